@@ -1,0 +1,84 @@
+#include "library/util/folders.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace util::folders {
+
+namespace {
+std::mutex& mutex() {
+  static std::mutex m;
+  return m;
+}
+std::optional<fs::path>& root_override() {
+  static std::optional<fs::path> root;
+  return root;
+}
+std::optional<fs::path> current_override() {
+  std::lock_guard lock(mutex());
+  return root_override();
+}
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return std::nullopt;
+  return std::string(v);
+}
+// An XDG base folder: the variable when set to an absolute path, else home + fallback.
+std::optional<fs::path> xdg(const char* var, const char* fallback) {
+  if (!current_override()) {
+    if (auto v = env(var); v && fs::path(*v).is_absolute()) return fs::path(*v);
+  }
+  auto h = home();
+  if (!h) return std::nullopt;
+  return *h / fallback;
+}
+}  // namespace
+
+std::optional<fs::path> home() {
+  if (auto root = current_override()) return *root;
+  if (auto h = env("HOME")) return fs::path(*h);
+  return std::nullopt;
+}
+
+fs::path config_dir() {
+  auto base = xdg("XDG_CONFIG_HOME", ".config");
+  return (base ? *base : fs::temp_directory_path()) / "velloran";
+}
+
+fs::path data_dir() {
+  auto base = xdg("XDG_DATA_HOME", ".local/share");
+  return (base ? *base : fs::temp_directory_path()) / "velloran";
+}
+
+fs::path cache_dir() {
+  auto base = xdg("XDG_CACHE_HOME", ".cache");
+  return (base ? *base : fs::temp_directory_path()) / "velloran";
+}
+
+fs::path default_library() {
+  auto h = home();
+  return (h ? *h : fs::temp_directory_path()) / "Pictures" / "Velloran Library";
+}
+
+fs::path default_orlith_library() {
+  auto h = home();
+  return (h ? *h : fs::temp_directory_path()) / "Pictures" / "Orlith Library";
+}
+
+fs::path autostart_dir() {
+  auto base = xdg("XDG_CONFIG_HOME", ".config");
+  return (base ? *base : fs::temp_directory_path()) / "autostart";
+}
+
+void set_root_for_testing(const fs::path& root) {
+  std::lock_guard lock(mutex());
+  root_override() = root;
+}
+
+void clear_root_for_testing() {
+  std::lock_guard lock(mutex());
+  root_override().reset();
+}
+
+}  // namespace util::folders
