@@ -1,0 +1,211 @@
+// The library's records and the immutable in-memory snapshot of one open library.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "library/util/cow.h"
+#include "library/util/error.h"
+#include "library/util/sqlite.h"
+
+namespace model {
+
+namespace fs = std::filesystem;
+
+// What an item is. Stored as lower-case words; read back with `parse`, which
+// also accepts Orlith's words.
+struct ItemKind {
+  enum Value : uint8_t { Image, Video, Link, Text, File, Other };
+  constexpr ItemKind(Value v = Other) : value(v) {}
+  constexpr operator Value() const { return value; }
+  // "image", "gif", "screenshot" → Image; ... anything else → Other.
+  static ItemKind parse(std::string_view word);
+  // The stored word ("image", "video", "link", "text", "file"; Other is "file").
+  std::string_view word() const;
+  Value value;
+};
+
+// A UTC date-time with nanoseconds.
+struct DateTime {
+  int64_t secs = 0;    // whole seconds since 1970 (floor)
+  uint32_t nanos = 0;  // 0..999'999'999
+  double seconds() const { return static_cast<double>(secs) + nanos / 1e9; }
+  // From stored seconds; the current time when the day is outside the calendar range.
+  static DateTime from_seconds(double x);
+  friend bool operator==(const DateTime&, const DateTime&) = default;
+  friend auto operator<=>(const DateTime&, const DateTime&) = default;
+};
+
+// One saved thing: a row of the `item` table.
+struct Item {
+  std::string id;
+  ItemKind kind;
+  std::optional<std::string> title;
+  std::string display_title;
+  std::optional<std::string> note;
+  std::optional<std::string> sourceURL;
+  std::optional<std::string> filePath;  // relative to `items`
+  // `<root>/items/<filePath>`; absent without a file, and absent when the stored
+  // path is absolute or would lead outside `items`.
+  std::optional<fs::path> path;
+  std::optional<std::string> fileHash;
+  std::optional<uint64_t> fileSize;
+  std::optional<float> width;
+  std::optional<float> height;
+  DateTime created;
+  DateTime added;
+  bool favourite = false;
+  std::optional<double> hiddenAt;
+  std::optional<double> deletedAt;
+  std::optional<std::string> ocrText;
+  std::optional<std::string> aiCaption;
+  std::vector<std::string> colors;
+  bool enriched = false;
+  std::optional<std::string> viaURL;
+  std::optional<std::string> remoteURL;
+  int64_t openCount = 0;
+  std::optional<double> lastOpenedAt;
+
+  bool live() const { return !deletedAt.has_value(); }
+  // The file's extension in upper case ("JPEG"), or nothing.
+  std::optional<std::string> extension() const;
+  // The file's name, or nothing.
+  std::optional<std::string> file_name() const;
+};
+
+using ItemPtr = std::shared_ptr<const Item>;
+
+struct Collection {
+  std::string id;
+  std::optional<std::string> parentId;
+  std::string name;
+  std::optional<std::string> icon;
+  int64_t sortIndex = 0;
+  bool isInbox = false;
+  std::optional<double> pinnedAt;
+  std::optional<std::string> colour;
+  std::optional<std::string> coverItemId;
+  double createdAt = 0;
+  double modifiedAt = 0;
+  std::optional<double> deletedAt;
+
+  bool live() const { return !deletedAt.has_value(); }
+  friend bool operator==(const Collection&, const Collection&) = default;
+};
+
+struct Tag {
+  std::string id;
+  std::string name;
+  friend bool operator==(const Tag&, const Tag&) = default;
+};
+
+// One accepted tag of an item.
+struct TagLink {
+  std::string tagId;
+  std::string source;  // "user" or "ai"
+  friend bool operator==(const TagLink&, const TagLink&) = default;
+};
+
+// An item's place on one board.
+struct CanvasPos {
+  float x = 0;
+  float y = 0;
+  float scale = 1;
+  int64_t z = 0;
+  friend bool operator==(const CanvasPos&, const CanvasPos&) = default;
+};
+
+using Embedding = std::shared_ptr<const std::vector<float>>;  // exactly 512 values
+using Board = util::CowStringMap<CanvasPos>;                  // item id → position
+
+// The immutable snapshot of one open library. Copies are cheap and share their
+// unchanged parts; the Store changes only a copy that nobody else holds.
+class Library {
+ public:
+  // Reads every table once, and the `favicons` folder.
+  static util::Result<Library> load(util::sql::Connection& db, const fs::path& root);
+
+  const fs::path& root() const { return root_; }
+
+  // Items, newest added first.
+  const util::ChunkedList<ItemPtr>& items() const { return items_; }
+  size_t size() const { return items_.size(); }
+
+  const Item* item(std::string_view id) const;
+  ItemPtr entry(std::string_view id) const;
+  // "<root>/favicons/{domain}.png" when the domain has a stored icon.
+  std::optional<fs::path> favicon(std::string_view domain) const;
+  std::optional<std::string> home_id(std::string_view item_id) const;
+  const Collection* home_of(std::string_view item_id) const;
+  std::vector<std::string> subtree(std::string_view collection_id) const;
+  std::vector<const Collection*> children(std::optional<std::string_view> parent) const;
+  std::vector<Tag> tags_for(std::string_view item_id) const;
+  std::vector<const Collection*> ancestors(std::string_view collection_id) const;
+  std::unordered_set<std::string> known_hashes() const;
+
+  const std::vector<Collection>& collections() const { return collections_; }
+  const Collection* collection(std::string_view id) const;  // first with that id
+  const Collection* inbox() const;                          // the live Inbox
+  const std::vector<Tag>& tags() const { return tags_; }
+  const Tag* tag(std::string_view id) const;
+  const util::CowStringMap<std::string>& homes() const { return homes_; }
+  const util::CowStringMap<std::vector<TagLink>>& links() const { return links_; }
+  const std::vector<TagLink>* links_of(std::string_view item_id) const;
+  const util::CowStringMap<Board>& canvas() const { return canvas_; }
+  const Board* board(std::string_view key) const;
+  const util::CowStringMap<bool>& favicons() const { return favicons_; }
+  const util::CowStringMap<Embedding>& embeddings() const { return embeddings_; }
+  Embedding embedding(std::string_view item_id) const;
+
+  // --- Changes, used by the Store on its private copy only. ---
+
+  // Exclusive access to one item (copied when another snapshot shares it), or nullptr.
+  Item* item_mut(std::string_view id);
+  // Inserts before the first item added at the same time or earlier.
+  void insert_in_added_order(ItemPtr item);
+  // Drops the items with these ids, their homes, links and canvas positions.
+  void remove_items(const std::unordered_set<std::string>& ids);
+  // Rebuilds the id index from the item list.
+  void reindex();
+
+  std::vector<Collection>& collections_mut() { return collections_; }
+  std::vector<Tag>& tags_mut() { return tags_; }
+  util::CowStringMap<std::string>& homes_mut() { return homes_; }
+  util::CowStringMap<std::vector<TagLink>>& links_mut() { return links_; }
+  util::CowStringMap<Board>& canvas_mut() { return canvas_; }
+  util::CowStringMap<bool>& favicons_mut() { return favicons_; }
+  util::CowStringMap<Embedding>& embeddings_mut() { return embeddings_; }
+
+ private:
+  size_t position_of(const Item& item) const;  // index in `items_`, or size()
+
+  fs::path root_;
+  util::ChunkedList<ItemPtr> items_;
+  util::CowStringMap<ItemPtr> index_;  // id → item
+  std::vector<Collection> collections_;
+  std::vector<Tag> tags_;
+  util::CowStringMap<std::string> homes_;
+  util::CowStringMap<std::vector<TagLink>> links_;
+  util::CowStringMap<Board> canvas_;
+  util::CowStringMap<bool> favicons_;
+  util::CowStringMap<Embedding> embeddings_;
+};
+
+using LibraryPtr = std::shared_ptr<const Library>;
+
+// The shown title: the title when it has a non-space character, else the source's
+// domain, else the file's name without its extension, else "Untitled".
+std::string display_title(const std::optional<std::string>& title,
+                          const std::optional<std::string>& source,
+                          const std::optional<std::string>& file_path);
+
+}  // namespace model
+
+// The domain of a web address (host, lower case, leading "www." removed), or nothing.
+std::optional<std::string> domain_of(std::string_view address);

@@ -1,0 +1,127 @@
+// The one writer of an open library: its folder, its database connection and the
+// current snapshot. Every write goes to the database first, then to a private copy
+// of the snapshot, which is then published.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "library/enrich.h"
+#include "library/ingest.h"
+#include "library/model.h"
+#include "library/util/error.h"
+#include "library/util/sqlite.h"
+
+namespace store {
+
+namespace fs = std::filesystem;
+using util::Result;
+using util::Status;
+
+// The undoable state of one item.
+struct ItemState {
+  struct TagState {
+    std::string id;
+    std::string source;
+    std::string name;
+    friend bool operator==(const TagState&, const TagState&) = default;
+  };
+  std::string id;
+  std::optional<std::string> title;
+  std::optional<std::string> note;
+  bool favourite = false;
+  std::optional<double> hiddenAt;
+  std::optional<double> deletedAt;
+  std::optional<std::string> home;
+  std::vector<TagState> tags;
+};
+
+// The undo state of a set of items and collections.
+struct Snapshot {
+  std::vector<ItemState> items;
+  std::vector<model::Collection> collections;
+};
+
+// Rows a merge added to the open library.
+struct MergeReport {
+  uint64_t items = 0;
+  uint64_t collections = 0;
+  uint64_t tags = 0;
+};
+
+class Store {
+ public:
+  // --- Opening, creating and reloading ---
+  // The store and whether the library was just created.
+  static Result<std::pair<Store, bool>> open_or_create(const fs::path& root);
+  static Result<Store> open(const fs::path& root);
+  static Result<Store> create(const fs::path& root);
+  Status reload();
+
+  const fs::path& root() const { return root_; }
+  // The current snapshot; readers keep a copy of the handle as long as they like.
+  const model::LibraryPtr& library() const { return library_; }
+  // Exclusive access to the snapshot, copied first when someone else holds it.
+  model::Library& library_mut();
+  util::sql::Connection& connection() { return db_; }
+
+  // --- Item writes ---
+  Status insert_item(const ingest::NewItem& item, const std::optional<std::string>& collection);
+  Status set_title(std::string_view id, const std::string& title);
+  Status set_note(std::string_view id, const std::string& note);
+  Status set_favourite(const std::vector<std::string>& ids, bool on);
+  Status set_hidden(const std::vector<std::string>& ids, bool on);
+  Status set_trashed(const std::vector<std::string>& ids, bool on);
+  Result<size_t> empty_trash();
+  Status record_open(std::string_view id);
+  Status set_caption(std::string_view id, const std::string& caption);
+  Status set_reading(std::string_view id, const std::string& text,
+                     const std::vector<std::string>& labels);
+  Status set_embedding(std::string_view id, const std::vector<float>& vector);
+  Status set_colors(const std::vector<std::pair<std::string, std::vector<std::string>>>& palettes);
+  Status apply_link_update(std::string_view id, const enrich::LinkUpdate& update);
+  Status set_canvas_positions(std::string_view board,
+                              const std::vector<std::pair<std::string, model::CanvasPos>>& positions);
+
+  // --- Collections and tags ---
+  Result<std::string> create_collection(const std::string& name,
+                                        const std::optional<std::string>& parent);
+  Status rename_collection(std::string_view id, const std::string& name);
+  Status move_collection(std::string_view id, const std::optional<std::string>& parent);
+  Status set_collection_pinned(std::string_view id, bool pinned);
+  Status delete_collection(std::string_view id);
+  Status move_to_collection(const std::vector<std::string>& ids, std::string_view collection);
+  Result<std::optional<std::string>> add_tag(std::string_view item_id, const std::string& name);
+  Status remove_tag(std::string_view item_id, std::string_view tag_id);
+  Status add_ai_tags(std::string_view item_id, const std::vector<std::string>& names);
+  Result<std::string> ensure_tag(const std::string& name);
+
+  // --- Mirror file ---
+  Status write_mirror();
+
+  // --- Undo ---
+  Snapshot capture(const std::vector<std::string>& item_ids,
+                   const std::vector<std::string>& collection_ids) const;
+  Status restore(const Snapshot& snapshot);
+
+  // --- Orlith merge ---
+  Result<MergeReport> merge_orlith(const fs::path& other_root);
+
+  Store(Store&&) noexcept = default;
+  Store& operator=(Store&&) noexcept = default;
+
+ private:
+  Store(fs::path root, util::sql::Connection db, model::LibraryPtr library)
+      : root_(std::move(root)), db_(std::move(db)), library_(std::move(library)) {}
+  Status ensure_inbox();
+
+  fs::path root_;
+  util::sql::Connection db_;
+  model::LibraryPtr library_;
+};
+
+}  // namespace store

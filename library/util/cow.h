@@ -1,0 +1,278 @@
+// Copy-on-write containers whose copies share unchanged parts: snapshots of a
+// large library can be published after a one-item change without copying it all.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace util {
+
+// Transparent hashing so string-keyed maps can be searched with a string_view.
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct StringEq {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+
+// A hash map split into shards held by shared handle. Copying the map copies the
+// shard handles only; a write copies the one shard it touches when that shard is
+// shared with another copy.
+template <typename K, typename V, typename Hash = std::hash<K>, typename Eq = std::equal_to<K>>
+class CowMap {
+ public:
+  static constexpr size_t kShards = 256;
+  using Shard = std::unordered_map<K, V, Hash, Eq>;
+
+  CowMap() = default;
+
+  template <typename Q>
+  const V* find(const Q& key) const {
+    const auto& shard = shards_[shard_of(key)];
+    if (!shard) return nullptr;
+    auto it = shard->find(key);
+    return it == shard->end() ? nullptr : &it->second;
+  }
+  template <typename Q>
+  bool contains(const Q& key) const {
+    return find(key) != nullptr;
+  }
+
+  // Exclusive access to the value of `key` (inserted default-constructed when missing).
+  V& mut(const K& key) {
+    Shard& shard = own(shard_of(key));
+    auto [it, inserted] = shard.try_emplace(key);
+    if (inserted) ++size_;
+    return it->second;
+  }
+  // Exclusive access to an existing value, or nullptr.
+  V* find_mut(const K& key) {
+    size_t s = shard_of(key);
+    if (!shards_[s] || shards_[s]->find(key) == shards_[s]->end()) return nullptr;
+    return &own(s).find(key)->second;
+  }
+  void set(const K& key, V value) { mut(key) = std::move(value); }
+  bool erase(const K& key) {
+    size_t s = shard_of(key);
+    if (!shards_[s] || shards_[s]->find(key) == shards_[s]->end()) return false;
+    own(s).erase(key);
+    --size_;
+    return true;
+  }
+  void clear() {
+    for (auto& s : shards_) s.reset();
+    size_ = 0;
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  // Calls f(key, value) for every entry, in no particular order.
+  template <typename F>
+  void for_each(F&& f) const {
+    for (const auto& shard : shards_)
+      if (shard)
+        for (const auto& [k, v] : *shard) f(k, v);
+  }
+
+ private:
+  template <typename Q>
+  size_t shard_of(const Q& key) const {
+    size_t h = Hash{}(key);
+    return (h ^ (h >> 17) ^ (h >> 33)) % kShards;
+  }
+  Shard& own(size_t s) {
+    auto& p = shards_[s];
+    if (!p) {
+      p = std::make_shared<Shard>();
+    } else if (p.use_count() > 1) {
+      p = std::make_shared<Shard>(*p);
+    }
+    return *p;
+  }
+
+  std::array<std::shared_ptr<Shard>, kShards> shards_{};
+  size_t size_ = 0;
+};
+
+// A sequence stored as chunks held by shared handle. Copies share the chunks; an
+// insertion, removal or replacement copies only the chunk it touches (and the
+// small list of chunk handles).
+template <typename T>
+class ChunkedList {
+ public:
+  static constexpr size_t kChunk = 512;
+  using Chunk = std::vector<T>;
+
+  ChunkedList() = default;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  const T& operator[](size_t i) const {
+    auto [c, off] = locate(i);
+    return (*chunks_[c])[off];
+  }
+
+  void push_back(T value) {
+    if (chunks_.empty() || chunks_.back()->size() >= kChunk) {
+      chunks_.push_back(std::make_shared<Chunk>());
+      chunks_.back()->reserve(kChunk);
+      starts_.push_back(size_);
+    }
+    own(chunks_.size() - 1).push_back(std::move(value));
+    ++size_;
+  }
+
+  void insert(size_t i, T value) {
+    assert(i <= size_);
+    if (i == size_) {
+      push_back(std::move(value));
+      return;
+    }
+    auto [c, off] = locate(i);
+    Chunk& chunk = own(c);
+    chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(off), std::move(value));
+    ++size_;
+    if (chunk.size() > 2 * kChunk) split(c);
+    fix_starts(c + 1);
+  }
+
+  void set(size_t i, T value) {
+    auto [c, off] = locate(i);
+    own(c)[off] = std::move(value);
+  }
+
+  // Exclusive access to element i (its chunk copied when shared).
+  T& mut(size_t i) {
+    auto [c, off] = locate(i);
+    return own(c)[off];
+  }
+
+  // Removes every element for which pred is true, keeping the order of the rest.
+  template <typename Pred>
+  size_t remove_if(Pred&& pred) {
+    size_t removed = 0;
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+      const Chunk& chunk = *chunks_[c];
+      if (std::none_of(chunk.begin(), chunk.end(), pred)) continue;
+      Chunk& mine = own(c);
+      auto end = std::remove_if(mine.begin(), mine.end(), pred);
+      removed += static_cast<size_t>(mine.end() - end);
+      mine.erase(end, mine.end());
+    }
+    if (removed) {
+      chunks_.erase(std::remove_if(chunks_.begin(), chunks_.end(),
+                                   [](const auto& ch) { return ch->empty(); }),
+                    chunks_.end());
+      size_ -= removed;
+      starts_.resize(chunks_.size());
+      fix_starts(0);
+    }
+    return removed;
+  }
+
+  // Index of the first element for which `before(element)` is false, assuming the
+  // list is partitioned (all true ones first). Binary search over chunks, then within one.
+  template <typename Pred>
+  size_t partition_point(Pred&& before) const {
+    size_t lo = 0, hi = chunks_.size();
+    while (lo < hi) {  // first chunk whose last element is not `before`
+      size_t mid = (lo + hi) / 2;
+      if (before(chunks_[mid]->back()))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo == chunks_.size()) return size_;
+    const Chunk& chunk = *chunks_[lo];
+    auto it = std::partition_point(chunk.begin(), chunk.end(), before);
+    return starts_[lo] + static_cast<size_t>(it - chunk.begin());
+  }
+
+  template <typename F>
+  void for_each(F&& f) const {
+    for (const auto& chunk : chunks_)
+      for (const auto& v : *chunk) f(v);
+  }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    const_iterator() = default;
+    const_iterator(const ChunkedList* l, size_t c, size_t o) : list_(l), c_(c), o_(o) {}
+    reference operator*() const { return (*list_->chunks_[c_])[o_]; }
+    pointer operator->() const { return &**this; }
+    const_iterator& operator++() {
+      if (++o_ >= list_->chunks_[c_]->size()) {
+        ++c_;
+        o_ = 0;
+      }
+      return *this;
+    }
+    const_iterator operator++(int) {
+      auto t = *this;
+      ++*this;
+      return t;
+    }
+    bool operator==(const const_iterator& o) const { return c_ == o.c_ && o_ == o.o_; }
+    bool operator!=(const const_iterator& o) const { return !(*this == o); }
+
+   private:
+    const ChunkedList* list_ = nullptr;
+    size_t c_ = 0, o_ = 0;
+  };
+  const_iterator begin() const { return const_iterator(this, 0, 0); }
+  const_iterator end() const { return const_iterator(this, chunks_.size(), 0); }
+
+ private:
+  std::pair<size_t, size_t> locate(size_t i) const {
+    assert(i < size_);
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
+    size_t c = static_cast<size_t>(it - starts_.begin()) - 1;
+    return {c, i - starts_[c]};
+  }
+  Chunk& own(size_t c) {
+    auto& p = chunks_[c];
+    if (p.use_count() > 1) p = std::make_shared<Chunk>(*p);
+    return *p;
+  }
+  void split(size_t c) {
+    Chunk& chunk = *chunks_[c];
+    auto half = chunk.begin() + static_cast<std::ptrdiff_t>(chunk.size() / 2);
+    auto tail = std::make_shared<Chunk>(std::make_move_iterator(half),
+                                        std::make_move_iterator(chunk.end()));
+    chunk.erase(half, chunk.end());
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(tail));
+    starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(c) + 1, 0);
+  }
+  void fix_starts(size_t from) {
+    if (from == 0 && !starts_.empty()) starts_[0] = 0;
+    for (size_t c = std::max<size_t>(from, 1); c < chunks_.size(); ++c)
+      starts_[c] = starts_[c - 1] + chunks_[c - 1]->size();
+  }
+
+  std::vector<std::shared_ptr<Chunk>> chunks_;
+  std::vector<size_t> starts_;  // index of each chunk's first element
+  size_t size_ = 0;
+};
+
+template <typename V>
+using CowStringMap = CowMap<std::string, V, StringHash, StringEq>;
+
+}  // namespace util
