@@ -16,21 +16,21 @@ class Url {
  public:
   // The whole serialisation ("href").
   const std::string& href() const { return href_; }
-  std::string scheme() const;               // "https" (no ":")
-  std::string protocol() const;             // "https:"
+  std::string scheme() const;    // "https" (no ":")
+  std::string protocol() const;  // "https:"
   std::string username() const;
   std::string password() const;
   // The serialised host ("example.com", "[::1]", "1.2.3.4"), or nothing.
   std::optional<std::string> host() const;
-  std::string hostname() const;             // host or ""
-  std::optional<uint16_t> port() const;     // nothing when default or absent
-  std::string port_text() const;            // "" or "8080"
+  std::string hostname() const;          // host or ""
+  std::optional<uint16_t> port() const;  // nothing when default or absent
+  std::string port_text() const;         // "" or "8080"
   std::string pathname() const;
-  std::string search() const;               // "" or "?q"
-  std::string hash() const;                 // "" or "#f"
-  std::optional<std::string> query() const; // without "?"
+  std::string search() const;                // "" or "?q"
+  std::string hash() const;                  // "" or "#f"
+  std::optional<std::string> query() const;  // without "?"
   std::optional<std::string> fragment() const;
-  std::string origin() const;               // "null" for opaque origins
+  std::string origin() const;  // "null" for opaque origins
   bool has_opaque_path() const { return opaque_path_; }
   bool is_special() const;
   // Path segments (empty for an opaque path).
