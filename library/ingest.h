@@ -2,14 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "library/model.h"
+#include "library/url.h"
+#include "library/util/error.h"
 
 namespace ingest {
+
+namespace fs = std::filesystem;
 
 // One item about to be inserted (see store::Store::insert_item for its columns).
 struct NewItem {
@@ -40,5 +49,204 @@ std::string new_id();
 // The result of importing one file or one set of picture bytes.
 struct Duplicate {};
 using IngestOutcome = std::variant<NewItem, Duplicate>;
+
+// Answers whether an item with this content hash is already in the library.
+using KnownHash = std::function<bool(const std::string& hash)>;
+
+// ---------------------------------------------------------------------------
+// Names and the items folder
+
+// The local calendar month of a moment (seconds since 1970) as "YYYY-MM".
+std::string month_rel(double seconds);
+
+// The folder `<root>/items/<month of now>`, created with its parents, and the month text.
+util::Result<std::pair<std::string, fs::path>> ensure_month_folder(const fs::path& root);
+
+// A name fit to be a file name: "/", ":" and "\" become "-", control characters
+// spaces; white space trimmed, leading dots removed; "Untitled" when nothing is left.
+std::string sanitize_file_name(std::string_view name);
+
+// A name split at its last "." (not when that dot is its first character):
+// ("photo.tar", "gz"), (".profile", nothing), ("name", nothing), ("name", "").
+struct NameParts {
+  std::string stem;
+  std::optional<std::string> extension;
+};
+NameParts split_name(std::string_view name);
+
+// The name numbered n: "stem n.ext" or "stem n" (n ≥ 2); the name itself for n < 2.
+// The stem is shortened (at a character boundary) so the result fits in one file
+// name of the system (255 bytes).
+std::string numbered_name(const NameParts& parts, uint64_t n);
+
+// The cleaned name, or the first of "name 2.ext", "name 3.ext", ... under which
+// nothing exists in the folder. Only a hint: another writer may take it next;
+// use `claim_unique_name` to create the file.
+std::string unique_name(const fs::path& folder, std::string_view wanted);
+
+// A file just created under a name nobody held (create-exclusive), open for
+// writing. Dropped before `commit`, it is closed and removed again, so a failed
+// write leaves nothing behind.
+class ClaimedFile {
+ public:
+  ClaimedFile(ClaimedFile&& other) noexcept;
+  ClaimedFile& operator=(ClaimedFile&& other) noexcept;
+  ClaimedFile(const ClaimedFile&) = delete;
+  ClaimedFile& operator=(const ClaimedFile&) = delete;
+  ~ClaimedFile();
+
+  const std::string& name() const { return name_; }
+  const fs::path& path() const { return path_; }
+  int fd() const { return fd_; }
+
+  // Writes every byte at the current offset; a failure is the system's error.
+  util::Status write_all(std::span<const uint8_t> bytes);
+  // Closes the file and keeps it. A failed close removes it and is an error.
+  util::Status commit();
+
+ private:
+  friend util::Result<ClaimedFile> claim_numbered(const fs::path& folder, const NameParts& parts);
+  ClaimedFile(fs::path path, std::string name, int fd)
+      : path_(std::move(path)), name_(std::move(name)), fd_(fd) {}
+  void discard();
+
+  fs::path path_;
+  std::string name_;
+  int fd_ = -1;
+};
+
+// Creates the first free one of "stem.ext", "stem 2.ext", "stem 3.ext", ... in the
+// folder exclusively (O_CREAT|O_EXCL), so two writers never get the same name.
+// The parts are used as given (no cleaning); a name that is not one plain
+// component (a "/", ".", "..", empty) is refused.
+util::Result<ClaimedFile> claim_numbered(const fs::path& folder, const NameParts& parts);
+
+// `unique_name`'s rules, with the name created exclusively.
+util::Result<ClaimedFile> claim_unique_name(const fs::path& folder, std::string_view wanted);
+
+// ---------------------------------------------------------------------------
+// Content hashes
+
+struct FileDigest {
+  std::string hash;   // lower-case hexadecimal SHA-256, 64 characters
+  uint64_t size = 0;  // bytes read
+};
+
+// Streams the file in 64 KiB chunks; memory use does not grow with its size.
+util::Result<FileDigest> sha256_file(const fs::path& path);
+std::string sha256_bytes(std::span<const uint8_t> bytes);
+// Two lower-case hexadecimal digits per byte.
+std::string to_hex(std::span<const uint8_t> bytes);
+
+// Text seen as bytes, for the byte-taking functions here.
+inline std::span<const uint8_t> as_bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// ---------------------------------------------------------------------------
+// Files and folders
+
+// Image, Video or File by the extension of the path's last component.
+model::ItemKind kind_for_path(const fs::path& path);
+
+// A folder that stands for one document (".app", ".pages", ...); never walked.
+bool is_package(const fs::path& folder);
+
+// The files among dropped paths: folders walked (sorted, hidden entries left out,
+// at most 12 levels deep, stopping at 5,000 paths), packages left out.
+std::vector<fs::path> collect_files(const std::vector<fs::path>& paths);
+// Walks one folder into `out` at the given depth.
+void collect_dir(const fs::path& folder, int depth, std::vector<fs::path>& out);
+
+// Hashes the file, then (unless known) copies it into this month's folder of
+// `<root>/items` under a freshly claimed name and makes its item.
+util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& path,
+                                        const KnownHash& known);
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+// Formats recognised by their leading bytes.
+enum class ImageFormat {
+  Png,
+  Jpeg,
+  Gif,
+  WebP,
+  Tiff,
+  Dds,
+  Bmp,
+  Ico,
+  Hdr,
+  Avif,
+  OpenExr,
+  Qoi,
+  Pnm,
+  Farbfeld
+};
+
+// The format whose signature the bytes begin with, or nothing.
+std::optional<ImageFormat> sniff_image_format(std::span<const uint8_t> bytes);
+// "Png", "Jpeg", ..., as shown in messages.
+std::string_view format_name(ImageFormat format);
+
+// Decoding a picture needs at most this many bytes of pixels (decompression bombs).
+inline constexpr uint64_t kDecodeLimitBytes = uint64_t{512} << 20;
+// An error when a picture of this size would need more than the decode limit.
+util::Status check_decode_limit(uint64_t width, uint64_t height, uint64_t bytes_per_pixel);
+
+struct PictureSize {
+  float width = 0;
+  float height = 0;
+};
+// The size from the file's header, read with the decoder its extension names.
+std::optional<PictureSize> picture_size(const fs::path& path);
+// The size from the header of picture bytes, whatever their format.
+std::optional<PictureSize> picture_size(std::span<const uint8_t> bytes);
+
+// Picture bytes checked and made storable.
+struct PreparedImage {
+  std::vector<uint8_t> bytes;  // what to store
+  std::string extension;       // "png", "jpg", "gif", "webp" or "ico"
+  std::string hash;            // SHA-256 of `bytes`
+};
+// PNG, JPEG, GIF, WebP and ICO kept as they are; TIFF and BMP re-encoded as PNG;
+// "not an image" or "unsupported image format {}" otherwise.
+util::Result<PreparedImage> prepare_image_bytes(std::span<const uint8_t> bytes);
+
+struct StoredImage {
+  std::string filePath;  // "<YYYY-MM>/<name>"
+  std::string fileHash;
+  std::optional<float> width;
+  std::optional<float> height;
+  uint64_t fileSize = 0;
+};
+// Writes the bytes into this month's folder as "<clean base name>.<extension>"
+// under a freshly claimed name.
+util::Result<StoredImage> write_image(const fs::path& root, std::span<const uint8_t> bytes,
+                                      std::string_view extension, const std::string& hash,
+                                      std::string_view base_name);
+
+// Prepares, checks for a duplicate, writes, and makes an Image item without title.
+util::Result<IngestOutcome> ingest_image_bytes(const fs::path& root, std::span<const uint8_t> bytes,
+                                               std::string_view base_name, const KnownHash& known);
+
+// ---------------------------------------------------------------------------
+// Web addresses, titles and notes
+
+// An http or https address in the text (trimmed; "example.com/x" taken as https), or nothing.
+std::optional<url::Url> parse_web_url(std::string_view text);
+// True when the address's path ends in a picture extension.
+bool url_looks_like_image(const url::Url& url);
+// The decoded last path segment without its extension; "Image" when there is none.
+std::string url_file_stem(const url::Url& url);
+// The title with its white space collapsed, or nothing when it looks like code,
+// mark-up or an address, or is empty or longer than 300 characters.
+std::optional<std::string> plausible_title(std::string_view text);
+// The first non-blank line, trimmed, cut to 60 characters; empty when there is none.
+std::string text_title(std::string_view text);
+// A Text item holding the trimmed text as its note.
+NewItem new_text(std::string_view text, const std::optional<std::string>& source);
+// A Link item for the address, titled when the given title is plausible.
+NewItem new_link(std::string_view address, const std::optional<std::string>& title);
 
 }  // namespace ingest

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -42,6 +43,58 @@ struct DateTime {
   friend auto operator<=>(const DateTime&, const DateTime&) = default;
 };
 
+// The absolute path of an item's file, or nothing. Reads like a
+// std::optional<fs::path> but keeps only the text: a library holds 100,000 items or
+// more, and a full fs::path costs half a kilobyte each. `*path` and `path->...`
+// build the fs::path on use; keep the result (`fs::path p = *item.path;`) rather
+// than a reference into a temporary (`path->native()`).
+class ItemPath {
+ public:
+  ItemPath() = default;
+  ItemPath(std::nullopt_t) {}
+  ItemPath(const fs::path& path) : text_(path.native()) {}
+  ItemPath(const char* text) : text_(text) {}
+  ItemPath(std::string text) : text_(std::move(text)) {}
+  ItemPath(const std::optional<fs::path>& path) {
+    if (path) text_ = path->native();
+  }
+
+  bool has_value() const { return !text_.empty(); }
+  explicit operator bool() const { return has_value(); }
+  fs::path operator*() const { return fs::path(text_); }
+  fs::path value() const {
+    if (!has_value()) throw std::bad_optional_access();
+    return fs::path(text_);
+  }
+  fs::path value_or(const fs::path& other) const { return has_value() ? fs::path(text_) : other; }
+  operator std::optional<fs::path>() const {
+    if (!has_value()) return std::nullopt;
+    return fs::path(text_);
+  }
+  // The path's text ("" when there is none).
+  const std::string& text() const { return text_; }
+  void reset() { text_.clear(); }
+
+  struct Arrow {
+    fs::path path;
+    const fs::path* operator->() const { return &path; }
+  };
+  Arrow operator->() const { return Arrow{fs::path(text_)}; }
+
+  friend bool operator==(const ItemPath&, const ItemPath&) = default;
+  friend bool operator==(const ItemPath& a, std::nullopt_t) { return !a; }
+  friend bool operator==(const ItemPath& a, const fs::path& b) { return a && *a == b; }
+  friend bool operator==(const ItemPath& a, const std::optional<fs::path>& b) {
+    return b ? a == *b : !a;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const ItemPath& p) {
+    return p ? out << fs::path(p.text_) : out << "(no path)";
+  }
+
+ private:
+  std::string text_;
+};
+
 // One saved thing: a row of the `item` table.
 struct Item {
   std::string id;
@@ -52,8 +105,8 @@ struct Item {
   std::optional<std::string> sourceURL;
   std::optional<std::string> filePath;  // relative to `items`
   // `<root>/items/<filePath>`; absent without a file, and absent when the stored
-  // path is absolute or would lead outside `items`.
-  std::optional<fs::path> path;
+  // path is absolute or would lead outside `items` (see `item_path`).
+  ItemPath path;
   std::optional<std::string> fileHash;
   std::optional<uint64_t> fileSize;
   std::optional<float> width;
@@ -80,6 +133,11 @@ struct Item {
 };
 
 using ItemPtr = std::shared_ptr<const Item>;
+
+// The key of an item handle in the snapshot's id index.
+struct ItemIdOf {
+  std::string_view operator()(const ItemPtr& item) const { return item->id; }
+};
 
 struct Collection {
   std::string id;
@@ -169,7 +227,7 @@ class Library {
   Item* item_mut(std::string_view id);
   // Inserts before the first item added at the same time or earlier.
   void insert_in_added_order(ItemPtr item);
-  // Drops the items with these ids, their homes, links and canvas positions.
+  // Drops the items with these ids, their homes, links, canvas positions and embeddings.
   void remove_items(const std::unordered_set<std::string>& ids);
   // Rebuilds the id index from the item list.
   void reindex();
@@ -187,7 +245,7 @@ class Library {
 
   fs::path root_;
   util::ChunkedList<ItemPtr> items_;
-  util::CowStringMap<ItemPtr> index_;  // id → item
+  util::CowKeyedSet<ItemPtr, ItemIdOf> index_;  // id → item, the same handles as `items_`
   std::vector<Collection> collections_;
   std::vector<Tag> tags_;
   util::CowStringMap<std::string> homes_;
@@ -198,6 +256,17 @@ class Library {
 };
 
 using LibraryPtr = std::shared_ptr<const Library>;
+
+// A stored `filePath` is used only when it is relative, holds no ".." component and
+// names a file (its last component is not empty or "."), so that it cannot lead
+// outside the `items` folder.
+bool is_safe_file_path(std::string_view file_path);
+// `<root>/items/<file_path>` when the stored path is safe (above), else nothing.
+// Use this wherever an item's `path` is set.
+std::optional<fs::path> item_path(const fs::path& root, std::string_view file_path);
+// The item file's real location when it lies inside `<root>/items` after symbolic
+// links are followed, else nothing. For removing or overwriting files.
+std::optional<fs::path> resolve_item_file(const fs::path& root, std::string_view file_path);
 
 // The shown title: the title when it has a non-space character, else the source's
 // domain, else the file's name without its extension, else "Untitled".

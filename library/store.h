@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -84,8 +85,9 @@ class Store {
   Status set_embedding(std::string_view id, const std::vector<float>& vector);
   Status set_colors(const std::vector<std::pair<std::string, std::vector<std::string>>>& palettes);
   Status apply_link_update(std::string_view id, const enrich::LinkUpdate& update);
-  Status set_canvas_positions(std::string_view board,
-                              const std::vector<std::pair<std::string, model::CanvasPos>>& positions);
+  Status set_canvas_positions(
+      std::string_view board,
+      const std::vector<std::pair<std::string, model::CanvasPos>>& positions);
 
   // --- Collections and tags ---
   Result<std::string> create_collection(const std::string& name,
@@ -109,7 +111,11 @@ class Store {
   Status restore(const Snapshot& snapshot);
 
   // --- Orlith merge ---
-  Result<MergeReport> merge_orlith(const fs::path& other_root);
+  // `renamed_files`: their stored paths whose files the copy put under new names
+  // (orlith::CopyReport::renamed); the merged items point at the new names.
+  Result<MergeReport> merge_orlith(
+      const fs::path& other_root,
+      const std::vector<std::pair<std::string, std::string>>& renamed_files = {});
 
   Store(Store&&) noexcept = default;
   Store& operator=(Store&&) noexcept = default;
@@ -123,5 +129,17 @@ class Store {
   util::sql::Connection db_;
   model::LibraryPtr library_;
 };
+
+// Puts a new item into the snapshot's list before the first item added at the same
+// moment or earlier, keeping the list newest first.
+inline void insert_in_added_order(model::Library& library, model::ItemPtr item) {
+  library.insert_in_added_order(std::move(item));
+}
+// Drops the items with these ids from the snapshot's list, homes, tag links,
+// canvas boards and embeddings.
+inline void remove_from_library(model::Library& library,
+                                const std::unordered_set<std::string>& ids) {
+  library.remove_items(ids);
+}
 
 }  // namespace store

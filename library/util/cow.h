@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <functional>
@@ -56,17 +57,29 @@ class CowMap {
     if (inserted) ++size_;
     return it->second;
   }
+  V& mut(K&& key) {
+    Shard& shard = own(shard_of(key));
+    auto [it, inserted] = shard.try_emplace(std::move(key));
+    if (inserted) ++size_;
+    return it->second;
+  }
   // Exclusive access to an existing value, or nullptr.
-  V* find_mut(const K& key) {
+  template <typename Q>
+  V* find_mut(const Q& key) {
     size_t s = shard_of(key);
     if (!shards_[s] || shards_[s]->find(key) == shards_[s]->end()) return nullptr;
     return &own(s).find(key)->second;
   }
   void set(const K& key, V value) { mut(key) = std::move(value); }
-  bool erase(const K& key) {
+  void set(K&& key, V value) { mut(std::move(key)) = std::move(value); }
+  template <typename Q>
+  bool erase(const Q& key) {
     size_t s = shard_of(key);
-    if (!shards_[s] || shards_[s]->find(key) == shards_[s]->end()) return false;
-    own(s).erase(key);
+    if (!shards_[s]) return false;
+    auto found = shards_[s]->find(key);
+    if (found == shards_[s]->end()) return false;
+    Shard& shard = own(s);
+    shard.erase(shard.find(key));
     --size_;
     return true;
   }
@@ -77,6 +90,12 @@ class CowMap {
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+
+  // Prepares room for about `total` entries spread over the shards.
+  void reserve(size_t total) {
+    const size_t per_shard = total / kShards + total / (kShards * 8) + 1;
+    for (size_t s = 0; s < kShards; ++s) own(s).reserve(per_shard);
+  }
 
   // Calls f(key, value) for every entry, in no particular order.
   template <typename F>
@@ -98,6 +117,10 @@ class CowMap {
       p = std::make_shared<Shard>();
     } else if (p.use_count() > 1) {
       p = std::make_shared<Shard>(*p);
+    } else {
+      // Sole owner: make the last reads of a copy released on another thread
+      // happen before the writes that follow.
+      std::atomic_thread_fence(std::memory_order_acquire);
     }
     return *p;
   }
@@ -249,7 +272,10 @@ class ChunkedList {
   }
   Chunk& own(size_t c) {
     auto& p = chunks_[c];
-    if (p.use_count() > 1) p = std::make_shared<Chunk>(*p);
+    if (p.use_count() > 1)
+      p = std::make_shared<Chunk>(*p);
+    else
+      std::atomic_thread_fence(std::memory_order_acquire);  // see CowMap::own
     return *p;
   }
   void split(size_t c) {
@@ -274,5 +300,133 @@ class ChunkedList {
 
 template <typename V>
 using CowStringMap = CowMap<std::string, V, StringHash, StringEq>;
+
+// A set of values found by a text key that each value carries (an id): the key is
+// not stored a second time. Open addressing in shards held by shared handle, so a
+// copy shares the shards and a write copies only the shard it touches. Each slot
+// keeps its key's hash, so probing and growing seldom look into the values.
+// `KeyOf{}(value)` gives the value's key as a string_view; an empty value (for
+// example a null pointer) marks a free slot and cannot be stored.
+template <typename V, typename KeyOf>
+class CowKeyedSet {
+ public:
+  static constexpr size_t kShards = 256;
+
+  const V* find(std::string_view key) const {
+    const size_t h = StringHash{}(key);
+    const auto& shard = shards_[shard_of(h)];
+    if (!shard) return nullptr;
+    const size_t i = shard->slot_of(key, h);
+    return shard->slots[i].value ? &shard->slots[i].value : nullptr;
+  }
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+  // Inserts the value, or replaces the one with the same key.
+  void set(V value) {
+    const std::string_view key = KeyOf{}(value);
+    const size_t h = StringHash{}(key);
+    Shard& shard = own(shard_of(h));
+    shard.grow_for(shard.count + 1);
+    Slot& slot = shard.slots[shard.slot_of(key, h)];
+    if (!slot.value) {
+      ++shard.count;
+      ++size_;
+    }
+    slot.value = std::move(value);
+    slot.hash = h;
+  }
+
+  bool erase(std::string_view key) {
+    const size_t h = StringHash{}(key);
+    const size_t s = shard_of(h);
+    if (!shards_[s]) return false;
+    const size_t i = shards_[s]->slot_of(key, h);
+    if (!shards_[s]->slots[i].value) return false;
+    own(s).erase_at(i);
+    --size_;
+    return true;
+  }
+
+  void clear() {
+    for (auto& s : shards_) s.reset();
+    size_ = 0;
+  }
+  void reserve(size_t total) {
+    for (size_t s = 0; s < kShards; ++s)
+      own(s).grow_for(total / kShards + total / (kShards * 8) + 1);
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  template <typename F>
+  void for_each(F&& f) const {
+    for (const auto& shard : shards_)
+      if (shard)
+        for (const auto& slot : shard->slots)
+          if (slot.value) f(slot.value);
+  }
+
+ private:
+  struct Slot {
+    V value{};
+    size_t hash = 0;
+  };
+  struct Shard {
+    std::vector<Slot> slots;  // a power of two in size, at most three quarters full
+    size_t count = 0;
+
+    size_t mask() const { return slots.size() - 1; }
+    // The slot holding `key`, or the free slot where it would go.
+    size_t slot_of(std::string_view key, size_t h) const {
+      size_t i = h & mask();
+      while (slots[i].value && (slots[i].hash != h || KeyOf{}(slots[i].value) != key))
+        i = (i + 1) & mask();
+      return i;
+    }
+    void grow_for(size_t n) {
+      if (!slots.empty() && n * 4 <= slots.size() * 3) return;
+      size_t size = slots.empty() ? 8 : slots.size();
+      while (n * 4 > size * 3) size *= 2;
+      std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
+      for (auto& slot : old) {
+        if (!slot.value) continue;
+        size_t i = slot.hash & mask();
+        while (slots[i].value) i = (i + 1) & mask();
+        slots[i] = std::move(slot);
+      }
+    }
+    // Empties slot i and moves later entries of its probe run back into the gap.
+    void erase_at(size_t i) {
+      slots[i] = Slot();
+      --count;
+      for (size_t j = (i + 1) & mask(); slots[j].value; j = (j + 1) & mask()) {
+        const size_t home = slots[j].hash & mask();
+        // Move back unless the entry's home lies cyclically in (i, j].
+        const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (!stays) {
+          slots[i] = std::move(slots[j]);
+          slots[j] = Slot();
+          i = j;
+        }
+      }
+    }
+  };
+
+  static size_t shard_of(size_t h) { return (h >> 40) % kShards; }
+  Shard& own(size_t s) {
+    auto& p = shards_[s];
+    if (!p) {
+      p = std::make_shared<Shard>();
+    } else if (p.use_count() > 1) {
+      p = std::make_shared<Shard>(*p);
+    } else {
+      std::atomic_thread_fence(std::memory_order_acquire);  // see CowMap::own
+    }
+    return *p;
+  }
+
+  std::array<std::shared_ptr<Shard>, kShards> shards_{};
+  size_t size_ = 0;
+};
 
 }  // namespace util

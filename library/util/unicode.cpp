@@ -126,4 +126,21 @@ std::string sanitize_utf8(std::string_view bytes) {
   return encode(decode(bytes));
 }
 
+bool is_word_character(char32_t c) {
+  auto u = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
+  const int8_t type = u_charType(u);
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+char32_t next_code_point(std::string_view s, size_t& pos) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  auto i = static_cast<int32_t>(pos);
+  const auto n = static_cast<int32_t>(s.size());
+  UChar32 c;
+  U8_NEXT(p, i, n, c);
+  pos = static_cast<size_t>(i);
+  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
 }  // namespace util::unicode

@@ -33,4 +33,10 @@ std::u32string decode(std::string_view utf8);
 std::string encode(std::u32string_view code_points);
 void append_utf8(std::string& out, char32_t c);
 
+// A character that makes up words: Unicode Alphabetic, or a number of category
+// Nd, Nl or No.
+bool is_word_character(char32_t c);
+// The code point at `pos` (U+FFFD for an invalid sequence); advances `pos` past it.
+char32_t next_code_point(std::string_view utf8, size_t& pos);
+
 }  // namespace util::unicode

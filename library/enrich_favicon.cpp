@@ -1,0 +1,144 @@
+// Site icons: finding one among a page's candidates, normalising it, storing it once.
+#include <fcntl.h>
+#include <unistd.h>
+#include <vips/vips8>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "library/enrich.h"
+#include "library/ingest.h"
+
+namespace enrich {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxCandidates = 6;
+constexpr int kMinSide = 8;
+constexpr int kMaxSide = 128;
+
+void vips_start() {
+  static std::once_flag once;
+  std::call_once(once, [] { VIPS_INIT("velloran"); });
+}
+
+util::Error system_error(int err) {
+  return util::Error(std::strerror(err), err);
+}
+
+// Creates `path` exclusively and writes the bytes; a failed write removes it again.
+// EEXIST is returned untouched so the caller can tell "already there".
+int write_exclusive(const fs::path& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  size_t done = 0;
+  int err = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && !err) err = errno;
+  if (err) ::unlink(path.c_str());
+  return err;
+}
+
+// A domain that is safe as a single file name.
+bool usable_domain(std::string_view domain) {
+  return !domain.empty() && domain != "." && domain != ".." &&
+         domain.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> icon_png(std::string_view bytes) {
+  vips_start();
+  try {
+    vips::VImage image = vips::VImage::new_from_buffer(
+        bytes.data(), bytes.size(), "",
+        vips::VImage::option()->set("access", "sequential")->set("fail_on", "truncated"));
+    const int width = image.width(), height = image.height();
+    if (width < kMinSide || height < kMinSide) return std::nullopt;
+    size_t pixel_bytes = static_cast<size_t>(image.bands()) *
+                         vips_format_sizeof(static_cast<VipsBandFormat>(image.format()));
+    if (!ingest::check_decode_limit(width, height, pixel_bytes).ok()) return std::nullopt;
+
+    if (std::max(width, height) > kMaxSide) {
+      double scale = static_cast<double>(kMaxSide) / std::max(width, height);
+      int w = std::max(1, static_cast<int>(std::lround(width * scale)));
+      int h = std::max(1, static_cast<int>(std::lround(height * scale)));
+      image = image.thumbnail_image(
+          w, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE));
+    }
+    if (image.interpretation() == VIPS_INTERPRETATION_CMYK) {
+      image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    }
+    void* out = nullptr;
+    size_t out_size = 0;
+    image.write_to_buffer(".png", &out, &out_size);
+    std::string png(static_cast<const char*>(out), out_size);
+    g_free(out);
+    return png;
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> fetch_favicon(const std::vector<std::string>& candidates,
+                                         const FetchSettings& settings) {
+  size_t count = std::min(candidates.size(), kMaxCandidates);
+  for (size_t i = 0; i < count; ++i) {
+    auto fetched = fetch(candidates[i], kIconLimit, settings);
+    if (!fetched) continue;
+    const auto& type = fetched->content_type;
+    if (type.find("svg") != std::string::npos || type.find("html") != std::string::npos) continue;
+    if (auto png = icon_png(fetched->body)) return png;
+  }
+  return std::nullopt;
+}
+
+fs::path favicon_path(const fs::path& root, std::string_view domain) {
+  return root / "favicons" / (std::string(domain) + ".png");
+}
+
+util::Status store_favicon(const fs::path& root, std::string_view domain, std::string_view png) {
+  if (!usable_domain(domain)) return util::Error("not a usable domain: " + std::string(domain));
+  const fs::path folder = root / "favicons";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return util::Error(ec.message(), ec.value());
+
+  const fs::path target = favicon_path(root, domain);
+  if (fs::exists(target, ec)) return {};
+
+  // The icon is written under a claimed temporary name and then linked into place, which
+  // fails when another writer got there first: an existing icon is never replaced, and
+  // nobody sees a half-written one.
+  auto temp = ingest::claim_numbered(folder, {"." + std::string(domain) + ".part", "tmp"});
+  if (!temp) return std::move(temp).error();
+  VL_TRY(temp->write_all(ingest::as_bytes(png)));
+  fs::path temp_path = temp->path();
+  VL_TRY(temp->commit());
+
+  int linked = ::link(temp_path.c_str(), target.c_str()) == 0 ? 0 : errno;
+  ::unlink(temp_path.c_str());
+  if (linked == 0 || linked == EEXIST) return {};
+  // A file system without hard links: create the icon exclusively in place.
+  int written = write_exclusive(target, png);
+  if (written == 0 || written == EEXIST) return {};
+  return system_error(written);
+}
+
+}  // namespace enrich

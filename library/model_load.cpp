@@ -1,0 +1,427 @@
+// Reading a whole library snapshot from the database and the `favicons` folder.
+#include <sqlite3.h>
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "library/model.h"
+#include "library/util/unicode.h"
+
+namespace model {
+
+namespace {
+
+using util::Error;
+using util::Result;
+using util::Status;
+
+const char* type_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER:
+      return "an integer";
+    case SQLITE_FLOAT:
+      return "a real number";
+    case SQLITE_TEXT:
+      return "text";
+    case SQLITE_BLOB:
+      return "a blob";
+    default:
+      return "NULL";
+  }
+}
+
+// Typed column reads over one result row. The first value of a wrong type is
+// remembered and ends the load.
+class Row {
+ public:
+  explicit Row(sqlite3_stmt* stmt) : stmt_(stmt) {}
+
+  bool failed() const { return error_.has_value(); }
+  Error error() const { return *error_; }
+
+  std::string_view text(int col) {
+    if (sqlite3_column_type(stmt_, col) != SQLITE_TEXT) return wrong(col, "text");
+    return raw_text(col);
+  }
+  // Nothing for NULL.
+  std::optional<std::string_view> opt_text(int col) {
+    int type = sqlite3_column_type(stmt_, col);
+    if (type == SQLITE_NULL) return std::nullopt;
+    if (type != SQLITE_TEXT) return wrong(col, "text");
+    return raw_text(col);
+  }
+  void opt_text_into(int col, std::optional<std::string>& out) {
+    if (auto t = opt_text(col)) out.emplace(*t);
+  }
+  double real(int col) {
+    int type = sqlite3_column_type(stmt_, col);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+      wrong(col, "a number");
+      return 0.0;
+    }
+    return sqlite3_column_double(stmt_, col);
+  }
+  std::optional<double> opt_real(int col) {
+    int type = sqlite3_column_type(stmt_, col);
+    if (type == SQLITE_NULL) return std::nullopt;
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+      wrong(col, "a number");
+      return std::nullopt;
+    }
+    return sqlite3_column_double(stmt_, col);
+  }
+  int64_t integer(int col) {
+    if (sqlite3_column_type(stmt_, col) != SQLITE_INTEGER) {
+      wrong(col, "an integer");
+      return 0;
+    }
+    return sqlite3_column_int64(stmt_, col);
+  }
+  std::optional<int64_t> opt_integer(int col) {
+    int type = sqlite3_column_type(stmt_, col);
+    if (type == SQLITE_NULL) return std::nullopt;
+    if (type != SQLITE_INTEGER) {
+      wrong(col, "an integer");
+      return std::nullopt;
+    }
+    return sqlite3_column_int64(stmt_, col);
+  }
+  std::string_view blob(int col) {
+    if (sqlite3_column_type(stmt_, col) != SQLITE_BLOB) return wrong(col, "a blob");
+    const void* p = sqlite3_column_blob(stmt_, col);
+    auto n = static_cast<size_t>(sqlite3_column_bytes(stmt_, col));
+    return p ? std::string_view(static_cast<const char*>(p), n) : std::string_view();
+  }
+
+ private:
+  std::string_view raw_text(int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    auto n = static_cast<size_t>(sqlite3_column_bytes(stmt_, col));
+    return p ? std::string_view(p, n) : std::string_view();
+  }
+  std::string_view wrong(int col, const char* wanted) {
+    if (!error_) {
+      const char* table = sqlite3_column_table_name(stmt_, col);
+      error_ = Error(fmt::format("{}.{}: expected {}, found {}", table ? table : "?",
+                                 sqlite3_column_name(stmt_, col), wanted,
+                                 type_name(sqlite3_column_type(stmt_, col))));
+    }
+    return {};
+  }
+
+  sqlite3_stmt* stmt_;
+  std::optional<Error> error_;
+};
+
+// Runs `sql` and calls `on_row(row)` for each result row; stops at the first error.
+template <typename F>
+Status each_row(util::sql::Connection& db, std::string_view sql, F&& on_row) {
+  VL_ASSIGN_OR_RETURN(auto statement, db.prepare(sql));
+  sqlite3_stmt* stmt = statement.handle();
+  while (true) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return {};
+    if (rc != SQLITE_ROW) return util::sql::db_error(db.handle(), rc);
+    Row row(stmt);
+    on_row(row);
+    if (row.failed()) return row.error();
+  }
+}
+
+// --- Palettes: the text of a JSON array of strings ---
+
+void skip_json_space(std::string_view s, size_t& i) {
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool read_hex4(std::string_view s, size_t& i, char32_t& out) {
+  if (i + 4 > s.size()) return false;
+  out = 0;
+  for (int k = 0; k < 4; ++k) {
+    int v = hex_value(s[i + static_cast<size_t>(k)]);
+    if (v < 0) return false;
+    out = out * 16 + static_cast<char32_t>(v);
+  }
+  i += 4;
+  return true;
+}
+
+// Reads one JSON string starting at its opening quote.
+bool read_json_string(std::string_view s, size_t& i, std::string& out) {
+  if (i >= s.size() || s[i] != '"') return false;
+  ++i;
+  size_t run = i;
+  bool ascii = true;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c == '"') {
+      out.append(s.data() + run, i - run);
+      ++i;
+      return ascii || util::unicode::is_valid_utf8(out);
+    }
+    if (c < 0x20) return false;
+    if (c >= 0x80) ascii = false;
+    if (c != '\\') {
+      ++i;
+      continue;
+    }
+    out.append(s.data() + run, i - run);
+    if (++i >= s.size()) return false;
+    char e = s[i++];
+    switch (e) {
+      case '"':
+      case '\\':
+      case '/':
+        out += e;
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        char32_t cp;
+        if (!read_hex4(s, i, cp)) return false;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          char32_t low;
+          if (i + 2 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return false;
+          i += 2;
+          if (!read_hex4(s, i, low) || low < 0xDC00 || low > 0xDFFF) return false;
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+        util::unicode::append_utf8(out, cp);
+        break;
+      }
+      default:
+        return false;
+    }
+    run = i;
+  }
+  return false;
+}
+
+// The strings of a JSON array of strings; empty for anything else. `colors` is
+// scratch space kept between calls; the result is sized exactly.
+std::vector<std::string> parse_palette(std::string_view s, std::vector<std::string>& colors) {
+  colors.clear();
+  size_t i = 0;
+  skip_json_space(s, i);
+  if (i >= s.size() || s[i] != '[') return {};
+  ++i;
+  skip_json_space(s, i);
+  if (i < s.size() && s[i] == ']') {
+    ++i;
+  } else {
+    while (true) {
+      std::string color;
+      skip_json_space(s, i);
+      if (!read_json_string(s, i, color)) return {};
+      colors.push_back(std::move(color));
+      skip_json_space(s, i);
+      if (i < s.size() && s[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (i < s.size() && s[i] == ']') {
+        ++i;
+        break;
+      }
+      return {};
+    }
+  }
+  skip_json_space(s, i);
+  if (i != s.size()) return {};
+  return std::vector<std::string>(std::make_move_iterator(colors.begin()),
+                                  std::make_move_iterator(colors.end()));
+}
+
+// --- Embeddings ---
+
+constexpr size_t kEmbeddingSize = 512;
+
+Embedding read_embedding(std::string_view blob) {
+  if (blob.size() / 4 != kEmbeddingSize) return nullptr;
+  auto values = std::make_shared<std::vector<float>>(kEmbeddingSize);
+  std::memcpy(values->data(), blob.data(), kEmbeddingSize * 4);
+  if constexpr (std::endian::native == std::endian::big) {
+    for (float& v : *values) {
+      uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      bits = __builtin_bswap32(bits);
+      std::memcpy(&v, &bits, 4);
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
+  Library lib;
+  lib.root_ = root;
+
+  // The prefix of every item's path, "<root>/items/", made once.
+  std::string items_prefix = (root / "items").native();
+  if (items_prefix.empty() || items_prefix.back() != '/') items_prefix += '/';
+  std::vector<std::string> palette;
+
+  VL_TRY(each_row(
+      db,
+      "select id, kind, title, note, sourceURL, filePath, fileHash, fileSize, width, height, "
+      "createdAt, addedAt, favourite, hiddenAt, deletedAt, ocrText, aiCaption, colors, "
+      "enrichedAt, viaURL, remoteURL, openCount, lastOpenedAt from item order by addedAt desc",
+      [&](Row& row) {
+        auto item = std::make_shared<Item>();
+        Item& it = *item;
+        it.id = row.text(0);
+        it.kind = ItemKind::parse(row.text(1));
+        row.opt_text_into(2, it.title);
+        row.opt_text_into(3, it.note);
+        row.opt_text_into(4, it.sourceURL);
+        row.opt_text_into(5, it.filePath);
+        row.opt_text_into(6, it.fileHash);
+        if (auto size = row.opt_integer(7))
+          it.fileSize = static_cast<uint64_t>(std::max<int64_t>(*size, 0));
+        if (auto w = row.opt_real(8)) it.width = static_cast<float>(*w);
+        if (auto h = row.opt_real(9)) it.height = static_cast<float>(*h);
+        it.created = DateTime::from_seconds(row.real(10));
+        it.added = DateTime::from_seconds(row.real(11));
+        it.favourite = row.integer(12) != 0;
+        it.hiddenAt = row.opt_real(13);
+        it.deletedAt = row.opt_real(14);
+        row.opt_text_into(15, it.ocrText);
+        row.opt_text_into(16, it.aiCaption);
+        if (auto colors = row.opt_text(17)) it.colors = parse_palette(*colors, palette);
+        it.enriched = row.opt_real(18).has_value();
+        row.opt_text_into(19, it.viaURL);
+        row.opt_text_into(20, it.remoteURL);
+        it.openCount = row.integer(21);
+        it.lastOpenedAt = row.opt_real(22);
+        if (row.failed()) return;
+
+        if (it.filePath && is_safe_file_path(*it.filePath)) {
+          std::string text;
+          text.reserve(items_prefix.size() + it.filePath->size());
+          text += items_prefix;
+          text += *it.filePath;
+          it.path = ItemPath(std::move(text));
+        }
+        it.display_title = display_title(it.title, it.sourceURL, it.filePath);
+        lib.index_.set(item);  // while the item is at hand; the same as `reindex`
+        lib.items_.push_back(std::move(item));
+      }));
+
+  VL_TRY(each_row(db,
+                  "select id, parentId, name, icon, sortIndex, isInbox, pinnedAt, colour, "
+                  "coverItemId, createdAt, modifiedAt, deletedAt from collection order by "
+                  "sortIndex, name",
+                  [&](Row& row) {
+                    Collection c;
+                    c.id = row.text(0);
+                    row.opt_text_into(1, c.parentId);
+                    c.name = row.text(2);
+                    row.opt_text_into(3, c.icon);
+                    c.sortIndex = row.integer(4);
+                    c.isInbox = row.integer(5) != 0;
+                    c.pinnedAt = row.opt_real(6);
+                    row.opt_text_into(7, c.colour);
+                    row.opt_text_into(8, c.coverItemId);
+                    c.createdAt = row.real(9);
+                    c.modifiedAt = row.real(10);
+                    c.deletedAt = row.opt_real(11);
+                    lib.collections_.push_back(std::move(c));
+                  }));
+
+  // At most one home per item; links usually belong to fewer items than that.
+  lib.homes_.reserve(lib.items_.size());
+  lib.links_.reserve(lib.items_.size() / 2);
+  VL_TRY(each_row(db, "select itemId, collectionId from itemCollection", [&](Row& row) {
+    std::string_view item_id = row.text(0);
+    std::string_view collection_id = row.text(1);
+    if (!row.failed()) lib.homes_.set(std::string(item_id), std::string(collection_id));
+  }));
+
+  VL_TRY(each_row(db, "select id, name from tag order by name collate nocase", [&](Row& row) {
+    Tag t;
+    t.id = row.text(0);
+    t.name = row.text(1);
+    lib.tags_.push_back(std::move(t));
+  }));
+
+  VL_TRY(each_row(db,
+                  "select itemId, tagId, source from itemTag where status = 'accepted' order by "
+                  "addedAt",
+                  [&](Row& row) {
+                    std::string_view item_id = row.text(0);
+                    TagLink link;
+                    link.tagId = row.text(1);
+                    link.source = row.text(2);
+                    if (row.failed()) return;
+                    if (auto* list = lib.links_.find_mut(item_id))
+                      list->push_back(std::move(link));
+                    else
+                      lib.links_.mut(std::string(item_id)).push_back(std::move(link));
+                  }));
+
+  VL_TRY(each_row(db, "select itemId, collectionKey, x, y, scale, z from canvasPosition",
+                  [&](Row& row) {
+                    std::string_view item_id = row.text(0);
+                    std::string_view key = row.text(1);
+                    CanvasPos pos;
+                    pos.x = static_cast<float>(row.real(2));
+                    pos.y = static_cast<float>(row.real(3));
+                    pos.scale = static_cast<float>(row.real(4));
+                    pos.z = row.integer(5);
+                    if (row.failed()) return;
+                    Board* board = lib.canvas_.find_mut(key);
+                    if (!board) board = &lib.canvas_.mut(std::string(key));
+                    board->set(std::string(item_id), pos);
+                  }));
+
+  VL_TRY(
+      each_row(db, "select itemId, vector from embedding where kind = 'clip-image'", [&](Row& row) {
+        std::string_view item_id = row.text(0);
+        std::string_view blob = row.blob(1);
+        if (row.failed()) return;
+        if (Embedding values = read_embedding(blob))
+          lib.embeddings_.set(std::string(item_id), std::move(values));
+      }));
+
+  // Site icons: "<domain>.png" in the favicons folder.
+  std::error_code ec;
+  fs::directory_iterator it(root / "favicons", ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = util::unicode::sanitize_utf8(it->path().filename().native());
+    if (name.size() >= 4 && name.ends_with(".png")) {
+      name.resize(name.size() - 4);
+      lib.favicons_.set(name, true);
+    }
+  }
+
+  return lib;
+}
+
+}  // namespace model

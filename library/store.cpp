@@ -1,0 +1,240 @@
+// Opening, creating and reloading a library, and the connection's set-up.
+#include "library/store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "library/schema.h"
+#include "library/util/clock.h"
+#include "library/util/uuid.h"
+
+namespace store {
+
+namespace {
+
+using util::Error;
+
+// Read-write, created when missing, URI file names, no per-connection mutex.
+constexpr int kOpenFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+static_assert(kOpenFlags == 0x8046);
+
+constexpr const char* kDatabaseName = "library.sqlite";
+constexpr int kBusyTimeoutMs = 5000;
+
+bool metadata_readable(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Something, even a dangling link, is at `path`.
+bool entry_exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+Result<util::sql::Connection> open_connection(const fs::path& db_path) {
+  std::string name = db_path.native();
+  // URI names are on for ATTACH; a folder named "file:…" must still be a plain path.
+  if (name.starts_with("file:")) name.insert(0, "./");
+  return util::sql::Connection::open(name, kOpenFlags);
+}
+
+// Whether this SQLite lets the schema's own full-text triggers run with the schema
+// distrusted. Where FTS5 is not marked innocuous, distrusting the schema would make
+// every insert, update and delete of an item fail ("unsafe use of virtual table").
+// Tried once on a scratch database.
+bool full_text_runs_untrusted() {
+  static const bool runs = [] {
+    auto db = util::sql::Connection::open(
+        ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    if (!db.ok()) return false;
+    return db
+        ->execute_batch(
+            "PRAGMA trusted_schema = OFF;"
+            "CREATE TABLE t (a);"
+            "CREATE VIRTUAL TABLE f USING fts5(a, content='t', content_rowid='rowid');"
+            "CREATE TRIGGER t_ai AFTER INSERT ON t BEGIN "
+            "INSERT INTO f(rowid, a) VALUES (new.rowid, new.a); END;"
+            "INSERT INTO t VALUES ('x');")
+        .ok();
+  }();
+  return runs;
+}
+
+// A library folder may come from anywhere (an Orlith folder, `--library`): SQL
+// cannot corrupt the file on purpose, extensions are never loaded, and the schema
+// is not trusted to run functions or virtual tables on its own wherever SQLite
+// still runs the full-text triggers then.
+Status harden(util::sql::Connection& db) {
+  int rc = sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  if (rc != SQLITE_OK) return util::sql::db_error(db.handle(), rc);
+  rc = sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  if (rc != SQLITE_OK) return util::sql::db_error(db.handle(), rc);
+  if (full_text_runs_untrusted()) return db.execute_batch("PRAGMA trusted_schema = OFF");
+  return {};
+}
+
+Status configure_session(util::sql::Connection& db) {
+  VL_TRY(db.busy_timeout(kBusyTimeoutMs));
+  return db.execute_batch("PRAGMA foreign_keys = ON");
+}
+
+Status configure_journal(util::sql::Connection& db) {
+  {
+    VL_ASSIGN_OR_RETURN(auto wal, db.prepare("PRAGMA journal_mode = WAL"));
+    VL_TRY(wal.step());  // the new mode's row; its value does not matter
+  }
+  return db.execute_batch("PRAGMA synchronous = NORMAL");
+}
+
+// Reads the schema before anything is written: a file that is not a database
+// fails here, and a database without the item table is refused untouched.
+Status check_library(util::sql::Connection& db, const fs::path& db_path) {
+  VL_ASSIGN_OR_RETURN(auto columns, schema::columns(db, "main", "item"));
+  if (columns.empty()) return Error(fmt::format("{} is not a library database", db_path.string()));
+  return {};
+}
+
+// Removes what a failed create made, and nothing that was there before it.
+class CreateUndo {
+ public:
+  explicit CreateUndo(const fs::path& root) {
+    for (const fs::path& folder : {root / "items", root / "favicons"}) {
+      std::vector<fs::path> missing;
+      for (fs::path p = folder; !p.empty() && !entry_exists(p); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+      }
+      // Outermost first, so removal can go innermost first.
+      folders_.insert(folders_.end(), missing.rbegin(), missing.rend());
+    }
+    const fs::path db = root / kDatabaseName;
+    for (const fs::path& file : {db, fs::path(db.native() + "-wal"), fs::path(db.native() + "-shm"),
+                                 fs::path(db.native() + "-journal"), root / "library.orlith.json",
+                                 root / ".library.orlith.json.tmp"}) {
+      if (!entry_exists(file)) files_.push_back(file);
+    }
+  }
+  CreateUndo(const CreateUndo&) = delete;
+  CreateUndo& operator=(const CreateUndo&) = delete;
+
+  ~CreateUndo() {
+    if (!armed_) return;
+    std::error_code ec;
+    for (const auto& file : files_) fs::remove(file, ec);
+    // Removes only folders that are empty again.
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) fs::remove(*it, ec);
+  }
+
+  void disarm() { armed_ = false; }
+
+ private:
+  std::vector<fs::path> folders_;
+  std::vector<fs::path> files_;
+  bool armed_ = true;
+};
+
+Status make_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return util::errno_error(fmt::format("create {}", folder.string()), ec.value());
+  return {};
+}
+
+}  // namespace
+
+Result<std::pair<Store, bool>> Store::open_or_create(const fs::path& root) {
+  if (metadata_readable(root / kDatabaseName)) {
+    VL_ASSIGN_OR_RETURN(Store store, open(root));
+    return std::pair<Store, bool>(std::move(store), false);
+  }
+  VL_ASSIGN_OR_RETURN(Store store, create(root));
+  return std::pair<Store, bool>(std::move(store), true);
+}
+
+Result<Store> Store::open(const fs::path& root) {
+  const fs::path db_path = root / kDatabaseName;
+  if (!metadata_readable(db_path)) return Error(fmt::format("no library at {}", root.string()));
+  const std::string context = fmt::format("open {}", db_path.string());
+  VL_ASSIGN_OR_RETURN(auto db, open_connection(db_path).context(context));
+  VL_TRY(harden(db));
+  VL_TRY(configure_session(db));
+  VL_TRY(check_library(db, db_path).context(context));
+  VL_TRY(configure_journal(db));
+  VL_ASSIGN_OR_RETURN(auto library, model::Library::load(db, root));
+  Store store(root, std::move(db), std::make_shared<model::Library>(std::move(library)));
+  VL_TRY(store.ensure_inbox());
+  return store;
+}
+
+Result<Store> Store::create(const fs::path& root) {
+  const fs::path db_path = root / kDatabaseName;
+  if (metadata_readable(db_path))
+    return Error(fmt::format("a library already exists at {}", root.string()));
+  // Declared first so that it runs last, after the connection below is closed.
+  CreateUndo undo(root);
+  VL_TRY(make_folder(root / "items"));
+  VL_TRY(make_folder(root / "favicons"));
+  VL_ASSIGN_OR_RETURN(auto db,
+                      open_connection(db_path).context(fmt::format("create {}", db_path.string())));
+  VL_TRY(harden(db));
+  VL_TRY(configure_session(db));
+  VL_TRY(configure_journal(db));
+  VL_TRY(schema::create(db));
+  VL_ASSIGN_OR_RETURN(auto library, model::Library::load(db, root));
+  Store store(root, std::move(db), std::make_shared<model::Library>(std::move(library)));
+  VL_TRY(store.ensure_inbox());
+  VL_TRY(store.write_mirror());
+  undo.disarm();
+  return store;
+}
+
+Status Store::reload() {
+  VL_ASSIGN_OR_RETURN(auto library, model::Library::load(db_, root_));
+  library_ = std::make_shared<model::Library>(std::move(library));
+  return {};
+}
+
+model::Library& Store::library_mut() {
+  if (library_.use_count() != 1) {
+    library_ = std::make_shared<model::Library>(*library_);
+  } else {
+    // Sole holder: the last reads of a reader that just let go come first.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  // Every snapshot is made non-const (make_shared<model::Library>), so writing
+  // through the handle is sound once nobody else holds it.
+  return const_cast<model::Library&>(*library_);
+}
+
+Status Store::ensure_inbox() {
+  if (library_->inbox()) return {};
+  const std::string id = util::uuid_v4();
+  const double now = util::now_seconds();
+  {
+    VL_ASSIGN_OR_RETURN(auto insert,
+                        db_.prepare("INSERT INTO collection (id, name, sortIndex, isInbox, "
+                                    "createdAt, modifiedAt) VALUES (?1, 'Inbox', -1, 1, ?2, ?2)"));
+    VL_TRY(insert.bind(1, id));
+    VL_TRY(insert.bind(2, now));
+    VL_TRY(insert.run());
+  }
+  model::Collection inbox;
+  inbox.id = id;
+  inbox.name = "Inbox";
+  inbox.sortIndex = -1;
+  inbox.isInbox = true;
+  inbox.createdAt = now;
+  inbox.modifiedAt = now;
+  auto& collections = library_mut().collections_mut();
+  collections.insert(collections.begin(), std::move(inbox));
+  return {};
+}
+
+}  // namespace store

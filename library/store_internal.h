@@ -1,0 +1,68 @@
+// Private helpers of the Store's write files: statements with bound values and transactions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "library/util/error.h"
+#include "library/util/sqlite.h"
+
+namespace store::internal {
+
+// Binds one value; unsigned sizes go in as signed 64-bit integers and flags as 0 or 1.
+template <typename T>
+util::Status bind_one(util::sql::Statement& stmt, int index, const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return stmt.bind(index, static_cast<int64_t>(value ? 1 : 0));
+  } else if constexpr (std::is_same_v<T, uint64_t>) {
+    return stmt.bind(index, static_cast<int64_t>(value));
+  } else if constexpr (std::is_same_v<T, std::optional<uint64_t>>) {
+    if (!value) return stmt.bind(index, nullptr);
+    return stmt.bind(index, static_cast<int64_t>(*value));
+  } else {
+    return stmt.bind(index, value);
+  }
+}
+
+// Binds the values to ?1, ?2, ... in order, stopping at the first failure.
+template <typename... Args>
+util::Status bind_all(util::sql::Statement& stmt, const Args&... args) {
+  util::Status status;
+  int index = 0;
+  ((status.ok() ? (status = bind_one(stmt, ++index, args), 0) : 0), ...);
+  return status;
+}
+
+// Resets a prepared statement, binds the values and runs it to completion.
+template <typename... Args>
+util::Status rerun(util::sql::Statement& stmt, const Args&... args) {
+  VL_TRY(stmt.reset());
+  VL_TRY(bind_all(stmt, args...));
+  return stmt.run();
+}
+
+// Prepares one statement, binds the values and runs it to completion.
+template <typename... Args>
+util::Status exec(util::sql::Connection& db, std::string_view sql, const Args&... args) {
+  VL_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
+  VL_TRY(bind_all(stmt, args...));
+  return stmt.run();
+}
+
+// Runs `body` between "BEGIN DEFERRED" and "COMMIT"; any failure, of the body or of
+// the commit, ends with "ROLLBACK" and is returned.
+template <typename F>
+util::Status in_transaction(util::sql::Connection& db, F&& body) {
+  VL_ASSIGN_OR_RETURN(auto tx, util::sql::Transaction::begin(db));
+  util::Status status = std::forward<F>(body)();
+  if (!status.ok()) {
+    tx.rollback();
+    return status;
+  }
+  return tx.commit();
+}
+
+}  // namespace store::internal

@@ -1,0 +1,385 @@
+// The Store's item writes: inserting, editing, trashing and deleting items, and the
+// results of background work (readings, captions, embeddings, palettes, link details).
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include "library/ingest.h"
+#include "library/store.h"
+#include "library/store_internal.h"
+#include "library/util/clock.h"
+#include "library/util/unicode.h"
+
+namespace store {
+
+using internal::exec;
+using internal::in_transaction;
+using internal::rerun;
+
+namespace {
+
+// Image embeddings held in memory have exactly this many values.
+constexpr size_t kEmbeddingDim = 512;
+
+// The palette as a compact JSON array of strings; nothing for an empty palette.
+std::optional<std::string> colors_text(const std::vector<std::string>& colors) {
+  if (colors.empty()) return std::nullopt;
+  nlohmann::json array = colors;
+  return array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The text trimmed of white space; nothing when only white space is left.
+std::optional<std::string> trimmed_or_null(const std::string& text) {
+  std::string trimmed = util::unicode::trim(text);
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
+}
+
+// 32-bit floats, little-endian, one after another.
+std::vector<uint8_t> embedding_blob(const std::vector<float>& vector) {
+  std::vector<uint8_t> blob;
+  blob.reserve(vector.size() * 4);
+  for (float value : vector) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int shift = 0; shift < 32; shift += 8) blob.push_back(static_cast<uint8_t>(bits >> shift));
+  }
+  return blob;
+}
+
+// Writes one flag over many items: one statement per id, all in one transaction.
+template <typename Value>
+Status update_each(util::sql::Connection& db, std::string_view sql,
+                   const std::vector<std::string>& ids, const Value& value, double modified) {
+  return in_transaction(db, [&]() -> Status {
+    VL_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
+    for (const auto& id : ids) VL_TRY(rerun(stmt, value, modified, id));
+    return {};
+  });
+}
+
+// The path a stored file path names, lexically normal, for deciding whether a file
+// is still in use: under the items folder unless it is absolute.
+fs::path referenced_path(const fs::path& items_dir, const model::Item& item) {
+  if (item.path) return item.path->lexically_normal();
+  return (items_dir / fs::path(*item.filePath)).lexically_normal();
+}
+
+std::string real_location(const fs::path& path) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(path, ec);
+  return ec ? std::string() : real.string();
+}
+
+// Removes the files of deleted items that no remaining item uses, each once. A path
+// that leads outside the items folder, even through a symbolic link, is never
+// touched; only files and links are removed, never folders; failures are ignored.
+void remove_unused_files(const model::Library& library, const std::vector<std::string>& stored) {
+  struct Candidate {
+    fs::path path;
+    std::string lexical;
+    std::string real;
+  };
+  std::vector<Candidate> candidates;
+  std::unordered_set<std::string> names;
+  for (const auto& file_path : stored) {
+    auto path = model::item_path(library.root(), file_path);
+    if (!path || !model::resolve_item_file(library.root(), file_path)) continue;
+    std::string real = real_location(*path);
+    if (real.empty()) continue;
+    names.insert(path->filename().string());
+    names.insert(fs::path(real).filename().string());
+    candidates.push_back({*path, path->lexically_normal().string(), std::move(real)});
+  }
+  if (candidates.empty()) return;
+
+  // One pass over the remaining items; only those with a matching file name are
+  // followed through the file system.
+  const fs::path items_dir = library.root() / "items";
+  std::unordered_set<std::string> used_lexical, used_real;
+  for (const auto& item : library.items()) {
+    if (!item->filePath) continue;
+    fs::path ref = referenced_path(items_dir, *item);
+    used_lexical.insert(ref.string());
+    if (names.contains(ref.filename().string())) used_real.insert(real_location(ref));
+  }
+
+  std::unordered_set<std::string> done;
+  for (const auto& c : candidates) {
+    if (used_lexical.contains(c.lexical) || used_real.contains(c.real)) continue;
+    if (!done.insert(c.real).second) continue;
+    std::error_code ec;
+    auto status = fs::symlink_status(c.path, ec);
+    if (ec || !(fs::is_regular_file(status) || fs::is_symlink(status))) continue;
+    fs::remove(c.path, ec);
+  }
+}
+
+}  // namespace
+
+Status Store::insert_item(const ingest::NewItem& item,
+                          const std::optional<std::string>& collection) {
+  const model::Library& lib = *library_;
+  std::optional<std::string> home;
+  if (collection) {
+    const model::Collection* target = lib.collection(*collection);
+    if (target && target->live()) home = target->id;
+  }
+  if (!home) {
+    if (const model::Collection* inbox = lib.inbox()) home = inbox->id;
+  }
+
+  std::optional<std::string> colors = colors_text(item.colors);
+  std::optional<double> enriched_at;
+  if (item.enriched) enriched_at = item.addedAt;
+  VL_TRY(in_transaction(db_, [&]() -> Status {
+    VL_TRY(exec(db_,
+                "INSERT INTO item (id, kind, title, note, sourceURL, filePath, fileHash, fileSize, "
+                "width, height, createdAt, addedAt, modifiedAt, favourite, colors, enrichedAt, "
+                "viaURL, remoteURL, openCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                "?11, ?12, ?12, 0, ?13, ?14, ?15, ?16, 0)",
+                item.id, item.kind.word(), item.title, item.note, item.sourceURL, item.filePath,
+                item.fileHash, item.fileSize, item.width, item.height, item.createdAt, item.addedAt,
+                colors, enriched_at, item.viaURL, item.remoteURL));
+    if (!home) return {};
+    return exec(db_,
+                "INSERT INTO itemCollection (itemId, collectionId, addedAt) VALUES (?1, ?2, ?3)",
+                item.id, *home, item.addedAt);
+  }));
+
+  auto entry = std::make_shared<model::Item>();
+  entry->id = item.id;
+  entry->kind = item.kind;
+  entry->title = item.title;
+  entry->display_title = model::display_title(item.title, item.sourceURL, item.filePath);
+  entry->note = item.note;
+  entry->sourceURL = item.sourceURL;
+  entry->filePath = item.filePath;
+  if (item.filePath) entry->path = model::item_path(root_, *item.filePath);
+  entry->fileHash = item.fileHash;
+  entry->fileSize = item.fileSize;
+  entry->width = item.width;
+  entry->height = item.height;
+  entry->created = model::DateTime::from_seconds(item.createdAt);
+  entry->added = model::DateTime::from_seconds(item.addedAt);
+  entry->colors = item.colors;
+  entry->enriched = item.enriched;
+  entry->viaURL = item.viaURL;
+  entry->remoteURL = item.remoteURL;
+
+  model::Library& mut = library_mut();
+  mut.insert_in_added_order(std::move(entry));
+  if (home) mut.homes_mut().set(item.id, *home);
+  return {};
+}
+
+Status Store::set_title(std::string_view id, const std::string& title) {
+  std::optional<std::string> value = trimmed_or_null(title);
+  VL_TRY(exec(db_, "UPDATE item SET title = ?1, modifiedAt = ?2 WHERE id = ?3", value,
+              util::now_seconds(), id));
+  if (!library_->item(id)) return {};
+  model::Item* item = library_mut().item_mut(id);
+  item->display_title = model::display_title(value, item->sourceURL, item->filePath);
+  item->title = std::move(value);
+  return {};
+}
+
+Status Store::set_note(std::string_view id, const std::string& note) {
+  std::optional<std::string> value = trimmed_or_null(note);
+  VL_TRY(exec(db_, "UPDATE item SET note = ?1, modifiedAt = ?2 WHERE id = ?3", value,
+              util::now_seconds(), id));
+  if (!library_->item(id)) return {};
+  library_mut().item_mut(id)->note = std::move(value);
+  return {};
+}
+
+Status Store::set_favourite(const std::vector<std::string>& ids, bool on) {
+  double now = util::now_seconds();
+  VL_TRY(update_each(db_, "UPDATE item SET favourite = ?1, modifiedAt = ?2 WHERE id = ?3", ids, on,
+                     now));
+  for (const auto& id : ids)
+    if (library_->item(id)) library_mut().item_mut(id)->favourite = on;
+  return {};
+}
+
+Status Store::set_hidden(const std::vector<std::string>& ids, bool on) {
+  std::optional<double> hidden;
+  if (on) hidden = util::now_seconds();
+  double now = util::now_seconds();
+  VL_TRY(update_each(db_, "UPDATE item SET hiddenAt = ?1, modifiedAt = ?2 WHERE id = ?3", ids,
+                     hidden, now));
+  for (const auto& id : ids)
+    if (library_->item(id)) library_mut().item_mut(id)->hiddenAt = hidden;
+  return {};
+}
+
+Status Store::set_trashed(const std::vector<std::string>& ids, bool on) {
+  std::optional<double> deleted;
+  if (on) deleted = util::now_seconds();
+  double now = util::now_seconds();
+  VL_TRY(update_each(db_, "UPDATE item SET deletedAt = ?1, modifiedAt = ?2 WHERE id = ?3", ids,
+                     deleted, now));
+  for (const auto& id : ids)
+    if (library_->item(id)) library_mut().item_mut(id)->deletedAt = deleted;
+  return {};
+}
+
+Result<size_t> Store::empty_trash() {
+  std::vector<std::string> ids;
+  std::vector<std::string> files;
+  for (const auto& item : library_->items()) {
+    if (item->live()) continue;
+    ids.push_back(item->id);
+    if (item->filePath) files.push_back(*item->filePath);
+  }
+  if (ids.empty()) return size_t{0};
+
+  VL_TRY(in_transaction(db_, [&]() -> Status {
+    VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("DELETE FROM item WHERE id = ?1"));
+    for (const auto& id : ids) VL_TRY(rerun(stmt, id));
+    return {};
+  }));
+
+  std::unordered_set<std::string> gone(ids.begin(), ids.end());
+  library_mut().remove_items(gone);
+  remove_unused_files(*library_, files);
+  return ids.size();
+}
+
+Status Store::record_open(std::string_view id) {
+  double now = util::now_seconds();
+  VL_TRY(exec(db_, "UPDATE item SET openCount = openCount + 1, lastOpenedAt = ?1 WHERE id = ?2",
+              now, id));
+  if (!library_->item(id)) return {};
+  model::Item* item = library_mut().item_mut(id);
+  item->openCount += 1;
+  item->lastOpenedAt = now;
+  return {};
+}
+
+Status Store::set_caption(std::string_view id, const std::string& caption) {
+  if (!library_->item(id)) return {};
+  VL_TRY(exec(db_, "UPDATE item SET aiCaption = ?1 WHERE id = ?2", caption, id));
+  library_mut().item_mut(id)->aiCaption = caption;
+  return {};
+}
+
+Status Store::set_reading(std::string_view id, const std::string& text,
+                          const std::vector<std::string>& labels) {
+  if (!library_->item(id)) return {};
+  VL_TRY(exec(db_, "UPDATE item SET ocrText = ?1 WHERE id = ?2", text, id));
+  library_mut().item_mut(id)->ocrText = text;
+  return add_ai_tags(id, labels);
+}
+
+Status Store::set_embedding(std::string_view id, const std::vector<float>& vector) {
+  if (!library_->item(id)) return {};
+  std::vector<uint8_t> blob = embedding_blob(vector);
+  VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("INSERT OR REPLACE INTO embedding (itemId, kind, dim, "
+                                             "vector, sentAt) VALUES (?1, 'clip-image', ?2, ?3, "
+                                             "NULL)"));
+  VL_TRY(stmt.bind(1, id));
+  VL_TRY(stmt.bind(2, static_cast<int64_t>(vector.size())));
+  VL_TRY(stmt.bind_blob(3, blob.data(), blob.size()));
+  VL_TRY(stmt.run());
+  // Memory holds only vectors of the model's size, as a fresh load would.
+  std::string key(id);
+  if (vector.size() == kEmbeddingDim)
+    library_mut().embeddings_mut().set(key, std::make_shared<const std::vector<float>>(vector));
+  else if (library_->embeddings().contains(key))
+    library_mut().embeddings_mut().erase(key);
+  return {};
+}
+
+Status Store::set_colors(
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& palettes) {
+  std::vector<const std::pair<std::string, std::vector<std::string>>*> kept;
+  std::unordered_set<std::string> seen;
+  for (const auto& pair : palettes) {
+    if (pair.second.empty()) continue;
+    const model::Item* item = library_->item(pair.first);
+    // A palette already stored is never replaced, not even by an earlier pair of this call.
+    if (!item || !item->colors.empty() || !seen.insert(pair.first).second) continue;
+    kept.push_back(&pair);
+  }
+  if (kept.empty()) return {};
+
+  VL_TRY(in_transaction(db_, [&]() -> Status {
+    VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("UPDATE item SET colors = ?1 WHERE id = ?2"));
+    for (const auto* pair : kept) VL_TRY(rerun(stmt, colors_text(pair->second), pair->first));
+    return {};
+  }));
+
+  model::Library& mut = library_mut();
+  for (const auto* pair : kept) mut.item_mut(pair->first)->colors = pair->second;
+  return {};
+}
+
+Status Store::apply_link_update(std::string_view id, const enrich::LinkUpdate& update) {
+  const model::Item* current = library_->item(id);
+  if (!current) return {};
+
+  // A fetched title is taken only when it is plausible itself, and only in place of a
+  // missing or implausible stored one.
+  std::optional<std::string> title;
+  if (update.title) {
+    std::optional<std::string> fetched = ingest::plausible_title(*update.title);
+    bool keep_stored = current->title && ingest::plausible_title(*current->title).has_value();
+    if (fetched && !keep_stored) title = std::move(fetched);
+  }
+
+  double now = util::now_seconds();
+  std::optional<double> width, height;
+  if (update.width) width = *update.width;
+  if (update.height) height = *update.height;
+  VL_TRY(exec(db_,
+              "UPDATE item SET title = COALESCE(?2, title), filePath = COALESCE(?3, filePath), "
+              "fileHash = COALESCE(?4, fileHash), fileSize = COALESCE(?5, fileSize), width = "
+              "COALESCE(?6, width), height = COALESCE(?7, height), remoteURL = COALESCE(?8, "
+              "remoteURL), enrichedAt = ?9, modifiedAt = ?9 WHERE id = ?1",
+              id, title, update.filePath, update.fileHash, update.fileSize, width, height,
+              update.remoteURL, now));
+
+  model::Item* item = library_mut().item_mut(id);
+  if (title) {
+    item->title = title;
+    item->display_title = *title;
+  }
+  if (update.filePath) {
+    item->filePath = update.filePath;
+    item->path = model::item_path(root_, *update.filePath);
+  }
+  if (update.fileHash) item->fileHash = update.fileHash;
+  if (update.fileSize) item->fileSize = update.fileSize;
+  if (update.width) item->width = update.width;
+  if (update.height) item->height = update.height;
+  if (update.remoteURL) item->remoteURL = update.remoteURL;
+  item->enriched = true;
+  return {};
+}
+
+Status Store::set_canvas_positions(
+    std::string_view board,
+    const std::vector<std::pair<std::string, model::CanvasPos>>& positions) {
+  VL_TRY(in_transaction(db_, [&]() -> Status {
+    VL_ASSIGN_OR_RETURN(
+        auto stmt,
+        db_.prepare("INSERT INTO canvasPosition (itemId, collectionKey, x, y, scale, z) VALUES "
+                    "(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(itemId, collectionKey) DO UPDATE SET "
+                    "x = excluded.x, y = excluded.y, scale = excluded.scale, z = excluded.z"));
+    for (const auto& [item, pos] : positions)
+      VL_TRY(rerun(stmt, item, board, static_cast<double>(pos.x), static_cast<double>(pos.y),
+                   static_cast<double>(pos.scale), pos.z));
+    return {};
+  }));
+
+  model::Board& positions_of_board = library_mut().canvas_mut().mut(std::string(board));
+  for (const auto& [item, pos] : positions) positions_of_board.set(item, pos);
+  return {};
+}
+
+}  // namespace store

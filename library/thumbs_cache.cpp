@@ -1,0 +1,126 @@
+// The thumbnail cache: file keys, lookups and thumbnail generation.
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "library/ingest.h"
+#include "library/thumbs_internal.h"
+#include "library/util/folders.h"
+#include "library/util/unicode.h"
+
+namespace thumbs {
+
+namespace {
+
+constexpr int kThumbQuality = 75;
+
+void append_u64_le(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+std::optional<std::string> read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+bool status_readable(const fs::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+util::Status write_whole(const fs::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (out) out.close();
+  if (!out) return util::errno_error("write " + path.string(), errno);
+  return {};
+}
+
+// A folder of the environment when it names an absolute path.
+std::optional<fs::path> env_folder(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  fs::path path(text);
+  if (!path.is_absolute()) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+ThumbCache ThumbCache::in_user_cache() { return ThumbCache{util::folders::cache_dir() / "thumbs", {}}; }
+
+std::vector<fs::path> ThumbCache::effective_data_dirs() const {
+  if (!data_dirs.empty()) return data_dirs;
+  std::vector<fs::path> dirs;
+  const char* home_data = std::getenv("XDG_DATA_HOME");
+  if (auto dir = env_folder(home_data ? home_data : "")) {
+    dirs.push_back(*dir);
+  } else if (auto home = util::folders::home()) {
+    dirs.push_back(*home / ".local" / "share");
+  }
+  const char* system = std::getenv("XDG_DATA_DIRS");
+  std::string list = system && *system ? system : "/usr/local/share:/usr/share";
+  std::stringstream parts(list);
+  for (std::string part; std::getline(parts, part, ':');)
+    if (auto dir = env_folder(part)) dirs.push_back(*dir);
+  return dirs;
+}
+
+std::string ThumbCache::key(const fs::path& file) {
+  std::string material = util::unicode::sanitize_utf8(file.native());
+  struct stat st;
+  if (::stat(file.c_str(), &st) == 0) {
+    append_u64_le(material, static_cast<uint64_t>(st.st_size));
+    if (st.st_mtim.tv_sec >= 0) append_u64_le(material, static_cast<uint64_t>(st.st_mtim.tv_sec));
+  }
+  return ingest::sha256_bytes(ingest::as_bytes(material));
+}
+
+std::optional<Thumb> ThumbCache::lookup(const fs::path& file) const {
+  auto text = read_whole(dir / (key(file) + ".json"));
+  if (!text) return std::nullopt;
+  auto thumb = parse_record(*text);
+  if (!thumb) return std::nullopt;
+  if (!status_readable(thumb->path) || std::max(thumb->width, thumb->height) > kThumbSide)
+    return std::nullopt;
+  return thumb;
+}
+
+util::Result<Thumb> ThumbCache::generate(const fs::path& file) const {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return util::Error(ec.message(), ec.value()).context("create " + dir.string());
+  std::string k = key(file);
+  fs::path thumb_path = dir / (k + ".jpg");
+  fs::path record_path = dir / (k + ".json");
+
+  auto decoded = detail::decode_picture(file, kThumbSide);
+  if (!decoded.ok()) {
+    // Not a picture decoded here: the system's thumbnailers take it.
+    decoded = detail::system_thumbnail(*this, file, k);
+    if (!decoded.ok()) return std::move(decoded).error();
+  }
+  const RgbImage& picture = *decoded;
+
+  Palette palette = palette_of(picture);
+  VL_TRY(detail::write_jpeg(picture, thumb_path, kThumbQuality));
+  Thumb thumb{thumb_path, picture.width, picture.height, std::move(palette.colours), palette.mean};
+  VL_ASSIGN_OR_RETURN(std::string record, record_json(thumb));
+  VL_TRY(write_whole(record_path, record));
+  return thumb;
+}
+
+std::optional<fs::path> ThumbCache::lookup_preview(const fs::path& file) const {
+  fs::path preview = dir / (key(file) + "-preview.jpg");
+  if (!status_readable(preview)) return std::nullopt;
+  return preview;
+}
+
+}  // namespace thumbs

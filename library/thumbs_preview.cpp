@@ -1,0 +1,53 @@
+// Previews: a larger JPEG of a picture, written under a part name and renamed when whole.
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "library/thumbs_internal.h"
+
+namespace thumbs {
+
+namespace {
+
+constexpr int kPreviewQuality = 88;
+
+// The picture decoders first, then libvips' loaders of other documents.
+util::Result<RgbImage> decode_for_preview(const ThumbCache& cache, const fs::path& file) {
+  auto picture = detail::decode_picture(file, kPreviewSide);
+  if (picture.ok()) return picture;
+  std::string mime = detail::mime_type_of(file, cache.effective_data_dirs());
+  if (const char* loader = detail::document_loader(mime))
+    return detail::decode_with(loader, file, kPreviewSide);
+  return picture;
+}
+
+}  // namespace
+
+util::Result<fs::path> ThumbCache::generate_preview(const fs::path& file) const {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return util::Error(ec.message(), ec.value()).context("create " + dir.string());
+  std::string k = key(file);
+  fs::path preview = dir / (k + "-preview.jpg");
+  fs::path part = dir / (k + "-preview.part.jpg");
+  struct stat st;
+  if (::stat(preview.c_str(), &st) == 0) return preview;
+
+  fs::remove(part, ec);  // a part left by an earlier, interrupted attempt
+  auto picture = decode_for_preview(*this, file);
+  if (!picture.ok()) return std::move(picture).error();
+  if (auto written = detail::write_jpeg(*picture, part, kPreviewQuality); !written.ok()) {
+    fs::remove(part, ec);
+    return std::move(written).error();
+  }
+  fs::rename(part, preview, ec);
+  if (ec) {
+    util::Error error = util::Error(ec.message(), ec.value())
+                            .context(fmt::format("rename {} → {}", part.string(), preview.string()));
+    fs::remove(part, ec);
+    return error;
+  }
+  return preview;
+}
+
+}  // namespace thumbs

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "ingest_test_support.h"
+#include "library/ingest.h"
+#include "library/util/clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ingest_test::read_file;
+using ingest_test::TempFolder;
+using ingest_test::write_file;
+
+ingest::NewItem added(const util::Result<ingest::IngestOutcome>& r) {
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().full());
+  if (!r.ok() || !std::holds_alternative<ingest::NewItem>(*r)) return {};
+  return std::get<ingest::NewItem>(*r);
+}
+
+TEST(IngestFiles, KindForPath) {
+  struct Case {
+    const char* path;
+    model::ItemKind kind;
+  } cases[] = {
+      {"/x/photo.JPEG", model::ItemKind::Image}, {"clip.WebM", model::ItemKind::Video},
+      {"/x/README", model::ItemKind::File},      {"a.zip", model::ItemKind::File},
+      {".png", model::ItemKind::File},           {"/x/shot.png/", model::ItemKind::Image},
+      {"/x/..", model::ItemKind::File},          {"icon.svg", model::ItemKind::Image},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ingest::kind_for_path(c.path), c.kind) << c.path;
+}
+
+TEST(IngestFiles, HashesOfFilesAndBytes) {
+  TempFolder tmp;
+  write_file(tmp / "abc", "abc");
+  auto digest = ingest::sha256_file(tmp / "abc");
+  ASSERT_TRUE(digest.ok());
+  EXPECT_EQ(digest->hash, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(digest->size, 3u);
+  EXPECT_EQ(ingest::sha256_bytes(ingest::as_bytes("abc")), digest->hash);
+
+  // Larger than one read chunk.
+  std::string big(200000, 'q');
+  write_file(tmp / "big", big);
+  auto big_digest = ingest::sha256_file(tmp / "big");
+  ASSERT_TRUE(big_digest.ok());
+  EXPECT_EQ(big_digest->hash, ingest::sha256_bytes(ingest::as_bytes(big)));
+  EXPECT_EQ(big_digest->size, big.size());
+
+  auto missing = ingest::sha256_file(tmp / "missing");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message(), "open " + (tmp / "missing").string());
+
+  // A pipe is refused at once instead of blocking the import.
+  ASSERT_EQ(::mkfifo((tmp / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(ingest::sha256_file(tmp / "pipe").ok());
+}
+
+TEST(IngestFiles, CollectFilesSortsAndSkipsHiddenEntriesAndPackages) {
+  TempFolder tmp;
+  fs::path drop = tmp / "drop";
+  write_file(drop / "b.png", "b");
+  write_file(drop / "a.png", "a");
+  write_file(drop / ".DS_Store", "x");
+  write_file(drop / ".hidden" / "c.png", "c");
+  write_file(drop / "Tool.app" / "Contents" / "x", "x");
+  write_file(drop / "sub" / "d.txt", "d");
+  write_file(tmp / ".top-hidden", "t");
+  write_file(tmp / "Loose.APP" / "y", "y");
+  write_file(tmp / "single.jpg", "s");
+
+  auto files = ingest::collect_files(
+      {drop, tmp / "missing", tmp / ".top-hidden", tmp / "Loose.APP", tmp / "single.jpg"});
+  std::vector<fs::path> want = {drop / "a.png", drop / "b.png", drop / "sub" / "d.txt",
+                                tmp / "single.jpg"};
+  EXPECT_EQ(files, want);
+
+  // A folder whose own name begins with a dot is walked when given at the top.
+  write_file(tmp / ".stash" / "e.png", "e");
+  EXPECT_EQ(ingest::collect_files({tmp / ".stash"}),
+            std::vector<fs::path>{tmp / ".stash" / "e.png"});
+}
+
+TEST(IngestFiles, CollectFilesStopsAtTheCapAndAtTheDepthLimit) {
+  TempFolder tmp;
+  fs::path many = tmp / "many";
+  fs::create_directories(many);
+  for (int i = 0; i < 6000; ++i) {
+    std::ofstream(many / ("f" + std::to_string(100000 + i))) << "";
+    if (i % 100 == 0) std::ofstream(many / (".h" + std::to_string(i))) << "";
+  }
+  auto files = ingest::collect_files({many, tmp / "many" / "f100000"});
+  // 5,000 from the walk; a file given at the top is added whatever the count.
+  ASSERT_EQ(files.size(), 5001u);
+  EXPECT_EQ(files[4999], many / "f104999");
+
+  fs::path deep = tmp / "deep";
+  for (int level = 0; level <= 13; ++level) {
+    write_file(deep / ("file" + std::to_string(level)), "x");
+    deep /= "d";
+  }
+  auto deep_files = ingest::collect_files({tmp / "deep"});
+  // The top folder and 12 levels below it are read; the 13th is not.
+  EXPECT_EQ(deep_files.size(), 13u);
+}
+
+TEST(IngestFiles, CollectFilesWalksEachFolderOnceDespiteLinkLoops) {
+  TempFolder tmp;
+  fs::path top = tmp / "loop";
+  write_file(top / "a.txt", "a");
+  for (int i = 0; i < 10; ++i)
+    fs::create_directory_symlink(top, top / ("back" + std::to_string(i)));
+  auto files = ingest::collect_files({top});
+  EXPECT_EQ(files, std::vector<fs::path>{top / "a.txt"});
+}
+
+TEST(IngestFiles, ImportCopiesIntoTheMonthFolderAndRecognisesDuplicates) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  double real_now = util::now_seconds();
+  util::set_clock_for_testing([] { return 1717169400.0; });
+  write_file(tmp / "in" / "Holiday.notes.txt", "some words");
+  std::set<std::string> known;
+  auto is_known = [&](const std::string& h) { return known.count(h) > 0; };
+
+  auto first = ingest::ingest_file(root, tmp / "in" / "Holiday.notes.txt", is_known);
+  ingest::NewItem item = added(first);
+  std::string month = ingest::month_rel(1717169400.0);
+  EXPECT_EQ(item.kind, model::ItemKind::File);
+  EXPECT_EQ(item.title, "Holiday.notes");
+  EXPECT_EQ(item.filePath, month + "/Holiday.notes.txt");
+  EXPECT_EQ(item.fileHash, ingest::sha256_bytes(ingest::as_bytes("some words")));
+  EXPECT_EQ(item.fileSize, 10u);
+  EXPECT_EQ(item.addedAt, 1717169400.0);
+  EXPECT_NEAR(item.createdAt, real_now, 600);  // the file's own time, not the clock's
+  EXPECT_FALSE(item.width.has_value());
+  EXPECT_EQ(read_file(root / "items" / *item.filePath), "some words");
+
+  // A second copy of other bytes under the same name gets a number.
+  write_file(tmp / "other" / "Holiday.notes.txt", "other words");
+  ingest::NewItem second =
+      added(ingest::ingest_file(root, tmp / "other" / "Holiday.notes.txt", is_known));
+  EXPECT_EQ(second.filePath, month + "/Holiday.notes 2.txt");
+
+  known.insert(*item.fileHash);
+  auto again = ingest::ingest_file(root, tmp / "in" / "Holiday.notes.txt", is_known);
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE(std::holds_alternative<ingest::Duplicate>(*again));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "items" / month), fs::directory_iterator()),
+            2);
+  util::set_clock_for_testing({});
+}
+
+TEST(IngestFiles, ImportedPicturesGetTheirSizeUnlessTheHeaderIsBroken) {
+  TempFolder tmp;
+  auto png = ingest::prepare_image_bytes(ingest_test::bytes_of(ingest_test::bmp(7, 5)));
+  ASSERT_TRUE(png.ok()) << png.error().full();
+  write_file(tmp / "good.png", std::string(png->bytes.begin(), png->bytes.end()));
+  write_file(tmp / "broken.png", "\x89PNG\r\n\x1a\n but then nothing a decoder could use");
+  write_file(tmp / "mislabelled.jpg", std::string(png->bytes.begin(), png->bytes.end()));
+
+  ingest::NewItem good = added(ingest::ingest_file(tmp / "lib", tmp / "good.png", {}));
+  EXPECT_EQ(good.kind, model::ItemKind::Image);
+  EXPECT_EQ(good.width, 7.0f);
+  EXPECT_EQ(good.height, 5.0f);
+
+  ingest::NewItem broken = added(ingest::ingest_file(tmp / "lib", tmp / "broken.png", {}));
+  EXPECT_EQ(broken.kind, model::ItemKind::Image);
+  EXPECT_FALSE(broken.width || broken.height);
+
+  // The size is read with the decoder the extension names.
+  ingest::NewItem mislabelled =
+      added(ingest::ingest_file(tmp / "lib", tmp / "mislabelled.jpg", {}));
+  EXPECT_FALSE(mislabelled.width.has_value());
+}
+
+TEST(IngestFiles, FailedImportsLeaveNothingBehind) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  auto missing = ingest::ingest_file(root, tmp / "nope.jpg", {});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message(), "open " + (tmp / "nope.jpg").string());
+
+  // The items folder cannot be made: a file stands where it should be.
+  write_file(tmp / "blocked" / "items", "not a folder");
+  write_file(tmp / "a.txt", "a");
+  EXPECT_FALSE(ingest::ingest_file(tmp / "blocked", tmp / "a.txt", {}).ok());
+  EXPECT_EQ(read_file(tmp / "blocked" / "items"), "not a folder");
+}
+
+TEST(IngestFiles, HostileNamesStayInsideTheMonthFolder) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  std::string control_name = std::string("bad\x01\x1b[31mname") + ".txt";
+  struct Case {
+    fs::path source;
+    std::string written;
+  } cases[] = {
+      {tmp / "in" / control_name, "bad  [31mname.txt"},
+      {tmp / "in" / "...", "Untitled"},
+      {tmp / "in" / "x:y\\z.txt", "x-y-z.txt"},
+      {tmp / "in" / "\xff\xfe.txt", "\xef\xbf\xbd\xef\xbf\xbd.txt"},
+      {tmp / "in" / std::string(250, 'n').append(".txt"), std::string(250, 'n').append(".txt")},
+  };
+  std::string month = ingest::month_rel(util::now_seconds());
+  for (const auto& c : cases) {
+    write_file(c.source, "x");
+    ingest::NewItem item = added(ingest::ingest_file(root, c.source, {}));
+    ASSERT_TRUE(item.filePath) << c.source;
+    EXPECT_EQ(*item.filePath, month + "/" + c.written);
+    EXPECT_TRUE(fs::is_regular_file(root / "items" / month / c.written)) << c.written;
+  }
+}
+
+// Imports of files with the same name running at once keep every file.
+TEST(IngestFiles, ConcurrentImportsOfTheSameNameKeepEveryFile) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  constexpr int kThreads = 8, kRounds = 10;
+  std::vector<fs::path> sources;
+  for (int t = 0; t < kThreads; ++t) {
+    sources.push_back(tmp / ("src" + std::to_string(t)) / "IMG_0001.jpg");
+    write_file(sources.back(), std::string(100000 + t, static_cast<char>('a' + t)));
+  }
+  std::vector<std::string> paths;
+  std::mutex mu;
+  for (int round = 0; round < kRounds; ++round) {
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        auto r = ingest::ingest_file(root, sources[t], {});
+        std::lock_guard lock(mu);
+        if (r.ok() && std::holds_alternative<ingest::NewItem>(*r))
+          paths.push_back(*std::get<ingest::NewItem>(*r).filePath + "|" + std::to_string(t));
+      });
+    }
+    for (auto& th : threads) th.join();
+  }
+  ASSERT_EQ(paths.size(), size_t{kThreads * kRounds});
+  std::set<std::string> distinct;
+  for (const auto& entry : paths) {
+    auto bar = entry.find('|');
+    std::string rel = entry.substr(0, bar);
+    int t = std::stoi(entry.substr(bar + 1));
+    EXPECT_TRUE(distinct.insert(rel).second) << rel << " given to two imports";
+    EXPECT_EQ(read_file(root / "items" / rel), read_file(sources[t])) << rel;
+  }
+}
+
+}  // namespace

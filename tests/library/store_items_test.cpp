@@ -1,0 +1,503 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/store.h"
+#include "library/util/clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using store::Store;
+
+class StoreItems : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir = (fs::temp_directory_path() / "store-items-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    tmp_ = dir;
+    root_ = tmp_ / "lib";
+    util::set_clock_for_testing([this] { return clock_; });
+    auto created = Store::create(root_);
+    ASSERT_TRUE(created.ok()) << created.error().full();
+    store_.emplace(std::move(created).value());
+  }
+  void TearDown() override {
+    store_.reset();
+    util::set_clock_for_testing({});
+    fs::remove_all(tmp_);
+  }
+
+  Store& store() { return *store_; }
+  const model::Library& lib() { return *store_->library(); }
+
+  // The first column of the first row, as text; nothing for NULL or no row.
+  std::optional<std::string> query(const std::string& sql) {
+    auto stmt = store().connection().prepare(sql);
+    EXPECT_TRUE(stmt.ok()) << sql;
+    if (!stmt.ok()) return std::nullopt;
+    auto row = stmt->step();
+    if (!row.ok() || !*row) return std::nullopt;
+    return stmt->column_opt_text(0);
+  }
+  int64_t count(const std::string& sql) { return std::stoll(query(sql).value_or("-1")); }
+  void sql(const std::string& text) {
+    auto st = store().connection().execute_batch(text);
+    ASSERT_TRUE(st.ok()) << st.error().full();
+  }
+
+  ingest::NewItem new_item(const std::string& id, double added,
+                           std::optional<std::string> file = std::nullopt) {
+    ingest::NewItem item;
+    item.id = id;
+    item.kind = model::ItemKind::Image;
+    item.createdAt = added - 10;
+    item.addedAt = added;
+    item.filePath = std::move(file);
+    return item;
+  }
+  void insert(const ingest::NewItem& item, std::optional<std::string> collection = std::nullopt) {
+    auto st = store().insert_item(item, collection);
+    ASSERT_TRUE(st.ok()) << st.error().full();
+  }
+  // Writes a small file under the library and returns its path.
+  fs::path write_file(const fs::path& relative) {
+    fs::path path = root_ / "items" / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "bytes";
+    return path;
+  }
+
+  fs::path tmp_, root_;
+  double clock_ = 1'700'000'000.25;
+  std::optional<Store> store_;
+};
+
+TEST_F(StoreItems, InsertChoosesHomeCollection) {
+  auto trips = store().create_collection("Trips", std::nullopt);
+  auto gone = store().create_collection("Gone", std::nullopt);
+  ASSERT_TRUE(trips.ok() && gone.ok());
+  ASSERT_TRUE(store().delete_collection(*gone).ok());
+  const std::string inbox = lib().inbox()->id;
+
+  struct Case {
+    std::optional<std::string> target;
+    std::string home;
+  };
+  const std::vector<Case> cases = {
+      {*trips, *trips}, {*gone, inbox}, {"missing", inbox}, {std::nullopt, inbox}};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::string id = "item-" + std::to_string(i);
+    insert(new_item(id, 100 + i), cases[i].target);
+    EXPECT_EQ(lib().home_id(id), cases[i].home) << i;
+    EXPECT_EQ(query("SELECT collectionId FROM itemCollection WHERE itemId = '" + id + "'"),
+              cases[i].home)
+        << i;
+  }
+
+  // Without a live Inbox the item gets no home at all.
+  sql("UPDATE collection SET deletedAt = 1 WHERE isInbox = 1");
+  ASSERT_TRUE(store().reload().ok());
+  insert(new_item("homeless", 200));
+  EXPECT_FALSE(lib().home_id("homeless"));
+  EXPECT_EQ(count("SELECT count(*) FROM itemCollection WHERE itemId = 'homeless'"), 0);
+}
+
+TEST_F(StoreItems, InsertWritesRowAndSnapshot) {
+  auto item = new_item("a", 1000.5, "2024-05/photo.final.jpg");
+  item.kind = model::ItemKind::Other;
+  item.title = "   ";
+  item.fileSize = 42;
+  item.width = 640;
+  item.colors = {"#FF0000", "#00FF00"};
+  item.enriched = true;
+  insert(item);
+  insert(new_item("plain", 1001));
+
+  EXPECT_EQ(query("SELECT kind FROM item WHERE id = 'a'"), "file");
+  EXPECT_EQ(query("SELECT colors FROM item WHERE id = 'a'"), R"(["#FF0000","#00FF00"])");
+  EXPECT_EQ(count("SELECT modifiedAt = 1000.5 AND enrichedAt = 1000.5 FROM item WHERE id = 'a'"),
+            1);
+  EXPECT_EQ(count("SELECT fileSize FROM item WHERE id = 'a'"), 42);
+  EXPECT_EQ(query("SELECT colors FROM item WHERE id = 'plain'"), std::nullopt);
+  EXPECT_EQ(query("SELECT enrichedAt FROM item WHERE id = 'plain'"), std::nullopt);
+
+  const model::Item* a = lib().item("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->display_title, "photo.final");
+  EXPECT_EQ(a->path, root_ / "items" / "2024-05/photo.final.jpg");
+  EXPECT_EQ(a->added.secs, 1000);
+  EXPECT_EQ(a->added.nanos, 500'000'000u);
+  EXPECT_EQ(a->colors.size(), 2u);
+  EXPECT_TRUE(a->enriched);
+  EXPECT_FALSE(lib().item("plain")->enriched);
+}
+
+TEST_F(StoreItems, InsertKeepsNewestFirstAndLaterInsertFirstOnTies) {
+  insert(new_item("old", 10));
+  insert(new_item("new", 30));
+  insert(new_item("tie-1", 20));
+  insert(new_item("tie-2", 20));
+  std::vector<std::string> order;
+  for (const auto& item : lib().items()) order.push_back(item->id);
+  EXPECT_EQ(order, (std::vector<std::string>{"new", "tie-2", "tie-1", "old"}));
+}
+
+TEST_F(StoreItems, FailedInsertLeavesNoRowAndNoItem) {
+  sql("CREATE TEMP TRIGGER fail BEFORE INSERT ON itemCollection "
+      "BEGIN SELECT RAISE(ABORT, 'boom'); END");
+  auto before = store().library();
+  auto st = store().insert_item(new_item("a", 10), std::nullopt);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().message(), "boom");
+  EXPECT_EQ(count("SELECT count(*) FROM item"), 0);
+  EXPECT_EQ(store().library(), before);
+  EXPECT_EQ(lib().size(), 0u);
+}
+
+TEST_F(StoreItems, TitleAndNoteAreTrimmedAndBlankClears) {
+  auto link = new_item("a", 10);
+  link.kind = model::ItemKind::Link;
+  link.sourceURL = "https://www.example.org/page";
+  link.title = "Old";
+  insert(link);
+
+  ASSERT_TRUE(store().set_title("a", "  New title \n").ok());
+  EXPECT_EQ(lib().item("a")->title, "New title");
+  EXPECT_EQ(lib().item("a")->display_title, "New title");
+  ASSERT_TRUE(store().set_title("a", " \t ").ok());
+  EXPECT_EQ(query("SELECT title FROM item WHERE id = 'a'"), std::nullopt);
+  EXPECT_EQ(lib().item("a")->title, std::nullopt);
+  EXPECT_EQ(lib().item("a")->display_title, "example.org");
+
+  ASSERT_TRUE(store().set_note("a", "  remember  ").ok());
+  EXPECT_EQ(query("SELECT note FROM item WHERE id = 'a'"), "remember");
+  EXPECT_EQ(lib().item("a")->note, "remember");
+  ASSERT_TRUE(store().set_note("a", "").ok());
+  EXPECT_EQ(lib().item("a")->note, std::nullopt);
+  // An id outside the snapshot is written (nothing changes) and ignored in memory.
+  EXPECT_TRUE(store().set_title("missing", "x").ok());
+}
+
+TEST_F(StoreItems, BatchFlagsSetAndClear) {
+  insert(new_item("a", 10));
+  insert(new_item("b", 20));
+  clock_ = 5000;
+  struct Case {
+    const char* name;
+    std::function<util::Status(const std::vector<std::string>&, bool)> write;
+    std::function<bool(const model::Item&)> is_on;
+    const char* column;
+    const char* on_value;
+  };
+  const std::vector<Case> cases = {
+      {"favourite", [&](auto& ids, bool on) { return store().set_favourite(ids, on); },
+       [](const model::Item& i) { return i.favourite; }, "favourite", "1"},
+      {"hidden", [&](auto& ids, bool on) { return store().set_hidden(ids, on); },
+       [](const model::Item& i) { return i.hiddenAt == 5000.0; }, "hiddenAt", "5000.0"},
+      {"trashed", [&](auto& ids, bool on) { return store().set_trashed(ids, on); },
+       [](const model::Item& i) { return i.deletedAt == 5000.0; }, "deletedAt", "5000.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string read = std::string("SELECT ") + c.column + " FROM item WHERE id = ";
+    ASSERT_TRUE(c.write({"a", "missing", "b"}, true).ok());
+    EXPECT_TRUE(c.is_on(*lib().item("a")));
+    EXPECT_TRUE(c.is_on(*lib().item("b")));
+    EXPECT_EQ(query(read + "'b'"), c.on_value);
+    EXPECT_EQ(count("SELECT count(*) FROM item WHERE modifiedAt = 5000"), 2);
+
+    ASSERT_TRUE(c.write({"b"}, false).ok());
+    EXPECT_TRUE(c.is_on(*lib().item("a")));
+    EXPECT_FALSE(c.is_on(*lib().item("b")));
+    EXPECT_NE(query(read + "'b'"), c.on_value);
+    EXPECT_TRUE(c.write({}, true).ok());
+  }
+}
+
+TEST_F(StoreItems, FailingBatchRollsBackAndKeepsSnapshot) {
+  for (const char* id : {"a", "b", "c"}) insert(new_item(id, 10));
+  sql("CREATE TEMP TRIGGER fail BEFORE UPDATE ON item WHEN new.id = 'c' "
+      "BEGIN SELECT RAISE(ABORT, 'boom'); END");
+  auto before = store().library();
+  auto st = store().set_favourite({"a", "b", "c"}, true);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().message(), "boom");
+  EXPECT_EQ(count("SELECT count(*) FROM item WHERE favourite = 1"), 0);
+  EXPECT_EQ(store().library(), before);
+  EXPECT_FALSE(lib().item("a")->favourite);
+
+  // Single-statement writes fail the same way.
+  EXPECT_FALSE(store().set_title("c", "x").ok());
+  EXPECT_FALSE(store().record_open("c").ok());
+  EXPECT_EQ(store().library(), before);
+}
+
+TEST_F(StoreItems, ReaderKeepsOldSnapshot) {
+  insert(new_item("a", 10));
+  model::LibraryPtr reader = store().library();
+  ASSERT_TRUE(store().set_title("a", "changed").ok());
+  ASSERT_TRUE(store().set_favourite({"a"}, true).ok());
+  insert(new_item("b", 20));
+  ASSERT_TRUE(store().set_canvas_positions("board", {{"a", {1, 2, 1, 3}}}).ok());
+
+  EXPECT_EQ(reader->size(), 1u);
+  EXPECT_EQ(reader->item("a")->title, std::nullopt);
+  EXPECT_FALSE(reader->item("a")->favourite);
+  EXPECT_EQ(reader->board("board"), nullptr);
+  EXPECT_EQ(lib().size(), 2u);
+  EXPECT_EQ(lib().item("a")->title, "changed");
+  EXPECT_TRUE(lib().item("a")->favourite);
+}
+
+TEST_F(StoreItems, EmptyTrashDeletesOnlyUnusedFilesInsideItems) {
+  fs::path outside = tmp_ / "outside.txt";
+  std::ofstream(outside) << "keep me";
+  fs::path linked_target = tmp_ / "elsewhere";
+  fs::create_directories(linked_target);
+  std::ofstream(linked_target / "x.jpg") << "keep me";
+  fs::create_directory_symlink(linked_target, root_ / "items" / "linked");
+
+  fs::path own = write_file("2024-01/own.jpg");
+  fs::path shared_live = write_file("2024-01/shared.jpg");
+  fs::path shared_trash = write_file("2024-01/both.jpg");
+  write_file("2024-01/folder/inner.jpg");
+
+  struct Case {
+    const char* id;
+    std::optional<std::string> file;
+    bool trashed;
+  };
+  const std::vector<Case> cases = {
+      {"own", "2024-01/own.jpg", true},
+      {"shared-trash", "2024-01/shared.jpg", true},
+      {"shared-live", "2024-01/./shared.jpg", false},
+      {"both-1", "2024-01/both.jpg", true},
+      {"both-2", "2024-01/both.jpg", true},
+      {"absolute", outside.string(), true},
+      {"dotdot", "../../outside.txt", true},
+      {"via-link", "linked/x.jpg", true},
+      {"folder", "2024-01/folder", true},
+      {"no-file", std::nullopt, true},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) insert(new_item(cases[i].id, 10 + i, cases[i].file));
+  ASSERT_TRUE(store().add_tag("own", "tagged").ok());
+  ASSERT_TRUE(store().set_embedding("own", std::vector<float>(512, 0.5f)).ok());
+  std::vector<std::string> trash;
+  for (const auto& c : cases)
+    if (c.trashed) trash.push_back(c.id);
+  ASSERT_TRUE(store().set_trashed(trash, true).ok());
+
+  auto removed = store().empty_trash();
+  ASSERT_TRUE(removed.ok()) << removed.error().full();
+  EXPECT_EQ(*removed, trash.size());
+  EXPECT_EQ(lib().size(), 1u);
+  EXPECT_NE(lib().item("shared-live"), nullptr);
+  EXPECT_EQ(count("SELECT count(*) FROM item"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM itemTag"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM embedding"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM itemCollection"), 1);
+  EXPECT_FALSE(lib().embedding("own"));
+  EXPECT_FALSE(lib().home_id("own"));
+
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_FALSE(fs::exists(shared_trash));
+  EXPECT_TRUE(fs::exists(shared_live));
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::exists(linked_target / "x.jpg"));
+  EXPECT_TRUE(fs::exists(root_ / "items/2024-01/folder/inner.jpg"));
+
+  auto again = store().empty_trash();
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*again, 0u);
+}
+
+TEST_F(StoreItems, FailedEmptyTrashTouchesNoFile) {
+  fs::path file = write_file("2024-01/a.jpg");
+  insert(new_item("a", 10, "2024-01/a.jpg"));
+  insert(new_item("b", 20));
+  ASSERT_TRUE(store().set_trashed({"a", "b"}, true).ok());
+  sql("CREATE TEMP TRIGGER fail BEFORE DELETE ON item WHEN old.id = 'a' "
+      "BEGIN SELECT RAISE(ABORT, 'boom'); END");
+  auto before = store().library();
+  auto removed = store().empty_trash();
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(count("SELECT count(*) FROM item"), 2);
+  EXPECT_EQ(store().library(), before);
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(StoreItems, RecordOpenCountsAndStamps) {
+  insert(new_item("a", 10));
+  clock_ = 777;
+  ASSERT_TRUE(store().record_open("a").ok());
+  ASSERT_TRUE(store().record_open("a").ok());
+  EXPECT_EQ(lib().item("a")->openCount, 2);
+  EXPECT_EQ(lib().item("a")->lastOpenedAt, 777.0);
+  EXPECT_EQ(count("SELECT openCount FROM item WHERE id = 'a'"), 2);
+  EXPECT_EQ(count("SELECT modifiedAt = addedAt FROM item WHERE id = 'a'"), 1);
+}
+
+TEST_F(StoreItems, CaptionAndReading) {
+  insert(new_item("a", 10));
+  ASSERT_TRUE(store().set_caption("a", " a cat ").ok());
+  EXPECT_EQ(lib().item("a")->aiCaption, " a cat ");
+  EXPECT_EQ(query("SELECT aiCaption FROM item WHERE id = 'a'"), " a cat ");
+
+  ASSERT_TRUE(store().set_reading("a", "HELLO", {"cat", " ", "Pet"}).ok());
+  EXPECT_EQ(lib().item("a")->ocrText, "HELLO");
+  std::vector<std::string> names;
+  for (const auto& tag : lib().tags_for("a")) names.push_back(tag.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"cat", "Pet"}));
+
+  // Items outside the snapshot get nothing, not even tags.
+  ASSERT_TRUE(store().set_reading("missing", "x", {"dog"}).ok());
+  ASSERT_TRUE(store().set_caption("missing", "x").ok());
+  EXPECT_EQ(count("SELECT count(*) FROM tag WHERE name = 'dog'"), 0);
+
+  // A failed reading adds no labels.
+  sql("CREATE TEMP TRIGGER fail BEFORE UPDATE ON item BEGIN SELECT RAISE(ABORT, 'boom'); END");
+  EXPECT_FALSE(store().set_reading("a", "other", {"bird"}).ok());
+  EXPECT_EQ(lib().item("a")->ocrText, "HELLO");
+  EXPECT_EQ(count("SELECT count(*) FROM tag WHERE name = 'bird'"), 0);
+}
+
+TEST_F(StoreItems, EmbeddingIsStoredLittleEndianAndReplaced) {
+  insert(new_item("a", 10));
+  std::vector<float> first(512, 0.0f);
+  first[0] = 1.0f;  // 0x3F800000
+  ASSERT_TRUE(store().set_embedding("a", first).ok());
+  EXPECT_EQ(query("SELECT hex(substr(vector, 1, 4)) || ' ' || dim || ' ' || length(vector) || ' ' "
+                  "|| kind FROM embedding"),
+            "0000803F 512 2048 clip-image");
+  ASSERT_NE(lib().embedding("a"), nullptr);
+  EXPECT_EQ((*lib().embedding("a"))[0], 1.0f);
+
+  std::vector<float> second(512, 2.0f);
+  ASSERT_TRUE(store().set_embedding("a", second).ok());
+  EXPECT_EQ(count("SELECT count(*) FROM embedding"), 1);
+  EXPECT_EQ(*lib().embedding("a"), second);
+  ASSERT_TRUE(store().reload().ok());
+  EXPECT_EQ(*lib().embedding("a"), second);
+
+  ASSERT_TRUE(store().set_embedding("missing", second).ok());
+  EXPECT_EQ(count("SELECT count(*) FROM embedding"), 1);
+}
+
+TEST_F(StoreItems, ColorsFillOnlyEmptyPalettes) {
+  auto coloured = new_item("coloured", 10);
+  coloured.colors = {"#111111"};
+  insert(coloured);
+  insert(new_item("plain", 20));
+  insert(new_item("empty", 30));
+
+  ASSERT_TRUE(store()
+                  .set_colors({{"coloured", {"#222222"}},
+                               {"plain", {"#333333", "#444444"}},
+                               {"empty", {}},
+                               {"missing", {"#555555"}}})
+                  .ok());
+  EXPECT_EQ(lib().item("coloured")->colors, std::vector<std::string>{"#111111"});
+  EXPECT_EQ(lib().item("plain")->colors, (std::vector<std::string>{"#333333", "#444444"}));
+  EXPECT_EQ(query("SELECT colors FROM item WHERE id = 'plain'"), R"(["#333333","#444444"])");
+  EXPECT_EQ(query("SELECT colors FROM item WHERE id = 'empty'"), std::nullopt);
+
+  // With nothing left to write no transaction is opened: inside an open one it still succeeds.
+  sql("BEGIN");
+  EXPECT_TRUE(store().set_colors({{"coloured", {"#666666"}}, {"empty", {}}}).ok());
+  sql("ROLLBACK");
+}
+
+TEST_F(StoreItems, LinkUpdateKeepsPlausibleTitlesOnly) {
+  struct Case {
+    std::optional<std::string> stored;
+    std::optional<std::string> fetched;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "Good  Page\n", "Good Page"},
+      {"Mine", "Theirs", "Mine"},
+      {"{broken}", "Theirs", "Theirs"},
+      {std::nullopt, "function() { return 1; }", std::nullopt},
+      {"{broken}", "see https://x.org", "{broken}"},
+      {"Mine", std::nullopt, "Mine"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string id = "link-" + std::to_string(i);
+    auto link = new_item(id, 10 + i);
+    link.kind = model::ItemKind::Link;
+    link.sourceURL = "https://example.org/";
+    link.title = cases[i].stored;
+    insert(link);
+
+    enrich::LinkUpdate update;
+    update.title = cases[i].fetched;
+    ASSERT_TRUE(store().apply_link_update(id, update).ok());
+    const model::Item* item = lib().item(id);
+    EXPECT_EQ(item->title, cases[i].expected);
+    EXPECT_EQ(query("SELECT title FROM item WHERE id = '" + id + "'"), cases[i].expected);
+    EXPECT_TRUE(item->enriched);
+    EXPECT_EQ(count("SELECT enrichedAt IS NOT NULL FROM item WHERE id = '" + id + "'"), 1);
+  }
+}
+
+TEST_F(StoreItems, LinkUpdateTakesFileDetails) {
+  auto link = new_item("a", 10);
+  link.kind = model::ItemKind::Link;
+  link.title = "Kept";
+  link.remoteURL = "https://old.example/";
+  link.width = 5;
+  insert(link);
+  enrich::LinkUpdate update;
+  update.title = "Other";
+  update.filePath = "2024-02/preview.jpg";
+  update.fileHash = "abc";
+  update.fileSize = 99;
+  update.height = 480;
+  ASSERT_TRUE(store().apply_link_update("a", update).ok());
+
+  const model::Item* item = lib().item("a");
+  EXPECT_EQ(item->title, "Kept");
+  EXPECT_EQ(item->path, root_ / "items" / "2024-02/preview.jpg");
+  EXPECT_EQ(item->fileHash, "abc");
+  EXPECT_EQ(item->fileSize, 99u);
+  EXPECT_EQ(item->width, 5.0f);
+  EXPECT_EQ(item->height, 480.0f);
+  EXPECT_EQ(item->remoteURL, "https://old.example/");
+  EXPECT_EQ(query("SELECT filePath || fileHash || fileSize || width || height FROM item"),
+            "2024-02/preview.jpgabc995.0480.0");
+
+  // A stored path that would leave the items folder gives the item no file.
+  update.filePath = "../../etc/passwd";
+  ASSERT_TRUE(store().apply_link_update("a", update).ok());
+  EXPECT_EQ(lib().item("a")->path, std::nullopt);
+  EXPECT_TRUE(store().apply_link_update("missing", update).ok());
+}
+
+TEST_F(StoreItems, CanvasPositionsUpsertAndRollBackOnUnknownItem) {
+  insert(new_item("a", 10));
+  insert(new_item("b", 20));
+  ASSERT_TRUE(store().set_canvas_positions("c:1", {{"a", {1, 2, 1, 0}}, {"b", {3, 4, 2, 5}}}).ok());
+  ASSERT_TRUE(store().set_canvas_positions("c:1", {{"a", {9, 8, 0.5f, 7}}}).ok());
+  EXPECT_EQ(count("SELECT count(*) FROM canvasPosition"), 2);
+  EXPECT_EQ(query("SELECT x || ' ' || y || ' ' || scale || ' ' || z FROM canvasPosition WHERE "
+                  "itemId = 'a'"),
+            "9.0 8.0 0.5 7");
+  ASSERT_NE(lib().board("c:1"), nullptr);
+  EXPECT_EQ(*lib().board("c:1")->find(std::string("a")), (model::CanvasPos{9, 8, 0.5f, 7}));
+
+  auto before = store().library();
+  EXPECT_FALSE(store().set_canvas_positions("c:2", {{"a", {1, 1, 1, 1}}, {"ghost", {}}}).ok());
+  EXPECT_EQ(count("SELECT count(*) FROM canvasPosition WHERE collectionKey = 'c:2'"), 0);
+  EXPECT_EQ(store().library(), before);
+  EXPECT_EQ(lib().board("c:2"), nullptr);
+}
+
+}  // namespace

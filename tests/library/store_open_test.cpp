@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library/store.h"
+#include "library/util/clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using store::Store;
+
+class StoreOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velloran-store-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Every entry under `root` with its size, and the bytes of regular files.
+  static std::vector<std::pair<std::string, std::string>> tree(const fs::path& root) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      std::string bytes;
+      if (e.is_regular_file()) {
+        std::ifstream in(e.path(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      out.emplace_back(fs::relative(e.path(), root).string(), bytes);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  static void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  static std::string pragma(Store& s, const std::string& name) {
+    auto st = s.connection().prepare("PRAGMA " + name);
+    EXPECT_TRUE(st.ok());
+    EXPECT_TRUE(*st->step());
+    return st->column_text(0);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(StoreOpenTest, OpeningAFolderWithoutALibraryCreatesNothing) {
+  fs::path root = dir_ / "lib";
+  auto opened = Store::open(root);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().message(), "no library at " + root.string());
+  EXPECT_FALSE(fs::exists(root));
+
+  auto made = Store::open_or_create(root);
+  ASSERT_TRUE(made.ok()) << made.error().full();
+  EXPECT_TRUE(made->second);
+  made = Store::open_or_create(root);  // the first one is dropped here
+  ASSERT_TRUE(made.ok()) << made.error().full();
+  EXPECT_FALSE(made->second);
+}
+
+TEST_F(StoreOpenTest, CreateMakesTheWholeFolder) {
+  fs::path root = dir_ / "a" / "b" / "lib";
+  auto created = Store::create(root);
+  ASSERT_TRUE(created.ok()) << created.error().full();
+  for (const char* name : {"items", "favicons", "library.sqlite", "library.orlith.json"})
+    EXPECT_TRUE(fs::exists(root / name)) << name;
+  const auto& lib = *created->library();
+  ASSERT_EQ(lib.collections().size(), 1u);
+  EXPECT_TRUE(lib.collections()[0].isInbox);
+  EXPECT_EQ(lib.collections()[0].sortIndex, -1);
+  EXPECT_EQ(lib.inbox(), &lib.collections()[0]);
+
+  auto again = Store::create(root);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().message(), "a library already exists at " + root.string());
+}
+
+TEST_F(StoreOpenTest, ConnectionIsConfiguredAndHardened) {
+  auto s = Store::create(dir_ / "lib");
+  ASSERT_TRUE(s.ok()) << s.error().full();
+  EXPECT_EQ(pragma(*s, "foreign_keys"), "1");
+  EXPECT_EQ(pragma(*s, "journal_mode"), "wal");
+  EXPECT_EQ(pragma(*s, "synchronous"), "1");  // NORMAL
+  EXPECT_EQ(pragma(*s, "busy_timeout"), "5000");
+  const char* insert =
+      "INSERT INTO item (id, kind, title, createdAt, addedAt, modifiedAt) "
+      "VALUES ('x', 'link', 'hello world', 1, 1, 1)";
+  if (pragma(*s, "trusted_schema") != "0") {
+    // The schema stays trusted only where distrusting it breaks the item triggers.
+    ASSERT_TRUE(s->connection().execute_batch("PRAGMA trusted_schema = OFF").ok());
+    EXPECT_FALSE(s->connection().execute_batch(insert).ok());
+    ASSERT_TRUE(s->connection().execute_batch("PRAGMA trusted_schema = ON").ok());
+  }
+  int defensive = -1;
+  sqlite3_db_config(s->connection().handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+  EXPECT_EQ(defensive, 1);
+  EXPECT_FALSE(s->connection().execute("SELECT load_extension('/nonexistent')").ok());
+  EXPECT_FALSE(s->connection()
+                   .execute_batch("PRAGMA writable_schema = ON; "
+                                  "UPDATE sqlite_master SET sql = '' WHERE name = 'item'")
+                   .ok());
+
+  // The full-text triggers work on every connection the store opens.
+  ASSERT_TRUE(s->connection().execute_batch(insert).ok());
+  auto st = s->connection().prepare("SELECT count(*) FROM itemFTS WHERE itemFTS MATCH 'hello'");
+  ASSERT_TRUE(st.ok());
+  ASSERT_TRUE(*st->step());
+  EXPECT_EQ(st->column_int(0), 1);
+}
+
+TEST_F(StoreOpenTest, OpeningInsertsAMissingOrDeletedInbox) {
+  fs::path root = dir_ / "lib";
+  std::string first_inbox;
+  {
+    auto s = Store::create(root);
+    ASSERT_TRUE(s.ok());
+    first_inbox = s->library()->inbox()->id;
+    ASSERT_TRUE(s->connection()
+                    .execute_batch("INSERT INTO collection (id, name, sortIndex, createdAt, "
+                                   "modifiedAt) VALUES ('c', 'Aaa', -5, 1, 1);"
+                                   "UPDATE collection SET deletedAt = 5 WHERE isInbox = 1")
+                    .ok());
+  }
+  auto s = Store::open(root);
+  ASSERT_TRUE(s.ok()) << s.error().full();
+  const auto& cols = s->library()->collections();
+  ASSERT_EQ(cols.size(), 3u);
+  EXPECT_TRUE(cols[0].isInbox && cols[0].live());
+  EXPECT_NE(cols[0].id, first_inbox);
+  EXPECT_EQ(cols[0].sortIndex, -1);
+  EXPECT_EQ(s->library()->inbox(), &cols[0]);
+
+  // It is in the database too: a reload finds it and adds no other.
+  ASSERT_TRUE(s->reload().ok());
+  auto st = s->connection().prepare(
+      "SELECT count(*) FROM collection WHERE isInbox = 1 AND deletedAt IS NULL");
+  ASSERT_TRUE(st.ok() && *st->step());
+  EXPECT_EQ(st->column_int(0), 1);
+}
+
+TEST_F(StoreOpenTest, ReadersKeepTheirSnapshot) {
+  auto s = Store::create(dir_ / "lib");
+  ASSERT_TRUE(s.ok());
+  const model::Library* original = s->library().get();
+  // Alone: changed in place.
+  s->library_mut().collections_mut()[0].name = "Box";
+  EXPECT_EQ(s->library().get(), original);
+
+  model::LibraryPtr reader = s->library();
+  s->library_mut().collections_mut()[0].name = "Changed";
+  EXPECT_EQ(reader->collections()[0].name, "Box");
+  EXPECT_EQ(s->library()->collections()[0].name, "Changed");
+  EXPECT_NE(s->library().get(), reader.get());
+}
+
+TEST_F(StoreOpenTest, AFailedReloadKeepsTheSnapshot) {
+  auto s = Store::create(dir_ / "lib");
+  ASSERT_TRUE(s.ok());
+  model::LibraryPtr before = s->library();
+  ASSERT_TRUE(s->connection().execute_batch("ALTER TABLE item RENAME TO gone").ok());
+  EXPECT_FALSE(s->reload().ok());
+  EXPECT_EQ(s->library(), before);
+}
+
+TEST_F(StoreOpenTest, BadDatabaseFilesFailAndStayUntouched) {
+  std::mt19937 random(7);
+  std::string noise(8192, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+
+  // A healthy library with some rows, then damaged in the middle.
+  std::string damaged;
+  {
+    fs::path good = dir_ / "good";
+    {
+      auto s = Store::create(good);
+      ASSERT_TRUE(s.ok());
+      for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(s->connection()
+                        .execute_batch("INSERT INTO item (id, kind, title, createdAt, addedAt, "
+                                       "modifiedAt) VALUES ('i" +
+                                       std::to_string(i) + "', 'text', '" + std::string(200, 'x') +
+                                       "', 1, 1, 1)")
+                        .ok());
+    }
+    std::ifstream in(good / "library.sqlite", std::ios::binary);
+    damaged.assign(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(damaged.size(), 40'000u);
+    std::copy(noise.begin(), noise.end(), damaged.begin() + 8192);
+  }
+
+  std::string other_db;  // a database of some other program
+  {
+    fs::path other = dir_ / "other.sqlite";
+    auto db =
+        util::sql::Connection::open(other.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db->execute_batch("CREATE TABLE notes (a); INSERT INTO notes VALUES (1)").ok());
+    db = util::sql::Connection();
+    std::ifstream in(other, std::ios::binary);
+    other_db.assign(std::istreambuf_iterator<char>(in), {});
+  }
+
+  const std::vector<std::pair<const char*, std::string>> cases = {{"random bytes", noise},
+                                                                  {"empty file", ""},
+                                                                  {"damaged", damaged},
+                                                                  {"other program", other_db}};
+  for (const auto& [label, bytes] : cases) {
+    fs::path root = dir_ / "bad";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    write_file(root / "library.sqlite", bytes);
+    const auto before = tree(root);
+
+    auto opened = Store::open(root);
+    ASSERT_FALSE(opened.ok()) << label;
+    EXPECT_FALSE(opened.error().full().empty()) << label;
+    auto either = Store::open_or_create(root);
+    EXPECT_FALSE(either.ok()) << label;
+    EXPECT_EQ(tree(root), before) << label;
+  }
+}
+
+TEST_F(StoreOpenTest, AFailedCreateRemovesWhatItMade) {
+  fs::path root = dir_ / "lib";
+  fs::create_directories(root / "items" / "2024-01");
+  write_file(root / "items" / "2024-01" / "keep.jpg", "picture");
+  // A folder where the mirror file should go makes the last step fail.
+  fs::create_directories(root / "library.orlith.json" / "x");
+  const auto before = tree(root);
+
+  auto created = Store::create(root);
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(tree(root), before);  // no database, no favicons folder, the photo kept
+
+  fs::remove_all(root / "library.orlith.json");
+  auto later = Store::open_or_create(root);
+  ASSERT_TRUE(later.ok()) << later.error().full();
+  EXPECT_TRUE(later->second);
+}
+
+TEST_F(StoreOpenTest, AFolderNamedLikeAUriIsAPlainFolder) {
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  auto s = Store::create("file:lib?mode=ro");
+  fs::current_path(cwd);
+  ASSERT_TRUE(s.ok()) << s.error().full();
+  EXPECT_TRUE(fs::exists(dir_ / "file:lib?mode=ro" / "library.sqlite"));
+}
+
+}  // namespace

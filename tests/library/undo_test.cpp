@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/store.h"
+#include "library/util/clock.h"
+#include "library/util/folders.h"
+#include "library/util/uuid.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using store::ItemState;
+
+fs::path make_temp_dir() {
+  std::string pattern = (fs::temp_directory_path() / "undo-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  EXPECT_NE(made, nullptr);
+  return fs::path(pattern);
+}
+
+class UndoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = make_temp_dir();
+    util::folders::set_root_for_testing(dir_ / "home");
+    util::set_clock_for_testing([this] { return now_; });
+    auto made = store::Store::create(dir_ / "lib");
+    ASSERT_TRUE(made.ok()) << made.error().full();
+    store_.emplace(std::move(*made));
+    inbox_ = store_->library()->inbox()->id;
+  }
+  void TearDown() override {
+    store_.reset();
+    util::set_clock_for_testing({});
+    util::folders::clear_root_for_testing();
+    fs::remove_all(dir_);
+  }
+
+  std::string add_item(const std::string& title, const std::optional<std::string>& home = {}) {
+    ingest::NewItem item;
+    item.id = util::uuid_v4();
+    item.kind = model::ItemKind::Text;
+    item.title = title;
+    item.createdAt = item.addedAt = now_;
+    auto st = store_->insert_item(item, home);
+    EXPECT_TRUE(st.ok()) << st.error().full();
+    return item.id;
+  }
+  std::string add_collection(const std::string& name, const std::optional<std::string>& parent) {
+    auto id = store_->create_collection(name, parent);
+    EXPECT_TRUE(id.ok()) << id.error().full();
+    return *id;
+  }
+  // One text value of the first row of a query.
+  std::string query(const std::string& sql) {
+    auto stmt = store_->connection().prepare(sql);
+    EXPECT_TRUE(stmt.ok()) << stmt.error().full();
+    auto row = stmt->step();
+    EXPECT_TRUE(row.ok() && *row) << sql;
+    return stmt->column_text(0);
+  }
+  std::string mirror() {
+    std::ifstream in(dir_ / "lib" / "library.orlith.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  const model::Library& lib() { return *store_->library(); }
+
+  fs::path dir_;
+  double now_ = 100;
+  std::optional<store::Store> store_;
+  std::string inbox_;
+};
+
+TEST_F(UndoTest, CaptureTakesKnownItemsInOrderAndEachSubtreeCollectionOnce) {
+  std::string top = add_collection("Top", std::nullopt);
+  std::string child = add_collection("Child", top);
+  std::string a = add_item("a", top);
+  std::string b = add_item("b");
+  ASSERT_TRUE(store_->set_note(b, "note").ok());
+  ASSERT_TRUE(store_->set_favourite({b}, true).ok());
+  auto cat = store_->add_tag(b, "cat");
+  ASSERT_TRUE(cat.ok() && *cat);
+  ASSERT_TRUE(store_->add_ai_tags(b, {"dog"}).ok());
+
+  store::Snapshot snap = store_->capture({b, "no-such-item", a}, {child, top, child});
+  ASSERT_EQ(snap.items.size(), 2u);
+  EXPECT_EQ(snap.items[0].id, b);
+  EXPECT_EQ(snap.items[0].note, "note");
+  EXPECT_TRUE(snap.items[0].favourite);
+  EXPECT_EQ(snap.items[0].home, inbox_);
+  ASSERT_EQ(snap.items[0].tags.size(), 2u);
+  EXPECT_EQ(snap.items[0].tags[0], (ItemState::TagState{**cat, "user", "cat"}));
+  EXPECT_EQ(snap.items[0].tags[1].source, "ai");
+  EXPECT_EQ(snap.items[0].tags[1].name, "dog");
+  EXPECT_EQ(snap.items[1].id, a);
+  EXPECT_EQ(snap.items[1].home, top);
+
+  ASSERT_EQ(snap.collections.size(), 2u);
+  EXPECT_EQ(snap.collections[0].id, child);
+  EXPECT_EQ(snap.collections[1].id, top);
+  EXPECT_EQ(snap.collections[1], *lib().collection(top));
+}
+
+TEST_F(UndoTest, UndoingTrashRestoresItemsToTheirCollections) {
+  std::string work = add_collection("Work", std::nullopt);
+  std::string a = add_item("a", work);
+  std::string b = add_item("b");
+  store::Snapshot snap = store_->capture({a, b}, {});
+  now_ = 200;
+  ASSERT_TRUE(store_->set_trashed({a, b}, true).ok());
+  ASSERT_TRUE(store_->move_to_collection({a}, inbox_).ok());
+
+  now_ = 300;
+  ASSERT_TRUE(store_->restore(snap).ok());
+  for (const auto& id : {a, b}) {
+    ASSERT_NE(lib().item(id), nullptr);
+    EXPECT_FALSE(lib().item(id)->deletedAt.has_value());
+    EXPECT_EQ(query("SELECT modifiedAt FROM item WHERE id = '" + id + "'"), "300.0");
+  }
+  EXPECT_EQ(lib().home_id(a), work);
+  EXPECT_EQ(lib().home_id(b), inbox_);
+}
+
+TEST_F(UndoTest, UndoingCollectionDeletionBringsBackTheSubtreeAndItsItems) {
+  std::string top = add_collection("Top", std::nullopt);
+  std::string child = add_collection("Child", top);
+  std::string x = add_item("x", top);
+  std::string y = add_item("y", child);
+  store::Snapshot snap = store_->capture({x, y}, {top});
+  ASSERT_TRUE(store_->delete_collection(top).ok());
+  ASSERT_EQ(mirror().find(child), std::string::npos);
+
+  now_ = 400;
+  ASSERT_TRUE(store_->restore(snap).ok());
+  for (const auto& id : {top, child}) {
+    ASSERT_NE(lib().collection(id), nullptr);
+    EXPECT_TRUE(lib().collection(id)->live());
+    EXPECT_EQ(lib().collection(id)->modifiedAt, 400);
+    EXPECT_NE(mirror().find(id), std::string::npos);
+  }
+  EXPECT_EQ(lib().collection(child)->parentId, top);
+  EXPECT_EQ(lib().home_id(x), top);
+  EXPECT_EQ(lib().home_id(y), child);
+}
+
+TEST_F(UndoTest, ItemsEmptiedFromTheTrashAreSkipped) {
+  std::string gone = add_item("gone");
+  std::string kept = add_item("kept");
+  store::Snapshot snap = store_->capture({gone, kept}, {});
+  ASSERT_TRUE(store_->set_title(kept, "changed").ok());
+  ASSERT_TRUE(store_->set_trashed({gone}, true).ok());
+  ASSERT_TRUE(store_->empty_trash().ok());
+
+  ASSERT_TRUE(store_->restore(snap).ok());
+  EXPECT_EQ(lib().item(gone), nullptr);
+  EXPECT_EQ(query("SELECT count(*) FROM item WHERE id = '" + gone + "'"), "0");
+  EXPECT_EQ(lib().item(kept)->title, "kept");
+}
+
+TEST_F(UndoTest, RemovedTagsComeBack) {
+  std::string item = add_item("item");
+  ASSERT_TRUE(store_->add_ai_tags(item, {"cat"}).ok());
+  auto dog = store_->add_tag(item, "dog");
+  ASSERT_TRUE(dog.ok() && *dog);
+  std::string cat = lib().tags_for(item).at(0).name == "cat" ? lib().tags_for(item).at(0).id
+                                                             : lib().tags_for(item).at(1).id;
+  store::Snapshot snap = store_->capture({item}, {});
+
+  // The AI tag's link turns 'rejected'; the user tag's last use deletes the tag row.
+  ASSERT_TRUE(store_->remove_tag(item, cat).ok());
+  ASSERT_TRUE(store_->remove_tag(item, **dog).ok());
+  ASSERT_EQ(lib().tag(**dog), nullptr);
+
+  ASSERT_TRUE(store_->restore(snap).ok());
+  EXPECT_EQ(query("SELECT status || ' ' || source FROM itemTag WHERE tagId = '" + cat + "'"),
+            "accepted ai");
+  ASSERT_NE(lib().tag(**dog), nullptr);
+  EXPECT_EQ(lib().tag(**dog)->name, "dog");
+  EXPECT_EQ(lib().tags_for(item).size(), 2u);
+  EXPECT_NE(mirror().find("\"name\": \"dog\""), std::string::npos);
+}
+
+TEST_F(UndoTest, AFailingStatementRestoresNothing) {
+  std::string a = add_item("a");
+  std::string b = add_item("b");
+  store::Snapshot snap = store_->capture({a, b}, {});
+  ASSERT_TRUE(store_->set_title(a, "a2").ok());
+  ASSERT_TRUE(store_->set_title(b, "b2").ok());
+  ASSERT_TRUE(store_->connection()
+                  .execute_batch("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.item WHEN "
+                                 "new.id = '" +
+                                 b + "' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                  .ok());
+  model::LibraryPtr before = store_->library();
+
+  auto st = store_->restore(snap);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().message(), "refused");
+  EXPECT_EQ(query("SELECT title FROM item WHERE id = '" + a + "'"), "a2");
+  EXPECT_EQ(store_->library(), before);
+  EXPECT_EQ(lib().item(a)->title, "a2");
+}
+
+}  // namespace

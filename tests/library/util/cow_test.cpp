@@ -1,0 +1,168 @@
+#include "library/util/cow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using util::ChunkedList;
+using util::CowStringMap;
+
+std::vector<int> contents(const ChunkedList<int>& list) {
+  std::vector<int> out;
+  for (int v : list) out.push_back(v);
+  return out;
+}
+
+TEST(CowMap, CopiesShareUntilWritten) {
+  CowStringMap<int> a;
+  for (int i = 0; i < 1000; ++i) a.set("k" + std::to_string(i), i);
+  CowStringMap<int> b = a;
+  b.set("k1", -1);
+  b.mut("new") = 7;
+  EXPECT_TRUE(b.erase(std::string_view("k2")));
+  EXPECT_FALSE(b.erase(std::string_view("missing")));
+
+  EXPECT_EQ(*a.find("k1"), 1);
+  EXPECT_TRUE(a.contains("k2"));
+  EXPECT_FALSE(a.contains("new"));
+  EXPECT_EQ(a.size(), 1000u);
+
+  EXPECT_EQ(*b.find(std::string_view("k1")), -1);
+  EXPECT_FALSE(b.contains("k2"));
+  EXPECT_EQ(b.size(), 1000u);
+  ASSERT_NE(b.find_mut(std::string_view("k3")), nullptr);
+  *b.find_mut(std::string_view("k3")) = 33;
+  EXPECT_EQ(*a.find("k3"), 3);
+  EXPECT_EQ(b.find_mut(std::string_view("nope")), nullptr);
+
+  size_t seen = 0;
+  b.for_each([&](const std::string&, int) { ++seen; });
+  EXPECT_EQ(seen, b.size());
+}
+
+struct Record {
+  std::string id;
+  int value = 0;
+};
+using RecordPtr = std::shared_ptr<const Record>;
+struct RecordId {
+  std::string_view operator()(const RecordPtr& r) const { return r->id; }
+};
+
+TEST(CowKeyedSet, FindsByTheValuesOwnKeyAcrossErasesAndCopies) {
+  util::CowKeyedSet<RecordPtr, RecordId> set;
+  std::vector<RecordPtr> all;
+  for (int i = 0; i < 5000; ++i) {
+    all.push_back(std::make_shared<Record>(Record{"id-" + std::to_string(i), i}));
+    set.set(all.back());
+  }
+  const auto before = set;
+  std::mt19937 random(3);
+  std::vector<bool> erased(all.size());
+  for (int k = 0; k < 2500; ++k) {
+    size_t i = random() % all.size();
+    EXPECT_EQ(set.erase(all[i]->id), !erased[i]);
+    erased[i] = true;
+  }
+  set.set(std::make_shared<Record>(Record{"id-1", -1}));  // replaces, or comes back
+  erased[1] = false;
+
+  size_t live = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const RecordPtr* found = set.find(all[i]->id);
+    ASSERT_EQ(found != nullptr, !erased[i]) << i;
+    if (found) {
+      EXPECT_EQ((*found)->value, i == 1 ? -1 : static_cast<int>(i));
+    }
+    live += !erased[i];
+    // The copy taken before still has everything as it was.
+    ASSERT_NE(before.find(all[i]->id), nullptr);
+    EXPECT_EQ((*before.find(all[i]->id))->value, static_cast<int>(i));
+  }
+  EXPECT_EQ(set.size(), live);
+  EXPECT_EQ(before.size(), all.size());
+  EXPECT_FALSE(set.contains("id-5000"));
+  size_t seen = 0;
+  set.for_each([&](const RecordPtr&) { ++seen; });
+  EXPECT_EQ(seen, live);
+}
+
+TEST(ChunkedList, InsertsAcrossChunksAndSplits) {
+  ChunkedList<int> list;
+  std::vector<int> expected;
+  // Enough inserts into one place to split chunks several times.
+  for (int i = 0; i < 3000; ++i) {
+    size_t at = expected.size() / 3;
+    list.insert(at, i);
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), i);
+  }
+  ASSERT_EQ(contents(list), expected);
+  for (size_t i = 0; i < expected.size(); i += 97) EXPECT_EQ(list[i], expected[i]);
+}
+
+TEST(ChunkedList, CopiesKeepTheirOwnOrder) {
+  ChunkedList<int> a;
+  std::vector<int> original;
+  for (int i = 0; i < 2000; ++i) {
+    a.push_back(i);
+    original.push_back(i);
+  }
+  ChunkedList<int> b = a;
+  std::vector<int> expected = original;
+  b.insert(0, -2);
+  expected.insert(expected.begin(), -2);
+  b.set(1500, 98);
+  expected[1500] = 98;
+  b.mut(10) = 76;
+  expected[10] = 76;
+  b.remove_if([](int v) { return v % 2 != 0; });
+  std::erase_if(expected, [](int v) { return v % 2 != 0; });
+
+  EXPECT_EQ(contents(a), original);
+  EXPECT_EQ(contents(b), expected);
+}
+
+TEST(ChunkedList, PartitionPointFindsTheFirstNotBefore) {
+  ChunkedList<int> list;  // descending, with runs of equal values
+  for (int v = 3000; v > 0; --v)
+    for (int k = 0; k < 2; ++k) list.push_back(v);
+  for (int target : {3001, 3000, 1500, 1, 0}) {
+    size_t p = list.partition_point([&](int v) { return v > target; });
+    size_t expected = target >= 3000 ? 0
+                      : target <= 0  ? list.size()
+                                     : static_cast<size_t>(3000 - target) * 2;
+    EXPECT_EQ(p, expected) << target;
+  }
+  ChunkedList<int> empty;
+  EXPECT_EQ(empty.partition_point([](int) { return true; }), 0u);
+}
+
+TEST(ChunkedList, RemovingEverythingLeavesAUsableList) {
+  ChunkedList<int> list;
+  for (int i = 0; i < 1500; ++i) list.push_back(i);
+  EXPECT_EQ(list.remove_if([](int) { return true; }), 1500u);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.begin(), list.end());
+  list.insert(0, 5);
+  list.push_back(6);
+  EXPECT_EQ(contents(list), (std::vector<int>{5, 6}));
+}
+
+TEST(ChunkedList, SharedElementsAreCopiedOnlyWithTheirChunk) {
+  ChunkedList<std::shared_ptr<int>> a;
+  for (int i = 0; i < 1200; ++i) a.push_back(std::make_shared<int>(i));
+  ChunkedList<std::shared_ptr<int>> b = a;
+  EXPECT_EQ(a[700].use_count(), 1);  // one chunk holds it, two lists share the chunk
+  b.set(700, std::make_shared<int>(-7));
+  EXPECT_EQ(*a[700], 700);
+  EXPECT_EQ(*b[700], -7);
+  EXPECT_EQ(a[0].get(), b[0].get());  // an untouched chunk is still shared
+  EXPECT_EQ(a[701].use_count(), 2);   // the touched chunk was copied
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "library/util/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using util::process::Options;
+using util::process::run;
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vl-process-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A shell script with the given body, executable.
+  fs::path script(const std::string& name, const std::string& body) {
+    fs::path path = dir_ / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ProcessTest, PassesArgumentsWithoutAShellAndSeparatesTheStreams) {
+  Options options;
+  options.program = script("echo", R"(printf '%s|' "$@"; echo oops >&2; exit 3)");
+  options.args = {"two words", "$HOME", "*"};
+  auto outcome = run(options, 10s);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().full();
+  EXPECT_EQ(outcome->out, "two words|$HOME|*|");
+  EXPECT_EQ(outcome->err, "oops\n");
+  EXPECT_EQ(outcome->exit_code, 3);
+  EXPECT_FALSE(outcome->timed_out);
+}
+
+TEST_F(ProcessTest, DrainsBothPipesWhileTheChildRuns) {
+  // Far more than a pipe holds, on both streams: a child whose output were read only after
+  // it ended would block on a full pipe until the deadline.
+  Options options;
+  options.program = script("talk", "head -c 2097152 /dev/zero >&2; head -c 1048576 /dev/zero");
+  auto outcome = run(options, 60s);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().full();
+  EXPECT_FALSE(outcome->timed_out);
+  EXPECT_EQ(outcome->exit_code, 0);
+  EXPECT_EQ(outcome->err.size(), 2097152u);
+  EXPECT_EQ(outcome->out.size(), 1048576u);
+}
+
+TEST_F(ProcessTest, KillsTheChildAndWhatItStartedAtTheDeadline) {
+  Options options;
+  options.program = script("slow", "sleep 30 & echo $!; wait");
+  auto outcome = run(options, 300ms);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().full();
+  EXPECT_TRUE(outcome->timed_out);
+  EXPECT_FALSE(outcome->exit_code);
+
+  // The grandchild got the kill too: it is soon gone or only awaits its reaping.
+  int grandchild = std::atoi(outcome->out.c_str());
+  ASSERT_GT(grandchild, 0);
+  auto state_of = [&] {
+    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
+    std::string pid, name, state;
+    return stat >> pid >> name >> state ? state : std::string("gone");
+  };
+  std::string state = state_of();
+  for (int i = 0; i < 200 && state != "gone" && state != "Z"; ++i) {
+    std::this_thread::sleep_for(10ms);
+    state = state_of();
+  }
+  EXPECT_TRUE(state == "gone" || state == "Z") << state;
+}
+
+TEST_F(ProcessTest, UsesTheGivenEnvironmentAndCapsOutput) {
+  Options options;
+  ::setenv("VL_PROCESS_PROBE", "inherited", 1);
+  options.program =
+      script("env", R"(echo "$GREETING:${VL_PROCESS_PROBE-unset}"; head -c 5000 /dev/zero >&2)");
+  options.env = std::vector<std::string>{"GREETING=hello"};
+  options.output_cap = 1000;
+  auto outcome = run(options, 10s);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().full();
+  EXPECT_EQ(outcome->out, "hello:unset\n");
+  EXPECT_EQ(outcome->err.size(), 1000u);
+}
+
+TEST_F(ProcessTest, ReportsWhyAProgramCannotStart) {
+  Options missing;
+  missing.program = dir_ / "missing";
+  auto outcome = run(missing, 1s);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().message(), "No such file or directory");
+
+  Options not_executable;
+  not_executable.program = script("plain", "true");
+  fs::permissions(not_executable.program, fs::perms::owner_read | fs::perms::owner_write);
+  outcome = run(not_executable, 1s);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().message(), "Permission denied");
+}
+
+}  // namespace
