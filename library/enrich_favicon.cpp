@@ -13,6 +13,7 @@
 
 #include "library/enrich.h"
 #include "library/ingest.h"
+#include "library/util/vips.h"
 
 namespace enrich {
 
@@ -24,10 +25,7 @@ constexpr size_t kMaxCandidates = 6;
 constexpr int kMinSide = 8;
 constexpr int kMaxSide = 128;
 
-void vips_start() {
-  static std::once_flag once;
-  std::call_once(once, [] { VIPS_INIT("velloran"); });
-}
+void vips_start() { util::vips::ensure_started(); }
 
 util::Error system_error(int err) {
   return util::Error(std::strerror(err), err);

@@ -10,32 +10,16 @@
 
 #include "library/ingest.h"
 #include "library/util/unicode.h"
+#include "library/util/vips.h"
 
 namespace ingest {
 
 namespace {
 
-void ensure_vips() {
-  static std::once_flag once;
-  std::call_once(once, [] { VIPS_INIT("velloran"); });
-}
-
-// The reason the last vips call gave, taken out of vips' shared error buffer.
-std::string vips_reason(std::string_view fallback) {
-  char* text = vips_error_buffer_copy();
-  std::string reason = text ? text : "";
-  g_free(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-  if (auto nl = reason.rfind('\n'); nl != std::string::npos) reason = reason.substr(nl + 1);
-  return reason.empty() ? std::string(fallback) : reason;
-}
-
-struct GObjectUnref {
-  void operator()(void* object) const {
-    if (object) g_object_unref(object);
-  }
-};
-using ImagePtr = std::unique_ptr<VipsImage, GObjectUnref>;
+void ensure_vips() { util::vips::ensure_started(); }
+std::string vips_reason(std::string_view fallback) { return util::vips::reason(fallback); }
+using util::vips::GObjectUnref;
+using ImagePtr = util::vips::ImagePtr;
 
 // Runs a loader outside vips' operation cache (so a file that changed is never
 // answered from memory) and returns its image with only the header read.
