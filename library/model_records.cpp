@@ -1,4 +1,5 @@
 // Item kinds, date conversion, item file paths, shown titles and link domains.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -155,9 +156,8 @@ std::optional<fs::path> resolve_item_file(const fs::path& root, std::string_view
   // kept, so removing a link removes the link and not what it points to.
   const fs::path folder = fs::weakly_canonical(path->parent_path(), ec);
   if (ec) return std::nullopt;
-  auto [in_items, in_folder] =
-      std::mismatch(items.begin(), items.end(), folder.begin(), folder.end());
-  if (in_items != items.end()) return std::nullopt;
+  const auto inside = std::mismatch(items.begin(), items.end(), folder.begin(), folder.end());
+  if (inside.first != items.end()) return std::nullopt;
   const fs::path name = path->filename();
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   return folder / name;

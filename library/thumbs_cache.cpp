@@ -54,7 +54,9 @@ std::optional<fs::path> env_folder(std::string_view text) {
 
 }  // namespace
 
-ThumbCache ThumbCache::in_user_cache() { return ThumbCache{util::folders::cache_dir() / "thumbs", {}}; }
+ThumbCache ThumbCache::in_user_cache() {
+  return ThumbCache{util::folders::cache_dir() / "thumbs", {}};
+}
 
 std::vector<fs::path> ThumbCache::effective_data_dirs() const {
   if (!data_dirs.empty()) return data_dirs;

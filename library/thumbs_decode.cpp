@@ -86,10 +86,14 @@ std::string sniffed_loader(const fs::path& file) {
 }
 
 // Vector documents are drawn at the size asked for, so their header size costs nothing.
-bool is_vector(std::string_view loader) { return loader == "svgload" || loader == "pdfload"; }
+bool is_vector(std::string_view loader) {
+  return loader == "svgload" || loader == "pdfload";
+}
 
 // Loaders that decode or draw at a reduced scale themselves.
-bool has_scale_option(std::string_view loader) { return is_vector(loader) || loader == "webpload"; }
+bool has_scale_option(std::string_view loader) {
+  return is_vector(loader) || loader == "webpload";
+}
 
 util::Result<ImagePtr> without_alpha(ImagePtr image, const fs::path& file) {
   VipsImage* opaque = nullptr;
@@ -160,13 +164,13 @@ const char* loader_for_extension(const fs::path& file) {
     const char* loader;
   };
   static constexpr Entry kLoaders[] = {
-      {".jpg", "jpegload"},    {".jpeg", "jpegload"},   {".jfif", "jpegload"},
-      {".png", "pngload"},     {".apng", "pngload"},    {".gif", "gifload"},
-      {".webp", "webpload"},   {".tif", "tiffload"},    {".tiff", "tiffload"},
-      {".bmp", "magickload"},  {".ico", "magickload"},  {".tga", "magickload"},
-      {".dds", "magickload"},  {".hdr", "radload"},     {".exr", "openexrload"},
-      {".pbm", "ppmload"},     {".pgm", "ppmload"},     {".ppm", "ppmload"},
-      {".pnm", "ppmload"},     {".pam", "magickload"},  {".ff", "magickload"},
+      {".jpg", "jpegload"},   {".jpeg", "jpegload"},  {".jfif", "jpegload"},
+      {".png", "pngload"},    {".apng", "pngload"},   {".gif", "gifload"},
+      {".webp", "webpload"},  {".tif", "tiffload"},   {".tiff", "tiffload"},
+      {".bmp", "magickload"}, {".ico", "magickload"}, {".tga", "magickload"},
+      {".dds", "magickload"}, {".hdr", "radload"},    {".exr", "openexrload"},
+      {".pbm", "ppmload"},    {".pgm", "ppmload"},    {".ppm", "ppmload"},
+      {".pnm", "ppmload"},    {".pam", "magickload"}, {".ff", "magickload"},
       {".qoi", "magickload"},
   };
   for (const auto& e : kLoaders)

@@ -37,7 +37,8 @@ void match_globs(const fs::path& globs, const std::string& name, const std::stri
     std::string_view flags = c == std::string::npos ? std::string_view() : view.substr(c + 1);
     bool case_sensitive = flags.find("cs") != std::string_view::npos;
     const std::string& subject = case_sensitive ? name : lower;
-    std::string wanted = case_sensitive ? std::string(pattern) : util::unicode::ascii_lower(pattern);
+    std::string wanted =
+        case_sensitive ? std::string(pattern) : util::unicode::ascii_lower(pattern);
 
     bool hit;
     if (wanted.starts_with("*.") && !has_wildcard(std::string_view(wanted).substr(1)))
@@ -64,15 +65,30 @@ std::string from_table(const std::string& lower_ext) {
     const char* mime;
   };
   static constexpr Entry kTable[] = {
-      {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},        {"jfif", "image/jpeg"},
-      {"png", "image/png"},        {"apng", "image/apng"},        {"gif", "image/gif"},
-      {"webp", "image/webp"},      {"tif", "image/tiff"},         {"tiff", "image/tiff"},
-      {"bmp", "image/bmp"},        {"ico", "image/vnd.microsoft.icon"},
-      {"svg", "image/svg+xml"},    {"svgz", "image/svg+xml-compressed"},
-      {"heic", "image/heic"},      {"heif", "image/heif"},        {"avif", "image/avif"},
-      {"pdf", "application/pdf"},  {"mp4", "video/mp4"},          {"m4v", "video/x-m4v"},
-      {"mov", "video/quicktime"},  {"mkv", "video/x-matroska"},   {"avi", "video/x-msvideo"},
-      {"webm", "video/webm"},      {"txt", "text/plain"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"jfif", "image/jpeg"},
+      {"png", "image/png"},
+      {"apng", "image/apng"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"tif", "image/tiff"},
+      {"tiff", "image/tiff"},
+      {"bmp", "image/bmp"},
+      {"ico", "image/vnd.microsoft.icon"},
+      {"svg", "image/svg+xml"},
+      {"svgz", "image/svg+xml-compressed"},
+      {"heic", "image/heic"},
+      {"heif", "image/heif"},
+      {"avif", "image/avif"},
+      {"pdf", "application/pdf"},
+      {"mp4", "video/mp4"},
+      {"m4v", "video/x-m4v"},
+      {"mov", "video/quicktime"},
+      {"mkv", "video/x-matroska"},
+      {"avi", "video/x-msvideo"},
+      {"webm", "video/webm"},
+      {"txt", "text/plain"},
   };
   for (const auto& e : kTable)
     if (lower_ext == e.ext) return e.mime;

@@ -91,8 +91,9 @@ Palette palette_of(const RgbImage& picture) {
   Palette result;
   for (const Counted& c : counted) {
     if (result.colours.size() >= kMaxColours) break;
-    bool distinct = std::all_of(result.colours.begin(), result.colours.end(),
-                                [&](Rgb chosen) { return distance(c.colour, chosen) > kMinDistance; });
+    bool distinct = std::all_of(result.colours.begin(), result.colours.end(), [&](Rgb chosen) {
+      return distance(c.colour, chosen) > kMinDistance;
+    });
     if (distinct) result.colours.push_back(c.colour);
   }
   uint64_t n = samples.size();

@@ -42,8 +42,9 @@ util::Result<fs::path> ThumbCache::generate_preview(const fs::path& file) const 
   }
   fs::rename(part, preview, ec);
   if (ec) {
-    util::Error error = util::Error(ec.message(), ec.value())
-                            .context(fmt::format("rename {} → {}", part.string(), preview.string()));
+    util::Error error =
+        util::Error(ec.message(), ec.value())
+            .context(fmt::format("rename {} → {}", part.string(), preview.string()));
     fs::remove(part, ec);
     return error;
   }

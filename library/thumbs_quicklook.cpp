@@ -186,8 +186,8 @@ util::Result<RgbImage> run_thumbnailer(const Thumbnailer& thumbnailer, const fs:
 
   util::process::Options options;
   options.program = thumbnailer.program;
-  options.args = fill_exec(thumbnailer.exec, fs::absolute(file, ec), folder / "thumbnail.png",
-                           kThumbSide);
+  options.args =
+      fill_exec(thumbnailer.exec, fs::absolute(file, ec), folder / "thumbnail.png", kThumbSide);
   options.output_cap = 64 * 1024;
   auto outcome = util::process::run(options, kThumbnailerDeadline);
   if (!outcome.ok())

@@ -13,7 +13,9 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-ordered_json colour_json(Rgb c) { return ordered_json::array({c.r, c.g, c.b}); }
+ordered_json colour_json(Rgb c) {
+  return ordered_json::array({c.r, c.g, c.b});
+}
 
 // A non-negative integer no larger than `max` (floating-point numbers are refused).
 std::optional<uint64_t> whole(const json& value, uint64_t max) {

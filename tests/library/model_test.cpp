@@ -28,6 +28,15 @@ fs::path make_temp_dir() {
   return pattern;
 }
 
+// A temporary folder removed with everything in it when the test ends.
+struct TempDir {
+  fs::path path = make_temp_dir();
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 // --- Records ---------------------------------------------------------------------
 
 TEST(ItemKind, ParsesTheWordsOfBothApplications) {
@@ -153,8 +162,9 @@ TEST(ItemPaths, StoredPathsNeverLeadOutOfTheItemsFolder) {
 }
 
 TEST(ItemPaths, ResolvingRefusesFoldersLinkedOutside) {
-  fs::path root = make_temp_dir();
-  fs::path outside = make_temp_dir();
+  TempDir root_dir, outside_dir;
+  const fs::path& root = root_dir.path;
+  const fs::path& outside = outside_dir.path;
   fs::create_directories(root / "items" / "2024-01");
   fs::create_symlink(outside, root / "items" / "elsewhere");
   fs::create_symlink(outside / "target", root / "items" / "2024-01" / "link");
@@ -167,9 +177,6 @@ TEST(ItemPaths, ResolvingRefusesFoldersLinkedOutside) {
   // A link itself inside the folder resolves to the link, never to its target.
   EXPECT_EQ(*model::resolve_item_file(root, "2024-01/link"),
             fs::canonical(root / "items" / "2024-01") / "link");
-
-  fs::remove_all(root);
-  fs::remove_all(outside);
 }
 
 TEST(Item, FileNameAndExtensionComeFromThePath) {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "ingest_test_support.h"
 #include "library/thumbs.h"
 #include "library/thumbs_internal.h"
-#include "ingest_test_support.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ TEST_F(ThumbGenerate, DecodeLimitIsCheckedFromTheHeader) {
 
   auto thumb = cache.generate(file);
   ASSERT_FALSE(thumb.ok());
-  EXPECT_EQ(thumb.error().full(), "no preview for " + file.string() + ": no thumbnailer for image/png");
+  EXPECT_EQ(thumb.error().full(),
+            "no preview for " + file.string() + ": no thumbnailer for image/png");
 }
 
 TEST_F(ThumbGenerate, FilesNotDecodedHereGoToTheThumbnailers) {
@@ -195,9 +196,9 @@ TEST_F(ThumbGenerate, ThumbnailerOutputBecomesTheThumbnail) {
   EXPECT_EQ(thumb->height, 256u);
   EXPECT_EQ(thumb->mean, (Rgb{250, 250, 250}));
   fs::path out = ql_folder(clip) / "thumbnail.png";
-  EXPECT_EQ(read_file(tmp / "args.txt"),
-            "-s\n512\n-i\n" + clip.string() + "\n-o\n" + out.string() + "\n-u\nfile://" +
-                tmp.path().string() + "/my%20clip%27s%20%231.mp4\n");
+  EXPECT_EQ(read_file(tmp / "args.txt"), "-s\n512\n-i\n" + clip.string() + "\n-o\n" + out.string() +
+                                             "\n-u\nfile://" + tmp.path().string() +
+                                             "/my%20clip%27s%20%231.mp4\n");
   EXPECT_FALSE(fs::exists(ql_folder(clip))) << "output folder removed";
   EXPECT_EQ(cache.lookup(clip), *thumb);
 }
@@ -226,8 +227,9 @@ TEST_F(ThumbGenerate, FailedThumbnailerNamesWhatFailed) {
 
 TEST_F(ThumbGenerate, ThumbnailerEntriesByFolderAndName) {
   fs::path user = tmp / "user", system = tmp / "system";
-  write_file(user / "thumbnailers" / "b.thumbnailer",
-             "[Thumbnailer Entry]\nTryExec=/nonexistent/tool\nExec=/bin/true %i\nMimeType=video/mp4;\n");
+  write_file(
+      user / "thumbnailers" / "b.thumbnailer",
+      "[Thumbnailer Entry]\nTryExec=/nonexistent/tool\nExec=/bin/true %i\nMimeType=video/mp4;\n");
   write_file(user / "thumbnailers" / "c.thumbnailer",
              "[Thumbnailer Entry]\nExec=/bin/echo user %o\nMimeType=video/webm;VIDEO/MP4\n");
   write_file(system / "thumbnailers" / "a.thumbnailer",
@@ -248,8 +250,8 @@ TEST_F(ThumbGenerate, ThumbnailerEntriesByFolderAndName) {
 TEST(ThumbExec, SplitsAndFillsTheExecLine) {
   auto args = thumbs::detail::split_exec(R"(tool  -s %s "%i" "a \"b\" \\c" x%%y %o %k)");
   ASSERT_TRUE(args);
-  EXPECT_EQ(*args, (std::vector<std::string>{"tool", "-s", "%s", "%i", R"(a "b" \c)", "x%%y",
-                                             "%o", "%k"}));
+  EXPECT_EQ(*args, (std::vector<std::string>{"tool", "-s", "%s", "%i", R"(a "b" \c)", "x%%y", "%o",
+                                             "%k"}));
   EXPECT_EQ(thumbs::detail::fill_exec(*args, "/in put.mp4", "/out/t.png", 512),
             (std::vector<std::string>{"-s", "512", "/in put.mp4", R"(a "b" \c)", "x%y",
                                       "/out/t.png", ""}));
@@ -259,9 +261,8 @@ TEST(ThumbExec, SplitsAndFillsTheExecLine) {
 TEST_F(ThumbGenerate, DocumentsUseThePictureLibraryFirst) {
   // Drawn at the thumbnail's size: at its own size it would take 20 GB.
   fs::path svg = tmp / "shape.svg";
-  write_file(svg,
-             R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="50000">)"
-             R"(<rect width="100000" height="50000" fill="#0000ff"/></svg>)");
+  write_file(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="50000">)"
+                  R"(<rect width="100000" height="50000" fill="#0000ff"/></svg>)");
   auto thumb = cache.generate(svg);
   ASSERT_TRUE(thumb.ok()) << thumb.error().full();
   EXPECT_EQ(thumb->width, 512u);

@@ -1,13 +1,13 @@
 // The thumbnail cache's keys, record files, lookups, sizes, colour texts and palettes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 
 #include <chrono>
 
+#include "ingest_test_support.h"
 #include "library/ingest.h"
 #include "library/thumbs.h"
-#include "ingest_test_support.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ TEST(ThumbKey, HashesPathSizeAndModificationSecond) {
   write_file(file, "12345");
   set_mtime(file, 1700000000, 250000000);
   std::string key = ThumbCache::key(file);
-  EXPECT_EQ(key, ingest::sha256_bytes(ingest::as_bytes(file.string() + u64_le(5) +
-                                                       u64_le(1700000000))));
+  EXPECT_EQ(key,
+            ingest::sha256_bytes(ingest::as_bytes(file.string() + u64_le(5) + u64_le(1700000000))));
 
   set_mtime(file, 1700000000, 900000000);  // same second
   EXPECT_EQ(ThumbCache::key(file), key);
@@ -51,16 +51,18 @@ TEST(ThumbKey, HashesPathSizeAndModificationSecond) {
 
 TEST(ThumbKey, MissingFileIsKeyedByItsPathAlone) {
   fs::path missing = "/nonexistent/folder/caf\xc3\xa9\xff.png";
-  EXPECT_EQ(ThumbCache::key(missing),
-            ingest::sha256_bytes(ingest::as_bytes("/nonexistent/folder/caf\xc3\xa9\xef\xbf\xbd.png")));
+  EXPECT_EQ(
+      ThumbCache::key(missing),
+      ingest::sha256_bytes(ingest::as_bytes("/nonexistent/folder/caf\xc3\xa9\xef\xbf\xbd.png")));
 }
 
 TEST(ThumbRecord, WritesCompactJsonInKeyOrder) {
   Thumb thumb{"/cache/ab.jpg", 512, 256, {{255, 0, 16}, {1, 2, 3}}, {9, 8, 7}};
   auto json = thumbs::record_json(thumb);
   ASSERT_TRUE(json.ok());
-  EXPECT_EQ(*json,
-            R"({"path":"/cache/ab.jpg","width":512,"height":256,"palette":[[255,0,16],[1,2,3]],"mean":[9,8,7]})");
+  EXPECT_EQ(
+      *json,
+      R"({"path":"/cache/ab.jpg","width":512,"height":256,"palette":[[255,0,16],[1,2,3]],"mean":[9,8,7]})");
   EXPECT_EQ(thumbs::parse_record(*json), thumb);
 
   thumb.palette.clear();
@@ -81,7 +83,8 @@ TEST(ThumbRecord, ReadsOnlyWellFormedRecords) {
   const Case cases[] = {
       {R"({"mean":[1,2,3],"palette":[[4,5,6]],"height":2,"width":3,"path":"/t.jpg"})", true},
       {R"({"path":"/t.jpg","width":3,"height":2,"palette":[],"mean":[1,2,3],"extra":{}})", true},
-      {" \n{\"path\":\"/t.jpg\",\"width\":3,\"height\":2,\"palette\":[],\"mean\":[1,2,3]}\n\t ", true},
+      {" \n{\"path\":\"/t.jpg\",\"width\":3,\"height\":2,\"palette\":[],\"mean\":[1,2,3]}\n\t ",
+       true},
       {R"({"path":"/t.jpg","width":3,"height":2,"palette":[]})", false},
       {R"({"path":"/t.jpg","width":3,"height":2,"palette":[],"mean":[1,2,3]} x)", false},
       {R"({"path":"/t.jpg","width":3,"height":2,"palette":[],"mean":[1,2,3]}{})", false},
@@ -148,8 +151,8 @@ TEST(ThumbSizes, FitIntoTheLongestSideWithoutEnlarging) {
     uint32_t w, h, side, want_w, want_h;
   };
   const Case cases[] = {
-      {2000, 1000, 512, 512, 256}, {300, 200, 512, 300, 200},  {10000, 1, 512, 512, 1},
-      {1, 10000, 512, 1, 512},     {512, 512, 512, 512, 512},  {513, 513, 512, 512, 512},
+      {2000, 1000, 512, 512, 256}, {300, 200, 512, 300, 200},      {10000, 1, 512, 512, 1},
+      {1, 10000, 512, 1, 512},     {512, 512, 512, 512, 512},      {513, 513, 512, 512, 512},
       {1001, 999, 512, 512, 511},  {5472, 3648, 1600, 1600, 1067},
   };
   for (const auto& c : cases) {
