@@ -40,30 +40,6 @@ std::optional<url::Url> parse_without_scheme(const std::string& text) {
   return url::parse("https://" + text);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]);
-      int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
 
 // The last name of a "/"-separated path, skipping empty and "." steps; nothing
 // when it ends in ".." or has no name.
@@ -111,7 +87,7 @@ std::string url_file_stem(const url::Url& url) {
   if (!path.starts_with('/')) return "Image";
   std::string segment = path.substr(path.rfind('/') + 1);
   if (segment.empty()) return "Image";
-  std::string decoded = util::unicode::sanitize_utf8(percent_decode(segment));
+  std::string decoded = util::unicode::sanitize_utf8(url::percent_decode(segment));
   auto name = last_path_name(decoded);
   if (!name) return decoded;
   return split_name(*name).stem;

@@ -56,6 +56,9 @@ class Url {
 std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 std::optional<Url> parse(std::string_view input, std::string_view base);
 
+// Percent-decodes text ("%20" → " "); a "%" not followed by two hex digits stays.
+std::string percent_decode(std::string_view text);
+
 // The "file:" URL of an absolute path ("/a b" → "file:///a%20b").
 std::optional<Url> from_file_path(const std::filesystem::path& path);
 // The path of a "file:" URL, or nothing.

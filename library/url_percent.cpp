@@ -86,3 +86,9 @@ std::string percent_decode(std::string_view text) {
 }
 
 }  // namespace url::detail
+
+namespace url {
+
+std::string percent_decode(std::string_view text) { return detail::percent_decode(text); }
+
+}  // namespace url
