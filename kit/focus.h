@@ -1,0 +1,33 @@
+// Focus handles: an element tracks one; the window's focused handle gives the focus path along
+// which keys and actions are dispatched.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+class Window;
+using FocusId = uint64_t;
+
+class FocusHandle {
+ public:
+  FocusHandle() = default;
+  // A new handle, focused nowhere yet.
+  static FocusHandle create();
+
+  FocusId id() const { return id_; }
+  explicit operator bool() const { return id_ != 0; }
+  // Gives this handle the keyboard focus of the window; the next frame finds its element.
+  void focus(Window& window) const;
+  // The window's focus is on this handle's element.
+  bool is_focused(const Window& window) const;
+  // The window's focus is on this handle's element or on an element inside it.
+  bool contains_focused(const Window& window) const;
+  bool operator==(const FocusHandle&) const = default;
+
+ private:
+  explicit FocusHandle(FocusId id) : id_(id) {}
+  FocusId id_ = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,26 @@
+// The UI layer in one include: application, entities, windows, elements, styles, input,
+// actions, key map, executors and platform services.
+#pragma once
+
+#include "kit/action.h"
+#include "kit/app.h"
+#include "kit/clock.h"
+#include "kit/color.h"
+#include "kit/element.h"
+#include "kit/entity.h"
+#include "kit/executor.h"
+#include "kit/focus.h"
+#include "kit/geometry.h"
+#include "kit/global.h"
+#include "kit/icon.h"
+#include "kit/image.h"
+#include "kit/input.h"
+#include "kit/keymap.h"
+#include "kit/layout.h"
+#include "kit/menu.h"
+#include "kit/paint.h"
+#include "kit/platform.h"
+#include "kit/scroll.h"
+#include "kit/style.h"
+#include "kit/text.h"
+#include "kit/window.h"

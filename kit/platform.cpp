@@ -1,0 +1,269 @@
+#include "kit/platform.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListView>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTreeView>
+#include <QUrl>
+
+#include "kit/window.h"
+
+namespace kit {
+
+ClipboardEntry ClipboardEntry::of_text(std::string t) {
+  ClipboardEntry e;
+  e.kind = Kind::Text;
+  e.text = std::move(t);
+  return e;
+}
+
+ClipboardEntry ClipboardEntry::of_picture(std::string bytes, std::string format) {
+  ClipboardEntry e;
+  e.kind = Kind::Picture;
+  e.bytes = std::move(bytes);
+  e.format = std::move(format);
+  return e;
+}
+
+ClipboardEntry ClipboardEntry::of_paths(std::vector<std::string> paths) {
+  ClipboardEntry e;
+  e.kind = Kind::Paths;
+  e.paths = std::move(paths);
+  return e;
+}
+
+std::vector<std::string> ExternalContent::paths() const {
+  for (const auto& e : entries)
+    if (e.kind == ClipboardEntry::Kind::Paths) return e.paths;
+  return {};
+}
+
+ExternalContent content_from_mime(const QMimeData& mime) {
+  static const std::pair<const char*, const char*> kPictures[] = {
+      {"image/png", "png"},
+      {"image/jpeg", "jpeg"},
+      {"image/gif", "gif"},
+      {"image/webp", "webp"},
+      {"image/tiff", "tiff"},
+      {"image/bmp", "bmp"},
+      {"image/x-icon", "ico"},
+      {"image/vnd.microsoft.icon", "ico"},
+      {"image/x-portable-anymap", "pnm"},
+      {"image/svg+xml", "svg"},
+  };
+  ExternalContent out;
+  for (const QString& f : mime.formats()) out.formats.push_back(f.toStdString());
+
+  std::vector<std::string> paths;
+  for (const QUrl& u : mime.urls()) {
+    if (u.isLocalFile()) {
+      paths.push_back(u.toLocalFile().toStdString());
+    } else if (out.url.empty() && u.isValid()) {
+      out.url = u.toString().toStdString();
+    }
+  }
+  if (!paths.empty()) out.entries.push_back(ClipboardEntry::of_paths(std::move(paths)));
+
+  bool picture = false;
+  for (auto [type, format] : kPictures) {
+    if (mime.hasFormat(QString::fromLatin1(type))) {
+      QByteArray bytes = mime.data(QString::fromLatin1(type));
+      if (!bytes.isEmpty()) {
+        out.entries.push_back(ClipboardEntry::of_picture(bytes.toStdString(), format));
+        picture = true;
+        break;
+      }
+    }
+  }
+  if (!picture && mime.hasImage()) {
+    QImage img = qvariant_cast<QImage>(mime.imageData());
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.isNull() && img.save(&buf, "PNG")) {
+      out.entries.push_back(ClipboardEntry::of_picture(bytes.toStdString(), "png"));
+    }
+  }
+  if (mime.hasHtml()) out.html = mime.html().toStdString();
+  if (mime.hasText()) {
+    std::string t = mime.text().toStdString();
+    if (!t.empty()) out.entries.push_back(ClipboardEntry::of_text(std::move(t)));
+  }
+  return out;
+}
+
+namespace {
+
+QWidget* widget_of(Window* w) {
+  return w ? w->qt_window() : nullptr;
+}
+
+class QtPlatform final : public Platform {
+ public:
+  ExternalContent read_clipboard() override {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime) return {};
+    return content_from_mime(*mime);
+  }
+
+  void write_clipboard_text(const std::string& text) override {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  }
+
+  void write_clipboard(const ClipboardWrite& data) override {
+    auto* mime = new QMimeData();
+    for (const auto& [type, bytes] : data.formats) {
+      mime->setData(QString::fromStdString(type),
+                    QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+    if (!data.file_paths.empty()) {
+      QList<QUrl> urls;
+      for (const auto& p : data.file_paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
+      mime->setUrls(urls);
+    }
+    if (!data.text.empty()) mime->setText(QString::fromStdString(data.text));
+    QGuiApplication::clipboard()->setMimeData(mime);
+  }
+
+  void open_url(const std::string& url) override {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+  }
+
+  void reveal_path(const std::string& path) override {
+    QString file = QString::fromStdString(path);
+    QUrl folder = QUrl::fromLocalFile(QFileInfo(file).absolutePath());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+      QDesktopServices::openUrl(folder);
+      return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [folder](QDBusPendingCallWatcher* w) {
+                       if (w->isError()) QDesktopServices::openUrl(folder);
+                       w->deleteLater();
+                     });
+  }
+
+  Future<std::optional<std::vector<std::string>>> prompt_for_paths(const PathPromptOptions& options,
+                                                                   Window* parent) override {
+    Promise<std::optional<std::vector<std::string>>> promise;
+    auto* dialog = new QFileDialog(widget_of(parent));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!options.button.empty()) {
+      dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(options.button));
+    }
+    if (options.files && options.directories) {
+      // Qt's own dialog, switched to take files and folders together.
+      dialog->setOption(QFileDialog::DontUseNativeDialog);
+      dialog->setFileMode(QFileDialog::Directory);
+      dialog->setOption(QFileDialog::ShowDirsOnly, false);
+      auto mode = options.multiple ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection;
+      for (auto* view : dialog->findChildren<QListView*>()) view->setSelectionMode(mode);
+      for (auto* view : dialog->findChildren<QTreeView*>()) view->setSelectionMode(mode);
+    } else if (options.directories) {
+      dialog->setFileMode(QFileDialog::Directory);
+      dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+      dialog->setFileMode(options.multiple ? QFileDialog::ExistingFiles
+                                           : QFileDialog::ExistingFile);
+    }
+    QObject::connect(dialog, &QFileDialog::finished, [dialog, promise](int result) {
+      if (result != QDialog::Accepted) {
+        promise.resolve(std::nullopt);
+        return;
+      }
+      std::vector<std::string> paths;
+      for (const QString& f : dialog->selectedFiles()) paths.push_back(f.toStdString());
+      promise.resolve(std::move(paths));
+    });
+    dialog->open();
+    return promise.future();
+  }
+
+  Future<std::optional<int>> prompt(Window* parent, PromptLevel level, const std::string& message,
+                                    const std::string& detail,
+                                    const std::vector<std::string>& buttons) override {
+    Promise<std::optional<int>> promise;
+    auto* box = new QMessageBox(widget_of(parent));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(level == PromptLevel::Critical  ? QMessageBox::Critical
+                 : level == PromptLevel::Warning ? QMessageBox::Warning
+                                                 : QMessageBox::Information);
+    box->setText(QString::fromStdString(message));
+    box->setInformativeText(QString::fromStdString(detail));
+    std::vector<QAbstractButton*> added;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      added.push_back(box->addButton(QString::fromStdString(buttons[i]),
+                                     i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    }
+    if (!added.empty()) box->setDefaultButton(static_cast<QPushButton*>(added.front()));
+    QObject::connect(box, &QMessageBox::finished, [box, added, promise](int) {
+      auto* clicked = box->clickedButton();
+      for (size_t i = 0; i < added.size(); ++i) {
+        if (added[i] == clicked) {
+          promise.resolve(static_cast<int>(i));
+          return;
+        }
+      }
+      promise.resolve(std::nullopt);
+    });
+    box->open();
+    return promise.future();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_qt_platform() {
+  return std::make_unique<QtPlatform>();
+}
+
+void TestPlatform::write_clipboard_text(const std::string& text) {
+  ClipboardWrite w;
+  w.text = text;
+  write_clipboard(w);
+}
+
+void TestPlatform::write_clipboard(const ClipboardWrite& data) {
+  clipboard_writes.push_back(data);
+  clipboard = {};
+  if (!data.file_paths.empty())
+    clipboard.entries.push_back(ClipboardEntry::of_paths(data.file_paths));
+  if (!data.text.empty()) clipboard.entries.push_back(ClipboardEntry::of_text(data.text));
+  for (const auto& [type, bytes] : data.formats) clipboard.formats.push_back(type);
+}
+
+Future<std::optional<std::vector<std::string>>> TestPlatform::prompt_for_paths(
+    const PathPromptOptions& options, Window*) {
+  path_prompts.push_back({options, {}});
+  return path_prompts.back().answer.future();
+}
+
+Future<std::optional<int>> TestPlatform::prompt(Window*, PromptLevel level,
+                                                const std::string& message,
+                                                const std::string& detail,
+                                                const std::vector<std::string>& buttons) {
+  prompts.push_back({level, message, detail, buttons, {}});
+  return prompts.back().answer.future();
+}
+
+}  // namespace kit

@@ -1,0 +1,130 @@
+// Platform services: the clipboard as ordered entries, opening addresses, revealing files in the
+// file manager, path and message prompts answered asynchronously, and what other applications
+// offer in drags; a recording fake stands in for all of them in tests.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/executor.h"
+#include "kit/geometry.h"
+
+class QMimeData;
+
+namespace kit {
+
+class Window;
+
+// One entry of the clipboard or of a drop: a text, a picture's bytes with their format, or
+// file paths.
+struct ClipboardEntry {
+  enum class Kind { Text, Picture, Paths };
+  Kind kind = Kind::Text;
+  std::string text;
+  std::string bytes;
+  std::string
+      format;  // of a picture: "png", "jpeg", "gif", "webp", "svg", "bmp", "tiff", "ico", "pnm"
+  std::vector<std::string> paths;
+
+  static ClipboardEntry of_text(std::string t);
+  static ClipboardEntry of_picture(std::string bytes, std::string format);
+  static ClipboardEntry of_paths(std::vector<std::string> paths);
+};
+
+// What another application offers on the clipboard or in a drag.
+struct ExternalContent {
+  std::vector<ClipboardEntry> entries;  // file paths first, then pictures, then text
+  std::vector<std::string> formats;     // the offered MIME types
+  std::string html;
+  std::string url;  // the first address that is not a local file
+
+  std::vector<std::string> paths() const;
+  bool empty() const { return entries.empty() && html.empty() && url.empty(); }
+};
+
+ExternalContent content_from_mime(const QMimeData& mime);
+
+// What a copy puts on the clipboard: data under MIME types, file paths and plain text.
+struct ClipboardWrite {
+  std::vector<std::pair<std::string, std::string>> formats;  // MIME type, bytes
+  std::vector<std::string> file_paths;
+  std::string text;
+};
+
+enum class PromptLevel { Info, Warning, Critical };
+
+struct PathPromptOptions {
+  bool files = true;
+  bool directories = false;
+  bool multiple = false;
+  std::string button;  // the accept button's label
+};
+
+// A drag from another application over a window.
+struct ExternalDragEvent {
+  enum class Kind { Entered, Over, Exited, Dropped };
+  Kind kind = Kind::Entered;
+  Point position;
+  ExternalContent content;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual ExternalContent read_clipboard() = 0;
+  virtual void write_clipboard_text(const std::string& text) = 0;
+  virtual void write_clipboard(const ClipboardWrite& data) = 0;
+  // Opens an address in the default browser.
+  virtual void open_url(const std::string& url) = 0;
+  // Shows a file selected in the file manager, else opens its folder.
+  virtual void reveal_path(const std::string& path) = 0;
+  // Asks for paths; nothing when the prompt is cancelled.
+  virtual Future<std::optional<std::vector<std::string>>> prompt_for_paths(
+      const PathPromptOptions& options, Window* parent) = 0;
+  // A modal message with buttons; the index of the chosen button, nothing when dismissed.
+  virtual Future<std::optional<int>> prompt(Window* parent, PromptLevel level,
+                                            const std::string& message, const std::string& detail,
+                                            const std::vector<std::string>& buttons) = 0;
+};
+
+std::unique_ptr<Platform> make_qt_platform();
+
+// Records what the application asks of the platform; tests answer prompts by hand.
+class TestPlatform final : public Platform {
+ public:
+  struct PathPrompt {
+    PathPromptOptions options;
+    Promise<std::optional<std::vector<std::string>>> answer;
+  };
+  struct MessagePrompt {
+    PromptLevel level;
+    std::string message;
+    std::string detail;
+    std::vector<std::string> buttons;
+    Promise<std::optional<int>> answer;
+  };
+
+  ExternalContent clipboard;  // what read_clipboard returns, and what writes replace
+  std::vector<ClipboardWrite> clipboard_writes;
+  std::vector<std::string> opened_urls;
+  std::vector<std::string> revealed_paths;
+  std::vector<PathPrompt> path_prompts;
+  std::vector<MessagePrompt> prompts;
+
+  ExternalContent read_clipboard() override { return clipboard; }
+  void write_clipboard_text(const std::string& text) override;
+  void write_clipboard(const ClipboardWrite& data) override;
+  void open_url(const std::string& url) override { opened_urls.push_back(url); }
+  void reveal_path(const std::string& path) override { revealed_paths.push_back(path); }
+  Future<std::optional<std::vector<std::string>>> prompt_for_paths(const PathPromptOptions& options,
+                                                                   Window* parent) override;
+  Future<std::optional<int>> prompt(Window* parent, PromptLevel level, const std::string& message,
+                                    const std::string& detail,
+                                    const std::vector<std::string>& buttons) override;
+};
+
+}  // namespace kit

@@ -1,0 +1,54 @@
+// Scroll handles: a shared offset of a box that scrolls, with the largest offset of the last
+// layout. (0, 0) is the top-left; scrolling down or right makes the offset negative.
+#pragma once
+
+#include <memory>
+
+#include "kit/geometry.h"
+
+namespace kit {
+
+class ScrollHandle {
+ public:
+  ScrollHandle() : st_(std::make_shared<State>()) {}
+
+  Point offset() const { return st_->offset; }
+  void set_offset(Point p) { st_->offset = p; }
+  // The largest scroll amount per axis, never negative (content minus viewport).
+  Point max_offset() const { return st_->max_offset; }
+  // The box's bounds in the last frame.
+  Bounds bounds() const { return st_->bounds; }
+  Size content_size() const { return st_->content; }
+  bool operator==(const ScrollHandle& o) const { return st_ == o.st_; }
+
+  // Called by the layout.
+  void set_layout(Bounds b, Size content, Point max) {
+    st_->bounds = b;
+    st_->content = content;
+    st_->max_offset = max;
+  }
+
+ private:
+  struct State {
+    Point offset;
+    Point max_offset;
+    Bounds bounds;
+    Size content;
+  };
+  std::shared_ptr<State> st_;
+};
+
+// A value shared between a view and its elements, such as the bounds a size probe writes.
+template <class T>
+class Cell {
+ public:
+  Cell() : p_(std::make_shared<T>()) {}
+  explicit Cell(T v) : p_(std::make_shared<T>(std::move(v))) {}
+  const T& get() const { return *p_; }
+  void set(T v) const { *p_ = std::move(v); }
+
+ private:
+  std::shared_ptr<T> p_;
+};
+
+}  // namespace kit

@@ -1,0 +1,87 @@
+// Text: fonts (Inter and JetBrains Mono), measuring, wrapping, truncation with "…", clamping to
+// lines, and shaped glyph runs cached across frames.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+
+#include "kit/geometry.h"
+#include "kit/style.h"
+
+class QPainter;
+
+namespace kit {
+
+// Text laid out to a width: glyph runs positioned relative to the top-left of the text box.
+struct ShapedText {
+  std::vector<QGlyphRun> runs;
+  Size size;  // the lines' widest natural width and their total height
+  int line_count = 0;
+};
+
+class TextSystem {
+ public:
+  TextSystem();
+  TextSystem(const TextSystem&) = delete;
+  TextSystem& operator=(const TextSystem&) = delete;
+
+  // The font of a style, at the size text is shaped at (scaled to the style's size after).
+  QFont font(const TextStyle& style);
+  // The width of one line of text without wrapping.
+  float advance(const std::string& text, const TextStyle& style);
+
+  // The size of the text's box: at the known width, or as wide as it needs up to the available
+  // width (0 asks for the longest word, infinity for one line per paragraph). Text that does
+  // not wrap is as wide as its longest line.
+  Size measure(const std::string& text, const TextStyle& style, std::optional<float> known_width,
+               float available_width);
+
+  // The text shaped for a box of the given width, with the style's wrapping, truncation, line
+  // clamp and alignment.
+  std::shared_ptr<const ShapedText> shape(const std::string& text, const TextStyle& style,
+                                          float width);
+
+  // Keeps what was used in this frame and the last one; drops the rest.
+  void end_frame();
+
+ private:
+  struct FontEntry {
+    QFont font;
+    std::unique_ptr<QFontMetricsF> metrics;
+  };
+  struct Key {
+    std::string text;
+    uint64_t style;
+    float width;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const;
+  };
+
+  FontEntry& font_entry(const TextStyle& style);
+  std::shared_ptr<const ShapedText> shape_uncached(const std::string& text, const TextStyle& style,
+                                                   float width);
+  static uint64_t style_key(const TextStyle& style, bool with_layout);
+  QRawFont raw_font_at(const QRawFont& shaped, float size);
+
+  static constexpr float kShapingSize = 64;
+
+  std::unordered_map<uint64_t, FontEntry> fonts_;
+  std::unordered_map<Key, std::shared_ptr<const ShapedText>, KeyHash> shaped_, shaped_prev_;
+  std::unordered_map<Key, float, KeyHash> advances_, advances_prev_;
+  std::unordered_map<std::string, QRawFont> raw_fonts_;
+};
+
+// Draws shaped text with its top-left at origin.
+void draw_text(QPainter& painter, const ShapedText& text, Point origin, const QColor& color);
+
+}  // namespace kit

@@ -1,0 +1,285 @@
+// Windows: a root view rendered into a fresh element tree whenever something asked for a frame,
+// laid out, painted, hit-tested from the last frame's boxes, with focus, key and action
+// dispatch, window requests and test hooks (frames into images, element bounds, input).
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <QImage>
+
+#include "kit/clock.h"
+#include "kit/element.h"
+#include "kit/entity.h"
+#include "kit/input.h"
+#include "kit/layout.h"
+#include "kit/menu.h"
+#include "kit/platform.h"
+
+class QMainWindow;
+class QWidget;
+class QPainter;
+
+namespace kit {
+
+class App;
+class Painter;
+class Keymap;
+using WindowId = uint64_t;
+
+namespace detail {
+class TopLevel;
+class Surface;
+}  // namespace detail
+
+// A view behind a type-erased handle: the root of a window, or a view inside another's tree.
+struct AnyView {
+  EntityId id = 0;
+  std::type_index type = std::type_index(typeid(void));
+  std::shared_ptr<void> holder;  // an Entity<V> keeping the view alive
+  std::function<Element(Window&, App&)> render;
+};
+
+struct WindowOptions {
+  std::string title;
+  Size size{1200, 800};
+  std::optional<Size> min_size;
+  bool show = true;
+  bool focus = true;  // activate the window when it opens
+};
+
+class Window : public LayoutHost {
+ public:
+  Window(App& app, WindowId id, const WindowOptions& options);
+  ~Window() override;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  WindowId id() const { return id_; }
+  App& app() const { return app_; }
+
+  void set_root(AnyView view);
+  const AnyView& root_view() const { return root_view_; }
+  // The root view when it is a V.
+  template <class V>
+  std::optional<Entity<V>> root() const {
+    if (root_view_.type != std::type_index(typeid(V))) return std::nullopt;
+    return *static_cast<Entity<V>*>(root_view_.holder.get());
+  }
+
+  // Frames.
+  // Asks for a frame: the root view renders a fresh tree, which is laid out and painted.
+  void refresh();
+  // Asks for another frame after this one (animations); nothing is drawn otherwise.
+  void request_animation_frame();
+  // Asks for a frame when the entity is the root view or a view drawn in the last frame.
+  void refresh_if_drawn(EntityId id);
+  // Runs f after the current frame has been painted.
+  void defer(std::function<void(Window&, App&)> f);
+  uint64_t frames_drawn() const { return frames_drawn_; }
+  bool needs_frame() const { return dirty_; }
+  // The time of the frame being drawn (the clock's time between frames).
+  Instant frame_time() const { return frame_time_; }
+
+  // Geometry and the platform window.
+  Size viewport_size() const;
+  float scale_factor() const;
+  void resize(Size size);
+  void set_title(const std::string& title);
+  std::string title() const;
+  void set_min_size(Size size);
+  void activate();
+  bool is_active() const;
+  void minimize();
+  // Closes the window; the application drops it and its root view soon after.
+  void close();
+  // Lets the window manager move the window with the pointer (a press on a custom title area).
+  void start_window_move();
+  // What a double click on a title bar does: maximise, or restore a maximised window.
+  void titlebar_double_click();
+  bool is_maximized() const;
+  // The line height of the root text, the size of one line of wheel scrolling.
+  float line_height() const { return line_height_; }
+  QMainWindow* qt_window() const;
+
+  // Focus.
+  void focus(const FocusHandle& handle);
+  void blur();
+  std::optional<FocusId> focused() const { return focused_; }
+  bool is_focused(FocusId id) const { return focused_ == id; }
+  bool contains_focused(FocusId id) const;
+  // The key contexts along the focus path, root first.
+  std::vector<KeyContext> context_path() const;
+
+  // Dispatch.
+  // Dispatches an action along the focus path (capture, then bubble from the focused element);
+  // the application-wide handlers get it when no element did. True when someone handled it.
+  bool dispatch_action(const Action& action);
+  // Called by an action listener: the action goes on to the next listener.
+  void propagate() { propagate_ = true; }
+  // Called by a mouse, key or wheel listener: no further listener gets the event.
+  void stop_propagation() { propagate_ = false; }
+  void prevent_default() { default_prevented_ = true; }
+  bool default_prevented() const { return default_prevented_; }
+  // A mouse-move listener for this frame that hears every move over the window.
+  void on_mouse_move(Handler<MouseMoveEvent> fn);
+  // Hears drags from other applications over the window until the subscription is dropped.
+  Subscription observe_external_drags(
+      std::function<void(const ExternalDragEvent&, Window&, App&)> fn);
+  bool external_drag_active() const { return external_drag_; }
+  Point mouse_position() const { return mouse_; }
+  Modifiers modifiers() const { return modifiers_; }
+  std::optional<MouseButton> pressed_button() const { return pressed_button_; }
+
+  // State kept under an element's global id for as long as the element keeps appearing;
+  // without an id, that of the custom element being laid out or painted.
+  template <class T>
+  std::shared_ptr<T> element_state(const std::string& global_id = {}) {
+    auto& slot = element_state_slot(global_id.empty() ? current_global_id_ : global_id,
+                                    std::type_index(typeid(T)));
+    if (!slot) slot = std::make_shared<T>();
+    return std::static_pointer_cast<T>(slot);
+  }
+  const std::string& current_element_id() const { return current_global_id_; }
+
+  // Test hooks.
+  // Draws a frame now, at the clock's time, and returns it.
+  QImage draw_frame();
+  // The bounds of the first element with the id in the last frame.
+  std::optional<Bounds> element_bounds(std::string_view id) const;
+  void simulate_mouse_move(Point p, std::optional<MouseButton> pressed = std::nullopt,
+                           Modifiers mods = {});
+  void simulate_mouse_down(Point p, MouseButton button = MouseButton::Left, Modifiers mods = {},
+                           int click_count = 1);
+  void simulate_mouse_up(Point p, MouseButton button = MouseButton::Left, Modifiers mods = {},
+                         int click_count = 1);
+  void simulate_click(Point p, Modifiers mods = {}, int click_count = 1);
+  void simulate_wheel(Point p, ScrollDelta delta, TouchPhase phase = TouchPhase::Moved,
+                      Modifiers mods = {});
+  void simulate_modifiers(Modifiers mods);
+  // Types a keystroke ("cmd-shift-l"); true when something handled it.
+  bool simulate_keystroke(std::string_view keystroke);
+  void simulate_external_drag(const ExternalDragEvent& event);
+
+  // Input from the platform window.
+  void handle_mouse_move(Point p, std::optional<MouseButton> pressed, Modifiers mods);
+  void handle_mouse_down(MouseButton button, Point p, Modifiers mods, int click_count);
+  // The click count of a press from the platform: presses of one button close in time and place
+  // count up.
+  int next_click_count(MouseButton button, Point p);
+  void handle_mouse_up(MouseButton button, Point p, Modifiers mods);
+  void handle_mouse_left();
+  void handle_wheel(const ScrollWheelEvent& e);
+  void handle_modifiers(Modifiers mods);
+  bool handle_key_down(const KeyDownEvent& e);
+  void handle_key_up(const KeyUpEvent& e);
+  void handle_external_drag(const ExternalDragEvent& e);
+  void handle_activation(bool active);
+  void paint_event(QPainter& painter);
+  void install_menus(const std::vector<Menu>& menus, const Keymap& keymap);
+
+  // LayoutHost.
+  Size measure_leaf(Node& leaf, std::optional<float> known_width, std::optional<float> known_height,
+                    float available_width, float available_height) override;
+
+ private:
+  struct Hitbox {
+    Node* node;
+    Bounds bounds;
+  };
+
+  void draw_frame_now();
+  void build_tree();
+  void resolve(std::shared_ptr<Node>& slot, uint64_t parent_key, const std::string* parent_gid,
+               size_t index, const TextStyle& parent_text, std::vector<Node*>& path);
+  void paint_node(Node& n, Painter& p);
+  void paint_content(Node& n, Painter& p);
+  void paint_children(Node& n, Painter& p);
+  void prepaint();
+  void collect_dispatch(Node& n);
+  std::vector<Node*> hit_test(Point p) const;
+  bool is_hovered(const Node* n) const;
+  void update_hover(bool notify);
+  void update_cursor();
+  std::shared_ptr<void>& element_state_slot(const std::string& gid, std::type_index type);
+  std::vector<Node*> dispatch_path() const;
+  void schedule_paint();
+  void dispatch_drop(const ExternalDragEvent& e);
+  void update_drag_over();
+
+  App& app_;
+  WindowId id_;
+  std::unique_ptr<detail::TopLevel> top_;
+  detail::Surface* surface_ = nullptr;
+  AnyView root_view_;
+
+  // The last frame.
+  std::shared_ptr<Node> root_;
+  std::vector<Hitbox> hitboxes_;
+  std::vector<Node*> interactive_;  // in paint order
+  std::vector<Node*> with_id_;
+  std::vector<Node*> focus_path_;
+  std::vector<Node*> customs_;  // custom elements, in tree order
+  int hidden_depth_ = 0;
+  std::vector<Handler<MouseMoveEvent>> window_mouse_move_;
+  std::unordered_set<EntityId> rendered_views_;
+  QImage backbuffer_;
+  float line_height_ = 16;
+
+  // Frame scheduling.
+  bool dirty_ = true;
+  bool paint_pending_ = false;
+  bool animation_requested_ = false;
+  bool animation_timer_armed_ = false;
+  bool in_frame_ = false;
+  uint64_t frames_drawn_ = 0;
+  Instant frame_time_{};
+  std::vector<std::function<void(Window&, App&)>> deferred_;
+
+  // Pointer, keyboard and focus.
+  Point mouse_{-1e6f, -1e6f};
+  Modifiers modifiers_;
+  std::optional<MouseButton> pressed_button_;
+  std::unordered_set<uint64_t> hovered_keys_;
+  std::unordered_set<std::string> hovered_groups_;
+  std::unordered_set<uint64_t> pressed_keys_;
+  std::unordered_set<uint64_t> drag_over_keys_;
+  std::unordered_set<uint64_t> pending_clicks_;
+  MouseDownEvent last_down_;
+  std::chrono::steady_clock::time_point last_press_time_{};
+  std::optional<MouseButton> last_press_button_;
+  Point last_press_point_;
+  int last_click_count_ = 0;
+  ExternalContent drag_content_;
+  std::unordered_set<const Node*> hovered_nodes_;
+  std::unordered_set<uint64_t> hover_style_keys_;
+  std::optional<FocusId> focused_;
+  bool propagate_ = true;
+  bool default_prevented_ = false;
+  bool external_drag_ = false;
+  bool active_ = false;
+  std::vector<std::pair<uint64_t, std::function<void(const ExternalDragEvent&, Window&, App&)>>>
+      drag_listeners_;
+  uint64_t last_drag_listener_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // Element state.
+  struct StateEntry {
+    std::type_index type = std::type_index(typeid(void));
+    std::shared_ptr<void> value;
+    uint64_t frame = 0;
+  };
+  std::unordered_map<std::string, StateEntry> element_states_;
+  std::string current_global_id_;
+};
+
+}  // namespace kit

@@ -1,0 +1,189 @@
+#include "kit/window_widget.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "kit/app.h"
+#include "kit/window.h"
+
+namespace kit::detail {
+namespace {
+
+std::optional<MouseButton> button_of(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton:
+      return MouseButton::Left;
+    case Qt::RightButton:
+      return MouseButton::Right;
+    case Qt::MiddleButton:
+      return MouseButton::Middle;
+    case Qt::BackButton:
+      return MouseButton::Back;
+    case Qt::ForwardButton:
+      return MouseButton::Forward;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<MouseButton> pressed_of(Qt::MouseButtons buttons) {
+  if (buttons & Qt::LeftButton) return MouseButton::Left;
+  if (buttons & Qt::RightButton) return MouseButton::Right;
+  if (buttons & Qt::MiddleButton) return MouseButton::Middle;
+  return std::nullopt;
+}
+
+Point point_of(const QPointF& p) {
+  return {static_cast<float>(p.x()), static_cast<float>(p.y())};
+}
+
+}  // namespace
+
+Surface::Surface(Window& window, QWidget* parent) : QWidget(parent), window_(&window) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void Surface::paintEvent(QPaintEvent*) {
+  if (!window_) return;
+  QPainter p(this);
+  window_->paint_event(p);
+}
+
+void Surface::resizeEvent(QResizeEvent*) {
+  if (!window_) return;
+  window_->refresh();
+}
+
+void Surface::mousePressEvent(QMouseEvent* e) {
+  if (!window_) return;
+  auto b = button_of(e->button());
+  if (!b) return;
+  Point p = point_of(e->position());
+  window_->handle_mouse_down(*b, p, modifiers_from_qt(e->modifiers().toInt()),
+                             window_->next_click_count(*b, p));
+}
+
+void Surface::mouseDoubleClickEvent(QMouseEvent* e) {
+  // Qt sends press, release, double click, release: the double click is the second press.
+  mousePressEvent(e);
+}
+
+void Surface::mouseReleaseEvent(QMouseEvent* e) {
+  if (!window_) return;
+  auto b = button_of(e->button());
+  if (!b) return;
+  window_->handle_mouse_up(*b, point_of(e->position()), modifiers_from_qt(e->modifiers().toInt()));
+}
+
+void Surface::mouseMoveEvent(QMouseEvent* e) {
+  if (!window_) return;
+  window_->handle_mouse_move(point_of(e->position()), pressed_of(e->buttons()),
+                             modifiers_from_qt(e->modifiers().toInt()));
+}
+
+void Surface::leaveEvent(QEvent*) {
+  if (!window_) return;
+  window_->handle_mouse_left();
+}
+
+void Surface::wheelEvent(QWheelEvent* e) {
+  if (!window_) return;
+  ScrollWheelEvent ev;
+  ev.position = point_of(e->position());
+  ev.modifiers = modifiers_from_qt(e->modifiers().toInt());
+  QPoint pixels = e->pixelDelta();
+  if (!pixels.isNull()) {
+    ev.delta = {false, {static_cast<float>(pixels.x()), static_cast<float>(pixels.y())}};
+  } else {
+    QPoint angle = e->angleDelta();
+    ev.delta = {true, {angle.x() / 120.f, angle.y() / 120.f}};
+  }
+  switch (e->phase()) {
+    case Qt::ScrollBegin:
+      ev.touch_phase = TouchPhase::Started;
+      break;
+    case Qt::ScrollEnd:
+      ev.touch_phase = TouchPhase::Ended;
+      break;
+    default:
+      ev.touch_phase = TouchPhase::Moved;
+      break;
+  }
+  window_->handle_wheel(ev);
+  e->accept();
+}
+
+void Surface::keyPressEvent(QKeyEvent* e) {
+  if (!window_) return;
+  window_->handle_modifiers(modifiers_from_qt(e->modifiers().toInt()));
+  std::string text = e->text().toStdString();
+  auto ks = keystroke_from_qt(e->key(), e->modifiers().toInt(), text);
+  if (!ks) return;
+  KeyDownEvent ev{*ks, text, e->isAutoRepeat()};
+  window_->handle_key_down(ev);
+}
+
+void Surface::keyReleaseEvent(QKeyEvent* e) {
+  if (!window_) return;
+  window_->handle_modifiers(modifiers_from_qt(e->modifiers().toInt()));
+  auto ks = keystroke_from_qt(e->key(), e->modifiers().toInt(), e->text().toStdString());
+  if (ks && !e->isAutoRepeat()) window_->handle_key_up({*ks});
+}
+
+void Surface::dragEnterEvent(QDragEnterEvent* e) {
+  if (!window_) return;
+  ExternalDragEvent ev{ExternalDragEvent::Kind::Entered, point_of(e->position()),
+                       content_from_mime(*e->mimeData())};
+  if (ev.content.empty()) return;
+  e->acceptProposedAction();
+  window_->handle_external_drag(ev);
+}
+
+void Surface::dragMoveEvent(QDragMoveEvent* e) {
+  if (!window_) return;
+  e->acceptProposedAction();
+  window_->handle_external_drag({ExternalDragEvent::Kind::Over, point_of(e->position()), {}});
+}
+
+void Surface::dragLeaveEvent(QDragLeaveEvent*) {
+  if (!window_) return;
+  window_->handle_external_drag({ExternalDragEvent::Kind::Exited, {}, {}});
+}
+
+void Surface::dropEvent(QDropEvent* e) {
+  if (!window_) return;
+  e->acceptProposedAction();
+  window_->handle_external_drag({ExternalDragEvent::Kind::Dropped, point_of(e->position()),
+                                 content_from_mime(*e->mimeData())});
+}
+
+bool Surface::focusNextPrevChild(bool) {
+  return false;
+}
+
+TopLevel::TopLevel(Window& window) : window_(&window) {}
+
+bool TopLevel::event(QEvent* e) {
+  if (!window_) return QMainWindow::event(e);
+  if (e->type() == QEvent::WindowActivate) window_->handle_activation(true);
+  if (e->type() == QEvent::WindowDeactivate) window_->handle_activation(false);
+  return QMainWindow::event(e);
+}
+
+void TopLevel::closeEvent(QCloseEvent* e) {
+  e->accept();
+  if (!window_) return;
+  window_->app().remove_window(window_->id());
+}
+
+}  // namespace kit::detail

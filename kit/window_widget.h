@@ -1,0 +1,54 @@
+// The Qt widgets behind a window: a top-level window with native decorations and a menu bar,
+// and the surface that shows the painted frames and turns Qt input into kit input.
+#pragma once
+
+#include <QMainWindow>
+#include <QWidget>
+
+namespace kit {
+class Window;
+}
+
+namespace kit::detail {
+
+class Surface final : public QWidget {
+ public:
+  Surface(Window& window, QWidget* parent);
+  // Stops forwarding events (the window is going).
+  void detach() { window_ = nullptr; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  Window* window_;
+};
+
+class TopLevel final : public QMainWindow {
+ public:
+  explicit TopLevel(Window& window);
+  void detach() { window_ = nullptr; }
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  Window* window_;
+};
+
+}  // namespace kit::detail

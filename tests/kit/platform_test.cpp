@@ -1,0 +1,94 @@
+#include "kit/app.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace kit {
+namespace {
+
+std::string png_bytes() {
+  QImage img(4, 4, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+  return bytes.toStdString();
+}
+
+TEST(Platform, MimeContentBecomesOrderedEntries) {
+  QMimeData mime;
+  mime.setText("https://example.org/page");
+  mime.setHtml("<img src=\"https://example.org/a.png\">");
+  mime.setUrls({QUrl("https://example.org/page"), QUrl::fromLocalFile("/tmp/a b.png")});
+  std::string png = png_bytes();
+  mime.setData("image/png", QByteArray(png.data(), static_cast<qsizetype>(png.size())));
+  ExternalContent c = content_from_mime(mime);
+  ASSERT_EQ(c.entries.size(), 3u);
+  EXPECT_EQ(c.entries[0].kind, ClipboardEntry::Kind::Paths);
+  EXPECT_EQ(c.entries[0].paths, std::vector<std::string>{"/tmp/a b.png"});
+  EXPECT_EQ(c.entries[1].kind, ClipboardEntry::Kind::Picture);
+  EXPECT_EQ(c.entries[1].format, "png");
+  EXPECT_EQ(c.entries[1].bytes, png);
+  EXPECT_EQ(c.entries[2].kind, ClipboardEntry::Kind::Text);
+  EXPECT_EQ(c.url, "https://example.org/page");
+  EXPECT_NE(c.html.find("a.png"), std::string::npos);
+  EXPECT_NE(std::find(c.formats.begin(), c.formats.end(), "image/png"), c.formats.end());
+}
+
+TEST(Platform, QtClipboardWritesRichDataAndReadsItBack) {
+  auto platform = make_qt_platform();
+  ClipboardWrite w;
+  w.formats.push_back({"image/png", png_bytes()});
+  w.file_paths.push_back("/tmp/picture.png");
+  w.text = "/tmp/picture.png";
+  platform->write_clipboard(w);
+  ExternalContent c = platform->read_clipboard();
+  EXPECT_EQ(c.paths(), std::vector<std::string>{"/tmp/picture.png"});
+  bool picture = false;
+  for (auto& e : c.entries) picture |= e.kind == ClipboardEntry::Kind::Picture && e.format == "png";
+  EXPECT_TRUE(picture);
+  platform->write_clipboard_text("#FF8800");
+  c = platform->read_clipboard();
+  ASSERT_FALSE(c.entries.empty());
+  EXPECT_EQ(c.entries.back().text, "#FF8800");
+}
+
+TEST(Platform, TestFakeRecordsRequestsAndAnswersPrompts) {
+  App app(AppOptions::for_testing());
+  TestPlatform* fake = app.test_platform();
+  ASSERT_TRUE(fake);
+  app.platform().open_url("https://example.org");
+  app.platform().reveal_path("/tmp/x.png");
+  app.platform().write_clipboard_text("hello");
+  EXPECT_EQ(fake->opened_urls, std::vector<std::string>{"https://example.org"});
+  EXPECT_EQ(fake->revealed_paths, std::vector<std::string>{"/tmp/x.png"});
+  EXPECT_EQ(app.platform().read_clipboard().entries.at(0).text, "hello");
+
+  std::optional<int> chosen = -1;
+  app.platform()
+      .prompt(nullptr, PromptLevel::Warning, "Empty the Trash?", "1 item",
+              {"Empty Trash", "Cancel"})
+      .then([&](const std::optional<int>& i) { chosen = i; });
+  std::optional<std::vector<std::string>> paths;
+  PathPromptOptions options;
+  options.directories = true;
+  options.multiple = true;
+  app.platform()
+      .prompt_for_paths(options, nullptr)
+      .then([&](const std::optional<std::vector<std::string>>& p) { paths = p; });
+  ASSERT_EQ(fake->prompts.size(), 1u);
+  EXPECT_EQ(fake->prompts[0].buttons[0], "Empty Trash");
+  fake->prompts[0].answer.resolve(0);
+  fake->path_prompts.at(0).answer.resolve(std::vector<std::string>{"/a", "/b"});
+  app.run_until_idle();
+  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/a", "/b"}));
+}
+
+}  // namespace
+}  // namespace kit

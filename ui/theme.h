@@ -1,0 +1,47 @@
+// The colour theme: 33 numbered colours and whether it is the light one; dark by default.
+#pragma once
+
+#include <array>
+
+namespace theme {
+
+// Hue in turns (0 to 1), saturation, lightness and alpha in 0 to 1.
+struct Hsla {
+  float h = 0;
+  float s = 0;
+  float l = 0;
+  float a = 0;
+  bool operator==(const Hsla&) const = default;
+};
+
+struct Rgba {
+  float r = 0;
+  float g = 0;
+  float b = 0;
+  float a = 0;
+  bool operator==(const Rgba&) const = default;
+};
+
+// Each channel clamped to 0 to 1.
+Rgba to_rgb(Hsla c);
+Hsla to_hsla(Rgba c);
+
+// The blend of two colours at t, through RGB (t is not clamped).
+Hsla lerp(Hsla a, Hsla b, float t);
+
+constexpr int kColorCount = 33;
+
+struct Theme {
+  // Views refer to the colours by their numbers.
+  std::array<Hsla, kColorCount> colors{};
+  bool is_light = false;
+
+  bool operator==(const Theme&) const = default;
+
+  static Theme dark();
+  static Theme light();
+  // Every colour blended at t clamped to 0 to 1; light as `a`'s below 0.5, else as `b`'s.
+  static Theme mix(const Theme& a, const Theme& b, float t);
+};
+
+}  // namespace theme
