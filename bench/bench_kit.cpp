@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -174,19 +173,16 @@ int main(int argc, char** argv) {
     app.run_until_idle();
   }
 
-  std::vector<double> samples, cpu;
+  std::vector<double> samples;
   for (int i = 0; i < 60; ++i) {
-    timespec c0, c1;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
     auto t0 = std::chrono::steady_clock::now();
     window.draw_frame();
     auto t1 = std::chrono::steady_clock::now();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
     samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    cpu.push_back((c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6);
   }
-  if (getenv("KIT_BENCH_CPU")) fprintf(stderr, "cpu %.2f\n", median(cpu));
   std::printf("kit.frame_ms: %.2f\n", median(samples));
+  // With a path, the frame is saved there to be looked at.
+  if (argc > 1) window.draw_frame().save(QString::fromLocal8Bit(argv[1]));
 
   // An idle window: nothing asks for a frame, so none is drawn.
   app.run_until_idle();

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "library/ingest.h"
 #include "library/thumbs_internal.h"
 #include "library/util/unicode.h"
+#include "library/util/vips.h"
 
 namespace thumbs {
 
@@ -29,30 +29,11 @@ namespace detail {
 
 namespace {
 
-void ensure_vips() {
-  static std::once_flag once;
-  std::call_once(once, [] { VIPS_INIT("velloran"); });
-}
-
-// The last line of libvips' error buffer (its most specific reason), cleared after.
-std::string vips_reason(std::string_view fallback) {
-  char* text = vips_error_buffer_copy();
-  std::string reason = text ? text : "";
-  g_free(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-  if (auto nl = reason.rfind('\n'); nl != std::string::npos) reason = reason.substr(nl + 1);
-  return reason.empty() ? std::string(fallback) : reason;
-}
-
-struct Unref {
-  void operator()(void* object) const {
-    if (object) g_object_unref(object);
-  }
-};
-using ImagePtr = std::unique_ptr<VipsImage, Unref>;
+using util::vips::ImagePtr;
+using Unref = util::vips::GObjectUnref;
 
 util::Error decode_error(const fs::path& file, std::string_view fallback) {
-  return util::Error(vips_reason(fallback)).context(fmt::format("decode {}", file.string()));
+  return util::Error(util::vips::reason(fallback)).context(fmt::format("decode {}", file.string()));
 }
 
 // Runs a loader by name, outside libvips' operation cache, reading the header only;
@@ -181,7 +162,7 @@ const char* loader_for_extension(const fs::path& file) {
 }  // namespace
 
 util::Result<RgbImage> decode_with(const char* loader, const fs::path& file, uint32_t side) {
-  ensure_vips();
+  util::vips::ensure_started();
   VL_ASSIGN_OR_RETURN(ImagePtr header, load_header(loader, file));
   auto width = static_cast<uint32_t>(vips_image_get_width(header.get()));
   auto height = static_cast<uint32_t>(vips_image_get_height(header.get()));
@@ -247,17 +228,18 @@ const char* document_loader(std::string_view mime) {
 
 util::Status save_pixels(const fs::path& path, const char* saver, uint32_t width, uint32_t height,
                          int bands, std::span<const uint8_t> pixels, int quality) {
-  ensure_vips();
+  util::vips::ensure_started();
   if (pixels.size() != static_cast<size_t>(width) * height * static_cast<size_t>(bands))
     return util::Error("the picture's pixels do not match its size")
         .context(fmt::format("write {}", path.string()));
   ImagePtr image(vips_image_new_from_memory(pixels.data(), pixels.size(), static_cast<int>(width),
                                             static_cast<int>(height), bands, VIPS_FORMAT_UCHAR));
-  if (!image) return util::Error(vips_reason("no picture")).context("write " + path.string());
+  if (!image)
+    return util::Error(util::vips::reason("no picture")).context("write " + path.string());
   VipsImage* tagged = nullptr;
   auto kind = bands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W;
   if (vips_copy(image.get(), &tagged, "interpretation", kind, nullptr) != 0)
-    return util::Error(vips_reason("no picture")).context("write " + path.string());
+    return util::Error(util::vips::reason("no picture")).context("write " + path.string());
   image.reset(tagged);
 
   const char* name = path.c_str();
@@ -274,7 +256,7 @@ util::Status save_pixels(const fs::path& path, const char* saver, uint32_t width
   else
     return util::Error(fmt::format("no encoder {}", saver)).context("write " + path.string());
   if (failed)
-    return util::Error(vips_reason("the picture could not be encoded"))
+    return util::Error(util::vips::reason("the picture could not be encoded"))
         .context(fmt::format("write {}", path.string()));
   return {};
 }

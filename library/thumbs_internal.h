@@ -1,5 +1,4 @@
-// Private helpers of the thumbnail cache: picture decoding and encoding with libvips,
-// MIME types, and the system's thumbnailers.
+// Private helpers of the thumbnail cache: libvips pictures, MIME types, system thumbnailers.
 #pragma once
 
 #include <cstdint>
