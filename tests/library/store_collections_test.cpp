@@ -11,46 +11,21 @@
 
 #include "library/store.h"
 #include "library/util/clock.h"
+#include "store_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using store::Store;
 
-class StoreCollections : public ::testing::Test {
+class StoreCollections : public StoreFixture {
  protected:
   void SetUp() override {
-    std::string dir = (fs::temp_directory_path() / "store-collections-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    root_ = dir;
-    util::set_clock_for_testing([this] { return clock_ += 1; });
-    auto created = Store::create(root_);
-    ASSERT_TRUE(created.ok()) << created.error().full();
-    store_.emplace(std::move(created).value());
+    clock_ = 1000;
+    StoreFixture::SetUp();
     inbox_ = lib().inbox()->id;
   }
-  void TearDown() override {
-    store_.reset();
-    util::set_clock_for_testing({});
-    fs::remove_all(root_);
-  }
-
-  Store& store() { return *store_; }
-  const model::Library& lib() { return *store_->library(); }
-
-  std::optional<std::string> query(const std::string& sql) {
-    auto stmt = store().connection().prepare(sql);
-    EXPECT_TRUE(stmt.ok()) << sql;
-    if (!stmt.ok()) return std::nullopt;
-    auto row = stmt->step();
-    if (!row.ok() || !*row) return std::nullopt;
-    return stmt->column_opt_text(0);
-  }
-  int64_t count(const std::string& sql) { return std::stoll(query(sql).value_or("-1")); }
-  void sql(const std::string& text) {
-    auto st = store().connection().execute_batch(text);
-    ASSERT_TRUE(st.ok()) << st.error().full();
-  }
+  double tick() override { return clock_ += 1; }
   std::string create(const std::string& name, std::optional<std::string> parent = std::nullopt) {
     auto id = store().create_collection(name, parent);
     EXPECT_TRUE(id.ok()) << id.error().full();
@@ -82,9 +57,6 @@ class StoreCollections : public ::testing::Test {
     return names;
   }
 
-  fs::path root_;
-  double clock_ = 1000;
-  std::optional<Store> store_;
   std::string inbox_;
 };
 

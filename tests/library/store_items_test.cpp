@@ -10,48 +10,15 @@
 
 #include "library/store.h"
 #include "library/util/clock.h"
+#include "store_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using store::Store;
 
-class StoreItems : public ::testing::Test {
+class StoreItems : public StoreFixture {
  protected:
-  void SetUp() override {
-    std::string dir = (fs::temp_directory_path() / "store-items-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    tmp_ = dir;
-    root_ = tmp_ / "lib";
-    util::set_clock_for_testing([this] { return clock_; });
-    auto created = Store::create(root_);
-    ASSERT_TRUE(created.ok()) << created.error().full();
-    store_.emplace(std::move(created).value());
-  }
-  void TearDown() override {
-    store_.reset();
-    util::set_clock_for_testing({});
-    fs::remove_all(tmp_);
-  }
-
-  Store& store() { return *store_; }
-  const model::Library& lib() { return *store_->library(); }
-
-  // The first column of the first row, as text; nothing for NULL or no row.
-  std::optional<std::string> query(const std::string& sql) {
-    auto stmt = store().connection().prepare(sql);
-    EXPECT_TRUE(stmt.ok()) << sql;
-    if (!stmt.ok()) return std::nullopt;
-    auto row = stmt->step();
-    if (!row.ok() || !*row) return std::nullopt;
-    return stmt->column_opt_text(0);
-  }
-  int64_t count(const std::string& sql) { return std::stoll(query(sql).value_or("-1")); }
-  void sql(const std::string& text) {
-    auto st = store().connection().execute_batch(text);
-    ASSERT_TRUE(st.ok()) << st.error().full();
-  }
-
   ingest::NewItem new_item(const std::string& id, double added,
                            std::optional<std::string> file = std::nullopt) {
     ingest::NewItem item;
@@ -73,10 +40,6 @@ class StoreItems : public ::testing::Test {
     std::ofstream(path) << "bytes";
     return path;
   }
-
-  fs::path tmp_, root_;
-  double clock_ = 1'700'000'000.25;
-  std::optional<Store> store_;
 };
 
 TEST_F(StoreItems, InsertChoosesHomeCollection) {

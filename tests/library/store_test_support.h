@@ -1,0 +1,57 @@
+// A test fixture over a new library in a temporary folder, with SQL helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "library/store.h"
+#include "library/util/clock.h"
+
+class StoreFixture : public ::testing::Test {
+ protected:
+  // The library lives in `<tmp_>/lib`; `tmp_` leaves room for files outside it.
+  void SetUp() override {
+    std::string dir = (std::filesystem::temp_directory_path() / "store-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    tmp_ = dir;
+    root_ = tmp_ / "lib";
+    util::set_clock_for_testing([this] { return tick(); });
+    auto created = store::Store::create(root_);
+    ASSERT_TRUE(created.ok()) << created.error().full();
+    store_.emplace(std::move(created).value());
+  }
+  void TearDown() override {
+    store_.reset();
+    util::set_clock_for_testing({});
+    std::filesystem::remove_all(tmp_);
+  }
+
+  // The test clock: a fixed time unless a fixture advances it.
+  virtual double tick() { return clock_; }
+
+  store::Store& store() { return *store_; }
+  const model::Library& lib() { return *store_->library(); }
+
+  // The first column of the first row, as text; nothing for NULL or no row.
+  std::optional<std::string> query(const std::string& sql) {
+    auto stmt = store().connection().prepare(sql);
+    EXPECT_TRUE(stmt.ok()) << sql;
+    if (!stmt.ok()) return std::nullopt;
+    auto row = stmt->step();
+    if (!row.ok() || !*row) return std::nullopt;
+    return stmt->column_opt_text(0);
+  }
+  int64_t count(const std::string& sql) { return std::stoll(query(sql).value_or("-1")); }
+  void sql(const std::string& text) {
+    auto st = store().connection().execute_batch(text);
+    ASSERT_TRUE(st.ok()) << st.error().full();
+  }
+
+  std::filesystem::path tmp_, root_;
+  double clock_ = 1'700'000'000.25;
+  std::optional<store::Store> store_;
+};
