@@ -158,7 +158,8 @@ struct NodeLayout {
     float kw, kh, aw, ah;
     Size out;
   };
-  CacheEntry cache[4];
+  static constexpr unsigned char kCacheSize = 3;
+  CacheEntry cache[kCacheSize];
   unsigned char cache_len = 0;
   unsigned char cache_next = 0;
 };
@@ -212,6 +213,8 @@ std::shared_ptr<Node> make_node(NodeKind kind);
 
 // A handle to an element being built. Setters return the element, so calls chain:
 //   div().id("row").flex_row().gap(8).child(text("Hello")).on_click(...)
+// A frame takes its elements over (hover and pressed styles are laid into them): build a fresh
+// tree every frame rather than keeping elements from one frame to the next.
 class Element : public Styled<Element> {
  public:
   Element();

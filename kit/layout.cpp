@@ -147,8 +147,8 @@ void cache_store(NodeLayout& l, const Input& in, Size out) {
   auto& e = l.cache[l.cache_next];
   e = {in.known_w.value_or(in.content_w ? -2.f : -1.f),
        in.known_h.value_or(in.content_h ? -2.f : -1.f), in.avail_w, in.avail_h, out};
-  l.cache_next = static_cast<unsigned char>((l.cache_next + 1) % 4);
-  l.cache_len = static_cast<unsigned char>(std::min(4, l.cache_len + 1));
+  l.cache_next = static_cast<unsigned char>((l.cache_next + 1) % NodeLayout::kCacheSize);
+  l.cache_len = static_cast<unsigned char>(std::min<int>(NodeLayout::kCacheSize, l.cache_len + 1));
 }
 
 float Engine::item_min_main(Item& it, bool row, const Input& child_in) {

@@ -225,9 +225,7 @@ void Window::blur() {
 }
 
 bool Window::contains_focused(FocusId id) const {
-  for (Node* n : focus_path_)
-    if (n->ia && n->ia->focus && n->ia->focus.id() == id) return true;
-  return false;
+  return std::find(focus_ids_.begin(), focus_ids_.end(), id) != focus_ids_.end();
 }
 
 std::vector<Node*> Window::dispatch_path() const {
@@ -329,6 +327,9 @@ void Window::build_tree() {
   focus_path_.clear();
   customs_.clear();
   rendered_views_.clear();
+  // The last tree goes before the next is built, so the next reuses its memory while warm.
+  root_.reset();
+  global_ids_.clear();
   rendered_views_.insert(root_view_.id);
   window_mouse_move_.clear();
   Element e = root_view_.render ? root_view_.render(*this, app_) : div();
@@ -337,6 +338,9 @@ void Window::build_tree() {
   resolve(root, 0, nullptr, 0, TextStyle{}, path);
   root_ = std::move(root);
   if (focused_ && focus_path_.empty()) focused_.reset();  // the focus falls back to the root
+  focus_ids_.clear();
+  for (Node* n : focus_path_)
+    if (n->ia && n->ia->focus) focus_ids_.push_back(n->ia->focus.id());
   line_height_ = root_->text.line_height_px();
 }
 
@@ -349,12 +353,13 @@ void Window::resolve(std::shared_ptr<Node>& slot, uint64_t parent_key,
     slot = rendered ? std::move(rendered) : div().node();
   }
   Node& n = *slot;
+  n.layout.cache_len = 0;
   n.key = mix_key(parent_key, n.id.empty() ? index + 1 : std::hash<std::string>()(n.id));
   if (n.id.empty()) {
     n.gid = parent_gid;
   } else {
-    n.own_gid = parent_gid && !parent_gid->empty() ? *parent_gid + "/" + n.id : n.id;
-    n.gid = &n.own_gid;
+    global_ids_.push_back(parent_gid && !parent_gid->empty() ? *parent_gid + "/" + n.id : n.id);
+    n.gid = &global_ids_.back();
     with_id_.push_back(&n);
   }
   if (n.ia) {

@@ -5,6 +5,7 @@
 
 #include <any>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -228,7 +229,9 @@ class Window : public LayoutHost {
   std::vector<Node*> interactive_;  // in paint order
   std::vector<Node*> with_id_;
   std::vector<Node*> focus_path_;
-  std::vector<Node*> customs_;  // custom elements, in tree order
+  std::vector<FocusId> focus_ids_;  // the focus handles along the focus path, kept while rendering
+  std::vector<Node*> customs_;      // custom elements, in tree order
+  std::deque<std::string> global_ids_;
   int hidden_depth_ = 0;
   std::vector<Handler<MouseMoveEvent>> window_mouse_move_;
   std::unordered_set<EntityId> rendered_views_;
