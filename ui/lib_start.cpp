@@ -62,7 +62,8 @@ util::Result<std::pair<store::Store, bool>> open_library(const fs::path& folder,
   auto opened = store::Store::open_or_create(folder);
   if (!opened) {
     const std::string& message = opened.error().message();
-    logger()->error("cannot open library at {}: {}", folder.string(), message);
+    // The log carries the chain of causes; the line on standard error only the message.
+    logger()->error("cannot open library at {}: {}", folder.string(), opened.error().full());
     std::string line = fmt::format("cannot open library at {}: {}", folder.string(), message);
     std::fputs(("velloran: " + one_line(line) + "\n").c_str(), err);
     std::fflush(err);
