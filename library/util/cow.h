@@ -17,6 +17,21 @@
 
 namespace util {
 
+// Exclusive access to what `p` holds: made when missing, copied first when another
+// handle shares it. As sole owner, an acquire fence makes the last reads of a copy
+// released on another thread happen before the writes that follow.
+template <typename T>
+T& own_shared(std::shared_ptr<T>& p) {
+  if (!p) {
+    p = std::make_shared<T>();
+  } else if (p.use_count() > 1) {
+    p = std::make_shared<T>(*p);
+  } else {
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *p;
+}
+
 // Transparent hashing so string-keyed maps can be searched with a string_view.
 struct StringHash {
   using is_transparent = void;
@@ -111,19 +126,7 @@ class CowMap {
     size_t h = Hash{}(key);
     return (h ^ (h >> 17) ^ (h >> 33)) % kShards;
   }
-  Shard& own(size_t s) {
-    auto& p = shards_[s];
-    if (!p) {
-      p = std::make_shared<Shard>();
-    } else if (p.use_count() > 1) {
-      p = std::make_shared<Shard>(*p);
-    } else {
-      // Sole owner: make the last reads of a copy released on another thread
-      // happen before the writes that follow.
-      std::atomic_thread_fence(std::memory_order_acquire);
-    }
-    return *p;
-  }
+  Shard& own(size_t s) { return own_shared(shards_[s]); }
 
   std::array<std::shared_ptr<Shard>, kShards> shards_{};
   size_t size_ = 0;
@@ -270,14 +273,7 @@ class ChunkedList {
     size_t c = static_cast<size_t>(it - starts_.begin()) - 1;
     return {c, i - starts_[c]};
   }
-  Chunk& own(size_t c) {
-    auto& p = chunks_[c];
-    if (p.use_count() > 1)
-      p = std::make_shared<Chunk>(*p);
-    else
-      std::atomic_thread_fence(std::memory_order_acquire);  // see CowMap::own
-    return *p;
-  }
+  Chunk& own(size_t c) { return own_shared(chunks_[c]); }
   void split(size_t c) {
     Chunk& chunk = *chunks_[c];
     auto half = chunk.begin() + static_cast<std::ptrdiff_t>(chunk.size() / 2);
@@ -413,17 +409,7 @@ class CowKeyedSet {
   };
 
   static size_t shard_of(size_t h) { return (h >> 40) % kShards; }
-  Shard& own(size_t s) {
-    auto& p = shards_[s];
-    if (!p) {
-      p = std::make_shared<Shard>();
-    } else if (p.use_count() > 1) {
-      p = std::make_shared<Shard>(*p);
-    } else {
-      std::atomic_thread_fence(std::memory_order_acquire);  // see CowMap::own
-    }
-    return *p;
-  }
+  Shard& own(size_t s) { return own_shared(shards_[s]); }
 
   std::array<std::shared_ptr<Shard>, kShards> shards_{};
   size_t size_ = 0;
