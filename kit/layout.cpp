@@ -732,12 +732,8 @@ void place(Node& n, Point parent_origin, Point scroll) {
     Point max{
         s.overflow_x == Overflow::Scroll ? std::max(0.f, n.layout.content.width - view_w) : 0,
         s.overflow_y == Overflow::Scroll ? std::max(0.f, n.layout.content.height - view_h) : 0};
-    Point off = scroll->offset();
-    off.x = clampf(off.x, -max.x, 0);
-    off.y = clampf(off.y, -max.y, 0);
-    scroll->set_offset(off);
     scroll->set_layout(n.layout.bounds, n.layout.content, max);
-    child_scroll = off;
+    child_scroll = scroll->offset();
   }
   // What the element and its descendants may paint, for culling.
   Bounds visual = n.layout.bounds;

@@ -2,6 +2,7 @@
 // layout. (0, 0) is the top-left; scrolling down or right makes the offset negative.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "kit/geometry.h"
@@ -13,7 +14,17 @@ class ScrollHandle {
   ScrollHandle() : st_(std::make_shared<State>()) {}
 
   Point offset() const { return st_->offset; }
-  void set_offset(Point p) { st_->offset = p; }
+  // The next layout clamps the offset into [-max, 0] on each axis.
+  void set_offset(Point p) {
+    st_->offset = p;
+    st_->to_bottom = false;
+  }
+  // Scrolls to the end of the vertical axis as the next layout finds it, so that content added
+  // in the same frame is shown too.
+  void scroll_to_bottom() {
+    st_->offset.y = -st_->max_offset.y;
+    st_->to_bottom = true;
+  }
   // The largest scroll amount per axis, never negative (content minus viewport).
   Point max_offset() const { return st_->max_offset; }
   // The box's bounds in the last frame.
@@ -21,11 +32,15 @@ class ScrollHandle {
   Size content_size() const { return st_->content; }
   bool operator==(const ScrollHandle& o) const { return st_ == o.st_; }
 
-  // Called by the layout.
+  // Called by the layout: keeps the box's geometry and clamps the offset into it.
   void set_layout(Bounds b, Size content, Point max) {
     st_->bounds = b;
     st_->content = content;
     st_->max_offset = max;
+    if (st_->to_bottom) st_->offset.y = -max.y;
+    st_->to_bottom = false;
+    st_->offset.x = std::clamp(st_->offset.x, -max.x, 0.f);
+    st_->offset.y = std::clamp(st_->offset.y, -max.y, 0.f);
   }
 
  private:
@@ -34,6 +49,7 @@ class ScrollHandle {
     Point max_offset;
     Bounds bounds;
     Size content;
+    bool to_bottom = false;
   };
   std::shared_ptr<State> st_;
 };
