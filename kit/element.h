@@ -6,10 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
 #include "kit/action.h"
+#include "kit/drag.h"
 #include "kit/focus.h"
 #include "kit/input.h"
 #include "kit/keymap.h"
@@ -127,6 +130,7 @@ struct Listeners {
   std::vector<Handler<KeyUpEvent>> key_up;
   std::vector<ActionListener> actions;
   std::vector<Handler<ExternalPaths>> drop_paths;
+  std::vector<DropListener> drop;
 };
 
 // What makes an element interactive; absent on plain boxes.
@@ -140,6 +144,8 @@ struct Interactivity {
   FocusHandle focus;
   KeyContext key_context;
   bool occlude = false;
+  std::shared_ptr<const DragSource> drag_source;
+  std::vector<std::pair<std::type_index, StyleRefinement>> drag_over_typed;
 
   bool hover_sensitive() const {
     return hover_style || !group.empty() || !group_hover.empty() || !listeners.hover.empty();
@@ -259,6 +265,50 @@ class Element : public Styled<Element> {
   Element& on_drop_paths(Handler<ExternalPaths> fn);
   // Style laid over the element while paths from another application are dragged over it.
   Element& drag_over_paths(const StyleFn& f);
+
+  // Makes the element draggable: a left press that moves a few pixels starts a drag carrying
+  // value. make_view(const T&, Window&, App&) returns the view entity drawn under the pointer
+  // while the drag lasts. data(const T&), when given, is what other applications get once the
+  // drag leaves the window; without it the drag stays in the window.
+  template <class T, class F>
+  Element& on_drag(T value, F make_view,
+                   std::type_identity_t<std::function<DragData(const T&)>> data = {}) {
+    auto source = std::make_shared<DragSource>();
+    source->payload = DragPayload::of(std::move(value));
+    source->make_view = [make_view = std::move(make_view)](const DragPayload& p, Window& w,
+                                                           App& app) {
+      return DragView::of(make_view(*p.get<T>(), w, app));
+    };
+    if (data) {
+      source->data = [data = std::move(data)](const DragPayload& p) { return data(*p.get<T>()); };
+    }
+    node_->interactivity().drag_source = std::move(source);
+    return *this;
+  }
+  // Runs fn when a drag carrying a T is dropped on the element; drags of other types pass by.
+  template <class T>
+  Element& on_drop(std::function<void(const T&, Window&, App&)> fn) {
+    node_->interactivity().listeners.drop.push_back(
+        {std::type_index(typeid(T)), [fn = std::move(fn)](const DragPayload& p, Window& w,
+                                                          App& app) { fn(*p.get<T>(), w, app); }});
+    return *this;
+  }
+  // Style laid over the element while a drag carrying a T is over it; a second call for the same
+  // type replaces the first.
+  template <class T>
+  Element& drag_over(const StyleFn& f) {
+    StyleRefinement r;
+    f(r);
+    auto& styles = node_->interactivity().drag_over_typed;
+    for (auto& [type, style] : styles) {
+      if (type == std::type_index(typeid(T))) {
+        style = std::move(r);
+        return *this;
+      }
+    }
+    styles.emplace_back(std::type_index(typeid(T)), std::move(r));
+    return *this;
+  }
 
   // Runs fn when the action reaches this element on the focus path (bubble phase). The action
   // stops here unless fn calls window.propagate().

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <QImage>
+
+#include "kit/drag.h"
 #include "kit/executor.h"
 #include "kit/geometry.h"
 
@@ -89,6 +92,11 @@ class Platform {
   virtual Future<std::optional<int>> prompt(Window* parent, PromptLevel level,
                                             const std::string& message, const std::string& detail,
                                             const std::vector<std::string>& buttons) = 0;
+  // Hands a drag that left the window to the system, so that other applications can take its
+  // data; the image follows the pointer, held at the hotspot. Ready once the drag has ended.
+  // The default runs a QDrag.
+  virtual Future<Unit> start_drag(Window& window, const DragData& data, const QImage& image,
+                                  Point hotspot);
 };
 
 std::unique_ptr<Platform> make_qt_platform();
@@ -107,6 +115,12 @@ class TestPlatform final : public Platform {
     std::vector<std::string> buttons;
     Promise<std::optional<int>> answer;
   };
+  struct DragOut {
+    DragData data;
+    QImage image;
+    Point hotspot;
+    Promise<Unit> done;  // resolve to end the drag
+  };
 
   ExternalContent clipboard;  // what read_clipboard returns, and what writes replace
   std::vector<ClipboardWrite> clipboard_writes;
@@ -114,6 +128,7 @@ class TestPlatform final : public Platform {
   std::vector<std::string> revealed_paths;
   std::vector<PathPrompt> path_prompts;
   std::vector<MessagePrompt> prompts;
+  std::vector<DragOut> drags_out;
 
   ExternalContent read_clipboard() override { return clipboard; }
   void write_clipboard_text(const std::string& text) override;
@@ -125,6 +140,12 @@ class TestPlatform final : public Platform {
   Future<std::optional<int>> prompt(Window* parent, PromptLevel level, const std::string& message,
                                     const std::string& detail,
                                     const std::vector<std::string>& buttons) override;
+  Future<Unit> start_drag(Window& window, const DragData& data, const QImage& image,
+                          Point hotspot) override {
+    (void)window;
+    drags_out.push_back({data, image, hotspot, {}});
+    return drags_out.back().done.future();
+  }
 };
 
 }  // namespace kit

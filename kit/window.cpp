@@ -265,8 +265,10 @@ void Window::draw_frame_now() {
   ++frames_drawn_;
 
   build_tree();
+  build_drag_view();
   Size vp = viewport_size();
   compute_layout(*root_, vp, *this);
+  layout_drag_view();
   prepaint();
 
   float dpr = scale_factor();
@@ -284,6 +286,7 @@ void Window::draw_frame_now() {
     qp.setRenderHint(QPainter::TextAntialiasing);
     Painter p(qp, vp, dpr, app_.text_system(), app_.images(), app_.icons(), app_.shadows());
     paint_node(*root_, p);
+    paint_drag_view(p);
   }
   app_.text_system().end_frame();
   std::erase_if(element_states_, [&](const auto& kv) { return kv.second.frame != frames_drawn_; });
@@ -369,6 +372,7 @@ void Window::resolve(std::shared_ptr<Node>& slot, uint64_t parent_key,
       if (hovered_groups_.count(group)) style.apply_to(n.style);
     if (ia.active_style && pressed_keys_.count(n.key)) ia.active_style->apply_to(n.style);
     if (ia.drag_over_style && drag_over_keys_.count(n.key)) ia.drag_over_style->apply_to(n.style);
+    if (!ia.drag_over_typed.empty()) apply_drag_over(n);
   }
   if (CustomElement* c = n.custom()) {
     current_global_id_ = n.global_id();
@@ -596,6 +600,7 @@ void Window::handle_mouse_move(Point p, std::optional<MouseButton> pressed, Modi
   mouse_ = p;
   pressed_button_ = pressed;
   update_hover(true);
+  update_drag(p, pressed);
   MouseMoveEvent ev{p, pressed, mods};
   propagate_ = true;
   auto nodes = interactive_;
@@ -631,6 +636,7 @@ void Window::handle_mouse_down(MouseButton button, Point p, Modifiers mods, int 
   propagate_ = true;
   default_prevented_ = false;
   pending_clicks_.clear();
+  pending_drag_.reset();
   auto nodes = interactive_;
   for (Node* n : nodes) {
     if (!n->ia) continue;
@@ -655,6 +661,7 @@ void Window::handle_mouse_down(MouseButton button, Point p, Modifiers mods, int 
     Node* n = *it;
     if (!n->ia || !is_hovered(n)) continue;
     auto& ia = *n->ia;
+    if (button == MouseButton::Left) arm_drag(*n, ev);
     for (auto& h : ia.listeners.mouse_down) {
       if (h.phase != DispatchPhase::Bubble || (h.button && *h.button != button)) continue;
       h.fn(ev, *this, app_);
@@ -676,6 +683,7 @@ void Window::handle_mouse_up(MouseButton button, Point p, Modifiers mods) {
   handle_modifiers(mods);
   mouse_ = p;
   update_hover(true);
+  if (button == MouseButton::Left) finish_drag();
   MouseUpEvent ev{button, p, mods, last_click_count_};
   propagate_ = true;
   auto nodes = interactive_;
@@ -782,6 +790,7 @@ void Window::on_mouse_move(Handler<MouseMoveEvent> fn) {
 // Keys and actions.
 
 bool Window::handle_key_down(const KeyDownEvent& e) {
+  if (cancel_drag(e)) return true;
   auto path = dispatch_path();
   propagate_ = true;
   for (Node* n : path) {
@@ -881,6 +890,7 @@ void Window::dispatch_drop(const ExternalDragEvent& e) {
 }
 
 void Window::handle_external_drag(const ExternalDragEvent& e) {
+  if (route_returning_drag(e)) return;
   switch (e.kind) {
     case ExternalDragEvent::Kind::Entered:
       external_drag_ = true;

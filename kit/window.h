@@ -140,6 +140,9 @@ class Window : public LayoutHost {
   Point mouse_position() const { return mouse_; }
   Modifiers modifiers() const { return modifiers_; }
   std::optional<MouseButton> pressed_button() const { return pressed_button_; }
+  // The payload of the drag over this window: one started here, or one that left another window
+  // of the application and came back over this one. Nothing when no drag is under way.
+  const DragPayload* active_drag() const;
 
   // State kept under an element's global id for as long as the element keeps appearing;
   // without an id, that of the custom element being laid out or painted.
@@ -216,6 +219,23 @@ class Window : public LayoutHost {
   void schedule_paint();
   void dispatch_drop(const ExternalDragEvent& e);
   void update_drag_over();
+  // Drags inside the application (kit/drag.cpp).
+  void arm_drag(Node& n, const MouseDownEvent& e);
+  void update_drag(Point p, std::optional<MouseButton> pressed);
+  void finish_drag();
+  bool cancel_drag(const KeyDownEvent& e);
+  void build_drag_view();
+  void layout_drag_view();
+  void place_drag_view(Point origin);
+  void paint_drag_view(Painter& p);
+  void apply_drag_over(Node& n) const;
+  void update_drag_targets(const DragPayload* payload);
+  void dispatch_typed_drop(const DragPayload& payload);
+  bool route_returning_drag(const ExternalDragEvent& e);
+  void hand_off_drag(const DragData& data);
+  QImage drag_image(Point& hotspot);
+  void end_drag();
+  Window* drag_owner() const;
 
   App& app_;
   WindowId id_;
@@ -274,6 +294,13 @@ class Window : public LayoutHost {
       drag_listeners_;
   uint64_t last_drag_listener_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // Drags inside the application.
+  std::optional<PendingDrag> pending_drag_;
+  std::optional<ActiveDrag> drag_;
+  std::shared_ptr<Node> drag_root_;
+  std::unordered_set<uint64_t> drag_target_keys_;
+  std::optional<std::type_index> drag_target_type_;
 
   // Element state.
   struct StateEntry {
