@@ -136,6 +136,14 @@ void Window::request_animation_frame() {
 }
 
 void Window::defer(std::function<void(Window&, App&)> f) {
+  if (!in_frame_) {
+    // No frame is being drawn: after the current update, on a later turn of the event loop.
+    std::weak_ptr<bool> alive = alive_;
+    app_.executor().post([this, alive, f = std::move(f)] {
+      if (!alive.expired()) f(*this, app_);
+    });
+    return;
+  }
   deferred_.push_back(std::move(f));
 }
 
@@ -329,6 +337,7 @@ void Window::build_tree() {
   rendered_views_.clear();
   // The last tree goes before the next is built, so the next reuses its memory while warm.
   root_.reset();
+  current_text_ = nullptr;
   global_ids_.clear();
   rendered_views_.insert(root_view_.id);
   window_mouse_move_.clear();
@@ -405,6 +414,7 @@ Size Window::measure_leaf(Node& leaf, std::optional<float> known_width,
     case NodeKind::Custom:
       if (CustomElement* c = leaf.custom()) {
         current_global_id_ = leaf.global_id();
+        current_text_ = &leaf.text;
         if (auto s =
                 c->measure(known_width, known_height, {available_width, available_height}, *this)) {
           return *s;
@@ -420,6 +430,7 @@ void Window::prepaint() {
   for (Node* n : customs_) {
     if (n->style.display == Display::None) continue;
     current_global_id_ = n->global_id();
+    current_text_ = &n->text;
     n->custom()->prepaint(n->layout.bounds, *this, app_);
   }
 }
@@ -439,6 +450,7 @@ void Window::paint_node(Node& n, Painter& p) {
   if (n.style.background) p.fill(b, *n.style.background, n.style.radii);
   if (CustomElement* c = n.custom()) {
     current_global_id_ = n.global_id();
+    current_text_ = &n.text;
     c->paint(b, *this, app_, p, [&] {
       paint_content(n, p);
       paint_children(n, p);
@@ -473,6 +485,7 @@ void Window::paint_content(Node& n, Painter& p) {
       break;
     case NodeKind::Canvas:
       if (n.x && n.x->paint_fn) {
+        current_text_ = &n.text;
         p.qt().save();
         n.x->paint_fn(n.layout.bounds, *this, p);
         p.qt().restore();

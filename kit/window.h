@@ -84,7 +84,9 @@ class Window : public LayoutHost {
   void request_animation_frame();
   // Asks for a frame when the entity is the root view or a view drawn in the last frame.
   void refresh_if_drawn(EntityId id);
-  // Runs f after the current frame has been painted.
+  // Runs f after the current frame has been painted; called outside a frame (from an event
+  // handler, a task or a deferred function), after the current update on a later turn of the
+  // event loop.
   void defer(std::function<void(Window&, App&)> f);
   uint64_t frames_drawn() const { return frames_drawn_; }
   bool needs_frame() const { return dirty_; }
@@ -151,6 +153,12 @@ class Window : public LayoutHost {
     return std::static_pointer_cast<T>(slot);
   }
   const std::string& current_element_id() const { return current_global_id_; }
+  // The inherited text style of the custom element or canvas being measured, prepainted or
+  // painted.
+  const TextStyle& text_style() const {
+    static const TextStyle plain;
+    return current_text_ ? *current_text_ : plain;
+  }
 
   // Test hooks.
   // Draws a frame now, at the clock's time, and returns it.
@@ -283,6 +291,7 @@ class Window : public LayoutHost {
   };
   std::unordered_map<std::string, StateEntry> element_states_;
   std::string current_global_id_;
+  const TextStyle* current_text_ = nullptr;
 };
 
 }  // namespace kit
