@@ -11,6 +11,7 @@
 
 #include "kit/executor.h"
 #include "kit/geometry.h"
+#include "kit/screen.h"
 
 class QMimeData;
 
@@ -89,6 +90,9 @@ class Platform {
   virtual Future<std::optional<int>> prompt(Window* parent, PromptLevel level,
                                             const std::string& message, const std::string& detail,
                                             const std::vector<std::string>& buttons) = 0;
+  // The screens, primary first, and the pointer, in screen coordinates (kit/screen.h).
+  virtual std::vector<Screen> screens();
+  virtual Point pointer_location();
 };
 
 std::unique_ptr<Platform> make_qt_platform();
@@ -114,6 +118,10 @@ class TestPlatform final : public Platform {
   std::vector<std::string> revealed_paths;
   std::vector<PathPrompt> path_prompts;
   std::vector<MessagePrompt> prompts;
+  // What screens() and pointer_location() give.
+  std::vector<Screen> screen_list = {
+      {"test", bounds(0, 0, 1920, 1080), bounds(0, 0, 1920, 1080), 1}};
+  Point pointer;
 
   ExternalContent read_clipboard() override { return clipboard; }
   void write_clipboard_text(const std::string& text) override;
@@ -125,6 +133,8 @@ class TestPlatform final : public Platform {
   Future<std::optional<int>> prompt(Window* parent, PromptLevel level, const std::string& message,
                                     const std::string& detail,
                                     const std::vector<std::string>& buttons) override;
+  std::vector<Screen> screens() override { return screen_list; }
+  Point pointer_location() override { return pointer; }
 };
 
 }  // namespace kit

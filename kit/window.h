@@ -50,12 +50,24 @@ struct AnyView {
   std::function<Element(Window&, App&)> render;
 };
 
+enum class WindowKind : unsigned char {
+  Normal,  // a top-level window with the system's decorations and the menu bar
+  // A floating panel: frameless, above other windows, without shadow, a tool window (no
+  // task-bar entry, no menu bar) that stays up while another application is active.
+  Panel,
+};
+
 struct WindowOptions {
   std::string title;
   Size size{1200, 800};
   std::optional<Size> min_size;
   bool show = true;
   bool focus = true;  // activate the window when it opens
+  WindowKind kind = WindowKind::Normal;
+  // Where the window's content goes, in screen coordinates; the system places it when absent.
+  std::optional<Point> position;
+  // Frames start clear instead of black, so the desktop shows through where nothing is drawn.
+  bool transparent = false;
 };
 
 class Window : public LayoutHost {
@@ -113,6 +125,21 @@ class Window : public LayoutHost {
   // The line height of the root text, the size of one line of wheel scrolling.
   float line_height() const { return line_height_; }
   QMainWindow* qt_window() const;
+
+  // Panels and placement, in screen coordinates (kit/screen.h).
+  WindowKind kind() const { return kind_; }
+  // Shows the window in front. With take_focus it becomes the active window; without, the
+  // active window stays what it was (a window of this application that the system activated
+  // anyway hands the focus back).
+  void show(bool take_focus);
+  void hide();
+  bool is_visible() const;
+  // Moves and resizes the window's content (what the frames are drawn into).
+  void set_frame(const Bounds& frame);
+  Bounds frame() const;
+  // f(active, Window&, App&) each time the window becomes or stops being active, until the
+  // subscription is dropped.
+  Subscription observe_activation(std::function<void(bool, Window&, App&)> fn);
 
   // Focus.
   void focus(const FocusHandle& handle);
@@ -224,6 +251,7 @@ class Window : public LayoutHost {
   void schedule_paint();
   void dispatch_drop(const ExternalDragEvent& e);
   void update_drag_over();
+  void show_without_focus();
 
   App& app_;
   WindowId id_;
@@ -282,6 +310,12 @@ class Window : public LayoutHost {
       drag_listeners_;
   uint64_t last_drag_listener_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // Panels.
+  WindowKind kind_ = WindowKind::Normal;
+  bool transparent_ = false;
+  std::vector<std::pair<uint64_t, std::function<void(bool, Window&, App&)>>> activation_listeners_;
+  uint64_t last_activation_listener_ = 0;
 
   // Element state.
   struct StateEntry {
