@@ -13,6 +13,7 @@
 
 #include "kit/action.h"
 #include "kit/drag.h"
+#include "kit/animation.h"
 #include "kit/focus.h"
 #include "kit/input.h"
 #include "kit/keymap.h"
@@ -336,6 +337,10 @@ class Element : public Styled<Element> {
   Element& object_fit(ObjectFit fit);
   // Called with the element's bounds after each layout.
   Element& on_layout(std::function<void(const Bounds&)> fn);
+  // Runs fn(element, eased progress) every frame while the animation runs, and with the end
+  // value after a one-shot animation ends (or at once while animations are stopped). The start
+  // is kept under the id within the element's global id: a new id starts over.
+  Element& with_animation(std::string id, Animation animation, AnimationFn fn);
 
   const std::shared_ptr<Node>& node() const { return node_; }
 

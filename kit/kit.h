@@ -3,9 +3,11 @@
 #pragma once
 
 #include "kit/action.h"
+#include "kit/animation.h"
 #include "kit/app.h"
 #include "kit/clock.h"
 #include "kit/color.h"
+#include "kit/effects.h"
 #include "kit/element.h"
 #include "kit/entity.h"
 #include "kit/executor.h"
@@ -21,6 +23,7 @@
 #include "kit/menu.h"
 #include "kit/paint.h"
 #include "kit/platform.h"
+#include "kit/screen.h"
 #include "kit/scroll.h"
 #include "kit/scrollbar.h"
 #include "kit/style.h"

@@ -318,3 +318,11 @@ void Painter::pop_opacity() {
 }
 
 }  // namespace kit
+
+namespace kit {
+
+void blur_alpha(QImage& mask, float sigma) {
+  blur_mask(mask, sigma);
+}
+
+}  // namespace kit

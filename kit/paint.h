@@ -81,4 +81,8 @@ class Painter {
   std::vector<double> opacities_;
 };
 
+// Blurs an 8-bit mask (Alpha8 or Grayscale8) in place, close to a Gaussian of deviation sigma
+// in pixels of the mask.
+void blur_alpha(QImage& mask, float sigma);
+
 }  // namespace kit

@@ -14,6 +14,7 @@
 #include "kit/drag.h"
 #include "kit/executor.h"
 #include "kit/geometry.h"
+#include "kit/screen.h"
 
 class QMimeData;
 
@@ -97,6 +98,9 @@ class Platform {
   // The default runs a QDrag.
   virtual Future<Unit> start_drag(Window& window, const DragData& data, const QImage& image,
                                   Point hotspot);
+  // The screens, primary first, and the pointer, in screen coordinates (kit/screen.h).
+  virtual std::vector<Screen> screens();
+  virtual Point pointer_location();
 };
 
 std::unique_ptr<Platform> make_qt_platform();
@@ -129,6 +133,10 @@ class TestPlatform final : public Platform {
   std::vector<PathPrompt> path_prompts;
   std::vector<MessagePrompt> prompts;
   std::vector<DragOut> drags_out;
+  // What screens() and pointer_location() give.
+  std::vector<Screen> screen_list = {
+      {"test", bounds(0, 0, 1920, 1080), bounds(0, 0, 1920, 1080), 1}};
+  Point pointer;
 
   ExternalContent read_clipboard() override { return clipboard; }
   void write_clipboard_text(const std::string& text) override;
@@ -146,6 +154,8 @@ class TestPlatform final : public Platform {
     drags_out.push_back({data, image, hotspot, {}});
     return drags_out.back().done.future();
   }
+  std::vector<Screen> screens() override { return screen_list; }
+  Point pointer_location() override { return pointer; }
 };
 
 }  // namespace kit

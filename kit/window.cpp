@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStyleHints>
 #include <QWindow>
@@ -89,7 +91,23 @@ Window::Window(App& app, WindowId id, const WindowOptions& options) : app_(app),
   top_->resize(static_cast<int>(options.size.width), static_cast<int>(options.size.height));
   if (options.min_size) set_min_size(*options.min_size);
   if (!options.focus) top_->setAttribute(Qt::WA_ShowWithoutActivating);
-  if (options.show) top_->show();
+  kind_ = options.kind;
+  transparent_ = options.transparent;
+  if (kind_ == WindowKind::Panel) {
+    top_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::NoDropShadowWindowHint);
+    // Tool windows of an application that is not active hide on some systems; panels stay up.
+    top_->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+  }
+  if (transparent_) top_->setAttribute(Qt::WA_TranslucentBackground);
+  if (options.position) set_frame({*options.position, options.size});
+  if (options.show) {
+    if (options.focus) {
+      top_->show();
+    } else {
+      show_without_focus();
+    }
+  }
 }
 
 Window::~Window() {
@@ -136,6 +154,14 @@ void Window::request_animation_frame() {
 }
 
 void Window::defer(std::function<void(Window&, App&)> f) {
+  if (!in_frame_) {
+    // No frame is being drawn: after the current update, on a later turn of the event loop.
+    std::weak_ptr<bool> alive = alive_;
+    app_.executor().post([this, alive, f = std::move(f)] {
+      if (!alive.expired()) f(*this, app_);
+    });
+    return;
+  }
   deferred_.push_back(std::move(f));
 }
 
@@ -207,6 +233,64 @@ void Window::handle_activation(bool active) {
   if (active_ == active) return;
   active_ = active;
   refresh();
+  auto listeners = activation_listeners_;
+  for (auto& [id, fn] : listeners) fn(active, *this, app_);
+}
+
+// Panels and placement.
+
+void Window::show(bool take_focus) {
+  if (take_focus) {
+    activate();
+  } else {
+    show_without_focus();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) top_->raise();
+  }
+  refresh();
+}
+
+void Window::show_without_focus() {
+  QPointer<QWidget> previous = QApplication::activeWindow();
+  top_->setAttribute(Qt::WA_ShowWithoutActivating);
+  top_->show();
+  // Where the system activates every window it shows (Qt's offscreen platform, some window
+  // managers), the window that had the focus takes it back.
+  if (previous && previous != top_.get()) previous->activateWindow();
+}
+
+void Window::hide() {
+  top_->hide();
+}
+
+bool Window::is_visible() const {
+  return top_->isVisible();
+}
+
+void Window::set_frame(const Bounds& frame) {
+  // The content may sit below a menu bar.
+  QSize extra = top_->isVisible() ? top_->size() - surface_->size() : QSize(0, 0);
+  QPoint origin(static_cast<int>(std::lround(frame.origin.x)),
+                static_cast<int>(std::lround(frame.origin.y)));
+  QSize size(static_cast<int>(std::lround(frame.size.width)),
+             static_cast<int>(std::lround(frame.size.height)));
+  top_->setGeometry(QRect(origin - surface_->pos(), size + extra));
+  surface_->resize(size);
+  refresh();
+}
+
+Bounds Window::frame() const {
+  QPoint origin = top_->geometry().topLeft() + surface_->pos();
+  return {{static_cast<float>(origin.x()), static_cast<float>(origin.y())}, viewport_size()};
+}
+
+Subscription Window::observe_activation(std::function<void(bool, Window&, App&)> fn) {
+  uint64_t id = ++last_activation_listener_;
+  activation_listeners_.emplace_back(id, std::move(fn));
+  std::weak_ptr<bool> alive = alive_;
+  return Subscription([this, alive, id] {
+    if (alive.expired()) return;
+    std::erase_if(activation_listeners_, [id](const auto& l) { return l.first == id; });
+  });
 }
 
 // Focus.
@@ -249,6 +333,7 @@ void Window::paint_event(QPainter& painter) {
   QSize want(static_cast<int>(std::ceil(viewport_size().width * scale_factor())),
              static_cast<int>(std::ceil(viewport_size().height * scale_factor())));
   if (dirty_ || backbuffer_.isNull() || backbuffer_.size() != want) draw_frame_now();
+  if (transparent_) painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(QPointF(0, 0), backbuffer_);
 }
 
@@ -278,7 +363,7 @@ void Window::draw_frame_now() {
     backbuffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
   }
   backbuffer_.setDevicePixelRatio(dpr);
-  backbuffer_.fill(Qt::black);
+  backbuffer_.fill(transparent_ ? Qt::transparent : Qt::black);
   hover_style_keys_.clear();
   {
     QPainter qp(&backbuffer_);
@@ -332,6 +417,7 @@ void Window::build_tree() {
   rendered_views_.clear();
   // The last tree goes before the next is built, so the next reuses its memory while warm.
   root_.reset();
+  current_text_ = nullptr;
   global_ids_.clear();
   rendered_views_.insert(root_view_.id);
   window_mouse_move_.clear();
@@ -409,6 +495,7 @@ Size Window::measure_leaf(Node& leaf, std::optional<float> known_width,
     case NodeKind::Custom:
       if (CustomElement* c = leaf.custom()) {
         current_global_id_ = leaf.global_id();
+        current_text_ = &leaf.text;
         if (auto s =
                 c->measure(known_width, known_height, {available_width, available_height}, *this)) {
           return *s;
@@ -424,6 +511,7 @@ void Window::prepaint() {
   for (Node* n : customs_) {
     if (n->style.display == Display::None) continue;
     current_global_id_ = n->global_id();
+    current_text_ = &n->text;
     n->custom()->prepaint(n->layout.bounds, *this, app_);
   }
 }
@@ -443,6 +531,7 @@ void Window::paint_node(Node& n, Painter& p) {
   if (n.style.background) p.fill(b, *n.style.background, n.style.radii);
   if (CustomElement* c = n.custom()) {
     current_global_id_ = n.global_id();
+    current_text_ = &n.text;
     c->paint(b, *this, app_, p, [&] {
       paint_content(n, p);
       paint_children(n, p);
@@ -477,6 +566,7 @@ void Window::paint_content(Node& n, Painter& p) {
       break;
     case NodeKind::Canvas:
       if (n.x && n.x->paint_fn) {
+        current_text_ = &n.text;
         p.qt().save();
         n.x->paint_fn(n.layout.bounds, *this, p);
         p.qt().restore();
@@ -925,6 +1015,7 @@ void Window::handle_external_drag(const ExternalDragEvent& e) {
 // Menus.
 
 void Window::install_menus(const std::vector<Menu>& menus, const Keymap& keymap) {
+  if (kind_ == WindowKind::Panel) return;
   QMenuBar* bar = top_->menuBar();
   bar->clear();
   std::weak_ptr<bool> alive = alive_;

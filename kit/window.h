@@ -50,12 +50,24 @@ struct AnyView {
   std::function<Element(Window&, App&)> render;
 };
 
+enum class WindowKind : unsigned char {
+  Normal,  // a top-level window with the system's decorations and the menu bar
+  // A floating panel: frameless, above other windows, without shadow, a tool window (no
+  // task-bar entry, no menu bar) that stays up while another application is active.
+  Panel,
+};
+
 struct WindowOptions {
   std::string title;
   Size size{1200, 800};
   std::optional<Size> min_size;
   bool show = true;
   bool focus = true;  // activate the window when it opens
+  WindowKind kind = WindowKind::Normal;
+  // Where the window's content goes, in screen coordinates; the system places it when absent.
+  std::optional<Point> position;
+  // Frames start clear instead of black, so the desktop shows through where nothing is drawn.
+  bool transparent = false;
 };
 
 class Window : public LayoutHost {
@@ -84,7 +96,9 @@ class Window : public LayoutHost {
   void request_animation_frame();
   // Asks for a frame when the entity is the root view or a view drawn in the last frame.
   void refresh_if_drawn(EntityId id);
-  // Runs f after the current frame has been painted.
+  // Runs f after the current frame has been painted; called outside a frame (from an event
+  // handler, a task or a deferred function), after the current update on a later turn of the
+  // event loop.
   void defer(std::function<void(Window&, App&)> f);
   uint64_t frames_drawn() const { return frames_drawn_; }
   bool needs_frame() const { return dirty_; }
@@ -111,6 +125,21 @@ class Window : public LayoutHost {
   // The line height of the root text, the size of one line of wheel scrolling.
   float line_height() const { return line_height_; }
   QMainWindow* qt_window() const;
+
+  // Panels and placement, in screen coordinates (kit/screen.h).
+  WindowKind kind() const { return kind_; }
+  // Shows the window in front. With take_focus it becomes the active window; without, the
+  // active window stays what it was (a window of this application that the system activated
+  // anyway hands the focus back).
+  void show(bool take_focus);
+  void hide();
+  bool is_visible() const;
+  // Moves and resizes the window's content (what the frames are drawn into).
+  void set_frame(const Bounds& frame);
+  Bounds frame() const;
+  // f(active, Window&, App&) each time the window becomes or stops being active, until the
+  // subscription is dropped.
+  Subscription observe_activation(std::function<void(bool, Window&, App&)> fn);
 
   // Focus.
   void focus(const FocusHandle& handle);
@@ -154,6 +183,12 @@ class Window : public LayoutHost {
     return std::static_pointer_cast<T>(slot);
   }
   const std::string& current_element_id() const { return current_global_id_; }
+  // The inherited text style of the custom element or canvas being measured, prepainted or
+  // painted.
+  const TextStyle& text_style() const {
+    static const TextStyle plain;
+    return current_text_ ? *current_text_ : plain;
+  }
 
   // Test hooks.
   // Draws a frame now, at the clock's time, and returns it.
@@ -236,6 +271,7 @@ class Window : public LayoutHost {
   QImage drag_image(Point& hotspot);
   void end_drag();
   Window* drag_owner() const;
+  void show_without_focus();
 
   App& app_;
   WindowId id_;
@@ -301,6 +337,11 @@ class Window : public LayoutHost {
   std::shared_ptr<Node> drag_root_;
   std::unordered_set<uint64_t> drag_target_keys_;
   std::optional<std::type_index> drag_target_type_;
+  // Panels.
+  WindowKind kind_ = WindowKind::Normal;
+  bool transparent_ = false;
+  std::vector<std::pair<uint64_t, std::function<void(bool, Window&, App&)>>> activation_listeners_;
+  uint64_t last_activation_listener_ = 0;
 
   // Element state.
   struct StateEntry {
@@ -310,6 +351,7 @@ class Window : public LayoutHost {
   };
   std::unordered_map<std::string, StateEntry> element_states_;
   std::string current_global_id_;
+  const TextStyle* current_text_ = nullptr;
 };
 
 }  // namespace kit
