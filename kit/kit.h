@@ -23,4 +23,5 @@
 #include "kit/scroll.h"
 #include "kit/style.h"
 #include "kit/text.h"
+#include "kit/text_input.h"
 #include "kit/window.h"

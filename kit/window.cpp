@@ -15,6 +15,7 @@
 #include "kit/app.h"
 #include "kit/paint.h"
 #include "kit/text.h"
+#include "kit/text_input_handler.h"
 #include "kit/window_widget.h"
 
 namespace kit {
@@ -291,6 +292,7 @@ void Window::draw_frame_now() {
   // The boxes moved: what is under the pointer may have changed.
   update_hover(true);
   in_frame_ = false;
+  surface_->sync_input_method(input_handler() != nullptr);
 
   auto deferred = std::move(deferred_);
   deferred_.clear();
@@ -332,6 +334,7 @@ void Window::build_tree() {
   global_ids_.clear();
   rendered_views_.insert(root_view_.id);
   window_mouse_move_.clear();
+  input_handler_.reset();
   Element e = root_view_.render ? root_view_.render(*this, app_) : div();
   std::shared_ptr<Node> root = e.node() ? e.node() : div().node();
   std::vector<Node*> path;
@@ -405,6 +408,7 @@ Size Window::measure_leaf(Node& leaf, std::optional<float> known_width,
     case NodeKind::Custom:
       if (CustomElement* c = leaf.custom()) {
         current_global_id_ = leaf.global_id();
+        current_text_ = &leaf.text;
         if (auto s =
                 c->measure(known_width, known_height, {available_width, available_height}, *this)) {
           return *s;
@@ -420,6 +424,7 @@ void Window::prepaint() {
   for (Node* n : customs_) {
     if (n->style.display == Display::None) continue;
     current_global_id_ = n->global_id();
+    current_text_ = &n->text;
     n->custom()->prepaint(n->layout.bounds, *this, app_);
   }
 }
@@ -439,6 +444,7 @@ void Window::paint_node(Node& n, Painter& p) {
   if (n.style.background) p.fill(b, *n.style.background, n.style.radii);
   if (CustomElement* c = n.custom()) {
     current_global_id_ = n.global_id();
+    current_text_ = &n.text;
     c->paint(b, *this, app_, p, [&] {
       paint_content(n, p);
       paint_children(n, p);
@@ -837,6 +843,28 @@ bool Window::dispatch_action(const Action& action) {
   for (auto it = path.rbegin(); it != path.rend(); ++it)
     if (run(*it, DispatchPhase::Bubble)) return true;
   return app_.dispatch_global_action(action);
+}
+
+// Text input.
+
+void Window::handle_input(const FocusHandle& focus, std::shared_ptr<InputHandler> handler) {
+  input_focus_ = focus.id();
+  input_handler_ = std::move(handler);
+}
+
+InputHandler* Window::input_handler() const {
+  return input_handler_ && focused_ == input_focus_ ? input_handler_.get() : nullptr;
+}
+
+void Window::handle_input_method(const InputMethodEvent& event) {
+  // Kept: the handler may render the window again.
+  if (auto handler = input_handler() ? input_handler_ : nullptr)
+    handler->input_method(event, *this, app_);
+}
+
+const TextStyle& Window::current_text_style() const {
+  static const TextStyle plain;
+  return current_text_ ? *current_text_ : plain;
 }
 
 // Drags from other applications.
