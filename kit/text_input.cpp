@@ -398,7 +398,7 @@ int TextInput::visible_lines() const {
 }
 
 void TextInput::set_text(const std::string& text, Context<TextInput>& cx) {
-  preedit_.clear();
+  end_composition();
   goal_x_.reset();
   initial_text(text);
   cx.notify();
