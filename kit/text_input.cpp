@@ -182,6 +182,7 @@ struct TextInput::Painted {
   std::optional<Bounds> cursor;  // in window coordinates, while focused
   int visible_lines = 1;
   bool masked = false;
+  SurroundingText surrounding;  // as of the last render
 
   std::shared_ptr<const TextInputLayout> layout_for(TextSystem& text_system, const QString& text,
                                                     const TextStyle& style,
@@ -215,6 +216,10 @@ class TextInput::Handler final : public InputHandler {
   }
   std::optional<Bounds> cursor_bounds() const override { return painted_->cursor; }
   bool sensitive() const override { return painted_->masked; }
+  std::optional<SurroundingText> surrounding_text() const override {
+    if (painted_->masked) return std::nullopt;
+    return painted_->surrounding;
+  }
 
  private:
   WeakEntity<TextInput> input_;
@@ -851,7 +856,11 @@ Element TextInput::with_pointer(Element e, Window& window, Context<TextInput>& c
 
 Element TextInput::render(Window& window, Context<TextInput>& cx) {
   track_focus(focus_.is_focused(window), window, cx);
-  if (focused_) window.handle_input(focus_, handler_);
+  if (focused_) {
+    const TextSelection& sel = edit_.selection();
+    painted_->surrounding = {masked_ ? std::string() : value(), sel.head, sel.anchor};
+    window.handle_input(focus_, handler_);
+  }
   Element e =
       custom(std::make_shared<InputElement>(frame()))
           .key_context("Input")

@@ -27,6 +27,13 @@ struct InputMethodEvent {
   int replacement_length = 0;
 };
 
+// The text around the cursor, for input methods that read it; offsets in UTF-16 code units.
+struct SurroundingText {
+  std::string text;
+  int cursor = 0;
+  int anchor = 0;
+};
+
 // Implemented by a text input; the window keeps the focused input's handler for one frame.
 class InputHandler {
  public:
@@ -36,6 +43,8 @@ class InputHandler {
   virtual std::optional<Bounds> cursor_bounds() const = 0;
   // The text is a secret: input methods should neither show nor learn it.
   virtual bool sensitive() const = 0;
+  // Nothing for a secret.
+  virtual std::optional<SurroundingText> surrounding_text() const = 0;
 };
 
 }  // namespace kit

@@ -206,6 +206,15 @@ QVariant Surface::inputMethodQuery(Qt::InputMethodQuery query) const {
       return handler != nullptr;
     case Qt::ImCursorRectangle:
       return input_cursor_;
+    case Qt::ImSurroundingText:
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition: {
+      auto around = handler ? handler->surrounding_text() : std::nullopt;
+      if (!around) return {};
+      if (query == Qt::ImCursorPosition) return around->cursor;
+      if (query == Qt::ImAnchorPosition) return around->anchor;
+      return QString::fromStdString(around->text);
+    }
     case Qt::ImHints:
       if (handler && handler->sensitive())
         return static_cast<int>(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);

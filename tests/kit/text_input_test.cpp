@@ -291,6 +291,9 @@ TEST_F(TextInputTest, InputMethodCompositionShowsAndCommitInserts) {
   EXPECT_EQ(value(), "ab你");
   EXPECT_EQ(count(Kind::Change), 1);
   EXPECT_GT(surface()->inputMethodQuery(Qt::ImCursorRectangle).toRectF().height(), 0);
+  window_->draw_frame();
+  EXPECT_EQ(surface()->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("ab你"));
+  EXPECT_EQ(surface()->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
 
   // Without a focused input the window takes no composed text.
   window_->simulate_click(window_->element_bounds("elsewhere")->center());
@@ -382,6 +385,7 @@ TEST_F(TextInputTest, AMaskedInputShowsBulletsAndKeepsItsSecret) {
   });
   focus();
   EXPECT_TRUE(window_->input_handler()->sensitive());
+  EXPECT_FALSE(surface()->inputMethodQuery(Qt::ImSurroundingText).isValid());
   keys("cmd-a cmd-c cmd-x");
   EXPECT_TRUE(app_.test_platform()->clipboard_writes.empty());
   EXPECT_EQ(value(), "s3cr3t");
