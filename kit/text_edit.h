@@ -51,8 +51,6 @@ class TextEdit {
 
   bool undo();
   bool redo();
-  // Ends the current run of typing or deleting: the next edit is a step of its own.
-  void break_undo_group() { merge_open_ = false; }
 
   // Boundaries. Positions are clamped to the text.
   int previous_grapheme(int pos) const;
