@@ -28,4 +28,5 @@
 #include "kit/scrollbar.h"
 #include "kit/style.h"
 #include "kit/text.h"
+#include "kit/text_input.h"
 #include "kit/window.h"

@@ -17,6 +17,7 @@
 #include "kit/app.h"
 #include "kit/paint.h"
 #include "kit/text.h"
+#include "kit/text_input_handler.h"
 #include "kit/window_widget.h"
 
 namespace kit {
@@ -379,6 +380,7 @@ void Window::draw_frame_now() {
   // The boxes moved: what is under the pointer may have changed.
   update_hover(true);
   in_frame_ = false;
+  surface_->sync_input_method(input_handler() != nullptr);
 
   auto deferred = std::move(deferred_);
   deferred_.clear();
@@ -421,6 +423,7 @@ void Window::build_tree() {
   global_ids_.clear();
   rendered_views_.insert(root_view_.id);
   window_mouse_move_.clear();
+  input_handler_.reset();
   Element e = root_view_.render ? root_view_.render(*this, app_) : div();
   std::shared_ptr<Node> root = e.node() ? e.node() : div().node();
   std::vector<Node*> path;
@@ -936,6 +939,23 @@ bool Window::dispatch_action(const Action& action) {
   for (auto it = path.rbegin(); it != path.rend(); ++it)
     if (run(*it, DispatchPhase::Bubble)) return true;
   return app_.dispatch_global_action(action);
+}
+
+// Text input.
+
+void Window::handle_input(const FocusHandle& focus, std::shared_ptr<InputHandler> handler) {
+  input_focus_ = focus.id();
+  input_handler_ = std::move(handler);
+}
+
+InputHandler* Window::input_handler() const {
+  return input_handler_ && focused_ == input_focus_ ? input_handler_.get() : nullptr;
+}
+
+void Window::handle_input_method(const InputMethodEvent& event) {
+  // Kept: the handler may render the window again.
+  if (auto handler = input_handler() ? input_handler_ : nullptr)
+    handler->input_method(event, *this, app_);
 }
 
 // Drags from other applications.

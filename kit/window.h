@@ -35,6 +35,8 @@ namespace kit {
 class App;
 class Painter;
 class Keymap;
+class InputHandler;
+struct InputMethodEvent;
 using WindowId = uint64_t;
 
 namespace detail {
@@ -149,6 +151,13 @@ class Window : public LayoutHost {
   bool contains_focused(FocusId id) const;
   // The key contexts along the focus path, root first.
   std::vector<KeyContext> context_path() const;
+
+  // Text input. The focused text input hands the window its handler while it renders; text
+  // composed by input methods goes to it.
+  void handle_input(const FocusHandle& focus, std::shared_ptr<InputHandler> handler);
+  // The handler of the focused element, if it takes text.
+  InputHandler* input_handler() const;
+  void handle_input_method(const InputMethodEvent& event);
 
   // Dispatch.
   // Dispatches an action along the focus path (capture, then bubble from the focused element);
@@ -352,6 +361,10 @@ class Window : public LayoutHost {
   std::unordered_map<std::string, StateEntry> element_states_;
   std::string current_global_id_;
   const TextStyle* current_text_ = nullptr;
+
+  // The focused text input's handler, set while rendering.
+  FocusId input_focus_ = 0;
+  std::shared_ptr<InputHandler> input_handler_;
 };
 
 }  // namespace kit

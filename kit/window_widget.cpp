@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -10,6 +13,7 @@
 #include <QWheelEvent>
 
 #include "kit/app.h"
+#include "kit/text_input_handler.h"
 #include "kit/window.h"
 
 namespace kit::detail {
@@ -169,6 +173,55 @@ void Surface::dropEvent(QDropEvent* e) {
 
 bool Surface::focusNextPrevChild(bool) {
   return false;
+}
+
+void Surface::sync_input_method(bool enabled) {
+  if (!window_) return;
+  QRectF cursor;
+  if (enabled)
+    if (auto b = window_->input_handler()->cursor_bounds()) cursor = b->to_qt();
+  if (enabled == testAttribute(Qt::WA_InputMethodEnabled) && cursor == input_cursor_) return;
+  input_cursor_ = cursor;
+  setAttribute(Qt::WA_InputMethodEnabled, enabled);
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle);
+}
+
+void Surface::inputMethodEvent(QInputMethodEvent* e) {
+  if (!window_) return;
+  InputMethodEvent ev;
+  ev.commit = e->commitString().toStdString();
+  ev.preedit = e->preeditString().toStdString();
+  ev.replacement_start = e->replacementStart();
+  ev.replacement_length = e->replacementLength();
+  for (const auto& a : e->attributes())
+    if (a.type == QInputMethodEvent::Cursor) ev.preedit_cursor = a.start;
+  window_->handle_input_method(ev);
+  e->accept();
+}
+
+QVariant Surface::inputMethodQuery(Qt::InputMethodQuery query) const {
+  InputHandler* handler = window_ ? window_->input_handler() : nullptr;
+  switch (query) {
+    case Qt::ImEnabled:
+      return handler != nullptr;
+    case Qt::ImCursorRectangle:
+      return input_cursor_;
+    case Qt::ImSurroundingText:
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition: {
+      auto around = handler ? handler->surrounding_text() : std::nullopt;
+      if (!around) return {};
+      if (query == Qt::ImCursorPosition) return around->cursor;
+      if (query == Qt::ImAnchorPosition) return around->anchor;
+      return QString::fromStdString(around->text);
+    }
+    case Qt::ImHints:
+      if (handler && handler->sensitive())
+        return static_cast<int>(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+      return static_cast<int>(Qt::ImhNone);
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
 }
 
 TopLevel::TopLevel(Window& window) : window_(&window) {}

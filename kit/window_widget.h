@@ -16,6 +16,8 @@ class Surface final : public QWidget {
   Surface(Window& window, QWidget* parent);
   // Stops forwarding events (the window is going).
   void detach() { window_ = nullptr; }
+  // Tells the input method whether a text input has the focus and where its cursor is.
+  void sync_input_method(bool enabled);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -33,9 +35,12 @@ class Surface final : public QWidget {
   void dragLeaveEvent(QDragLeaveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   bool focusNextPrevChild(bool next) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
   Window* window_;
+  QRectF input_cursor_;
 };
 
 class TopLevel final : public QMainWindow {
