@@ -1,13 +1,13 @@
-// The run of the application after the command line: settings, library, launch at login.
+// The application's run after the command line: the UI application, its assets and its event
+// loop, with the launch sequence once the loop has started.
 #pragma once
 
 #include "ui/lib_start.h"
 
 namespace lib {
 
-// Marks a primary run, opens the library (exit status 1 and the failure line when it cannot
-// be opened), remembers it in a primary run and applies launch at login outside demo runs.
-// The library window is not built yet, so the run ends there with status 0.
+// Runs the application until it quits: 0 after an ordinary quit, 1 when the library could not
+// be opened (no window opened then).
 int run_app(const LaunchOptions& options);
 
 }  // namespace lib

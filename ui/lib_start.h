@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "kit/app.h"
 #include "library/store.h"
 #include "library/util/error.h"
+#include "ui/prefs.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
 
@@ -30,6 +33,9 @@ struct LaunchOptions {
 LaunchOptions launch_options(const std::optional<fs::path>& library_arg,
                              const settings::Settings& settings);
 
+// The value of VELLORAN_DEMO when it is set and valid UTF-8.
+std::optional<std::string> demo_value();
+
 // Light when one of the demo states (VELLORAN_DEMO) is exactly "light"; dark otherwise,
 // also when the value is missing or not UTF-8.
 theme::Theme startup_theme(std::optional<std::string_view> demo);
@@ -38,5 +44,16 @@ theme::Theme startup_theme(std::optional<std::string_view> demo);
 // "velloran: cannot open library at {}: {}" to `err`.
 util::Result<std::pair<store::Store, bool>> open_library(const fs::path& folder,
                                                          std::FILE* err = stderr);
+
+// The running application's Prefs global, for prefs::update_prefs and prefs::Prefs::get.
+class AppPrefs final : public prefs::PrefsHost {
+ public:
+  explicit AppPrefs(kit::App& app) : app_(app) {}
+  std::optional<prefs::Prefs> current() const override;
+  void replace(prefs::Prefs prefs) override;
+
+ private:
+  kit::App& app_;
+};
 
 }  // namespace lib

@@ -3,16 +3,12 @@
 
 #include <array>
 
+#include "kit/color.h"
+
 namespace theme {
 
-// Hue in turns (0 to 1), saturation, lightness and alpha in 0 to 1.
-struct Hsla {
-  float h = 0;
-  float s = 0;
-  float l = 0;
-  float a = 0;
-  bool operator==(const Hsla&) const = default;
-};
+// Hue in turns (0 to 1), saturation, lightness and alpha in 0 to 1: the colour kit draws with.
+using Hsla = kit::Hsla;
 
 struct Rgba {
   float r = 0;
@@ -37,6 +33,13 @@ struct Theme {
   bool is_light = false;
 
   bool operator==(const Theme&) const = default;
+
+  // Colour number `n` of the table.
+  const Hsla& color(int n) const { return colors[n]; }
+  // A text field's caret (colour 16) and its selection: colour 16 with its alpha multiplied by
+  // 0.28 in a light theme and by 0.38 in a dark one.
+  Hsla caret() const { return colors[16]; }
+  Hsla text_selection() const { return colors[16].opacity(is_light ? 0.28f : 0.38f); }
 
   static Theme dark();
   static Theme light();

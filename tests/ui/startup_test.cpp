@@ -1,10 +1,13 @@
-// Runs the program itself, with a temporary home and nothing else of the environment.
+// Runs the program itself, with a temporary home and nothing else of the environment, on Qt's
+// offscreen platform; each run quits once its first window has drawn a frame.
 #include <sys/wait.h>
 
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
+#include "library/ingest.h"
+#include "library/store.h"
 #include "temp_home.h"
 #include "ui/autostart.h"
 #include "ui/settings.h"
@@ -29,9 +32,10 @@ ProgramRun run_program(const TempHome& home, const std::string& args, const std:
   const fs::path out = home.root() / "out.txt";
   const fs::path err = home.root() / "err.txt";
   const std::string command = "env -i HOME=" + quoted(home.home().string()) +
-                              " PATH=/usr/bin:/bin NO_COLOR=1 " + env + " " +
-                              quoted(VELLORAN_APP_PATH) + " " + args + " >" + quoted(out.string()) +
-                              " 2>" + quoted(err.string());
+                              " PATH=/usr/bin:/bin NO_COLOR=1 QT_QPA_PLATFORM=offscreen "
+                              "VELLORAN_EXIT_AFTER_FIRST_FRAME=1 " +
+                              env + " " + quoted(VELLORAN_APP_PATH) + " " + args + " >" +
+                              quoted(out.string()) + " 2>" + quoted(err.string());
   const int raw = std::system(command.c_str());
   ProgramRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -62,7 +66,26 @@ TEST(Startup, LibraryThatCannotBeOpenedGivesOneLine) {
   const std::string prefix = "velloran: cannot open library at " + library.string() + ": ";
   EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_FALSE(contains(run.out, "first frame")) << run.out;
   EXPECT_FALSE(fs::exists(settings::path()));
+}
+
+TEST(Startup, TheFirstWindowShowsTheItems) {
+  TempHome home;
+  const fs::path library = home.home() / "items";
+  {
+    auto store = store::Store::create(library);
+    ASSERT_TRUE(store.ok()) << store.error().full();
+    for (auto kind : {model::ItemKind::Text, model::ItemKind::Link, model::ItemKind::Image}) {
+      ingest::NewItem item = ingest::NewItem::new_(kind);
+      item.title = "Thing";
+      ASSERT_TRUE(store->insert_item(item, std::nullopt).ok());
+    }
+  }
+  ProgramRun run = run_program(home, "--library " + quoted(library.string()));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "opened library at " + library.string() + " (3 items)")) << run.out;
+  EXPECT_TRUE(contains(run.out, "first frame: 3 rows of 3 items")) << run.out;
 }
 
 TEST(Startup, LibraryOptionNeverWritesSettings) {

@@ -108,4 +108,12 @@ TEST(Theme, StartupThemeFollowsDemoStates) {
   }
 }
 
+TEST(Theme, TextSelectionFollowsTheLightFlag) {
+  for (const Theme& t : {Theme::dark(), Theme::light()}) {
+    const Hsla selection = t.text_selection();
+    EXPECT_EQ(selection.with_alpha(1), t.caret().with_alpha(1));
+    EXPECT_FLOAT_EQ(selection.a, t.caret().a * (t.is_light ? 0.28f : 0.38f));
+  }
+}
+
 }  // namespace

@@ -1,0 +1,138 @@
+// Start-up on a library of 100,000 items: the time from the start of the program's process to
+// the first frame of its first window, against the store's open and load alone.
+//
+// The program is this benchmark itself, started again with "--child <library>": it then runs
+// the application's start-up as `velloran --library <library>` does, with a home folder of its
+// own, and quits after the first frame, whose log line the parent waits for.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/library_gen.h"
+#include "library/store.h"
+#include "ui/lib_run.h"
+#include "ui/lib_start.h"
+#include "ui/log_output.h"
+#include "ui/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "bench_start: %s\n", what.c_str());
+  std::exit(1);
+}
+
+int run_child(const char* library) {
+  lib::setup_log_output();
+  return lib::run_app(lib::launch_options(fs::path(library), settings::Settings{}));
+}
+
+double open_load_ms(const fs::path& root) {
+  const auto start = Clock::now();
+  auto store = store::Store::open(root);
+  const double ms = ms_since(start);
+  if (!store.ok()) fail("open: " + store.error().full());
+  if (store->library()->size() != static_cast<size_t>(bench::kItems)) fail("open: wrong size");
+  return ms;
+}
+
+// Starts the child on `root` and returns the time until it logs its first frame.
+double first_frame_ms(const fs::path& root, const fs::path& home) {
+  int out[2];
+  if (pipe(out) != 0) fail("pipe");
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    setenv("HOME", home.c_str(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "VELLORAN_DEMO"})
+      unsetenv(name);
+    setenv("VELLORAN_EXIT_AFTER_FIRST_FRAME", "1", 1);
+    setenv("VELLORAN_LOG", "info", 1);
+    setenv("NO_COLOR", "1", 1);
+    execl("/proc/self/exe", "bench_start", "--child", root.c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string seen;
+  double ms = -1;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<size_t>(n));
+    if (ms < 0 && seen.find("first frame:") != std::string::npos) ms = ms_since(start);
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (ms < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("child run:\n" + seen);
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return run_child(argv[2]);
+
+  std::string pattern = (fs::temp_directory_path() / "velloran-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const fs::path dir = pattern;
+  struct RemoveAtExit {
+    fs::path dir;
+    ~RemoveAtExit() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } remove_at_exit{dir};
+  const fs::path root = dir / "lib";
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  {
+    auto created = store::Store::create(root);
+    if (!created.ok()) fail("create: " + created.error().full());
+  }
+  bench::generate(root);
+
+  // One warm-up of each, then alternating runs.
+  open_load_ms(root);
+  first_frame_ms(root, home);
+  std::vector<double> opens, frames;
+  for (int run = 0; run < kRuns; ++run) {
+    opens.push_back(open_load_ms(root));
+    frames.push_back(first_frame_ms(root, home));
+  }
+  const double open = median(opens);
+  const double frame = median(frames);
+  std::printf("start.open_load_ms: %.1f\n", open);
+  std::printf("start.first_frame_ms: %.1f\n", frame);
+  std::printf("start.first_frame_ratio: %.2f\n", frame / open);
+  return 0;
+}

@@ -1,0 +1,224 @@
+// The library model's edits, undo stack and notices.
+#include <gtest/gtest.h>
+
+#include "library_model_test_support.h"
+
+namespace {
+
+using model::ItemKind;
+using Strings = std::vector<std::string>;
+
+class ModelEdits : public ModelTest {};
+
+TEST_F(ModelEdits, UndoWithAnEmptyStackSaysSoWithoutRedrawing) {
+  open();
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Nothing to undo"});
+  EXPECT_EQ(notifies_, 0);
+}
+
+TEST_F(ModelEdits, TrashCountsTheGivenItemsAndUndoes) {
+  std::string a = seed_item(ItemKind::Text, "a");
+  std::string b = seed_item(ItemKind::Text, "b");
+  std::string c = seed_item(ItemKind::Text, "c");
+  open();
+
+  with([](auto& m, auto& cx) { m.trash({}, cx); });
+  EXPECT_TRUE(take_events().empty());
+  EXPECT_EQ(notifies_, 0);
+  EXPECT_TRUE(m().undo_stack().empty());
+
+  with([&](auto& m, auto& cx) { m.trash({a}, cx); });
+  EXPECT_EQ(take_events(), Strings{"undo: Moved 1 item to the Trash"});
+  with([&](auto& m, auto& cx) { m.trash({b, c, "unknown"}, cx); });
+  EXPECT_EQ(take_events(), Strings{"undo: Moved 3 items to the Trash"});
+  EXPECT_FALSE(lib().item(b)->live());
+
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Undid Move to Trash"});
+  EXPECT_TRUE(lib().item(b)->live());
+  EXPECT_FALSE(lib().item(a)->live());
+}
+
+TEST_F(ModelEdits, TheStackKeepsTheLastFiftySteps) {
+  std::string a = seed_item(ItemKind::Text, "a");
+  open();
+  for (int i = 0; i < 51; ++i) {
+    with([&](auto& m, auto& cx) { m.set_favourite({a}, i % 2 == 0, cx); });
+  }
+  ASSERT_EQ(m().undo_stack().size(), 50u);
+  // The first step (favourite on) is gone: the oldest left is its opposite.
+  EXPECT_EQ(m().undo_stack().front().label, "Unfavourite");
+  for (int i = 0; i < 50; ++i) with([](auto& m, auto& cx) { m.undo(cx); });
+  take_events();
+  // Undoing everything left restores the state after the first edit.
+  EXPECT_TRUE(lib().item(a)->favourite);
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Nothing to undo"});
+}
+
+TEST_F(ModelEdits, NoticesOfTheItemEdits) {
+  std::string a = seed_item(ItemKind::Text, "a");
+  std::string b = seed_item(ItemKind::Text, "b");
+  auto work = seed().create_collection("Work", std::nullopt);
+  ASSERT_TRUE(work.ok());
+  open();
+
+  struct Case {
+    std::function<void(model::LibraryModel&, model::ModelContext&)> edit;
+    Strings events;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {[&](auto& m, auto& cx) {
+         m.move_items({a, b}, *work, cx);
+       },
+       {"undo: Moved 2 items to Work"},
+       "Move"},
+      {[&](auto& m, auto& cx) { m.restore({a}, cx); }, {"undo: Restored 1 item"}, "Restore"},
+      {[&](auto& m, auto& cx) { m.set_hidden({a}, true, cx); }, {"undo: Hidden from All"}, "Hide"},
+      {[&](auto& m, auto& cx) { m.set_hidden({a}, false, cx); },
+       {"undo: Shown in All Again"},
+       "Show"},
+      {[&](auto& m, auto& cx) { m.set_favourite({a}, true, cx); },
+       {"toast: Added to Favourites"},
+       "Favourite"},
+      {[&](auto& m, auto& cx) { m.set_favourite({a}, false, cx); },
+       {"toast: Removed from Favourites"},
+       "Unfavourite"},
+      {[&](auto& m, auto& cx) { m.add_tag(a, "red", cx); }, {}, "Add Tag"},
+      {[&](auto& m, auto& cx) { m.pin_collection(*work, true, cx); }, {}, "Pin"},
+      {[&](auto& m, auto& cx) { m.rename_collection(*work, " Play ", cx); },
+       {},
+       "Rename Collection"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    int before = notifies_;
+    with(c.edit);
+    EXPECT_EQ(take_events(), c.events);
+    EXPECT_EQ(m().undo_stack().back().label, c.label);
+    EXPECT_GT(notifies_, before);
+  }
+  EXPECT_EQ(lib().collection(*work)->name, "Play");
+  EXPECT_EQ(lib().home_id(a), *work);
+}
+
+TEST_F(ModelEdits, GuardsRecordAndWriteNothing) {
+  std::string a = seed_item(ItemKind::Text, "Title");
+  auto work = seed().create_collection("Work", std::nullopt);
+  ASSERT_TRUE(work.ok());
+  open();
+  with([&](auto& m, auto& cx) {
+    m.rename_item(a, "  Title \n", cx);
+    m.rename_item("unknown", "x", cx);
+    m.add_tag(a, "   ", cx);
+    m.rename_collection(*work, " Work ", cx);
+    m.rename_collection(*work, "  ", cx);
+    m.delete_collection("unknown", cx);
+    m.set_note("unknown", "x", cx);
+  });
+  EXPECT_TRUE(m().undo_stack().empty());
+  EXPECT_TRUE(take_events().empty());
+  EXPECT_EQ(notifies_, 0);
+}
+
+TEST_F(ModelEdits, AFailedWriteShowsItsMessageAndKeepsItsStep) {
+  auto parent = seed().create_collection("Parent", std::nullopt);
+  ASSERT_TRUE(parent.ok());
+  auto child = seed().create_collection("Child", *parent);
+  ASSERT_TRUE(child.ok());
+  open();
+
+  with([&](auto& m, auto& cx) { m.move_collection(*parent, *child, cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: That Would Make a Loop"});
+  EXPECT_GT(notifies_, 0);
+  ASSERT_EQ(m().undo_stack().size(), 1u);
+  EXPECT_EQ(m().undo_stack().back().label, "Move Collection");
+
+  auto before = lib().collections();
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Undid Move Collection"});
+  EXPECT_EQ(lib().collections().size(), before.size());
+  EXPECT_EQ(lib().collection(*parent)->parentId, std::nullopt);
+}
+
+TEST_F(ModelEdits, DeletingACollectionUndoesIntoTheSameHomes) {
+  auto parent = seed().create_collection("Trips", std::nullopt);
+  ASSERT_TRUE(parent.ok());
+  auto child = seed().create_collection("Rome", *parent);
+  ASSERT_TRUE(child.ok());
+  std::string a = seed_item(ItemKind::Text, "a");
+  std::string b = seed_item(ItemKind::Text, "b");
+  ASSERT_TRUE(seed().move_to_collection({a}, *parent).ok());
+  ASSERT_TRUE(seed().move_to_collection({b}, *child).ok());
+  open();
+
+  with([&](auto& m, auto& cx) { m.delete_collection(*parent, cx); });
+  EXPECT_EQ(take_events(), Strings{"undo: Deleted \u201cTrips\u201d"});
+  EXPECT_EQ(lib().home_id(b), lib().inbox()->id);
+
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Undid Delete Collection"});
+  EXPECT_TRUE(lib().collection(*parent)->live());
+  EXPECT_TRUE(lib().collection(*child)->live());
+  EXPECT_EQ(lib().home_id(a), *parent);
+  EXPECT_EQ(lib().home_id(b), *child);
+}
+
+TEST_F(ModelEdits, EmptyingTheTrashCountsAndKeepsTheStack) {
+  std::string a = seed_item(ItemKind::Text, "a");
+  open();
+  with([](auto& m, auto& cx) { m.empty_trash(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: The Trash is already empty"});
+  EXPECT_EQ(notifies_, 1);
+
+  with([&](auto& m, auto& cx) { m.trash({a}, cx); });
+  take_events();
+  with([](auto& m, auto& cx) { m.empty_trash(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Removed 1 item for good"});
+  EXPECT_EQ(lib().item(a), nullptr);
+  EXPECT_EQ(m().undo_stack().size(), 1u);
+}
+
+TEST_F(ModelEdits, ANoteItemsTitleFollowsItsFirstLineUnlessSetByHand) {
+  open();
+  auto made = with([](auto& m, auto& cx) { return m.add_text("First line\nmore", {}, {}, cx); });
+  ASSERT_TRUE(made);
+  std::string hand = seed_item(ItemKind::Text, "By hand");
+
+  with([&](auto& m, auto& cx) {
+    m.set_note(*made, "New start\nrest", cx);
+    m.set_note(hand, "Some note", cx);
+  });
+  EXPECT_EQ(lib().item(*made)->title, "New start");
+  EXPECT_EQ(lib().item(*made)->note, "New start\nrest");
+  EXPECT_EQ(lib().item(hand)->title, "By hand");
+  EXPECT_EQ(m().undo_stack().back().label, "Edit Note");
+
+  // The same note with spaces around it is no change.
+  size_t steps = m().undo_stack().size();
+  with([&](auto& m, auto& cx) { m.set_note(hand, "  Some note  ", cx); });
+  EXPECT_EQ(m().undo_stack().size(), steps);
+
+  with([](auto& m, auto& cx) {
+    m.undo(cx);
+    m.undo(cx);
+  });
+  EXPECT_EQ(lib().item(*made)->title, "First line");
+  EXPECT_EQ(lib().item(*made)->note, "First line\nmore");
+}
+
+TEST_F(ModelEdits, CanvasPositionsAreWrittenWithoutAStep) {
+  std::string a = seed_item(ItemKind::Text, "a");
+  open();
+  with([&](auto& m, auto& cx) {
+    m.set_canvas_positions("all", {{a, model::CanvasPos{10, 20, 1, 3}}}, cx);
+  });
+  ASSERT_NE(lib().board("all"), nullptr);
+  EXPECT_EQ(*lib().board("all")->find(a), (model::CanvasPos{10, 20, 1, 3}));
+  EXPECT_TRUE(m().undo_stack().empty());
+  EXPECT_EQ(notifies_, 1);
+}
+
+}  // namespace
