@@ -4,34 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/window.h"
-#include "library_model_test_support.h"
+#include "shell_test_support.h"
 #include "ui/actions.h"
 #include "ui/keymap.h"
-#include "ui/theme.h"
-#include "ui/windows.h"
 
 namespace {
-
-class ShellTest : public ModelTest {
- protected:
-  // Opens the model and one library window over it, and draws its first frame.
-  kit::Window& open_window() {
-    open();
-    app_.set_global(theme::Theme::dark());
-    kit::Window& window = lib::open_main_window(app_, model_);
-    window.draw_frame();
-    return window;
-  }
-  const shell::Shell& shell(kit::Window& window) { return window.root<shell::Shell>()->read(app_); }
-  std::string notice_text(kit::Window& window) {
-    const auto& notice = shell(window).notice();
-    return notice ? notice->text : "";
-  }
-  void emit(model::ModelEvent event) {
-    with([&](model::LibraryModel&, model::ModelContext& cx) { cx.emit(std::move(event)); });
-  }
-};
 
 TEST_F(ShellTest, ListsTheItemsWithTheirKindsAndTakesTheKeyboard) {
   const std::string note = seed_item(model::ItemKind::Text, "A note");

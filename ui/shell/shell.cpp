@@ -47,7 +47,7 @@ std::string kind_label(model::ItemKind kind) {
   return "Other";
 }
 
-Shell Shell::create(const kit::Entity<model::LibraryModel>& model, kit::Window&,
+Shell Shell::create(const kit::Entity<model::LibraryModel>& model, kit::Window& window,
                     kit::Context<Shell>& cx) {
   Shell shell;
   shell.model_ = model;
@@ -59,6 +59,11 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& model, kit::Window&,
          kit::Context<Shell>& cx) { self.on_model_event(event, cx); });
   shell.theme_observer_ = cx.template observe_global<theme::Theme>(
       [](Shell&, kit::Context<Shell>& cx) { cx.notify(); });
+  shell.drag_observer_ = window.observe_external_drags(
+      [weak = cx.weak_entity()](const kit::ExternalDragEvent& event, kit::Window&, kit::App& app) {
+        weak.update(app,
+                    [&](Shell& self, kit::Context<Shell>& cx) { self.external_drag(event, cx); });
+      });
   return shell;
 }
 
@@ -390,7 +395,7 @@ Element Shell::render(kit::Window& window, kit::Context<Shell>& cx) {
                   .text_color(t.color(12))
                   .text_size(13)
                   .line_height(18);
-  root = add_handlers(std::move(root), cx);
+  root = add_adding_handlers(add_handlers(std::move(root), cx), cx);
   root.child(render_header(cx.app())).child(render_rows(window, cx));
   if (notice_) root.child(render_notice(window, cx));
   if (overlay) root.child(render_overlay(cx));

@@ -1,6 +1,7 @@
 // The library window's root view: a plain list of the library's items with their kinds, the
 // selection, the window's notice (with Undo for undoable edits) and the overlay slot, with the
-// handlers of the window actions it serves.
+// handlers of the window actions it serves and the ways things are added from the window (paste,
+// drops, file and Orlith imports, screenshots).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,9 @@
 #include "kit/element.h"
 #include "kit/entity.h"
 #include "kit/focus.h"
+#include "kit/platform.h"
 #include "library/model.h"
+#include "ui/drop_payload.h"
 #include "ui/library_model.h"
 
 namespace shell {
@@ -65,6 +68,19 @@ class Shell {
   size_t items_listed() const { return listed_.size(); }
   const kit::Entity<model::LibraryModel>& model() const { return model_; }
 
+  // --- Adding things (shell_adding.cpp) ---
+  // Adds what the clipboard holds: its files, else its picture, else its address or text.
+  void paste(kit::Context<Shell>& cx);
+  // Asks for files and folders and adds them.
+  void prompt_import_files(kit::Window& window, kit::Context<Shell>& cx);
+  // Imports the default Orlith library, else asks for one.
+  void prompt_import_orlith(kit::Window& window, kit::Context<Shell>& cx);
+  void capture_screenshot(kit::Context<Shell>& cx);
+  // Files dropped on the window from the file manager.
+  void drop_paths(std::vector<std::string> paths, kit::Context<Shell>& cx);
+  // What another application drags over the window; a drop without files is added here.
+  void external_drag(const kit::ExternalDragEvent& event, kit::Context<Shell>& cx);
+
  private:
   void refresh_list(kit::App& app);
   void show_notice(std::string text, bool undo, kit::Context<Shell>& cx);
@@ -75,6 +91,12 @@ class Shell {
   void scroll_to_row(size_t index, kit::Window& window);
   float max_scroll(kit::Window& window) const;
   kit::Element add_handlers(kit::Element root, kit::Context<Shell>& cx);
+  kit::Element add_adding_handlers(kit::Element root, kit::Context<Shell>& cx);
+  // Where things added in this window go: the plain list shows no collection, so none.
+  model::LibraryModel::Target target() const { return std::nullopt; }
+  void add_drop(drop::DropPayload payload, kit::Context<Shell>& cx);
+  void import_orlith_folder(const std::optional<std::vector<std::string>>& answer,
+                            kit::Context<Shell>& cx);
   kit::Element render_header(const kit::App& app) const;
   kit::Element render_rows(kit::Window& window, kit::Context<Shell>& cx);
   kit::Element render_notice(kit::Window& window, kit::Context<Shell>& cx) const;
@@ -84,6 +106,7 @@ class Shell {
   kit::Subscription model_observer_;
   kit::Subscription model_events_;
   kit::Subscription theme_observer_;
+  kit::Subscription drag_observer_;
 
   // The items of the list (live and not hidden, newest first) and the snapshot they point into.
   model::LibraryPtr listed_from_;

@@ -1,0 +1,206 @@
+// The library window's ways of adding things: paste, drops from other applications, the file
+// and Orlith imports and the screenshot. The window only chooses what to hand to the library
+// model, which copies and inserts in the background and tells how it went.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kit/app.h"
+#include "kit/window.h"
+#include "library/ingest.h"
+#include "library/orlith.h"
+#include "library/url.h"
+#include "library/util/unicode.h"
+#include "ui/actions.h"
+#include "ui/shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+using kit::Element;
+
+constexpr const char* kNothingToPaste = "Nothing to paste";
+constexpr const char* kNotAnOrlithLibrary = "That folder is not a Orlith library";
+
+// What a paste adds, chosen from the clipboard's entries.
+struct PastePaths {
+  std::vector<std::string> paths;
+};
+struct PastePicture {
+  std::vector<uint8_t> bytes;
+  std::optional<std::string> source;  // the web address copied with the picture
+};
+struct PasteAddress {
+  url::Url address;
+};
+struct PasteNote {
+  std::string text;
+};
+using PasteChoice = std::variant<std::monostate, PastePaths, PastePicture, PasteAddress, PasteNote>;
+
+// The first list of paths wins outright; otherwise the first picture (but an SVG), with the first
+// text as its source when that is a web address; otherwise the first text, as an address when it
+// is one, else as a note. Nothing when the text is missing or blank.
+PasteChoice choose_paste(const kit::ExternalContent& content) {
+  const kit::ClipboardEntry* picture = nullptr;
+  const std::string* text = nullptr;
+  for (const kit::ClipboardEntry& entry : content.entries) {
+    switch (entry.kind) {
+      case kit::ClipboardEntry::Kind::Paths:
+        if (!entry.paths.empty()) return PastePaths{entry.paths};
+        break;
+      case kit::ClipboardEntry::Kind::Picture:
+        if (!picture) picture = &entry;
+        break;
+      case kit::ClipboardEntry::Kind::Text:
+        if (!text) text = &entry.text;
+        break;
+    }
+  }
+  if (picture && picture->format != "svg") {
+    PastePicture chosen{{picture->bytes.begin(), picture->bytes.end()}, std::nullopt};
+    if (text) {
+      if (auto address = ingest::parse_web_url(*text)) chosen.source = address->href();
+    }
+    return chosen;
+  }
+  if (!text || util::unicode::trim(*text).empty()) return std::monostate{};
+  if (auto address = ingest::parse_web_url(*text)) return PasteAddress{std::move(*address)};
+  return PasteNote{*text};
+}
+
+// Runs f(LibraryModel&, ModelContext&) in an update of the model.
+template <class F>
+void update_model(const kit::Entity<model::LibraryModel>& model, kit::App& app, F&& f) {
+  model.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) { f(m, mcx); });
+}
+
+}  // namespace
+
+void Shell::paste(kit::Context<Shell>& cx) {
+  PasteChoice choice = choose_paste(cx.app().platform().read_clipboard());
+  if (std::holds_alternative<std::monostate>(choice)) {
+    show_notice(kNothingToPaste, false, cx);
+    return;
+  }
+  const model::LibraryModel::Target into = target();
+  update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    std::visit(
+        [&](auto& chosen) {
+          using C = std::decay_t<decltype(chosen)>;
+          if constexpr (std::is_same_v<C, PastePaths>) {
+            m.add_paths(chosen.paths, into, mcx);
+          } else if constexpr (std::is_same_v<C, PastePicture>) {
+            m.add_image_bytes(std::move(chosen.bytes), "Pasted Image", chosen.source, into, mcx);
+          } else if constexpr (std::is_same_v<C, PasteAddress>) {
+            m.add_url(chosen.address, std::nullopt, into, mcx);
+          } else if constexpr (std::is_same_v<C, PasteNote>) {
+            m.add_text(chosen.text, std::nullopt, into, mcx);
+          }
+        },
+        choice);
+  });
+}
+
+void Shell::prompt_import_files(kit::Window& window, kit::Context<Shell>& cx) {
+  const model::LibraryModel::Target into = target();
+  auto answer = cx.app().platform().prompt_for_paths(
+      {.files = true, .directories = true, .multiple = true, .button = "Add to Library"}, &window);
+  cx.spawn([answer, into](kit::WeakEntity<Shell> weak, kit::App& app) mutable -> kit::Task {
+      const std::optional<std::vector<std::string>> paths = co_await answer;
+      if (!paths || paths->empty()) co_return;
+      weak.update(app, [&](Shell& self, kit::Context<Shell>& cx) {
+        update_model(self.model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+          m.add_paths(*paths, into, mcx);
+        });
+      });
+    }).detach();
+}
+
+void Shell::prompt_import_orlith(kit::Window& window, kit::Context<Shell>& cx) {
+  overlay.reset();
+  cx.notify();
+  if (auto root = orlith::default_root()) {
+    update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+      m.import_orlith(*root, mcx);
+    });
+    return;
+  }
+  auto answer = cx.app().platform().prompt_for_paths({.files = false,
+                                                      .directories = true,
+                                                      .multiple = false,
+                                                      .button = "Import This Orlith Library"},
+                                                     &window);
+  cx.spawn([answer](kit::WeakEntity<Shell> weak, kit::App& app) mutable -> kit::Task {
+      const std::optional<std::vector<std::string>> folders = co_await answer;
+      weak.update(app, [&](Shell& self, kit::Context<Shell>& cx) {
+        self.import_orlith_folder(folders, cx);
+      });
+    }).detach();
+}
+
+void Shell::import_orlith_folder(const std::optional<std::vector<std::string>>& answer,
+                                 kit::Context<Shell>& cx) {
+  if (!answer || answer->empty()) return;
+  const std::string& folder = answer->front();
+  if (!orlith::is_library(folder)) {
+    show_notice(kNotAnOrlithLibrary, false, cx);
+    return;
+  }
+  update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    m.import_orlith(folder, mcx);
+  });
+}
+
+void Shell::capture_screenshot(kit::Context<Shell>& cx) {
+  const model::LibraryModel::Target into = target();
+  update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    m.capture_screenshot(into, mcx);
+  });
+}
+
+void Shell::add_drop(drop::DropPayload payload, kit::Context<Shell>& cx) {
+  const model::LibraryModel::Target into = target();
+  update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    m.add_drop(std::move(payload), into, mcx);
+  });
+}
+
+void Shell::drop_paths(std::vector<std::string> paths, kit::Context<Shell>& cx) {
+  if (paths.empty()) return;
+  drop::DropPayload payload;
+  payload.paths = std::move(paths);
+  payload.types = {"text/uri-list"};
+  add_drop(std::move(payload), cx);
+}
+
+void Shell::external_drag(const kit::ExternalDragEvent& event, kit::Context<Shell>& cx) {
+  // Files reach the root's path-drop listener; everything else is taken here.
+  if (event.kind != kit::ExternalDragEvent::Kind::Dropped) return;
+  if (event.content.empty() || !event.content.paths().empty()) return;
+  add_drop(drop::payload_from(event.content), cx);
+}
+
+Element Shell::add_adding_handlers(Element root, kit::Context<Shell>& cx) {
+  root.on_action<lib::PasteItems>(cx.listener([](Shell& self, const lib::PasteItems&, kit::Window&,
+                                                 kit::Context<Shell>& cx) { self.paste(cx); }));
+  root.on_action<lib::ImportFiles>(
+      cx.listener([](Shell& self, const lib::ImportFiles&, kit::Window& window,
+                     kit::Context<Shell>& cx) { self.prompt_import_files(window, cx); }));
+  root.on_action<lib::ImportOrlith>(
+      cx.listener([](Shell& self, const lib::ImportOrlith&, kit::Window& window,
+                     kit::Context<Shell>& cx) { self.prompt_import_orlith(window, cx); }));
+  root.on_action<lib::CaptureScreenshot>(
+      cx.listener([](Shell& self, const lib::CaptureScreenshot&, kit::Window&,
+                     kit::Context<Shell>& cx) { self.capture_screenshot(cx); }));
+  root.on_drop_paths(
+      cx.listener([](Shell& self, const kit::ExternalPaths& dropped, kit::Window&,
+                     kit::Context<Shell>& cx) { self.drop_paths(dropped.paths, cx); }));
+  return root;
+}
+
+}  // namespace shell
