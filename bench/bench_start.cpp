@@ -3,7 +3,9 @@
 //
 // The program is this benchmark itself, started again with "--child <library>": it then runs
 // the application's start-up as `velloran --library <library>` does, with a home folder of its
-// own, and quits after the first frame, whose log line the parent waits for.
+// own, and quits after the first frame, whose log line the parent waits for. The open and load
+// are timed in a fresh process too ("--open <library>"), so that both sides start from the same
+// state of the memory allocator.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -51,17 +53,25 @@ int run_child(const char* library) {
   return lib::run_app(lib::launch_options(fs::path(library), settings::Settings{}));
 }
 
-double open_load_ms(const fs::path& root) {
+int run_open_child(const char* library) {
   const auto start = Clock::now();
-  auto store = store::Store::open(root);
+  auto store = store::Store::open(library);
   const double ms = ms_since(start);
   if (!store.ok()) fail("open: " + store.error().full());
   if (store->library()->size() != static_cast<size_t>(bench::kItems)) fail("open: wrong size");
-  return ms;
+  std::printf("open_ms: %f\n", ms);
+  return 0;
 }
 
-// Starts the child on `root` and returns the time until it logs its first frame.
-double first_frame_ms(const fs::path& root, const fs::path& home) {
+struct ChildRun {
+  std::string out;   // what it wrote to standard output
+  double marker_ms;  // from the start of the process to the first `marker` in it
+};
+
+// Runs this program again with `args`, a home folder of its own and the environment of a
+// plain run that quits after its first frame.
+ChildRun run_self(const std::vector<std::string>& args, const fs::path& home,
+                  const std::string& marker) {
   int out[2];
   if (pipe(out) != 0) fail("pipe");
   const auto start = Clock::now();
@@ -77,30 +87,46 @@ double first_frame_ms(const fs::path& root, const fs::path& home) {
     setenv("VELLORAN_EXIT_AFTER_FIRST_FRAME", "1", 1);
     setenv("VELLORAN_LOG", "info", 1);
     setenv("NO_COLOR", "1", 1);
-    execl("/proc/self/exe", "bench_start", "--child", root.c_str(), nullptr);
+    std::vector<char*> argv{const_cast<char*>("bench_start")};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
     _exit(127);
   }
   close(out[1]);
-  std::string seen;
-  double ms = -1;
+  ChildRun run{{}, -1};
   char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, static_cast<size_t>(n));
-    if (ms < 0 && seen.find("first frame:") != std::string::npos) ms = ms_since(start);
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+    run.out.append(buffer, static_cast<size_t>(n));
+    if (run.marker_ms < 0 && run.out.find(marker) != std::string::npos) {
+      run.marker_ms = ms_since(start);
+    }
   }
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (ms < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("child run:\n" + seen);
-  return ms;
+  if (run.marker_ms < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fail("child run:\n" + run.out);
+  }
+  return run;
+}
+
+// The store's open and load, timed inside a fresh process.
+double open_load_ms(const fs::path& root, const fs::path& home) {
+  const std::string out = run_self({"--open", root.string()}, home, "open_ms: ").out;
+  return std::strtod(out.c_str() + out.find("open_ms: ") + 9, nullptr);
+}
+
+// From the start of the program's process to its first frame.
+double first_frame_ms(const fs::path& root, const fs::path& home) {
+  return run_self({"--child", root.string()}, home, "first frame:").marker_ms;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return run_child(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return run_open_child(argv[2]);
 
   std::string pattern = (fs::temp_directory_path() / "velloran-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
@@ -122,11 +148,11 @@ int main(int argc, char** argv) {
   bench::generate(root);
 
   // One warm-up of each, then alternating runs.
-  open_load_ms(root);
+  open_load_ms(root, home);
   first_frame_ms(root, home);
   std::vector<double> opens, frames;
   for (int run = 0; run < kRuns; ++run) {
-    opens.push_back(open_load_ms(root));
+    opens.push_back(open_load_ms(root, home));
     frames.push_back(first_frame_ms(root, home));
   }
   const double open = median(opens);

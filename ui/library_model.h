@@ -254,6 +254,9 @@ class LibraryModel {
   void queue_startup(ModelContext& cx);
   void look_up_thumbs(std::vector<std::pair<std::string, fs::path>> wanted, ModelContext& cx);
   void finish_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
+  // Start-up: every item of a large library, looked up in the background.
+  void look_up_library(const model::LibraryPtr& lib, ModelContext& cx);
+  void finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
   void arm_colour_flush(ModelContext& cx);
 
   store::Store store_;

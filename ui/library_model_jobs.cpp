@@ -156,4 +156,20 @@ std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
   return found;
 }
 
+std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
+                                           const model::Library& library, size_t begin,
+                                           size_t end) {
+  std::vector<ThumbLookup> found;
+  for (size_t i = begin; i < end; ++i) {
+    const model::Item& item = *library.items()[i];
+    if (!item.path) continue;
+    fs::path path = *item.path;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) continue;
+    auto thumb = cache.lookup(path);
+    found.push_back({item.id, std::move(path), true, std::move(thumb)});
+  }
+  return found;
+}
+
 }  // namespace model

@@ -52,6 +52,9 @@ struct ThumbLookup {
 };
 std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
                                      const std::vector<std::pair<std::string, fs::path>>& wanted);
+// The items [begin, end) of the snapshot whose files exist, with their cached thumbnails.
+std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
+                                           const model::Library& library, size_t begin, size_t end);
 
 template <class Job, class Done>
 void LibraryModel::start_job(JobKind kind, Job job, Done done, ModelContext& cx) {

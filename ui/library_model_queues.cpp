@@ -46,10 +46,14 @@ std::string lower_extension(const fs::path& path) {
 
 void LibraryModel::queue_startup(ModelContext& cx) {
   model::LibraryPtr lib = library();
-  std::vector<std::string> ids;
-  ids.reserve(lib->size());
-  for (const model::ItemPtr& item : lib->items()) ids.push_back(item->id);
-  queue_thumbs(ids, cx);
+  if (lib->size() > kLookupChunk) {
+    look_up_library(lib, cx);
+  } else {
+    std::vector<std::string> ids;
+    ids.reserve(lib->size());
+    for (const model::ItemPtr& item : lib->items()) ids.push_back(item->id);
+    queue_thumbs(ids, cx);
+  }
   for (const model::ItemPtr& item : lib->items()) {
     if (needs_enrichment(*item)) enrich_queue_.emplace_back(item->id, *item->sourceURL);
   }
@@ -145,6 +149,41 @@ void LibraryModel::look_up_thumbs(std::vector<std::pair<std::string, fs::path>> 
         },
         cx);
   }
+}
+
+void LibraryModel::look_up_library(const model::LibraryPtr& lib, ModelContext& cx) {
+  // The jobs read the snapshot itself, a slice each, so that the main thread copies nothing
+  // per item before the first frame; only files that exist come back.
+  for (size_t start = 0; start < lib->size(); start += kLookupChunk) {
+    size_t end = std::min(lib->size(), start + kLookupChunk);
+    start_job(
+        JobKind::Lookup,
+        [cache = thumbs_, lib, start, end]() { return look_up_slice_job(cache, *lib, start, end); },
+        [](LibraryModel& model, std::vector<ThumbLookup> found, ModelContext& cx) {
+          model.finish_library_look_up(std::move(found), cx);
+        },
+        cx);
+  }
+}
+
+void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx) {
+  model::LibraryPtr lib = library();
+  std::vector<std::string> moved;
+  for (ThumbLookup& entry : found) {
+    // Queued again since (a changed file, a new picture for a link): that queueing decides.
+    if (thumb_memo_->contains(entry.id) || thumbs_pending_.contains(entry.id)) continue;
+    const model::Item* item = lib->item(entry.id);
+    if (!item || !item->path || *item->path != entry.path) {
+      moved.push_back(entry.id);
+    } else if (entry.thumb) {
+      thumb_ready(entry.id, std::move(*entry.thumb), cx);
+    } else {
+      thumbs_pending_.insert(entry.id);
+      thumb_queue_.emplace_back(entry.id, std::move(entry.path));
+    }
+  }
+  if (!moved.empty()) queue_thumbs(moved, cx);
+  pump_thumbs(cx);
 }
 
 void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& cx) {
