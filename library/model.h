@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -95,13 +96,78 @@ class ItemPath {
   std::string text_;
 };
 
+// An optional text behind a single pointer: 8 bytes when absent, for the texts
+// that most items lack (notes, readings, captions, some addresses). Reads and
+// assigns like std::optional<std::string>.
+class OptionalText {
+ public:
+  OptionalText() = default;
+  OptionalText(std::nullopt_t) {}
+  OptionalText(std::string text) : text_(std::make_unique<std::string>(std::move(text))) {}
+  OptionalText(const char* text) : OptionalText(std::string(text)) {}
+  OptionalText(const std::optional<std::string>& text) {
+    if (text) text_ = std::make_unique<std::string>(*text);
+  }
+  OptionalText(std::optional<std::string>&& text) {
+    if (text) text_ = std::make_unique<std::string>(std::move(*text));
+  }
+  OptionalText(const OptionalText& other)
+      : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
+  OptionalText(OptionalText&&) noexcept = default;
+  OptionalText& operator=(const OptionalText& other) {
+    if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+    return *this;
+  }
+  OptionalText& operator=(OptionalText&&) noexcept = default;
+
+  bool has_value() const { return text_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const std::string& operator*() const { return *text_; }
+  std::string& operator*() { return *text_; }
+  const std::string* operator->() const { return text_.get(); }
+  std::string* operator->() { return text_.get(); }
+  const std::string& value() const {
+    if (!text_) throw std::bad_optional_access();
+    return *text_;
+  }
+  std::string value_or(std::string_view other) const { return text_ ? *text_ : std::string(other); }
+  template <typename... Args>
+  std::string& emplace(Args&&... args) {
+    text_ = std::make_unique<std::string>(std::forward<Args>(args)...);
+    return *text_;
+  }
+  void reset() { text_.reset(); }
+  operator std::optional<std::string>() const {
+    if (!text_) return std::nullopt;
+    return *text_;
+  }
+
+  friend bool operator==(const OptionalText& a, const OptionalText& b) {
+    return a && b ? *a == *b : !a && !b;
+  }
+  friend bool operator==(const OptionalText& a, std::nullopt_t) { return !a; }
+  friend bool operator==(const OptionalText& a, const std::optional<std::string>& b) {
+    return a && b ? *a == *b : !a && !b;
+  }
+  template <typename T>
+  requires std::is_convertible_v<const T&, std::string_view>
+  friend bool operator==(const OptionalText& a, const T& b) {
+    return a && std::string_view(*a) == std::string_view(b);
+  }
+  friend std::ostream& operator<<(std::ostream& out, const OptionalText& t) {
+    return t ? out << '"' << *t << '"' : out << "(nothing)";
+  }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
 // One saved thing: a row of the `item` table.
 struct Item {
   std::string id;
-  ItemKind kind;
   std::optional<std::string> title;
   std::string display_title;
-  std::optional<std::string> note;
+  OptionalText note;
   std::optional<std::string> sourceURL;
   std::optional<std::string> filePath;  // relative to `items`
   // `<root>/items/<filePath>`; absent without a file, and absent when the stored
@@ -113,17 +179,18 @@ struct Item {
   std::optional<float> height;
   DateTime created;
   DateTime added;
-  bool favourite = false;
   std::optional<double> hiddenAt;
   std::optional<double> deletedAt;
-  std::optional<std::string> ocrText;
-  std::optional<std::string> aiCaption;
+  OptionalText ocrText;
+  OptionalText aiCaption;
   std::vector<std::string> colors;
-  bool enriched = false;
-  std::optional<std::string> viaURL;
-  std::optional<std::string> remoteURL;
+  OptionalText viaURL;
+  OptionalText remoteURL;
   int64_t openCount = 0;
   std::optional<double> lastOpenedAt;
+  ItemKind kind;
+  bool favourite = false;
+  bool enriched = false;
 
   bool live() const { return !deletedAt.has_value(); }
   // The file's extension in upper case ("JPEG"), or nothing.

@@ -58,6 +58,9 @@ class Row {
   void opt_text_into(int col, std::optional<std::string>& out) {
     if (auto t = opt_text(col)) out.emplace(*t);
   }
+  void opt_text_into(int col, OptionalText& out) {
+    if (auto t = opt_text(col)) out.emplace(*t);
+  }
   double real(int col) {
     int type = sqlite3_column_type(stmt_, col);
     if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
