@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "library/search.h"
 #include "library/store.h"
 #include "library/util/uuid.h"
 
@@ -441,7 +442,7 @@ int main() {
   const double bare = median(bares);
 
   double snapshot_mb = 0, peak_mb = 0;
-  std::vector<double> inserts;
+  std::vector<double> inserts, repreps;
   {
     // Memory held by a loaded snapshot, and the peak of the C++ heap while loading.
     malloc_trim(0);
@@ -479,6 +480,23 @@ int main() {
       }
       if (reader->size() + 1 != store->library()->size()) return 1;
     }
+
+    // Search texts prepared again after a one-item change.
+    search::Index index;
+    index.assign(*store->library());
+    for (int run = 0; run < kRuns; ++run) {
+      const model::LibraryPtr lib = store->library();
+      const std::string id = lib->items()[lib->size() / 2 + static_cast<size_t>(run)]->id;
+      util::Status st = store->set_title(id, "Renamed " + std::to_string(run));
+      if (!st.ok()) {
+        std::fprintf(stderr, "bench_store: set_title: %s\n", st.error().full().c_str());
+        return 1;
+      }
+      const auto start = Clock::now();
+      index.assign(*store->library());
+      repreps.push_back(ms_since(start));
+      if (index.match(search::Query("Renamed " + std::to_string(run))).empty()) return 1;
+    }
   }  // the store closes before its folder goes
 
   std::printf("store.open_ms: %.1f\n", open);
@@ -487,5 +505,6 @@ int main() {
   std::printf("store.insert_ms: %.3f\n", median(inserts));
   std::printf("store.snapshot_mb: %.1f\n", snapshot_mb);
   std::printf("store.snapshot_peak_mb: %.1f\n", peak_mb);
+  std::printf("store.search_reprep_ms: %.2f\n", median(repreps));
   return 0;
 }

@@ -247,7 +247,9 @@ struct CanvasPos {
 };
 
 using Embedding = std::shared_ptr<const std::vector<float>>;  // exactly 512 values
-using Board = util::CowStringMap<CanvasPos>;                  // item id → position
+using Board = util::CowTextMap<CanvasPos>;                    // item id → position
+// The id of a home collection, one text shared by the homes of all its items.
+using CollectionRef = std::shared_ptr<const std::string>;
 
 // The immutable snapshot of one open library. Copies are cheap and share their
 // unchanged parts; the Store changes only a copy that nobody else holds.
@@ -279,13 +281,13 @@ class Library {
   const Collection* inbox() const;                          // the live Inbox
   const std::vector<Tag>& tags() const { return tags_; }
   const Tag* tag(std::string_view id) const;
-  const util::CowStringMap<std::string>& homes() const { return homes_; }
-  const util::CowStringMap<std::vector<TagLink>>& links() const { return links_; }
+  const util::CowTextMap<CollectionRef>& homes() const { return homes_; }
+  const util::CowTextMap<std::vector<TagLink>>& links() const { return links_; }
   const std::vector<TagLink>* links_of(std::string_view item_id) const;
   const util::CowStringMap<Board>& canvas() const { return canvas_; }
   const Board* board(std::string_view key) const;
   const util::CowStringMap<bool>& favicons() const { return favicons_; }
-  const util::CowStringMap<Embedding>& embeddings() const { return embeddings_; }
+  const util::CowTextMap<Embedding>& embeddings() const { return embeddings_; }
   Embedding embedding(std::string_view item_id) const;
 
   // --- Changes, used by the Store on its private copy only. ---
@@ -301,25 +303,29 @@ class Library {
 
   std::vector<Collection>& collections_mut() { return collections_; }
   std::vector<Tag>& tags_mut() { return tags_; }
-  util::CowStringMap<std::string>& homes_mut() { return homes_; }
-  util::CowStringMap<std::vector<TagLink>>& links_mut() { return links_; }
+  // Makes the collection the item's home.
+  void set_home(std::string_view item_id, std::string_view collection_id);
+  util::CowTextMap<std::vector<TagLink>>& links_mut() { return links_; }
   util::CowStringMap<Board>& canvas_mut() { return canvas_; }
   util::CowStringMap<bool>& favicons_mut() { return favicons_; }
-  util::CowStringMap<Embedding>& embeddings_mut() { return embeddings_; }
+  util::CowTextMap<Embedding>& embeddings_mut() { return embeddings_; }
 
  private:
   size_t position_of(const Item& item) const;  // index in `items_`, or size()
+  // The shared text of a collection id, made on first use.
+  CollectionRef collection_ref(std::string_view collection_id);
 
   fs::path root_;
   util::ChunkedList<ItemPtr> items_;
   util::CowKeyedSet<ItemPtr, ItemIdOf> index_;  // id → item, the same handles as `items_`
   std::vector<Collection> collections_;
   std::vector<Tag> tags_;
-  util::CowStringMap<std::string> homes_;
-  util::CowStringMap<std::vector<TagLink>> links_;
+  util::CowTextMap<CollectionRef> homes_;
+  std::vector<CollectionRef> home_ids_;  // every collection id `homes_` has used
+  util::CowTextMap<std::vector<TagLink>> links_;
   util::CowStringMap<Board> canvas_;
   util::CowStringMap<bool> favicons_;
-  util::CowStringMap<Embedding> embeddings_;
+  util::CowTextMap<Embedding> embeddings_;
 };
 
 using LibraryPtr = std::shared_ptr<const Library>;

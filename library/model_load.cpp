@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -361,10 +362,19 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
   // At most one home per item; links usually belong to fewer items than that.
   lib.homes_.reserve(lib.items_.size());
   lib.links_.reserve(lib.items_.size() / 2);
+  // Each collection id is read into one shared text.
+  std::unordered_map<std::string, CollectionRef, util::StringHash, util::StringEq> home_ids;
   VL_TRY(each_row(db, "select itemId, collectionId from itemCollection", [&](Row& row) {
     std::string_view item_id = row.text(0);
     std::string_view collection_id = row.text(1);
-    if (!row.failed()) lib.homes_.set(std::string(item_id), std::string(collection_id));
+    if (row.failed()) return;
+    auto found = home_ids.find(collection_id);
+    if (found == home_ids.end()) {
+      auto ref = std::make_shared<const std::string>(collection_id);
+      found = home_ids.emplace(*ref, ref).first;
+      lib.home_ids_.push_back(std::move(ref));
+    }
+    lib.homes_.set(item_id, found->second);
   }));
 
   VL_TRY(each_row(db, "select id, name from tag order by name collate nocase", [&](Row& row) {
@@ -383,10 +393,7 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
                     link.tagId = row.text(1);
                     link.source = row.text(2);
                     if (row.failed()) return;
-                    if (auto* list = lib.links_.find_mut(item_id))
-                      list->push_back(std::move(link));
-                    else
-                      lib.links_.mut(std::string(item_id)).push_back(std::move(link));
+                    lib.links_.mut(item_id).push_back(std::move(link));
                   }));
 
   VL_TRY(each_row(db, "select itemId, collectionKey, x, y, scale, z from canvasPosition",
@@ -401,7 +408,7 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
                     if (row.failed()) return;
                     Board* board = lib.canvas_.find_mut(key);
                     if (!board) board = &lib.canvas_.mut(std::string(key));
-                    board->set(std::string(item_id), pos);
+                    board->set(item_id, pos);
                   }));
 
   VL_TRY(
@@ -410,7 +417,7 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
         std::string_view blob = row.blob(1);
         if (row.failed()) return;
         if (Embedding values = read_embedding(blob))
-          lib.embeddings_.set(std::string(item_id), std::move(values));
+          lib.embeddings_.set(item_id, std::move(values));
       }));
 
   // Site icons: "<domain>.png" in the favicons folder.

@@ -111,6 +111,10 @@ class Index {
 
  private:
   struct Data;
+  // Brings the entries up to the items of `source` (see the implementation).
+  template <typename Source>
+  void update(const Source& source);
+
   std::unique_ptr<Data> data_;
 };
 

@@ -173,7 +173,7 @@ Status Store::insert_item(const ingest::NewItem& item,
 
   model::Library& mut = library_mut();
   mut.insert_in_added_order(std::move(entry));
-  if (home) mut.homes_mut().set(item.id, *home);
+  if (home) mut.set_home(item.id, *home);
   return {};
 }
 

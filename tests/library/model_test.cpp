@@ -179,6 +179,31 @@ TEST(ItemPaths, ResolvingRefusesFoldersLinkedOutside) {
             fs::canonical(root / "items" / "2024-01") / "link");
 }
 
+TEST(OptionalText, ReadsAndAssignsLikeAnOptionalString) {
+  model::OptionalText text;
+  EXPECT_FALSE(text);
+  EXPECT_EQ(text, std::nullopt);
+  EXPECT_EQ(text.value_or("none"), "none");
+  EXPECT_EQ(std::optional<std::string>(text), std::nullopt);
+
+  text = "note";
+  EXPECT_TRUE(text.has_value());
+  EXPECT_EQ(text, "note");
+  EXPECT_EQ(text->size(), 4u);
+  model::OptionalText copy = text;
+  text->append(" changed");
+  EXPECT_EQ(copy, "note");  // a copy owns its own text
+  EXPECT_EQ(text, std::optional<std::string>("note changed"));
+  EXPECT_FALSE(text == copy);
+
+  std::optional<std::string> plain = copy;
+  EXPECT_EQ(plain, "note");
+  text = std::optional<std::string>();
+  EXPECT_EQ(text, model::OptionalText());
+  copy.reset();
+  EXPECT_EQ(copy, text);
+}
+
 TEST(Item, FileNameAndExtensionComeFromThePath) {
   struct Case {
     std::optional<fs::path> path;
