@@ -1,8 +1,11 @@
 // The library's records and the immutable in-memory snapshot of one open library.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -162,6 +165,100 @@ class OptionalText {
   std::unique_ptr<std::string> text_;
 };
 
+// A short list of texts packed into one string, each after its length: an item's
+// palette colours take one allocation instead of one per colour and one for the
+// list. Reads like a std::vector<std::string> whose elements are string_views.
+class TextList {
+ public:
+  TextList() = default;
+  TextList(std::initializer_list<std::string_view> texts) {
+    for (auto text : texts) push_back(text);
+  }
+  TextList(const std::vector<std::string>& texts) {
+    for (const auto& text : texts) push_back(text);
+  }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+    const_iterator() = default;
+    const_iterator(const std::string* packed, size_t at) : packed_(packed), at_(at) {}
+    std::string_view operator*() const {
+      size_t at = at_;
+      const size_t size = read_size(*packed_, at);
+      return std::string_view(*packed_).substr(at, size);
+    }
+    const_iterator& operator++() {
+      const size_t size = read_size(*packed_, at_);
+      at_ += size;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      auto t = *this;
+      ++*this;
+      return t;
+    }
+    bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+   private:
+    const std::string* packed_ = nullptr;
+    size_t at_ = 0;
+  };
+  const_iterator begin() const { return const_iterator(&packed_, 0); }
+  const_iterator end() const { return const_iterator(&packed_, packed_.size()); }
+
+  bool empty() const { return packed_.empty(); }
+  size_t size() const { return static_cast<size_t>(std::distance(begin(), end())); }
+  // Text i < size().
+  std::string_view operator[](size_t i) const {
+    return *std::next(begin(), static_cast<std::ptrdiff_t>(i));
+  }
+
+  void push_back(std::string_view text) {
+    if (text.size() < kLong) {
+      packed_ += static_cast<char>(text.size());
+    } else {
+      packed_ += static_cast<char>(kLong);
+      for (int shift = 0; shift < 32; shift += 8)
+        packed_ += static_cast<char>(static_cast<uint32_t>(text.size()) >> shift & 0xFF);
+    }
+    packed_ += text;
+  }
+  void clear() { packed_.clear(); }
+  // Room for `count` texts of `bytes` bytes in all.
+  void reserve(size_t count, size_t bytes) { packed_.reserve(bytes + count * 5); }
+
+  operator std::vector<std::string>() const { return std::vector<std::string>(begin(), end()); }
+  friend bool operator==(const TextList&, const TextList&) = default;
+  friend bool operator==(const TextList& a, const std::vector<std::string>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend std::ostream& operator<<(std::ostream& out, const TextList& list) {
+    out << '[';
+    for (auto it = list.begin(); it != list.end(); ++it)
+      out << (it == list.begin() ? "\"" : ", \"") << *it << '"';
+    return out << ']';
+  }
+
+ private:
+  static constexpr uint8_t kLong = 0xFF;  // a four-byte length follows
+  // The length of the text at `at`, with `at` moved past the length.
+  static size_t read_size(const std::string& packed, size_t& at) {
+    const auto first = static_cast<uint8_t>(packed[at++]);
+    if (first != kLong) return first;
+    uint32_t size = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      size |= uint32_t{static_cast<uint8_t>(packed[at++])} << shift;
+    return size;
+  }
+
+  std::string packed_;
+};
+
 // One saved thing: a row of the `item` table.
 struct Item {
   std::string id;
@@ -183,7 +280,7 @@ struct Item {
   std::optional<double> deletedAt;
   OptionalText ocrText;
   OptionalText aiCaption;
-  std::vector<std::string> colors;
+  TextList colors;
   OptionalText viaURL;
   OptionalText remoteURL;
   int64_t openCount = 0;

@@ -228,8 +228,8 @@ bool read_json_string(std::string_view s, size_t& i, std::string& out) {
 }
 
 // The strings of a JSON array of strings; empty for anything else. `colors` is
-// scratch space kept between calls; the result is sized exactly.
-std::vector<std::string> parse_palette(std::string_view s, std::vector<std::string>& colors) {
+// scratch space kept between calls.
+TextList parse_palette(std::string_view s, std::vector<std::string>& colors) {
   colors.clear();
   size_t i = 0;
   skip_json_space(s, i);
@@ -258,8 +258,12 @@ std::vector<std::string> parse_palette(std::string_view s, std::vector<std::stri
   }
   skip_json_space(s, i);
   if (i != s.size()) return {};
-  return std::vector<std::string>(std::make_move_iterator(colors.begin()),
-                                  std::make_move_iterator(colors.end()));
+  size_t bytes = 0;
+  for (const auto& color : colors) bytes += color.size();
+  TextList out;
+  out.reserve(colors.size(), bytes);
+  for (const auto& color : colors) out.push_back(color);
+  return out;
 }
 
 // --- Embeddings ---

@@ -204,6 +204,27 @@ TEST(OptionalText, ReadsAndAssignsLikeAnOptionalString) {
   EXPECT_EQ(copy, text);
 }
 
+TEST(TextList, KeepsEveryTextWhateverItsLength) {
+  const std::vector<std::string> texts = {"#FFAA00",
+                                          "",
+                                          std::string(300, 'x'),
+                                          std::string(254, 'y'),
+                                          std::string(255, 'z'),
+                                          std::string("a\0b", 3)};
+  model::TextList list = texts;
+  EXPECT_EQ(list.size(), texts.size());
+  EXPECT_EQ(list, texts);
+  EXPECT_EQ(std::vector<std::string>(list), texts);
+  EXPECT_EQ(list[2], texts[2]);
+  EXPECT_EQ(list[5], texts[5]);
+
+  model::TextList other = {"#FFAA00"};
+  EXPECT_FALSE(other == list);
+  other.clear();
+  EXPECT_TRUE(other.empty());
+  EXPECT_EQ(other.begin(), other.end());
+}
+
 TEST(Item, FileNameAndExtensionComeFromThePath) {
   struct Case {
     std::optional<fs::path> path;
