@@ -327,9 +327,37 @@ struct Tag {
   friend bool operator==(const Tag&, const Tag&) = default;
 };
 
+// A tag's id, one text shared by the links to that tag. Reads like the id itself.
+class TagRef {
+ public:
+  TagRef() = default;
+  TagRef(std::string id) : id_(std::make_shared<const std::string>(std::move(id))) {}
+  TagRef(const char* id) : TagRef(std::string(id)) {}
+  explicit TagRef(std::shared_ptr<const std::string> id) : id_(std::move(id)) {}
+
+  const std::string& str() const { return id_ ? *id_ : empty(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+
+  friend bool operator==(const TagRef& a, const TagRef& b) { return a.str() == b.str(); }
+  template <typename T>
+  requires std::is_convertible_v<const T&, std::string_view>
+  friend bool operator==(const TagRef& a, const T& b) {
+    return std::string_view(a.str()) == std::string_view(b);
+  }
+  friend std::ostream& operator<<(std::ostream& out, const TagRef& ref) { return out << ref.str(); }
+
+ private:
+  static const std::string& empty() {
+    static const std::string kEmpty;
+    return kEmpty;
+  }
+  std::shared_ptr<const std::string> id_;
+};
+
 // One accepted tag of an item.
 struct TagLink {
-  std::string tagId;
+  TagRef tagId;
   std::string source;  // "user" or "ai"
   friend bool operator==(const TagLink&, const TagLink&) = default;
 };

@@ -388,15 +388,22 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
     lib.tags_.push_back(std::move(t));
   }));
 
+  // Each tag id is read into one shared text.
+  std::unordered_map<std::string, TagRef, util::StringHash, util::StringEq> tag_refs;
+  for (const auto& tag : lib.tags_) tag_refs.emplace(tag.id, TagRef(tag.id));
   VL_TRY(each_row(db,
                   "select itemId, tagId, source from itemTag where status = 'accepted' order by "
                   "addedAt",
                   [&](Row& row) {
                     std::string_view item_id = row.text(0);
+                    std::string_view tag_id = row.text(1);
                     TagLink link;
-                    link.tagId = row.text(1);
                     link.source = row.text(2);
                     if (row.failed()) return;
+                    auto found = tag_refs.find(tag_id);
+                    if (found == tag_refs.end())
+                      found = tag_refs.emplace(tag_id, TagRef(std::string(tag_id))).first;
+                    link.tagId = found->second;
                     lib.links_.mut(item_id).push_back(std::move(link));
                   }));
 
