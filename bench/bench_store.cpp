@@ -373,6 +373,12 @@ void read_all(sqlite3* db, const char* sql) {
   g_sink = g_sink + sink;
 }
 
+// Bytes the allocator hands out, in its heap and in blocks of their own.
+size_t heap_held() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 double bare_read_ms(const fs::path& root) {
   const auto start = Clock::now();
   sqlite3* db = nullptr;
@@ -446,14 +452,14 @@ int main() {
   {
     // Memory held by a loaded snapshot, and the peak of the C++ heap while loading.
     malloc_trim(0);
-    const size_t held_before = mallinfo2().uordblks;
+    const size_t held_before = heap_held();
     const int64_t heap_before = g_heap_now.load();
     g_heap_peak.store(heap_before);
     g_counting = true;
     auto store = store::Store::open(root);
     g_counting = false;
     if (!store.ok()) return 1;
-    snapshot_mb = static_cast<double>(mallinfo2().uordblks - held_before) / (1 << 20);
+    snapshot_mb = static_cast<double>(heap_held() - held_before) / (1 << 20);
     peak_mb = static_cast<double>(g_heap_peak.load() - heap_before) / (1 << 20);
 
     // Inserts while a reader holds the previous snapshot.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -371,8 +372,16 @@ struct CanvasPos {
   friend bool operator==(const CanvasPos&, const CanvasPos&) = default;
 };
 
-using Embedding = std::shared_ptr<const std::vector<float>>;  // exactly 512 values
-using Board = util::CowTextMap<CanvasPos>;                    // item id → position
+inline constexpr size_t kEmbeddingSize = 512;
+// The values of one embedding; compares with and converts to a std::vector<float>.
+struct EmbeddingValues : std::array<float, kEmbeddingSize> {
+  operator std::vector<float>() const { return std::vector<float>(begin(), end()); }
+  friend bool operator==(const EmbeddingValues& a, const std::vector<float>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+};
+using Embedding = std::shared_ptr<const EmbeddingValues>;
+using Board = util::CowTextMap<CanvasPos>;  // item id → position
 // The id of a home collection, one text shared by the homes of all its items.
 using CollectionRef = std::shared_ptr<const std::string>;
 
