@@ -270,41 +270,22 @@ TextList parse_palette(std::string_view s, std::vector<std::string>& colors) {
 
 // --- Embeddings ---
 
-// Embeddings read together share blocks of memory, one allocation for many
-// instead of two each. An embedding keeps its whole block alive.
-class EmbeddingBlocks {
- public:
-  // Nothing when the blob does not hold exactly kEmbeddingSize values.
-  Embedding read(std::string_view blob) {
-    if (blob.size() / 4 != kEmbeddingSize) return nullptr;
-    if (!block_ || used_ == size_) next_block();
-    EmbeddingValues& values = block_[used_++];
-    std::memcpy(values.data(), blob.data(), kEmbeddingSize * 4);
-    if constexpr (std::endian::native == std::endian::big) {
-      for (float& v : values) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        bits = __builtin_bswap32(bits);
-        std::memcpy(&v, &bits, 4);
-      }
+// The values of an embedding blob; nothing unless it holds exactly kEmbeddingSize.
+Embedding read_embedding(std::string_view blob) {
+  if (blob.size() / 4 != kEmbeddingSize) return nullptr;
+  // One allocation for the values and their handle's count.
+  auto values = std::make_shared_for_overwrite<EmbeddingValues>();
+  std::memcpy(values->data(), blob.data(), kEmbeddingSize * 4);
+  if constexpr (std::endian::native == std::endian::big) {
+    for (float& v : *values) {
+      uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      bits = __builtin_bswap32(bits);
+      std::memcpy(&v, &bits, 4);
     }
-    return Embedding(block_, &values);
   }
-
- private:
-  static constexpr size_t kMaxBlock = 256;  // half a megabyte
-
-  // Blocks grow up to their largest size, so that a few embeddings take little room.
-  void next_block() {
-    size_ = block_ ? std::min(2 * size_, kMaxBlock) : 8;
-    block_ = std::make_unique_for_overwrite<EmbeddingValues[]>(size_);
-    used_ = 0;
-  }
-
-  std::shared_ptr<EmbeddingValues[]> block_;
-  size_t size_ = 0;
-  size_t used_ = 0;
-};
+  return values;
+}
 
 }  // namespace
 
@@ -443,13 +424,12 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
                     board->set(item_id, pos);
                   }));
 
-  EmbeddingBlocks embeddings;
   VL_TRY(
       each_row(db, "select itemId, vector from embedding where kind = 'clip-image'", [&](Row& row) {
         std::string_view item_id = row.text(0);
         std::string_view blob = row.blob(1);
         if (row.failed()) return;
-        if (Embedding values = embeddings.read(blob))
+        if (Embedding values = read_embedding(blob))
           lib.embeddings_.set(item_id, std::move(values));
       }));
 
