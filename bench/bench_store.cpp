@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/library_gen.h"
+#include "library/search.h"
 #include "library/store.h"
 #include "library/util/uuid.h"
 
@@ -127,6 +128,12 @@ void read_all(sqlite3* db, const char* sql) {
   g_sink = g_sink + sink;
 }
 
+// Bytes the allocator hands out, in its heap and in blocks of their own.
+size_t heap_held() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 double bare_read_ms(const fs::path& root) {
   const auto start = Clock::now();
   sqlite3* db = nullptr;
@@ -196,18 +203,18 @@ int main() {
   const double bare = median(bares);
 
   double snapshot_mb = 0, peak_mb = 0;
-  std::vector<double> inserts;
+  std::vector<double> inserts, repreps;
   {
     // Memory held by a loaded snapshot, and the peak of the C++ heap while loading.
     malloc_trim(0);
-    const size_t held_before = mallinfo2().uordblks;
+    const size_t held_before = heap_held();
     const int64_t heap_before = g_heap_now.load();
     g_heap_peak.store(heap_before);
     g_counting = true;
     auto store = store::Store::open(root);
     g_counting = false;
     if (!store.ok()) return 1;
-    snapshot_mb = static_cast<double>(mallinfo2().uordblks - held_before) / (1 << 20);
+    snapshot_mb = static_cast<double>(heap_held() - held_before) / (1 << 20);
     peak_mb = static_cast<double>(g_heap_peak.load() - heap_before) / (1 << 20);
 
     // Inserts while a reader holds the previous snapshot.
@@ -234,6 +241,23 @@ int main() {
       }
       if (reader->size() + 1 != store->library()->size()) return 1;
     }
+
+    // Search texts prepared again after a one-item change.
+    search::Index index;
+    index.assign(*store->library());
+    for (int run = 0; run < kRuns; ++run) {
+      const model::LibraryPtr lib = store->library();
+      const std::string id = lib->items()[lib->size() / 2 + static_cast<size_t>(run)]->id;
+      util::Status st = store->set_title(id, "Renamed " + std::to_string(run));
+      if (!st.ok()) {
+        std::fprintf(stderr, "bench_store: set_title: %s\n", st.error().full().c_str());
+        return 1;
+      }
+      const auto start = Clock::now();
+      index.assign(*store->library());
+      repreps.push_back(ms_since(start));
+      if (index.match(search::Query("Renamed " + std::to_string(run))).empty()) return 1;
+    }
   }  // the store closes before its folder goes
 
   std::printf("store.open_ms: %.1f\n", open);
@@ -242,5 +266,6 @@ int main() {
   std::printf("store.insert_ms: %.3f\n", median(inserts));
   std::printf("store.snapshot_mb: %.1f\n", snapshot_mb);
   std::printf("store.snapshot_peak_mb: %.1f\n", peak_mb);
+  std::printf("store.search_reprep_ms: %.2f\n", median(repreps));
   return 0;
 }

@@ -1,13 +1,18 @@
 // The library's records and the immutable in-memory snapshot of one open library.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -95,13 +100,172 @@ class ItemPath {
   std::string text_;
 };
 
+// An optional text behind a single pointer: 8 bytes when absent, for the texts
+// that most items lack (notes, readings, captions, some addresses). Reads and
+// assigns like std::optional<std::string>.
+class OptionalText {
+ public:
+  OptionalText() = default;
+  OptionalText(std::nullopt_t) {}
+  OptionalText(std::string text) : text_(std::make_unique<std::string>(std::move(text))) {}
+  OptionalText(const char* text) : OptionalText(std::string(text)) {}
+  OptionalText(const std::optional<std::string>& text) {
+    if (text) text_ = std::make_unique<std::string>(*text);
+  }
+  OptionalText(std::optional<std::string>&& text) {
+    if (text) text_ = std::make_unique<std::string>(std::move(*text));
+  }
+  OptionalText(const OptionalText& other)
+      : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
+  OptionalText(OptionalText&&) noexcept = default;
+  OptionalText& operator=(const OptionalText& other) {
+    if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+    return *this;
+  }
+  OptionalText& operator=(OptionalText&&) noexcept = default;
+
+  bool has_value() const { return text_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const std::string& operator*() const { return *text_; }
+  std::string& operator*() { return *text_; }
+  const std::string* operator->() const { return text_.get(); }
+  std::string* operator->() { return text_.get(); }
+  const std::string& value() const {
+    if (!text_) throw std::bad_optional_access();
+    return *text_;
+  }
+  std::string value_or(std::string_view other) const { return text_ ? *text_ : std::string(other); }
+  template <typename... Args>
+  std::string& emplace(Args&&... args) {
+    text_ = std::make_unique<std::string>(std::forward<Args>(args)...);
+    return *text_;
+  }
+  void reset() { text_.reset(); }
+  operator std::optional<std::string>() const {
+    if (!text_) return std::nullopt;
+    return *text_;
+  }
+
+  friend bool operator==(const OptionalText& a, const OptionalText& b) {
+    return a && b ? *a == *b : !a && !b;
+  }
+  friend bool operator==(const OptionalText& a, std::nullopt_t) { return !a; }
+  friend bool operator==(const OptionalText& a, const std::optional<std::string>& b) {
+    return a && b ? *a == *b : !a && !b;
+  }
+  template <typename T>
+  requires std::is_convertible_v<const T&, std::string_view>
+  friend bool operator==(const OptionalText& a, const T& b) {
+    return a && std::string_view(*a) == std::string_view(b);
+  }
+  friend std::ostream& operator<<(std::ostream& out, const OptionalText& t) {
+    return t ? out << '"' << *t << '"' : out << "(nothing)";
+  }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
+// A short list of texts packed into one string, each after its length: an item's
+// palette colours take one allocation instead of one per colour and one for the
+// list. Reads like a std::vector<std::string> whose elements are string_views.
+class TextList {
+ public:
+  TextList() = default;
+  TextList(std::initializer_list<std::string_view> texts) {
+    for (auto text : texts) push_back(text);
+  }
+  TextList(const std::vector<std::string>& texts) {
+    for (const auto& text : texts) push_back(text);
+  }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+    const_iterator() = default;
+    const_iterator(const std::string* packed, size_t at) : packed_(packed), at_(at) {}
+    std::string_view operator*() const {
+      size_t at = at_;
+      const size_t size = read_size(*packed_, at);
+      return std::string_view(*packed_).substr(at, size);
+    }
+    const_iterator& operator++() {
+      const size_t size = read_size(*packed_, at_);
+      at_ += size;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      auto t = *this;
+      ++*this;
+      return t;
+    }
+    bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+   private:
+    const std::string* packed_ = nullptr;
+    size_t at_ = 0;
+  };
+  const_iterator begin() const { return const_iterator(&packed_, 0); }
+  const_iterator end() const { return const_iterator(&packed_, packed_.size()); }
+
+  bool empty() const { return packed_.empty(); }
+  size_t size() const { return static_cast<size_t>(std::distance(begin(), end())); }
+  // Text i < size().
+  std::string_view operator[](size_t i) const {
+    return *std::next(begin(), static_cast<std::ptrdiff_t>(i));
+  }
+
+  void push_back(std::string_view text) {
+    if (text.size() < kLong) {
+      packed_ += static_cast<char>(text.size());
+    } else {
+      packed_ += static_cast<char>(kLong);
+      for (int shift = 0; shift < 32; shift += 8)
+        packed_ += static_cast<char>(static_cast<uint32_t>(text.size()) >> shift & 0xFF);
+    }
+    packed_ += text;
+  }
+  void clear() { packed_.clear(); }
+  // Room for `count` texts of `bytes` bytes in all.
+  void reserve(size_t count, size_t bytes) { packed_.reserve(bytes + count * 5); }
+
+  operator std::vector<std::string>() const { return std::vector<std::string>(begin(), end()); }
+  friend bool operator==(const TextList&, const TextList&) = default;
+  friend bool operator==(const TextList& a, const std::vector<std::string>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend std::ostream& operator<<(std::ostream& out, const TextList& list) {
+    out << '[';
+    for (auto it = list.begin(); it != list.end(); ++it)
+      out << (it == list.begin() ? "\"" : ", \"") << *it << '"';
+    return out << ']';
+  }
+
+ private:
+  static constexpr uint8_t kLong = 0xFF;  // a four-byte length follows
+  // The length of the text at `at`, with `at` moved past the length.
+  static size_t read_size(const std::string& packed, size_t& at) {
+    const auto first = static_cast<uint8_t>(packed[at++]);
+    if (first != kLong) return first;
+    uint32_t size = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      size |= uint32_t{static_cast<uint8_t>(packed[at++])} << shift;
+    return size;
+  }
+
+  std::string packed_;
+};
+
 // One saved thing: a row of the `item` table.
 struct Item {
   std::string id;
-  ItemKind kind;
   std::optional<std::string> title;
   std::string display_title;
-  std::optional<std::string> note;
+  OptionalText note;
   std::optional<std::string> sourceURL;
   std::optional<std::string> filePath;  // relative to `items`
   // `<root>/items/<filePath>`; absent without a file, and absent when the stored
@@ -113,17 +277,18 @@ struct Item {
   std::optional<float> height;
   DateTime created;
   DateTime added;
-  bool favourite = false;
   std::optional<double> hiddenAt;
   std::optional<double> deletedAt;
-  std::optional<std::string> ocrText;
-  std::optional<std::string> aiCaption;
-  std::vector<std::string> colors;
-  bool enriched = false;
-  std::optional<std::string> viaURL;
-  std::optional<std::string> remoteURL;
+  OptionalText ocrText;
+  OptionalText aiCaption;
+  TextList colors;
+  OptionalText viaURL;
+  OptionalText remoteURL;
   int64_t openCount = 0;
   std::optional<double> lastOpenedAt;
+  ItemKind kind;
+  bool favourite = false;
+  bool enriched = false;
 
   bool live() const { return !deletedAt.has_value(); }
   // The file's extension in upper case ("JPEG"), or nothing.
@@ -163,9 +328,37 @@ struct Tag {
   friend bool operator==(const Tag&, const Tag&) = default;
 };
 
+// A tag's id, one text shared by the links to that tag. Reads like the id itself.
+class TagRef {
+ public:
+  TagRef() = default;
+  TagRef(std::string id) : id_(std::make_shared<const std::string>(std::move(id))) {}
+  TagRef(const char* id) : TagRef(std::string(id)) {}
+  explicit TagRef(std::shared_ptr<const std::string> id) : id_(std::move(id)) {}
+
+  const std::string& str() const { return id_ ? *id_ : empty(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+
+  friend bool operator==(const TagRef& a, const TagRef& b) { return a.str() == b.str(); }
+  template <typename T>
+  requires std::is_convertible_v<const T&, std::string_view>
+  friend bool operator==(const TagRef& a, const T& b) {
+    return std::string_view(a.str()) == std::string_view(b);
+  }
+  friend std::ostream& operator<<(std::ostream& out, const TagRef& ref) { return out << ref.str(); }
+
+ private:
+  static const std::string& empty() {
+    static const std::string kEmpty;
+    return kEmpty;
+  }
+  std::shared_ptr<const std::string> id_;
+};
+
 // One accepted tag of an item.
 struct TagLink {
-  std::string tagId;
+  TagRef tagId;
   std::string source;  // "user" or "ai"
   friend bool operator==(const TagLink&, const TagLink&) = default;
 };
@@ -179,8 +372,18 @@ struct CanvasPos {
   friend bool operator==(const CanvasPos&, const CanvasPos&) = default;
 };
 
-using Embedding = std::shared_ptr<const std::vector<float>>;  // exactly 512 values
-using Board = util::CowStringMap<CanvasPos>;                  // item id → position
+inline constexpr size_t kEmbeddingSize = 512;
+// The values of one embedding; compares with and converts to a std::vector<float>.
+struct EmbeddingValues : std::array<float, kEmbeddingSize> {
+  operator std::vector<float>() const { return std::vector<float>(begin(), end()); }
+  friend bool operator==(const EmbeddingValues& a, const std::vector<float>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+};
+using Embedding = std::shared_ptr<const EmbeddingValues>;
+using Board = util::CowTextMap<CanvasPos>;  // item id → position
+// The id of a home collection, one text shared by the homes of all its items.
+using CollectionRef = std::shared_ptr<const std::string>;
 
 // The immutable snapshot of one open library. Copies are cheap and share their
 // unchanged parts; the Store changes only a copy that nobody else holds.
@@ -212,13 +415,13 @@ class Library {
   const Collection* inbox() const;                          // the live Inbox
   const std::vector<Tag>& tags() const { return tags_; }
   const Tag* tag(std::string_view id) const;
-  const util::CowStringMap<std::string>& homes() const { return homes_; }
-  const util::CowStringMap<std::vector<TagLink>>& links() const { return links_; }
+  const util::CowTextMap<CollectionRef>& homes() const { return homes_; }
+  const util::CowTextMap<std::vector<TagLink>>& links() const { return links_; }
   const std::vector<TagLink>* links_of(std::string_view item_id) const;
   const util::CowStringMap<Board>& canvas() const { return canvas_; }
   const Board* board(std::string_view key) const;
   const util::CowStringMap<bool>& favicons() const { return favicons_; }
-  const util::CowStringMap<Embedding>& embeddings() const { return embeddings_; }
+  const util::CowTextMap<Embedding>& embeddings() const { return embeddings_; }
   Embedding embedding(std::string_view item_id) const;
 
   // --- Changes, used by the Store on its private copy only. ---
@@ -234,25 +437,29 @@ class Library {
 
   std::vector<Collection>& collections_mut() { return collections_; }
   std::vector<Tag>& tags_mut() { return tags_; }
-  util::CowStringMap<std::string>& homes_mut() { return homes_; }
-  util::CowStringMap<std::vector<TagLink>>& links_mut() { return links_; }
+  // Makes the collection the item's home.
+  void set_home(std::string_view item_id, std::string_view collection_id);
+  util::CowTextMap<std::vector<TagLink>>& links_mut() { return links_; }
   util::CowStringMap<Board>& canvas_mut() { return canvas_; }
   util::CowStringMap<bool>& favicons_mut() { return favicons_; }
-  util::CowStringMap<Embedding>& embeddings_mut() { return embeddings_; }
+  util::CowTextMap<Embedding>& embeddings_mut() { return embeddings_; }
 
  private:
   size_t position_of(const Item& item) const;  // index in `items_`, or size()
+  // The shared text of a collection id, made on first use.
+  CollectionRef collection_ref(std::string_view collection_id);
 
   fs::path root_;
   util::ChunkedList<ItemPtr> items_;
   util::CowKeyedSet<ItemPtr, ItemIdOf> index_;  // id → item, the same handles as `items_`
   std::vector<Collection> collections_;
   std::vector<Tag> tags_;
-  util::CowStringMap<std::string> homes_;
-  util::CowStringMap<std::vector<TagLink>> links_;
+  util::CowTextMap<CollectionRef> homes_;
+  std::vector<CollectionRef> home_ids_;  // every collection id `homes_` has used
+  util::CowTextMap<std::vector<TagLink>> links_;
   util::CowStringMap<Board> canvas_;
   util::CowStringMap<bool> favicons_;
-  util::CowStringMap<Embedding> embeddings_;
+  util::CowTextMap<Embedding> embeddings_;
 };
 
 using LibraryPtr = std::shared_ptr<const Library>;

@@ -28,14 +28,14 @@ std::optional<fs::path> Library::favicon(std::string_view domain) const {
 }
 
 std::optional<std::string> Library::home_id(std::string_view item_id) const {
-  const std::string* home = homes_.find(item_id);
+  const CollectionRef* home = homes_.find(item_id);
   if (!home) return std::nullopt;
-  return *home;
+  return **home;
 }
 
 const Collection* Library::home_of(std::string_view item_id) const {
-  const std::string* home = homes_.find(item_id);
-  return home ? collection(*home) : nullptr;
+  const CollectionRef* home = homes_.find(item_id);
+  return home ? collection(**home) : nullptr;
 }
 
 const Collection* Library::collection(std::string_view id) const {
@@ -205,6 +205,18 @@ void Library::remove_items(const std::unordered_set<std::string>& ids) {
     Board* board = canvas_.find_mut(key);
     for (const auto& id : ids) board->erase(id);
   }
+}
+
+CollectionRef Library::collection_ref(std::string_view collection_id) {
+  // Newest first: a run of writes usually names the collection used last.
+  for (auto it = home_ids_.rbegin(); it != home_ids_.rend(); ++it)
+    if (**it == collection_id) return *it;
+  home_ids_.push_back(std::make_shared<const std::string>(collection_id));
+  return home_ids_.back();
+}
+
+void Library::set_home(std::string_view item_id, std::string_view collection_id) {
+  homes_.set(item_id, collection_ref(collection_id));
 }
 
 void Library::reindex() {

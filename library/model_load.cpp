@@ -2,10 +2,13 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -56,6 +59,9 @@ class Row {
     return raw_text(col);
   }
   void opt_text_into(int col, std::optional<std::string>& out) {
+    if (auto t = opt_text(col)) out.emplace(*t);
+  }
+  void opt_text_into(int col, OptionalText& out) {
     if (auto t = opt_text(col)) out.emplace(*t);
   }
   double real(int col) {
@@ -224,8 +230,8 @@ bool read_json_string(std::string_view s, size_t& i, std::string& out) {
 }
 
 // The strings of a JSON array of strings; empty for anything else. `colors` is
-// scratch space kept between calls; the result is sized exactly.
-std::vector<std::string> parse_palette(std::string_view s, std::vector<std::string>& colors) {
+// scratch space kept between calls.
+TextList parse_palette(std::string_view s, std::vector<std::string>& colors) {
   colors.clear();
   size_t i = 0;
   skip_json_space(s, i);
@@ -254,17 +260,21 @@ std::vector<std::string> parse_palette(std::string_view s, std::vector<std::stri
   }
   skip_json_space(s, i);
   if (i != s.size()) return {};
-  return std::vector<std::string>(std::make_move_iterator(colors.begin()),
-                                  std::make_move_iterator(colors.end()));
+  size_t bytes = 0;
+  for (const auto& color : colors) bytes += color.size();
+  TextList out;
+  out.reserve(colors.size(), bytes);
+  for (const auto& color : colors) out.push_back(color);
+  return out;
 }
 
 // --- Embeddings ---
 
-constexpr size_t kEmbeddingSize = 512;
-
+// The values of an embedding blob; nothing unless it holds exactly kEmbeddingSize.
 Embedding read_embedding(std::string_view blob) {
   if (blob.size() / 4 != kEmbeddingSize) return nullptr;
-  auto values = std::make_shared<std::vector<float>>(kEmbeddingSize);
+  // One allocation for the values and their handle's count.
+  auto values = std::make_shared_for_overwrite<EmbeddingValues>();
   std::memcpy(values->data(), blob.data(), kEmbeddingSize * 4);
   if constexpr (std::endian::native == std::endian::big) {
     for (float& v : *values) {
@@ -358,10 +368,19 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
   // At most one home per item; links usually belong to fewer items than that.
   lib.homes_.reserve(lib.items_.size());
   lib.links_.reserve(lib.items_.size() / 2);
+  // Each collection id is read into one shared text.
+  std::unordered_map<std::string, CollectionRef, util::StringHash, util::StringEq> home_ids;
   VL_TRY(each_row(db, "select itemId, collectionId from itemCollection", [&](Row& row) {
     std::string_view item_id = row.text(0);
     std::string_view collection_id = row.text(1);
-    if (!row.failed()) lib.homes_.set(std::string(item_id), std::string(collection_id));
+    if (row.failed()) return;
+    auto found = home_ids.find(collection_id);
+    if (found == home_ids.end()) {
+      auto ref = std::make_shared<const std::string>(collection_id);
+      found = home_ids.emplace(*ref, ref).first;
+      lib.home_ids_.push_back(std::move(ref));
+    }
+    lib.homes_.set(item_id, found->second);
   }));
 
   VL_TRY(each_row(db, "select id, name from tag order by name collate nocase", [&](Row& row) {
@@ -371,19 +390,23 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
     lib.tags_.push_back(std::move(t));
   }));
 
+  // Each tag id is read into one shared text.
+  std::unordered_map<std::string, TagRef, util::StringHash, util::StringEq> tag_refs;
+  for (const auto& tag : lib.tags_) tag_refs.emplace(tag.id, TagRef(tag.id));
   VL_TRY(each_row(db,
                   "select itemId, tagId, source from itemTag where status = 'accepted' order by "
                   "addedAt",
                   [&](Row& row) {
                     std::string_view item_id = row.text(0);
+                    std::string_view tag_id = row.text(1);
                     TagLink link;
-                    link.tagId = row.text(1);
                     link.source = row.text(2);
                     if (row.failed()) return;
-                    if (auto* list = lib.links_.find_mut(item_id))
-                      list->push_back(std::move(link));
-                    else
-                      lib.links_.mut(std::string(item_id)).push_back(std::move(link));
+                    auto found = tag_refs.find(tag_id);
+                    if (found == tag_refs.end())
+                      found = tag_refs.emplace(tag_id, TagRef(std::string(tag_id))).first;
+                    link.tagId = found->second;
+                    lib.links_.mut(item_id).push_back(std::move(link));
                   }));
 
   VL_TRY(each_row(db, "select itemId, collectionKey, x, y, scale, z from canvasPosition",
@@ -398,7 +421,7 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
                     if (row.failed()) return;
                     Board* board = lib.canvas_.find_mut(key);
                     if (!board) board = &lib.canvas_.mut(std::string(key));
-                    board->set(std::string(item_id), pos);
+                    board->set(item_id, pos);
                   }));
 
   VL_TRY(
@@ -407,7 +430,7 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
         std::string_view blob = row.blob(1);
         if (row.failed()) return;
         if (Embedding values = read_embedding(blob))
-          lib.embeddings_.set(std::string(item_id), std::move(values));
+          lib.embeddings_.set(item_id, std::move(values));
       }));
 
   // Site icons: "<domain>.png" in the favicons folder.

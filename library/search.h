@@ -96,10 +96,13 @@ class Index {
 
   // Describes these items, with the names of each one's accepted tags, in this
   // order. An item whose handle and tag names are as at the last call is not
-  // prepared again.
+  // prepared again, and the unchanged runs at both ends of the list keep their
+  // entries in place: after a one-item change the work is about one item's.
   void assign(std::span<const model::ItemPtr> items,
               std::span<const std::vector<std::string>> tag_names);
-  // The snapshot's items in list order, with the names of `tags_for`.
+  // The snapshot's items in list order, with the names of `tags_for`. Following
+  // the snapshots of one store, the tag names of items whose links share storage
+  // with the snapshot described last are not looked up again.
   void assign(const model::Library& library);
 
   size_t size() const;
@@ -111,6 +114,10 @@ class Index {
 
  private:
   struct Data;
+  // Brings the entries up to the items of `source` (see the implementation).
+  template <typename Source>
+  void update(const Source& source);
+
   std::unique_ptr<Data> data_;
 };
 

@@ -134,6 +134,15 @@ size_t find_needle(std::string_view text, std::string_view needle) {
 
 }  // namespace
 
+// The prepared form of one item: its word-beginning filters, palette and texts.
+struct Entry {
+  uint8_t part = 0;  // of the tag-link map that holds the item's links
+  uint64_t first = 0;
+  Bits256 two, three;
+  Palette palette;
+  Texts texts;
+};
+
 struct Index::Data {
   std::vector<model::ItemPtr> items;
   std::vector<std::vector<std::string>> tag_names;
@@ -142,17 +151,12 @@ struct Index::Data {
   std::vector<Bits256> two, three;
   std::vector<Palette> palettes;
   std::vector<Texts> texts;
+  std::vector<uint8_t> parts;
   std::string arena;
-
-  void reserve(size_t n) {
-    items.reserve(n);
-    tag_names.reserve(n);
-    first.reserve(n);
-    two.reserve(n);
-    three.reserve(n);
-    palettes.reserve(n);
-    texts.reserve(n);
-  }
+  size_t live = 0;  // bytes of the arena that entries use
+  // The tag links and tags of the snapshot last described, when it was one.
+  std::optional<util::CowTextMap<std::vector<model::TagLink>>> links;
+  std::vector<model::Tag> tags;
 
   bool may_have(size_t i, Key k) const {
     switch (k.length) {
@@ -165,29 +169,62 @@ struct Index::Data {
     }
   }
 
-  // Takes over entry i of the previous index, whose texts stay where they are
-  // in the arena.
-  void take(Data& from, size_t i) {
-    items.push_back(std::move(from.items[i]));
-    tag_names.push_back(std::move(from.tag_names[i]));
-    first.push_back(from.first[i]);
-    two.push_back(from.two[i]);
-    three.push_back(from.three[i]);
-    palettes.push_back(from.palettes[i]);
-    texts.push_back(from.texts[i]);
+  Entry entry(size_t i) const {
+    return {parts[i], first[i], two[i], three[i], palettes[i], texts[i]};
   }
 
-  // Bytes of the arena that entries use.
-  size_t used() const {
-    size_t n = 0;
-    for (const auto& t : texts) n += t.ends.back();
-    return n;
+  void push(model::ItemPtr item, std::vector<std::string> tags, const Entry& e) {
+    items.push_back(std::move(item));
+    tag_names.push_back(std::move(tags));
+    first.push_back(e.first);
+    two.push_back(e.two);
+    three.push_back(e.three);
+    palettes.push_back(e.palette);
+    texts.push_back(e.texts);
+    parts.push_back(e.part);
+  }
+
+  void reserve(size_t n) {
+    items.reserve(n);
+    tag_names.reserve(n);
+    first.reserve(n);
+    two.reserve(n);
+    three.reserve(n);
+    palettes.reserve(n);
+    texts.reserve(n);
+    parts.reserve(n);
+  }
+
+  // Puts the entries of `with` in place of the `count` entries from `at` on.
+  void replace(size_t at, size_t count, Data&& with) {
+    splice(items, at, count, with.items);
+    splice(tag_names, at, count, with.tag_names);
+    splice(first, at, count, with.first);
+    splice(two, at, count, with.two);
+    splice(three, at, count, with.three);
+    splice(palettes, at, count, with.palettes);
+    splice(texts, at, count, with.texts);
+    splice(parts, at, count, with.parts);
+  }
+
+  template <typename T>
+  static void splice(std::vector<T>& v, size_t at, size_t count, std::vector<T>& with) {
+    const auto pos = v.begin() + static_cast<std::ptrdiff_t>(at);
+    const size_t common = std::min(count, with.size());
+    std::move(with.begin(), with.begin() + static_cast<std::ptrdiff_t>(common), pos);
+    if (count > common) {
+      v.erase(pos + static_cast<std::ptrdiff_t>(common), pos + static_cast<std::ptrdiff_t>(count));
+    } else {
+      v.insert(pos + static_cast<std::ptrdiff_t>(common),
+               std::make_move_iterator(with.begin() + static_cast<std::ptrdiff_t>(common)),
+               std::make_move_iterator(with.end()));
+    }
   }
 
   // Drops the texts of items no longer described.
   void compact() {
     std::string packed;
-    packed.reserve(used());
+    packed.reserve(live);
     for (auto& t : texts) {
       const size_t begin = packed.size();
       packed.append(arena, t.begin, t.ends.back());
@@ -244,15 +281,14 @@ struct Index::Data {
     __builtin_prefetch(p + 64);
   }
 
-  void add(model::ItemPtr item, std::vector<std::string> tags) {
-    const model::Item& it = *item;
-    Texts t;
+  // Prepares the item, its texts appended to the arena.
+  Entry prepare(const model::Item& it, const std::vector<std::string>& tags) {
+    Entry e;
+    Texts& t = e.texts;
     t.begin = arena.size();
     arena += util::unicode::to_lower(it.display_title);
     t.title = arena.size() - t.begin;
 
-    uint64_t f1 = 0;
-    Bits256 f2, f3;
     size_t field = 0;
     const auto add_words = [&](std::string_view text) {
       detail::any_word(text, [&](std::string_view word, bool ascii) {
@@ -265,9 +301,9 @@ struct Index::Data {
           arena += util::unicode::to_lower(word);
         }
         const std::string_view lower = std::string_view(arena).substr(start);
-        f1 |= uint64_t{1} << key_of(lower, 1).bit;
-        if (lower.size() >= 2) f2.set(key_of(lower, 2).bit);
-        if (lower.size() >= 3) f3.set(key_of(lower, 3).bit);
+        e.first |= uint64_t{1} << key_of(lower, 1).bit;
+        if (lower.size() >= 2) e.two.set(key_of(lower, 2).bit);
+        if (lower.size() >= 3) e.three.set(key_of(lower, 3).bit);
         return false;
       });
     };
@@ -289,19 +325,12 @@ struct Index::Data {
     if (it.aiCaption) add_words(*it.aiCaption);
     end_field();
 
-    Palette palette;
     for (const auto& text : it.colors) {
-      if (palette.size == palette.slots.size()) break;
-      if (auto rgb = thumbs::parse_hex(text)) palette.slots[palette.size++] = lab(*rgb);
+      if (e.palette.size == e.palette.slots.size()) break;
+      if (auto rgb = thumbs::parse_hex(text)) e.palette.slots[e.palette.size++] = lab(*rgb);
     }
-
-    items.push_back(std::move(item));
-    tag_names.push_back(std::move(tags));
-    first.push_back(f1);
-    two.push_back(f2);
-    three.push_back(f3);
-    palettes.push_back(palette);
-    texts.push_back(t);
+    live += t.ends.back();
+    return e;
   }
 };
 
@@ -314,69 +343,155 @@ namespace {
 
 // About how many arena bytes an item's texts take.
 size_t estimated_size(const model::Item& item, const std::vector<std::string>& tag_names) {
-  const auto size = [](const std::optional<std::string>& text) { return text ? text->size() : 0; };
+  const auto size = [](const auto& text) { return text ? text->size() : 0; };
   size_t n = 2 * item.display_title.size() + size(item.sourceURL) + size(item.note) +
              size(item.filePath) + size(item.ocrText) + size(item.aiCaption);
   for (const auto& name : tag_names) n += name.size() + 1;
   return n + n / 8;
 }
 
+// Items given as two lists.
+struct ListSource {
+  std::span<const model::ItemPtr> items;
+  std::span<const std::vector<std::string>> tag_names;
+
+  size_t size() const { return items.size(); }
+  const model::ItemPtr& item(size_t i) const { return items[i]; }
+  const std::vector<std::string>& names(size_t i) const {
+    static const std::vector<std::string> kNone;
+    return i < tag_names.size() ? tag_names[i] : kNone;
+  }
+  uint8_t part(size_t) const { return 0; }
+  bool same_names(size_t i, const std::vector<std::string>& names, uint8_t) const {
+    return this->names(i) == names;
+  }
+};
+
+// The items of a snapshot, each with the names of its accepted tags (as `tags_for`).
+// `seen` are the tag links and tags behind the names of the index's entries, if
+// they came from a snapshot.
+using Links = util::CowTextMap<std::vector<model::TagLink>>;
+static_assert(Links::kShards <= 256);
+
+class LibrarySource {
+ public:
+  LibrarySource(const model::Library& library, const std::optional<Links>& seen_links,
+                const std::vector<model::Tag>& seen_tags)
+      : library_(library) {
+    items_.reserve(library.size());
+    library.items().for_each([&](const model::ItemPtr& item) { items_.push_back(&item); });
+    names_.reserve(library.tags().size());
+    for (const auto& tag : library.tags()) names_.try_emplace(tag.id, &tag.name);
+    if (seen_links && seen_tags == library.tags())
+      for (size_t p = 0; p < Links::kShards; ++p)
+        shared_[p] = library.links().shares_part(p, *seen_links);
+  }
+
+  size_t size() const { return items_.size(); }
+  const model::ItemPtr& item(size_t i) const { return *items_[i]; }
+  std::vector<std::string> names(size_t i) const {
+    std::vector<std::string> out;
+    each_name(i, [&](const std::string& name) {
+      out.push_back(name);
+      return true;
+    });
+    return out;
+  }
+  uint8_t part(size_t i) const { return static_cast<uint8_t>(Links::part_of(item(i)->id)); }
+  // `names` are those of item i when the index last described it, with its links
+  // in `part` of the map.
+  bool same_names(size_t i, const std::vector<std::string>& names, uint8_t part) const {
+    // The item's links are those seen before when their part of the map is shared.
+    if (shared_[part]) return true;
+    size_t k = 0;
+    const bool same = each_name(
+        i, [&](const std::string& name) { return k < names.size() && names[k++] == name; });
+    return same && k == names.size();
+  }
+
+ private:
+  // Calls f(name) for each tag name of item i while f returns true; false when it stopped.
+  template <typename F>
+  bool each_name(size_t i, F&& f) const {
+    const auto* links = library_.links_of(item(i)->id);
+    if (!links) return true;
+    for (const auto& link : *links) {
+      auto found = names_.find(link.tagId);
+      if (found != names_.end() && !f(*found->second)) return false;
+    }
+    return true;
+  }
+
+  const model::Library& library_;
+  std::vector<const model::ItemPtr*> items_;
+  std::unordered_map<std::string_view, const std::string*> names_;  // tag id → name
+  std::array<bool, Links::kShards> shared_{};  // parts of the links seen before
+};
+
 }  // namespace
+
+template <typename Source>
+void Index::update(const Source& src) {
+  if (!data_) data_ = std::make_unique<Data>();  // moved from
+  Data& d = *data_;
+  const size_t n = src.size(), old_n = d.items.size();
+  const auto same = [&](size_t i, size_t j) {
+    return src.item(i) == d.items[j] && src.same_names(i, d.tag_names[j], d.parts[j]);
+  };
+  size_t head = 0;
+  while (head < n && head < old_n && same(head, head)) ++head;
+  size_t tail = 0;
+  while (tail < n - head && tail < old_n - head && same(n - 1 - tail, old_n - 1 - tail)) ++tail;
+  if (head == n && head == old_n) return;
+
+  // The replaced part: entries of the same items may still be reused. The index
+  // holds the handles of the items it describes, so no other item can take the
+  // address of one of them.
+  const size_t old_end = old_n - tail;
+  std::unordered_map<const model::Item*, size_t> previous;
+  previous.reserve(old_end - head);
+  for (size_t j = head; j < old_end; ++j) previous.emplace(d.items[j].get(), j);
+  std::vector<bool> taken(old_end - head);
+
+  if (old_n == 0) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) bytes += estimated_size(*src.item(i), src.names(i));
+    d.arena.reserve(bytes);
+  }
+  Data mid;
+  mid.reserve(n - tail - head);
+  for (size_t i = head; i < n - tail; ++i) {
+    const model::ItemPtr& item = src.item(i);
+    auto found = previous.find(item.get());
+    if (found != previous.end() && !taken[found->second - head] &&
+        src.same_names(i, d.tag_names[found->second], d.parts[found->second])) {
+      const size_t j = found->second;
+      taken[j - head] = true;
+      mid.push(item, std::move(d.tag_names[j]), d.entry(j));
+    } else {
+      std::vector<std::string> names = src.names(i);
+      Entry e = d.prepare(*item, names);
+      e.part = src.part(i);
+      mid.push(item, std::move(names), e);
+    }
+  }
+  for (size_t j = head; j < old_end; ++j)
+    if (!taken[j - head]) d.live -= d.texts[j].ends.back();
+  d.replace(head, old_end - head, std::move(mid));
+  if (d.arena.size() > 2 * d.live + (size_t{1} << 20)) d.compact();
+}
 
 void Index::assign(std::span<const model::ItemPtr> items,
                    std::span<const std::vector<std::string>> tag_names) {
-  static const std::vector<std::string> kNoTags;
-  const auto names_of = [&](size_t i) -> const std::vector<std::string>& {
-    return i < tag_names.size() ? tag_names[i] : kNoTags;
-  };
-  if (!data_) data_ = std::make_unique<Data>();  // moved from
-  Data& old = *data_;
-  // The index holds the handles of the items it describes, so none of them is
-  // changed in place and no other item can take the address of one of them.
-  std::unordered_map<const model::Item*, size_t> previous;
-  previous.reserve(old.items.size());
-  for (size_t i = 0; i < old.items.size(); ++i) previous.emplace(old.items[i].get(), i);
-
-  // Which previous entry each item takes over, if any.
-  constexpr size_t kNew = SIZE_MAX;
-  std::vector<size_t> source(items.size(), kNew);
-  std::vector<bool> taken(old.items.size());
-  size_t added = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    auto it = previous.find(items[i].get());
-    if (it != previous.end() && !taken[it->second] && old.tag_names[it->second] == names_of(i)) {
-      source[i] = it->second;
-      taken[it->second] = true;
-    } else {
-      added += estimated_size(*items[i], names_of(i));
-    }
-  }
-
-  auto next = std::make_unique<Data>();
-  next->reserve(items.size());
-  next->arena = std::move(old.arena);
-  next->arena.reserve(next->arena.size() + added);
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (source[i] != kNew)
-      next->take(old, source[i]);
-    else
-      next->add(items[i], names_of(i));
-  }
-  if (next->arena.size() > 2 * next->used() + (size_t{1} << 20)) next->compact();
-  data_ = std::move(next);
+  update(ListSource{items, tag_names});
+  data_->links.reset();
 }
 
 void Index::assign(const model::Library& library) {
-  std::vector<model::ItemPtr> items;
-  std::vector<std::vector<std::string>> names;
-  items.reserve(library.size());
-  names.reserve(library.size());
-  for (const auto& item : library.items()) {
-    items.push_back(item);
-    auto& tags = names.emplace_back();
-    for (const auto& tag : library.tags_for(item->id)) tags.push_back(tag.name);
-  }
-  assign(items, names);
+  if (!data_) data_ = std::make_unique<Data>();
+  update(LibrarySource(library, data_->links, data_->tags));
+  data_->links = library.links();
+  data_->tags = library.tags();
 }
 
 size_t Index::size() const {

@@ -151,8 +151,8 @@ Status Store::delete_collection(std::string_view id) {
 
   std::unordered_set<std::string> doomed_set(doomed.begin(), doomed.end());
   std::vector<std::string> moved;
-  lib.homes().for_each([&](const std::string& item, const std::string& home) {
-    if (doomed_set.contains(home)) moved.push_back(item);
+  lib.homes().for_each([&](std::string_view item, const model::CollectionRef& home) {
+    if (doomed_set.contains(*home)) moved.emplace_back(item);
   });
   std::sort(moved.begin(), moved.end());
 
@@ -173,7 +173,7 @@ Status Store::delete_collection(std::string_view id) {
     c.deletedAt = now;
     c.modifiedAt = now;
   }
-  for (const auto& item : moved) mut.homes_mut().set(item, inbox_id);
+  for (const auto& item : moved) mut.set_home(item, inbox_id);
   return write_mirror();
 }
 
@@ -194,8 +194,8 @@ Status Store::move_to_collection(const std::vector<std::string>& ids, std::strin
     return {};
   }));
 
-  auto& homes = library_mut().homes_mut();
-  for (const auto& id : ids) homes.set(id, target_id);
+  model::Library& mut = library_mut();
+  for (const auto& id : ids) mut.set_home(id, target_id);
   return {};
 }
 
@@ -233,7 +233,7 @@ Result<std::optional<std::string>> Store::add_tag(std::string_view item_id,
               "INSERT OR REPLACE INTO itemTag (itemId, tagId, source, status, addedAt) VALUES "
               "(?1, ?2, ?3, 'accepted', ?4)",
               item_id, tag_id, "user", util::now_seconds()));
-  library_mut().links_mut().mut(std::string(item_id)).push_back(model::TagLink{tag_id, "user"});
+  library_mut().links_mut().mut(item_id).push_back(model::TagLink{tag_id, "user"});
   VL_TRY(write_mirror());
   return std::optional<std::string>(tag_id);
 }
@@ -249,7 +249,7 @@ Status Store::add_ai_tags(std::string_view item_id, const std::vector<std::strin
                 "(?1, ?2, ?3, 'accepted', ?4)",
                 item_id, tag_id, "ai", util::now_seconds()));
     if (db_.changes() != 1) continue;
-    library_mut().links_mut().mut(std::string(item_id)).push_back(model::TagLink{tag_id, "ai"});
+    library_mut().links_mut().mut(item_id).push_back(model::TagLink{tag_id, "ai"});
     added = true;
   }
   if (added) return write_mirror();

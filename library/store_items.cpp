@@ -23,7 +23,7 @@ using internal::rerun;
 namespace {
 
 // Image embeddings held in memory have exactly this many values.
-constexpr size_t kEmbeddingDim = 512;
+constexpr size_t kEmbeddingDim = model::kEmbeddingSize;
 
 // The palette as a compact JSON array of strings; nothing for an empty palette.
 std::optional<std::string> colors_text(const std::vector<std::string>& colors) {
@@ -173,7 +173,7 @@ Status Store::insert_item(const ingest::NewItem& item,
 
   model::Library& mut = library_mut();
   mut.insert_in_added_order(std::move(entry));
-  if (home) mut.homes_mut().set(item.id, *home);
+  if (home) mut.set_home(item.id, *home);
   return {};
 }
 
@@ -288,9 +288,11 @@ Status Store::set_embedding(std::string_view id, const std::vector<float>& vecto
   VL_TRY(stmt.run());
   // Memory holds only vectors of the model's size, as a fresh load would.
   std::string key(id);
-  if (vector.size() == kEmbeddingDim)
-    library_mut().embeddings_mut().set(key, std::make_shared<const std::vector<float>>(vector));
-  else if (library_->embeddings().contains(key))
+  if (vector.size() == kEmbeddingDim) {
+    auto values = std::make_shared<model::EmbeddingValues>();
+    std::copy(vector.begin(), vector.end(), values->begin());
+    library_mut().embeddings_mut().set(key, std::move(values));
+  } else if (library_->embeddings().contains(key))
     library_mut().embeddings_mut().erase(key);
   return {};
 }

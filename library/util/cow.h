@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -368,7 +369,7 @@ class CowKeyedSet {
     size_t hash = 0;
   };
   struct Shard {
-    std::vector<Slot> slots;  // a power of two in size, at most three quarters full
+    std::vector<Slot> slots;  // a power of two in size, at most seven eighths full
     size_t count = 0;
 
     size_t mask() const { return slots.size() - 1; }
@@ -380,9 +381,9 @@ class CowKeyedSet {
       return i;
     }
     void grow_for(size_t n) {
-      if (!slots.empty() && n * 4 <= slots.size() * 3) return;
+      if (!slots.empty() && n * 8 <= slots.size() * 7) return;
       size_t size = slots.empty() ? 8 : slots.size();
-      while (n * 4 > size * 3) size *= 2;
+      while (n * 8 > size * 7) size *= 2;
       std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
       for (auto& slot : old) {
         if (!slot.value) continue;
@@ -408,6 +409,181 @@ class CowKeyedSet {
     }
   };
 
+  static size_t shard_of(size_t h) { return (h >> 40) % kShards; }
+  Shard& own(size_t s) { return own_shared(shards_[s]); }
+
+  std::array<std::shared_ptr<Shard>, kShards> shards_{};
+  size_t size_ = 0;
+};
+
+// A text key kept in place when it has at most 39 bytes (an item id has 36), on
+// the heap otherwise: a map of item ids makes no allocation per key.
+class CompactKey {
+ public:
+  CompactKey() = default;
+  explicit CompactKey(std::string_view text) {
+    if (text.size() <= kInline) {
+      std::copy(text.begin(), text.end(), chars_.begin());
+      size_ = static_cast<uint8_t>(text.size());
+    } else {
+      long_ = std::make_unique<std::string>(text);
+    }
+  }
+  CompactKey(const CompactKey& other)
+      : long_(other.long_ ? std::make_unique<std::string>(*other.long_) : nullptr),
+        chars_(other.chars_),
+        size_(other.size_) {}
+  CompactKey& operator=(const CompactKey& other) {
+    if (this != &other) *this = CompactKey(other);
+    return *this;
+  }
+  CompactKey(CompactKey&&) noexcept = default;
+  CompactKey& operator=(CompactKey&&) noexcept = default;
+
+  std::string_view view() const {
+    return long_ ? std::string_view(*long_) : std::string_view(chars_.data(), size_);
+  }
+
+ private:
+  static constexpr size_t kInline = 39;
+  std::unique_ptr<std::string> long_;
+  std::array<char, kInline> chars_{};
+  uint8_t size_ = 0;
+};
+
+// A map from short texts (item ids) to values: open addressing in shards held by
+// shared handle, so a copy shares the shards and a write copies only the shard it
+// touches. Keys and values lie in the slots themselves (see CompactKey), so an
+// entry costs no allocation of its own. A reference to a value stays valid until
+// the next insertion into or removal from the map.
+template <typename V>
+class CowTextMap {
+ public:
+  static constexpr size_t kShards = 256;
+
+  const V* find(std::string_view key) const {
+    const size_t h = hash_of(key);
+    const auto& shard = shards_[shard_of(h)];
+    if (!shard) return nullptr;
+    const Slot& slot = shard->slots[shard->slot_of(key, h)];
+    return slot.hash ? &slot.value : nullptr;
+  }
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+  // Exclusive access to the value of `key` (inserted default-constructed when missing).
+  V& mut(std::string_view key) {
+    const size_t h = hash_of(key);
+    Shard& shard = own(shard_of(h));
+    shard.grow_for(shard.count + 1);
+    const size_t i = shard.slot_of(key, h);
+    if (!shard.slots[i].hash) {
+      Slot& slot = shard.slots[i];
+      slot.hash = h;
+      slot.key = CompactKey(key);
+      ++shard.count;
+      ++size_;
+    }
+    return shard.slots[i].value;
+  }
+  // Exclusive access to an existing value, or nullptr.
+  V* find_mut(std::string_view key) {
+    const size_t h = hash_of(key);
+    const size_t s = shard_of(h);
+    if (!shards_[s] || !shards_[s]->slots[shards_[s]->slot_of(key, h)].hash) return nullptr;
+    Shard& shard = own(s);
+    return &shard.slots[shard.slot_of(key, h)].value;
+  }
+  void set(std::string_view key, V value) { mut(key) = std::move(value); }
+  bool erase(std::string_view key) {
+    const size_t h = hash_of(key);
+    const size_t s = shard_of(h);
+    if (!shards_[s]) return false;
+    const size_t i = shards_[s]->slot_of(key, h);
+    if (!shards_[s]->slots[i].hash) return false;
+    own(s).erase_at(i);
+    --size_;
+    return true;
+  }
+
+  void clear() {
+    for (auto& s : shards_) s.reset();
+    size_ = 0;
+  }
+  // Prepares room for about `total` entries spread over the shards.
+  void reserve(size_t total) {
+    for (size_t s = 0; s < kShards; ++s)
+      own(s).grow_for(total / kShards + total / (kShards * 8) + 1);
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  // Calls f(key, value) for every entry, in no particular order.
+  template <typename F>
+  void for_each(F&& f) const {
+    for (const auto& shard : shards_)
+      if (shard)
+        for (const auto& slot : shard->slots)
+          if (slot.hash) f(slot.key.view(), slot.value);
+  }
+  // The part of any such map that holds `key` (< kShards).
+  static size_t part_of(std::string_view key) { return shard_of(hash_of(key)); }
+  // True when this map and `other` share that part, so that the entry (or absence)
+  // of every key in it is certainly the same in both.
+  bool shares_part(size_t part, const CowTextMap& other) const {
+    return shards_[part] == other.shards_[part];
+  }
+
+ private:
+  struct Slot {
+    size_t hash = 0;  // 0 marks a free slot
+    CompactKey key;
+    V value{};
+  };
+  struct Shard {
+    std::vector<Slot> slots;  // a power of two in size, at most seven eighths full
+    size_t count = 0;
+
+    size_t mask() const { return slots.size() - 1; }
+    // The slot holding `key`, or the free slot where it would go.
+    size_t slot_of(std::string_view key, size_t h) const {
+      size_t i = h & mask();
+      while (slots[i].hash && (slots[i].hash != h || slots[i].key.view() != key))
+        i = (i + 1) & mask();
+      return i;
+    }
+    void grow_for(size_t n) {
+      if (!slots.empty() && n * 8 <= slots.size() * 7) return;
+      size_t size = slots.empty() ? 2 : slots.size();
+      while (n * 8 > size * 7) size *= 2;
+      std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
+      for (auto& slot : old) {
+        if (!slot.hash) continue;
+        size_t i = slot.hash & mask();
+        while (slots[i].hash) i = (i + 1) & mask();
+        slots[i] = std::move(slot);
+      }
+    }
+    // Empties slot i and moves later entries of its probe run back into the gap.
+    void erase_at(size_t i) {
+      slots[i] = Slot();
+      --count;
+      for (size_t j = (i + 1) & mask(); slots[j].hash; j = (j + 1) & mask()) {
+        const size_t home = slots[j].hash & mask();
+        // Move back unless the entry's home lies cyclically in (i, j].
+        const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (!stays) {
+          slots[i] = std::move(slots[j]);
+          slots[j] = Slot();
+          i = j;
+        }
+      }
+    }
+  };
+
+  static size_t hash_of(std::string_view key) {
+    const size_t h = StringHash{}(key);
+    return h ? h : 1;
+  }
   static size_t shard_of(size_t h) { return (h >> 40) % kShards; }
   Shard& own(size_t s) { return own_shared(shards_[s]); }
 

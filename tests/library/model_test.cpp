@@ -179,6 +179,52 @@ TEST(ItemPaths, ResolvingRefusesFoldersLinkedOutside) {
             fs::canonical(root / "items" / "2024-01") / "link");
 }
 
+TEST(OptionalText, ReadsAndAssignsLikeAnOptionalString) {
+  model::OptionalText text;
+  EXPECT_FALSE(text);
+  EXPECT_EQ(text, std::nullopt);
+  EXPECT_EQ(text.value_or("none"), "none");
+  EXPECT_EQ(std::optional<std::string>(text), std::nullopt);
+
+  text = "note";
+  EXPECT_TRUE(text.has_value());
+  EXPECT_EQ(text, "note");
+  EXPECT_EQ(text->size(), 4u);
+  model::OptionalText copy = text;
+  text->append(" changed");
+  EXPECT_EQ(copy, "note");  // a copy owns its own text
+  EXPECT_EQ(text, std::optional<std::string>("note changed"));
+  EXPECT_FALSE(text == copy);
+
+  std::optional<std::string> plain = copy;
+  EXPECT_EQ(plain, "note");
+  text = std::optional<std::string>();
+  EXPECT_EQ(text, model::OptionalText());
+  copy.reset();
+  EXPECT_EQ(copy, text);
+}
+
+TEST(TextList, KeepsEveryTextWhateverItsLength) {
+  const std::vector<std::string> texts = {"#FFAA00",
+                                          "",
+                                          std::string(300, 'x'),
+                                          std::string(254, 'y'),
+                                          std::string(255, 'z'),
+                                          std::string("a\0b", 3)};
+  model::TextList list = texts;
+  EXPECT_EQ(list.size(), texts.size());
+  EXPECT_EQ(list, texts);
+  EXPECT_EQ(std::vector<std::string>(list), texts);
+  EXPECT_EQ(list[2], texts[2]);
+  EXPECT_EQ(list[5], texts[5]);
+
+  model::TextList other = {"#FFAA00"};
+  EXPECT_FALSE(other == list);
+  other.clear();
+  EXPECT_TRUE(other.empty());
+  EXPECT_EQ(other.begin(), other.end());
+}
+
 TEST(Item, FileNameAndExtensionComeFromThePath) {
   struct Case {
     std::optional<fs::path> path;

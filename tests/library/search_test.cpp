@@ -332,4 +332,44 @@ TEST(SearchIndex, DropsTextsOfReplacedItems) {
   EXPECT_EQ(index.score(1, search::Query("beta")), 18.0f);
 }
 
+TEST(SearchIndex, FollowsTheChangesOfSnapshotsItemsAndTags) {
+  const auto add = [](model::Library& lib, std::string title, double added) {
+    model::Item item = titled(std::move(title));
+    item.added = model::DateTime::from_seconds(added);
+    lib.insert_in_added_order(std::make_shared<const model::Item>(std::move(item)));
+  };
+  model::Library first;
+  first.tags_mut().push_back({"t1", "Beach"});
+  for (int i = 0; i < 2000; ++i) add(first, "Item " + std::to_string(i), 1000 + i);
+  search::Index index;
+  index.assign(first);
+
+  // A new snapshot: a tag on one item, a changed title, an item added and one removed.
+  model::Library next = first;
+  next.links_mut().mut("Item 5").push_back({"t1", "user"});
+  next.item_mut("Item 900")->display_title = "Beach house";
+  add(next, "Beach towel", 5000);
+  next.remove_items({"Item 1500"});
+  index.assign(next);
+
+  search::Index fresh;
+  fresh.assign(next);
+  for (const auto* query : {"beach", "item", "house", "towel", "item 5"}) {
+    const search::Query q(query);
+    const auto hits = index.match(q);
+    const auto expected = fresh.match(q);
+    ASSERT_EQ(hits.size(), expected.size()) << query;
+    for (size_t k = 0; k < hits.size(); ++k) {
+      EXPECT_EQ(index.item(hits[k].position), fresh.item(expected[k].position)) << query;
+      EXPECT_EQ(hits[k].score, expected[k].score) << query;
+    }
+  }
+  EXPECT_EQ(index.match(search::Query("beach")).size(), 3u);
+
+  // Back to the first snapshot, which the changes left as it was.
+  index.assign(first);
+  EXPECT_TRUE(index.match(search::Query("beach")).empty());
+  EXPECT_EQ(index.size(), 2000u);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -90,6 +91,63 @@ TEST(CowKeyedSet, FindsByTheValuesOwnKeyAcrossErasesAndCopies) {
   size_t seen = 0;
   set.for_each([&](const RecordPtr&) { ++seen; });
   EXPECT_EQ(seen, live);
+}
+
+TEST(CowTextMap, MatchesAPlainMapAcrossWritesErasesAndCopies) {
+  // Item ids fit in place; the long keys take the other way.
+  const auto key = [](int i) {
+    std::string k =
+        i % 7 == 0 ? "a-long-key-that-does-not-fit-in-place-" : "00000000-0000-4000-8000-";
+    k += std::to_string(i % 7 == 0 ? i : 100'000'000'000 + i);
+    return k;
+  };
+  util::CowTextMap<int> map;
+  std::map<std::string, int> expected;
+  std::mt19937 random(5);
+  util::CowTextMap<int> before;
+  std::map<std::string, int> expected_before;
+  for (int step = 0; step < 20'000; ++step) {
+    if (step == 10'000) {
+      before = map;
+      expected_before = expected;
+    }
+    const std::string k = key(static_cast<int>(random() % 3000));
+    if (random() % 3 == 0) {
+      EXPECT_EQ(map.erase(k), expected.erase(k) == 1) << k;
+    } else {
+      map.mut(k) += step;
+      expected[k] += step;
+    }
+  }
+  for (const auto& [m, want] : {std::pair{&map, &expected}, std::pair{&before, &expected_before}}) {
+    ASSERT_EQ(m->size(), want->size());
+    for (int i = 0; i < 3000; ++i) {
+      const auto found = want->find(key(i));
+      const int* got = m->find(key(i));
+      ASSERT_EQ(got != nullptr, found != want->end()) << key(i);
+      if (got) {
+        EXPECT_EQ(*got, found->second) << key(i);
+      }
+    }
+    size_t seen = 0;
+    m->for_each([&](std::string_view k, int v) {
+      ++seen;
+      EXPECT_EQ(want->at(std::string(k)), v);
+    });
+    EXPECT_EQ(seen, want->size());
+  }
+}
+
+TEST(CowTextMap, CopiesShareEveryPartButTheOneWritten) {
+  util::CowTextMap<int> a;
+  for (int i = 0; i < 2000; ++i) a.set("item-" + std::to_string(i), i);
+  util::CowTextMap<int> b = a;
+  *b.find_mut("item-7") = -7;
+  const size_t written = util::CowTextMap<int>::part_of("item-7");
+  for (size_t part = 0; part < util::CowTextMap<int>::kShards; ++part)
+    EXPECT_EQ(b.shares_part(part, a), part != written) << part;
+  EXPECT_EQ(*a.find("item-7"), 7);
+  EXPECT_EQ(*b.find("item-7"), -7);
 }
 
 TEST(ChunkedList, InsertsAcrossChunksAndSplits) {
