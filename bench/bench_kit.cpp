@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "bench/timing.h"
 #include "kit/app.h"
 
 namespace {
@@ -124,10 +125,7 @@ class Assets : public AssetSource {
   std::vector<std::string> list(std::string_view) const override { return {"icons/heart.svg"}; }
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/library_gen.h"
+#include "bench/timing.h"
 #include "library/store.h"
 #include "ui/lib_run.h"
 #include "ui/lib_start.h"
@@ -32,16 +33,9 @@ namespace {
 
 constexpr int kRuns = 5;
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::ms_since;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "bench_start: %s\n", what.c_str());

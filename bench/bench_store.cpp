@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/library_gen.h"
+#include "bench/timing.h"
 #include "library/search.h"
 #include "library/store.h"
 #include "library/util/uuid.h"
@@ -73,16 +74,9 @@ using bench::check;
 
 constexpr int kRuns = 9;
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::ms_since;
 
 // --- The same reads with nothing around them ---
 
