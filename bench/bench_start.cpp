@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/library_gen.h"
+#include "bench/scratch_dir.h"
 #include "bench/timing.h"
 #include "library/store.h"
 #include "ui/lib_run.h"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 using bench::Clock;
 using bench::median;
@@ -122,16 +123,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return run_child(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return run_open_child(argv[2]);
 
-  std::string pattern = (fs::temp_directory_path() / "velloran-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const fs::path dir = pattern;
-  struct RemoveAtExit {
-    fs::path dir;
-    ~RemoveAtExit() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } remove_at_exit{dir};
+  const bench::ScratchDir scratch;
+  if (scratch.path().empty()) return 1;
+  const fs::path& dir = scratch.path();
   const fs::path root = dir / "lib";
   const fs::path home = dir / "home";
   fs::create_directories(home);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/library_gen.h"
+#include "bench/scratch_dir.h"
 #include "bench/timing.h"
 #include "library/search.h"
 #include "library/store.h"
@@ -165,16 +166,9 @@ double open_ms(const fs::path& root) {
 }  // namespace
 
 int main() {
-  std::string pattern = (fs::temp_directory_path() / "velloran-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const fs::path dir = pattern;
-  struct RemoveAtExit {
-    fs::path dir;
-    ~RemoveAtExit() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } remove_at_exit{dir};
+  const bench::ScratchDir scratch;
+  if (scratch.path().empty()) return 1;
+  const fs::path& dir = scratch.path();
   const fs::path root = dir / "lib";
   {
     auto created = store::Store::create(root);
