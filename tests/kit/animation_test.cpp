@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/app.h"
+#include "probe.h"
 
 namespace kit {
 namespace {
@@ -61,11 +62,6 @@ TEST(EasingTest, ProgressOverTime) {
   EXPECT_EQ(instant.progress(Duration::zero()), 1);
   EXPECT_FALSE(instant.running(Duration::zero()));
 }
-
-struct Probe {
-  std::function<Element(Window&)> build;
-  Element render(Window& w, Context<Probe>&) { return build(w); }
-};
 
 class AnimationTest : public ::testing::Test {
  protected:

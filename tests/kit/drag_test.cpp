@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/app.h"
+#include "probe.h"
 
 namespace kit {
 namespace {
@@ -22,11 +23,6 @@ struct Pill {
   Element render(Window&, Context<Pill>&) {
     return div().id("pill").w(60).h(20).bg(rgb(0xff0000)).child(label);
   }
-};
-
-struct Probe {
-  std::function<Element(Window&, Context<Probe>&)> build;
-  Element render(Window& w, Context<Probe>& cx) { return build(w, cx); }
 };
 
 Entity<Pill> make_pill(const Items& items, Window&, App& app) {

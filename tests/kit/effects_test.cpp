@@ -9,14 +9,10 @@
 #include <QPainter>
 
 #include "kit/app.h"
+#include "probe.h"
 
 namespace kit {
 namespace {
-
-struct Probe {
-  std::function<Element(Window&)> build;
-  Element render(Window& w, Context<Probe>&) { return build(w); }
-};
 
 class EffectsTest : public ::testing::Test {
  protected:

@@ -11,14 +11,10 @@
 #include "kit/mask.h"
 #include "kit/paint.h"
 #include "kit/scrollbar.h"
+#include "probe.h"
 
 namespace kit {
 namespace {
-
-struct Probe {
-  std::function<Element(Window&)> build;
-  Element render(Window& w, Context<Probe>&) { return build(w); }
-};
 
 class ScrollTest : public ::testing::Test {
  protected:

@@ -1,4 +1,5 @@
 #include "kit/app.h"
+#include "probe.h"
 
 #include <functional>
 #include <string>
@@ -8,16 +9,6 @@
 
 namespace kit {
 namespace {
-
-// A view whose tree comes from the test.
-struct Probe {
-  std::function<Element(Window&, Context<Probe>&)> build;
-  int renders = 0;
-  Element render(Window& w, Context<Probe>& cx) {
-    ++renders;
-    return build(w, cx);
-  }
-};
 
 class WindowTest : public ::testing::Test {
  protected:
