@@ -372,8 +372,8 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
                   }));
 
   // At most one home per item; links usually belong to fewer items than that.
-  lib.homes_.reserve(lib.items_.size());
-  lib.links_.reserve(lib.items_.size() / 2);
+  lib.homes_.reserve(lib.items_.size(), arena);
+  lib.links_.reserve(lib.items_.size() / 2, arena);
   // Each collection id is read into one shared text.
   std::unordered_map<std::string, CollectionRef, util::StringHash, util::StringEq> home_ids;
   VL_TRY(each_row(db, "select itemId, collectionId from itemCollection", [&](Row& row) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace util {
@@ -89,19 +90,33 @@ class Arena {
   static std::atomic<size_t> huge_used_;
 };
 
-// A standard allocator over a shared arena. Every copy keeps the arena alive, so objects
-// made with std::allocate_shared hold their arena until the last of them dies.
+// A standard allocator over a shared arena, or over the heap when it has none. Every copy
+// keeps the arena alive, so objects made with std::allocate_shared hold their arena until
+// the last of them dies. A container copied or given a new allocator takes the heap one:
+// only what is made while the arena is filled lies in it.
 template <typename T>
 class ArenaAllocator {
  public:
   using value_type = T;
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  using is_always_equal = std::false_type;
 
+  ArenaAllocator() = default;
   explicit ArenaAllocator(std::shared_ptr<Arena> arena) : arena_(std::move(arena)) {}
   template <typename U>
   ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.arena()) {}
 
-  T* allocate(size_t n) { return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T))); }
-  void deallocate(T*, size_t) {}  // given back with the arena
+  T* allocate(size_t n) {
+    if (!arena_) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (!arena_) std::allocator<T>().deallocate(p, n);
+    // Arena memory is given back with the arena.
+  }
+  ArenaAllocator select_on_container_copy_construction() const { return ArenaAllocator(); }
 
   const std::shared_ptr<Arena>& arena() const { return arena_; }
 
