@@ -20,6 +20,7 @@
 #include "bench/timing.h"
 #include "library/search.h"
 #include "library/store.h"
+#include "library/util/arena.h"
 #include "library/util/uuid.h"
 
 namespace fs = std::filesystem;
@@ -123,10 +124,11 @@ void read_all(sqlite3* db, const char* sql) {
   g_sink = g_sink + sink;
 }
 
-// Bytes the allocator hands out, in its heap and in blocks of their own.
+// Bytes the allocator hands out, in its heap and in blocks of their own, and the huge
+// pages that arenas have filled outside it.
 size_t heap_held() {
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return info.uordblks + info.hblkhd + util::Arena::huge_bytes_used();
 }
 
 double bare_read_ms(const fs::path& root) {
@@ -203,7 +205,10 @@ int main() {
     g_counting = false;
     if (!store.ok()) return 1;
     snapshot_mb = static_cast<double>(heap_held() - held_before) / (1 << 20);
-    peak_mb = static_cast<double>(g_heap_peak.load() - heap_before) / (1 << 20);
+    // Arenas only grow while loading: their pages add to the heap's peak.
+    peak_mb = static_cast<double>(g_heap_peak.load() - heap_before +
+                                  static_cast<int64_t>(util::Arena::huge_bytes_used())) /
+              (1 << 20);
 
     // Inserts while a reader holds the previous snapshot.
     for (int i = 0; i < 200; ++i) {

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "library/model.h"
+#include "library/util/arena.h"
 #include "library/util/unicode.h"
 
 namespace model {
@@ -271,10 +272,11 @@ TextList parse_palette(std::string_view s, std::vector<std::string>& colors) {
 // --- Embeddings ---
 
 // The values of an embedding blob; nothing unless it holds exactly kEmbeddingSize.
-Embedding read_embedding(std::string_view blob) {
+Embedding read_embedding(std::string_view blob,
+                         const util::ArenaAllocator<EmbeddingValues>& alloc) {
   if (blob.size() / 4 != kEmbeddingSize) return nullptr;
   // One allocation for the values and their handle's count.
-  auto values = std::make_shared_for_overwrite<EmbeddingValues>();
+  auto values = std::allocate_shared_for_overwrite<EmbeddingValues>(alloc);
   std::memcpy(values->data(), blob.data(), kEmbeddingSize * 4);
   if constexpr (std::endian::native == std::endian::big) {
     for (float& v : *values) {
@@ -297,6 +299,10 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
   std::string items_prefix = (root / "items").native();
   if (items_prefix.empty() || items_prefix.back() != '/') items_prefix += '/';
   std::vector<std::string> palette;
+  // The records read here live about as long as each other: they share one arena, which
+  // goes when the last of them does. Records replaced by later edits are made on the heap.
+  const auto arena = std::make_shared<util::Arena>();
+  const util::ArenaAllocator<Item> item_alloc(arena);
 
   VL_TRY(each_row(
       db,
@@ -304,7 +310,7 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
       "createdAt, addedAt, favourite, hiddenAt, deletedAt, ocrText, aiCaption, colors, "
       "enrichedAt, viaURL, remoteURL, openCount, lastOpenedAt from item order by addedAt desc",
       [&](Row& row) {
-        auto item = std::make_shared<Item>();
+        auto item = std::allocate_shared<Item>(item_alloc);
         Item& it = *item;
         it.id = row.text(0);
         it.kind = ItemKind::parse(row.text(1));
@@ -366,8 +372,8 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
                   }));
 
   // At most one home per item; links usually belong to fewer items than that.
-  lib.homes_.reserve(lib.items_.size());
-  lib.links_.reserve(lib.items_.size() / 2);
+  lib.homes_.reserve(lib.items_.size(), arena);
+  lib.links_.reserve(lib.items_.size() / 2, arena);
   // Each collection id is read into one shared text.
   std::unordered_map<std::string, CollectionRef, util::StringHash, util::StringEq> home_ids;
   VL_TRY(each_row(db, "select itemId, collectionId from itemCollection", [&](Row& row) {
@@ -424,12 +430,13 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
                     board->set(item_id, pos);
                   }));
 
+  const util::ArenaAllocator<EmbeddingValues> embedding_alloc(arena);
   VL_TRY(
       each_row(db, "select itemId, vector from embedding where kind = 'clip-image'", [&](Row& row) {
         std::string_view item_id = row.text(0);
         std::string_view blob = row.blob(1);
         if (row.failed()) return;
-        if (Embedding values = read_embedding(blob))
+        if (Embedding values = read_embedding(blob, embedding_alloc))
           lib.embeddings_.set(item_id, std::move(values));
       }));
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "library/util/arena.h"
+
 namespace util {
 
 // Exclusive access to what `p` holds: made when missing, copied first when another
@@ -509,10 +511,12 @@ class CowTextMap {
     for (auto& s : shards_) s.reset();
     size_ = 0;
   }
-  // Prepares room for about `total` entries spread over the shards.
-  void reserve(size_t total) {
+  // Prepares room for about `total` entries spread over the shards, the tables placed in
+  // `arena` when one is given (later growth and copies go to the heap).
+  void reserve(size_t total, const std::shared_ptr<Arena>& arena = nullptr) {
+    const Alloc alloc(arena);
     for (size_t s = 0; s < kShards; ++s)
-      own(s).grow_for(total / kShards + total / (kShards * 8) + 1);
+      own(s).grow_for(total / kShards + total / (kShards * 8) + 1, alloc);
   }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -539,8 +543,9 @@ class CowTextMap {
     CompactKey key;
     V value{};
   };
+  using Alloc = ArenaAllocator<Slot>;
   struct Shard {
-    std::vector<Slot> slots;  // a power of two in size, at most seven eighths full
+    std::vector<Slot, Alloc> slots;  // a power of two in size, at most seven eighths full
     size_t count = 0;
 
     size_t mask() const { return slots.size() - 1; }
@@ -551,11 +556,11 @@ class CowTextMap {
         i = (i + 1) & mask();
       return i;
     }
-    void grow_for(size_t n) {
+    void grow_for(size_t n, const Alloc& alloc = Alloc()) {
       if (!slots.empty() && n * 8 <= slots.size() * 7) return;
       size_t size = slots.empty() ? 2 : slots.size();
       while (n * 8 > size * 7) size *= 2;
-      std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
+      auto old = std::exchange(slots, std::vector<Slot, Alloc>(size, alloc));
       for (auto& slot : old) {
         if (!slot.hash) continue;
         size_t i = slot.hash & mask();

@@ -11,6 +11,7 @@
 
 #include "library/schema.h"
 #include "library/url.h"
+#include "library/util/arena.h"
 #include "library/util/clock.h"
 
 namespace {
@@ -365,6 +366,34 @@ TEST_F(LibraryTest, ItemRowsBecomeItemsNewestFirst) {
   EXPECT_EQ(lib.item("old")->display_title, "Untitled");
   EXPECT_EQ(lib.item("nope"), nullptr);
   EXPECT_EQ(lib.entry("new").get(), n);
+}
+
+TEST_F(LibraryTest, LoadedRecordsOutliveTheirLibrary) {
+  // Enough items that the load places them in huge pages as well as on the heap.
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+      "INSERT INTO item (id, kind, title, createdAt, addedAt, modifiedAt) "
+      "SELECT printf('item-%05d', i), 'image', 'Title ' || i, 1, i, 1 FROM n");
+  embedding("item-00001", 2048);
+  const size_t before = util::Arena::huge_bytes_used();
+  model::ItemPtr first, last;
+  model::Embedding values;
+  {
+    Library lib = load();
+    ASSERT_EQ(lib.size(), 12000u);
+    EXPECT_GT(util::Arena::huge_bytes_used(), before);
+    first = lib.entry("item-00001");
+    last = lib.entry("item-12000");
+    values = lib.embedding("item-00001");
+  }
+  ASSERT_TRUE(first && last && values);
+  EXPECT_EQ(first->title, "Title 1");
+  EXPECT_EQ(last->display_title, "Title 12000");
+  EXPECT_EQ((*values)[3], 1.5f);
+  first.reset();
+  last.reset();
+  values.reset();
+  EXPECT_EQ(util::Arena::huge_bytes_used(), before);
 }
 
 TEST_F(LibraryTest, PalettesMustBeArraysOfStrings) {

@@ -138,6 +138,30 @@ TEST(CowTextMap, MatchesAPlainMapAcrossWritesErasesAndCopies) {
   }
 }
 
+TEST(CowTextMap, TablesReservedInAnArenaLeaveItWhenCopiedOrGrown) {
+  auto arena = std::make_shared<util::Arena>();
+  const std::weak_ptr<util::Arena> watch = arena;
+  auto key = [](int i) { return std::to_string(i) + "-key"; };
+  auto value = [](int i) { return std::string(40, static_cast<char>('a' + i % 26)); };
+
+  util::CowTextMap<std::string> a;
+  a.reserve(1000, arena);
+  arena.reset();
+  for (int i = 0; i < 1000; ++i) a.set(key(i), value(i));
+  auto b = std::make_unique<util::CowTextMap<std::string>>(a);
+  b->set(key(1), "changed");                                    // one part copied to the heap
+  for (int i = 1000; i < 20'000; ++i) a.set(key(i), value(i));  // every part grows
+  EXPECT_FALSE(watch.expired());  // `b` still shares the parts it did not write
+
+  EXPECT_EQ(*b->find(key(1)), "changed");
+  EXPECT_EQ(*b->find(key(999)), value(999));
+  EXPECT_FALSE(b->contains(key(1000)));
+  b.reset();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(a.size(), 20'000u);
+  for (int i = 0; i < 20'000; i += 997) EXPECT_EQ(*a.find(key(i)), value(i)) << i;
+}
+
 TEST(CowTextMap, CopiesShareEveryPartButTheOneWritten) {
   util::CowTextMap<int> a;
   for (int i = 0; i < 2000; ++i) a.set("item-" + std::to_string(i), i);
