@@ -300,6 +300,43 @@ class ChunkedList {
 template <typename V>
 using CowStringMap = CowMap<std::string, V, StringHash, StringEq>;
 
+namespace detail {
+
+// Linear-probing tables of a power-of-two size whose slots keep their key's hash;
+// `used(slot)` tells a taken slot from a free one.
+
+// Puts the taken slots of `old` into `slots` (empty, large enough).
+template <typename Slots, typename Used>
+void reinsert_probed(Slots& slots, Slots& old, Used used) {
+  const size_t mask = slots.size() - 1;
+  for (auto& slot : old) {
+    if (!used(slot)) continue;
+    size_t i = slot.hash & mask;
+    while (used(slots[i])) i = (i + 1) & mask;
+    slots[i] = std::move(slot);
+  }
+}
+
+// Empties slot i and moves later entries of its probe run back into the gap.
+template <typename Slots, typename Used>
+void erase_probed(Slots& slots, size_t i, Used used) {
+  using Slot = typename Slots::value_type;
+  const size_t mask = slots.size() - 1;
+  slots[i] = Slot();
+  for (size_t j = (i + 1) & mask; used(slots[j]); j = (j + 1) & mask) {
+    const size_t home = slots[j].hash & mask;
+    // Move back unless the entry's home lies cyclically in (i, j].
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (!stays) {
+      slots[i] = std::move(slots[j]);
+      slots[j] = Slot();
+      i = j;
+    }
+  }
+}
+
+}  // namespace detail
+
 // A set of values found by a text key that each value carries (an id): the key is
 // not stored a second time. Open addressing in shards held by shared handle, so a
 // copy shares the shards and a write copies only the shard it touches. Each slot
@@ -387,28 +424,15 @@ class CowKeyedSet {
       size_t size = slots.empty() ? 8 : slots.size();
       while (n * 8 > size * 7) size *= 2;
       std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
-      for (auto& slot : old) {
-        if (!slot.value) continue;
-        size_t i = slot.hash & mask();
-        while (slots[i].value) i = (i + 1) & mask();
-        slots[i] = std::move(slot);
-      }
+      detail::reinsert_probed(slots, old, Used{});
     }
-    // Empties slot i and moves later entries of its probe run back into the gap.
     void erase_at(size_t i) {
-      slots[i] = Slot();
+      detail::erase_probed(slots, i, Used{});
       --count;
-      for (size_t j = (i + 1) & mask(); slots[j].value; j = (j + 1) & mask()) {
-        const size_t home = slots[j].hash & mask();
-        // Move back unless the entry's home lies cyclically in (i, j].
-        const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-        if (!stays) {
-          slots[i] = std::move(slots[j]);
-          slots[j] = Slot();
-          i = j;
-        }
-      }
     }
+    struct Used {
+      bool operator()(const Slot& slot) const { return static_cast<bool>(slot.value); }
+    };
   };
 
   static size_t shard_of(size_t h) { return (h >> 40) % kShards; }
@@ -561,28 +585,15 @@ class CowTextMap {
       size_t size = slots.empty() ? 2 : slots.size();
       while (n * 8 > size * 7) size *= 2;
       auto old = std::exchange(slots, std::vector<Slot, Alloc>(size, alloc));
-      for (auto& slot : old) {
-        if (!slot.hash) continue;
-        size_t i = slot.hash & mask();
-        while (slots[i].hash) i = (i + 1) & mask();
-        slots[i] = std::move(slot);
-      }
+      detail::reinsert_probed(slots, old, Used{});
     }
-    // Empties slot i and moves later entries of its probe run back into the gap.
     void erase_at(size_t i) {
-      slots[i] = Slot();
+      detail::erase_probed(slots, i, Used{});
       --count;
-      for (size_t j = (i + 1) & mask(); slots[j].hash; j = (j + 1) & mask()) {
-        const size_t home = slots[j].hash & mask();
-        // Move back unless the entry's home lies cyclically in (i, j].
-        const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-        if (!stays) {
-          slots[i] = std::move(slots[j]);
-          slots[j] = Slot();
-          i = j;
-        }
-      }
     }
+    struct Used {
+      bool operator()(const Slot& slot) const { return slot.hash != 0; }
+    };
   };
 
   static size_t hash_of(std::string_view key) {
