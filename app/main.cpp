@@ -1,10 +1,10 @@
 // The program's entry: log output, command line and launch options, then the application.
 #include <variant>
 
-#include "ui/lib_cli.h"
-#include "ui/lib_run.h"
-#include "ui/log_output.h"
-#include "ui/settings.h"
+#include "ui/core/lib_cli.h"
+#include "ui/core/lib_run.h"
+#include "ui/core/log_output.h"
+#include "ui/core/settings.h"
 
 int main(int argc, char** argv) {
   lib::setup_log_output();

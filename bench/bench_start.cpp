@@ -23,10 +23,10 @@
 #include "bench/scratch_dir.h"
 #include "bench/timing.h"
 #include "library/store.h"
-#include "ui/lib_run.h"
-#include "ui/lib_start.h"
-#include "ui/log_output.h"
-#include "ui/settings.h"
+#include "ui/core/lib_run.h"
+#include "ui/core/lib_start.h"
+#include "ui/core/log_output.h"
+#include "ui/core/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/actions.h"
-#include "ui/theme.h"
+#include "ui/core/actions.h"
+#include "ui/core/theme.h"
 
 namespace shell {
 

@@ -17,8 +17,8 @@
 #include "kit/focus.h"
 #include "kit/platform.h"
 #include "library/model.h"
-#include "ui/drop_payload.h"
-#include "ui/library_model.h"
+#include "ui/model/drop_payload.h"
+#include "ui/model/library_model.h"
 
 namespace shell {
 

@@ -14,7 +14,7 @@
 #include "library/orlith.h"
 #include "library/url.h"
 #include "library/util/unicode.h"
-#include "ui/actions.h"
+#include "ui/core/actions.h"
 #include "ui/shell/shell.h"
 
 namespace shell {

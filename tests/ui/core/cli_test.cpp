@@ -1,0 +1,56 @@
+#include "ui/core/lib_cli.h"
+
+#include <gtest/gtest.h>
+
+#include "../temp_home.h"
+#include "ui/core/lib_start.h"
+
+namespace {
+
+std::variant<lib::CommandLine, int> parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "velloran");
+  return lib::parse_command_line(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, LibraryOption) {
+  auto with = parse({"--library", "/libs/x y"});
+  ASSERT_TRUE(std::holds_alternative<lib::CommandLine>(with));
+  EXPECT_EQ(std::get<lib::CommandLine>(with).library, std::filesystem::path("/libs/x y"));
+
+  auto without = parse({});
+  ASSERT_TRUE(std::holds_alternative<lib::CommandLine>(without));
+  EXPECT_FALSE(std::get<lib::CommandLine>(without).library.has_value());
+}
+
+TEST(CommandLine, ParserEndsTheRun) {
+  EXPECT_EQ(std::get<int>(parse({"--version"})), 0);
+  EXPECT_EQ(std::get<int>(parse({"-h"})), 0);
+  for (auto args : std::vector<std::vector<const char*>>{
+           {"--library"}, {"-l", "x"}, {"--bogus"}, {"--library", "a", "--library", "b"}}) {
+    auto result = parse(args);
+    ASSERT_TRUE(std::holds_alternative<int>(result));
+    EXPECT_NE(std::get<int>(result), 0);
+  }
+}
+
+TEST(CommandLine, LibraryChoice) {
+  TempHome home;
+  settings::Settings remembered;
+  remembered.library = "/libs/last";
+
+  auto given = lib::launch_options(std::filesystem::path("/libs/given"), remembered);
+  EXPECT_EQ(given.library, "/libs/given");
+  EXPECT_FALSE(given.remember_library);
+  EXPECT_FALSE(given.import_orlith);
+
+  auto last = lib::launch_options(std::nullopt, remembered);
+  EXPECT_EQ(last.library, "/libs/last");
+  EXPECT_TRUE(last.remember_library);
+  EXPECT_TRUE(last.import_orlith);
+
+  auto fresh = lib::launch_options(std::nullopt, settings::Settings{});
+  EXPECT_EQ(fresh.library, home.home() / "Pictures/Velloran Library");
+  EXPECT_EQ(fresh.cache_dir, home.home() / ".cache/velloran");
+}
+
+}  // namespace

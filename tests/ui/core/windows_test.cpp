@@ -1,0 +1,209 @@
+#include "ui/core/windows.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "kit/window.h"
+#include "../model/library_model_test_support.h"
+#include "ui/core/actions.h"
+#include "ui/desktop/autostart.h"
+#include "ui/intel/intel.h"
+#include "ui/core/lib_launch.h"
+#include "ui/core/lib_start.h"
+#include "ui/core/primary_run.h"
+#include "ui/shell/shell.h"
+#include "ui/capture/system.h"
+
+namespace {
+
+class WindowsTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    open();
+    app_.set_global(model::LibraryHandle{model_});
+    app_.set_global(prefs::Prefs{});
+    macos::set_refused_hotkeys_for_testing({});
+    for (uint32_t id : {1u, 2u, 3u}) macos::unregister_hotkey(id);
+  }
+  void TearDown() override {
+    macos::set_refused_hotkeys_for_testing({});
+    lib::set_primary_run(false);
+    ModelTest::TearDown();
+  }
+  size_t library_windows() {
+    app_.run_until_idle();
+    size_t n = 0;
+    for (kit::Window* w : app_.windows()) n += w->root<shell::Shell>().has_value();
+    return n;
+  }
+  void change_prefs(const std::function<void(prefs::Prefs&)>& change) {
+    lib::AppPrefs host(app_);
+    prefs::update_prefs(host, change);
+  }
+  std::vector<uint32_t> registered() {
+    auto ids = macos::registered_hotkeys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+};
+
+TEST_F(WindowsTest, LibraryWindowOptions) {
+  const kit::WindowOptions options = lib::library_window_options(false);
+  EXPECT_EQ(options.title, "velloran");
+  EXPECT_EQ(options.size, (kit::Size{1033, 761}));
+  EXPECT_EQ(options.min_size, (kit::Size{720, 480}));
+  EXPECT_TRUE(options.focus);
+  EXPECT_FALSE(lib::library_window_options(true).focus);
+}
+
+TEST_F(WindowsTest, ShowLibraryAndReopenOpenAWindowOnlyWhenNoneIsOpen) {
+  lib::reopen(app_);
+  EXPECT_EQ(library_windows(), 1u);
+  lib::reopen(app_);
+  kit::Window& shown = lib::show_library(app_);
+  EXPECT_EQ(library_windows(), 1u);
+
+  shown.close();
+  app_.run_until_idle();
+  EXPECT_EQ(library_windows(), 0u);
+  lib::show_library(app_);
+  EXPECT_EQ(library_windows(), 1u);
+}
+
+TEST_F(WindowsTest, NewWindowAndQuitAreApplicationWide) {
+  app_.on_action<lib::NewWindow>(
+      [](const lib::NewWindow&, kit::App& app) { lib::handle_new_window(app); });
+  EXPECT_TRUE(app_.dispatch_global_action(lib::NewWindow{}));
+  EXPECT_TRUE(app_.dispatch_global_action(lib::NewWindow{}));
+  EXPECT_EQ(library_windows(), 2u);
+}
+
+TEST_F(WindowsTest, StatusChoiceSettingsOpensTheSheetInANewWindow) {
+  lib::handle_status_choice(4, app_);
+  ASSERT_EQ(library_windows(), 1u);
+  auto shell = app_.windows().front()->root<shell::Shell>();
+  EXPECT_EQ(shell->read(app_).overlay, shell::SettingsOverlay{0});
+}
+
+TEST_F(WindowsTest, StatusMenuChoicesArriveThroughTheirChannel) {
+  lib::start_system(app_, true);
+  ASSERT_TRUE(macos::pick_status_choice(0));
+  app_.run_until_idle();
+  EXPECT_EQ(library_windows(), 1u);
+  EXPECT_TRUE(macos::status_item_shown());
+}
+
+TEST_F(WindowsTest, HotkeysFollowTheirPreferences) {
+  lib::start_system(app_, true);
+  EXPECT_EQ(registered(), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_TRUE(lib::taken_hotkeys(app_).empty());
+
+  change_prefs([](prefs::Prefs& p) { p.launcherHotkey = false; });
+  EXPECT_EQ(registered(), (std::vector<uint32_t>{2, 3}));
+  change_prefs([](prefs::Prefs& p) { p.shelfEnabled = false; });
+  EXPECT_TRUE(registered().empty());
+
+  // Another application holds the shelf's key.
+  macos::set_refused_hotkeys_for_testing({2});
+  change_prefs([](prefs::Prefs& p) { p.launcherHotkey = p.shelfEnabled = true; });
+  EXPECT_EQ(lib::taken_hotkeys(app_), std::vector<uint32_t>{2});
+  EXPECT_EQ(registered(), (std::vector<uint32_t>{1, 3}));
+
+  macos::set_refused_hotkeys_for_testing({});
+  change_prefs([](prefs::Prefs& p) { p.shelfEnabled = false; });
+  change_prefs([](prefs::Prefs& p) { p.shelfEnabled = true; });
+  EXPECT_TRUE(lib::taken_hotkeys(app_).empty());
+}
+
+TEST_F(WindowsTest, StatusItemAndLaunchAtLoginFollowTheirPreferences) {
+  for (bool primary : {false, true}) {
+    SCOPED_TRACE(primary);
+    lib::set_primary_run(primary);
+    lib::start_system(app_, true);
+    change_prefs([](prefs::Prefs& p) {
+      p.menuBarIcon = false;
+      p.launchAtLogin = true;
+    });
+    EXPECT_FALSE(macos::status_item_shown());
+    EXPECT_EQ(fs::exists(desktop::autostart_entry_path()), primary);
+    change_prefs([](prefs::Prefs& p) {
+      p.menuBarIcon = true;
+      p.launchAtLogin = false;
+    });
+    EXPECT_TRUE(macos::status_item_shown());
+    EXPECT_FALSE(fs::exists(desktop::autostart_entry_path()));
+  }
+}
+
+TEST_F(WindowsTest, ShelfHotkeys) {
+  lib::start_system(app_, true);
+  auto shelf = app_.global<lib::ShelfHandle>().controller;
+  lib::handle_hotkey(lib::kShelfHotkey, app_);
+  EXPECT_TRUE(shelf.read(app_).shown);
+  EXPECT_TRUE(shelf.read(app_).search_focused);
+  lib::handle_hotkey(lib::kShelfHotkey, app_);
+  EXPECT_FALSE(shelf.read(app_).shown);
+
+  lib::handle_hotkey(lib::kPinShelfHotkey, app_);
+  EXPECT_TRUE(app_.global<prefs::Prefs>().shelfPinned);
+  EXPECT_TRUE(shelf.read(app_).shown);
+  EXPECT_FALSE(shelf.read(app_).search_focused);
+  lib::handle_hotkey(lib::kLauncherHotkey, app_);
+  EXPECT_TRUE(app_.global<launcher::LauncherPanel>().open);
+}
+
+TEST_F(WindowsTest, DemoStartOpensTheNamedPanelOnly) {
+  lib::start_demo("light", app_);
+  EXPECT_FALSE(app_.has_global<lib::ShelfHandle>());
+  EXPECT_FALSE(app_.has_global<lib::RingHandle>());
+
+  lib::start_demo("shelf:Inbox", app_);
+  const auto& shelf = app_.global<lib::ShelfHandle>().controller.read(app_);
+  EXPECT_TRUE(shelf.shown);
+  EXPECT_FALSE(shelf.search_focused);
+  EXPECT_EQ(shelf.page, "inbox");
+
+  lib::start_demo("panel:cat", app_);
+  EXPECT_TRUE(app_.global<launcher::LauncherPanel>().open);
+  EXPECT_EQ(app_.global<launcher::LauncherPanel>().query, "cat");
+  EXPECT_TRUE(macos::registered_hotkeys().empty());
+}
+
+TEST_F(WindowsTest, IntelFollowsTheModelAndThePreferences) {
+  auto intel = intel::new_intel(app_, model_);
+  with([](model::LibraryModel&, model::ModelContext& cx) { cx.notify(); });
+  change_prefs([](prefs::Prefs& p) { p.instantAi = false; });
+  EXPECT_EQ(intel.read(app_).model_changes(), 1u);
+  EXPECT_EQ(intel.read(app_).prefs_changes(), 1u);
+}
+
+TEST(RingSlots, CentresOfRadialAndListLayouts) {
+  struct Case {
+    ring::RingLayout layout;
+    size_t slot;
+    kit::Point centre;
+  };
+  const Case cases[] = {
+      {{true, 100, 4, false, 1}, 0, {138, 38}}, {{true, 100, 4, false, 1}, 1, {238, 138}},
+      {{true, 20, 0, false, 2}, 0, {152, 76}},  {{false, 0, 6, false, 1}, 2, {30, 126}},
+      {{false, 0, 6, true, 0.5f}, 0, {97, 15}},
+  };
+  for (const Case& c : cases) {
+    const kit::Point got = ring::slot_center(c.layout, c.slot);
+    EXPECT_NEAR(got.x, c.centre.x, 1e-3) << c.slot;
+    EXPECT_NEAR(got.y, c.centre.y, 1e-3) << c.slot;
+  }
+}
+
+TEST(RingSlots, SlotNumbers) {
+  EXPECT_EQ(lib::parse_slot("2"), 2u);
+  EXPECT_EQ(lib::parse_slot("+7"), 7u);
+  EXPECT_EQ(lib::parse_slot("18446744073709551615"), UINT64_MAX);
+  for (const char* bad : {"", "+", "a", "-1", "2x", "18446744073709551616"}) {
+    EXPECT_FALSE(lib::parse_slot(bad)) << bad;
+  }
+}
+
+}  // namespace

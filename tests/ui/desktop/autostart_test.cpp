@@ -1,0 +1,74 @@
+#include "ui/desktop/autostart.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "../temp_home.h"
+#include "ui/core/primary_run.h"
+
+namespace {
+
+ino_t inode_of(const std::filesystem::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(Autostart, WrittenWhenChangedAndRemovedWhenOff) {
+  TempHome home;
+  const auto entry = home.home() / ".config/autostart/velloran.desktop";
+  EXPECT_EQ(desktop::autostart_entry_path(), entry);
+
+  ASSERT_TRUE(desktop::set_launch_at_login(true, "/opt/velloran/bin/velloran").ok());
+  const std::string text = read_text(entry);
+  EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
+  EXPECT_NE(text.find("\nExec=\"/opt/velloran/bin/velloran\"\n"), std::string::npos);
+
+  // The same text again: the file is left alone (a rewrite would be a new file).
+  const ino_t first = inode_of(entry);
+  ASSERT_TRUE(desktop::set_launch_at_login(true, "/opt/velloran/bin/velloran").ok());
+  EXPECT_EQ(inode_of(entry), first);
+
+  ASSERT_TRUE(desktop::set_launch_at_login(true, "/usr/bin/velloran").ok());
+  EXPECT_NE(read_text(entry).find("\nExec=\"/usr/bin/velloran\"\n"), std::string::npos);
+
+  ASSERT_TRUE(desktop::set_launch_at_login(false, "/usr/bin/velloran").ok());
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_TRUE(desktop::set_launch_at_login(false, "/usr/bin/velloran").ok());
+}
+
+TEST(Autostart, ProgramPathIsQuotedForExec) {
+  struct Case {
+    const char* path;
+    const char* exec;
+  };
+  const Case cases[] = {
+      {"/a b/velloran", R"("/a b/velloran")"},
+      {"/a$b/v\"x\"", R"("/a\\$b/v\\"x\\"")"},
+      {"/a\\b/`v`", R"("/a\\\\b/\\`v\\`")"},
+      {"/100%/v", R"("/100%%/v")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto text = desktop::autostart_entry(c.path);
+    ASSERT_TRUE(text.ok());
+    EXPECT_NE(text->find(std::string("\nExec=") + c.exec + "\n"), std::string::npos) << *text;
+  }
+  EXPECT_FALSE(desktop::autostart_entry("/a\nb").ok());
+}
+
+TEST(Autostart, OnlyAPrimaryRunTouchesTheEntry) {
+  TempHome home;
+  lib::set_primary_run(false);
+  desktop::apply_launch_at_login(true);
+  EXPECT_FALSE(std::filesystem::exists(desktop::autostart_entry_path()));
+
+  lib::set_primary_run(true);
+  desktop::apply_launch_at_login(true);
+  EXPECT_TRUE(std::filesystem::exists(desktop::autostart_entry_path()));
+  desktop::apply_launch_at_login(false);
+  EXPECT_FALSE(std::filesystem::exists(desktop::autostart_entry_path()));
+  lib::set_primary_run(false);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// A library model over a new library in a temporary home, on virtual time, whose background
+// jobs wait until the test releases them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+#include "kit/app.h"
+#include "../temp_home.h"
+#include "ui/model/library_model.h"
+
+namespace fs = std::filesystem;
+
+// Holds every job until the test releases it; a released job and its completion run at once.
+class HeldRunner final : public model::JobRunner {
+ public:
+  void run(kit::App&, model::JobKind kind, Job job) override {
+    held_.emplace_back(kind, std::move(job));
+  }
+
+  size_t count(model::JobKind kind) const {
+    size_t n = 0;
+    for (const auto& entry : held_) n += entry.first == kind;
+    return n;
+  }
+  size_t size() const { return held_.size(); }
+
+  // Runs the oldest held job of the kind; false when there is none.
+  bool release(model::JobKind kind) {
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+      if (it->first != kind) continue;
+      Job job = std::move(it->second);
+      held_.erase(it);
+      job()();
+      return true;
+    }
+    return false;
+  }
+  // Runs the oldest held job's job without its completion, which it returns.
+  Completion run_job_only(model::JobKind kind) {
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+      if (it->first != kind) continue;
+      Job job = std::move(it->second);
+      held_.erase(it);
+      return job();
+    }
+    return {};
+  }
+  // Runs held jobs, and the jobs their completions start, until none is left.
+  void release_all() {
+    while (!held_.empty()) {
+      auto job = std::move(held_.front().second);
+      held_.pop_front();
+      job()();
+    }
+  }
+
+ private:
+  std::deque<std::pair<model::JobKind, Job>> held_;
+};
+
+// The bytes of a w × h picture in one colour, PNG unless another format is named.
+inline std::string png_bytes(int w, int h, QColor colour, const char* format = "PNG") {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes.toStdString();
+}
+
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto created = store::Store::create(root());
+    ASSERT_TRUE(created.ok()) << created.error().full();
+    pending_store_.emplace(std::move(created).value());
+  }
+  void TearDown() override {
+    subscriptions_.clear();
+    model_ = {};
+  }
+
+  fs::path root() const { return home_.home() / "lib"; }
+  fs::path files() const { return home_.root() / "files"; }
+
+  // The Store before the model takes it, for seeding.
+  store::Store& seed() { return *pending_store_; }
+
+  // Makes the model over the library (seeded or not).
+  void open(bool remember = false) {
+    model::Services services;
+    if (!use_app_pool_) services.runner = runner_;
+    services.enrich_link = [this](const fs::path&, const std::string& address, const std::string&,
+                                  bool) { return enrich_answer(address); };
+    services.fetch = [this](const std::string& address, size_t) { return fetch_answer(address); };
+    services.capture.use_portal = false;
+    services.capture.search_path = {home_.root() / "tools"};
+    services.temp_dir = home_.root() / "tmp";
+    fs::create_directories(home_.root() / "no-data");
+    thumbs::ThumbCache cache{home_.root() / "thumbs", {home_.root() / "no-data"}};
+    model_ = model::new_library_model(app_, std::move(*pending_store_), cache, remember, services);
+    pending_store_.reset();
+    using Handle = kit::Entity<model::LibraryModel>;
+    subscriptions_.push_back(app_.subscribe<model::ModelEvent, model::LibraryModel>(
+        model_, [this](const Handle&, const model::ModelEvent& e, kit::App&) {
+          events_.push_back(describe(e));
+        }));
+    subscriptions_.push_back(app_.observe<model::LibraryModel>(
+        model_, [this](const Handle&, kit::App&) { ++notifies_; }));
+  }
+
+  // Runs f(LibraryModel&, ModelContext&) in an update of the model.
+  template <class F>
+  decltype(auto) with(F&& f) {
+    return model_.update(app_,
+                         [&](model::LibraryModel& m, model::ModelContext& cx) -> decltype(auto) {
+                           return f(m, cx);
+                         });
+  }
+  const model::LibraryModel& m() const { return model_.read(app_); }
+  const model::Library& lib() const { return *m().library(); }
+
+  // Events as "toast: …", "undo: …", "select: a b".
+  static std::string describe(const model::ModelEvent& e) {
+    if (auto* t = std::get_if<model::ModelEvent::Toast>(&e.value)) return "toast: " + t->text;
+    if (auto* u = std::get_if<model::ModelEvent::UndoToast>(&e.value)) return "undo: " + u->text;
+    std::string out = "select:";
+    for (const auto& id : std::get<model::ModelEvent::Select>(e.value).ids) out += " " + id;
+    return out;
+  }
+  std::vector<std::string> take_events() { return std::exchange(events_, {}); }
+
+  // An item of the seeded library; returns its id.
+  std::string seed_item(model::ItemKind kind, std::optional<std::string> title = std::nullopt,
+                        std::optional<std::string> source = std::nullopt) {
+    ingest::NewItem item = ingest::NewItem::new_(kind);
+    item.title = std::move(title);
+    item.sourceURL = std::move(source);
+    auto st = store_now().insert_item(item, std::nullopt);
+    EXPECT_TRUE(st.ok()) << st.error().full();
+    return item.id;
+  }
+  // A picture file of the library; returns the item's id.
+  std::string seed_picture(const std::string& name, QColor colour, int w = 40, int h = 30) {
+    fs::path file = files() / name;
+    write_text(file, png_bytes(w, h, colour));
+    auto outcome = ingest::ingest_file(root(), file, nullptr);
+    EXPECT_TRUE(outcome.ok());
+    auto item = std::get<ingest::NewItem>(std::move(outcome).value());
+    auto st = store_now().insert_item(item, std::nullopt);
+    EXPECT_TRUE(st.ok()) << st.error().full();
+    return item.id;
+  }
+  // The Store in use now: the seeded one before `open`, the model's after.
+  store::Store& store_now() {
+    if (pending_store_) return *pending_store_;
+    return model_.update(app_, [](model::LibraryModel& m, model::ModelContext&) -> store::Store& {
+      return m.store_mut();
+    });
+  }
+
+  // What the injected web answers; tests set them.
+  std::function<util::Result<enrich::LinkUpdate>(const std::string&)> enrich_answer =
+      [](const std::string& address) -> util::Result<enrich::LinkUpdate> {
+    return util::Error("no network in tests: " + address);
+  };
+  std::function<util::Result<enrich::FetchedBody>(const std::string&)> fetch_answer =
+      [](const std::string& address) -> util::Result<enrich::FetchedBody> {
+    return util::Error("no network in tests: " + address);
+  };
+
+  TempHome home_;
+  kit::App app_{kit::AppOptions::for_testing()};
+  std::shared_ptr<HeldRunner> runner_ = std::make_shared<HeldRunner>();
+  bool use_app_pool_ = false;  // jobs on the application's own background executor
+  std::optional<store::Store> pending_store_;
+  kit::Entity<model::LibraryModel> model_;
+  std::vector<kit::Subscription> subscriptions_;
+  std::vector<std::string> events_;
+  int notifies_ = 0;
+};

@@ -1,0 +1,151 @@
+#include "ui/shell/shell.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "shell_test_support.h"
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
+
+namespace {
+
+TEST_F(ShellTest, ListsTheItemsWithTheirKindsAndTakesTheKeyboard) {
+  const std::string note = seed_item(model::ItemKind::Text, "A note");
+  const std::string link = seed_item(model::ItemKind::Link, "A link", "https://example.com/");
+  const std::string hidden = seed_item(model::ItemKind::Image, "Hidden");
+  ASSERT_TRUE(store_now().set_hidden({hidden}, true).ok());
+  kit::Window& window = open_window();
+
+  EXPECT_EQ(shell(window).rows_drawn(), 2u);
+  EXPECT_TRUE(window.element_bounds("shell-row-" + note));
+  EXPECT_TRUE(window.element_bounds("shell-row-" + link));
+  EXPECT_FALSE(window.element_bounds("shell-row-" + hidden));
+  // Newest first.
+  EXPECT_LT(window.element_bounds("shell-row-" + link)->top(),
+            window.element_bounds("shell-row-" + note)->top());
+  EXPECT_EQ(shell::kind_label(model::ItemKind::Link), "Link");
+
+  const auto contexts = window.context_path();
+  EXPECT_TRUE(std::any_of(contexts.begin(), contexts.end(), [](const auto& c) {
+    return std::find(c.begin(), c.end(), "Shell") != c.end();
+  }));
+}
+
+TEST_F(ShellTest, AnEmptyLibrarySaysSo) {
+  kit::Window& window = open_window();
+  EXPECT_EQ(shell(window).rows_drawn(), 0u);
+  EXPECT_TRUE(window.element_bounds("shell-empty"));
+}
+
+TEST_F(ShellTest, NoticesStayThenFade) {
+  struct Case {
+    model::ModelEvent event;
+    double hold_ms;
+    bool undo;
+  };
+  const Case cases[] = {
+      {{model::ModelEvent::Toast{"Saved the link"}}, 2600, false},
+      {{model::ModelEvent::UndoToast{"Moved 1 item to the Trash"}}, 5000, true},
+  };
+  kit::Window& window = open_window();
+  for (const Case& c : cases) {
+    emit(c.event);
+    window.draw_frame();
+    ASSERT_TRUE(shell(window).notice());
+    EXPECT_EQ(shell(window).notice()->undo, c.undo);
+    EXPECT_EQ(window.element_bounds("toast-undo").has_value(), c.undo);
+
+    app_.advance_clock(kit::milliseconds(c.hold_ms - 1));
+    EXPECT_FALSE(shell(window).notice()->fade_from);
+    app_.advance_clock(kit::milliseconds(1));
+    EXPECT_TRUE(shell(window).notice()->fade_from);
+    app_.advance_clock(kit::milliseconds(shell::kFadeMs - 1));
+    EXPECT_TRUE(shell(window).notice());
+    app_.advance_clock(kit::milliseconds(1));
+    EXPECT_FALSE(shell(window).notice());
+  }
+}
+
+TEST_F(ShellTest, ANewerNoticeReplacesTheShownOne) {
+  kit::Window& window = open_window();
+  emit({model::ModelEvent::Toast{"First"}});
+  app_.advance_clock(kit::milliseconds(2000));
+  emit({model::ModelEvent::Toast{"Second"}});
+  EXPECT_EQ(notice_text(window), "Second");
+  // The first notice's end passes without touching the second.
+  app_.advance_clock(kit::milliseconds(800));
+  EXPECT_EQ(notice_text(window), "Second");
+  EXPECT_FALSE(shell(window).notice()->fade_from);
+  app_.advance_clock(kit::milliseconds(1800 + shell::kFadeMs));
+  EXPECT_EQ(notice_text(window), "");
+}
+
+TEST_F(ShellTest, TheUndoButtonUndoesTheEdit) {
+  const std::string id = seed_item(model::ItemKind::Text, "Keep me");
+  kit::Window& window = open_window();
+  with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash({id}, cx); });
+  app_.run_until_idle();
+  window.draw_frame();
+  EXPECT_FALSE(lib().item(id)->live());
+  EXPECT_EQ(shell(window).items_listed(), 0u);
+
+  auto button = window.element_bounds("toast-undo");
+  ASSERT_TRUE(button);
+  window.simulate_click(button->center());
+  app_.run_until_idle();
+  window.draw_frame();
+  EXPECT_TRUE(lib().item(id)->live());
+  EXPECT_EQ(shell(window).items_listed(), 1u);
+}
+
+TEST_F(ShellTest, SelectEventsAndWindowActions) {
+  const std::string a = seed_item(model::ItemKind::Text, "A");
+  const std::string b = seed_item(model::ItemKind::Text, "B");
+  kit::Window& window = open_window();
+
+  emit({model::ModelEvent::Select{{a}}});
+  EXPECT_EQ(shell(window).selection(), std::vector<std::string>{a});
+
+  window.dispatch_action(lib::SelectAll{});
+  EXPECT_EQ(shell(window).selection().size(), 2u);
+  window.dispatch_action(lib::DeselectAll{});
+  EXPECT_TRUE(shell(window).selection().empty());
+
+  window.simulate_click(window.element_bounds("shell-row-" + b)->center());
+  EXPECT_EQ(shell(window).selection(), std::vector<std::string>{b});
+  window.dispatch_action(lib::Delete{});
+  app_.run_until_idle();
+  EXPECT_FALSE(lib().item(b)->live());
+  window.dispatch_action(lib::Undo{});
+  app_.run_until_idle();
+  EXPECT_TRUE(lib().item(b)->live());
+
+  // The key map reaches the same handlers.
+  app_.bind_keys(lib::bind_keys());
+  window.draw_frame();
+  EXPECT_TRUE(window.simulate_keystroke("cmd-a"));
+  EXPECT_EQ(shell(window).selection().size(), 2u);
+
+  window.dispatch_action(lib::OpenSettings{});
+  EXPECT_EQ(shell(window).overlay, shell::SettingsOverlay{0});
+  window.dispatch_action(lib::Cancel{});
+  EXPECT_FALSE(shell(window).overlay);
+}
+
+TEST_F(ShellTest, ScrollingShowsOnlyTheRowsThatFit) {
+  for (int i = 0; i < 200; ++i) seed_item(model::ItemKind::Text, "Note " + std::to_string(i));
+  kit::Window& window = open_window();
+  const size_t drawn = shell(window).rows_drawn();
+  EXPECT_GT(drawn, 5u);
+  EXPECT_LT(drawn, 40u);
+  EXPECT_EQ(shell(window).items_listed(), 200u);
+
+  const std::string first = lib().items()[0]->id;
+  window.simulate_wheel({100, 200}, {false, {0, -10 * shell::kRowHeight}});
+  window.draw_frame();
+  EXPECT_FALSE(window.element_bounds("shell-row-" + first));
+  EXPECT_TRUE(window.element_bounds("shell-row-" + lib().items()[10]->id));
+}
+
+}  // namespace

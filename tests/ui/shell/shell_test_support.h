@@ -1,0 +1,31 @@
+// A library window over a test model (library_model_test_support.h), for the tests of its root
+// view.
+#pragma once
+
+#include <string>
+
+#include "kit/window.h"
+#include "../model/library_model_test_support.h"
+#include "ui/shell/shell.h"
+#include "ui/core/theme.h"
+#include "ui/core/windows.h"
+
+class ShellTest : public ModelTest {
+ protected:
+  // Opens the model and one library window over it, and draws its first frame.
+  kit::Window& open_window() {
+    open();
+    app_.set_global(theme::Theme::dark());
+    kit::Window& window = lib::open_main_window(app_, model_);
+    window.draw_frame();
+    return window;
+  }
+  const shell::Shell& shell(kit::Window& window) { return window.root<shell::Shell>()->read(app_); }
+  std::string notice_text(kit::Window& window) {
+    const auto& notice = shell(window).notice();
+    return notice ? notice->text : "";
+  }
+  void emit(model::ModelEvent event) {
+    with([&](model::LibraryModel&, model::ModelContext& cx) { cx.emit(std::move(event)); });
+  }
+};

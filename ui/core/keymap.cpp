@@ -1,0 +1,72 @@
+#include "ui/core/keymap.h"
+
+#include "ui/core/actions.h"
+
+namespace lib {
+
+std::vector<kit::KeyBinding> bind_keys() {
+  (void)register_actions();  // a failure is logged there
+  using kit::KeyBinding;
+  constexpr std::string_view kShell = "Shell";
+  constexpr std::string_view kShellOutsideLauncher = "Shell && !Launcher";
+  constexpr std::string_view kShellOutsideInput = "Shell && !Input";
+  return {
+      KeyBinding::must("cmd-q", Quit{}),
+      KeyBinding::must("cmd-w", CloseWindow{}),
+      KeyBinding::must("cmd-n", NewWindow{}),
+      KeyBinding::must("cmd-k", Search{}, kShell),
+      KeyBinding::must("cmd-[", Back{}, kShell),
+      KeyBinding::must("cmd-]", Forward{}, kShell),
+      KeyBinding::must("cmd-alt-1", ViewCards{}, kShell),
+      KeyBinding::must("cmd-alt-2", ViewList{}, kShell),
+      KeyBinding::must("cmd-alt-3", ViewTimeline{}, kShell),
+      KeyBinding::must("cmd-alt-4", ViewCanvas{}, kShell),
+      KeyBinding::must("escape", Cancel{}, kShell),
+      KeyBinding::must("cmd-,", OpenSettings{}),
+      KeyBinding::must("cmd-/", ShowShortcuts{}, kShell),
+      KeyBinding::must("cmd-shift-l", ToggleAppearance{}),
+      KeyBinding::must("cmd-shift-n", NewCollection{}, kShell),
+      KeyBinding::must("cmd-alt-n", NewNote{}, kShell),
+      KeyBinding::must("cmd-o", ImportFiles{}, kShell),
+      KeyBinding::must("cmd-shift-s", CaptureScreenshot{}, kShell),
+      KeyBinding::must("cmd-=", ZoomIn{}, kShell),
+      KeyBinding::must("cmd--", ZoomOut{}, kShell),
+      KeyBinding::must("cmd-0", ZoomFit{}, kShell),
+      KeyBinding::must("cmd-1", GoAll{}, kShellOutsideLauncher),
+      KeyBinding::must("cmd-2", GoInbox{}, kShellOutsideLauncher),
+      KeyBinding::must("cmd-3", GoFavourites{}, kShellOutsideLauncher),
+      KeyBinding::must("cmd-4", GoTrash{}, kShellOutsideLauncher),
+      KeyBinding::must("[", ToggleSidebar{}, kShellOutsideInput),
+      KeyBinding::must("]", ToggleInfo{}, kShellOutsideInput),
+      KeyBinding::must("i", ToggleInfo{}, kShellOutsideInput),
+      KeyBinding::must("space", TogglePreview{}, kShellOutsideInput),
+      KeyBinding::must("enter", Open{}, kShellOutsideInput),
+      KeyBinding::must("left", MoveLeft{}, kShellOutsideInput),
+      KeyBinding::must("right", MoveRight{}, kShellOutsideInput),
+      KeyBinding::must("up", MoveUp{}, kShellOutsideInput),
+      KeyBinding::must("down", MoveDown{}, kShellOutsideInput),
+      KeyBinding::must("f", ToggleFavourite{}, kShellOutsideInput),
+      KeyBinding::must("h", Hide{}, kShellOutsideInput),
+      KeyBinding::must("m", MoveToCollection{}, kShellOutsideInput),
+      KeyBinding::must("r", RenameItem{}, kShellOutsideInput),
+      KeyBinding::must("n", EditNote{}, kShellOutsideInput),
+      KeyBinding::must("c", CopyColour{}, kShellOutsideInput),
+      KeyBinding::must("p", CopyPath{}, kShellOutsideInput),
+      KeyBinding::must("l", OpenSource{}, kShellOutsideInput),
+      // Three written forms of the question-mark key.
+      KeyBinding::must("?", ShowShortcuts{}, kShellOutsideInput),
+      KeyBinding::must("shift-?", ShowShortcuts{}, kShellOutsideInput),
+      KeyBinding::must("shift-/", ShowShortcuts{}, kShellOutsideInput),
+      KeyBinding::must("backspace", Delete{}, kShellOutsideInput),
+      KeyBinding::must("delete", Delete{}, kShellOutsideInput),
+      KeyBinding::must("cmd-backspace", Delete{}, kShellOutsideInput),
+      KeyBinding::must("cmd-shift-backspace", EmptyTrash{}, kShellOutsideInput),
+      KeyBinding::must("cmd-a", SelectAll{}, kShellOutsideInput),
+      KeyBinding::must("cmd-shift-a", DeselectAll{}, kShellOutsideInput),
+      KeyBinding::must("cmd-v", PasteItems{}, kShellOutsideInput),
+      KeyBinding::must("cmd-c", CopyItems{}, kShellOutsideInput),
+      KeyBinding::must("cmd-z", Undo{}, kShellOutsideInput),
+  };
+}
+
+}  // namespace lib

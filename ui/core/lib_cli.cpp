@@ -1,0 +1,33 @@
+#include "ui/core/lib_cli.h"
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace lib {
+
+namespace {
+
+constexpr const char* kLibraryHelp =
+    "Library folder (Orlith format), created when missing, used for this run only. Without it: "
+    "the last library opened, else `~/Pictures/Velloran Library`, which imports "
+    "`~/Pictures/Orlith Library` once when it is first created";
+
+}  // namespace
+
+std::variant<CommandLine, int> parse_command_line(int argc, const char* const* argv) {
+  CLI::App app{"Visual bookmark library\n\n(Qt 6)", "velloran"};
+  app.set_version_flag("-V,--version", "velloran 0.1.0");
+  std::string library;
+  auto* option = app.add_option("--library", library, kLibraryHelp)->type_name("<LIBRARY>");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  CommandLine line;
+  if (option->count() > 0) line.library = std::filesystem::path(library);
+  return line;
+}
+
+}  // namespace lib

@@ -1,0 +1,113 @@
+#include "ui/core/lib_launch.h"
+
+#include <cstdlib>
+
+#include "library/orlith.h"
+#include "library/thumbs.h"
+#include "ui/core/actions.h"
+#include "ui/widgets/app_icon.h"
+#include "ui/intel/intel.h"
+#include "ui/core/keymap.h"
+#include "ui/model/library_model.h"
+#include "ui/core/log_target.h"
+#include "ui/core/menus.h"
+#include "ui/core/primary_run.h"
+#include "ui/shell/shell.h"
+#include "ui/core/windows.h"
+
+namespace lib {
+
+namespace {
+
+auto logger() {
+  return log_target("velloran::lib");
+}
+
+bool exit_after_first_frame() {
+  const char* value = std::getenv(kExitAfterFirstFrameEnv);
+  return value && *value && std::string(value) != "0";
+}
+
+// Logs what the window's first frame showed, then quits.
+void quit_after_first_frame(kit::Window& window) {
+  window.defer([](kit::Window& w, kit::App& app) {
+    if (auto shell = w.root<shell::Shell>()) {
+      const shell::Shell& s = shell->read(app);
+      logger()->info("first frame: {} rows of {} items", s.rows_drawn(), s.items_listed());
+    }
+    // Once the frame is on screen.
+    app.executor().post([&app] { app.quit(); });
+  });
+  window.refresh();
+}
+
+void start_orlith_import(const kit::Entity<model::LibraryModel>& model, kit::App& app) {
+  auto source = orlith::default_root();
+  if (!source) return;
+  model.update(
+      app, [&](model::LibraryModel& m, model::ModelContext& cx) { m.import_orlith(*source, cx); });
+}
+
+}  // namespace
+
+void handle_quit(kit::App& app) {
+  app.quit();
+}
+
+void handle_new_window(kit::App& app) {
+  open_main_window(app, app.global<model::LibraryHandle>().model);
+}
+
+namespace {
+
+// Everything the library does not need: icon, theme, key map, Quit, preferences, primary run.
+void prepare(const LaunchOptions& options, kit::App& app) {
+  app_icon::install();
+  app.set_global(startup_theme(demo_value()));
+  app.bind_keys(bind_keys());
+  app.refresh_windows();
+  app.on_action<Quit>([](const Quit&, kit::App& app) { handle_quit(app); });
+  app.set_global(settings::Settings::load().prefs);
+  set_primary_run(options.remember_library);
+}
+
+// The model over the opened library and the entities that follow it.
+kit::Entity<model::LibraryModel> start_model(store::Store store, bool created,
+                                             const LaunchOptions& options, kit::App& app) {
+  auto model = model::new_library_model(app, std::move(store),
+                                        thumbs::ThumbCache{options.cache_dir / "thumbs", {}},
+                                        options.remember_library);
+  app.set_global(model::LibraryHandle{model});
+  app.set_global(intel::IntelHandle{intel::new_intel(app, model)});
+  if (created && options.import_orlith) start_orlith_import(model, app);
+  return model;
+}
+
+}  // namespace
+
+bool launch(const LaunchOptions& options, kit::App& app) {
+  prepare(options, app);
+  auto opened = open_library(options.library);
+  if (!opened) {
+    app.quit();
+    return false;
+  }
+  auto [store, created] = std::move(*opened);
+  if (options.remember_library) settings::remember_library(options.library);
+  auto model = start_model(std::move(store), created, options, app);
+
+  app.on_action<NewWindow>([](const NewWindow&, kit::App& app) { handle_new_window(app); });
+  app.set_menus(app_menus());
+  kit::Window& window = open_main_window(app, model);
+  if (exit_after_first_frame()) quit_after_first_frame(window);
+
+  if (auto demo = demo_value()) {
+    start_demo(*demo, app);
+  } else {
+    window.activate();
+    start_system(app, true);
+  }
+  return true;
+}
+
+}  // namespace lib

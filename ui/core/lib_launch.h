@@ -1,0 +1,22 @@
+// The launch sequence: what the running application builds once its event loop has started,
+// from the theme to the first library window, and the application-wide Quit and NewWindow.
+#pragma once
+
+#include "kit/app.h"
+#include "ui/core/lib_start.h"
+
+namespace lib {
+
+// The environment variable that makes a run quit once its first window has drawn its first
+// frame (tests and benchmarks); it then logs "first frame: {} rows of {} items".
+inline constexpr const char* kExitAfterFirstFrameEnv = "VELLORAN_EXIT_AFTER_FIRST_FRAME";
+
+// Builds the running application in its fixed order. False when the library cannot be opened:
+// the failure line is written and the application is asked to quit before any window opens.
+bool launch(const LaunchOptions& options, kit::App& app);
+
+// Application-wide handlers of Quit and NewWindow.
+void handle_quit(kit::App& app);
+void handle_new_window(kit::App& app);
+
+}  // namespace lib

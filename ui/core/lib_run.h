@@ -1,0 +1,13 @@
+// The application's run after the command line: the UI application, its assets and its event
+// loop, with the launch sequence once the loop has started.
+#pragma once
+
+#include "ui/core/lib_start.h"
+
+namespace lib {
+
+// Runs the application until it quits: 0 after an ordinary quit, 1 when the library could not
+// be opened (no window opened then).
+int run_app(const LaunchOptions& options);
+
+}  // namespace lib

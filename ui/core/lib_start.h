@@ -1,0 +1,59 @@
+// Start-up: the launch options, the theme at launch and opening the library.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kit/app.h"
+#include "library/store.h"
+#include "library/util/error.h"
+#include "ui/core/prefs.h"
+#include "ui/core/settings.h"
+#include "ui/core/theme.h"
+
+namespace lib {
+
+namespace fs = std::filesystem;
+
+struct LaunchOptions {
+  fs::path library;
+  fs::path cache_dir;
+  // A library created by this run may import the default Orlith library.
+  bool import_orlith = false;
+  // This run uses, and records, the remembered library.
+  bool remember_library = false;
+};
+
+// The --library folder when given; else the settings' last library; else the default one.
+// Both flags are true exactly when no --library was given.
+LaunchOptions launch_options(const std::optional<fs::path>& library_arg,
+                             const settings::Settings& settings);
+
+// The value of VELLORAN_DEMO when it is set and valid UTF-8.
+std::optional<std::string> demo_value();
+
+// Light when one of the demo states (VELLORAN_DEMO) is exactly "light"; dark otherwise,
+// also when the value is missing or not UTF-8.
+theme::Theme startup_theme(std::optional<std::string_view> demo);
+
+// Opens or creates the library and logs the result. On failure also writes the one line
+// "velloran: cannot open library at {}: {}" to `err`.
+util::Result<std::pair<store::Store, bool>> open_library(const fs::path& folder,
+                                                         std::FILE* err = stderr);
+
+// The running application's Prefs global, for prefs::update_prefs and prefs::Prefs::get.
+class AppPrefs final : public prefs::PrefsHost {
+ public:
+  explicit AppPrefs(kit::App& app) : app_(app) {}
+  std::optional<prefs::Prefs> current() const override;
+  void replace(prefs::Prefs prefs) override;
+
+ private:
+  kit::App& app_;
+};
+
+}  // namespace lib

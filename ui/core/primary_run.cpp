@@ -1,0 +1,19 @@
+#include "ui/core/primary_run.h"
+
+#include <atomic>
+
+namespace lib {
+
+namespace {
+std::atomic<bool> g_primary{false};
+}
+
+void set_primary_run(bool primary) {
+  g_primary.store(primary);
+}
+
+bool primary_run() {
+  return g_primary.load();
+}
+
+}  // namespace lib

@@ -1,0 +1,295 @@
+#include "ui/core/windows.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include "ui/desktop/autostart.h"
+#include "ui/core/lib_start.h"
+#include "ui/core/log_target.h"
+#include "ui/shell/shell.h"
+
+namespace lib {
+
+namespace {
+
+constexpr kit::Size kWindowSize{1033, 761};
+constexpr kit::Size kMinWindowSize{720, 480};
+
+struct HotkeyKey {
+  uint32_t id;
+  uint32_t key_code;
+  uint32_t modifiers;
+};
+constexpr HotkeyKey kLauncherKey{kLauncherHotkey, 40, 768};
+constexpr HotkeyKey kShelfKey{kShelfHotkey, 11, 2048};
+constexpr HotkeyKey kPinShelfKey{kPinShelfHotkey, 35, 2048};
+
+bool demo_run() {
+  return demo_value().has_value();
+}
+
+void centre_on_screen(kit::Window& window) {
+  QMainWindow* top = window.qt_window();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!top || !screen) return;
+  QRect frame = top->frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  top->move(frame.topLeft());
+}
+
+// The first open window whose root view is a library window's (a closed window may linger in
+// the list until the application drops it).
+kit::Window* first_library_window(const kit::App& app) {
+  for (kit::Window* w : app.windows()) {
+    const QMainWindow* top = w->qt_window();
+    if (w->root<shell::Shell>() && top && top->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+bool register_key(const HotkeyKey& key) {
+  return macos::register_hotkey(key.id, key.key_code, key.modifiers);
+}
+
+void toggle_shelf(kit::App& app) {
+  auto* handle = app.try_global<ShelfHandle>();
+  if (!handle) return;
+  handle->controller.update(app, [](shelf::ShelfController& shelf, auto& cx) {
+    if (shelf.shown) {
+      shelf.hide(cx);
+    } else {
+      shelf.show(true, cx);
+    }
+  });
+}
+
+void pin_shelf(kit::App& app) {
+  auto* handle = app.try_global<ShelfHandle>();
+  if (!handle) return;
+  AppPrefs host(app);
+  prefs::update_prefs(host, [](prefs::Prefs& p) { p.shelfPinned = !p.shelfPinned; });
+  handle->controller.update(app, [](shelf::ShelfController& shelf, auto& cx) {
+    if (!shelf.shown) shelf.show(false, cx);
+  });
+}
+
+void spawn_hotkey_loop(channel::Receiver<uint32_t> events, kit::App& app) {
+  app.spawn([events](kit::App& app) mutable -> kit::Task {
+       while (auto id = co_await events.recv()) handle_hotkey(*id, app);
+     })
+      .detach();
+}
+
+void spawn_status_menu_loop(channel::Receiver<macos::StatusChoice> events, kit::App& app) {
+  app.spawn([events](kit::App& app) mutable -> kit::Task {
+       while (auto choice = co_await events.recv()) handle_status_choice(*choice, app);
+     })
+      .detach();
+}
+
+void show_ring_demo(const std::string& argument, kit::App& app, std::optional<kit::Point> centre) {
+  auto* handle = app.try_global<RingHandle>();
+  if (!handle || !centre) return;
+  handle->controller.update(app,
+                            [&](ring::RingController& ring, auto& cx) { ring.show(*centre, cx); });
+  const auto slot = parse_slot(argument);
+  if (!slot) return;
+  auto view = handle->controller.read(app).view;
+  view.update(app, [&](ring::RingView& v, kit::Context<ring::RingView>& cx) {
+    const size_t last = v.slot_count() == 0 ? 0 : v.slot_count() - 1;
+    const size_t i = static_cast<size_t>(std::min<uint64_t>(*slot, last));
+    v.aim(ring::slot_center(v.layout, i), cx);
+  });
+}
+
+}  // namespace
+
+kit::WindowOptions library_window_options(bool demo) {
+  kit::WindowOptions options;
+  options.title = "velloran";
+  options.size = kWindowSize;
+  options.min_size = kMinWindowSize;
+  options.show = true;
+  options.focus = !demo;
+  return options;
+}
+
+kit::Window& open_main_window(kit::App& app, const kit::Entity<model::LibraryModel>& model) {
+  const bool demo = demo_run();
+  kit::Entity<shell::Shell> root;
+  kit::Window& window =
+      app.open_window(library_window_options(demo), [&](kit::Window& w, kit::App& app) {
+        macos::set_reports_key(w, true);
+        macos::set_high_frame_rate(w, true);
+        root = shell::new_shell(app, w, model);
+        root.read(app).focus.focus(w);
+        return root;
+      });
+  centre_on_screen(window);
+  return window;
+}
+
+kit::Window& show_library(kit::App& app) {
+  kit::Window* window = first_library_window(app);
+  if (!window) window = &open_main_window(app, app.global<model::LibraryHandle>().model);
+  window->activate();
+  return *window;
+}
+
+void reopen(kit::App& app) {
+  if (first_library_window(app)) return;
+  auto* handle = app.try_global<model::LibraryHandle>();
+  if (!handle) return;
+  open_main_window(app, handle->model);
+}
+
+void start_system(kit::App& app, bool register_system) {
+  app.set_global(launcher::LauncherPanel{});
+  const auto model = app.global<model::LibraryHandle>().model;
+  if (auto ring = ring::RingController::start(model, app)) app.set_global(RingHandle{*ring});
+  if (auto shelf = shelf::ShelfController::start(model, app)) app.set_global(ShelfHandle{*shelf});
+  if (!register_system) return;
+
+  if (auto events = macos::hotkey_events()) spawn_hotkey_loop(std::move(*events), app);
+  apply_hotkeys(app);
+  spawn_status_menu_loop(macos::status_item_events(), app);
+  apply_status_item(app);
+  auto kept = std::make_shared<prefs::Prefs>(prefs::Prefs::get(AppPrefs(app)));
+  app.observe_global<prefs::Prefs>([kept](kit::App& app) { watch_prefs(*kept, app); }).detach();
+}
+
+void apply_hotkeys(kit::App& app) {
+  const prefs::Prefs current = prefs::Prefs::get(AppPrefs(app));
+  std::vector<uint32_t> taken;
+  if (current.launcherHotkey) {
+    if (!register_key(kLauncherKey)) taken.push_back(kLauncherHotkey);
+  } else {
+    macos::unregister_hotkey(kLauncherHotkey);
+  }
+  for (const HotkeyKey& key : {kShelfKey, kPinShelfKey}) {
+    if (!current.shelfEnabled) {
+      macos::unregister_hotkey(key.id);
+    } else if (!register_key(key)) {
+      taken.push_back(key.id);
+    }
+  }
+  app.set_global(TakenHotkeys{std::move(taken)});
+}
+
+void apply_status_item(kit::App& app) {
+  const prefs::Prefs current = prefs::Prefs::get(AppPrefs(app));
+  macos::show_status_item(current.menuBarIcon);
+  desktop::apply_launch_at_login(current.launchAtLogin);
+}
+
+bool watch_prefs(prefs::Prefs& kept, kit::App& app) {
+  const prefs::Prefs current = prefs::Prefs::get(AppPrefs(app));
+  if (current.launcherHotkey != kept.launcherHotkey || current.shelfEnabled != kept.shelfEnabled) {
+    apply_hotkeys(app);
+  }
+  if (current.menuBarIcon != kept.menuBarIcon || current.launchAtLogin != kept.launchAtLogin) {
+    apply_status_item(app);
+  }
+  kept = current;
+  return true;
+}
+
+void handle_hotkey(uint32_t id, kit::App& app) {
+  switch (id) {
+    case kLauncherHotkey:
+      launcher::LauncherPanel::toggle(app);
+      break;
+    case kShelfHotkey:
+      toggle_shelf(app);
+      break;
+    case kPinShelfHotkey:
+      pin_shelf(app);
+      break;
+    default:
+      break;
+  }
+}
+
+void handle_status_choice(macos::StatusChoice choice, kit::App& app) {
+  switch (choice) {
+    case 0:
+      show_library(app);
+      break;
+    case 1:
+      launcher::LauncherPanel::toggle(app);
+      break;
+    case 2:
+      toggle_shelf(app);
+      break;
+    case 3:
+      app.global<model::LibraryHandle>().model.update(
+          app, [](model::LibraryModel& m, model::ModelContext& cx) {
+            m.capture_screenshot(std::nullopt, cx);
+          });
+      break;
+    case 4: {
+      kit::Window& window = show_library(app);
+      if (auto shell = window.root<shell::Shell>()) {
+        shell->update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
+          s.overlay = shell::SettingsOverlay{0};
+          cx.notify();
+        });
+      }
+      window.refresh();
+      break;
+    }
+    default:
+      app.quit();
+      break;
+  }
+}
+
+std::optional<uint64_t> parse_slot(const std::string& text) {
+  std::string_view digits = text;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto d = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+void start_demo(const std::string& value, kit::App& app) {
+  const size_t colon = value.find(':');
+  const std::string word = value.substr(0, colon);
+  const std::string argument = colon == std::string::npos ? "" : value.substr(colon + 1);
+  if (word != "ring" && word != "shelf" && word != "panel") return;
+
+  start_system(app, false);
+  std::optional<kit::Point> centre;
+  if (const auto list = macos::screens(); !list.empty()) centre = list.front().frame.center();
+
+  if (word == "ring") {
+    show_ring_demo(argument, app, centre);
+  } else if (word == "shelf") {
+    auto* handle = app.try_global<ShelfHandle>();
+    if (!handle) return;
+    handle->controller.update(app, [&](shelf::ShelfController& shelf, auto& cx) {
+      shelf.show(false, cx);
+      if (!argument.empty()) shelf.open_named(argument, cx);
+    });
+  } else {
+    launcher::LauncherPanel::toggle(app);
+    if (!argument.empty()) launcher::LauncherPanel::set_query(argument, app);
+  }
+}
+
+std::vector<uint32_t> taken_hotkeys(const kit::App& app) {
+  if (auto* taken = app.try_global<TakenHotkeys>()) return taken->ids;
+  return {};
+}
+
+}  // namespace lib

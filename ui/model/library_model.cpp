@@ -1,0 +1,120 @@
+// The library model's state, its undo stack, the shared end of every write and its events.
+#include "ui/model/library_model.h"
+
+#include "ui/model/library_model_jobs.h"
+
+namespace model {
+
+namespace {
+
+Services with_defaults(Services services) {
+  if (!services.runner) services.runner = std::make_shared<BackgroundRunner>();
+  if (!services.enrich_link) {
+    services.enrich_link = [](const fs::path& root, const std::string& address,
+                              const std::string& base_name, bool wants_icon) {
+      return enrich::enrich_link(root, address, base_name, wants_icon);
+    };
+  }
+  if (!services.fetch) {
+    services.fetch = [](const std::string& address, size_t limit) {
+      return enrich::fetch(address, limit);
+    };
+  }
+  return services;
+}
+
+}  // namespace
+
+void BackgroundRunner::run(kit::App& app, JobKind, Job job) {
+  app.background(std::move(job)).then([](const Completion& done) { done(); });
+}
+
+LibraryModel::LibraryModel(store::Store store, thumbs::ThumbCache thumbs, bool remember,
+                           Services services)
+    : store_(std::move(store)),
+      thumbs_(std::move(thumbs)),
+      thumb_memo_(std::make_shared<ThumbMemo>()),
+      remember_(remember),
+      services_(with_defaults(std::move(services))) {}
+
+LibraryModel LibraryModel::create(store::Store store, thumbs::ThumbCache thumbs, bool remember,
+                                  ModelContext& cx, Services services) {
+  LibraryModel model(std::move(store), std::move(thumbs), remember, std::move(services));
+  model.queue_startup(cx);
+  return model;
+}
+
+kit::Entity<LibraryModel> new_library_model(kit::App& app, store::Store store,
+                                            thumbs::ThumbCache thumbs, bool remember,
+                                            Services services) {
+  return app.new_entity<LibraryModel>([&](ModelContext& cx) {
+    return LibraryModel::create(std::move(store), std::move(thumbs), remember, cx,
+                                std::move(services));
+  });
+}
+
+std::string count_items(size_t n) {
+  return n == 1 ? "1 item" : std::to_string(n) + " items";
+}
+
+std::shared_ptr<const thumbs::Thumb> LibraryModel::thumb(std::string_view id) const {
+  const auto* found = thumb_memo_->find(id);
+  return found ? *found : nullptr;
+}
+
+ThumbMemo& LibraryModel::memo_mut() {
+  // Readers that took the map keep theirs; the copy shares the unchanged shards.
+  if (thumb_memo_.use_count() > 1) thumb_memo_ = std::make_shared<ThumbMemo>(*thumb_memo_);
+  return *thumb_memo_;
+}
+
+std::unordered_set<std::string> LibraryModel::known_hashes() const {
+  return library()->known_hashes();
+}
+
+void LibraryModel::toast(std::string text, ModelContext& cx) {
+  cx.emit(ModelEvent{ModelEvent::Toast{std::move(text)}});
+}
+
+void LibraryModel::undo_toast(std::string text, ModelContext& cx) {
+  cx.emit(ModelEvent{ModelEvent::UndoToast{std::move(text)}});
+}
+
+void LibraryModel::select(std::vector<std::string> ids, ModelContext& cx) {
+  cx.emit(ModelEvent{ModelEvent::Select{std::move(ids)}});
+}
+
+void LibraryModel::set_status(std::optional<std::string> status, ModelContext&) {
+  status_ = std::move(status);
+}
+
+void LibraryModel::record_undo(const std::string& label, const std::vector<std::string>& item_ids,
+                               const std::vector<std::string>& collection_ids) {
+  store::Snapshot snapshot = store_.capture(item_ids, collection_ids);
+  if (snapshot.items.empty() && snapshot.collections.empty()) return;
+  if (undo_.size() >= kUndoLimit) undo_.pop_front();
+  undo_.push_back(UndoEntry{std::move(snapshot), label});
+}
+
+void LibraryModel::undo(ModelContext& cx) {
+  if (undo_.empty()) {
+    toast("Nothing to undo", cx);
+    return;
+  }
+  UndoEntry entry = std::move(undo_.back());
+  undo_.pop_back();
+  if (report_store_error(store_.restore(entry.snapshot), cx)) {
+    toast("Undid " + entry.label, cx);
+  }
+}
+
+bool LibraryModel::report_store_error(const util::Status& outcome, ModelContext& cx) {
+  if (!outcome.ok()) {
+    model_log()->warn("{}", outcome.error().full());
+    toast(outcome.error().message(), cx);
+  }
+  cx.notify();
+  return outcome.ok();
+}
+
+}  // namespace model

@@ -1,0 +1,287 @@
+// The library model: the one entity through which the application changes the open library,
+// with its undo stack, its notices to the library windows, the adding paths, the Orlith import
+// and the background queues of link details, thumbnails, previews and colours.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kit/app.h"
+#include "kit/entity.h"
+#include "library/enrich.h"
+#include "library/ingest.h"
+#include "library/model.h"
+#include "library/orlith.h"
+#include "library/store.h"
+#include "library/thumbs.h"
+#include "library/url.h"
+#include "library/util/cow.h"
+#include "library/util/error.h"
+#include "ui/model/drop_payload.h"
+#include "ui/desktop/screenshot.h"
+
+namespace model {
+
+namespace fs = std::filesystem;
+
+class LibraryModel;
+struct ThumbLookup;
+using ModelContext = kit::Context<LibraryModel>;
+
+// What the model tells the library windows.
+struct ModelEvent {
+  // A passing notice.
+  struct Toast {
+    std::string text;
+  };
+  // A notice with an Undo button that calls `LibraryModel::undo`.
+  struct UndoToast {
+    std::string text;
+  };
+  // Makes exactly these items the selection and closes the preview.
+  struct Select {
+    std::vector<std::string> ids;
+  };
+  std::variant<Toast, UndoToast, Select> value;
+};
+
+// The handle of the one library model; set once at start-up, never replaced.
+struct LibraryHandle {
+  kit::Entity<LibraryModel> model;
+};
+
+// The result of every import job.
+struct ImportBatch {
+  std::vector<ingest::NewItem> added;  // in the order the job made them
+  uint64_t duplicates = 0;             // things whose content was already in the library
+  uint64_t failed = 0;                 // files that could not be added
+  bool nothing_found = false;          // the given paths held no file at all
+};
+
+// The result of a picture download job.
+struct DownloadOutcome {
+  struct Picture {
+    ImportBatch batch;
+  };
+  struct NotAPicture {};
+  struct Failed {
+    util::Error error;
+  };
+  std::variant<Picture, NotAPicture, Failed> value;
+};
+
+// One step of the undo stack.
+struct UndoEntry {
+  store::Snapshot snapshot;
+  std::string label;
+};
+
+// Shared thumbnails by item id: readers keep the map they took; the model changes a copy (which
+// shares the unchanged shards).
+using ThumbMemo = util::CowStringMap<std::shared_ptr<const thumbs::Thumb>>;
+using ThumbMemoPtr = std::shared_ptr<const ThumbMemo>;
+
+// The kinds of background job, so that a test can step each kind by hand.
+enum class JobKind { Import, Download, Screenshot, OrlithCopy, Enrich, Thumb, Lookup, Preview };
+
+// Where the model's slow jobs run. A job runs off the main thread and returns its completion,
+// which the runner then calls on the main thread (never inside `run`).
+class JobRunner {
+ public:
+  using Completion = std::function<void()>;
+  using Job = std::function<Completion()>;
+  virtual ~JobRunner() = default;
+  virtual void run(kit::App& app, JobKind kind, Job job) = 0;
+};
+
+// Jobs on the application's background executor.
+class BackgroundRunner final : public JobRunner {
+ public:
+  void run(kit::App& app, JobKind kind, Job job) override;
+};
+
+// What the model's jobs reach outside the process; tests replace them.
+struct Services {
+  // Null: `BackgroundRunner`.
+  std::shared_ptr<JobRunner> runner;
+  // `enrich::enrich_link` (library root, address, file base name, wants icon).
+  std::function<util::Result<enrich::LinkUpdate>(const fs::path&, const std::string&,
+                                                 const std::string&, bool)>
+      enrich_link;
+  // `enrich::fetch` (address, byte limit).
+  std::function<util::Result<enrich::FetchedBody>(const std::string&, size_t)> fetch;
+  // The interactive capture.
+  screenshot::Options capture;
+  // The folder of the screenshots' temporary folders; empty: the system's temporary folder.
+  fs::path temp_dir;
+};
+
+// How many background jobs of each queue may run at once.
+inline constexpr size_t kMaxEnrichments = 4;
+inline constexpr size_t kMaxThumbnails = 3;
+inline constexpr size_t kUndoLimit = 50;
+// Palettes that arrive within this time of the first are written together.
+inline constexpr double kColourFlushMs = 600;
+
+class LibraryModel {
+ public:
+  // Builds the model inside the framework's entity creation and queues the start-up work
+  // (thumbnails of every item, details of the links that still need them).
+  static LibraryModel create(store::Store store, thumbs::ThumbCache thumbs, bool remember,
+                             ModelContext& cx, Services services = {});
+
+  LibraryModel(LibraryModel&&) noexcept = default;
+  LibraryModel& operator=(LibraryModel&&) noexcept = default;
+
+  // --- State ---
+  const store::Store& store() const { return store_; }
+  // For code that writes through the model's Store and ends with `report_store_error`.
+  store::Store& store_mut() { return store_; }
+  const model::LibraryPtr& library() const { return store_.library(); }
+  const thumbs::ThumbCache& thumb_cache() const { return thumbs_; }
+  // The busy status the library windows show, e.g. "Adding to your library…".
+  const std::optional<std::string>& status() const { return status_; }
+  bool remember() const { return remember_; }
+  ThumbMemoPtr thumb_memo() const { return thumb_memo_; }
+  std::shared_ptr<const thumbs::Thumb> thumb(std::string_view id) const;
+  const std::deque<UndoEntry>& undo_stack() const { return undo_; }
+
+  // --- Undo and the end of every write ---
+  void undo(ModelContext& cx);
+  void record_undo(const std::string& label, const std::vector<std::string>& item_ids,
+                   const std::vector<std::string>& collection_ids);
+  // Logs and shows a failed write; tells the observers in both cases. True on success.
+  bool report_store_error(const util::Status& outcome, ModelContext& cx);
+
+  // --- Edits ---
+  void move_items(const std::vector<std::string>& ids, const std::string& collection_id,
+                  ModelContext& cx);
+  void trash(const std::vector<std::string>& ids, ModelContext& cx);
+  void restore(const std::vector<std::string>& ids, ModelContext& cx);
+  void set_hidden(const std::vector<std::string>& ids, bool hidden, ModelContext& cx);
+  void set_favourite(const std::vector<std::string>& ids, bool favourite, ModelContext& cx);
+  void rename_item(const std::string& id, const std::string& title, ModelContext& cx);
+  void set_note(const std::string& id, const std::string& note, ModelContext& cx);
+  void add_tag(const std::string& id, const std::string& name, ModelContext& cx);
+  void remove_tag(const std::string& id, const std::string& tag_id, ModelContext& cx);
+  void pin_collection(const std::string& id, bool pinned, ModelContext& cx);
+  void move_collection(const std::string& id, const std::optional<std::string>& parent,
+                       ModelContext& cx);
+  void rename_collection(const std::string& id, const std::string& name, ModelContext& cx);
+  void delete_collection(const std::string& id, ModelContext& cx);
+  void empty_trash(ModelContext& cx);
+  void set_canvas_positions(const std::string& board,
+                            const std::vector<std::pair<std::string, model::CanvasPos>>& positions,
+                            ModelContext& cx);
+
+  // --- Adding things (the target: a collection id, else the Inbox) ---
+  using Target = std::optional<std::string>;
+  void add_drop(drop::DropPayload payload, const Target& target, ModelContext& cx);
+  void add_url(const url::Url& address, const std::optional<std::string>& title,
+               const Target& target, ModelContext& cx);
+  void add_link(const std::string& address, const std::optional<std::string>& title,
+                const Target& target, ModelContext& cx);
+  // The new note's id; the New Note command opens its editor.
+  std::optional<std::string> add_text(const std::string& text,
+                                      const std::optional<std::string>& source,
+                                      const Target& target, ModelContext& cx);
+  void add_paths(const std::vector<std::string>& paths, const Target& target, ModelContext& cx);
+  void add_image_url(const url::Url& address, const std::optional<std::string>& source,
+                     const std::optional<std::string>& title, const Target& target,
+                     ModelContext& cx);
+  // `name` is "Dropped Image" for drops and "Pasted Image" for pastes.
+  void add_image_bytes(std::vector<uint8_t> bytes, const std::string& name,
+                       const std::optional<std::string>& source, const Target& target,
+                       ModelContext& cx);
+  void capture_screenshot(const Target& target, ModelContext& cx);
+  std::optional<std::string> insert_new(ingest::NewItem item, const Target& target,
+                                        const std::optional<std::string>& label, ModelContext& cx);
+  void finish_import(ImportBatch batch, const Target& target, ModelContext& cx);
+  void finish_download(DownloadOutcome outcome, const std::string& address, const Target& target,
+                       const std::optional<std::string>& title, ModelContext& cx);
+  void finish_screenshot(util::Result<ImportBatch> result, const Target& target, ModelContext& cx);
+
+  // --- Orlith import ---
+  void import_orlith(const fs::path& source, ModelContext& cx);
+  void finish_orlith_import(util::Result<orlith::CopyReport> copy, const fs::path& source,
+                            ModelContext& cx);
+
+  // --- Background queues ---
+  void pump_enrichment(ModelContext& cx);
+  void finish_enrichment(const std::string& id, util::Result<enrich::LinkUpdate> result,
+                         ModelContext& cx);
+  void queue_thumbs(const std::vector<std::string>& ids, ModelContext& cx);
+  void pump_thumbs(ModelContext& cx);
+  void finish_thumb(const std::string& id, util::Result<thumbs::Thumb> result, ModelContext& cx);
+  void thumb_ready(const std::string& id, thumbs::Thumb thumb, ModelContext& cx);
+  void flush_colours(ModelContext& cx);
+  void warm_preview(const std::string& id, const fs::path& path, ModelContext& cx);
+  // The picture the preview shows now; starts making the preview when it is still missing.
+  std::optional<fs::path> preview_image(const std::string& id, ModelContext& cx);
+
+  // Queue sizes, for the windows' and tests' curiosity.
+  size_t enrichments_running() const { return enrich_running_; }
+  size_t enrichments_queued() const { return enrich_queue_.size(); }
+  size_t thumbnails_running() const { return thumbs_running_; }
+  size_t thumbnails_queued() const { return thumb_queue_.size(); }
+  bool colour_flush_armed() const { return colour_flush_armed_; }
+
+ private:
+  LibraryModel(store::Store store, thumbs::ThumbCache thumbs, bool remember, Services services);
+
+  // Runs job() through the runner; done(LibraryModel&, result, ModelContext&) applies its
+  // result on the main thread unless the model is gone (library_model_jobs.h).
+  template <class Job, class Done>
+  void start_job(JobKind kind, Job job, Done done, ModelContext& cx);
+  void toast(std::string text, ModelContext& cx);
+  void undo_toast(std::string text, ModelContext& cx);
+  void select(std::vector<std::string> ids, ModelContext& cx);
+  void set_status(std::optional<std::string> status, ModelContext& cx);
+  std::unordered_set<std::string> known_hashes() const;
+  ThumbMemo& memo_mut();
+  void queue_startup(ModelContext& cx);
+  void look_up_thumbs(std::vector<std::pair<std::string, fs::path>> wanted, ModelContext& cx);
+  void finish_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
+  // Start-up: every item of a large library, looked up in the background.
+  void look_up_library(const model::LibraryPtr& lib, ModelContext& cx);
+  void finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
+  void arm_colour_flush(ModelContext& cx);
+
+  store::Store store_;
+  thumbs::ThumbCache thumbs_;
+  std::shared_ptr<ThumbMemo> thumb_memo_;
+  std::deque<UndoEntry> undo_;
+  std::optional<std::string> status_;
+  std::deque<std::pair<std::string, std::string>> enrich_queue_;
+  size_t enrich_running_ = 0;
+  std::deque<std::pair<std::string, fs::path>> thumb_queue_;
+  std::unordered_set<std::string> thumbs_pending_;
+  size_t thumbs_running_ = 0;
+  std::unordered_set<std::string> previews_pending_;
+  std::vector<std::pair<std::string, std::vector<std::string>>> colour_batch_;
+  bool colour_flush_armed_ = false;
+  bool remember_ = false;
+  Services services_;
+};
+
+// Makes the model entity (start-up stores it in the `LibraryHandle` global).
+kit::Entity<LibraryModel> new_library_model(kit::App& app, store::Store store,
+                                            thumbs::ThumbCache thumbs, bool remember,
+                                            Services services = {});
+
+// Counts as notices write them: "1 item", "2 items".
+std::string count_items(size_t n);
+
+}  // namespace model

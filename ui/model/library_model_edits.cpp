@@ -1,0 +1,157 @@
+// The library model's edits: each decides whether anything is to be done, records its undo step,
+// writes through the Store and raises its notice.
+#include <unordered_set>
+
+#include "library/util/unicode.h"
+#include "ui/model/library_model.h"
+#include "ui/model/library_model_jobs.h"
+
+namespace model {
+
+namespace {
+
+std::string trimmed(std::string_view text) {
+  return util::unicode::trim(text);
+}
+
+}  // namespace
+
+void LibraryModel::move_items(const std::vector<std::string>& ids, const std::string& collection_id,
+                              ModelContext& cx) {
+  if (ids.empty()) return;
+  const model::Collection* collection = library()->collection(collection_id);
+  std::string name = collection ? collection->name : std::string();
+  record_undo("Move", ids, {});
+  if (report_store_error(store_.move_to_collection(ids, collection_id), cx)) {
+    undo_toast("Moved " + count_items(ids.size()) + " to " + name, cx);
+  }
+}
+
+void LibraryModel::trash(const std::vector<std::string>& ids, ModelContext& cx) {
+  if (ids.empty()) return;
+  record_undo("Move to Trash", ids, {});
+  if (report_store_error(store_.set_trashed(ids, true), cx)) {
+    undo_toast("Moved " + count_items(ids.size()) + " to the Trash", cx);
+  }
+}
+
+void LibraryModel::restore(const std::vector<std::string>& ids, ModelContext& cx) {
+  if (ids.empty()) return;
+  record_undo("Restore", ids, {});
+  if (report_store_error(store_.set_trashed(ids, false), cx)) {
+    undo_toast("Restored " + count_items(ids.size()), cx);
+  }
+}
+
+void LibraryModel::set_hidden(const std::vector<std::string>& ids, bool hidden, ModelContext& cx) {
+  if (ids.empty()) return;
+  record_undo(hidden ? "Hide" : "Show", ids, {});
+  if (report_store_error(store_.set_hidden(ids, hidden), cx)) {
+    undo_toast(hidden ? "Hidden from All" : "Shown in All Again", cx);
+  }
+}
+
+void LibraryModel::set_favourite(const std::vector<std::string>& ids, bool favourite,
+                                 ModelContext& cx) {
+  if (ids.empty()) return;
+  record_undo(favourite ? "Favourite" : "Unfavourite", ids, {});
+  if (report_store_error(store_.set_favourite(ids, favourite), cx)) {
+    toast(favourite ? "Added to Favourites" : "Removed from Favourites", cx);
+  }
+}
+
+void LibraryModel::rename_item(const std::string& id, const std::string& title, ModelContext& cx) {
+  model::LibraryPtr lib = library();
+  const model::Item* item = lib->item(id);
+  if (!item) return;
+  const std::string& current = item->title ? *item->title : item->display_title;
+  if (trimmed(title) == current) return;
+  record_undo("Rename", {id}, {});
+  report_store_error(store_.set_title(id, title), cx);
+}
+
+void LibraryModel::set_note(const std::string& id, const std::string& note, ModelContext& cx) {
+  model::LibraryPtr lib = library();  // keeps `item` alive across the writes
+  const model::Item* item = lib->item(id);
+  if (!item) return;
+  if (trimmed(note) == item->note.value_or("")) return;
+  bool title_follows_note =
+      !item->title || (item->note && *item->title == ingest::text_title(*item->note));
+  record_undo("Edit Note", {id}, {});
+  util::Status outcome = store_.set_note(id, note);
+  if (outcome.ok() && title_follows_note && item->kind == model::ItemKind::Text) {
+    outcome = store_.set_title(id, ingest::text_title(note));
+  }
+  report_store_error(outcome, cx);
+}
+
+void LibraryModel::add_tag(const std::string& id, const std::string& name, ModelContext& cx) {
+  if (trimmed(name).empty()) return;
+  record_undo("Add Tag", {id}, {});
+  auto added = store_.add_tag(id, name);
+  report_store_error(added.ok() ? util::ok_status() : util::Status(added.error()), cx);
+}
+
+void LibraryModel::remove_tag(const std::string& id, const std::string& tag_id, ModelContext& cx) {
+  record_undo("Remove Tag", {id}, {});
+  report_store_error(store_.remove_tag(id, tag_id), cx);
+}
+
+void LibraryModel::pin_collection(const std::string& id, bool pinned, ModelContext& cx) {
+  record_undo(pinned ? "Pin" : "Unpin", {}, {id});
+  report_store_error(store_.set_collection_pinned(id, pinned), cx);
+}
+
+void LibraryModel::move_collection(const std::string& id, const std::optional<std::string>& parent,
+                                   ModelContext& cx) {
+  record_undo("Move Collection", {}, {id});
+  report_store_error(store_.move_collection(id, parent), cx);
+}
+
+void LibraryModel::rename_collection(const std::string& id, const std::string& name,
+                                     ModelContext& cx) {
+  const model::Collection* collection = library()->collection(id);
+  if (!collection) return;
+  std::string wanted = trimmed(name);
+  if (wanted == collection->name || wanted.empty()) return;
+  record_undo("Rename Collection", {}, {id});
+  report_store_error(store_.rename_collection(id, name), cx);
+}
+
+void LibraryModel::delete_collection(const std::string& id, ModelContext& cx) {
+  model::LibraryPtr lib = library();
+  const model::Collection* collection = lib->collection(id);
+  if (!collection) return;
+  std::string name = collection->name;
+  std::vector<std::string> subtree = lib->subtree(id);
+  std::unordered_set<std::string> below(subtree.begin(), subtree.end());
+  std::vector<std::string> items;
+  for (const model::ItemPtr& item : lib->items()) {
+    auto home = lib->home_id(item->id);
+    if (home && below.contains(*home)) items.push_back(item->id);
+  }
+  record_undo("Delete Collection", items, {id});
+  if (report_store_error(store_.delete_collection(id), cx)) {
+    undo_toast("Deleted \u201c" + name + "\u201d", cx);
+  }
+}
+
+void LibraryModel::empty_trash(ModelContext& cx) {
+  auto removed = store_.empty_trash();
+  if (!removed.ok()) {
+    toast(removed.error().message(), cx);
+  } else if (*removed == 0) {
+    toast("The Trash is already empty", cx);
+  } else {
+    toast("Removed " + count_items(*removed) + " for good", cx);
+  }
+  cx.notify();
+}
+
+void LibraryModel::set_canvas_positions(
+    const std::string& board,
+    const std::vector<std::pair<std::string, model::CanvasPos>>& positions, ModelContext& cx) {
+  report_store_error(store_.set_canvas_positions(board, positions), cx);
+}
+
+}  // namespace model

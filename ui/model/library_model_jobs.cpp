@@ -1,0 +1,175 @@
+#include "ui/model/library_model_jobs.h"
+
+#include <system_error>
+
+#include "library/orlith.h"
+#include "ui/core/log_target.h"
+
+namespace model {
+
+namespace {
+
+ingest::KnownHash knows(const KnownHashes& known) {
+  return [&known](const std::string& hash) { return known.contains(hash); };
+}
+
+// Removes a folder with its contents when dropped; errors are ignored.
+class TempFolder {
+ public:
+  explicit TempFolder(fs::path path) : path_(std::move(path)) {}
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+std::shared_ptr<spdlog::logger> model_log() {
+  return lib::log_target("velloran::model");
+}
+
+ImportBatch import_paths_job(const fs::path& root, const std::vector<std::string>& paths,
+                             KnownHashes known) {
+  std::vector<fs::path> given(paths.begin(), paths.end());
+  std::vector<fs::path> files = ingest::collect_files(given);
+  ImportBatch batch;
+  batch.nothing_found = files.empty();
+  for (const fs::path& file : files) {
+    auto outcome = ingest::ingest_file(root, file, knows(known));
+    if (!outcome.ok()) {
+      model_log()->warn("could not add {}: {}", file.string(), outcome.error().full());
+      ++batch.failed;
+    } else if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
+      ++batch.duplicates;
+    } else {
+      auto& item = std::get<ingest::NewItem>(*outcome);
+      if (item.fileHash) known.insert(*item.fileHash);
+      batch.added.push_back(std::move(item));
+    }
+  }
+  return batch;
+}
+
+ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
+                            const std::string& name, const std::optional<std::string>& source,
+                            const KnownHashes& known) {
+  ImportBatch batch;
+  auto outcome = ingest::ingest_image_bytes(root, bytes, name, knows(known));
+  if (!outcome.ok()) {
+    model_log()->warn("could not add image: {}", outcome.error().full());
+    ++batch.failed;
+  } else if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
+    ++batch.duplicates;
+  } else {
+    auto& item = std::get<ingest::NewItem>(*outcome);
+    item.title = name;
+    item.sourceURL = source;
+    batch.added.push_back(std::move(item));
+  }
+  return batch;
+}
+
+DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& address,
+                                   const fs::path& root, const std::string& name,
+                                   const std::optional<std::string>& source,
+                                   const KnownHashes& known) {
+  auto fetched = fetch(address, enrich::kLinkLimit);
+  if (!fetched.ok()) return {DownloadOutcome::Failed{fetched.error()}};
+  if (fetched->content_type.find("html") != std::string::npos) {
+    return {DownloadOutcome::NotAPicture{}};
+  }
+  auto body = ingest::as_bytes(fetched->body);
+  if (!ingest::sniff_image_format(body)) return {DownloadOutcome::NotAPicture{}};
+  auto outcome = ingest::ingest_image_bytes(root, body, name, knows(known));
+  if (!outcome.ok()) return {DownloadOutcome::Failed{outcome.error()}};
+  ImportBatch batch;
+  if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
+    batch.duplicates = 1;
+  } else {
+    auto& item = std::get<ingest::NewItem>(*outcome);
+    item.title = name;
+    item.sourceURL = source ? *source : address;
+    item.remoteURL = address;
+    batch.added.push_back(std::move(item));
+  }
+  return {DownloadOutcome::Picture{std::move(batch)}};
+}
+
+util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
+                                         const fs::path& temp_dir, const std::string& file_name,
+                                         const fs::path& root, const KnownHashes& known) {
+  fs::path parent = temp_dir.empty() ? fs::temp_directory_path() : temp_dir;
+  TempFolder folder(parent / ("velloran-" + ingest::new_id()));
+  std::error_code ec;
+  fs::create_directories(folder.path(), ec);
+  if (ec) return util::errno_error("create " + folder.path().string(), ec.value());
+
+  fs::path file = folder.path() / file_name;
+  VL_ASSIGN_OR_RETURN(auto ended, screenshot::capture(file, capture));
+  ImportBatch batch;
+  if (!ended.succeeded || !fs::exists(file, ec)) return batch;
+  VL_ASSIGN_OR_RETURN(auto outcome, ingest::ingest_file(root, file, knows(known)));
+  if (std::holds_alternative<ingest::Duplicate>(outcome)) {
+    ++batch.duplicates;
+  } else {
+    batch.added.push_back(std::get<ingest::NewItem>(std::move(outcome)));
+  }
+  return batch;
+}
+
+util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const fs::path& root) {
+  return orlith::copy_files(source, root);
+}
+
+util::Result<enrich::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
+                                            const std::string& address,
+                                            const std::string& id_prefix, bool need_favicon) {
+  return enrich_link(root, address, id_prefix, need_favicon);
+}
+
+util::Result<thumbs::Thumb> thumb_job(const thumbs::ThumbCache& cache, const fs::path& path) {
+  return cache.generate(path);
+}
+
+util::Result<fs::path> preview_job(const thumbs::ThumbCache& cache, const fs::path& path) {
+  return cache.generate_preview(path);
+}
+
+std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
+                                     const std::vector<std::pair<std::string, fs::path>>& wanted) {
+  std::vector<ThumbLookup> found;
+  found.reserve(wanted.size());
+  for (const auto& [id, path] : wanted) {
+    ThumbLookup entry{id, path, false, std::nullopt};
+    std::error_code ec;
+    entry.exists = fs::exists(path, ec);
+    if (entry.exists) entry.thumb = cache.lookup(path);
+    found.push_back(std::move(entry));
+  }
+  return found;
+}
+
+std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
+                                           const model::Library& library, size_t begin,
+                                           size_t end) {
+  std::vector<ThumbLookup> found;
+  for (size_t i = begin; i < end; ++i) {
+    const model::Item& item = *library.items()[i];
+    if (!item.path) continue;
+    fs::path path = *item.path;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) continue;
+    auto thumb = cache.lookup(path);
+    found.push_back({item.id, std::move(path), true, std::move(thumb)});
+  }
+  return found;
+}
+
+}  // namespace model

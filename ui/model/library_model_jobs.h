@@ -1,0 +1,76 @@
+// The library model's background jobs (functions of plain values, run off the main thread) and
+// the plumbing that starts them and brings their results back to the model.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+#include <unordered_set>
+#include <utility>
+
+#include <spdlog/logger.h>
+
+#include "ui/model/library_model.h"
+
+namespace model {
+
+using KnownHashes = std::unordered_set<std::string>;
+using FetchFn = decltype(Services::fetch);
+using EnrichFn = decltype(Services::enrich_link);
+
+// The log target of the library model.
+std::shared_ptr<spdlog::logger> model_log();
+
+// Files and folders made into items; folders expanded.
+ImportBatch import_paths_job(const fs::path& root, const std::vector<std::string>& paths,
+                             KnownHashes known);
+// Picture bytes made into one item titled `name`.
+ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
+                            const std::string& name, const std::optional<std::string>& source,
+                            const KnownHashes& known);
+// A picture downloaded and made into an item; a page or other bytes are not a picture.
+DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& address,
+                                   const fs::path& root, const std::string& name,
+                                   const std::optional<std::string>& source,
+                                   const KnownHashes& known);
+// An interactive capture into a fresh temporary folder, made into an item.
+util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
+                                         const fs::path& temp_dir, const std::string& file_name,
+                                         const fs::path& root, const KnownHashes& known);
+util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const fs::path& root);
+util::Result<enrich::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
+                                            const std::string& address,
+                                            const std::string& id_prefix, bool need_favicon);
+util::Result<thumbs::Thumb> thumb_job(const thumbs::ThumbCache& cache, const fs::path& path);
+util::Result<fs::path> preview_job(const thumbs::ThumbCache& cache, const fs::path& path);
+
+// What the start-up look-up found for one item's file.
+struct ThumbLookup {
+  std::string id;
+  fs::path path;
+  bool exists = false;
+  std::optional<thumbs::Thumb> thumb;
+};
+std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
+                                     const std::vector<std::pair<std::string, fs::path>>& wanted);
+// The items [begin, end) of the snapshot whose files exist, with their cached thumbnails.
+std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
+                                           const model::Library& library, size_t begin, size_t end);
+
+template <class Job, class Done>
+void LibraryModel::start_job(JobKind kind, Job job, Done done, ModelContext& cx) {
+  using R = std::invoke_result_t<Job&>;
+  auto weak = cx.weak_entity();
+  kit::App* app = &cx.app();
+  services_.runner->run(
+      *app, kind,
+      [weak, app, job = std::move(job), done = std::move(done)]() mutable -> JobRunner::Completion {
+        auto result = std::make_shared<R>(job());
+        return [weak, app, result, done] {
+          weak.update(*app, [&](LibraryModel& model, ModelContext& cx) {
+            done(model, std::move(*result), cx);
+          });
+        };
+      });
+}
+
+}  // namespace model

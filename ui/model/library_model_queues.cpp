@@ -1,0 +1,298 @@
+// The library model's background queues: link details, thumbnails with their palettes, and
+// large previews.
+#include <cstdio>
+#include <system_error>
+
+#include "library/ingest.h"
+#include "ui/model/library_model.h"
+#include "ui/model/library_model_jobs.h"
+
+namespace model {
+
+namespace {
+
+// Up to this many thumbnails are looked up in the cache at once on the main thread; longer
+// lists (every item at start-up, a whole Orlith library) are looked up in the background in
+// chunks of this size, so that the first frame does not wait for a file read per item.
+constexpr size_t kLookupChunk = 256;
+
+std::string colour_text(const thumbs::Rgb& c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
+  return text;
+}
+
+bool file_exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool needs_enrichment(const model::Item& item) {
+  if (item.kind != model::ItemKind::Link || !item.live() || !item.sourceURL) return false;
+  return !item.enriched || (item.title && !ingest::plausible_title(*item.title));
+}
+
+// "png", "jpg", ...: the text after the file name's last dot (not a leading one), lower case.
+std::string lower_extension(const fs::path& path) {
+  std::string name = path.filename().string();
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return "";
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+}  // namespace
+
+void LibraryModel::queue_startup(ModelContext& cx) {
+  model::LibraryPtr lib = library();
+  if (lib->size() > kLookupChunk) {
+    look_up_library(lib, cx);
+  } else {
+    std::vector<std::string> ids;
+    ids.reserve(lib->size());
+    for (const model::ItemPtr& item : lib->items()) ids.push_back(item->id);
+    queue_thumbs(ids, cx);
+  }
+  for (const model::ItemPtr& item : lib->items()) {
+    if (needs_enrichment(*item)) enrich_queue_.emplace_back(item->id, *item->sourceURL);
+  }
+  pump_enrichment(cx);
+}
+
+// --- Link details ---
+
+void LibraryModel::pump_enrichment(ModelContext& cx) {
+  while (enrich_running_ < kMaxEnrichments && !enrich_queue_.empty()) {
+    std::string id = std::move(enrich_queue_.front().first);
+    std::string address = std::move(enrich_queue_.front().second);
+    enrich_queue_.pop_front();
+    ++enrich_running_;
+    auto domain = domain_of(address);
+    bool need_favicon = domain && !library()->favicons().contains(*domain);
+    std::string prefix = id.substr(0, 12);
+    start_job(
+        JobKind::Enrich,
+        [enrich = services_.enrich_link, root = store_.root(), address, prefix, need_favicon]() {
+          return enrich_job(enrich, root, address, prefix, need_favicon);
+        },
+        [id](LibraryModel& model, util::Result<enrich::LinkUpdate> result, ModelContext& cx) {
+          model.finish_enrichment(id, std::move(result), cx);
+        },
+        cx);
+  }
+}
+
+void LibraryModel::finish_enrichment(const std::string& id, util::Result<enrich::LinkUpdate> result,
+                                     ModelContext& cx) {
+  --enrich_running_;
+  if (!result.ok()) {
+    model_log()->info("could not fetch {}: {}", id, result.error().full());
+  } else {
+    const enrich::LinkUpdate& update = *result;
+    if (update.favicon_domain && !library()->favicons().contains(*update.favicon_domain)) {
+      store_.library_mut().favicons_mut().set(*update.favicon_domain, true);
+    }
+    util::Status applied = store_.apply_link_update(id, update);
+    if (!applied.ok()) {
+      model_log()->warn("could not save link details: {}", applied.error().full());
+    } else if (update.filePath) {
+      memo_mut().erase(id);
+      queue_thumbs({id}, cx);
+    }
+  }
+  cx.notify();
+  pump_enrichment(cx);
+}
+
+// --- Thumbnails ---
+
+void LibraryModel::queue_thumbs(const std::vector<std::string>& ids, ModelContext& cx) {
+  model::LibraryPtr lib = library();
+  std::vector<std::pair<std::string, fs::path>> wanted;
+  for (const std::string& id : ids) {
+    if (thumb_memo_->contains(id) || thumbs_pending_.contains(id)) continue;
+    const model::Item* item = lib->item(id);
+    if (!item || !item->path) continue;
+    wanted.emplace_back(id, *item->path);
+  }
+  if (wanted.size() > kLookupChunk) {
+    look_up_thumbs(std::move(wanted), cx);
+    return;
+  }
+  for (auto& [id, path] : wanted) {
+    if (!file_exists(path)) continue;
+    if (auto cached = thumbs_.lookup(path)) {
+      thumb_ready(id, std::move(*cached), cx);
+    } else {
+      thumbs_pending_.insert(id);
+      thumb_queue_.emplace_back(id, std::move(path));
+    }
+  }
+  pump_thumbs(cx);
+}
+
+void LibraryModel::look_up_thumbs(std::vector<std::pair<std::string, fs::path>> wanted,
+                                  ModelContext& cx) {
+  // The ids stay pending while their look-up runs, so that nothing queues them twice.
+  for (const auto& entry : wanted) thumbs_pending_.insert(entry.first);
+  for (size_t start = 0; start < wanted.size(); start += kLookupChunk) {
+    size_t end = std::min(wanted.size(), start + kLookupChunk);
+    std::vector<std::pair<std::string, fs::path>> chunk(
+        std::make_move_iterator(wanted.begin() + static_cast<ptrdiff_t>(start)),
+        std::make_move_iterator(wanted.begin() + static_cast<ptrdiff_t>(end)));
+    start_job(
+        JobKind::Lookup,
+        [cache = thumbs_, chunk = std::move(chunk)]() { return look_up_job(cache, chunk); },
+        [](LibraryModel& model, std::vector<ThumbLookup> found, ModelContext& cx) {
+          model.finish_look_up(std::move(found), cx);
+        },
+        cx);
+  }
+}
+
+void LibraryModel::look_up_library(const model::LibraryPtr& lib, ModelContext& cx) {
+  // The jobs read the snapshot itself, a slice each, so that the main thread copies nothing
+  // per item before the first frame; only files that exist come back.
+  for (size_t start = 0; start < lib->size(); start += kLookupChunk) {
+    size_t end = std::min(lib->size(), start + kLookupChunk);
+    start_job(
+        JobKind::Lookup,
+        [cache = thumbs_, lib, start, end]() { return look_up_slice_job(cache, *lib, start, end); },
+        [](LibraryModel& model, std::vector<ThumbLookup> found, ModelContext& cx) {
+          model.finish_library_look_up(std::move(found), cx);
+        },
+        cx);
+  }
+}
+
+void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx) {
+  model::LibraryPtr lib = library();
+  std::vector<std::string> moved;
+  for (ThumbLookup& entry : found) {
+    // Queued again since (a changed file, a new picture for a link): that queueing decides.
+    if (thumb_memo_->contains(entry.id) || thumbs_pending_.contains(entry.id)) continue;
+    const model::Item* item = lib->item(entry.id);
+    if (!item || !item->path || *item->path != entry.path) {
+      moved.push_back(entry.id);
+    } else if (entry.thumb) {
+      thumb_ready(entry.id, std::move(*entry.thumb), cx);
+    } else {
+      thumbs_pending_.insert(entry.id);
+      thumb_queue_.emplace_back(entry.id, std::move(entry.path));
+    }
+  }
+  if (!moved.empty()) queue_thumbs(moved, cx);
+  pump_thumbs(cx);
+}
+
+void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& cx) {
+  model::LibraryPtr lib = library();
+  std::vector<std::string> moved;
+  for (ThumbLookup& entry : found) {
+    const model::Item* item = lib->item(entry.id);
+    if (!item || !item->path || *item->path != entry.path) {
+      // The item went, or its file changed while it was looked up: look again.
+      thumbs_pending_.erase(entry.id);
+      moved.push_back(entry.id);
+    } else if (!entry.exists) {
+      thumbs_pending_.erase(entry.id);
+    } else if (entry.thumb) {
+      thumbs_pending_.erase(entry.id);
+      thumb_ready(entry.id, std::move(*entry.thumb), cx);
+    } else {
+      thumb_queue_.emplace_back(entry.id, std::move(entry.path));
+    }
+  }
+  if (!moved.empty()) queue_thumbs(moved, cx);
+  pump_thumbs(cx);
+}
+
+void LibraryModel::pump_thumbs(ModelContext& cx) {
+  while (thumbs_running_ < kMaxThumbnails && !thumb_queue_.empty()) {
+    std::string id = std::move(thumb_queue_.front().first);
+    fs::path path = std::move(thumb_queue_.front().second);
+    thumb_queue_.pop_front();
+    ++thumbs_running_;
+    start_job(
+        JobKind::Thumb, [cache = thumbs_, path]() { return thumb_job(cache, path); },
+        [id](LibraryModel& model, util::Result<thumbs::Thumb> result, ModelContext& cx) {
+          model.finish_thumb(id, std::move(result), cx);
+        },
+        cx);
+  }
+}
+
+void LibraryModel::finish_thumb(const std::string& id, util::Result<thumbs::Thumb> result,
+                                ModelContext& cx) {
+  --thumbs_running_;
+  thumbs_pending_.erase(id);
+  if (!result.ok()) {
+    model_log()->debug("no thumbnail: {}", result.error().full());
+  } else {
+    thumb_ready(id, std::move(*result), cx);
+  }
+  pump_thumbs(cx);
+}
+
+void LibraryModel::thumb_ready(const std::string& id, thumbs::Thumb thumb, ModelContext& cx) {
+  const model::Item* item = library()->item(id);
+  if (item && item->colors.empty() && !thumb.palette.empty()) {
+    std::vector<std::string> colours;
+    for (const thumbs::Rgb& c : thumb.palette) colours.push_back(colour_text(c));
+    colour_batch_.emplace_back(id, std::move(colours));
+    arm_colour_flush(cx);
+  }
+  memo_mut().set(id, std::make_shared<const thumbs::Thumb>(std::move(thumb)));
+  cx.notify();
+}
+
+void LibraryModel::arm_colour_flush(ModelContext& cx) {
+  if (colour_flush_armed_) return;
+  colour_flush_armed_ = true;
+  cx.spawn([](kit::WeakEntity<LibraryModel> weak, kit::App& app) -> kit::Task {
+      co_await app.timer(kit::milliseconds(kColourFlushMs));
+      weak.update(app, [](LibraryModel& model, ModelContext& cx) { model.flush_colours(cx); });
+    }).detach();
+}
+
+void LibraryModel::flush_colours(ModelContext& cx) {
+  colour_flush_armed_ = false;
+  auto batch = std::exchange(colour_batch_, {});
+  util::Status written = store_.set_colors(batch);
+  if (!written.ok()) model_log()->warn("could not save colours: {}", written.error().full());
+  cx.notify();
+}
+
+// --- Previews ---
+
+void LibraryModel::warm_preview(const std::string& id, const fs::path& path, ModelContext& cx) {
+  if (previews_pending_.contains(id)) return;
+  if (thumbs_.lookup_preview(path)) return;
+  previews_pending_.insert(id);
+  start_job(
+      JobKind::Preview, [cache = thumbs_, path]() { return preview_job(cache, path); },
+      [id](LibraryModel& model, util::Result<fs::path> made, ModelContext& cx) {
+        model.previews_pending_.erase(id);
+        if (made.ok()) cx.notify();
+      },
+      cx);
+}
+
+std::optional<fs::path> LibraryModel::preview_image(const std::string& id, ModelContext& cx) {
+  model::LibraryPtr lib = library();
+  const model::Item* item = lib->item(id);
+  if (!item || item->kind != model::ItemKind::Image || !item->path) return std::nullopt;
+  fs::path path = *item->path;
+  static const std::unordered_set<std::string> kShown{"png", "jpg", "gif", "jpeg", "webp"};
+  if (!kShown.contains(lower_extension(path))) return std::nullopt;
+  if (!file_exists(path)) return std::nullopt;
+  bool small = item->width && item->height && std::max(*item->width, *item->height) <= 1600 &&
+               (!item->fileSize || *item->fileSize <= 4'000'000);
+  if (small) return path;
+  if (auto preview = thumbs_.lookup_preview(path)) return preview;
+  warm_preview(id, path, cx);
+  return std::nullopt;
+}
+
+}  // namespace model
