@@ -82,11 +82,10 @@ struct NeededTable {
   std::vector<std::string_view> columns;
 };
 const std::array<NeededTable, 7> kNeeded = {{
-    {"item",
-     {"id", "kind", "title", "note", "sourceURL", "filePath", "fileHash", "fileSize", "width",
-      "height", "createdAt", "addedAt", "modifiedAt", "deletedAt", "favourite", "hiddenAt",
-      "ocrText", "aiCaption", "colors", "enrichedAt", "viaURL", "remoteURL", "openCount",
-      "lastOpenedAt"}},
+    {"item", {"id",         "kind",       "title",     "note",      "sourceURL", "filePath",
+              "fileHash",   "fileSize",   "width",     "height",    "createdAt", "addedAt",
+              "modifiedAt", "deletedAt",  "favourite", "hiddenAt",  "ocrText",   "aiCaption",
+              "colors",     "enrichedAt", "viaURL",    "remoteURL", "openCount", "lastOpenedAt"}},
     {"collection",
      {"id", "parentId", "name", "icon", "sortIndex", "isInbox", "createdAt", "modifiedAt",
       "deletedAt", "pinnedAt", "coverItemId", "colour"}},

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "library/enrich.h"
-#include "library/thumbs_internal.h"
 #include "library/support/http_server.h"
 #include "library/support/tiny_png.h"
+#include "library/thumbs_internal.h"
 
 namespace {
 
@@ -88,9 +88,8 @@ TEST(EnrichFetchFavicon, SkipsUnusableCandidatesAndTriesAtMostSix) {
 
 // Pictures a web server may hand out under any content type: only formats recognised by
 // their leading bytes are decoded, each by its own decoder.
-const std::string kSvgIcon =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
-    R"(<rect width="64" height="64" fill="red"/></svg>)";
+const std::string kSvgIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                             R"(<rect width="64" height="64" fill="red"/></svg>)";
 const std::string kPdfIcon =
     "%PDF-1.4\n"
     "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
@@ -100,8 +99,8 @@ const std::string kPdfIcon =
 
 // The bytes of a plain 40 x 30 picture written by a libvips saver ("jpegsave", ...).
 std::string encoded(const char* saver) {
-  const fs::path file = fs::temp_directory_path() / ("vl-icon-" + std::to_string(::getpid()) +
-                                                     "-" + saver);
+  const fs::path file =
+      fs::temp_directory_path() / ("vl-icon-" + std::to_string(::getpid()) + "-" + saver);
   const std::vector<uint8_t> pixels(40 * 30 * 3, 90);
   auto saved = thumbs::detail::save_pixels(file, saver, 40, 30, 3, pixels);
   EXPECT_TRUE(saved.ok()) << saver;
@@ -129,11 +128,8 @@ std::string bmp(uint32_t width, uint32_t height) {
 TEST(EnrichIconPng, DecodesOnlyFormatsKnownByTheirLeadingBytes) {
   const std::pair<uint32_t, uint32_t> size{40, 30};
   const std::vector<std::pair<const char*, std::string>> pictures = {
-      {"png", make_png(40, 30)},
-      {"jpeg", encoded("jpegsave")},
-      {"gif", encoded("gifsave")},
-      {"webp", encoded("webpsave")},
-      {"bmp", bmp(40, 30)},
+      {"png", make_png(40, 30)},     {"jpeg", encoded("jpegsave")}, {"gif", encoded("gifsave")},
+      {"webp", encoded("webpsave")}, {"bmp", bmp(40, 30)},
   };
   for (const auto& [name, bytes] : pictures) {
     auto png = enrich::icon_png(bytes);

@@ -169,7 +169,8 @@ TEST(Schema, LibraryGapNamesTheFirstMissingTableOrColumn) {
        "ALTER TABLE itemTag RENAME TO x; ALTER TABLE x RENAME TO ITEMTAG; "
        "ALTER TABLE tag RENAME COLUMN name TO NAME",
        std::nullopt},
-      {"a missing column", "ALTER TABLE collection DROP COLUMN colour", "no column collection.colour"},
+      {"a missing column", "ALTER TABLE collection DROP COLUMN colour",
+       "no column collection.colour"},
       {"a missing table", "DROP TABLE canvasPosition", "no table canvasPosition"},
       {"a view in place of a table",
        "DROP TABLE embedding; CREATE VIEW embedding AS SELECT id AS itemId, kind, "

@@ -252,10 +252,10 @@ TEST_F(StoreOpenTest, AForeignFileIsRefusedUnchanged) {
   };
   std::string item_columns;  // every column of a library's item table but "kind"
   for (const char* column :
-       {"id", "title", "note", "sourceURL", "filePath", "fileHash", "fileSize", "width",
-        "height", "createdAt", "addedAt", "modifiedAt", "deletedAt", "favourite", "hiddenAt",
-        "ocrText", "aiCaption", "colors", "enrichedAt", "viaURL", "remoteURL", "openCount",
-        "lastOpenedAt"})
+       {"id",         "title",     "note",      "sourceURL", "filePath",    "fileHash",
+        "fileSize",   "width",     "height",    "createdAt", "addedAt",     "modifiedAt",
+        "deletedAt",  "favourite", "hiddenAt",  "ocrText",   "aiCaption",   "colors",
+        "enrichedAt", "viaURL",    "remoteURL", "openCount", "lastOpenedAt"})
     item_columns += std::string(item_columns.empty() ? "" : ", ") + column;
 
   struct Case {
@@ -264,8 +264,9 @@ TEST_F(StoreOpenTest, AForeignFileIsRefusedUnchanged) {
     const char* why;  // the cause the error names
   };
   const std::vector<Case> cases = {
-      {"a table named item", foreign_db("CREATE TABLE item (id, name); INSERT INTO item "
-                                        "VALUES (1, 'x')"),
+      {"a table named item",
+       foreign_db("CREATE TABLE item (id, name); INSERT INTO item "
+                  "VALUES (1, 'x')"),
        "no column item.kind"},
       {"an item table without kind",
        foreign_db("CREATE TABLE item (" + item_columns + "); CREATE TABLE collection (id)"),
@@ -290,7 +291,8 @@ TEST_F(StoreOpenTest, AForeignFileIsRefusedUnchanged) {
       return result.ok() ? util::Error("opened") : std::move(result).error();
     };
     for (bool either : {false, true}) {
-      util::Error opened = either ? failure(Store::open_or_create(root)) : failure(Store::open(root));
+      util::Error opened =
+          either ? failure(Store::open_or_create(root)) : failure(Store::open(root));
       EXPECT_EQ(opened.message(), (root / "library.sqlite").string() + " is not a library");
       ASSERT_FALSE(opened.causes().empty());
       EXPECT_EQ(opened.causes().front(), c.why);
