@@ -52,6 +52,53 @@ int write_exclusive(const fs::path& path, std::string_view bytes) {
   return err;
 }
 
+// The libvips loader made for a format recognised by its leading bytes; nothing for a
+// format without one. The bytes come from the web: vips' own sniffing would also hand
+// them to the SVG, PDF or ImageMagick loaders, whatever the server called them.
+const char* icon_loader(std::string_view bytes) {
+  auto format = ingest::sniff_image_format(ingest::as_bytes(bytes));
+  if (!format) return nullptr;
+  switch (*format) {
+    case ingest::ImageFormat::Png:
+      return "pngload_buffer";
+    case ingest::ImageFormat::Jpeg:
+      return "jpegload_buffer";
+    case ingest::ImageFormat::Gif:
+      return "gifload_buffer";
+    case ingest::ImageFormat::WebP:
+      return "webpload_buffer";
+    case ingest::ImageFormat::Tiff:
+      return "tiffload_buffer";
+    case ingest::ImageFormat::Avif:
+      return "heifload_buffer";
+    // libvips reads these two through ImageMagick, told the format from the same bytes.
+    case ingest::ImageFormat::Bmp:
+    case ingest::ImageFormat::Ico:
+      return "magickload_buffer";
+    default:
+      return nullptr;
+  }
+}
+
+// Decodes `bytes` with exactly `loader`, reading rows as they are needed.
+vips::VImage load_icon(const char* loader, std::string_view bytes) {
+  // The blob borrows the bytes; the caller keeps them alive while the image is used.
+  VipsBlob* blob = vips_blob_new(nullptr, bytes.data(), bytes.size());
+  vips::VImage image;
+  try {
+    vips::VImage::call(loader, vips::VImage::option()
+                                   ->set("buffer", blob)
+                                   ->set("access", "sequential")
+                                   ->set("fail_on", "truncated")
+                                   ->set("out", &image));
+  } catch (...) {
+    vips_area_unref(VIPS_AREA(blob));
+    throw;
+  }
+  vips_area_unref(VIPS_AREA(blob));
+  return image;
+}
+
 // A domain that is safe as a single file name.
 bool usable_domain(std::string_view domain) {
   return !domain.empty() && domain != "." && domain != ".." &&
@@ -61,11 +108,11 @@ bool usable_domain(std::string_view domain) {
 }  // namespace
 
 std::optional<std::string> icon_png(std::string_view bytes) {
+  const char* loader = icon_loader(bytes);
+  if (!loader) return std::nullopt;
   vips_start();
   try {
-    vips::VImage image = vips::VImage::new_from_buffer(
-        bytes.data(), bytes.size(), "",
-        vips::VImage::option()->set("access", "sequential")->set("fail_on", "truncated"));
+    vips::VImage image = load_icon(loader, bytes);
     const int width = image.width(), height = image.height();
     if (width < kMinSide || height < kMinSide) return std::nullopt;
     size_t pixel_bytes = static_cast<size_t>(image.bands()) *

@@ -1,7 +1,9 @@
 #include "library/schema.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace schema {
 
@@ -73,7 +75,53 @@ constexpr std::array<std::string_view, 18> kStatements = {
     R"(CREATE TABLE "syncState" ("key" TEXT PRIMARY KEY, "value" BLOB NOT NULL, "updatedAt" DOUBLE NOT NULL))",
 };
 
+// The tables and columns that loading a snapshot and the Store's writes use. Orlith may
+// have more of either; a database without any of these is not a library.
+struct NeededTable {
+  std::string_view name;
+  std::vector<std::string_view> columns;
+};
+const std::array<NeededTable, 7> kNeeded = {{
+    {"item", {"id",         "kind",       "title",     "note",      "sourceURL", "filePath",
+              "fileHash",   "fileSize",   "width",     "height",    "createdAt", "addedAt",
+              "modifiedAt", "deletedAt",  "favourite", "hiddenAt",  "ocrText",   "aiCaption",
+              "colors",     "enrichedAt", "viaURL",    "remoteURL", "openCount", "lastOpenedAt"}},
+    {"collection",
+     {"id", "parentId", "name", "icon", "sortIndex", "isInbox", "createdAt", "modifiedAt",
+      "deletedAt", "pinnedAt", "coverItemId", "colour"}},
+    {"itemCollection", {"itemId", "collectionId", "addedAt"}},
+    {"tag", {"id", "name"}},
+    {"itemTag", {"itemId", "tagId", "source", "status", "addedAt"}},
+    {"canvasPosition", {"itemId", "collectionKey", "x", "y", "scale", "z"}},
+    {"embedding", {"itemId", "kind", "vector"}},
+}};
+
 }  // namespace
+
+util::Result<std::optional<std::string>> library_gap(util::sql::Connection& db) {
+  // SQLite matches table and column names without regard to ASCII case.
+  VL_ASSIGN_OR_RETURN(auto kind, db.prepare("SELECT type FROM pragma_table_list WHERE schema = "
+                                            "'main' AND name = ?1 COLLATE NOCASE"));
+  VL_ASSIGN_OR_RETURN(auto column, db.prepare("SELECT 1 FROM pragma_table_info(?1, 'main') "
+                                              "WHERE name = ?2 COLLATE NOCASE"));
+  for (const NeededTable& table : kNeeded) {
+    VL_TRY(kind.reset());
+    VL_TRY(kind.bind(1, table.name));
+    VL_ASSIGN_OR_RETURN(bool found, kind.step());
+    if (!found || kind.column_text(0) != "table")
+      return std::optional<std::string>("no table " + std::string(table.name));
+    for (std::string_view name : table.columns) {
+      VL_TRY(column.reset());
+      VL_TRY(column.bind(1, table.name));
+      VL_TRY(column.bind(2, name));
+      VL_ASSIGN_OR_RETURN(bool has, column.step());
+      if (!has)
+        return std::optional<std::string>("no column " + std::string(table.name) + "." +
+                                          std::string(name));
+    }
+  }
+  return std::optional<std::string>();
+}
 
 util::Status create(util::sql::Connection& db) {
   VL_ASSIGN_OR_RETURN(auto tx, util::sql::Transaction::begin(db));

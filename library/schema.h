@@ -1,6 +1,7 @@
 // The library database's table layout (shared with Orlith) and its set-up.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,11 @@ util::Status create(util::sql::Connection& db);
 util::Result<std::vector<std::string>> columns(util::sql::Connection& db,
                                                std::string_view schema_name,
                                                std::string_view table);
+
+// What keeps an existing database from being a library: the first table the library
+// reads or writes that is missing or is not a plain table ("no table item"), or the
+// first such column that is missing ("no column item.kind"); nothing when all are there.
+// Reads the schema only, so it may run before anything is written to the file.
+util::Result<std::optional<std::string>> library_gap(util::sql::Connection& db);
 
 }  // namespace schema

@@ -26,6 +26,8 @@ static_assert(kOpenFlags == 0x8046);
 
 constexpr const char* kDatabaseName = "library.sqlite";
 constexpr int kBusyTimeoutMs = 5000;
+// An extended SQLite result code's primary code is its low byte.
+constexpr int kPrimaryCodeMask = 0xff;
 
 bool metadata_readable(const fs::path& path) {
   struct stat st {};
@@ -93,11 +95,18 @@ Status configure_journal(util::sql::Connection& db) {
   return db.execute_batch("PRAGMA synchronous = NORMAL");
 }
 
-// Reads the schema before anything is written: a file that is not a database
-// fails here, and a database without the item table is refused untouched.
+// Decides that an existing file is a library before anything is written to it: the
+// checks only read, and come before the journal switch, which would rewrite the header
+// of any SQLite database. A file that is no database at all fails here too.
 Status check_library(util::sql::Connection& db, const fs::path& db_path) {
-  VL_ASSIGN_OR_RETURN(auto columns, schema::columns(db, "main", "item"));
-  if (columns.empty()) return Error(fmt::format("{} is not a library database", db_path.string()));
+  const std::string refusal = fmt::format("{} is not a library", db_path.string());
+  auto gap = schema::library_gap(db);
+  if (!gap.ok()) {
+    if ((gap.error().code() & kPrimaryCodeMask) == SQLITE_NOTADB)
+      return gap.error().context(refusal);
+    return gap.error().context(fmt::format("open {}", db_path.string()));
+  }
+  if (*gap) return Error(**gap).context(refusal);
   return {};
 }
 
@@ -165,7 +174,7 @@ Result<Store> Store::open(const fs::path& root) {
   VL_ASSIGN_OR_RETURN(auto db, open_connection(db_path).context(context));
   VL_TRY(harden(db));
   VL_TRY(configure_session(db));
-  VL_TRY(check_library(db, db_path).context(context));
+  VL_TRY(check_library(db, db_path));
   VL_TRY(configure_journal(db));
   VL_ASSIGN_OR_RETURN(auto library, model::Library::load(db, root));
   Store store(root, std::move(db), std::make_shared<model::Library>(std::move(library)));

@@ -85,6 +85,9 @@ class Store {
   Status set_embedding(std::string_view id, const std::vector<float>& vector);
   Status set_colors(const std::vector<std::pair<std::string, std::vector<std::string>>>& palettes);
   Status apply_link_update(std::string_view id, const enrich::LinkUpdate& update);
+  // Removes the file `<root>/items/<file_path>` when no item of the snapshot uses it; a
+  // path leading outside the items folder, even through a link, is never touched.
+  void discard_unused_file(std::string_view file_path) const;
   Status set_canvas_positions(
       std::string_view board,
       const std::vector<std::pair<std::string, model::CanvasPos>>& positions);

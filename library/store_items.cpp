@@ -364,6 +364,10 @@ Status Store::apply_link_update(std::string_view id, const enrich::LinkUpdate& u
   return {};
 }
 
+void Store::discard_unused_file(std::string_view file_path) const {
+  remove_unused_files(*library_, {std::string(file_path)});
+}
+
 Status Store::set_canvas_positions(
     std::string_view board,
     const std::vector<std::pair<std::string, model::CanvasPos>>& positions) {

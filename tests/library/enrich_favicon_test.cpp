@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "library/enrich.h"
 #include "library/support/http_server.h"
 #include "library/support/tiny_png.h"
+#include "library/thumbs_internal.h"
 
 namespace {
 
@@ -82,6 +84,86 @@ TEST(EnrichFetchFavicon, SkipsUnusableCandidatesAndTriesAtMostSix) {
   seven.push_back(server.url("/good.png"));
   EXPECT_FALSE(enrich::fetch_favicon(seven, settings));
   EXPECT_EQ(server.hits("/good.png"), 0u);
+}
+
+// Pictures a web server may hand out under any content type: only formats recognised by
+// their leading bytes are decoded, each by its own decoder.
+const std::string kSvgIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                             R"(<rect width="64" height="64" fill="red"/></svg>)";
+const std::string kPdfIcon =
+    "%PDF-1.4\n"
+    "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+    "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 64 64]>>endobj\n"
+    "trailer<</Root 1 0 R>>\n%%EOF\n";
+
+// The bytes of a plain 40 x 30 picture written by a libvips saver ("jpegsave", ...).
+std::string encoded(const char* saver) {
+  const fs::path file =
+      fs::temp_directory_path() / ("vl-icon-" + std::to_string(::getpid()) + "-" + saver);
+  const std::vector<uint8_t> pixels(40 * 30 * 3, 90);
+  auto saved = thumbs::detail::save_pixels(file, saver, 40, 30, 3, pixels);
+  EXPECT_TRUE(saved.ok()) << saver;
+  std::string bytes = read_file(file);
+  fs::remove(file);
+  return bytes;
+}
+
+// A 24-bit BMP of one colour.
+std::string bmp(uint32_t width, uint32_t height) {
+  const uint32_t row = (width * 3 + 3) / 4 * 4;
+  const uint32_t size = 54 + row * height;
+  std::string out;
+  auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  out += "BM";
+  put(size, 4), put(0, 4), put(54, 4);                   // file header
+  put(40, 4), put(width, 4), put(height, 4), put(1, 2);  // info header
+  put(24, 2), put(0, 4), put(row * height, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+  out.append(static_cast<size_t>(row) * height, '\x50');
+  return out;
+}
+
+TEST(EnrichIconPng, DecodesOnlyFormatsKnownByTheirLeadingBytes) {
+  const std::pair<uint32_t, uint32_t> size{40, 30};
+  const std::vector<std::pair<const char*, std::string>> pictures = {
+      {"png", make_png(40, 30)},     {"jpeg", encoded("jpegsave")}, {"gif", encoded("gifsave")},
+      {"webp", encoded("webpsave")}, {"bmp", bmp(40, 30)},
+  };
+  for (const auto& [name, bytes] : pictures) {
+    auto png = enrich::icon_png(bytes);
+    ASSERT_TRUE(png) << name;
+    EXPECT_EQ(png_size(*png), size) << name;
+  }
+
+  const std::vector<std::pair<const char*, std::string>> refused = {
+      {"svg", kSvgIcon},
+      {"svg after white space", "\n  " + kSvgIcon},
+      {"xml svg", R"(<?xml version="1.0"?>)" + kSvgIcon},
+      {"pdf", kPdfIcon},
+      {"postscript", "%!PS-Adobe-3.0\n0 0 moveto showpage\n"},
+      {"plain text", "GIF is a picture format"},
+  };
+  for (const auto& [name, bytes] : refused) EXPECT_FALSE(enrich::icon_png(bytes)) << name;
+}
+
+TEST(EnrichFetchFavicon, AVectorOrDocumentServedAsPngIsNoIcon) {
+  HttpServer server;
+  enrich::FetchSettings settings;
+  settings.deadline = 5s;
+  server.route("/svg.png", HttpResponse::ok("image/png", kSvgIcon));
+  server.route("/pdf.png", HttpResponse::ok("image/png", kPdfIcon));
+  server.route("/icon.png", HttpResponse::ok("image/png", make_png(24, 24)));
+
+  EXPECT_FALSE(enrich::fetch_favicon({server.url("/svg.png"), server.url("/pdf.png")}, settings));
+  EXPECT_EQ(server.hits("/svg.png"), 1u);
+  EXPECT_EQ(server.hits("/pdf.png"), 1u);
+
+  auto icon = enrich::fetch_favicon(
+      {server.url("/svg.png"), server.url("/pdf.png"), server.url("/icon.png")}, settings);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(png_size(*icon), (std::pair<uint32_t, uint32_t>{24, 24}));
 }
 
 class EnrichStoreFavicon : public ::testing::Test {

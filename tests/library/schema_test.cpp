@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -151,6 +152,40 @@ TEST_F(SchemaTest, ColumnsListTableColumnsInOrder) {
   EXPECT_EQ(*attached, (std::vector<std::string>{"id", "name", "extra"}));
 
   EXPECT_FALSE(schema::columns(db_, "nowhere", "item").ok());
+}
+
+// What an existing database lacks to be opened as a library.
+TEST(Schema, LibraryGapNamesTheFirstMissingTableOrColumn) {
+  struct Case {
+    const char* name;
+    const char* change;  // applied to a complete schema
+    std::optional<std::string> gap;
+  };
+  const std::vector<Case> cases = {
+      {"complete", "", std::nullopt},
+      {"extra tables and columns", "CREATE TABLE later (a); ALTER TABLE item ADD COLUMN x",
+       std::nullopt},
+      {"names in another case",
+       "ALTER TABLE itemTag RENAME TO x; ALTER TABLE x RENAME TO ITEMTAG; "
+       "ALTER TABLE tag RENAME COLUMN name TO NAME",
+       std::nullopt},
+      {"a missing column", "ALTER TABLE collection DROP COLUMN colour",
+       "no column collection.colour"},
+      {"a missing table", "DROP TABLE canvasPosition", "no table canvasPosition"},
+      {"a view in place of a table",
+       "DROP TABLE embedding; CREATE VIEW embedding AS SELECT id AS itemId, kind, "
+       "title AS vector FROM item",
+       "no table embedding"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connection db = memory_db();
+    ASSERT_TRUE(schema::create(db).ok());
+    ASSERT_TRUE(db.execute_batch(std::string("PRAGMA foreign_keys = OFF;") + c.change).ok());
+    auto gap = schema::library_gap(db);
+    ASSERT_TRUE(gap.ok()) << gap.error().full();
+    EXPECT_EQ(*gap, c.gap);
+  }
 }
 
 TEST(Schema, CreateOnAnExistingSchemaFailsAndChangesNothing) {

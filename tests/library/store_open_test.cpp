@@ -233,6 +233,74 @@ TEST_F(StoreOpenTest, BadDatabaseFilesFailAndStayUntouched) {
   }
 }
 
+// Deciding that a file is a library comes before anything is written to it: switching a
+// database to the WAL journal rewrites bytes 18 and 19 of its header, creating the schema
+// adds tables.
+TEST_F(StoreOpenTest, AForeignFileIsRefusedUnchanged) {
+  // A database of another program, made with `sql`, as bytes.
+  auto foreign_db = [&](const std::string& sql) {
+    fs::path file = dir_ / "made.sqlite";
+    fs::remove(file);
+    {
+      auto db =
+          util::sql::Connection::open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+      EXPECT_TRUE(db.ok());
+      EXPECT_TRUE(db->execute_batch(sql).ok()) << sql;
+    }
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string item_columns;  // every column of a library's item table but "kind"
+  for (const char* column :
+       {"id",         "title",     "note",      "sourceURL", "filePath",    "fileHash",
+        "fileSize",   "width",     "height",    "createdAt", "addedAt",     "modifiedAt",
+        "deletedAt",  "favourite", "hiddenAt",  "ocrText",   "aiCaption",   "colors",
+        "enrichedAt", "viaURL",    "remoteURL", "openCount", "lastOpenedAt"})
+    item_columns += std::string(item_columns.empty() ? "" : ", ") + column;
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;  // the cause the error names
+  };
+  const std::vector<Case> cases = {
+      {"a table named item",
+       foreign_db("CREATE TABLE item (id, name); INSERT INTO item "
+                  "VALUES (1, 'x')"),
+       "no column item.kind"},
+      {"an item table without kind",
+       foreign_db("CREATE TABLE item (" + item_columns + "); CREATE TABLE collection (id)"),
+       "no column item.kind"},
+      {"a view named item", foreign_db("CREATE TABLE t (a); CREATE VIEW item AS SELECT * FROM t"),
+       "no table item"},
+      {"no item table", foreign_db("CREATE TABLE notes (a); INSERT INTO notes VALUES (1)"),
+       "no table item"},
+      {"no tables", foreign_db("PRAGMA user_version = 3"), "no table item"},
+      {"not SQLite", std::string(4096, 'v') + "SQLite format 3", "file is not a database"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path root = dir_ / "foreign";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    write_file(root / "library.sqlite", c.bytes);
+    const auto before = tree(root);
+
+    auto failure = [](auto result) {
+      EXPECT_FALSE(result.ok());
+      return result.ok() ? util::Error("opened") : std::move(result).error();
+    };
+    for (bool either : {false, true}) {
+      util::Error opened =
+          either ? failure(Store::open_or_create(root)) : failure(Store::open(root));
+      EXPECT_EQ(opened.message(), (root / "library.sqlite").string() + " is not a library");
+      ASSERT_FALSE(opened.causes().empty());
+      EXPECT_EQ(opened.causes().front(), c.why);
+      EXPECT_EQ(tree(root), before);  // the same files, byte for byte
+    }
+  }
+}
+
 TEST_F(StoreOpenTest, AFailedCreateRemovesWhatItMade) {
   fs::path root = dir_ / "lib";
   fs::create_directories(root / "items" / "2024-01");

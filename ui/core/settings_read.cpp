@@ -87,6 +87,9 @@ std::optional<std::string> read_file(const fs::path& file) {
 }  // namespace
 
 std::optional<Settings> parse(std::string_view text) {
+  // The JSON reader ends its input at a NUL byte and would take whatever follows for
+  // nothing; a NUL can never be part of valid JSON text, in a string or between values.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   DuplicateKeys duplicates;
   json value = json::parse(
       text.begin(), text.end(),

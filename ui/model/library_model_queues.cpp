@@ -1,6 +1,8 @@
 // The library model's background queues: link details, thumbnails with their palettes, and
 // large previews.
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "library/ingest.h"
@@ -30,6 +32,23 @@ bool file_exists(const fs::path& path) {
 bool needs_enrichment(const model::Item& item) {
   if (item.kind != model::ItemKind::Link || !item.live() || !item.sourceURL) return false;
   return !item.enriched || (item.title && !ingest::plausible_title(*item.title));
+}
+
+// The update stored the very picture the item already has, under a new name: the case of a
+// link enriched again at every start because its title stays implausible.
+bool repeats_picture(const model::Item& item, const enrich::LinkUpdate& update) {
+  return update.filePath && update.fileHash && item.fileHash == update.fileHash &&
+         item.filePath != update.filePath && item.path && file_exists(*item.path);
+}
+
+// The update without its picture, which then changes nothing of the item's file.
+void drop_picture(enrich::LinkUpdate& update) {
+  update.fileSize.reset();
+  update.filePath.reset();
+  update.fileHash.reset();
+  update.remoteURL.reset();
+  update.width.reset();
+  update.height.reset();
 }
 
 // "png", "jpg", ...: the text after the file name's last dot (not a leading one), lower case.
@@ -89,17 +108,34 @@ void LibraryModel::finish_enrichment(const std::string& id, util::Result<enrich:
   if (!result.ok()) {
     model_log()->info("could not fetch {}: {}", id, result.error().full());
   } else {
-    const enrich::LinkUpdate& update = *result;
+    enrich::LinkUpdate update = std::move(result).value();
     if (update.favicon_domain && !library()->favicons().contains(*update.favicon_domain)) {
       store_.library_mut().favicons_mut().set(*update.favicon_domain, true);
     }
+    // The picture the job stored becomes the item's file, or nobody's and goes; the file
+    // it replaces goes once no item uses it. Without this every enrichment of a link
+    // that had a picture would leave one file behind in the items folder.
+    const std::optional<std::string> stored = update.filePath;
+    std::optional<std::string> replaced;
+    const model::Item* item = library()->item(id);
+    const bool item_found = item != nullptr;
+    if (item && stored) {
+      if (repeats_picture(*item, update)) {
+        drop_picture(update);
+      } else {
+        replaced = item->filePath;
+      }
+    }
     util::Status applied = store_.apply_link_update(id, update);
+    const bool taken = applied.ok() && item_found && update.filePath.has_value();
     if (!applied.ok()) {
       model_log()->warn("could not save link details: {}", applied.error().full());
     } else if (update.filePath) {
       memo_mut().erase(id);
       queue_thumbs({id}, cx);
     }
+    if (stored && !taken) store_.discard_unused_file(*stored);
+    if (taken && replaced && *replaced != *stored) store_.discard_unused_file(*replaced);
   }
   cx.notify();
   pump_enrichment(cx);

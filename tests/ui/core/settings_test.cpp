@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,38 @@ TEST(Settings, Parse) {
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(*parsed, expected);
   }
+}
+
+// Only spaces, tabs, line feeds and carriage returns may follow the value; anything
+// else after it, a NUL byte included, makes the whole file read as the defaults.
+TEST(Settings, AnythingButWhiteSpaceAfterTheValueGivesDefaults) {
+  using namespace std::string_literals;
+  const std::string value = R"({"prefs": {"menuBarIcon": false}})";
+  const std::vector<std::pair<const char*, std::string>> damaged = {
+      {"NUL then a second value", value + "\0{\"prefs\": 5}"s},
+      {"NUL at the end", value + "\0"s},
+      {"NUL after white space", value + " \n\0 "s},
+      {"NUL then text", value + "\0garbage"s},
+      {"NUL inside a text", R"({"library": "/a)" + "\0"s + R"(b"})"},
+      {"NUL before the value", "\0"s + value},
+      {"form feed", value + "\f"},
+      {"vertical tab", value + "\v"},
+      {"no-break space", value + "\xc2\xa0"},
+      {"byte order mark after", value + "\xef\xbb\xbf"},
+      {"closing brace", value + "}"},
+  };
+  for (const auto& [name, text] : damaged) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(settings::parse(text).has_value());
+  }
+  auto clean = settings::parse(value + " \t\r\n");
+  ASSERT_TRUE(clean.has_value());
+  EXPECT_FALSE(clean->prefs.menuBarIcon);
+
+  // The same through the file: the first value alone does not count.
+  TempHome home;
+  write_text(settings::path(), value + "\0{\"prefs\": 5}"s);
+  EXPECT_EQ(Settings::load(), Settings{});
 }
 
 TEST(Settings, DamagedFileReadsAsDefaults) {

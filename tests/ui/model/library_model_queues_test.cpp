@@ -1,6 +1,11 @@
 // The library model's background queues: link details, thumbnails, colours and previews.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "library_model_test_support.h"
 
 namespace {
@@ -147,6 +152,129 @@ TEST_F(ModelQueues, ALinksNewPictureReplacesItsThumbnail) {
   ASSERT_NE(renewed, nullptr);
   EXPECT_NE(renewed->path, old->path);
   EXPECT_EQ(runner_->size(), 0u);
+}
+
+// What a link enrichment does with a page's picture: stores it under a fresh name in this
+// month's folder and reports it.
+util::Result<enrich::LinkUpdate> picture_update(const fs::path& root, const std::string& bytes,
+                                                std::optional<std::string> title = {}) {
+  VL_ASSIGN_OR_RETURN(auto prepared, ingest::prepare_image_bytes(ingest::as_bytes(bytes)));
+  VL_ASSIGN_OR_RETURN(auto stored, ingest::write_image(root, prepared.bytes, prepared.extension,
+                                                       prepared.hash, "0123456789ab"));
+  enrich::LinkUpdate update;
+  update.title = std::move(title);
+  update.filePath = stored.filePath;
+  update.fileHash = stored.fileHash;
+  update.fileSize = stored.fileSize;
+  update.width = stored.width;
+  update.height = stored.height;
+  update.remoteURL = "https://example.com/picture.png";
+  return update;
+}
+
+// Every file under the library's items folder, relative to it.
+std::set<std::string> item_files(const fs::path& root) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "items")) {
+    if (!entry.is_directory()) out.insert(fs::relative(entry.path(), root / "items").string());
+  }
+  return out;
+}
+
+TEST_F(ModelQueues, ANewLinkPictureRemovesTheOneItReplacesUnlessStillUsed) {
+  // Three links that already have a picture: their own, one a picture item shares, and
+  // one stored with a path that leads out of the items folder.
+  write_text(root() / "items" / "2026-01" / "own.png", png_bytes(30, 20, Qt::darkRed));
+  write_text(root() / "outside.png", png_bytes(30, 20, Qt::darkBlue));
+  std::string shared_picture = seed_picture("shared.png", Qt::darkCyan);
+  const std::string shared_path = *seed().library()->item(shared_picture)->filePath;
+  struct Case {
+    const char* old_path;
+    fs::path old_file;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"2026-01/own.png", root() / "items" / "2026-01" / "own.png", false},
+      {shared_path.c_str(), root() / "items" / shared_path, true},
+      {"../outside.png", root() / "outside.png", true},
+  };
+  std::vector<std::string> links;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ingest::NewItem link = ingest::new_link("https://example.com/" + std::to_string(i), {});
+    link.filePath = cases[i].old_path;
+    ASSERT_TRUE(seed().insert_item(link, std::nullopt).ok());
+    links.push_back(link.id);
+  }
+  int colour = 0;
+  enrich_answer = [&](const std::string&) {
+    return picture_update(root(), png_bytes(30, 20, QColor(10, 20 * ++colour, 30)));
+  };
+  open();
+  runner_->release_all();
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].old_path);
+    const model::Item* link = lib().item(links[i]);
+    ASSERT_NE(*link->filePath, cases[i].old_path);
+    EXPECT_TRUE(fs::exists(*link->path));
+    EXPECT_EQ(fs::exists(cases[i].old_file), cases[i].kept);
+  }
+  EXPECT_TRUE(fs::exists(*lib().item(shared_picture)->path));
+}
+
+TEST_F(ModelQueues, ALinkEnrichedAtEveryStartKeepsOnePicture) {
+  // The page's title stays implausible, so the link is enriched again at every start.
+  const std::string page_title = "<div>code</div>";
+  std::string link = seed_item(ItemKind::Link, page_title, "https://example.com/");
+  struct Case {
+    const char* name;
+    bool same_picture;
+  };
+  for (const Case& c : {Case{"the same picture", true}, Case{"a new picture", false}}) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::string> first_path;
+    for (int start = 0; start < 3; ++start) {
+      if (model_) {
+        auto reopened = store::Store::open(root());
+        ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+        pending_store_.emplace(std::move(reopened).value());
+      }
+      QColor colour = c.same_picture ? QColor(Qt::darkGreen) : QColor(start * 50, 90, 10);
+      enrich_answer = [&](const std::string&) {
+        return picture_update(root(), png_bytes(30, 20, colour), page_title);
+      };
+      open();
+      EXPECT_EQ(runner_->count(JobKind::Enrich), 1u);
+      runner_->release_all();
+
+      const model::Item* item = lib().item(link);
+      ASSERT_TRUE(item->filePath && item->path);
+      EXPECT_EQ(item->title, page_title);
+      EXPECT_EQ(item_files(root()), std::set<std::string>{*item->filePath});
+      if (!first_path) first_path = item->filePath;
+      // The same picture again keeps the file the item has, and its thumbnail.
+      if (c.same_picture) {
+        EXPECT_EQ(item->filePath, first_path);
+      }
+    }
+  }
+}
+
+TEST_F(ModelQueues, APictureForALinkDeletedMeanwhileIsRemoved) {
+  open();
+  enrich_answer = [&](const std::string&) {
+    return picture_update(root(), png_bytes(30, 20, Qt::darkMagenta));
+  };
+  std::string id;
+  with([&](auto& m, auto& cx) {
+    m.add_link("https://example.com/", std::nullopt, std::nullopt, cx);
+    id = m.library()->items()[0]->id;
+    m.trash({id}, cx);
+    m.empty_trash(cx);
+  });
+  ASSERT_EQ(lib().item(id), nullptr);
+  runner_->release_all();
+  EXPECT_TRUE(item_files(root()).empty());
 }
 
 TEST_F(ModelQueues, WhichPictureThePreviewShows) {
