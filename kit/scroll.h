@@ -25,6 +25,9 @@ class ScrollHandle {
     st_->offset.y = -st_->max_offset.y;
     st_->to_bottom = true;
   }
+  // A scroll to the bottom waits for the next layout (visible-only lists read it to build the
+  // rows that layout will show).
+  bool bottom_pending() const { return st_->to_bottom; }
   // The largest scroll amount per axis, never negative (content minus viewport).
   Point max_offset() const { return st_->max_offset; }
   // The box's bounds in the last frame.

@@ -1,10 +1,11 @@
 #include "ui/shell/shell.h"
 
 #include <algorithm>
-#include <cmath>
 #include <variant>
 
 #include "kit/app.h"
+#include "kit/list.h"
+#include "kit/scrollbar.h"
 #include "kit/window.h"
 #include "ui/core/actions.h"
 #include "ui/core/theme.h"
@@ -150,27 +151,7 @@ void Shell::click_row(size_t index, const kit::Modifiers& mods, kit::Context<She
   cx.notify();
 }
 
-float Shell::max_scroll(kit::Window& window) const {
-  const float list_height = std::max(0.f, window.viewport_size().height - kHeaderHeight);
-  return std::max(0.f, static_cast<float>(listed_.size()) * kRowHeight - list_height);
-}
-
-void Shell::scroll_by(float dy, kit::Window& window, kit::Context<Shell>& cx) {
-  const float next = std::clamp(scroll_y_ - dy, 0.f, max_scroll(window));
-  if (next == scroll_y_) return;
-  scroll_y_ = next;
-  cx.notify();
-}
-
-void Shell::scroll_to_row(size_t index, kit::Window& window) {
-  const float list_height = std::max(0.f, window.viewport_size().height - kHeaderHeight);
-  const float top = static_cast<float>(index) * kRowHeight;
-  if (top < scroll_y_) scroll_y_ = top;
-  if (top + kRowHeight > scroll_y_ + list_height) scroll_y_ = top + kRowHeight - list_height;
-  scroll_y_ = std::clamp(scroll_y_, 0.f, max_scroll(window));
-}
-
-void Shell::move_selection(int step, kit::Window& window, kit::Context<Shell>& cx) {
+void Shell::move_selection(int step, kit::Context<Shell>& cx) {
   if (listed_.empty()) return;
   size_t index = 0;
   if (anchor_) {
@@ -178,7 +159,7 @@ void Shell::move_selection(int step, kit::Window& window, kit::Context<Shell>& c
     index = static_cast<size_t>(std::clamp(static_cast<long>(*anchor_) + step, 0L, last));
   }
   click_row(index, {}, cx);
-  scroll_to_row(index, window);
+  list_.scroll_to_index(index);
 }
 
 Element Shell::add_handlers(Element root, kit::Context<Shell>& cx) {
@@ -213,9 +194,9 @@ Element Shell::add_handlers(Element root, kit::Context<Shell>& cx) {
     cx.notify();
   });
   on.template operator()<lib::MoveUp>(
-      [](Shell& self, kit::Window& w, kit::Context<Shell>& cx) { self.move_selection(-1, w, cx); });
+      [](Shell& self, kit::Window&, kit::Context<Shell>& cx) { self.move_selection(-1, cx); });
   on.template operator()<lib::MoveDown>(
-      [](Shell& self, kit::Window& w, kit::Context<Shell>& cx) { self.move_selection(1, w, cx); });
+      [](Shell& self, kit::Window&, kit::Context<Shell>& cx) { self.move_selection(1, cx); });
   on.template operator()<lib::Delete>([](Shell& self, kit::Window&, kit::Context<Shell>& cx) {
     auto ids = self.selection_;
     self.model_.update(
@@ -271,49 +252,56 @@ Element Shell::render_header(const kit::App& app) const {
 
 Element Shell::render_rows(kit::Window& window, kit::Context<Shell>& cx) {
   const theme::Theme& t = current_theme(cx.app());
-  scroll_y_ = std::clamp(scroll_y_, 0.f, max_scroll(window));
-  auto list = div()
-                  .id("shell-list")
-                  .flex_1()
-                  .min_h(0)
-                  .overflow_hidden()
-                  .on_scroll_wheel(cx.listener([](Shell& self, const kit::ScrollWheelEvent& e,
-                                                  kit::Window& window, kit::Context<Shell>& cx) {
-                    self.scroll_by(e.delta.pixels(window.line_height()).y, window, cx);
-                  }));
   rows_drawn_ = 0;
   if (listed_.empty()) {
-    return list.flex_col().items_center().justify_center().child(
-        div().id("shell-empty").text_color(t.color(13)).child("Your library is empty"));
+    return div()
+        .id("shell-list")
+        .flex_1()
+        .min_h(0)
+        .flex_col()
+        .items_center()
+        .justify_center()
+        .child(div().id("shell-empty").text_color(t.color(13)).child("Your library is empty"));
   }
-  const float list_height = std::max(0.f, window.viewport_size().height - kHeaderHeight);
-  const auto first = static_cast<size_t>(scroll_y_ / kRowHeight);
-  const auto count = static_cast<size_t>(std::ceil(list_height / kRowHeight)) + 1;
-  const size_t last = std::min(listed_.size(), first + count);
-  auto rows = div().flex_col().mt(-(scroll_y_ - static_cast<float>(first) * kRowHeight));
-  for (size_t i = first; i < last; ++i) {
-    const model::Item& item = *listed_[i];
-    const bool selected = selected_.count(item.id) > 0;
-    rows.child(
-        div()
-            .id("shell-row-" + item.id)
-            .flex_row()
-            .items_center()
-            .gap(16)
-            .h(kRowHeight)
-            .flex_none()
-            .p_x(20)
-            .cursor_pointer()
-            .when(selected, [&](Element& e) { e.bg(t.color(11)); })
-            .hover([c = t.color(5)](kit::StyleRefinement& s) { s.bg(c); })
-            .on_click(
-                cx.listener([i](Shell& self, const kit::ClickEvent& e, kit::Window&,
-                                kit::Context<Shell>& cx) { self.click_row(i, e.modifiers(), cx); }))
-            .child(div().w(64).flex_none().text_color(t.color(13)).child(kind_label(item.kind)))
-            .child(div().flex_1().min_w(0).truncate().child(item.display_title)));
-    ++rows_drawn_;
-  }
-  return list.child(std::move(rows));
+  auto build = [&](kit::Range range, kit::Window&, kit::App&) {
+    std::vector<Element> rows;
+    rows.reserve(range.size());
+    for (size_t i = range.start; i < range.end; ++i) rows.push_back(render_row(i, cx));
+    return rows;
+  };
+  auto rows =
+      kit::list(window, "shell-list", list_, kit::Rows::uniform(listed_.size(), kRowHeight), build);
+  rows_drawn_ = list_.built_count();
+  Element area = div();
+  area.relative()
+      .flex_1()
+      .min_h(0)
+      .child(std::move(rows.size_full()))
+      .child(kit::scrollbar("shell-list-bar", list_.scroll(),
+                            {kit::ScrollbarAxes::Vertical, kit::ScrollbarVisibility::WhileScrolling,
+                             kit::ScrollbarStyle::inked(t.color(32))}));
+  return area;
+}
+
+Element Shell::render_row(size_t index, kit::Context<Shell>& cx) const {
+  const theme::Theme& t = current_theme(cx.app());
+  const model::Item& item = *listed_[index];
+  const bool selected = selected_.count(item.id) > 0;
+  return div()
+      .id("shell-row-" + item.id)
+      .flex_row()
+      .items_center()
+      .gap(16)
+      .p_x(20)
+      .cursor_pointer()
+      .when(selected, [&](Element& e) { e.bg(t.color(11)); })
+      .hover([c = t.color(5)](kit::StyleRefinement& s) { s.bg(c); })
+      .on_click(cx.listener(
+          [index](Shell& self, const kit::ClickEvent& e, kit::Window&, kit::Context<Shell>& cx) {
+            self.click_row(index, e.modifiers(), cx);
+          }))
+      .child(div().w(64).flex_none().text_color(t.color(13)).child(kind_label(item.kind)))
+      .child(div().flex_1().min_w(0).truncate().child(item.display_title));
 }
 
 Element Shell::render_notice(kit::Window& window, kit::Context<Shell>& cx) const {

@@ -15,6 +15,7 @@
 #include "kit/element.h"
 #include "kit/entity.h"
 #include "kit/focus.h"
+#include "kit/list_handle.h"
 #include "kit/platform.h"
 #include "library/model.h"
 #include "ui/model/drop_payload.h"
@@ -86,10 +87,7 @@ class Shell {
   void show_notice(std::string text, bool undo, kit::Context<Shell>& cx);
   void select_only(std::vector<std::string> ids, kit::Context<Shell>& cx);
   void click_row(size_t index, const kit::Modifiers& mods, kit::Context<Shell>& cx);
-  void move_selection(int step, kit::Window& window, kit::Context<Shell>& cx);
-  void scroll_by(float dy, kit::Window& window, kit::Context<Shell>& cx);
-  void scroll_to_row(size_t index, kit::Window& window);
-  float max_scroll(kit::Window& window) const;
+  void move_selection(int step, kit::Context<Shell>& cx);
   kit::Element add_handlers(kit::Element root, kit::Context<Shell>& cx);
   kit::Element add_adding_handlers(kit::Element root, kit::Context<Shell>& cx);
   // Where things added in this window go: the plain list shows no collection, so none.
@@ -99,6 +97,7 @@ class Shell {
                             kit::Context<Shell>& cx);
   kit::Element render_header(const kit::App& app) const;
   kit::Element render_rows(kit::Window& window, kit::Context<Shell>& cx);
+  kit::Element render_row(size_t index, kit::Context<Shell>& cx) const;
   kit::Element render_notice(kit::Window& window, kit::Context<Shell>& cx) const;
   kit::Element render_overlay(kit::Context<Shell>& cx) const;
 
@@ -115,7 +114,8 @@ class Shell {
   std::vector<std::string> selection_;
   std::unordered_set<std::string> selected_;
   std::optional<size_t> anchor_;
-  float scroll_y_ = 0;
+  // The list's scrolling; only the rows in view are built.
+  kit::ListHandle list_;
   size_t rows_drawn_ = 0;
   std::optional<Notice> notice_;
   uint64_t notice_serial_ = 0;

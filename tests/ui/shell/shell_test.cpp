@@ -1,6 +1,7 @@
 #include "ui/shell/shell.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,48 @@ TEST_F(ShellTest, ScrollingShowsOnlyTheRowsThatFit) {
   window.draw_frame();
   EXPECT_FALSE(window.element_bounds("shell-row-" + first));
   EXPECT_TRUE(window.element_bounds("shell-row-" + lib().items()[10]->id));
+}
+
+TEST_F(ShellTest, KeyboardMovesRevealTheSelectedRowAndTheBarShowsTheList) {
+  for (int i = 0; i < 200; ++i) seed_item(model::ItemKind::Text, "Note " + std::to_string(i));
+  kit::Window& window = open_window();
+  window.draw_frame();
+  const kit::Bounds list = *window.element_bounds("shell-list");
+  const auto row_of = [&](size_t index) {
+    return window.element_bounds("shell-row-" + lib().items()[index]->id);
+  };
+  const auto in_view = [&](size_t index) {
+    const auto row = row_of(index);
+    return row && row->top() >= list.top() && row->bottom() <= list.bottom();
+  };
+
+  struct Step {
+    const char* what;
+    int downs;  // negative: ups
+    size_t selected;
+  };
+  const Step steps[] = {
+      {"the first move selects the first row", 1, 0},
+      {"down past the bottom scrolls the list", 60, 60},
+      {"down stops at the last row", 200, 199},
+      {"up past the top scrolls back", -150, 49},
+  };
+  for (const Step& s : steps) {
+    for (int i = 0; i < std::abs(s.downs); ++i) {
+      if (s.downs > 0) {
+        window.dispatch_action(lib::MoveDown{});
+      } else {
+        window.dispatch_action(lib::MoveUp{});
+      }
+      window.draw_frame();
+    }
+    EXPECT_EQ(shell(window).selection(), std::vector<std::string>{lib().items()[s.selected]->id})
+        << s.what;
+    EXPECT_TRUE(in_view(s.selected)) << s.what;
+    EXPECT_LT(shell(window).rows_drawn(), 40u) << s.what;
+  }
+  EXPECT_FALSE(row_of(0)) << "rows out of view are not built";
+  EXPECT_TRUE(window.element_bounds("shell-list-bar"));
 }
 
 }  // namespace
