@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -69,6 +71,80 @@ bool is_leaf(const Node& n) {
   }
 }
 
+// Whether a box's own lengths are fractions of its containing block, along each axis: only then
+// does the containing block change what the box measures (its children resolve their fractions
+// against the box itself).
+bool uses_containing_width(const Style& s) {
+  auto frac = [](const Length& l) { return l.kind == Length::Kind::Fraction; };
+  const auto& p = s.padding;
+  const auto& m = s.margin;
+  return frac(s.width) || frac(s.min_width) || frac(s.max_width) || frac(p.left) || frac(p.right) ||
+         frac(p.top) || frac(p.bottom) || frac(m.left) || frac(m.right) || frac(m.top) ||
+         frac(m.bottom);
+}
+
+bool uses_containing_height(const Style& s) {
+  auto frac = [](const Length& l) { return l.kind == Length::Kind::Fraction; };
+  return frac(s.height) || frac(s.min_height) || frac(s.max_height);
+}
+
+// The sizes measured during one layout, per node and per constraint. A box sized by its content
+// is measured under a handful of constraints (its largest and smallest content, then the size its
+// parent settles on), and every measurement of a container measures its children again: without
+// an entry for each constraint, the measurements of a leaf multiply with every level of boxes. The
+// cache lives as long as one `compute_layout`, so a tree built anew, or changed, is measured anew.
+class MeasureCache {
+ public:
+  // Everything a measurement depends on besides the subtree: the sizes the parent fixed (or that
+  // none is, or that the specified one is ignored), the space available, and the containing
+  // block where the box's own lengths are fractions of it.
+  struct Key {
+    float known_w, known_h, avail_w, avail_h, cb_w, cb_h;
+    bool operator==(const Key&) const = default;
+  };
+
+  static Key key_of(const Node& n, const Input& in) {
+    auto known = [](OptF v, bool content) { return v.value_or(content ? kContentSized : kAuto); };
+    auto cb = [](OptF v, bool used) { return used ? v.value_or(kAuto) : kUnused; };
+    return {known(in.known_w, in.content_w),
+            known(in.known_h, in.content_h),
+            in.avail_w,
+            in.avail_h,
+            cb(in.cb_w, uses_containing_width(n.style)),
+            cb(in.cb_h, uses_containing_height(n.style))};
+  }
+
+  std::optional<Size> find(const Node& n, const Key& key) const {
+    auto head = heads_.find(&n);
+    if (head == heads_.end()) return std::nullopt;
+    for (uint32_t i = head->second; i != kEnd; i = entries_[i].next) {
+      if (entries_[i].key == key) return entries_[i].out;
+    }
+    return std::nullopt;
+  }
+
+  void store(const Node& n, const Key& key, Size out) {
+    auto head = heads_.try_emplace(&n, kEnd).first;
+    entries_.push_back({key, out, head->second});
+    head->second = static_cast<uint32_t>(entries_.size() - 1);
+  }
+
+ private:
+  // Sizes are never negative, so negative values mark what is not a size.
+  static constexpr float kAuto = -1;          // no size fixed, none given
+  static constexpr float kContentSized = -2;  // sized by content, the specified size ignored
+  static constexpr float kUnused = -3;        // the box has no fractions of its containing block
+  static constexpr uint32_t kEnd = std::numeric_limits<uint32_t>::max();
+
+  struct Entry {
+    Key key;
+    Size out;
+    uint32_t next;  // the node's previous entry, or kEnd
+  };
+  std::unordered_map<const Node*, uint32_t> heads_;
+  std::vector<Entry> entries_;
+};
+
 class Engine {
  public:
   explicit Engine(LayoutHost& host) : host_(host) {}
@@ -126,30 +202,10 @@ class Engine {
                         bool row);
 
   LayoutHost& host_;
+  MeasureCache cache_;
   std::vector<std::unique_ptr<Scratch>> pool_;
   size_t depth_ = 0;
 };
-
-bool cache_lookup(NodeLayout& l, const Input& in, Size& out) {
-  float kw = in.known_w.value_or(in.content_w ? -2.f : -1.f);
-  float kh = in.known_h.value_or(in.content_h ? -2.f : -1.f);
-  for (int i = 0; i < l.cache_len; ++i) {
-    auto& e = l.cache[i];
-    if (e.kw == kw && e.kh == kh && e.aw == in.avail_w && e.ah == in.avail_h) {
-      out = e.out;
-      return true;
-    }
-  }
-  return false;
-}
-
-void cache_store(NodeLayout& l, const Input& in, Size out) {
-  auto& e = l.cache[l.cache_next];
-  e = {in.known_w.value_or(in.content_w ? -2.f : -1.f),
-       in.known_h.value_or(in.content_h ? -2.f : -1.f), in.avail_w, in.avail_h, out};
-  l.cache_next = static_cast<unsigned char>((l.cache_next + 1) % NodeLayout::kCacheSize);
-  l.cache_len = static_cast<unsigned char>(std::min<int>(NodeLayout::kCacheSize, l.cache_len + 1));
-}
 
 float Engine::item_min_main(Item& it, bool row, const Input& child_in) {
   if (it.min_known) return *it.min_main;
@@ -290,10 +346,11 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
   if (spec_w) spec_w = std::max(*spec_w, inset_w);
   if (spec_h) spec_h = std::max(*spec_h, inset_h);
 
+  std::optional<MeasureCache::Key> key;
   if (!perform) {
     if (spec_w && spec_h) return {*spec_w, *spec_h};
-    Size cached;
-    if (cache_lookup(n.layout, in, cached)) return cached;
+    key = MeasureCache::key_of(n, in);
+    if (auto cached = cache_.find(n, *key)) return *cached;
   }
 
   if (is_leaf(n)) {
@@ -307,7 +364,7 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
              spec_h ? *spec_h : clampf(content.height + inset_h, min_h, max_h)};
     n.layout.size = out;
     n.layout.content = {out.width - inset_w, out.height - inset_h};
-    if (!perform) cache_store(n.layout, in, out);
+    if (key) cache_.store(n, *key, out);
     return out;
   }
 
@@ -570,8 +627,8 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
   if (spec_h) out.height = *spec_h;
   n.layout.size = out;
 
-  if (!perform) {
-    cache_store(n.layout, in, out);
+  if (key) {
+    cache_.store(n, *key, out);
     return out;
   }
 
