@@ -92,26 +92,32 @@ bool uses_containing_height(const Style& s) {
 // is measured under a handful of constraints (its largest and smallest content, then the size its
 // parent settles on), and every measurement of a container measures its children again: without
 // an entry for each constraint, the measurements of a leaf multiply with every level of boxes. The
-// cache lives as long as one `compute_layout`, so a tree built anew, or changed, is measured anew.
+// entries hold for one `compute_layout` only (it empties them first), so a tree built anew, or
+// changed, is measured anew.
 class MeasureCache {
  public:
-  // Everything a measurement depends on besides the subtree: the sizes the parent fixed (or that
-  // none is, or that the specified one is ignored), the space available, and the containing
-  // block where the box's own lengths are fractions of it.
+  // Everything a measurement depends on besides the subtree: the box's own width and height where
+  // they are known (from its parent or its style), the room for its content where that is used,
+  // and the containing block where the box's own lengths are fractions of it.
   struct Key {
-    float known_w, known_h, avail_w, avail_h, cb_w, cb_h;
+    float width, height, room_w, room_h, cb_w, cb_h;
     bool operator==(const Key&) const = default;
   };
 
-  static Key key_of(const Node& n, const Input& in) {
-    auto known = [](OptF v, bool content) { return v.value_or(content ? kContentSized : kAuto); };
-    auto cb = [](OptF v, bool used) { return used ? v.value_or(kAuto) : kUnused; };
-    return {known(in.known_w, in.content_w),
-            known(in.known_h, in.content_h),
-            in.avail_w,
-            in.avail_h,
+  static Key key_of(const Node& n, const Input& in, OptF width, OptF height, OptF room_w,
+                    OptF room_h) {
+    auto cb = [](OptF v, bool used) { return used ? v.value_or(kNone) : kUnused; };
+    return {width.value_or(kNone),
+            height.value_or(kNone),
+            room_w.value_or(kUnused),
+            room_h.value_or(kUnused),
             cb(in.cb_w, uses_containing_width(n.style)),
             cb(in.cb_h, uses_containing_height(n.style))};
+  }
+
+  void clear() {
+    heads_.clear();
+    entries_.clear();
   }
 
   std::optional<Size> find(const Node& n, const Key& key) const {
@@ -131,9 +137,8 @@ class MeasureCache {
 
  private:
   // Sizes are never negative, so negative values mark what is not a size.
-  static constexpr float kAuto = -1;          // no size fixed, none given
-  static constexpr float kContentSized = -2;  // sized by content, the specified size ignored
-  static constexpr float kUnused = -3;        // the box has no fractions of its containing block
+  static constexpr float kNone = -1;    // not known
+  static constexpr float kUnused = -2;  // what the measurement does not depend on
   static constexpr uint32_t kEnd = std::numeric_limits<uint32_t>::max();
 
   struct Entry {
@@ -145,43 +150,57 @@ class MeasureCache {
   std::vector<Entry> entries_;
 };
 
+// A flex item while its container is laid out.
+struct Item {
+  Node* node;
+  BoxModel box;
+  float margin_main, margin_cross, margin_main_start, margin_cross_start;
+  OptF spec_main, spec_cross;
+  float min_cross, max_main, max_cross;
+  float inset_main, inset_cross;  // padding + border
+  float base = 0;
+  float hypo = 0;
+  float target = 0;
+  float cross = 0;
+  std::optional<float> min_main;  // computed lazily
+  bool min_known = false;
+  bool frozen = false;
+  bool stretch = false;
+  Align align = Align::Stretch;
+  float violation = 0;
+  Input measure_in;  // how the item is measured along the main axis
+};
+// A line of flex items, items[begin, end).
+struct Line {
+  size_t begin, end;
+  float cross = 0;
+  float offset = 0;
+};
+
+// The items and lines of one container.
+struct Scratch {
+  std::vector<Item> items;
+  std::vector<Line> lines;
+};
+
+}  // namespace
+
+struct LayoutMemory {
+  MeasureCache cache;
+  std::vector<std::unique_ptr<Scratch>> pool;  // per depth of containers
+};
+
+namespace {
+
 class Engine {
  public:
-  explicit Engine(LayoutHost& host) : host_(host) {}
+  Engine(LayoutHost& host, LayoutMemory& memory)
+      : host_(host), cache_(memory.cache), pool_(memory.pool) {}
 
   Size compute(Node& n, const Input& in, bool perform);
   void place_absolute(Node& n, Size size, const BoxModel& b);
 
  private:
-  struct Item {
-    Node* node;
-    BoxModel box;
-    float margin_main, margin_cross, margin_main_start, margin_cross_start;
-    OptF spec_main, spec_cross;
-    float min_cross, max_main, max_cross;
-    float inset_main, inset_cross;  // padding + border
-    float base = 0;
-    float hypo = 0;
-    float target = 0;
-    float cross = 0;
-    std::optional<float> min_main;  // computed lazily
-    bool min_known = false;
-    bool frozen = false;
-    bool stretch = false;
-    Align align = Align::Stretch;
-    float violation = 0;
-    Input measure_in;  // how the item is measured along the main axis
-  };
-  struct Line {
-    size_t begin, end;
-    float cross = 0;
-    float offset = 0;
-  };
-
-  struct Scratch {
-    std::vector<Item> items;
-    std::vector<Line> lines;
-  };
   // Scratch vectors per depth of containers, reused across the tree.
   struct Lease {
     Engine& engine;
@@ -202,8 +221,8 @@ class Engine {
                         bool row);
 
   LayoutHost& host_;
-  MeasureCache cache_;
-  std::vector<std::unique_ptr<Scratch>> pool_;
+  MeasureCache& cache_;
+  std::vector<std::unique_ptr<Scratch>>& pool_;
   size_t depth_ = 0;
 };
 
@@ -346,20 +365,27 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
   if (spec_w) spec_w = std::max(*spec_w, inset_w);
   if (spec_h) spec_h = std::max(*spec_h, inset_h);
 
+  // The room for the content of a box sized by it.
+  const float room_w = std::max(0.f, std::min(in.avail_w, max_w) - inset_w);
+  const float room_h = std::max(0.f, std::min(in.avail_h, max_h) - inset_h);
+  const bool leaf = is_leaf(n);
+
   std::optional<MeasureCache::Key> key;
   if (!perform) {
     if (spec_w && spec_h) return {*spec_w, *spec_h};
-    key = MeasureCache::key_of(n, in);
+    // A container lays its content out in the size it has, whatever the room; a leaf's measure
+    // is told both.
+    key = MeasureCache::key_of(n, in, spec_w, spec_h, spec_w && !leaf ? OptF() : room_w,
+                               spec_h && !leaf ? OptF() : room_h);
     if (auto cached = cache_.find(n, *key)) return *cached;
   }
 
-  if (is_leaf(n)) {
+  if (leaf) {
     OptF kw = spec_w ? OptF(*spec_w - inset_w) : std::nullopt;
     OptF kh = spec_h ? OptF(*spec_h - inset_h) : std::nullopt;
-    float aw = std::max(0.f, std::min(in.avail_w, max_w) - inset_w);
-    float ah = std::max(0.f, std::min(in.avail_h, max_h) - inset_h);
     Size content;
-    if (n.kind != NodeKind::Div && (!kw || !kh)) content = host_.measure_leaf(n, kw, kh, aw, ah);
+    if (n.kind != NodeKind::Div && (!kw || !kh))
+      content = host_.measure_leaf(n, kw, kh, room_w, room_h);
     Size out{spec_w ? *spec_w : clampf(content.width + inset_w, min_w, max_w),
              spec_h ? *spec_h : clampf(content.height + inset_h, min_h, max_h)};
     n.layout.size = out;
@@ -373,8 +399,8 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
   const bool wrap = flex && s.wrap == FlexWrap::Wrap;
 
   OptF inner_w, inner_h;
-  float avail_inner_w = std::max(0.f, std::min(in.avail_w, max_w) - inset_w);
-  float avail_inner_h = std::max(0.f, std::min(in.avail_h, max_h) - inset_h);
+  float avail_inner_w = room_w;
+  float avail_inner_h = room_h;
   if (spec_w) {
     inner_w = *spec_w - inset_w;
     avail_inner_w = *spec_w - inset_w;
@@ -817,8 +843,15 @@ void cascade_text(Node& root, const TextStyle& base) {
   for (auto& c : root.children) cascade_text(*c, root.text);
 }
 
+LayoutHost::LayoutHost() = default;
+LayoutHost::~LayoutHost() = default;
+
 void compute_layout(Node& root, Size viewport, LayoutHost& host) {
-  Engine engine(host);
+  // Taken for the layout, so that a layout started from inside this one gets memory of its own.
+  std::unique_ptr<LayoutMemory> memory = std::move(host.memory_);
+  if (!memory) memory = std::make_unique<LayoutMemory>();
+  memory->cache.clear();
+  Engine engine(host, *memory);
   Input in;
   in.known_w = viewport.width;
   in.known_h = viewport.height;
@@ -829,6 +862,7 @@ void compute_layout(Node& root, Size viewport, LayoutHost& host) {
   engine.compute(root, in, true);
   root.layout.local = {};
   place(root, {}, {});
+  host.memory_ = std::move(memory);
 }
 
 }  // namespace kit
