@@ -405,6 +405,44 @@ TEST(LayoutCost, ALayoutAfterAChangeMeasuresAgain) {
                {{"outer", bounds(0, 0, 50, 70)}, {"label", bounds(5, 5, 40, 60)}});
 }
 
+// Measures the leaf "scene" by laying out a small tree of its own with the same host, as a custom
+// element with a scene of its own may: its size is the two boxes of the scene side by side.
+class SceneHost : public FixedHost {
+ public:
+  Size measure_leaf(Node& leaf, std::optional<float> known_w, std::optional<float> known_h,
+                    float avail_w, float avail_h) override {
+    if (leaf.content != "scene") {
+      return FixedHost::measure_leaf(leaf, known_w, known_h, avail_w, avail_h);
+    }
+    auto scene = div()
+                     .flex_row()
+                     .items_start()
+                     .child(box("part").child("ab cd"))
+                     .child(box("fixed").w(30).h(50));
+    compute_layout(*scene.node(), {200, 200}, *this);
+    auto got = boxes_of(*scene.node());
+    return {got["part"].size.width + got["fixed"].size.width, got["fixed"].size.height};
+  }
+};
+
+TEST(LayoutCost, ALayoutInsideAMeasurementKeepsTheOuterOneIntact) {
+  auto root = div().flex_col().items_start().child(
+      box("row")
+          .flex_row()
+          .gap(10)
+          .child(box("a").child("aaa"))
+          .child(box("b").flex_col().child(box("inner").flex_row().child("scene")))
+          .child(box("c").child("cc")));
+  SceneHost host;
+  compute_layout(*root.node(), {400, 300}, host);
+  expect_boxes("outer", boxes_of(*root.node()),
+               {{"row", bounds(0, 0, 150, 50)},
+                {"a", bounds(0, 0, 30, 50)},
+                {"b", bounds(40, 0, 80, 50)},
+                {"inner", bounds(40, 0, 80, 50)},
+                {"c", bounds(130, 0, 20, 50)}});
+}
+
 // The same through a window: each frame's tree is measured afresh.
 TEST(LayoutCost, EachFrameMeasuresItsOwnContent) {
   App app(AppOptions::for_testing());
