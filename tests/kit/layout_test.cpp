@@ -405,6 +405,17 @@ TEST(LayoutCost, ALayoutAfterAChangeMeasuresAgain) {
                {{"outer", bounds(0, 0, 50, 70)}, {"label", bounds(5, 5, 40, 60)}});
 }
 
+// The parent is measured once as wide as the room (its fractions unresolved) and laid out once at
+// that width: a box whose maximum is half of it must not be handed the size measured without the
+// maximum, a text on one line in a box wrapped to two.
+TEST(LayoutCost, AFractionOfTheParentIsMeasuredAgainstTheParentsWidth) {
+  auto root = div().flex_col().items_start().child(box("parent").flex_col().items_start().child(
+      box("half").max_w(relative(0.5f)).child("aaaa bbbb cccc dddd")));
+  FixedHost host;
+  compute_layout(*root.node(), {190, 300}, host);
+  expect_boxes("half of 190", boxes_of(*root.node()), {{"half", bounds(0, 0, 90, 40)}});
+}
+
 // Measures the leaf "scene" by laying out a small tree of its own with the same host, as a custom
 // element with a scene of its own may: its size is the two boxes of the scene side by side.
 class SceneHost : public FixedHost {
