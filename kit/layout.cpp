@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -69,43 +71,136 @@ bool is_leaf(const Node& n) {
   }
 }
 
+// Whether a box's own lengths are fractions of its containing block, along each axis: only then
+// does the containing block change what the box measures (its children resolve their fractions
+// against the box itself).
+bool uses_containing_width(const Style& s) {
+  auto frac = [](const Length& l) { return l.kind == Length::Kind::Fraction; };
+  const auto& p = s.padding;
+  const auto& m = s.margin;
+  return frac(s.width) || frac(s.min_width) || frac(s.max_width) || frac(p.left) || frac(p.right) ||
+         frac(p.top) || frac(p.bottom) || frac(m.left) || frac(m.right) || frac(m.top) ||
+         frac(m.bottom);
+}
+
+bool uses_containing_height(const Style& s) {
+  auto frac = [](const Length& l) { return l.kind == Length::Kind::Fraction; };
+  return frac(s.height) || frac(s.min_height) || frac(s.max_height);
+}
+
+// The sizes measured during one layout, per node and per constraint. A box sized by its content
+// is measured under a handful of constraints (its largest and smallest content, then the size its
+// parent settles on), and every measurement of a container measures its children again: without
+// an entry for each constraint, the measurements of a leaf multiply with every level of boxes. The
+// entries hold for one `compute_layout` only (it empties them first), so a tree built anew, or
+// changed, is measured anew.
+class MeasureCache {
+ public:
+  // Everything a measurement depends on besides the subtree: the box's own width and height where
+  // they are known (from its parent or its style), the room for its content where that is used,
+  // and the containing block where the box's own lengths are fractions of it.
+  struct Key {
+    float width, height, room_w, room_h, cb_w, cb_h;
+    bool operator==(const Key&) const = default;
+  };
+
+  static Key key_of(const Node& n, const Input& in, OptF width, OptF height, OptF room_w,
+                    OptF room_h) {
+    auto cb = [](OptF v, bool used) { return used ? v.value_or(kNone) : kUnused; };
+    return {width.value_or(kNone),
+            height.value_or(kNone),
+            room_w.value_or(kUnused),
+            room_h.value_or(kUnused),
+            cb(in.cb_w, uses_containing_width(n.style)),
+            cb(in.cb_h, uses_containing_height(n.style))};
+  }
+
+  void clear() {
+    heads_.clear();
+    entries_.clear();
+  }
+
+  std::optional<Size> find(const Node& n, const Key& key) const {
+    auto head = heads_.find(&n);
+    if (head == heads_.end()) return std::nullopt;
+    for (uint32_t i = head->second; i != kEnd; i = entries_[i].next) {
+      if (entries_[i].key == key) return entries_[i].out;
+    }
+    return std::nullopt;
+  }
+
+  void store(const Node& n, const Key& key, Size out) {
+    auto head = heads_.try_emplace(&n, kEnd).first;
+    entries_.push_back({key, out, head->second});
+    head->second = static_cast<uint32_t>(entries_.size() - 1);
+  }
+
+ private:
+  // Sizes are never negative, so negative values mark what is not a size.
+  static constexpr float kNone = -1;    // not known
+  static constexpr float kUnused = -2;  // what the measurement does not depend on
+  static constexpr uint32_t kEnd = std::numeric_limits<uint32_t>::max();
+
+  struct Entry {
+    Key key;
+    Size out;
+    uint32_t next;  // the node's previous entry, or kEnd
+  };
+  std::unordered_map<const Node*, uint32_t> heads_;
+  std::vector<Entry> entries_;
+};
+
+// A flex item while its container is laid out.
+struct Item {
+  Node* node;
+  BoxModel box;
+  float margin_main, margin_cross, margin_main_start, margin_cross_start;
+  OptF spec_main, spec_cross;
+  float min_cross, max_main, max_cross;
+  float inset_main, inset_cross;  // padding + border
+  float base = 0;
+  float hypo = 0;
+  float target = 0;
+  float cross = 0;
+  std::optional<float> min_main;  // computed lazily
+  bool min_known = false;
+  bool frozen = false;
+  bool stretch = false;
+  Align align = Align::Stretch;
+  float violation = 0;
+  Input measure_in;  // how the item is measured along the main axis
+};
+// A line of flex items, items[begin, end).
+struct Line {
+  size_t begin, end;
+  float cross = 0;
+  float offset = 0;
+};
+
+// The items and lines of one container.
+struct Scratch {
+  std::vector<Item> items;
+  std::vector<Line> lines;
+};
+
+}  // namespace
+
+struct LayoutMemory {
+  MeasureCache cache;
+  std::vector<std::unique_ptr<Scratch>> pool;  // per depth of containers
+};
+
+namespace {
+
 class Engine {
  public:
-  explicit Engine(LayoutHost& host) : host_(host) {}
+  Engine(LayoutHost& host, LayoutMemory& memory)
+      : host_(host), cache_(memory.cache), pool_(memory.pool) {}
 
   Size compute(Node& n, const Input& in, bool perform);
   void place_absolute(Node& n, Size size, const BoxModel& b);
 
  private:
-  struct Item {
-    Node* node;
-    BoxModel box;
-    float margin_main, margin_cross, margin_main_start, margin_cross_start;
-    OptF spec_main, spec_cross;
-    float min_cross, max_main, max_cross;
-    float inset_main, inset_cross;  // padding + border
-    float base = 0;
-    float hypo = 0;
-    float target = 0;
-    float cross = 0;
-    std::optional<float> min_main;  // computed lazily
-    bool min_known = false;
-    bool frozen = false;
-    bool stretch = false;
-    Align align = Align::Stretch;
-    float violation = 0;
-    Input measure_in;  // how the item is measured along the main axis
-  };
-  struct Line {
-    size_t begin, end;
-    float cross = 0;
-    float offset = 0;
-  };
-
-  struct Scratch {
-    std::vector<Item> items;
-    std::vector<Line> lines;
-  };
   // Scratch vectors per depth of containers, reused across the tree.
   struct Lease {
     Engine& engine;
@@ -126,30 +221,10 @@ class Engine {
                         bool row);
 
   LayoutHost& host_;
-  std::vector<std::unique_ptr<Scratch>> pool_;
+  MeasureCache& cache_;
+  std::vector<std::unique_ptr<Scratch>>& pool_;
   size_t depth_ = 0;
 };
-
-bool cache_lookup(NodeLayout& l, const Input& in, Size& out) {
-  float kw = in.known_w.value_or(in.content_w ? -2.f : -1.f);
-  float kh = in.known_h.value_or(in.content_h ? -2.f : -1.f);
-  for (int i = 0; i < l.cache_len; ++i) {
-    auto& e = l.cache[i];
-    if (e.kw == kw && e.kh == kh && e.aw == in.avail_w && e.ah == in.avail_h) {
-      out = e.out;
-      return true;
-    }
-  }
-  return false;
-}
-
-void cache_store(NodeLayout& l, const Input& in, Size out) {
-  auto& e = l.cache[l.cache_next];
-  e = {in.known_w.value_or(in.content_w ? -2.f : -1.f),
-       in.known_h.value_or(in.content_h ? -2.f : -1.f), in.avail_w, in.avail_h, out};
-  l.cache_next = static_cast<unsigned char>((l.cache_next + 1) % NodeLayout::kCacheSize);
-  l.cache_len = static_cast<unsigned char>(std::min<int>(NodeLayout::kCacheSize, l.cache_len + 1));
-}
 
 float Engine::item_min_main(Item& it, bool row, const Input& child_in) {
   if (it.min_known) return *it.min_main;
@@ -290,24 +365,32 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
   if (spec_w) spec_w = std::max(*spec_w, inset_w);
   if (spec_h) spec_h = std::max(*spec_h, inset_h);
 
+  // The room for the content of a box sized by it.
+  const float room_w = std::max(0.f, std::min(in.avail_w, max_w) - inset_w);
+  const float room_h = std::max(0.f, std::min(in.avail_h, max_h) - inset_h);
+  const bool leaf = is_leaf(n);
+
+  std::optional<MeasureCache::Key> key;
   if (!perform) {
     if (spec_w && spec_h) return {*spec_w, *spec_h};
-    Size cached;
-    if (cache_lookup(n.layout, in, cached)) return cached;
+    // A container lays its content out in the size it has, whatever the room; a leaf's measure
+    // is told both.
+    key = MeasureCache::key_of(n, in, spec_w, spec_h, spec_w && !leaf ? OptF() : room_w,
+                               spec_h && !leaf ? OptF() : room_h);
+    if (auto cached = cache_.find(n, *key)) return *cached;
   }
 
-  if (is_leaf(n)) {
+  if (leaf) {
     OptF kw = spec_w ? OptF(*spec_w - inset_w) : std::nullopt;
     OptF kh = spec_h ? OptF(*spec_h - inset_h) : std::nullopt;
-    float aw = std::max(0.f, std::min(in.avail_w, max_w) - inset_w);
-    float ah = std::max(0.f, std::min(in.avail_h, max_h) - inset_h);
     Size content;
-    if (n.kind != NodeKind::Div && (!kw || !kh)) content = host_.measure_leaf(n, kw, kh, aw, ah);
+    if (n.kind != NodeKind::Div && (!kw || !kh))
+      content = host_.measure_leaf(n, kw, kh, room_w, room_h);
     Size out{spec_w ? *spec_w : clampf(content.width + inset_w, min_w, max_w),
              spec_h ? *spec_h : clampf(content.height + inset_h, min_h, max_h)};
     n.layout.size = out;
     n.layout.content = {out.width - inset_w, out.height - inset_h};
-    if (!perform) cache_store(n.layout, in, out);
+    if (key) cache_.store(n, *key, out);
     return out;
   }
 
@@ -316,8 +399,8 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
   const bool wrap = flex && s.wrap == FlexWrap::Wrap;
 
   OptF inner_w, inner_h;
-  float avail_inner_w = std::max(0.f, std::min(in.avail_w, max_w) - inset_w);
-  float avail_inner_h = std::max(0.f, std::min(in.avail_h, max_h) - inset_h);
+  float avail_inner_w = room_w;
+  float avail_inner_h = room_h;
   if (spec_w) {
     inner_w = *spec_w - inset_w;
     avail_inner_w = *spec_w - inset_w;
@@ -570,8 +653,8 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
   if (spec_h) out.height = *spec_h;
   n.layout.size = out;
 
-  if (!perform) {
-    cache_store(n.layout, in, out);
+  if (key) {
+    cache_.store(n, *key, out);
     return out;
   }
 
@@ -760,8 +843,15 @@ void cascade_text(Node& root, const TextStyle& base) {
   for (auto& c : root.children) cascade_text(*c, root.text);
 }
 
+LayoutHost::LayoutHost() = default;
+LayoutHost::~LayoutHost() = default;
+
 void compute_layout(Node& root, Size viewport, LayoutHost& host) {
-  Engine engine(host);
+  // Taken for the layout, so that a layout started from inside this one gets memory of its own.
+  std::unique_ptr<LayoutMemory> memory = std::move(host.memory_);
+  if (!memory) memory = std::make_unique<LayoutMemory>();
+  memory->cache.clear();
+  Engine engine(host, *memory);
   Input in;
   in.known_w = viewport.width;
   in.known_h = viewport.height;
@@ -772,6 +862,7 @@ void compute_layout(Node& root, Size viewport, LayoutHost& host) {
   engine.compute(root, in, true);
   root.layout.local = {};
   place(root, {}, {});
+  host.memory_ = std::move(memory);
 }
 
 }  // namespace kit
