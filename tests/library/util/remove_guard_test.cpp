@@ -1,0 +1,52 @@
+#include "library/util/remove_guard.h"
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_text(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST(RemoveGuard, RemovesUnlessKept) {
+  auto dir = util::TempDir::create("velloran-guard-");
+  ASSERT_TRUE(dir.ok());
+  const fs::path folder = dir->path() / "folder";
+  const fs::path file = dir->path() / "file";
+  write_text(folder / "a" / "b", "x");
+  write_text(file, "x");
+  {
+    util::RemoveGuard removed(folder);
+    util::RemoveGuard kept(file);
+    kept.keep();
+  }
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(file));
+
+  fs::path made;
+  {
+    auto temp = util::TempDir::create("velloran-guard-", dir->path());
+    ASSERT_TRUE(temp.ok());
+    made = temp->path();
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_EQ(made.parent_path(), dir->path());
+    util::TempDir moved = std::move(*temp);
+    write_text(moved.path() / "x", "x");
+  }
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_FALSE(util::TempDir::create("x", dir->path() / "missing").ok());
+
+  auto handed = util::TempDir::create("velloran-guard-", dir->path());
+  ASSERT_TRUE(handed.ok());
+  const fs::path kept = handed->keep();
+  handed = util::TempDir::create("velloran-guard-", dir->path());  // drops the first one
+  EXPECT_TRUE(fs::is_directory(kept));
+}
+
+}  // namespace
