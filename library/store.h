@@ -66,9 +66,6 @@ class Store {
   const fs::path& root() const { return root_; }
   // The current snapshot; readers keep a copy of the handle as long as they like.
   const model::LibraryPtr& library() const { return library_; }
-  // Exclusive access to the snapshot, copied first when someone else holds it.
-  model::Library& library_mut();
-  util::sql::Connection& connection() { return db_; }
 
   // --- Item writes ---
   Status insert_item(const ingest::NewItem& item, const std::optional<std::string>& collection);
@@ -85,6 +82,9 @@ class Store {
   Status set_embedding(std::string_view id, const std::vector<float>& vector);
   Status set_colors(const std::vector<std::pair<std::string, std::vector<std::string>>>& palettes);
   Status apply_link_update(std::string_view id, const enrich::LinkUpdate& update);
+  // Notes in the snapshot that the domain's icon file is now stored (enrich::store_favicon);
+  // the file itself is the record, so there is nothing to write to the database.
+  void record_favicon(std::string_view domain);
   Status set_canvas_positions(
       std::string_view board,
       const std::vector<std::pair<std::string, model::CanvasPos>>& positions);
@@ -121,6 +121,11 @@ class Store {
   Store& operator=(Store&&) noexcept = default;
 
  private:
+  // Tests that set up rows or snapshots no public write makes (tests/library/support).
+  friend class StoreTestAccess;
+
+  // Exclusive access to the snapshot, copied first when someone else holds it.
+  model::Library& library_mut();
   Store(fs::path root, util::sql::Connection db, model::LibraryPtr library)
       : root_(std::move(root)), db_(std::move(db)), library_(std::move(library)) {}
   Status ensure_inbox();

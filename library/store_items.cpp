@@ -364,6 +364,11 @@ Status Store::apply_link_update(std::string_view id, const enrich::LinkUpdate& u
   return {};
 }
 
+void Store::record_favicon(std::string_view domain) {
+  if (library_->favicons().contains(domain)) return;
+  library_mut().favicons_mut().set(std::string(domain), true);
+}
+
 Status Store::set_canvas_positions(
     std::string_view board,
     const std::vector<std::pair<std::string, model::CanvasPos>>& positions) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "library/store.h"
+#include "library/support/store_access.h"
 #include "library/util/clock.h"
 #include "library/util/folders.h"
 
@@ -47,7 +48,7 @@ class MirrorTest : public ::testing::Test {
   }
 
   void sql(const std::string& text) {
-    auto st = store_->connection().execute_batch(text);
+    auto st = store::StoreTestAccess::connection(*store_).execute_batch(text);
     ASSERT_TRUE(st.ok()) << st.error().full();
   }
   std::string mirror() const { return read_file(dir_ / "lib" / "library.orlith.json"); }

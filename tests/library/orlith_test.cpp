@@ -15,6 +15,7 @@
 #include "library/orlith.h"
 #include "library/schema.h"
 #include "library/store.h"
+#include "library/support/store_access.h"
 #include "library/util/folders.h"
 #include "library/util/sqlite.h"
 
@@ -112,7 +113,7 @@ class OrlithTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  Connection& own() { return store_->connection(); }
+  Connection& own() { return store::StoreTestAccess::connection(*store_); }
   const model::Library& lib() { return *store_->library(); }
   std::string count(const std::string& table) {
     return query(own(), "SELECT count(*) FROM " + table);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/store.h"
+#include "library/support/store_access.h"
 #include "library/util/clock.h"
 #include "library/util/folders.h"
 #include "library/util/uuid.h"
@@ -60,7 +61,7 @@ class UndoTest : public ::testing::Test {
   }
   // One text value of the first row of a query.
   std::string query(const std::string& sql) {
-    auto stmt = store_->connection().prepare(sql);
+    auto stmt = store::StoreTestAccess::connection(*store_).prepare(sql);
     EXPECT_TRUE(stmt.ok()) << stmt.error().full();
     auto row = stmt->step();
     EXPECT_TRUE(row.ok() && *row) << sql;
@@ -195,7 +196,7 @@ TEST_F(UndoTest, AFailingStatementRestoresNothing) {
   store::Snapshot snap = store_->capture({a, b}, {});
   ASSERT_TRUE(store_->set_title(a, "a2").ok());
   ASSERT_TRUE(store_->set_title(b, "b2").ok());
-  ASSERT_TRUE(store_->connection()
+  ASSERT_TRUE(store::StoreTestAccess::connection(*store_)
                   .execute_batch("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.item WHEN "
                                  "new.id = '" +
                                  b + "' BEGIN SELECT RAISE(ABORT, 'refused'); END")

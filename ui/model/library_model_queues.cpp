@@ -90,9 +90,7 @@ void LibraryModel::finish_enrichment(const std::string& id, util::Result<enrich:
     model_log()->info("could not fetch {}: {}", id, result.error().full());
   } else {
     const enrich::LinkUpdate& update = *result;
-    if (update.favicon_domain && !library()->favicons().contains(*update.favicon_domain)) {
-      store_.library_mut().favicons_mut().set(*update.favicon_domain, true);
-    }
+    if (update.favicon_domain) store_.record_favicon(*update.favicon_domain);
     util::Status applied = store_.apply_link_update(id, update);
     if (!applied.ok()) {
       model_log()->warn("could not save link details: {}", applied.error().full());
