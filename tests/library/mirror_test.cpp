@@ -11,24 +11,13 @@
 #include "library/support/store_access.h"
 #include "library/util/clock.h"
 #include "library/util/folders.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "mirror-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return fs::path(pattern);
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::make_temp_dir;
+using test_support::read_file;
 
 class MirrorTest : public ::testing::Test {
  protected:

@@ -18,30 +18,15 @@
 #include "library/support/store_access.h"
 #include "library/util/folders.h"
 #include "library/util/sqlite.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::make_temp_dir;
+using test_support::read_file;
+using test_support::write_file;
 using util::sql::Connection;
-
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "orlith-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return fs::path(pattern);
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Every file under a folder with its bytes: shows that nothing changed on disk.
 std::map<std::string, std::string> folder_state(const fs::path& root) {

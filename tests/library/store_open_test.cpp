@@ -13,18 +13,21 @@
 #include "library/store.h"
 #include "library/support/store_access.h"
 #include "library/util/clock.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::make_temp_dir;
+using test_support::read_file;
+using test_support::write_file;
 using store::Store;
 
 class StoreOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velloran-store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_dir("velloran-store-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -33,18 +36,11 @@ class StoreOpenTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
       std::string bytes;
-      if (e.is_regular_file()) {
-        std::ifstream in(e.path(), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-      }
+      if (e.is_regular_file()) bytes = read_file(e.path());
       out.emplace_back(fs::relative(e.path(), root).string(), bytes);
     }
     std::sort(out.begin(), out.end());
     return out;
-  }
-
-  static void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
   }
 
   static std::string pragma(Store& s, const std::string& name) {

@@ -11,14 +11,14 @@
 #include "library/store.h"
 #include "library/support/store_access.h"
 #include "library/util/clock.h"
+#include "support/files.h"
 
 class StoreFixture : public ::testing::Test {
  protected:
   // The library lives in `<tmp_>/lib`; `tmp_` leaves room for files outside it.
   void SetUp() override {
-    std::string dir = (std::filesystem::temp_directory_path() / "store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    tmp_ = dir;
+    tmp_ = test_support::make_temp_dir("store-");
+    ASSERT_FALSE(tmp_.empty());
     root_ = tmp_ / "lib";
     util::set_clock_for_testing([this] { return tick(); });
     auto created = store::Store::create(root_);

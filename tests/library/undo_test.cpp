@@ -13,18 +13,13 @@
 #include "library/util/clock.h"
 #include "library/util/folders.h"
 #include "library/util/uuid.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::make_temp_dir;
 using store::ItemState;
-
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "undo-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return fs::path(pattern);
-}
 
 class UndoTest : public ::testing::Test {
  protected:
@@ -67,12 +62,7 @@ class UndoTest : public ::testing::Test {
     EXPECT_TRUE(row.ok() && *row) << sql;
     return stmt->column_text(0);
   }
-  std::string mirror() {
-    std::ifstream in(dir_ / "lib" / "library.orlith.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string mirror() { return test_support::read_file(dir_ / "lib" / "library.orlith.json"); }
   const model::Library& lib() { return *store_->library(); }
 
   fs::path dir_;

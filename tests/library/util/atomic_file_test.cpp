@@ -4,29 +4,18 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "library/util/remove_guard.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_text(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
+using test_support::read_file;
+using test_support::write_file;
 
 size_t entries(const fs::path& folder) {
   return static_cast<size_t>(
@@ -60,14 +49,14 @@ TEST(ReplaceFile, KeepsLinksAndPermissions) {
   ASSERT_TRUE(dir.ok());
   const fs::path real = dir->path() / "elsewhere" / "settings.json";
   const fs::path link = dir->path() / "home" / "settings.json";
-  write_text(real, "old");
+  write_file(real, "old");
   ::chmod(real.c_str(), 0600);
   fs::create_directories(link.parent_path());
   fs::create_symlink(real, link);
 
   ASSERT_TRUE(util::replace_file(link, "new").ok());
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(read_text(real), "new");
+  EXPECT_EQ(read_file(real), "new");
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(entries(real.parent_path()), 1u);
@@ -78,7 +67,7 @@ TEST(ReplaceFile, NewFile) {
   ASSERT_TRUE(dir.ok());
   const fs::path file = dir->path() / "new.txt";
   ASSERT_TRUE(util::replace_file(file, "text").ok());
-  EXPECT_EQ(read_text(file), "text");
+  EXPECT_EQ(read_file(file), "text");
   EXPECT_FALSE(util::replace_file(dir->path() / "missing" / "x", "text").ok());
 }
 
@@ -88,7 +77,7 @@ TEST(ReplaceFile, FailedWriteLeavesNoTemporaryFileAndTheOldContent) {
   auto dir = util::TempDir::create("velloran-replace-");
   ASSERT_TRUE(dir.ok());
   const fs::path file = dir->path() / "mirror.json";
-  write_text(file, "old");
+  write_file(file, "old");
 
   {
     FileSizeLimit limit(4096);
@@ -98,16 +87,16 @@ TEST(ReplaceFile, FailedWriteLeavesNoTemporaryFileAndTheOldContent) {
               std::string::npos)
         << written.error().full();
   }
-  EXPECT_EQ(read_text(file), "old");
+  EXPECT_EQ(read_file(file), "old");
   EXPECT_EQ(entries(dir->path()), 1u);
 
   // A folder in the target's place: the rename fails after the whole text was written.
   const fs::path blocked = dir->path() / "blocked";
-  write_text(blocked / "inside", "kept");
+  write_file(blocked / "inside", "kept");
   auto renamed = util::replace_file(blocked, "text");
   ASSERT_FALSE(renamed.ok());
   EXPECT_NE(renamed.error().full().find("rename "), std::string::npos) << renamed.error().full();
-  EXPECT_EQ(read_text(blocked / "inside"), "kept");
+  EXPECT_EQ(read_file(blocked / "inside"), "kept");
   EXPECT_EQ(entries(dir->path()), 2u);
 }
 

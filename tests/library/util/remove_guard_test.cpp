@@ -1,26 +1,23 @@
 #include "library/util/remove_guard.h"
 
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
+using test_support::write_file;
 
 TEST(RemoveGuard, RemovesUnlessKept) {
   auto dir = util::TempDir::create("velloran-guard-");
   ASSERT_TRUE(dir.ok());
   const fs::path folder = dir->path() / "folder";
   const fs::path file = dir->path() / "file";
-  write_text(folder / "a" / "b", "x");
-  write_text(file, "x");
+  write_file(folder / "a" / "b", "x");
+  write_file(file, "x");
   {
     util::RemoveGuard removed(folder);
     util::RemoveGuard kept(file);
@@ -37,7 +34,7 @@ TEST(RemoveGuard, RemovesUnlessKept) {
     EXPECT_TRUE(fs::is_directory(made));
     EXPECT_EQ(made.parent_path(), dir->path());
     util::TempDir moved = std::move(*temp);
-    write_text(moved.path() / "x", "x");
+    write_file(moved.path() / "x", "x");
   }
   EXPECT_FALSE(fs::exists(made));
   EXPECT_FALSE(util::TempDir::create("x", dir->path() / "missing").ok());
