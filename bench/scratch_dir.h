@@ -1,33 +1,25 @@
 // A temporary folder for one benchmark run, removed with everything in it at the end.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <string>
-#include <system_error>
+#include <optional>
+
+#include "library/util/remove_guard.h"
 
 namespace bench {
 
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velloran-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
+    if (auto made = util::TempDir::create("velloran-bench-"); made.ok()) dir_ = std::move(*made);
   }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
 
   // Empty when the folder could not be made.
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_ ? dir_->path() : kNone; }
 
  private:
-  std::filesystem::path path_;
+  static inline const std::filesystem::path kNone;
+  std::optional<util::TempDir> dir_;
 };
 
 }  // namespace bench

@@ -1,5 +1,7 @@
 #include "kit/icon.h"
 
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
@@ -7,11 +9,14 @@
 
 namespace kit {
 
+QtResourceAssets::QtResourceAssets(std::string_view folder)
+    : root_(":/" + std::string(folder) + "/") {}
+
 std::optional<std::string_view> QtResourceAssets::load(std::string_view path) const {
   std::string key(path);
   auto it = loaded_.find(key);
   if (it == loaded_.end()) {
-    QFile f(QStringLiteral(":/") + QString::fromStdString(key));
+    QFile f(QString::fromStdString(root_ + key));
     std::optional<std::string> bytes;
     if (f.open(QIODevice::ReadOnly)) bytes = f.readAll().toStdString();
     it = loaded_.emplace(key, std::move(bytes)).first;
@@ -22,11 +27,13 @@ std::optional<std::string_view> QtResourceAssets::load(std::string_view path) co
 
 std::vector<std::string> QtResourceAssets::list(std::string_view prefix) const {
   std::vector<std::string> out;
-  QDirIterator it(QStringLiteral(":/"), QDirIterator::Subdirectories);
+  const QString root = QString::fromStdString(root_);
+  QDirIterator it(root, QDirIterator::Subdirectories);
   while (it.hasNext()) {
-    std::string p = it.next().mid(2).toStdString();
+    std::string p = it.next().mid(root.size()).toStdString();
     if (p.rfind(prefix, 0) == 0 && it.fileInfo().isFile()) out.push_back(p);
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 

@@ -26,13 +26,18 @@ class AssetSource {
   virtual std::vector<std::string> list(std::string_view prefix) const = 0;
 };
 
-// Assets compiled in as Qt resources: "icons/x.svg" is read from ":/icons/x.svg".
+// Assets compiled in as Qt resources: "icons/x.svg" is read from ":/icons/x.svg", or from
+// ":/<folder>/icons/x.svg" when made with a resource folder. Bytes are read once and kept.
 class QtResourceAssets final : public AssetSource {
  public:
+  QtResourceAssets() = default;
+  explicit QtResourceAssets(std::string_view folder);
   std::optional<std::string_view> load(std::string_view path) const override;
+  // Sorted.
   std::vector<std::string> list(std::string_view prefix) const override;
 
  private:
+  std::string root_ = ":/";
   mutable std::unordered_map<std::string, std::optional<std::string>> loaded_;
 };
 

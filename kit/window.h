@@ -139,6 +139,9 @@ class Window : public LayoutHost {
   // Moves and resizes the window's content (what the frames are drawn into).
   void set_frame(const Bounds& frame);
   Bounds frame() const;
+  // Moves the whole window, title bar and borders included, so that its centre is the centre
+  // of `area` (for example a screen's work area); keeps its size.
+  void centre_in(const Bounds& area);
   // f(active, Window&, App&) each time the window becomes or stops being active, until the
   // subscription is dropped.
   Subscription observe_activation(std::function<void(bool, Window&, App&)> fn);

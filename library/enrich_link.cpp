@@ -6,6 +6,7 @@
 #include "library/enrich.h"
 #include "library/ingest.h"
 #include "library/model.h"
+#include "library/util/remove_guard.h"
 #include "library/util/unicode.h"
 #include "library/video.h"
 
@@ -27,32 +28,14 @@ bool is_picture(const FetchedBody& fetched) {
   return false;
 }
 
-// Removes a stored picture again unless it was handed over.
-class StoredFileGuard {
- public:
-  explicit StoredFileGuard(fs::path path) : path_(std::move(path)) {}
-  StoredFileGuard(const StoredFileGuard&) = delete;
-  StoredFileGuard& operator=(const StoredFileGuard&) = delete;
-  ~StoredFileGuard() {
-    if (!kept_) {
-      std::error_code ec;
-      fs::remove(path_, ec);
-    }
-  }
-  void keep() { kept_ = true; }
-
- private:
-  fs::path path_;
-  bool kept_ = false;
-};
-
 // Checks and stores picture bytes as the link's file, filling the update's picture fields.
 util::Status store_picture(const fs::path& root, std::string_view bytes, std::string_view base_name,
                            std::string remote_url, LinkUpdate& update) {
   VL_ASSIGN_OR_RETURN(auto prepared, ingest::prepare_image_bytes(ingest::as_bytes(bytes)));
   VL_ASSIGN_OR_RETURN(auto stored, ingest::write_image(root, prepared.bytes, prepared.extension,
                                                        prepared.hash, base_name));
-  StoredFileGuard guard(root / "items" / stored.filePath);
+  // The stored picture goes again unless it is handed over.
+  util::RemoveGuard guard(root / "items" / stored.filePath);
   update.fileSize = stored.fileSize;
   update.filePath = stored.filePath;
   update.fileHash = stored.fileHash;

@@ -9,6 +9,12 @@
 namespace search {
 
 using detail::ascii_lower;
+using detail::Field;
+using detail::kColourWeight;
+using detail::kFieldCount;
+using detail::kFieldWeights;
+using detail::kPhraseAtStartBonus;
+using detail::kPhraseInsideBonus;
 
 std::vector<std::string> terms(std::string_view query) {
   std::vector<std::string> out;
@@ -78,18 +84,18 @@ bool ascii_lower_has_at(std::string_view text, std::string_view phrase, size_t a
   return true;
 }
 
-// 8 when the title in lower case begins with the phrase, 4 when it holds it elsewhere.
+// The bonus of a title that, in lower case, begins with the phrase or holds it elsewhere.
 float phrase_bonus(std::string_view title, std::string_view phrase) {
   if (is_ascii(title)) {
     if (phrase.size() > title.size()) return 0;
-    if (ascii_lower_has_at(title, phrase, 0)) return 8;
+    if (ascii_lower_has_at(title, phrase, 0)) return kPhraseAtStartBonus;
     for (size_t at = 1; at + phrase.size() <= title.size(); ++at)
-      if (ascii_lower_has_at(title, phrase, at)) return 4;
+      if (ascii_lower_has_at(title, phrase, at)) return kPhraseInsideBonus;
     return 0;
   }
   const std::string lower = util::unicode::to_lower(title);
-  if (lower.starts_with(phrase)) return 8;
-  if (lower.find(phrase) != std::string::npos) return 4;
+  if (lower.starts_with(phrase)) return kPhraseAtStartBonus;
+  if (lower.find(phrase) != std::string::npos) return kPhraseInsideBonus;
   return 0;
 }
 
@@ -99,26 +105,24 @@ class Fields {
   Fields(const model::Item& item, const std::vector<std::string>& tag_names)
       : item_(item), tags_(tag_names) {}
 
-  static constexpr std::array<float, 7> kWeights = {10, 6, 5, 4, 4, 2, 2};
-
-  bool matches(size_t field, std::string_view term) {
+  bool matches(Field field, std::string_view term) {
     switch (field) {
-      case 0:
+      case Field::Title:
         return field_matches(item_.display_title, term);
-      case 1:
+      case Field::Domain:
         if (!domain_) domain_ = item_.sourceURL ? domain_of(*item_.sourceURL) : std::nullopt;
         return *domain_ && field_matches(**domain_, term);
-      case 2:
+      case Field::Tags:
         return std::any_of(tags_.begin(), tags_.end(),
                            [&](const std::string& name) { return field_matches(name, term); });
-      case 3:
+      case Field::Note:
         return item_.note && field_matches(*item_.note, term);
-      case 4:
+      case Field::FileName:
         if (!file_name_) file_name_ = item_.file_name();
         return *file_name_ && field_matches(**file_name_, term);
-      case 5:
+      case Field::OcrText:
         return item_.ocrText && field_matches(*item_.ocrText, term);
-      case 6:
+      case Field::Caption:
         return item_.aiCaption && field_matches(*item_.aiCaption, term);
     }
     return false;
@@ -152,11 +156,11 @@ std::optional<float> score(const model::Item& item, const std::vector<std::strin
   for (size_t i = 0; i < query.terms().size(); ++i) {
     const std::string& term = query.terms()[i];
     float best = 0;
-    if (const auto& colour = query.colour(i)) best = 7.0f * fields.colour(*colour);
+    if (const auto& colour = query.colour(i)) best = kColourWeight * fields.colour(*colour);
     // Fields come in falling weight, so the first one that matches is the best.
-    for (size_t f = 0; f < Fields::kWeights.size() && Fields::kWeights[f] > best; ++f) {
-      if (fields.matches(f, term)) {
-        best = Fields::kWeights[f];
+    for (size_t f = 0; f < kFieldCount && kFieldWeights[f] > best; ++f) {
+      if (fields.matches(static_cast<Field>(f), term)) {
+        best = kFieldWeights[f];
         break;
       }
     }

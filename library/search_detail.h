@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +12,24 @@
 #include "library/util/unicode.h"
 
 namespace search::detail {
+
+// The fields a term is looked for in, in falling weight: the first field that holds a term is
+// its best one.
+enum class Field : uint8_t { Title, Domain, Tags, Note, FileName, OcrText, Caption };
+inline constexpr size_t kFieldCount = 7;
+inline constexpr std::array<float, kFieldCount> kFieldWeights = {10, 6, 5, 4, 4, 2, 2};
+static_assert(static_cast<size_t>(Field::Caption) + 1 == kFieldCount);
+
+inline constexpr float field_weight(Field field) {
+  return kFieldWeights[static_cast<size_t>(field)];
+}
+
+// A colour term scores this much times its colour strength (0 to 1).
+inline constexpr float kColourWeight = 7;
+// Added once per item when the title, in lower case, begins with the whole query (terms joined
+// by single spaces), or holds it elsewhere.
+inline constexpr float kPhraseAtStartBonus = 8;
+inline constexpr float kPhraseInsideBonus = 4;
 
 // ASCII bytes that are word characters (letters and digits).
 inline constexpr std::array<bool, 128> kAsciiWord = [] {

@@ -14,8 +14,8 @@ namespace search {
 
 namespace {
 
-constexpr size_t kFields = 7;
-constexpr std::array<float, kFields> kFieldWeights = {10, 6, 5, 4, 4, 2, 2};
+using detail::Field;
+using detail::kFieldCount;
 
 // Which filter bit stands for a word beginning: its first one, two or three
 // bytes, hashed.
@@ -66,7 +66,7 @@ struct Bits256 {
 struct Texts {
   size_t begin = 0;
   size_t title = 0;                  // length of the lower-case title
-  std::array<size_t, kFields> ends;  // end of each field, from `begin`
+  std::array<size_t, kFieldCount> ends;  // end of each field, from `begin`
 };
 
 struct Palette {
@@ -252,14 +252,14 @@ struct Index::Data {
       float best = 0;
       if (term.colour) {
         const Palette& p = palettes[i];
-        best = 7.0f * detail::colour_strength(std::span(p.slots.data(), p.size), *term.colour,
+        best = detail::kColourWeight * detail::colour_strength(std::span(p.slots.data(), p.size), *term.colour,
                                               term.wanted);
       }
       if (may_have(i, term.key)) {
         if (const size_t at = find_needle(words, term.needle); at != std::string_view::npos) {
           const auto field =
               std::upper_bound(t.ends.begin(), t.ends.end(), t.title + at) - t.ends.begin();
-          best = std::max(best, kFieldWeights[static_cast<size_t>(field)]);
+          best = std::max(best, detail::kFieldWeights[static_cast<size_t>(field)]);
         }
       }
       if (best == 0) return std::nullopt;
@@ -267,9 +267,9 @@ struct Index::Data {
     }
     float bonus = 0;
     if (title.starts_with(query.phrase))
-      bonus = 8;
+      bonus = detail::kPhraseAtStartBonus;
     else if (title.find(query.phrase) != std::string_view::npos)
-      bonus = 4;
+      bonus = detail::kPhraseInsideBonus;
     return total + bonus;
   }
 
@@ -289,7 +289,6 @@ struct Index::Data {
     arena += util::unicode::to_lower(it.display_title);
     t.title = arena.size() - t.begin;
 
-    size_t field = 0;
     const auto add_words = [&](std::string_view text) {
       detail::any_word(text, [&](std::string_view word, bool ascii) {
         arena.push_back('\0');
@@ -307,23 +306,33 @@ struct Index::Data {
         return false;
       });
     };
-    const auto end_field = [&] { t.ends[field++] = arena.size() - t.begin; };
-
-    add_words(it.display_title);
-    end_field();
-    if (it.sourceURL)
-      if (auto domain = domain_of(*it.sourceURL)) add_words(*domain);
-    end_field();
-    for (const auto& name : tags) add_words(name);
-    end_field();
-    if (it.note) add_words(*it.note);
-    end_field();
-    if (auto name = it.file_name()) add_words(*name);
-    end_field();
-    if (it.ocrText) add_words(*it.ocrText);
-    end_field();
-    if (it.aiCaption) add_words(*it.aiCaption);
-    end_field();
+    for (size_t f = 0; f < kFieldCount; ++f) {
+      switch (static_cast<Field>(f)) {
+        case Field::Title:
+          add_words(it.display_title);
+          break;
+        case Field::Domain:
+          if (it.sourceURL)
+            if (auto domain = domain_of(*it.sourceURL)) add_words(*domain);
+          break;
+        case Field::Tags:
+          for (const auto& name : tags) add_words(name);
+          break;
+        case Field::Note:
+          if (it.note) add_words(*it.note);
+          break;
+        case Field::FileName:
+          if (auto name = it.file_name()) add_words(*name);
+          break;
+        case Field::OcrText:
+          if (it.ocrText) add_words(*it.ocrText);
+          break;
+        case Field::Caption:
+          if (it.aiCaption) add_words(*it.aiCaption);
+          break;
+      }
+      t.ends[f] = arena.size() - t.begin;
+    }
 
     for (const auto& text : it.colors) {
       if (e.palette.size == e.palette.slots.size()) break;

@@ -66,9 +66,6 @@ class Store {
   const fs::path& root() const { return root_; }
   // The current snapshot; readers keep a copy of the handle as long as they like.
   const model::LibraryPtr& library() const { return library_; }
-  // Exclusive access to the snapshot, copied first when someone else holds it.
-  model::Library& library_mut();
-  util::sql::Connection& connection() { return db_; }
 
   // --- Item writes ---
   Status insert_item(const ingest::NewItem& item, const std::optional<std::string>& collection);
@@ -88,6 +85,9 @@ class Store {
   // Removes the file `<root>/items/<file_path>` when no item of the snapshot uses it; a
   // path leading outside the items folder, even through a link, is never touched.
   void discard_unused_file(std::string_view file_path) const;
+  // Notes in the snapshot that the domain's icon file is now stored (enrich::store_favicon);
+  // the file itself is the record, so there is nothing to write to the database.
+  void record_favicon(std::string_view domain);
   Status set_canvas_positions(
       std::string_view board,
       const std::vector<std::pair<std::string, model::CanvasPos>>& positions);
@@ -124,6 +124,11 @@ class Store {
   Store& operator=(Store&&) noexcept = default;
 
  private:
+  // Tests that set up rows or snapshots no public write makes (tests/library/support).
+  friend class StoreTestAccess;
+
+  // Exclusive access to the snapshot, copied first when someone else holds it.
+  model::Library& library_mut();
   Store(fs::path root, util::sql::Connection db, model::LibraryPtr library)
       : root_(std::move(root)), db_(std::move(db)), library_(std::move(library)) {}
   Status ensure_inbox();

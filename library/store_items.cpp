@@ -368,6 +368,11 @@ void Store::discard_unused_file(std::string_view file_path) const {
   remove_unused_files(*library_, {std::string(file_path)});
 }
 
+void Store::record_favicon(std::string_view domain) {
+  if (library_->favicons().contains(domain)) return;
+  library_mut().favicons_mut().set(std::string(domain), true);
+}
+
 Status Store::set_canvas_positions(
     std::string_view board,
     const std::vector<std::pair<std::string, model::CanvasPos>>& positions) {

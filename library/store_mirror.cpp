@@ -1,16 +1,13 @@
 // The JSON file beside the database that lists the library's collections and tags
 // for Orlith.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 
 #include "library/store.h"
+#include "library/util/atomic_file.h"
 
 namespace store {
 
@@ -129,33 +126,6 @@ void write_value(const Json& j, int depth, std::string& out) {
   }
 }
 
-// Writes `text` to `tmp`, flushes it to disk and renames it over `path`.
-util::Status replace_file(const fs::path& tmp, const fs::path& path, const std::string& text) {
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return util::errno_error("write " + tmp.string(), errno);
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return util::errno_error("write " + tmp.string(), err);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    return util::errno_error("write " + tmp.string(), err);
-  }
-  if (::close(fd) != 0) return util::errno_error("write " + tmp.string(), errno);
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    return util::errno_error("rename " + tmp.string(), errno);
-  }
-  return {};
-}
-
 }  // namespace
 
 Status Store::write_mirror() {
@@ -165,7 +135,7 @@ Status Store::write_mirror() {
   } catch (const std::exception& e) {
     return util::Error(e.what()).context("write mirror");
   }
-  return replace_file(root_ / (std::string(".") + kMirrorName + ".tmp"), root_ / kMirrorName, text);
+  return util::replace_file(root_ / kMirrorName, text, std::string(".") + kMirrorName + ".tmp");
 }
 
 }  // namespace store

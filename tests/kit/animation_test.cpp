@@ -63,20 +63,14 @@ TEST(EasingTest, ProgressOverTime) {
   EXPECT_FALSE(instant.running(Duration::zero()));
 }
 
-class AnimationTest : public ::testing::Test {
+class AnimationTest : public ProbeWindowTest {
  protected:
   void SetUp() override {
-    WindowOptions options;
-    options.size = {400, 300};
-    window_ = &app_.open_window(options, [&](Window&, App& app) {
-      return app.new_entity<Probe>([&](Context<Probe>&) {
-        return Probe{[this](Window&) {
-          // Grows from 100 to 200 wide in 200 ms.
-          return div().size_full().child(div().id("bar").h(10).w(100).with_animation(
-              animation_id_, {milliseconds(200), linear, playback_},
-              [](Element& e, float t) { e.w(100 + 100 * t); }));
-        }};
-      });
+    open_probe([this](Window&) {
+      // Grows from 100 to 200 wide in 200 ms.
+      return div().size_full().child(div().id("bar").h(10).w(100).with_animation(
+          animation_id_, {milliseconds(200), linear, playback_},
+          [](Element& e, float t) { e.w(100 + 100 * t); }));
     });
   }
   // The bar's width in a frame drawn now.
@@ -85,8 +79,6 @@ class AnimationTest : public ::testing::Test {
     return window_->element_bounds("bar")->size.width;
   }
 
-  App app_{AppOptions::for_testing()};
-  Window* window_ = nullptr;
   std::string animation_id_ = "grow";
   Playback playback_ = Playback::Once;
 };

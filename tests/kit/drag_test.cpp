@@ -31,17 +31,11 @@ Entity<Pill> make_pill(const Items& items, Window&, App& app) {
 
 constexpr auto kLeft = MouseButton::Left;
 
-class DragTest : public ::testing::Test {
+class DragTest : public ProbeWindowTest {
  protected:
   // A window with a draggable tile, a target for Items, a target for text, and a gap.
   void SetUp() override {
-    WindowOptions options;
-    options.size = {400, 300};
-    window_ = &app_.open_window(options, [&](Window&, App& app) {
-      return app.new_entity<Probe>([&](Context<Probe>&) {
-        return Probe{[this](Window&, Context<Probe>&) { return build(); }};
-      });
-    });
+    open_probe([this](Window&, Context<Probe>&) { return build(); });
     window_->draw_frame();
   }
 
@@ -100,8 +94,6 @@ class DragTest : public ::testing::Test {
     return frame.pixelColor(static_cast<int>(p.x), static_cast<int>(p.y));
   }
 
-  App app_{AppOptions::for_testing()};
-  Window* window_ = nullptr;
   bool with_data_ = false;
   std::vector<std::string> log_;
 };

@@ -14,26 +14,19 @@
 namespace kit {
 namespace {
 
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public ProbeWindowTest {
  protected:
   // Opens a 200 × 200 window on white that draws the tree of build.
   void open(std::function<Element(Window&)> build) {
     build_ = std::move(build);
-    WindowOptions options;
-    options.size = {200, 200};
-    window_ = &app_.open_window(options, [&](Window&, App& app) {
-      return app.new_entity<Probe>([&](Context<Probe>&) {
-        return Probe{[this](Window& w) { return div().size_full().bg(white()).child(build_(w)); }};
-      });
-    });
+    open_probe([this](Window& w) { return div().size_full().bg(white()).child(build_(w)); },
+               {200, 200});
   }
   QColor pixel(const QImage& frame, float x, float y) {
     float s = static_cast<float>(frame.devicePixelRatio());
     return frame.pixelColor(static_cast<int>(x * s), static_cast<int>(y * s));
   }
 
-  App app_{AppOptions::for_testing()};
-  Window* window_ = nullptr;
   std::function<Element(Window&)> build_;
 };
 

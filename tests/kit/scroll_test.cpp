@@ -16,14 +16,10 @@
 namespace kit {
 namespace {
 
-class ScrollTest : public ::testing::Test {
+class ScrollTest : public ProbeWindowTest {
  protected:
   void open(std::function<Element(Window&)> build, Size size = {400, 300}) {
-    WindowOptions options;
-    options.size = size;
-    window_ = &app_.open_window(options, [&](Window&, App& app) {
-      return app.new_entity<Probe>([&](Context<Probe>&) { return Probe{build}; });
-    });
+    open_probe(std::move(build), size);
     frame_ = window_->draw_frame();
   }
   Bounds at(const char* id) { return *window_->element_bounds(id); }
@@ -31,8 +27,6 @@ class ScrollTest : public ::testing::Test {
     return frame_.pixelColor(static_cast<int>(x), static_cast<int>(y));
   }
 
-  App app_{AppOptions::for_testing()};
-  Window* window_ = nullptr;
   QImage frame_;
 };
 

@@ -10,20 +10,14 @@
 namespace kit {
 namespace {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ProbeWindowTest {
  protected:
   void open(std::function<Element(Window&, Context<Probe>&)> build, Size size = {400, 300}) {
-    WindowOptions options;
-    options.size = size;
-    window_ = &app_.open_window(options, [&](Window&, App& app) {
-      return app.new_entity<Probe>([&](Context<Probe>&) { return Probe{build}; });
-    });
+    open_probe(std::move(build), size);
     window_->draw_frame();
   }
   Bounds at(const char* id) { return *window_->element_bounds(id); }
 
-  App app_{AppOptions::for_testing()};
-  Window* window_ = nullptr;
   std::vector<std::string> log_;
 };
 

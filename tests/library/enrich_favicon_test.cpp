@@ -13,10 +13,13 @@
 #include "library/support/http_server.h"
 #include "library/support/tiny_png.h"
 #include "library/thumbs_internal.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::make_temp_dir;
+using test_support::read_file;
 using namespace std::chrono_literals;
 using test_support::HttpResponse;
 using test_support::HttpServer;
@@ -29,11 +32,6 @@ std::pair<uint32_t, uint32_t> png_size(const std::string& png) {
            (uint32_t(uint8_t(png[i + 2])) << 8) | uint32_t(uint8_t(png[i + 3]));
   };
   return {at(16), at(20)};
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 TEST(EnrichIconPng, KeepsIconsSmallAndRejectsTinyOnes) {
@@ -169,8 +167,7 @@ TEST(EnrichFetchFavicon, AVectorOrDocumentServedAsPngIsNoIcon) {
 class EnrichStoreFavicon : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vl-favicon-XXXXXX";
-    root_ = ::mkdtemp(pattern);
+    root_ = make_temp_dir("vl-favicon-");
   }
   void TearDown() override { fs::remove_all(root_); }
   fs::path root_;

@@ -9,25 +9,22 @@
 #include "library/ingest.h"
 #include "library/support/http_server.h"
 #include "library/support/tiny_png.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::make_temp_dir;
+using test_support::read_file;
 using namespace std::chrono_literals;
 using test_support::HttpResponse;
 using test_support::HttpServer;
 using test_support::make_png;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 class EnrichLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vl-enrich-XXXXXX";
-    root_ = ::mkdtemp(pattern);
+    root_ = make_temp_dir("vl-enrich-");
     settings_.deadline = 5s;
   }
   void TearDown() override { fs::remove_all(root_); }

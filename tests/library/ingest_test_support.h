@@ -13,45 +13,29 @@
 #include <vector>
 
 #include "library/util/folders.h"
+#include "support/files.h"
 
 namespace ingest_test {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::write_file;
 
 // A fresh folder under the system's temporary folder, removed at the end; the
 // program's folders point into it so that the real home is never touched.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "velloran-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    util::folders::set_root_for_testing(path_ / "home");
-  }
-  ~TempFolder() {
-    util::folders::clear_root_for_testing();
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
+  TempFolder() { util::folders::set_root_for_testing(dir_ / "home"); }
+  ~TempFolder() { util::folders::clear_root_for_testing(); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const fs::path& rel) const { return path_ / rel; }
+  const fs::path& path() const { return dir_.path(); }
+  fs::path operator/(const fs::path& rel) const { return dir_ / rel; }
 
  private:
-  fs::path path_;
+  test_support::TempDir dir_;
 };
-
-inline void write_file(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline void put_u16(std::string& s, uint16_t v) {
   s.push_back(static_cast<char>(v & 0xff));

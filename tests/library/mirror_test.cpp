@@ -8,26 +8,16 @@
 #include <string>
 
 #include "library/store.h"
+#include "library/support/store_access.h"
 #include "library/util/clock.h"
 #include "library/util/folders.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "mirror-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return fs::path(pattern);
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::make_temp_dir;
+using test_support::read_file;
 
 class MirrorTest : public ::testing::Test {
  protected:
@@ -47,7 +37,7 @@ class MirrorTest : public ::testing::Test {
   }
 
   void sql(const std::string& text) {
-    auto st = store_->connection().execute_batch(text);
+    auto st = store::StoreTestAccess::connection(*store_).execute_batch(text);
     ASSERT_TRUE(st.ok()) << st.error().full();
   }
   std::string mirror() const { return read_file(dir_ / "lib" / "library.orlith.json"); }

@@ -13,30 +13,18 @@
 #include "library/url.h"
 #include "library/util/arena.h"
 #include "library/util/clock.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::make_temp_dir;
+using test_support::TempDir;
 using model::DateTime;
 using model::Item;
 using model::ItemKind;
 using model::Library;
 using util::sql::Connection;
-
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "velloran-model-XXXXXX").string();
-  EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-  return pattern;
-}
-
-// A temporary folder removed with everything in it when the test ends.
-struct TempDir {
-  fs::path path = make_temp_dir();
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // --- Records ---------------------------------------------------------------------
 
@@ -164,8 +152,8 @@ TEST(ItemPaths, StoredPathsNeverLeadOutOfTheItemsFolder) {
 
 TEST(ItemPaths, ResolvingRefusesFoldersLinkedOutside) {
   TempDir root_dir, outside_dir;
-  const fs::path& root = root_dir.path;
-  const fs::path& outside = outside_dir.path;
+  const fs::path& root = root_dir.path();
+  const fs::path& outside = outside_dir.path();
   fs::create_directories(root / "items" / "2024-01");
   fs::create_symlink(outside, root / "items" / "elsewhere");
   fs::create_symlink(outside / "target", root / "items" / "2024-01" / "link");

@@ -15,32 +15,18 @@
 #include "library/orlith.h"
 #include "library/schema.h"
 #include "library/store.h"
+#include "library/support/store_access.h"
 #include "library/util/folders.h"
 #include "library/util/sqlite.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::make_temp_dir;
+using test_support::read_file;
+using test_support::write_file;
 using util::sql::Connection;
-
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "orlith-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return fs::path(pattern);
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Every file under a folder with its bytes: shows that nothing changed on disk.
 std::map<std::string, std::string> folder_state(const fs::path& root) {
@@ -112,7 +98,7 @@ class OrlithTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  Connection& own() { return store_->connection(); }
+  Connection& own() { return store::StoreTestAccess::connection(*store_); }
   const model::Library& lib() { return *store_->library(); }
   std::string count(const std::string& table) {
     return query(own(), "SELECT count(*) FROM " + table);

@@ -12,6 +12,7 @@
 #include "library/store.h"
 #include "library/util/clock.h"
 #include "store_test_support.h"
+#include "support/files.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ class StoreCollections : public StoreFixture {
     ASSERT_TRUE(st.ok()) << st.error().full();
   }
   const model::Collection& coll(const std::string& id) { return *lib().collection(id); }
-  std::string mirror() {
-    std::ifstream in(root_ / "library.orlith.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string mirror() { return test_support::read_file(root_ / "library.orlith.json"); }
   std::vector<std::string> tag_names() {
     std::vector<std::string> names;
     for (const auto& tag : lib().tags()) names.push_back(tag.name);

@@ -463,4 +463,17 @@ TEST_F(StoreItems, CanvasPositionsUpsertAndRollBackOnUnknownItem) {
   EXPECT_EQ(lib().board("c:2"), nullptr);
 }
 
+// A stored site icon reaches a new snapshot; readers keep theirs, and a known domain copies
+// nothing.
+TEST_F(StoreItems, RecordFaviconPublishesTheIcon) {
+  const model::LibraryPtr before = store().library();
+  store().record_favicon("example.com");
+  EXPECT_EQ(lib().favicon("example.com"), root_ / "favicons" / "example.com.png");
+  EXPECT_FALSE(before->favicon("example.com"));
+
+  const model::LibraryPtr after = store().library();
+  store().record_favicon("example.com");
+  EXPECT_EQ(store().library(), after);
+}
+
 }  // namespace

@@ -11,19 +11,23 @@
 #include <vector>
 
 #include "library/store.h"
+#include "library/support/store_access.h"
 #include "library/util/clock.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::make_temp_dir;
+using test_support::read_file;
+using test_support::write_file;
 using store::Store;
 
 class StoreOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velloran-store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_dir("velloran-store-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -32,22 +36,15 @@ class StoreOpenTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
       std::string bytes;
-      if (e.is_regular_file()) {
-        std::ifstream in(e.path(), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-      }
+      if (e.is_regular_file()) bytes = read_file(e.path());
       out.emplace_back(fs::relative(e.path(), root).string(), bytes);
     }
     std::sort(out.begin(), out.end());
     return out;
   }
 
-  static void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
   static std::string pragma(Store& s, const std::string& name) {
-    auto st = s.connection().prepare("PRAGMA " + name);
+    auto st = store::StoreTestAccess::connection(s).prepare("PRAGMA " + name);
     EXPECT_TRUE(st.ok());
     EXPECT_TRUE(*st->step());
     return st->column_text(0);
@@ -100,22 +97,22 @@ TEST_F(StoreOpenTest, ConnectionIsConfiguredAndHardened) {
       "VALUES ('x', 'link', 'hello world', 1, 1, 1)";
   if (pragma(*s, "trusted_schema") != "0") {
     // The schema stays trusted only where distrusting it breaks the item triggers.
-    ASSERT_TRUE(s->connection().execute_batch("PRAGMA trusted_schema = OFF").ok());
-    EXPECT_FALSE(s->connection().execute_batch(insert).ok());
-    ASSERT_TRUE(s->connection().execute_batch("PRAGMA trusted_schema = ON").ok());
+    ASSERT_TRUE(store::StoreTestAccess::connection(*s).execute_batch("PRAGMA trusted_schema = OFF").ok());
+    EXPECT_FALSE(store::StoreTestAccess::connection(*s).execute_batch(insert).ok());
+    ASSERT_TRUE(store::StoreTestAccess::connection(*s).execute_batch("PRAGMA trusted_schema = ON").ok());
   }
   int defensive = -1;
-  sqlite3_db_config(s->connection().handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+  sqlite3_db_config(store::StoreTestAccess::connection(*s).handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
   EXPECT_EQ(defensive, 1);
-  EXPECT_FALSE(s->connection().execute("SELECT load_extension('/nonexistent')").ok());
-  EXPECT_FALSE(s->connection()
+  EXPECT_FALSE(store::StoreTestAccess::connection(*s).execute("SELECT load_extension('/nonexistent')").ok());
+  EXPECT_FALSE(store::StoreTestAccess::connection(*s)
                    .execute_batch("PRAGMA writable_schema = ON; "
                                   "UPDATE sqlite_master SET sql = '' WHERE name = 'item'")
                    .ok());
 
   // The full-text triggers work on every connection the store opens.
-  ASSERT_TRUE(s->connection().execute_batch(insert).ok());
-  auto st = s->connection().prepare("SELECT count(*) FROM itemFTS WHERE itemFTS MATCH 'hello'");
+  ASSERT_TRUE(store::StoreTestAccess::connection(*s).execute_batch(insert).ok());
+  auto st = store::StoreTestAccess::connection(*s).prepare("SELECT count(*) FROM itemFTS WHERE itemFTS MATCH 'hello'");
   ASSERT_TRUE(st.ok());
   ASSERT_TRUE(*st->step());
   EXPECT_EQ(st->column_int(0), 1);
@@ -128,7 +125,7 @@ TEST_F(StoreOpenTest, OpeningInsertsAMissingOrDeletedInbox) {
     auto s = Store::create(root);
     ASSERT_TRUE(s.ok());
     first_inbox = s->library()->inbox()->id;
-    ASSERT_TRUE(s->connection()
+    ASSERT_TRUE(store::StoreTestAccess::connection(*s)
                     .execute_batch("INSERT INTO collection (id, name, sortIndex, createdAt, "
                                    "modifiedAt) VALUES ('c', 'Aaa', -5, 1, 1);"
                                    "UPDATE collection SET deletedAt = 5 WHERE isInbox = 1")
@@ -145,7 +142,7 @@ TEST_F(StoreOpenTest, OpeningInsertsAMissingOrDeletedInbox) {
 
   // It is in the database too: a reload finds it and adds no other.
   ASSERT_TRUE(s->reload().ok());
-  auto st = s->connection().prepare(
+  auto st = store::StoreTestAccess::connection(*s).prepare(
       "SELECT count(*) FROM collection WHERE isInbox = 1 AND deletedAt IS NULL");
   ASSERT_TRUE(st.ok() && *st->step());
   EXPECT_EQ(st->column_int(0), 1);
@@ -156,11 +153,11 @@ TEST_F(StoreOpenTest, ReadersKeepTheirSnapshot) {
   ASSERT_TRUE(s.ok());
   const model::Library* original = s->library().get();
   // Alone: changed in place.
-  s->library_mut().collections_mut()[0].name = "Box";
+  store::StoreTestAccess::library_mut(*s).collections_mut()[0].name = "Box";
   EXPECT_EQ(s->library().get(), original);
 
   model::LibraryPtr reader = s->library();
-  s->library_mut().collections_mut()[0].name = "Changed";
+  store::StoreTestAccess::library_mut(*s).collections_mut()[0].name = "Changed";
   EXPECT_EQ(reader->collections()[0].name, "Box");
   EXPECT_EQ(s->library()->collections()[0].name, "Changed");
   EXPECT_NE(s->library().get(), reader.get());
@@ -170,7 +167,7 @@ TEST_F(StoreOpenTest, AFailedReloadKeepsTheSnapshot) {
   auto s = Store::create(dir_ / "lib");
   ASSERT_TRUE(s.ok());
   model::LibraryPtr before = s->library();
-  ASSERT_TRUE(s->connection().execute_batch("ALTER TABLE item RENAME TO gone").ok());
+  ASSERT_TRUE(store::StoreTestAccess::connection(*s).execute_batch("ALTER TABLE item RENAME TO gone").ok());
   EXPECT_FALSE(s->reload().ok());
   EXPECT_EQ(s->library(), before);
 }
@@ -188,7 +185,7 @@ TEST_F(StoreOpenTest, BadDatabaseFilesFailAndStayUntouched) {
       auto s = Store::create(good);
       ASSERT_TRUE(s.ok());
       for (int i = 0; i < 400; ++i)
-        ASSERT_TRUE(s->connection()
+        ASSERT_TRUE(store::StoreTestAccess::connection(*s)
                         .execute_batch("INSERT INTO item (id, kind, title, createdAt, addedAt, "
                                        "modifiedAt) VALUES ('i" +
                                        std::to_string(i) + "', 'text', '" + std::string(200, 'x') +

@@ -9,15 +9,16 @@
 #include <string>
 
 #include "library/store.h"
+#include "library/support/store_access.h"
 #include "library/util/clock.h"
+#include "support/files.h"
 
 class StoreFixture : public ::testing::Test {
  protected:
   // The library lives in `<tmp_>/lib`; `tmp_` leaves room for files outside it.
   void SetUp() override {
-    std::string dir = (std::filesystem::temp_directory_path() / "store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    tmp_ = dir;
+    tmp_ = test_support::make_temp_dir("store-");
+    ASSERT_FALSE(tmp_.empty());
     root_ = tmp_ / "lib";
     util::set_clock_for_testing([this] { return tick(); });
     auto created = store::Store::create(root_);
@@ -38,7 +39,7 @@ class StoreFixture : public ::testing::Test {
 
   // The first column of the first row, as text; nothing for NULL or no row.
   std::optional<std::string> query(const std::string& sql) {
-    auto stmt = store().connection().prepare(sql);
+    auto stmt = store::StoreTestAccess::connection(store()).prepare(sql);
     EXPECT_TRUE(stmt.ok()) << sql;
     if (!stmt.ok()) return std::nullopt;
     auto row = stmt->step();
@@ -47,7 +48,7 @@ class StoreFixture : public ::testing::Test {
   }
   int64_t count(const std::string& sql) { return std::stoll(query(sql).value_or("-1")); }
   void sql(const std::string& text) {
-    auto st = store().connection().execute_batch(text);
+    auto st = store::StoreTestAccess::connection(store()).execute_batch(text);
     ASSERT_TRUE(st.ok()) << st.error().full();
   }
 

@@ -9,21 +9,17 @@
 #include <vector>
 
 #include "library/store.h"
+#include "library/support/store_access.h"
 #include "library/util/clock.h"
 #include "library/util/folders.h"
 #include "library/util/uuid.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::make_temp_dir;
 using store::ItemState;
-
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "undo-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return fs::path(pattern);
-}
 
 class UndoTest : public ::testing::Test {
  protected:
@@ -60,18 +56,13 @@ class UndoTest : public ::testing::Test {
   }
   // One text value of the first row of a query.
   std::string query(const std::string& sql) {
-    auto stmt = store_->connection().prepare(sql);
+    auto stmt = store::StoreTestAccess::connection(*store_).prepare(sql);
     EXPECT_TRUE(stmt.ok()) << stmt.error().full();
     auto row = stmt->step();
     EXPECT_TRUE(row.ok() && *row) << sql;
     return stmt->column_text(0);
   }
-  std::string mirror() {
-    std::ifstream in(dir_ / "lib" / "library.orlith.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string mirror() { return test_support::read_file(dir_ / "lib" / "library.orlith.json"); }
   const model::Library& lib() { return *store_->library(); }
 
   fs::path dir_;
@@ -195,7 +186,7 @@ TEST_F(UndoTest, AFailingStatementRestoresNothing) {
   store::Snapshot snap = store_->capture({a, b}, {});
   ASSERT_TRUE(store_->set_title(a, "a2").ok());
   ASSERT_TRUE(store_->set_title(b, "b2").ok());
-  ASSERT_TRUE(store_->connection()
+  ASSERT_TRUE(store::StoreTestAccess::connection(*store_)
                   .execute_batch("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.item WHEN "
                                  "new.id = '" +
                                  b + "' BEGIN SELECT RAISE(ABORT, 'refused'); END")

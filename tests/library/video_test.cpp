@@ -9,6 +9,7 @@
 
 #include "library/support/http_server.h"
 #include "library/util/folders.h"
+#include "support/files.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ TEST(VideoClassify, KnowsDirectFilesAndPostsOfVideoSites) {
 class VideoTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vl-video-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
+    dir_ = test_support::make_temp_dir("vl-video-");
     fs::create_directories(dir_ / "bin");
     fs::create_directories(dir_ / "home");
     util::folders::set_root_for_testing(dir_ / "home");

@@ -5,7 +5,7 @@
 #include "library/orlith.h"
 #include "library/thumbs.h"
 #include "ui/core/actions.h"
-#include "ui/widgets/app_icon.h"
+#include "ui/desktop/app_icon.h"
 #include "ui/intel/intel.h"
 #include "ui/core/keymap.h"
 #include "ui/model/library_model.h"

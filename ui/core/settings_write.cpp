@@ -5,8 +5,8 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "library/util/atomic_file.h"
 #include "library/util/clock.h"
-#include "ui/core/file_replace.h"
 #include "ui/core/log_target.h"
 #include "ui/core/prefs_json.h"
 #include "ui/core/settings.h"
@@ -48,7 +48,7 @@ void Settings::save() const {
   const fs::path file = path();
   std::error_code ignored;
   fs::create_directories(file.parent_path(), ignored);
-  if (auto st = files::replace_file(file, *text); !st) {
+  if (auto st = util::replace_file(file, *text); !st) {
     logger()->warn("could not save settings: {}", st.error().full());
   }
 }

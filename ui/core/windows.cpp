@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QGuiApplication>
-#include <QMainWindow>
-#include <QScreen>
-
-#include "ui/desktop/autostart.h"
+#include "ui/capture/launcher.h"
+#include "ui/core/channel.h"
 #include "ui/core/lib_start.h"
 #include "ui/core/log_target.h"
+#include "ui/desktop/autostart.h"
+#include "ui/desktop/hotkeys.h"
+#include "ui/desktop/screens.h"
+#include "ui/desktop/window_traits.h"
 #include "ui/shell/shell.h"
 
 namespace lib {
@@ -32,21 +33,16 @@ bool demo_run() {
   return demo_value().has_value();
 }
 
-void centre_on_screen(kit::Window& window) {
-  QMainWindow* top = window.qt_window();
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!top || !screen) return;
-  QRect frame = top->frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  top->move(frame.topLeft());
+void centre_on_screen(kit::Window& window, kit::App& app) {
+  const auto screens = app.platform().screens();  // the primary one first
+  if (!screens.empty()) window.centre_in(screens.front().work_area);
 }
 
 // The first open window whose root view is a library window's (a closed window may linger in
 // the list until the application drops it).
 kit::Window* first_library_window(const kit::App& app) {
   for (kit::Window* w : app.windows()) {
-    const QMainWindow* top = w->qt_window();
-    if (w->root<shell::Shell>() && top && top->isVisible()) return w;
+    if (w->root<shell::Shell>() && w->is_visible()) return w;
   }
   return nullptr;
 }
@@ -129,7 +125,7 @@ kit::Window& open_main_window(kit::App& app, const kit::Entity<model::LibraryMod
         root.read(app).focus.focus(w);
         return root;
       });
-  centre_on_screen(window);
+  centre_on_screen(window, app);
   return window;
 }
 

@@ -9,9 +9,11 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/model/library_model.h"
+#include "ui/capture/ring.h"
+#include "ui/capture/shelf.h"
 #include "ui/core/prefs.h"
-#include "ui/capture/system.h"
+#include "ui/desktop/status_item.h"
+#include "ui/model/library_model.h"
 
 namespace lib {
 

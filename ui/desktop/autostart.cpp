@@ -4,8 +4,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "library/util/atomic_file.h"
 #include "library/util/folders.h"
-#include "ui/core/file_replace.h"
 #include "ui/core/log_target.h"
 #include "ui/core/primary_run.h"
 
@@ -78,7 +78,7 @@ util::Status set_launch_at_login(bool on, const fs::path& exe) {
   if (read_text(entry) == text) return {};
   fs::create_directories(entry.parent_path(), ec);
   if (ec) return util::Error("create " + entry.parent_path().string() + ": " + ec.message());
-  return files::replace_file(entry, text);
+  return util::replace_file(entry, text);
 }
 
 util::Status set_launch_at_login(bool on) {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "library/orlith.h"
+#include "library/util/remove_guard.h"
 #include "ui/core/log_target.h"
 
 namespace model {
@@ -12,22 +13,6 @@ namespace {
 ingest::KnownHash knows(const KnownHashes& known) {
   return [&known](const std::string& hash) { return known.contains(hash); };
 }
-
-// Removes a folder with its contents when dropped; errors are ignored.
-class TempFolder {
- public:
-  explicit TempFolder(fs::path path) : path_(std::move(path)) {}
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 }  // namespace
 
@@ -105,11 +90,10 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
 util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
                                          const fs::path& temp_dir, const std::string& file_name,
                                          const fs::path& root, const KnownHashes& known) {
-  fs::path parent = temp_dir.empty() ? fs::temp_directory_path() : temp_dir;
-  TempFolder folder(parent / ("velloran-" + ingest::new_id()));
+  // The picture is copied into the library; the folder goes with it whatever happens.
   std::error_code ec;
-  fs::create_directories(folder.path(), ec);
-  if (ec) return util::errno_error("create " + folder.path().string(), ec.value());
+  if (!temp_dir.empty()) fs::create_directories(temp_dir, ec);
+  VL_ASSIGN_OR_RETURN(auto folder, util::TempDir::create("velloran-", temp_dir));
 
   fs::path file = folder.path() / file_name;
   VL_ASSIGN_OR_RETURN(auto ended, screenshot::capture(file, capture));

@@ -109,9 +109,7 @@ void LibraryModel::finish_enrichment(const std::string& id, util::Result<enrich:
     model_log()->info("could not fetch {}: {}", id, result.error().full());
   } else {
     enrich::LinkUpdate update = std::move(result).value();
-    if (update.favicon_domain && !library()->favicons().contains(*update.favicon_domain)) {
-      store_.library_mut().favicons_mut().set(*update.favicon_domain, true);
-    }
+    if (update.favicon_domain) store_.record_favicon(*update.favicon_domain);
     // The picture the job stored becomes the item's file, or nobody's and goes; the file
     // it replaces goes once no item uses it. Without this every enrichment of a link
     // that had a picture would leave one file behind in the items folder.

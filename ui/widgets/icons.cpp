@@ -1,54 +1,33 @@
 #include "ui/widgets/icons.h"
 
-#include <algorithm>
-
-#include <QDirIterator>
-#include <QFile>
-
-// The pictures live in this static library: their resource is registered by hand.
-static void init_assets() {
-  Q_INIT_RESOURCE(velloran_assets);
-}
+// The pictures live in this static library, so their resource (ui/CMakeLists.txt) is registered
+// by hand, as Q_INIT_RESOURCE would do it.
+int qInitResources_velloran_assets();
 
 namespace icons {
 
 namespace {
 
-const QString kRoot = QStringLiteral(":/velloran/");
+// The resource folder the pictures are compiled in under.
+constexpr std::string_view kResourceFolder = "velloran";
 
 void ensure_assets() {
-  static const bool done = (init_assets(), true);
+  static const bool done = (qInitResources_velloran_assets(), true);
   (void)done;
 }
 
 }  // namespace
 
-Assets::Assets() {
+Assets::Assets() : resources_(kResourceFolder) {
   ensure_assets();
 }
 
 std::optional<std::string_view> Assets::load(std::string_view path) const {
-  std::string key(path);
-  auto it = loaded_.find(key);
-  if (it == loaded_.end()) {
-    QFile file(kRoot + QString::fromStdString(key));
-    std::optional<std::string> bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll().toStdString();
-    it = loaded_.emplace(std::move(key), std::move(bytes)).first;
-  }
-  if (!it->second) return std::nullopt;
-  return std::string_view(*it->second);
+  return resources_.load(path);
 }
 
 std::vector<std::string> Assets::list(std::string_view prefix) const {
-  std::vector<std::string> out;
-  QDirIterator it(kRoot, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    std::string path = it.next().mid(kRoot.size()).toStdString();
-    if (path.starts_with(prefix)) out.push_back(std::move(path));
-  }
-  std::sort(out.begin(), out.end());
-  return out;
+  return resources_.list(prefix);
 }
 
 std::string icon_path(std::string_view name) {

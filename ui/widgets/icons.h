@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "kit/icon.h"
 
 namespace icons {
 
-// The asset source that start-up registers with the application.
+// The asset source that start-up registers with the application: the program's resource
+// folder "velloran" (ui/assets), read through kit.
 class Assets final : public kit::AssetSource {
  public:
   Assets();
@@ -22,7 +22,7 @@ class Assets final : public kit::AssetSource {
   std::vector<std::string> list(std::string_view prefix) const override;
 
  private:
-  mutable std::unordered_map<std::string, std::optional<std::string>> loaded_;
+  kit::QtResourceAssets resources_;
 };
 
 // The path of the built-in icon `name`: "icons/<name>.svg".

@@ -1,4 +1,5 @@
 #include "library/util/process.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,8 +21,7 @@ using util::process::run;
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vl-process-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
+    dir_ = test_support::make_temp_dir("vl-process-");
   }
   void TearDown() override { fs::remove_all(dir_); }
 

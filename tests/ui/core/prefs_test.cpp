@@ -5,8 +5,12 @@
 #include "../temp_home.h"
 #include "ui/core/primary_run.h"
 #include "ui/core/settings.h"
+#include "support/files.h"
 
 namespace {
+
+using test_support::read_file;
+using test_support::write_file;
 
 using prefs::Prefs;
 
@@ -39,7 +43,7 @@ TEST_F(PrefsTest, GetGivesDefaultsWithoutGlobal) {
 TEST_F(PrefsTest, PrimaryRunSavesEveryChange) {
   lib::set_primary_run(true);
   settings::remember_library("/libs/one");
-  const std::string before = read_text(settings::path());
+  const std::string before = read_file(settings::path());
 
   prefs::update_prefs(host_, [](Prefs& p) { p.shelfPinned = !p.shelfPinned; });
   EXPECT_TRUE(host_.global->shelfPinned);
@@ -49,7 +53,7 @@ TEST_F(PrefsTest, PrimaryRunSavesEveryChange) {
 
   prefs::update_prefs(host_, [](Prefs& p) { p.shelfPinned = !p.shelfPinned; });
   EXPECT_EQ(host_.replaced, 2);
-  EXPECT_EQ(read_text(settings::path()), before);
+  EXPECT_EQ(read_file(settings::path()), before);
 }
 
 TEST_F(PrefsTest, RunOnAnotherLibraryNeverWritesTheFile) {
@@ -62,7 +66,7 @@ TEST_F(PrefsTest, RunOnAnotherLibraryNeverWritesTheFile) {
 
 TEST_F(PrefsTest, ChangeOverDamagedFileWritesRunningPrefs) {
   lib::set_primary_run(true);
-  write_text(settings::path(), R"({"library": "/libs/one", "prefs": {"menuBarIcon": 0}})");
+  write_file(settings::path(), R"({"library": "/libs/one", "prefs": {"menuBarIcon": 0}})");
   host_.global = Prefs{};
   host_.global->menuBarIcon = false;
   prefs::update_prefs(host_, [](Prefs& p) { p.instantAi = false; });

@@ -15,8 +15,12 @@
 
 #include "library/util/clock.h"
 #include "../temp_home.h"
+#include "support/files.h"
 
 namespace {
+
+using test_support::read_file;
+using test_support::write_file;
 
 using settings::Settings;
 
@@ -124,7 +128,7 @@ TEST(Settings, AnythingButWhiteSpaceAfterTheValueGivesDefaults) {
 
 TEST(Settings, DamagedFileReadsAsDefaults) {
   TempHome home;
-  write_text(settings::path(), R"({"library": "/a", "prefs": {"menuBarIcon": "no"}})");
+  write_file(settings::path(), R"({"library": "/a", "prefs": {"menuBarIcon": "no"}})");
   EXPECT_EQ(Settings::load(), Settings{});
 }
 
@@ -175,19 +179,19 @@ TEST(Settings, WrittenForm) {
 
 TEST(Settings, PathThatIsNotUtf8IsNotWritten) {
   TempHome home;
-  write_text(settings::path(), "{}");
+  write_file(settings::path(), "{}");
   Settings s;
   s.library = "/a/\xff";
   auto text = settings::encode(s);
   ASSERT_FALSE(text.ok());
   EXPECT_EQ(text.error().message(), "path contains invalid UTF-8 characters");
   s.save();
-  EXPECT_EQ(read_text(settings::path()), "{}");
+  EXPECT_EQ(read_file(settings::path()), "{}");
 }
 
 TEST(Settings, WritersKeepEachOthersParts) {
   TempHome home;
-  write_text(settings::path(), R"({"unknown": 1, "prefs": {"shelfPinned": true, "old": 2}})");
+  write_file(settings::path(), R"({"unknown": 1, "prefs": {"shelfPinned": true, "old": 2}})");
   util::set_clock_for_testing([] { return 1234.5; });
   settings::mark_orlith_imported();
   util::set_clock_for_testing(nullptr);
@@ -198,7 +202,7 @@ TEST(Settings, WritersKeepEachOthersParts) {
   expected.orlithImportedAt = 1234.5;
   expected.prefs.shelfPinned = true;
   EXPECT_EQ(Settings::load(), expected);
-  const std::string text = read_text(settings::path());
+  const std::string text = read_file(settings::path());
   EXPECT_EQ(text, *settings::encode(expected));
   EXPECT_EQ(text.find("unknown"), std::string::npos);
 }
@@ -210,7 +214,7 @@ TEST(Settings, FailedWriteKeepsTheOldFile) {
   Settings old;
   old.library = "/libs/old";
   old.save();
-  const std::string before = read_text(settings::path());
+  const std::string before = read_file(settings::path());
   ASSERT_FALSE(before.empty());
 
   Settings big;
@@ -228,7 +232,7 @@ TEST(Settings, FailedWriteKeepsTheOldFile) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  EXPECT_EQ(read_text(settings::path()), before);
+  EXPECT_EQ(read_file(settings::path()), before);
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(settings::path().parent_path())) {
     (void)entry;

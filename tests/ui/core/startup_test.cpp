@@ -11,10 +11,13 @@
 #include "../temp_home.h"
 #include "ui/desktop/autostart.h"
 #include "ui/core/settings.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::write_file;
 
 struct ProgramRun {
   int status = -1;
@@ -39,8 +42,8 @@ ProgramRun run_program(const TempHome& home, const std::string& args, const std:
   const int raw = std::system(command.c_str());
   ProgramRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = read_text(out);
-  run.err = read_text(err);
+  run.out = read_file(out);
+  run.err = read_file(err);
   return run;
 }
 
@@ -59,7 +62,7 @@ TEST(Startup, VersionOpensNothing) {
 
 TEST(Startup, LibraryThatCannotBeOpenedGivesOneLine) {
   TempHome home;
-  write_text(home.home() / "file", "not a folder");
+  write_file(home.home() / "file", "not a folder");
   const fs::path library = home.home() / "file" / "lib";
   ProgramRun run = run_program(home, "--library " + quoted(library.string()));
   EXPECT_EQ(run.status, 1);
@@ -94,7 +97,7 @@ TEST(Startup, LibraryOptionNeverWritesSettings) {
   before.library = "/libs/old";
   before.prefs.launchAtLogin = true;
   before.save();
-  const std::string text = read_text(settings::path());
+  const std::string text = read_file(settings::path());
   const fs::path library = home.home() / "given";
 
   for (const char* word : {"created", "opened"}) {
@@ -105,7 +108,7 @@ TEST(Startup, LibraryOptionNeverWritesSettings) {
         << run.out;
   }
   EXPECT_TRUE(fs::exists(library / "library.sqlite"));
-  EXPECT_EQ(read_text(settings::path()), text);
+  EXPECT_EQ(read_file(settings::path()), text);
   EXPECT_FALSE(fs::exists(desktop::autostart_entry_path()));
 }
 
@@ -118,7 +121,7 @@ TEST(Startup, FirstRunRecordsTheDefaultLibrary) {
   settings::Settings expected;
   expected.library = home.home() / "Pictures/Velloran Library";
   EXPECT_TRUE(fs::exists(*expected.library / "library.sqlite"));
-  EXPECT_EQ(read_text(settings::path()), *settings::encode(expected));
+  EXPECT_EQ(read_file(settings::path()), *settings::encode(expected));
 }
 
 TEST(Startup, RemembersLibraryAndLaunchAtLogin) {
@@ -136,7 +139,7 @@ TEST(Startup, RemembersLibraryAndLaunchAtLogin) {
   ProgramRun run = run_program(home, "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "opened library at " + before.library->string())) << run.out;
-  EXPECT_TRUE(contains(read_text(desktop::autostart_entry_path()),
+  EXPECT_TRUE(contains(read_file(desktop::autostart_entry_path()),
                        "Exec=\"" + std::string(VELLORAN_APP_PATH) + "\""));
   EXPECT_EQ(settings::Settings::load(), before);
 }

@@ -13,7 +13,9 @@
 #include "ui/core/lib_start.h"
 #include "ui/core/primary_run.h"
 #include "ui/shell/shell.h"
-#include "ui/capture/system.h"
+#include "ui/capture/launcher.h"
+#include "ui/desktop/hotkeys.h"
+#include "ui/desktop/status_item.h"
 
 namespace {
 

@@ -6,8 +6,11 @@
 
 #include "../temp_home.h"
 #include "ui/core/primary_run.h"
+#include "support/files.h"
 
 namespace {
+
+using test_support::read_file;
 
 ino_t inode_of(const std::filesystem::path& file) {
   struct stat st {};
@@ -20,7 +23,7 @@ TEST(Autostart, WrittenWhenChangedAndRemovedWhenOff) {
   EXPECT_EQ(desktop::autostart_entry_path(), entry);
 
   ASSERT_TRUE(desktop::set_launch_at_login(true, "/opt/velloran/bin/velloran").ok());
-  const std::string text = read_text(entry);
+  const std::string text = read_file(entry);
   EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
   EXPECT_NE(text.find("\nExec=\"/opt/velloran/bin/velloran\"\n"), std::string::npos);
 
@@ -30,7 +33,7 @@ TEST(Autostart, WrittenWhenChangedAndRemovedWhenOff) {
   EXPECT_EQ(inode_of(entry), first);
 
   ASSERT_TRUE(desktop::set_launch_at_login(true, "/usr/bin/velloran").ok());
-  EXPECT_NE(read_text(entry).find("\nExec=\"/usr/bin/velloran\"\n"), std::string::npos);
+  EXPECT_NE(read_file(entry).find("\nExec=\"/usr/bin/velloran\"\n"), std::string::npos);
 
   ASSERT_TRUE(desktop::set_launch_at_login(false, "/usr/bin/velloran").ok());
   EXPECT_FALSE(std::filesystem::exists(entry));

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "../temp_home.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::write_file;
 
 class Screenshot : public ::testing::Test {
  protected:
@@ -14,7 +17,7 @@ class Screenshot : public ::testing::Test {
   // A stand-in tool that records its arguments and runs `body` with the last one as "$last".
   void install(const std::string& name, const std::string& body) {
     fs::path tool = tools() / name;
-    write_text(tool, "#!/bin/sh\necho \"$@\" > '" + (home_.root() / "args").string() +
+    write_file(tool, "#!/bin/sh\necho \"$@\" > '" + (home_.root() / "args").string() +
                          "'\nfor last; do :; done\n" + body + "\n");
     fs::permissions(tool, fs::perms::owner_all);
   }
@@ -24,7 +27,7 @@ class Screenshot : public ::testing::Test {
     o.search_path = {tools()};
     return o;
   }
-  std::string args() const { return read_text(home_.root() / "args"); }
+  std::string args() const { return read_file(home_.root() / "args"); }
 
   TempHome home_;
 };
@@ -32,7 +35,7 @@ class Screenshot : public ::testing::Test {
 TEST_F(Screenshot, TheFirstInstalledToolCapturesIntoTheFile) {
   install("maim", "echo maim > \"$last\"");
   install("spectacle", "echo spectacle > \"$last\"");
-  write_text(tools() / "gnome-screenshot", "not executable");
+  write_file(tools() / "gnome-screenshot", "not executable");
   fs::path file = home_.root() / "shot.png";
 
   auto found = screenshot::find_tool(options());
@@ -42,7 +45,7 @@ TEST_F(Screenshot, TheFirstInstalledToolCapturesIntoTheFile) {
   auto outcome = screenshot::capture(file, options());
   ASSERT_TRUE(outcome.ok()) << outcome.error().full();
   EXPECT_TRUE(outcome->succeeded);
-  EXPECT_EQ(read_text(file), "spectacle\n");
+  EXPECT_EQ(read_file(file), "spectacle\n");
   EXPECT_EQ(args(), "-b -n -r -o " + file.string() + "\n");
 }
 

@@ -35,14 +35,14 @@ class ModelAdding : public ModelTest {
   // A stand-in capture tool that runs `script` (sh) with the output file as "$last".
   void install_tool(const std::string& name, const std::string& body) {
     fs::path tool = home_.root() / "tools" / name;
-    write_text(tool, "#!/bin/sh\nfor last; do :; done\n" + body + "\n");
+    write_file(tool, "#!/bin/sh\nfor last; do :; done\n" + body + "\n");
     fs::permissions(tool, fs::perms::owner_all);
   }
 };
 
 TEST_F(ModelAdding, ADropWithPathsImportsOnlyThePaths) {
   open();
-  write_text(files() / "a.png", png_bytes(4, 4, Qt::red));
+  write_file(files() / "a.png", png_bytes(4, 4, Qt::red));
   drop::DropPayload payload;
   payload.paths = {(files() / "a.png").string()};
   payload.url = "https://example.com/page";
@@ -62,7 +62,7 @@ TEST_F(ModelAdding, JobsRunOnTheApplicationsBackgroundExecutor) {
   use_app_pool_ = true;
   std::string old = seed_picture("old.png", Qt::red);
   open();
-  write_text(files() / "new.png", png_bytes(4, 4, Qt::green));
+  write_file(files() / "new.png", png_bytes(4, 4, Qt::green));
   with([&](auto& m, auto& cx) { m.add_paths({(files() / "new.png").string()}, {}, cx); });
   app_.run_until_idle();
   EXPECT_EQ(notices(), Strings{"toast: Added to your library"});
@@ -79,10 +79,10 @@ TEST_F(ModelAdding, AnImportNoticeHasItsPartsInOrder) {
   std::string known_a = seed_picture("known-a.png", Qt::blue);
   std::string known_b = seed_picture("known-b.png", Qt::green);
   open();
-  write_text(folder / "1.png", png_bytes(4, 4, Qt::red));
-  write_text(folder / "2.png", png_bytes(4, 4, Qt::yellow));
-  write_text(folder / "3.png", png_bytes(40, 30, Qt::blue));
-  write_text(folder / "4.png", png_bytes(40, 30, Qt::green));
+  write_file(folder / "1.png", png_bytes(4, 4, Qt::red));
+  write_file(folder / "2.png", png_bytes(4, 4, Qt::yellow));
+  write_file(folder / "3.png", png_bytes(40, 30, Qt::blue));
+  write_file(folder / "4.png", png_bytes(40, 30, Qt::green));
   // A file that cannot be read: its bytes give an I/O error.
   fs::create_symlink("/proc/self/mem", folder / "5.bin");
 
@@ -100,7 +100,7 @@ TEST_F(ModelAdding, ImportNoticesOfSingleOutcomes) {
   std::string known = seed_picture("known.png", Qt::blue);
   open();
   fs::create_directories(files() / "empty");
-  write_text(files() / "copy.png", png_bytes(40, 30, Qt::blue));
+  write_file(files() / "copy.png", png_bytes(40, 30, Qt::blue));
   struct Case {
     std::vector<std::string> paths;
     Strings notices;
@@ -125,7 +125,7 @@ TEST_F(ModelAdding, ContentOnlyInTheTrashIsAddedAgain) {
   std::string old = seed_picture("old.png", Qt::blue);
   ASSERT_TRUE(seed().set_trashed({old}, true).ok());
   open();
-  write_text(files() / "again.png", png_bytes(40, 30, Qt::blue));
+  write_file(files() / "again.png", png_bytes(40, 30, Qt::blue));
   with([&](auto& m, auto& cx) { m.add_paths({(files() / "again.png").string()}, {}, cx); });
   runner_->release_all();
   EXPECT_EQ(notices(), Strings{"toast: Added to your library"});
@@ -134,7 +134,7 @@ TEST_F(ModelAdding, ContentOnlyInTheTrashIsAddedAgain) {
 
 TEST_F(ModelAdding, TwoImportsOfOneNewFileKeepTheFirst) {
   open();
-  write_text(files() / "new.png", png_bytes(8, 8, Qt::cyan));
+  write_file(files() / "new.png", png_bytes(8, 8, Qt::cyan));
   with([&](auto& m, auto& cx) {
     m.add_paths({(files() / "new.png").string()}, {}, cx);
     m.add_paths({(files() / "new.png").string()}, {}, cx);
@@ -290,7 +290,7 @@ TEST_F(ModelAdding, APictureAddressAnsweringOtherThingsBecomesALinkOrFails) {
 TEST_F(ModelAdding, AScreenshotIsAddedWhenTheToolWritesItsFile) {
   open();
   std::string png = png_bytes(9, 9, Qt::darkBlue);
-  write_text(home_.root() / "shot.png", png);
+  write_file(home_.root() / "shot.png", png);
   install_tool("maim", "cp '" + (home_.root() / "shot.png").string() + "' \"$last\"");
   with([](auto& m, auto& cx) { m.capture_screenshot(std::nullopt, cx); });
   ASSERT_TRUE(runner_->release(JobKind::Screenshot));

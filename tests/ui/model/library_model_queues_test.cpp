@@ -128,12 +128,12 @@ TEST_F(ModelQueues, ColoursOfSixHundredMillisecondsAreWrittenTogether) {
 
 TEST_F(ModelQueues, ALinksNewPictureReplacesItsThumbnail) {
   // A link whose details are still to come, with an older picture.
-  write_text(root() / "items" / "2026-01" / "old.png", png_bytes(30, 20, Qt::darkRed));
+  write_file(root() / "items" / "2026-01" / "old.png", png_bytes(30, 20, Qt::darkRed));
   ingest::NewItem item = ingest::new_link("https://example.com/", std::nullopt);
   item.filePath = "2026-01/old.png";
   ASSERT_TRUE(seed().insert_item(item, std::nullopt).ok());
   enrich_answer = [&](const std::string&) -> util::Result<enrich::LinkUpdate> {
-    write_text(root() / "items" / "2026-01" / "new.png", png_bytes(30, 20, Qt::darkGreen));
+    write_file(root() / "items" / "2026-01" / "new.png", png_bytes(30, 20, Qt::darkGreen));
     enrich::LinkUpdate update;
     update.filePath = "2026-01/new.png";
     update.favicon_domain = "example.com";
@@ -280,7 +280,7 @@ TEST_F(ModelQueues, APictureForALinkDeletedMeanwhileIsRemoved) {
 TEST_F(ModelQueues, WhichPictureThePreviewShows) {
   auto picture = [&](const std::string& name, int w, int h, std::optional<float> sw,
                      std::optional<float> sh, std::optional<uint64_t> size) {
-    write_text(files() / name, png_bytes(w, h, Qt::blue, name.ends_with(".png") ? "PNG" : "JPG"));
+    write_file(files() / name, png_bytes(w, h, Qt::blue, name.ends_with(".png") ? "PNG" : "JPG"));
     ingest::NewItem item = ingest::NewItem::new_(ItemKind::Image);
     fs::create_directories(root() / "items" / "m");
     fs::copy_file(files() / name, root() / "items" / "m" / name);

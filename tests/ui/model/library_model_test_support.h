@@ -17,8 +17,11 @@
 #include "kit/app.h"
 #include "../temp_home.h"
 #include "ui/model/library_model.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::write_file;
 
 // Holds every job until the test releases it; a released job and its completion run at once.
 class HeldRunner final : public model::JobRunner {
@@ -154,7 +157,7 @@ class ModelTest : public ::testing::Test {
   // A picture file of the library; returns the item's id.
   std::string seed_picture(const std::string& name, QColor colour, int w = 40, int h = 30) {
     fs::path file = files() / name;
-    write_text(file, png_bytes(w, h, colour));
+    write_file(file, png_bytes(w, h, colour));
     auto outcome = ingest::ingest_file(root(), file, nullptr);
     EXPECT_TRUE(outcome.ok());
     auto item = std::get<ingest::NewItem>(std::move(outcome).value());

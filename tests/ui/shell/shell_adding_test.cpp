@@ -46,7 +46,7 @@ class ShellAdding : public ShellTest {
     app_.run_until_idle();
   }
   std::string file(const std::string& name, QColor colour) {
-    write_text(files() / name, png_bytes(6, 5, colour));
+    write_file(files() / name, png_bytes(6, 5, colour));
     return (files() / name).string();
   }
   const model::Item& newest() { return *lib().items()[0]; }
@@ -217,7 +217,7 @@ TEST_F(ShellAdding, ImportOrlithAsksForAFolderThatIsALibrary) {
   EXPECT_EQ(notice_text(window), "That folder is not a Orlith library");
   EXPECT_EQ(runner_->count(JobKind::OrlithCopy), 0u);
 
-  write_text(files() / "Other" / "library.sqlite", "");
+  write_file(files() / "Other" / "library.sqlite", "");
   window.dispatch_action(lib::ImportOrlith{});
   answer_prompt(std::vector<std::string>{(files() / "Other").string()});
   EXPECT_EQ(runner_->count(JobKind::OrlithCopy), 1u);
@@ -225,7 +225,7 @@ TEST_F(ShellAdding, ImportOrlithAsksForAFolderThatIsALibrary) {
 }
 
 TEST_F(ShellAdding, ImportOrlithTakesTheDefaultLibraryWithoutAsking) {
-  write_text(home_.home() / "Pictures" / "Orlith Library" / "library.sqlite", "");
+  write_file(home_.home() / "Pictures" / "Orlith Library" / "library.sqlite", "");
   kit::Window& window = open_window();
   window.dispatch_action(lib::ImportOrlith{});
   EXPECT_TRUE(platform().path_prompts.empty());

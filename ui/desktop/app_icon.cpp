@@ -1,4 +1,4 @@
-#include "ui/widgets/app_icon.h"
+#include "ui/desktop/app_icon.h"
 
 #include <QGuiApplication>
 #include <QPainter>

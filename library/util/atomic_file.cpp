@@ -1,0 +1,101 @@
+#include "library/util/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace util {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary file being written: closes the descriptor and removes the file unless it was
+// renamed into place.
+class TempFile {
+ public:
+  explicit TempFile(fs::path path) : path_(std::move(path)) {}
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (created_ && !renamed_) ::unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  // Created afresh (a file left by an earlier failure goes first), with the permissions of
+  // `old` when it exists.
+  Status create(const fs::path& old) {
+    ::unlink(path_.c_str());
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd_ < 0) return errno_error("create " + path_.string(), errno);
+    created_ = true;
+    struct stat st {};
+    if (::stat(old.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    return {};
+  }
+
+  Status write(std::string_view text) {
+    while (!text.empty()) {
+      ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno_error("write " + path_.string(), errno);
+      text.remove_prefix(static_cast<size_t>(n));
+    }
+    if (::fsync(fd_) != 0) return errno_error("sync " + path_.string(), errno);
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return errno_error("close " + path_.string(), errno);
+    return {};
+  }
+
+  Status rename_to(const fs::path& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
+      return errno_error("rename " + path_.string() + " → " + target.string(), errno);
+    }
+    renamed_ = true;
+    return {};
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+  bool created_ = false;
+  bool renamed_ = false;
+};
+
+// Makes the rename itself survive a crash. The new content is in place by then, so a folder
+// that cannot be synced (some file systems refuse) is no failure of the write.
+void sync_folder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+Status replace_file(const fs::path& link_or_path, std::string_view text,
+                    std::string_view temp_name) {
+  std::error_code ec;
+  fs::path path = link_or_path;
+  if (fs::is_symlink(path, ec)) {
+    fs::path target = fs::weakly_canonical(path, ec);
+    if (!ec) path = target;
+  }
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  TempFile file(temp_name.empty()
+                    ? folder / (path.filename().string() + ".tmp-" + std::to_string(::getpid()))
+                    : folder / temp_name);
+  VL_TRY(file.create(path));
+  VL_TRY(file.write(text));
+  VL_TRY(file.rename_to(path));
+  sync_folder(folder);
+  return {};
+}
+
+}  // namespace util

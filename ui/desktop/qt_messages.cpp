@@ -1,0 +1,45 @@
+#include "ui/desktop/qt_messages.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <QString>
+#include <QtGlobal>
+
+#include "ui/core/log_target.h"
+
+namespace desktop {
+
+namespace {
+
+void log_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const std::string category = context.category ? context.category : "default";
+  auto logger = lib::log_target(category == "default" ? "qt" : category);
+  const std::string text = message.toStdString();
+  switch (type) {
+    case QtDebugMsg:
+      logger->debug("{}", text);
+      break;
+    case QtInfoMsg:
+      logger->info("{}", text);
+      break;
+    case QtWarningMsg:
+      logger->warn("{}", text);
+      break;
+    case QtCriticalMsg:
+      logger->error("{}", text);
+      break;
+    case QtFatalMsg:
+      logger->critical("{}", text);
+      logger->flush();
+      std::abort();
+  }
+}
+
+}  // namespace
+
+void route_qt_messages() {
+  qInstallMessageHandler(log_qt_message);
+}
+
+}  // namespace desktop
