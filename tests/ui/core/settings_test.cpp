@@ -122,7 +122,7 @@ TEST(Settings, AnythingButWhiteSpaceAfterTheValueGivesDefaults) {
 
   // The same through the file: the first value alone does not count.
   TempHome home;
-  write_text(settings::path(), value + "\0{\"prefs\": 5}"s);
+  write_file(settings::path(), value + "\0{\"prefs\": 5}"s);
   EXPECT_EQ(Settings::load(), Settings{});
 }
 

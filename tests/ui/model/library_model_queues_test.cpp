@@ -184,8 +184,8 @@ std::set<std::string> item_files(const fs::path& root) {
 TEST_F(ModelQueues, ANewLinkPictureRemovesTheOneItReplacesUnlessStillUsed) {
   // Three links that already have a picture: their own, one a picture item shares, and
   // one stored with a path that leads out of the items folder.
-  write_text(root() / "items" / "2026-01" / "own.png", png_bytes(30, 20, Qt::darkRed));
-  write_text(root() / "outside.png", png_bytes(30, 20, Qt::darkBlue));
+  write_file(root() / "items" / "2026-01" / "own.png", png_bytes(30, 20, Qt::darkRed));
+  write_file(root() / "outside.png", png_bytes(30, 20, Qt::darkBlue));
   std::string shared_picture = seed_picture("shared.png", Qt::darkCyan);
   const std::string shared_path = *seed().library()->item(shared_picture)->filePath;
   struct Case {
