@@ -116,18 +116,16 @@ void Window::apply_drag_over(Node& n) const {
 }
 
 void Window::dispatch_typed_drop(const DragPayload& payload) {
-  propagate_ = true;
-  auto nodes = interactive_;
-  for (auto it = nodes.rbegin(); it != nodes.rend() && propagate_; ++it) {
-    Node* n = *it;
-    if (!n->ia || !is_hovered(n)) continue;
-    auto listeners = n->ia->listeners.drop;
+  // Drops have bubble listeners only.
+  walk(hovered_path(), [&](Node& n, DispatchPhase phase) {
+    if (!n.ia || phase != DispatchPhase::Bubble) return;
+    auto listeners = n.ia->listeners.drop;
     for (auto& l : listeners) {
       if (l.type != payload.type()) continue;
       l.fn(payload, *this, app_);
       if (!propagate_) break;
     }
-  }
+  });
 }
 
 void Window::finish_drag() {

@@ -138,7 +138,12 @@ Element& Element::on_click(Handler<ClickEvent> fn) {
 }
 
 Element& Element::on_mouse_move(Handler<MouseMoveEvent> fn) {
-  node_->interactivity().listeners.mouse_move.push_back(std::move(fn));
+  node_->interactivity().listeners.mouse_move.push_back({DispatchPhase::Bubble, std::move(fn)});
+  return *this;
+}
+
+Element& Element::capture_mouse_move(Handler<MouseMoveEvent> fn) {
+  node_->interactivity().listeners.mouse_move.push_back({DispatchPhase::Capture, std::move(fn)});
   return *this;
 }
 
@@ -173,7 +178,12 @@ Element& Element::capture_key_down(Handler<KeyDownEvent> fn) {
 }
 
 Element& Element::on_key_up(Handler<KeyUpEvent> fn) {
-  node_->interactivity().listeners.key_up.push_back(std::move(fn));
+  node_->interactivity().listeners.key_up.push_back({DispatchPhase::Bubble, std::move(fn)});
+  return *this;
+}
+
+Element& Element::capture_key_up(Handler<KeyUpEvent> fn) {
+  node_->interactivity().listeners.key_up.push_back({DispatchPhase::Capture, std::move(fn)});
   return *this;
 }
 

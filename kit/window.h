@@ -260,6 +260,14 @@ class Window : public LayoutHost {
   void update_cursor();
   std::shared_ptr<void>& element_state_slot(const std::string& gid, std::type_index type);
   std::vector<Node*> dispatch_path() const;
+  // The one walk of every event: the capture phase over the path from the root in, then
+  // `between` (true ends the walk, as handled), then the bubble phase from the target out.
+  // visit(node, phase) runs the node's listeners of that phase; the walk ends as soon as one
+  // stops propagation. True when the walk was ended before its end.
+  bool walk(const std::vector<Node*>& path, const std::function<void(Node&, DispatchPhase)>& visit,
+            const std::function<bool()>& between = {});
+  // The interactive elements under the pointer, root first (in paint order).
+  std::vector<Node*> hovered_path() const;
   void schedule_paint();
   void dispatch_drop(const ExternalDragEvent& e);
   void update_drag_over();

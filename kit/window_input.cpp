@@ -38,6 +38,17 @@ Qt::CursorShape qt_cursor(Cursor c) {
   return Qt::ArrowCursor;
 }
 
+// Runs the listeners of one phase, in order, until one stops propagation.
+template <class L, class Call>
+void run_listeners(const std::vector<L>& listeners, DispatchPhase phase, const bool& propagate,
+                   Call&& call) {
+  for (const auto& l : listeners) {
+    if (l.phase != phase) continue;
+    call(l);
+    if (!propagate) break;
+  }
+}
+
 }  // namespace
 
 // Focus.
@@ -83,6 +94,31 @@ std::vector<Node*> Window::hit_test(Point p) const {
     if (it->node->ia && it->node->ia->occlude) break;
   }
   return out;
+}
+
+std::vector<Node*> Window::hovered_path() const {
+  std::vector<Node*> out;
+  for (Node* n : interactive_)
+    if (is_hovered(n)) out.push_back(n);
+  return out;
+}
+
+bool Window::walk(const std::vector<Node*>& path,
+                  const std::function<void(Node&, DispatchPhase)>& visit,
+                  const std::function<bool()>& between) {
+  // Kept: a listener may draw a frame, which replaces the nodes the path came from.
+  const std::vector<Node*> nodes = path;
+  propagate_ = true;
+  for (Node* n : nodes) {
+    visit(*n, DispatchPhase::Capture);
+    if (!propagate_) return true;
+  }
+  if (between && between()) return true;
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    visit(**it, DispatchPhase::Bubble);
+    if (!propagate_) return true;
+  }
+  return false;
 }
 
 bool Window::is_hovered(const Node* n) const {
@@ -164,17 +200,12 @@ void Window::handle_mouse_move(Point p, std::optional<MouseButton> pressed, Modi
   update_hover(true);
   update_drag(p, pressed);
   MouseMoveEvent ev{p, pressed, mods};
-  propagate_ = true;
-  auto nodes = interactive_;
-  for (auto it = nodes.rbegin(); it != nodes.rend() && propagate_; ++it) {
-    Node* n = *it;
-    if (!n->ia || !is_hovered(n)) continue;
-    for (auto& fn : n->ia->listeners.mouse_move) {
-      fn(ev, *this, app_);
-      if (!propagate_) break;
-    }
-  }
-  if (!propagate_) return;
+  bool stopped = walk(hovered_path(), [&](Node& n, DispatchPhase phase) {
+    if (!n.ia) return;
+    run_listeners(n.ia->listeners.mouse_move, phase, propagate_,
+                  [&](const auto& l) { l.fn(ev, *this, app_); });
+  });
+  if (stopped) return;
   auto window_listeners = window_mouse_move_;
   for (auto& fn : window_listeners) {
     fn(ev, *this, app_);
@@ -195,49 +226,44 @@ void Window::handle_mouse_down(MouseButton button, Point p, Modifiers mods, int 
   last_down_ = ev;
   last_click_count_ = click_count;
   pressed_button_ = button;
-  propagate_ = true;
   default_prevented_ = false;
   pending_clicks_.clear();
   pending_drag_.reset();
-  auto nodes = interactive_;
-  for (Node* n : nodes) {
-    if (!n->ia) continue;
-    auto& l = n->ia->listeners;
-    bool hovered = is_hovered(n);
-    for (auto& h : l.mouse_down) {
-      if (h.phase != DispatchPhase::Capture || !hovered || (h.button && *h.button != button))
-        continue;
-      h.fn(ev, *this, app_);
-      if (!propagate_) break;
-    }
-    if (!hovered) {
-      for (auto& fn : l.mouse_down_out) {
-        if (!propagate_) break;
-        fn(ev, *this, app_);
-      }
-    }
-    if (!propagate_) break;
-  }
   bool pressed_changed = false;
-  for (auto it = nodes.rbegin(); it != nodes.rend() && propagate_; ++it) {
-    Node* n = *it;
-    if (!n->ia || !is_hovered(n)) continue;
-    auto& ia = *n->ia;
-    if (button == MouseButton::Left) arm_drag(*n, ev);
-    for (auto& h : ia.listeners.mouse_down) {
-      if (h.phase != DispatchPhase::Bubble || (h.button && *h.button != button)) continue;
-      h.fn(ev, *this, app_);
-      if (!propagate_) break;
+  auto for_button = [button](const auto& l) { return !l.button || *l.button == button; };
+  // Every element hears the capture phase: those under the pointer their capture listeners, the
+  // others their "down outside" listeners.
+  walk(interactive_, [&](Node& n, DispatchPhase phase) {
+    if (!n.ia) return;
+    auto& ia = *n.ia;
+    bool hovered = is_hovered(&n);
+    if (phase == DispatchPhase::Capture) {
+      if (hovered) {
+        run_listeners(ia.listeners.mouse_down, phase, propagate_, [&](const auto& l) {
+          if (for_button(l)) l.fn(ev, *this, app_);
+        });
+      } else {
+        for (auto& fn : ia.listeners.mouse_down_out) {
+          fn(ev, *this, app_);
+          if (!propagate_) break;
+        }
+      }
+      return;
     }
+    if (!hovered) return;
+    if (button == MouseButton::Left) arm_drag(n, ev);
+    run_listeners(ia.listeners.mouse_down, phase, propagate_, [&](const auto& l) {
+      if (for_button(l)) l.fn(ev, *this, app_);
+    });
     if (button == MouseButton::Left) {
-      if (!ia.listeners.click.empty()) pending_clicks_.insert(n->key);
-      if (ia.active_style) pressed_changed |= pressed_keys_.insert(n->key).second;
+      if (!ia.listeners.click.empty()) pending_clicks_.insert(n.key);
+      if (ia.active_style) pressed_changed |= pressed_keys_.insert(n.key).second;
     }
     if (ia.focus && !default_prevented_) {
       focus(ia.focus);
       prevent_default();
     }
-  }
+  });
   if (pressed_changed) refresh();
 }
 
@@ -247,46 +273,34 @@ void Window::handle_mouse_up(MouseButton button, Point p, Modifiers mods) {
   update_hover(true);
   if (button == MouseButton::Left) finish_drag();
   MouseUpEvent ev{button, p, mods, last_click_count_};
-  propagate_ = true;
-  auto nodes = interactive_;
-  for (Node* n : nodes) {
-    if (!n->ia) continue;
-    auto& l = n->ia->listeners;
-    bool hovered = is_hovered(n);
-    if (hovered) {
-      for (auto& h : l.mouse_up) {
-        if (h.phase != DispatchPhase::Capture || (h.button && *h.button != button)) continue;
-        h.fn(ev, *this, app_);
-        if (!propagate_) break;
-      }
-    } else {
+  auto clicks = std::move(pending_clicks_);
+  pending_clicks_.clear();
+  auto for_button = [button](const auto& l) { return !l.button || *l.button == button; };
+  walk(interactive_, [&](Node& n, DispatchPhase phase) {
+    if (!n.ia) return;
+    auto& l = n.ia->listeners;
+    bool hovered = is_hovered(&n);
+    if (phase == DispatchPhase::Capture && !hovered) {
       for (auto& h : l.mouse_up_out) {
         if (h.button != button) continue;
         h.fn(ev, *this, app_);
         if (!propagate_) break;
       }
+      return;
     }
-    if (!propagate_) break;
-  }
-  auto clicks = std::move(pending_clicks_);
-  pending_clicks_.clear();
-  for (auto it = nodes.rbegin(); it != nodes.rend() && propagate_; ++it) {
-    Node* n = *it;
-    if (!n->ia || !is_hovered(n)) continue;
-    auto& l = n->ia->listeners;
-    for (auto& h : l.mouse_up) {
-      if (h.phase != DispatchPhase::Bubble || (h.button && *h.button != button)) continue;
-      h.fn(ev, *this, app_);
-      if (!propagate_) break;
-    }
-    if (propagate_ && button == MouseButton::Left && clicks.count(n->key)) {
+    if (!hovered) return;
+    run_listeners(l.mouse_up, phase, propagate_, [&](const auto& h) {
+      if (for_button(h)) h.fn(ev, *this, app_);
+    });
+    if (phase == DispatchPhase::Bubble && propagate_ && button == MouseButton::Left &&
+        clicks.count(n.key)) {
       ClickEvent click{last_down_, ev};
       for (auto& fn : l.click) {
         fn(click, *this, app_);
         if (!propagate_) break;
       }
     }
-  }
+  });
   if (pressed_button_ == button) pressed_button_.reset();
   if (!pressed_keys_.empty()) {
     pressed_keys_.clear();
@@ -298,40 +312,27 @@ void Window::handle_wheel(const ScrollWheelEvent& e) {
   handle_modifiers(e.modifiers);
   mouse_ = e.position;
   update_hover(true);
-  propagate_ = true;
-  auto nodes = interactive_;
-  for (Node* n : nodes) {
-    if (!n->ia || !is_hovered(n)) continue;
-    for (auto& h : n->ia->listeners.wheel) {
-      if (h.phase != DispatchPhase::Capture) continue;
-      h.fn(e, *this, app_);
-      if (!propagate_) return;
+  walk(hovered_path(), [&](Node& n, DispatchPhase phase) {
+    if (n.ia) {
+      run_listeners(n.ia->listeners.wheel, phase, propagate_,
+                    [&](const auto& l) { l.fn(e, *this, app_); });
     }
-  }
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    Node* n = *it;
-    if (!is_hovered(n)) continue;
-    if (n->ia) {
-      for (auto& h : n->ia->listeners.wheel) {
-        if (h.phase != DispatchPhase::Bubble) continue;
-        h.fn(e, *this, app_);
-        if (!propagate_) return;
-      }
-    }
-    if (ScrollHandle* scroll = n->scroll()) {
+    if (phase != DispatchPhase::Bubble || !propagate_) return;
+    // The innermost box that can still move takes the wheel.
+    if (ScrollHandle* scroll = n.scroll()) {
       Point d = e.delta.pixels(line_height_);
       Point max = scroll->max_offset();
       Point old = scroll->offset();
       Point off = old;
-      if (n->style.overflow_x == Overflow::Scroll) off.x = std::clamp(old.x + d.x, -max.x, 0.f);
-      if (n->style.overflow_y == Overflow::Scroll) off.y = std::clamp(old.y + d.y, -max.y, 0.f);
+      if (n.style.overflow_x == Overflow::Scroll) off.x = std::clamp(old.x + d.x, -max.x, 0.f);
+      if (n.style.overflow_y == Overflow::Scroll) off.y = std::clamp(old.y + d.y, -max.y, 0.f);
       if (off != old) {
         scroll->set_offset(off);
         refresh();
-        return;
+        stop_propagation();
       }
     }
-  }
+  });
 }
 
 void Window::handle_modifiers(Modifiers mods) {
@@ -353,61 +354,45 @@ void Window::on_mouse_move(Handler<MouseMoveEvent> fn) {
 
 bool Window::handle_key_down(const KeyDownEvent& e) {
   if (cancel_drag(e)) return true;
-  auto path = dispatch_path();
-  propagate_ = true;
-  for (Node* n : path) {
-    if (!n->ia) continue;
-    for (auto& h : n->ia->listeners.key_down) {
-      if (h.phase != DispatchPhase::Capture) continue;
-      h.fn(e, *this, app_);
-      if (!propagate_) return true;
+  auto visit = [&](Node& n, DispatchPhase phase) {
+    if (!n.ia) return;
+    run_listeners(n.ia->listeners.key_down, phase, propagate_,
+                  [&](const auto& l) { l.fn(e, *this, app_); });
+  };
+  // Between the phases the key map turns the keystroke into actions.
+  auto bindings = [&] {
+    for (const KeyBinding* b : app_.keymap().bindings_for(e.keystroke, context_path())) {
+      // Kept: a handler may change the key map.
+      auto action = b->action;
+      if (dispatch_action(*action)) return true;
     }
-  }
-  for (const KeyBinding* b : app_.keymap().bindings_for(e.keystroke, context_path())) {
-    // Kept: a handler may change the key map.
-    auto action = b->action;
-    if (dispatch_action(*action)) return true;
-  }
-  propagate_ = true;
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    Node* n = *it;
-    if (!n->ia) continue;
-    for (auto& h : n->ia->listeners.key_down) {
-      if (h.phase != DispatchPhase::Bubble) continue;
-      h.fn(e, *this, app_);
-      if (!propagate_) return true;
-    }
-  }
-  return false;
+    propagate_ = true;
+    return false;
+  };
+  return walk(dispatch_path(), visit, bindings);
 }
 
 void Window::handle_key_up(const KeyUpEvent& e) {
-  auto path = dispatch_path();
-  propagate_ = true;
-  for (auto it = path.rbegin(); it != path.rend() && propagate_; ++it) {
-    if (!(*it)->ia) continue;
-    for (auto& fn : (*it)->ia->listeners.key_up) fn(e, *this, app_);
-  }
+  walk(dispatch_path(), [&](Node& n, DispatchPhase phase) {
+    if (!n.ia) return;
+    run_listeners(n.ia->listeners.key_up, phase, propagate_,
+                  [&](const auto& l) { l.fn(e, *this, app_); });
+  });
 }
 
 bool Window::dispatch_action(const Action& action) {
-  auto path = dispatch_path();
-  auto run = [&](Node* n, DispatchPhase phase) {
-    if (!n->ia) return false;
-    auto listeners = n->ia->listeners.actions;
+  // An action listener ends the walk unless it calls propagate().
+  bool handled = walk(dispatch_path(), [&](Node& n, DispatchPhase phase) {
+    if (!n.ia) return;
+    auto listeners = n.ia->listeners.actions;
     for (auto& l : listeners) {
       if (l.phase != phase || l.type != action.type_id()) continue;
       propagate_ = false;
       l.fn(action, *this, app_);
-      if (!propagate_) return true;
+      if (!propagate_) return;
     }
-    return false;
-  };
-  for (Node* n : path)
-    if (run(n, DispatchPhase::Capture)) return true;
-  for (auto it = path.rbegin(); it != path.rend(); ++it)
-    if (run(*it, DispatchPhase::Bubble)) return true;
-  return app_.dispatch_global_action(action);
+  });
+  return handled || app_.dispatch_global_action(action);
 }
 
 // Text input.
@@ -456,16 +441,14 @@ void Window::dispatch_drop(const ExternalDragEvent& e) {
   auto paths = e.content.paths();
   if (paths.empty()) return;
   ExternalPaths ev{paths, e.position};
-  propagate_ = true;
-  auto nodes = interactive_;
-  for (auto it = nodes.rbegin(); it != nodes.rend() && propagate_; ++it) {
-    Node* n = *it;
-    if (!n->ia || !is_hovered(n)) continue;
-    for (auto& fn : n->ia->listeners.drop_paths) {
+  // Drops have bubble listeners only.
+  walk(hovered_path(), [&](Node& n, DispatchPhase phase) {
+    if (!n.ia || phase != DispatchPhase::Bubble) return;
+    for (auto& fn : n.ia->listeners.drop_paths) {
       fn(ev, *this, app_);
       if (!propagate_) break;
     }
-  }
+  });
 }
 
 void Window::handle_external_drag(const ExternalDragEvent& e) {
