@@ -88,9 +88,10 @@ class App {
     globals_.set<G>(std::move(value));
     registry_.global_changed(std::type_index(typeid(G)));
   }
+  // The global G; one that was never set ends the program with a message naming it.
   template <class G>
   const G& global() const {
-    return *globals_.get<G>();
+    return globals_.require<G>();
   }
   template <class G>
   bool has_global() const {
@@ -104,7 +105,7 @@ class App {
   template <class G, class F>
   void update_global(F&& f) {
     registry_.begin_update();
-    f(*globals_.get<G>(), *this);
+    f(globals_.require<G>(), *this);
     registry_.global_changed(std::type_index(typeid(G)));
     registry_.end_update();
   }
