@@ -17,6 +17,11 @@
 namespace kit {
 namespace {
 
+// Animation frames follow the screen's refresh rate, within these bounds (frames a second).
+constexpr double kDefaultRefreshRate = 60;
+constexpr double kMinRefreshRate = 30;
+constexpr double kMaxRefreshRate = 240;
+
 uint64_t mix_key(uint64_t h, uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
   return h;
@@ -155,10 +160,15 @@ void Window::draw_frame_now() {
     animation_requested_ = false;
     if (!animation_timer_armed_) {
       animation_timer_armed_ = true;
-      double hz = 60;
-      if (auto* screen = surface_->screen()) hz = std::clamp(screen->refreshRate(), 30.0, 240.0);
+      double hz = kDefaultRefreshRate;
+      if (auto* screen = surface_->screen())
+        hz = std::clamp(screen->refreshRate(), kMinRefreshRate, kMaxRefreshRate);
+      // The next frame is due one refresh interval after this one started, however long this
+      // one took to draw.
+      Instant due = frame_time_ + milliseconds(1000.0 / hz);
+      Duration wait = std::max(Duration::zero(), due - app_.now());
       std::weak_ptr<bool> alive = alive_;
-      app_.timer(milliseconds(1000.0 / hz)).then([this, alive](const Unit&) {
+      app_.timer(wait).then([this, alive](const Unit&) {
         if (alive.expired()) return;
         animation_timer_armed_ = false;
         refresh();

@@ -130,6 +130,8 @@ bool Window::is_maximized() const {
 void Window::handle_activation(bool active) {
   if (active_ == active) return;
   active_ = active;
+  // Keys released while another window had the focus never reach this one: nothing is held.
+  if (!active) handle_modifiers(Modifiers{});
   refresh();
   auto listeners = activation_listeners_;
   for (auto& [id, fn] : listeners) fn(active, *this, app_);

@@ -79,5 +79,26 @@ TEST_F(WindowInputTest, MovesAndKeyReleasesHaveACapturePhaseThatCanStopThem) {
   }
 }
 
+// Keys released while another window has the focus never arrive: losing the focus lets go of
+// the modifiers, and the elements listening for modifier changes hear it.
+TEST_F(WindowInputTest, LosingTheFocusReleasesTheModifiers) {
+  std::vector<Modifiers> heard;
+  open([&](Window&, Context<Probe>&) {
+    return div().size_full().on_modifiers_changed(
+        [&](const ModifiersChangedEvent& e, Window&, App&) { heard.push_back(e.modifiers); });
+  });
+  window_->handle_activation(true);
+  Modifiers ctrl;
+  ctrl.control = true;
+  window_->simulate_modifiers(ctrl);
+  ASSERT_TRUE(window_->modifiers().control);
+  window_->handle_activation(false);
+  EXPECT_FALSE(window_->modifiers().any());
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard.back(), Modifiers{});
+  window_->handle_activation(true);
+  EXPECT_EQ(heard.size(), 2u) << "coming back changes nothing until a key says so";
+}
+
 }  // namespace
 }  // namespace kit
