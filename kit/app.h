@@ -34,10 +34,18 @@ struct AppOptions {
   std::string reduce_motion_env;
   // Virtual time and the recording platform fake, for tests.
   bool testing = false;
+  // Reports an id given to more than one element of a frame (a log line); on in debug builds
+  // and tests.
+#ifdef NDEBUG
+  bool check_element_ids = false;
+#else
+  bool check_element_ids = true;
+#endif
 
   static AppOptions for_testing() {
     AppOptions o;
     o.testing = true;
+    o.check_element_ids = true;
     return o;
   }
 };

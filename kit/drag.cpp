@@ -164,6 +164,8 @@ void Window::build_drag_view() {
   root.child(div().absolute().child(Element(std::move(view))));
   drag_root_ = root.node();
   std::vector<Node*> path;
+  // The drag view has ids of its own, apart from the window's.
+  ids_seen_.clear();
   resolve(drag_root_, kDragViewKey, nullptr, 0, root_ ? root_->text : TextStyle{}, path);
 }
 

@@ -199,6 +199,7 @@ struct Node {
   std::unique_ptr<NodeExtra> x;
   std::vector<std::shared_ptr<Node>> children;
   std::string content;  // the text, the picture path or the icon's asset path
+  bool attached = false;  // placed in a parent: placing it again places a copy
 
   // Per frame.
   TextStyle text;
@@ -229,7 +230,8 @@ std::shared_ptr<Node> make_node(NodeKind kind);
 // A handle to an element being built. Setters return the element, so calls chain:
 //   div().id("row").flex_row().gap(8).child(text("Hello")).on_click(...)
 // A frame takes its elements over (hover and pressed styles are laid into them): build a fresh
-// tree every frame rather than keeping elements from one frame to the next.
+// tree every frame rather than keeping elements from one frame to the next. An element placed in
+// a second parent is copied there, so it is drawn in both places.
 class Element : public Styled<Element> {
  public:
   Element();

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QScreen>
+#include <QtGlobal>
 
 #include "kit/app.h"
 #include "kit/paint.h"
@@ -145,7 +146,13 @@ void Window::draw_frame_now() {
     paint_drag_view(p);
   }
   app_.text_system().end_frame();
-  std::erase_if(element_states_, [&](const auto& kv) { return kv.second.frame != frames_drawn_; });
+  // State goes with its element: kept while the element is laid out (painted or not), or while
+  // someone asked for it in this frame.
+  std::unordered_set<std::string_view> laid_out;
+  for (Node* n : customs_) laid_out.insert(n->global_id());
+  std::erase_if(element_states_, [&](const auto& kv) {
+    return kv.second.frame != frames_drawn_ && !laid_out.count(kv.second.owner);
+  });
 
   // The boxes moved: what is under the pointer may have changed.
   update_hover(true);
@@ -196,6 +203,8 @@ void Window::build_tree() {
   root_.reset();
   current_text_ = nullptr;
   global_ids_.clear();
+  ids_seen_.clear();
+  position_.clear();
   rendered_views_.insert(root_view_.id);
   window_mouse_move_.clear();
   input_handler_.reset();
@@ -222,23 +231,45 @@ void Window::resolve(std::shared_ptr<Node>& slot, uint64_t parent_key,
   Node& n = *slot;
   n.layout.cache_len = 0;
   n.key = mix_key(parent_key, n.id.empty() ? index + 1 : std::hash<std::string>()(n.id));
+  // Below an element with an id, elements without one are told apart by their position: the
+  // child indices from that element down.
+  std::vector<uint32_t> outer_position;
   if (n.id.empty()) {
     n.gid = parent_gid;
+    position_.push_back(static_cast<uint32_t>(index));
   } else {
     global_ids_.push_back(parent_gid && !parent_gid->empty() ? *parent_gid + "/" + n.id : n.id);
     n.gid = &global_ids_.back();
     with_id_.push_back(&n);
+    outer_position.swap(position_);
+    if (app_.options().check_element_ids && !ids_seen_.insert(*n.gid).second) {
+      qWarning("kit: the id \"%s\" is given to more than one element in a frame; they share "
+               "their state",
+               n.gid->c_str());
+    }
   }
+  // The elements inside keep the nearest id, not a custom element's own key.
+  const std::string* inner_gid = n.gid;
   if (n.ia) {
     Interactivity& ia = *n.ia;
     if (ia.hover_style && hovered_keys_.count(n.key)) ia.hover_style->apply_to(n.style);
     for (const auto& [group, style] : ia.group_hover)
-      if (hovered_groups_.count(group)) style.apply_to(n.style);
+      if (group_hovered(group, n, path)) style.apply_to(n.style);
     if (ia.active_style && pressed_keys_.count(n.key)) ia.active_style->apply_to(n.style);
     if (ia.drag_over_style && drag_over_keys_.count(n.key)) ia.drag_over_style->apply_to(n.style);
     if (!ia.drag_over_typed.empty()) apply_drag_over(n);
   }
   if (CustomElement* c = n.custom()) {
+    if (n.id.empty()) {
+      // A custom element keeps state (and animations their start) under its position.
+      n.own_gid = parent_gid ? *parent_gid : std::string();
+      n.own_gid += "/#";
+      for (size_t i = 0; i < position_.size(); ++i) {
+        if (i) n.own_gid += '.';
+        n.own_gid += std::to_string(position_[i]);
+      }
+      n.gid = &n.own_gid;
+    }
     current_global_id_ = n.global_id();
     c->request_layout(n.style, *this, app_);
     if (hidden_depth_ == 0) customs_.push_back(&n);
@@ -250,10 +281,25 @@ void Window::resolve(std::shared_ptr<Node>& slot, uint64_t parent_key,
   path.push_back(&n);
   if (focused_ && n.ia && n.ia->focus && n.ia->focus.id() == *focused_) focus_path_ = path;
   for (size_t i = 0; i < n.children.size(); ++i) {
-    resolve(n.children[i], n.key, n.gid, i, n.text, path);
+    resolve(n.children[i], n.key, inner_gid, i, n.text, path);
   }
   path.pop_back();
   hidden_depth_ -= hidden;
+  if (n.id.empty()) {
+    position_.pop_back();
+  } else {
+    position_.swap(outer_position);
+  }
+}
+
+bool Window::group_hovered(const std::string& group, const Node& n,
+                           const std::vector<Node*>& ancestors) const {
+  // The nearest group of that name: the element itself, or the closest one around it.
+  auto named = [&](const Node& g) { return g.ia && g.ia->group == group; };
+  if (named(n)) return hovered_groups_.count(n.key) > 0;
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+    if (named(**it)) return hovered_groups_.count((*it)->key) > 0;
+  return false;
 }
 
 Size Window::measure_leaf(Node& leaf, std::optional<float> known_width,
@@ -368,6 +414,7 @@ std::shared_ptr<void>& Window::element_state_slot(const std::string& gid, std::t
   if (entry.type != type) {
     entry.type = type;
     entry.value.reset();
+    entry.owner = gid;
   }
   entry.frame = frames_drawn_;
   return entry.value;

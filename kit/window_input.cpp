@@ -128,12 +128,12 @@ bool Window::is_hovered(const Node* n) const {
 void Window::update_hover(bool notify) {
   auto hits = hit_test(mouse_);
   std::unordered_set<uint64_t> keys;
-  std::unordered_set<std::string> groups;
+  std::unordered_set<uint64_t> groups;
   std::unordered_set<const Node*> nodes;
   for (Node* n : hits) {
     keys.insert(n->key);
     nodes.insert(n);
-    if (n->ia && !n->ia->group.empty()) groups.insert(n->ia->group);
+    if (n->ia && !n->ia->group.empty()) groups.insert(n->key);
   }
   bool restyle = groups != hovered_groups_;
   for (uint64_t k : hover_style_keys_) {
