@@ -324,6 +324,7 @@ class Window : public LayoutHost {
   bool paint_pending_ = false;
   bool animation_requested_ = false;
   bool animation_timer_armed_ = false;
+  Instant animation_due_{};  // when the last animation frame was due
   bool in_frame_ = false;
   uint64_t frames_drawn_ = 0;
   Instant frame_time_{};

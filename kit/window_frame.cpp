@@ -171,8 +171,13 @@ void Window::draw_frame_now() {
       if (auto* screen = surface_->screen())
         hz = std::clamp(screen->refreshRate(), kMinRefreshRate, kMaxRefreshRate);
       // The next frame is due one refresh interval after this one started, however long this
-      // one took to draw.
-      Instant due = frame_time_ + milliseconds(1000.0 / hz);
+      // one took to draw. While frames follow each other, they keep to the times they were due
+      // (a frame that woke up late does not push the ones after it back); the first frame of
+      // an animation, or one after a frame longer than the interval, starts the count over.
+      Duration interval = milliseconds(1000.0 / hz);
+      Instant due = frame_time_ - animation_due_ <= interval ? animation_due_ + interval
+                                                             : frame_time_ + interval;
+      animation_due_ = due;
       Duration wait = std::max(Duration::zero(), due - app_.now());
       std::weak_ptr<bool> alive = alive_;
       app_.timer(wait).then([this, alive](const Unit&) {

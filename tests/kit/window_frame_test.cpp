@@ -19,9 +19,10 @@ namespace {
 
 class WindowFrameTest : public ::testing::Test {
  protected:
-  void open(std::function<Element(Window&, Context<Probe>&)> build) {
+  void open(std::function<Element(Window&, Context<Probe>&)> build, bool show = true) {
     WindowOptions options;
     options.size = {400, 300};
+    options.show = show;
     window_ = &app_.open_window(options, [&](Window&, App& app) {
       return app.new_entity<Probe>([&](Context<Probe>&) { return Probe{build}; });
     });
@@ -37,28 +38,35 @@ class WindowFrameTest : public ::testing::Test {
 };
 
 // A frame that takes long to draw does not push the next one back: the next animation frame is
-// due one refresh interval (60 a second offscreen) after the last one started.
-TEST_F(WindowFrameTest, TheNextAnimationFrameIsDueFromTheStartOfTheLast) {
+// due one refresh interval (60 a second offscreen) after the last one started, and a frame
+// drawn late keeps the frames after it to their times. The window is hidden, so frames are
+// drawn only here.
+TEST_F(WindowFrameTest, AnimationFramesKeepToTheRefreshInterval) {
   bool animate = false;
-  open([&](Window& w, Context<Probe>&) {
-    if (animate) {
-      w.request_animation_frame();
-      // The frame takes 5 ms to draw (the clock moves, nothing else runs).
-      dynamic_cast<VirtualClock&>(app_.executor().clock()).advance(milliseconds(5));
-    }
-    return div().size_full();
-  });
-  app_.run_until_idle();  // the window settles (shown, sized)
+  open(
+      [&](Window& w, Context<Probe>&) {
+        if (animate) {
+          w.request_animation_frame();
+          // The frame takes 5 ms to draw (the clock moves, nothing else runs).
+          dynamic_cast<VirtualClock&>(app_.executor().clock()).advance(milliseconds(5));
+        }
+        return div().size_full();
+      },
+      false);
+  app_.run_until_idle();
   animate = true;
-  window_->draw_frame();
-  uint64_t drawn = window_->frames_drawn();
-  // Due: asked for, or already drawn by the event loop.
-  auto due = [&] { return window_->needs_frame() || window_->frames_drawn() > drawn; };
-  ASSERT_FALSE(due());
-  app_.advance_clock(milliseconds(10));  // 15 ms after the start
-  EXPECT_FALSE(due());
-  app_.advance_clock(milliseconds(2));  // 17 ms after the start
-  EXPECT_TRUE(due());
+  window_->draw_frame();  // starts at 0, ends at 5
+  ASSERT_FALSE(window_->needs_frame());
+  app_.advance_clock(milliseconds(10));  // 15
+  EXPECT_FALSE(window_->needs_frame());
+  app_.advance_clock(milliseconds(2));  // 17: due at 16.7
+  EXPECT_TRUE(window_->needs_frame());
+  app_.advance_clock(milliseconds(2));
+  window_->draw_frame();  // starts late at 19, ends at 24
+  app_.advance_clock(milliseconds(9));  // 33
+  EXPECT_FALSE(window_->needs_frame());
+  app_.advance_clock(milliseconds(1));  // 34: due at 33.3, not 19 + 16.7
+  EXPECT_TRUE(window_->needs_frame());
 }
 
 // Elements without ids are told apart by their position under the nearest id: a row added to a
