@@ -34,10 +34,18 @@ struct AppOptions {
   std::string reduce_motion_env;
   // Virtual time and the recording platform fake, for tests.
   bool testing = false;
+  // Reports an id given to more than one element of a frame (a log line); on in debug builds
+  // and tests.
+#ifdef NDEBUG
+  bool check_element_ids = false;
+#else
+  bool check_element_ids = true;
+#endif
 
   static AppOptions for_testing() {
     AppOptions o;
     o.testing = true;
+    o.check_element_ids = true;
     return o;
   }
 };
@@ -88,9 +96,10 @@ class App {
     globals_.set<G>(std::move(value));
     registry_.global_changed(std::type_index(typeid(G)));
   }
+  // The global G; one that was never set ends the program with a message naming it.
   template <class G>
   const G& global() const {
-    return *globals_.get<G>();
+    return globals_.require<G>();
   }
   template <class G>
   bool has_global() const {
@@ -104,7 +113,7 @@ class App {
   template <class G, class F>
   void update_global(F&& f) {
     registry_.begin_update();
-    f(*globals_.get<G>(), *this);
+    f(globals_.require<G>(), *this);
     registry_.global_changed(std::type_index(typeid(G)));
     registry_.end_update();
   }

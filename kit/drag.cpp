@@ -116,18 +116,16 @@ void Window::apply_drag_over(Node& n) const {
 }
 
 void Window::dispatch_typed_drop(const DragPayload& payload) {
-  propagate_ = true;
-  auto nodes = interactive_;
-  for (auto it = nodes.rbegin(); it != nodes.rend() && propagate_; ++it) {
-    Node* n = *it;
-    if (!n->ia || !is_hovered(n)) continue;
-    auto listeners = n->ia->listeners.drop;
+  // Drops have bubble listeners only.
+  walk(hovered_path(), [&](Node& n, DispatchPhase phase) {
+    if (!n.ia || phase != DispatchPhase::Bubble) return;
+    auto listeners = n.ia->listeners.drop;
     for (auto& l : listeners) {
       if (l.type != payload.type()) continue;
       l.fn(payload, *this, app_);
       if (!propagate_) break;
     }
-  }
+  });
 }
 
 void Window::finish_drag() {
@@ -166,6 +164,8 @@ void Window::build_drag_view() {
   root.child(div().absolute().child(Element(std::move(view))));
   drag_root_ = root.node();
   std::vector<Node*> path;
+  // The drag view has ids of its own, apart from the window's.
+  ids_seen_.clear();
   resolve(drag_root_, kDragViewKey, nullptr, 0, root_ ? root_->text : TextStyle{}, path);
 }
 

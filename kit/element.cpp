@@ -3,6 +3,8 @@
 #include <memory_resource>
 #include <mutex>
 
+#include <QtGlobal>
+
 namespace kit {
 
 namespace {
@@ -25,6 +27,24 @@ class NodePool final : public std::pmr::memory_resource {
   std::pmr::unsynchronized_pool_resource pool_;
 };
 
+// A fresh copy of an element and everything inside it, as built (before any frame used it).
+std::shared_ptr<Node> clone_tree(const Node& n) {
+  auto c = make_node(n.kind);
+  c->fit = n.fit;
+  c->id = n.id;
+  c->style = n.style;
+  c->content = n.content;
+  if (n.ia) c->ia = std::make_unique<Interactivity>(*n.ia);
+  if (n.x) c->x = std::make_unique<NodeExtra>(*n.x);
+  c->children.reserve(n.children.size());
+  for (const auto& child : n.children) {
+    auto copy = clone_tree(*child);
+    copy->attached = true;
+    c->children.push_back(std::move(copy));
+  }
+  return c;
+}
+
 }  // namespace
 
 std::shared_ptr<Node> make_node(NodeKind kind) {
@@ -44,6 +64,15 @@ Element& Element::id(std::string id) {
 
 Element& Element::child(Element e) {
   if (!e.node_) return *this;
+  if (e.node_->attached) {
+    // An element placed twice is drawn twice: the second place gets a copy of its own.
+#ifndef NDEBUG
+    qWarning("kit: an element (id \"%s\") is placed in two parents; the second gets a copy",
+             e.node_->id.c_str());
+#endif
+    e.node_ = clone_tree(*e.node_);
+  }
+  e.node_->attached = true;
   if (node_->children.capacity() == 0) node_->children.reserve(4);
   node_->children.push_back(std::move(e.node_));
   return *this;
@@ -138,7 +167,12 @@ Element& Element::on_click(Handler<ClickEvent> fn) {
 }
 
 Element& Element::on_mouse_move(Handler<MouseMoveEvent> fn) {
-  node_->interactivity().listeners.mouse_move.push_back(std::move(fn));
+  node_->interactivity().listeners.mouse_move.push_back({DispatchPhase::Bubble, std::move(fn)});
+  return *this;
+}
+
+Element& Element::capture_mouse_move(Handler<MouseMoveEvent> fn) {
+  node_->interactivity().listeners.mouse_move.push_back({DispatchPhase::Capture, std::move(fn)});
   return *this;
 }
 
@@ -173,7 +207,12 @@ Element& Element::capture_key_down(Handler<KeyDownEvent> fn) {
 }
 
 Element& Element::on_key_up(Handler<KeyUpEvent> fn) {
-  node_->interactivity().listeners.key_up.push_back(std::move(fn));
+  node_->interactivity().listeners.key_up.push_back({DispatchPhase::Bubble, std::move(fn)});
+  return *this;
+}
+
+Element& Element::capture_key_up(Handler<KeyUpEvent> fn) {
+  node_->interactivity().listeners.key_up.push_back({DispatchPhase::Capture, std::move(fn)});
   return *this;
 }
 

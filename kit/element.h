@@ -108,9 +108,17 @@ struct Listeners {
     DispatchPhase phase;
     Handler<ScrollWheelEvent> fn;
   };
+  struct MouseMove {
+    DispatchPhase phase;
+    Handler<MouseMoveEvent> fn;
+  };
   struct Key {
     DispatchPhase phase;
     Handler<KeyDownEvent> fn;
+  };
+  struct KeyUp {
+    DispatchPhase phase;
+    Handler<KeyUpEvent> fn;
   };
   struct ActionListener {
     ActionTypeId type;
@@ -123,12 +131,12 @@ struct Listeners {
   std::vector<MouseUp> mouse_up;
   std::vector<MouseUpOut> mouse_up_out;
   std::vector<Handler<ClickEvent>> click;
-  std::vector<Handler<MouseMoveEvent>> mouse_move;
+  std::vector<MouseMove> mouse_move;
   std::vector<std::function<void(bool, Window&, App&)>> hover;
   std::vector<Wheel> wheel;
   std::vector<Handler<ModifiersChangedEvent>> modifiers_changed;
   std::vector<Key> key_down;
-  std::vector<Handler<KeyUpEvent>> key_up;
+  std::vector<KeyUp> key_up;
   std::vector<ActionListener> actions;
   std::vector<Handler<ExternalPaths>> drop_paths;
   std::vector<DropListener> drop;
@@ -191,6 +199,7 @@ struct Node {
   std::unique_ptr<NodeExtra> x;
   std::vector<std::shared_ptr<Node>> children;
   std::string content;  // the text, the picture path or the icon's asset path
+  bool attached = false;  // placed in a parent: placing it again places a copy
 
   // Per frame.
   TextStyle text;
@@ -221,7 +230,8 @@ std::shared_ptr<Node> make_node(NodeKind kind);
 // A handle to an element being built. Setters return the element, so calls chain:
 //   div().id("row").flex_row().gap(8).child(text("Hello")).on_click(...)
 // A frame takes its elements over (hover and pressed styles are laid into them): build a fresh
-// tree every frame rather than keeping elements from one frame to the next.
+// tree every frame rather than keeping elements from one frame to the next. An element placed in
+// a second parent is copied there, so it is drawn in both places.
 class Element : public Styled<Element> {
  public:
   Element();
@@ -256,6 +266,7 @@ class Element : public Styled<Element> {
   Element& on_mouse_up_out(MouseButton button, Handler<MouseUpEvent> fn);
   Element& on_click(Handler<ClickEvent> fn);
   Element& on_mouse_move(Handler<MouseMoveEvent> fn);
+  Element& capture_mouse_move(Handler<MouseMoveEvent> fn);
   Element& on_hover(std::function<void(bool, Window&, App&)> fn);
   Element& on_scroll_wheel(Handler<ScrollWheelEvent> fn);
   Element& capture_scroll_wheel(Handler<ScrollWheelEvent> fn);
@@ -263,6 +274,7 @@ class Element : public Styled<Element> {
   Element& on_key_down(Handler<KeyDownEvent> fn);
   Element& capture_key_down(Handler<KeyDownEvent> fn);
   Element& on_key_up(Handler<KeyUpEvent> fn);
+  Element& capture_key_up(Handler<KeyUpEvent> fn);
   Element& on_drop_paths(Handler<ExternalPaths> fn);
   // Style laid over the element while paths from another application are dragged over it.
   Element& drag_over_paths(const StyleFn& f);

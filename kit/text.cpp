@@ -255,10 +255,17 @@ std::shared_ptr<const ShapedText> TextSystem::shape_uncached(const std::string& 
 }
 
 void TextSystem::end_frame() {
-  shaped_prev_ = std::move(shaped_);
-  shaped_.clear();
-  advances_prev_ = std::move(advances_);
-  advances_.clear();
+  // Two generations: what was used since the last turn, and what was used before it. A full
+  // generation turns over, so what no window has used for a whole generation goes, whatever
+  // the number of windows sharing the cache.
+  if (shaped_.size() >= kShapedPerGeneration) {
+    shaped_prev_ = std::move(shaped_);
+    shaped_.clear();
+  }
+  if (advances_.size() >= kAdvancesPerGeneration) {
+    advances_prev_ = std::move(advances_);
+    advances_.clear();
+  }
 }
 
 void draw_text(QPainter& painter, const ShapedText& text, Point origin, const QColor& color) {

@@ -1,5 +1,5 @@
 // Text: fonts (Inter and JetBrains Mono), measuring, wrapping, truncation with "…", clamping to
-// lines, and shaped glyph runs cached across frames.
+// lines, and shaped glyph runs cached across frames and windows (bounded by a number of entries).
 #pragma once
 
 #include <memory>
@@ -49,7 +49,8 @@ class TextSystem {
   std::shared_ptr<const ShapedText> shape(const std::string& text, const TextStyle& style,
                                           float width);
 
-  // Keeps what was used in this frame and the last one; drops the rest.
+  // Called after each frame of any window: once the cache of shaped texts (or of advances) holds
+  // a full generation, what was not used since the generation before goes.
   void end_frame();
 
  private:
@@ -74,6 +75,9 @@ class TextSystem {
   QRawFont raw_font_at(const QRawFont& shaped, float size);
 
   static constexpr float kShapingSize = 64;
+  // Entries per generation: a generation holds the texts of several large windows.
+  static constexpr size_t kShapedPerGeneration = 8192;
+  static constexpr size_t kAdvancesPerGeneration = 32768;
 
   std::unordered_map<uint64_t, FontEntry> fonts_;
   std::unordered_map<Key, std::shared_ptr<const ShapedText>, KeyHash> shaped_, shaped_prev_;

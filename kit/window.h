@@ -185,8 +185,10 @@ class Window : public LayoutHost {
   // of the application and came back over this one. Nothing when no drag is under way.
   const DragPayload* active_drag() const;
 
-  // State kept under an element's global id for as long as the element keeps appearing;
-  // without an id, that of the custom element being laid out or painted.
+  // State kept under an element's global id for as long as the element keeps being laid out
+  // (painted or scrolled out of view) or asked for; without an id, that of the custom element
+  // being laid out or painted. A custom element without an id of its own has one made of its
+  // position: the child indices from the nearest element with an id.
   template <class T>
   std::shared_ptr<T> element_state(const std::string& global_id = {}) {
     auto& slot = element_state_slot(global_id.empty() ? current_global_id_ : global_id,
@@ -259,10 +261,22 @@ class Window : public LayoutHost {
   void collect_dispatch(Node& n);
   std::vector<Node*> hit_test(Point p) const;
   bool is_hovered(const Node* n) const;
+  // Whether the nearest group of that name around n (n itself, or one of its ancestors, root
+  // first) is hovered.
+  bool group_hovered(const std::string& group, const Node& n,
+                     const std::vector<Node*>& ancestors) const;
   void update_hover(bool notify);
   void update_cursor();
   std::shared_ptr<void>& element_state_slot(const std::string& gid, std::type_index type);
   std::vector<Node*> dispatch_path() const;
+  // The one walk of every event: the capture phase over the path from the root in, then
+  // `between` (true ends the walk, as handled), then the bubble phase from the target out.
+  // visit(node, phase) runs the node's listeners of that phase; the walk ends as soon as one
+  // stops propagation. True when the walk was ended before its end.
+  bool walk(const std::vector<Node*>& path, const std::function<void(Node&, DispatchPhase)>& visit,
+            const std::function<bool()>& between = {});
+  // The interactive elements under the pointer, root first (in paint order).
+  std::vector<Node*> hovered_path() const;
   void schedule_paint();
   void dispatch_drop(const ExternalDragEvent& e);
   void update_drag_over();
@@ -300,6 +314,8 @@ class Window : public LayoutHost {
   std::vector<FocusId> focus_ids_;  // the focus handles along the focus path, kept while rendering
   std::vector<Node*> customs_;      // custom elements, in tree order
   std::deque<std::string> global_ids_;
+  std::unordered_set<std::string_view> ids_seen_;  // the global ids of this frame, for checks
+  std::vector<uint32_t> position_;  // child indices from the nearest element with an id
   int hidden_depth_ = 0;
   std::vector<Handler<MouseMoveEvent>> window_mouse_move_;
   std::unordered_set<EntityId> rendered_views_;
@@ -311,6 +327,7 @@ class Window : public LayoutHost {
   bool paint_pending_ = false;
   bool animation_requested_ = false;
   bool animation_timer_armed_ = false;
+  Instant animation_due_{};  // when the last animation frame was due
   bool in_frame_ = false;
   uint64_t frames_drawn_ = 0;
   Instant frame_time_{};
@@ -321,7 +338,7 @@ class Window : public LayoutHost {
   Modifiers modifiers_;
   std::optional<MouseButton> pressed_button_;
   std::unordered_set<uint64_t> hovered_keys_;
-  std::unordered_set<std::string> hovered_groups_;
+  std::unordered_set<uint64_t> hovered_groups_;  // the keys of the hovered groups
   std::unordered_set<uint64_t> pressed_keys_;
   std::unordered_set<uint64_t> drag_over_keys_;
   std::unordered_set<uint64_t> pending_clicks_;
@@ -360,6 +377,7 @@ class Window : public LayoutHost {
     std::type_index type = std::type_index(typeid(void));
     std::shared_ptr<void> value;
     uint64_t frame = 0;
+    std::string owner;  // the global id the state was asked under
   };
   std::unordered_map<std::string, StateEntry> element_states_;
   std::string current_global_id_;

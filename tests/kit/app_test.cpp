@@ -123,5 +123,18 @@ TEST(App, PicturesDecodeInTheBackgroundAndCanBeEvicted) {
   EXPECT_TRUE(app.images().get(path));
 }
 
+struct NeverSetGlobal {
+  int value = 0;
+};
+
+TEST(AppDeathTest, ReadingAGlobalThatWasNeverSetNamesItsType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  App app(AppOptions::for_testing());
+  EXPECT_FALSE(app.has_global<NeverSetGlobal>());
+  EXPECT_DEATH(app.global<NeverSetGlobal>(), "kit::.*NeverSetGlobal");
+  EXPECT_DEATH(app.update_global<NeverSetGlobal>([](NeverSetGlobal& g, App&) { g.value = 1; }),
+               "NeverSetGlobal");
+}
+
 }  // namespace
 }  // namespace kit

@@ -65,5 +65,17 @@ TEST(Text, TruncationEndsWithAnEllipsisInsideTheWidth) {
   EXPECT_EQ(text.measure("a\nb\nc", s, std::nullopt, 1e6f).height, 3 * s.line_height_px());
 }
 
+// The cache is the application's: frames of other windows in between (each ending with
+// end_frame) do not drop a window's shaped text.
+TEST(Text, ShapedTextOutlivesTheFramesOfOtherWindows) {
+  TextSystem text;
+  auto mine = text.shape("Inbox", style(13), 100);
+  for (const char* other : {"Favourites", "Collections", "Tags"}) {
+    text.shape(other, style(13), 100);
+    text.end_frame();
+  }
+  EXPECT_EQ(text.shape("Inbox", style(13), 100), mine) << "still cached, not shaped again";
+}
+
 }  // namespace
 }  // namespace kit

@@ -1,0 +1,223 @@
+// The Qt host of a window: the top-level widget and its surface, geometry, activation, panels
+// and placement, and the menu bar.
+#include "kit/window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPointer>
+#include <QWindow>
+
+#include "kit/app.h"
+#include "kit/window_widget.h"
+
+namespace kit {
+
+Window::Window(App& app, WindowId id, const WindowOptions& options) : app_(app), id_(id) {
+  top_ = std::make_unique<detail::TopLevel>(*this);
+  surface_ = new detail::Surface(*this, top_.get());
+  top_->setCentralWidget(surface_);
+  top_->setWindowTitle(QString::fromStdString(options.title));
+  top_->resize(static_cast<int>(options.size.width), static_cast<int>(options.size.height));
+  if (options.min_size) set_min_size(*options.min_size);
+  if (!options.focus) top_->setAttribute(Qt::WA_ShowWithoutActivating);
+  kind_ = options.kind;
+  transparent_ = options.transparent;
+  if (kind_ == WindowKind::Panel) {
+    top_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::NoDropShadowWindowHint);
+    // Tool windows of an application that is not active hide on some systems; panels stay up.
+    top_->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+  }
+  if (transparent_) top_->setAttribute(Qt::WA_TranslucentBackground);
+  if (options.position) set_frame({*options.position, options.size});
+  if (options.show) {
+    if (options.focus) {
+      top_->show();
+    } else {
+      show_without_focus();
+    }
+  }
+}
+
+Window::~Window() {
+  *alive_ = false;
+  // The widgets stop calling back before anything else goes.
+  surface_->detach();
+  top_->detach();
+  // Views go before the widgets they might still reach.
+  root_.reset();
+  hitboxes_.clear();
+  interactive_.clear();
+  with_id_.clear();
+  focus_path_.clear();
+  root_view_ = {};
+  element_states_.clear();
+}
+
+QMainWindow* Window::qt_window() const {
+  return top_.get();
+}
+
+Size Window::viewport_size() const {
+  return {static_cast<float>(surface_->width()), static_cast<float>(surface_->height())};
+}
+
+float Window::scale_factor() const {
+  return static_cast<float>(surface_->devicePixelRatioF());
+}
+
+void Window::resize(Size size) {
+  // The frame around the surface (a menu bar) keeps its size.
+  QSize extra = top_->isVisible() ? top_->size() - surface_->size() : QSize(0, 0);
+  top_->resize(static_cast<int>(size.width) + extra.width(),
+               static_cast<int>(size.height) + extra.height());
+  surface_->resize(static_cast<int>(size.width), static_cast<int>(size.height));
+  refresh();
+}
+
+void Window::set_title(const std::string& title) {
+  top_->setWindowTitle(QString::fromStdString(title));
+}
+
+std::string Window::title() const {
+  return top_->windowTitle().toStdString();
+}
+
+void Window::set_min_size(Size size) {
+  top_->setMinimumSize(static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
+void Window::activate() {
+  top_->show();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) top_->raise();
+  top_->activateWindow();
+  surface_->setFocus();
+}
+
+bool Window::is_active() const {
+  return active_ || top_->isActiveWindow();
+}
+
+void Window::minimize() {
+  top_->showMinimized();
+}
+
+void Window::close() {
+  top_->close();
+}
+
+void Window::start_window_move() {
+  if (auto* handle = top_->windowHandle()) handle->startSystemMove();
+}
+
+void Window::titlebar_double_click() {
+  if (top_->isMaximized()) {
+    top_->showNormal();
+  } else {
+    top_->showMaximized();
+  }
+}
+
+bool Window::is_maximized() const {
+  return top_->isMaximized();
+}
+
+void Window::handle_activation(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  // Keys released while another window had the focus never reach this one: nothing is held.
+  if (!active) handle_modifiers(Modifiers{});
+  refresh();
+  auto listeners = activation_listeners_;
+  for (auto& [id, fn] : listeners) fn(active, *this, app_);
+}
+
+// Panels and placement.
+
+void Window::show(bool take_focus) {
+  if (take_focus) {
+    activate();
+  } else {
+    show_without_focus();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) top_->raise();
+  }
+  refresh();
+}
+
+void Window::show_without_focus() {
+  QPointer<QWidget> previous = QApplication::activeWindow();
+  top_->setAttribute(Qt::WA_ShowWithoutActivating);
+  top_->show();
+  // Where the system activates every window it shows (Qt's offscreen platform, some window
+  // managers), the window that had the focus takes it back.
+  if (previous && previous != top_.get()) previous->activateWindow();
+}
+
+void Window::hide() {
+  top_->hide();
+}
+
+bool Window::is_visible() const {
+  return top_->isVisible();
+}
+
+void Window::set_frame(const Bounds& frame) {
+  // The content may sit below a menu bar.
+  QSize extra = top_->isVisible() ? top_->size() - surface_->size() : QSize(0, 0);
+  QPoint origin(static_cast<int>(std::lround(frame.origin.x)),
+                static_cast<int>(std::lround(frame.origin.y)));
+  QSize size(static_cast<int>(std::lround(frame.size.width)),
+             static_cast<int>(std::lround(frame.size.height)));
+  top_->setGeometry(QRect(origin - surface_->pos(), size + extra));
+  surface_->resize(size);
+  refresh();
+}
+
+Bounds Window::frame() const {
+  QPoint origin = top_->geometry().topLeft() + surface_->pos();
+  return {{static_cast<float>(origin.x()), static_cast<float>(origin.y())}, viewport_size()};
+}
+
+Subscription Window::observe_activation(std::function<void(bool, Window&, App&)> fn) {
+  uint64_t id = ++last_activation_listener_;
+  activation_listeners_.emplace_back(id, std::move(fn));
+  std::weak_ptr<bool> alive = alive_;
+  return Subscription([this, alive, id] {
+    if (alive.expired()) return;
+    std::erase_if(activation_listeners_, [id](const auto& l) { return l.first == id; });
+  });
+}
+
+// Menus.
+
+void Window::install_menus(const std::vector<Menu>& menus, const Keymap& keymap) {
+  if (kind_ == WindowKind::Panel) return;
+  QMenuBar* bar = top_->menuBar();
+  bar->clear();
+  std::weak_ptr<bool> alive = alive_;
+  for (const auto& menu : menus) {
+    QMenu* m = bar->addMenu(QString::fromStdString(menu.title));
+    for (const auto& item : menu.items) {
+      if (item.kind == MenuItem::Kind::Separator) {
+        m->addSeparator();
+        continue;
+      }
+      QString label = QString::fromStdString(item.label);
+      if (const KeyBinding* b = keymap.menu_binding_for(item.action->type_id())) {
+        label += QLatin1Char('\t') + QString::fromStdString(b->keystroke.display());
+      }
+      QAction* a = m->addAction(label);
+      auto action = item.action;
+      QObject::connect(a, &QAction::triggered, [this, alive, action] {
+        if (!alive.expired()) dispatch_action(*action);
+      });
+    }
+  }
+}
+
+}  // namespace kit
