@@ -203,7 +203,7 @@ void ImageCache::schedule_pump() {
 
 void ImageCache::pump() {
   pump_scheduled_ = false;
-  while (running_ < decodes_in_flight_ && !pending_.empty()) {
+  while (jobs() < decodes_in_flight_ && !pending_.empty()) {
     std::string path = pending_.back();
     Entry& e = entries_.at(path);
     start(path, e);
@@ -403,6 +403,9 @@ bool ImageCache::draw(QPainter& painter, const std::string& path, const Bounds& 
   bool one_to_one = !r.any_nonzero() && std::lround(pl.source.width()) == dw &&
                     std::lround(pl.source.height()) == dh;
   if (one_to_one || img != e.image || scaling_.count(key)) return true;
+  // Decodes come first, and copies share their slots: a pile of copies of pictures scrolled
+  // past would hold up the pictures in view.
+  if (!pending_.empty() || jobs() >= decodes_in_flight_) return true;
   if (++misses_[key] < kDrawsBeforeScaledCopy) {
     if (misses_.size() > kRememberedMisses) misses_.clear();
     return true;
@@ -437,6 +440,7 @@ bool ImageCache::draw(QPainter& painter, const std::string& path, const Bounds& 
       })
       .then([this, key, path, img](const std::shared_ptr<const QImage>& out) {
         scaling_.erase(key);
+        pump();
         auto it = entries_.find(path);
         // Made from pixels that have since been replaced or dropped: of no use.
         if (it == entries_.end() || it->second.image != img) return;

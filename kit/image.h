@@ -30,7 +30,7 @@ class Executor;
 inline constexpr uint64_t kDropUndrawnAfterFrames = 3;
 // Bytes of decoded pictures (with their scaled copies) kept before the least recently drawn go.
 inline constexpr size_t kImageCacheBudget = size_t{512} << 20;
-// Decodes that run at once; the others wait, the newest request on top.
+// Decodes (and scaled copies) that run at once; the others wait, the newest request on top.
 inline constexpr size_t kDecodesInFlight = 4;
 // The longest side a picture is decoded at, whatever it is drawn at.
 inline constexpr int kLongestDecodedSide = 8192;
@@ -84,7 +84,7 @@ class ImageCache {
   // Bytes of pixels the cache keeps at most, the least recently drawn going first. Pictures
   // drawn in the frame being drawn stay even past it.
   void set_budget(size_t bytes);
-  // How many decodes run at once.
+  // How many decodes and scaled copies run at once.
   void set_decodes_in_flight(size_t count) { decodes_in_flight_ = count == 0 ? 1 : count; }
   // Replaces the file reader (tests count and order decodes with it).
   void set_decoder(Decoder decoder) { decoder_ = std::move(decoder); }
@@ -143,6 +143,8 @@ class ImageCache {
   void drop_pixels(const std::string& path, Entry& e);
   void erase_if_unused(const std::string& path);
   bool drawn_this_frame(const Entry& e) const;
+  // Decodes and scaled copies running.
+  size_t jobs() const { return running_ + scaling_.size(); }
   void trim();
   std::shared_ptr<const QImage> pixels(const std::string& path, Entry& e);
 
@@ -157,7 +159,7 @@ class ImageCache {
   std::unordered_map<const void*, uint64_t> window_frames_;
   const void* window_ = nullptr;
   std::unordered_map<std::string, int> misses_;
-  std::unordered_map<std::string, bool> scaling_;
+  std::unordered_map<std::string, bool> scaling_;  // scaled copies being made
   size_t bytes_ = 0;
   size_t budget_ = kImageCacheBudget;
   size_t decodes_in_flight_ = kDecodesInFlight;

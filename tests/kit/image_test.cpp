@@ -35,6 +35,7 @@ struct Tile {
   std::string path;
   Size size{40, 40};
   ObjectFit fit = ObjectFit::Cover;
+  float radius = 0;
 };
 
 class ImageTest : public ::testing::Test {
@@ -83,7 +84,8 @@ class ImageTest : public ::testing::Test {
                            .left(x)
                            .top(0)
                            .size(t.size.width, t.size.height)
-                           .object_fit(t.fit));
+                           .object_fit(t.fit)
+                           .rounded(t.radius));
             x += t.size.width;
           }
           return root;
@@ -310,6 +312,27 @@ TEST_F(ImageTest, ABudgetSmallerThanAFrameKeepsWhatTheFrameDraws) {
   QImage frame = w.draw_frame();
   EXPECT_EQ(frame.pixelColor(50, 50), QColor(Qt::red));
   EXPECT_EQ(frame.pixelColor(150, 50), QColor(Qt::green));
+}
+
+TEST_F(ImageTest, ScaledCopiesWaitWhilePicturesWaitToDecode) {
+  std::string a = write("a.png", {100, 100}, Qt::red);
+  std::string b = write("b.png", {100, 100}, Qt::green);
+  constexpr size_t kPictureBytes = 100 * 100 * 4;
+  ImageCache& cache = app_.images();
+  // Rounded corners: drawn again at one size, the picture is worth a ready-made copy.
+  Tile rounded{a, {100, 100}, ObjectFit::Cover, 10};
+  tiles_ = {rounded};
+  Window& w = open();
+  w.draw_frame();
+  app_.run_until_idle();
+  w.draw_frame();
+  tiles_ = {{b, {100, 100}}, rounded};
+  w.draw_frame();  // b waits while a is drawn again
+  app_.run_until_idle();
+  EXPECT_EQ(cache.bytes(), 2 * kPictureBytes) << "no copy was made while b waited";
+  w.draw_frame();
+  app_.run_until_idle();
+  EXPECT_GT(cache.bytes(), 2 * kPictureBytes) << "the copy, once nothing waits";
 }
 
 TEST_F(ImageTest, OldPixelsShowUntilTheNewDecodeIsReady) {
