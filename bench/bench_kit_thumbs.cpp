@@ -1,5 +1,5 @@
 // Measures how long the tiles in view wait for their pictures after a fast scroll: 3,000
-// distinct 256 x 256 JPEG thumbnails in a grid of 176 px tiles at 1440 x 900, scrolled two rows
+// distinct 256 x 256 JPEG thumbnails in a grid of 176 px tiles at 1440 x 900, scrolled four rows
 // a frame (frames on the real clock, 60 a second) from one end to the other, then stopped. The
 // wait runs from the stop until every tile in view shows its picture; the median of five
 // scrolls is printed as "kit.thumb_wait_ms: X", with the decodes still waiting at the stop as
@@ -33,7 +33,7 @@ constexpr float kGap = 8;
 constexpr float kPitch = kTile + kGap;
 constexpr float kPadding = 16;
 constexpr Size kWindow{1440, 900};
-constexpr int kRowsPerFrame = 2;
+constexpr int kRowsPerFrame = 4;
 constexpr auto kFrame = std::chrono::microseconds(16667);
 constexpr auto kEventPoll = std::chrono::microseconds(500);
 constexpr int kScrolls = 5;

@@ -62,6 +62,13 @@ int device_px(float logical, float scale_factor) {
   return static_cast<int>(std::ceil(static_cast<double>(logical) * scale_factor - kSizeEpsilon));
 }
 
+// Whether a decode aimed at `done` is at least as large as one aimed at `want` would be.
+bool serves(const DecodeTarget& done, const DecodeTarget& want, QSize natural) {
+  if (!natural.isValid()) return done.merged(want) == done;
+  QSize need = want.decoded_size(natural);
+  return need.boundedTo(done.decoded_size(natural)) == need;
+}
+
 size_t bytes_of(const std::shared_ptr<const QImage>& image) {
   return image ? static_cast<size_t>(image->sizeInBytes()) : 0;
 }
@@ -161,12 +168,7 @@ ImageCache::Entry& ImageCache::ask(const std::string& path, std::optional<Decode
   }
   if (e.fresh && (e.failed || !target || satisfied(e, *target))) return e;
   // A running decode that will serve the target is waited for.
-  if (e.running && (!target || (e.natural.isValid() ? target->decoded_size(e.natural).boundedTo(
-                                                          e.running->decoded_size(e.natural)) ==
-                                                          target->decoded_size(e.natural)
-                                                    : e.running->merged(*target) == *e.running))) {
-    return e;
-  }
+  if (e.running && (!target || serves(*e.running, *target, e.natural))) return e;
   if (target) e.want = e.want ? e.want->merged(*target) : *target;
   if (e.queued) {
     // Asked again: back on top.
