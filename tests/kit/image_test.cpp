@@ -248,6 +248,31 @@ TEST_F(ImageTest, PicturesDecodeAtTheSizeTheyAreDrawnAt) {
   }
 }
 
+TEST_F(ImageTest, LayoutSeesThePicturesOwnSizeWhateverSizeItDecodedAt) {
+  std::string path = write("wide.png", {400, 200}, Qt::green);
+  tiles_ = {{path, {50, 50}}};
+  Window& small = open();
+  small.draw_frame();
+  app_.run_until_idle();
+  ASSERT_EQ(app_.images().decoded_size(path), QSize(100, 50));
+
+  WindowOptions options;
+  options.size = {600, 400};
+  options.show = false;
+  Window& w = app_.open_window(options, [&](Window&, App& app) {
+    return app.new_entity<Probe>([&](Context<Probe>&) {
+      return Probe([&](Window&) {
+        return div().size_full().child(div().flex_row().items_start().child(img(path).id("own")));
+      });
+    });
+  });
+  w.resize(options.size);
+  w.draw_frame();
+  ASSERT_TRUE(w.element_bounds("own"));
+  EXPECT_EQ(w.element_bounds("own")->size.width, 400);
+  EXPECT_EQ(w.element_bounds("own")->size.height, 200);
+}
+
 TEST_F(ImageTest, ALargerDrawDecodesAgainAndASmallerOneReusesThePixels) {
   std::string path = write("big.png", {800, 400}, Qt::green);
   tiles_ = {{path, {50, 50}}};
