@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -358,6 +359,35 @@ TEST_F(ImageTest, ScaledCopiesWaitWhilePicturesWaitToDecode) {
   w.draw_frame();
   app_.run_until_idle();
   EXPECT_GT(cache.bytes(), 2 * kPictureBytes) << "the copy, once nothing waits";
+}
+
+TEST_F(ImageTest, ABrokenFileFailsOnceAndIsNotReadAgainEveryFrame) {
+  std::string bad = (dir_.path() + "/bad.jpg").toStdString();
+  {
+    QFile f(QString::fromStdString(bad));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xff\xd8\xff\xe0 not a picture after all");
+  }
+  std::string good = write("good.png", {40, 40}, Qt::green);
+  tiles_ = {{bad}, {good}};
+  Window& w = open();
+  for (int i = 0; i < 3; ++i) {
+    w.draw_frame();
+    app_.run_until_idle();
+  }
+  EXPECT_TRUE(app_.images().failed(bad));
+  EXPECT_EQ(log_->taken().size(), 2u);
+  QImage frame = w.draw_frame();
+  EXPECT_EQ(frame.pixelColor(20, 20), QColor(Qt::black));
+  EXPECT_EQ(frame.pixelColor(60, 20), QColor(Qt::green));
+  // Replaced and evicted, it is read again.
+  write("bad.jpg", {40, 40}, Qt::blue);
+  app_.images().evict(bad);
+  w.draw_frame();
+  app_.run_until_idle();
+  EXPECT_FALSE(app_.images().failed(bad));
+  QColor now = w.draw_frame().pixelColor(20, 20);
+  EXPECT_TRUE(now.blue() > 240 && now.red() < 16 && now.green() < 16) << "blue, as a JPEG keeps it";
 }
 
 TEST_F(ImageTest, OldPixelsShowUntilTheNewDecodeIsReady) {
