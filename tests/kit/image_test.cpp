@@ -24,7 +24,6 @@ namespace {
 struct DecodeLog {
   std::mutex mutex;
   std::vector<std::string> paths;
-  std::vector<DecodeTarget> targets;
 
   std::vector<std::string> taken() {
     std::lock_guard lock(mutex);
@@ -48,7 +47,6 @@ class ImageTest : public ::testing::Test {
       {
         std::lock_guard lock(log->mutex);
         log->paths.push_back(path);
-        log->targets.push_back(target);
       }
       return ImageCache::decode(path, target);
     });
