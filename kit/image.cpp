@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,7 +14,18 @@
 namespace kit {
 namespace {
 
-constexpr int kLongestSide = 8192;
+// Megabytes one picture's pixels may take while it is read.
+constexpr int kReadAllocationLimitMb = 512;
+// Scaled copies kept per picture (a picture is rarely drawn at more sizes at once).
+constexpr size_t kScaledCopiesPerPicture = 2;
+// A size drawn this many times gets a scaled copy; fewer (a frame of an animation) does not.
+constexpr int kDrawsBeforeScaledCopy = 2;
+// Sizes drawn too rarely to be scaled are forgotten past this many.
+constexpr size_t kRememberedMisses = 4096;
+// Budget-dropped pixels are looked for again past this many remembered ones.
+constexpr size_t kGhostsBeforeSweep = 1024;
+// Decoded sizes are rounded up, but not for float noise.
+constexpr double kSizeEpsilon = 1e-4;
 
 struct Placement {
   QRectF target;
@@ -46,94 +58,304 @@ Corners<float> fit_radii(const Corners<float>& r, const QRectF& target) {
           std::min(r.bottom_left, cap)};
 }
 
-}  // namespace
-
-ImageCache::ImageCache(Executor& executor) : executor_(executor) {
-  QImageReader::setAllocationLimit(512);
+int device_px(float logical, float scale_factor) {
+  return static_cast<int>(std::ceil(static_cast<double>(logical) * scale_factor - kSizeEpsilon));
 }
 
-std::shared_ptr<const QImage> ImageCache::decode(const std::string& path) {
+// Whether a decode aimed at `done` is at least as large as one aimed at `want` would be.
+bool serves(const DecodeTarget& done, const DecodeTarget& want, QSize natural) {
+  if (!natural.isValid()) return done.merged(want) == done;
+  QSize need = want.decoded_size(natural);
+  return need.boundedTo(done.decoded_size(natural)) == need;
+}
+
+size_t bytes_of(const std::shared_ptr<const QImage>& image) {
+  return image ? static_cast<size_t>(image->sizeInBytes()) : 0;
+}
+
+}  // namespace
+
+DecodeTarget DecodeTarget::merged(const DecodeTarget& other) const {
+  if (box.isEmpty() || other.box.isEmpty()) return {};
+  if (cover == other.cover) return {box.expandedTo(other.box), cover};
+  // One covers and one fits: covering the larger box serves both.
+  return {box.expandedTo(other.box), true};
+}
+
+QSize DecodeTarget::decoded_size(QSize natural) const {
+  if (natural.isEmpty()) return natural;
+  double w = natural.width(), h = natural.height();
+  double scale = static_cast<double>(kLongestDecodedSide) / std::max(w, h);
+  if (!box.isEmpty()) {
+    double sx = box.width() / w, sy = box.height() / h;
+    scale = std::min(scale, cover ? std::max(sx, sy) : std::min(sx, sy));
+  }
+  if (scale >= 1) return natural;
+  return {std::max(1, static_cast<int>(std::ceil(w * scale - kSizeEpsilon))),
+          std::max(1, static_cast<int>(std::ceil(h * scale - kSizeEpsilon)))};
+}
+
+ImageCache::ImageCache(Executor& executor)
+    : executor_(executor), decoder_([](const std::string& path, const DecodeTarget& target) {
+        return decode(path, target);
+      }) {
+  QImageReader::setAllocationLimit(kReadAllocationLimitMb);
+}
+
+Decoded ImageCache::decode(const std::string& path, const DecodeTarget& target) {
   QImageReader reader(QString::fromStdString(path));
   reader.setAutoTransform(true);
-  QSize size = reader.size();
-  if (size.isValid() && std::max(size.width(), size.height()) > kLongestSide) {
-    reader.setScaledSize(size.scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio));
+  // Scaling happens before the orientation is applied: a quarter turn swaps the sides.
+  bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+  QSize natural = reader.size();
+  if (turned) natural.transpose();
+  if (natural.isValid()) {
+    QSize size = target.decoded_size(natural);
+    if (size != natural) reader.setScaledSize(turned ? size.transposed() : size);
   }
   QImage img = reader.read();
-  if (img.isNull()) return nullptr;
+  if (img.isNull()) return {nullptr, natural.isValid() ? natural : QSize()};
+  if (!natural.isValid()) natural = img.size();
   if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_RGB32) {
     img = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                     : QImage::Format_RGB32);
   }
-  return std::make_shared<const QImage>(std::move(img));
+  return {std::make_shared<const QImage>(std::move(img)), natural};
 }
 
-std::shared_ptr<const QImage> ImageCache::get(const std::string& path) {
+// Frames.
+
+void ImageCache::begin_frame(const void* window) {
+  window_ = window;
+  ++window_frames_[window];
+}
+
+void ImageCache::end_frame() {
+  const void* window = window_;
+  window_ = nullptr;
+  if (!window) return;
+  uint64_t now = window_frames_[window];
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    std::string path = *it++;
+    Entry& e = entries_.at(path);
+    if (e.window != window || e.frame + kDropUndrawnAfterFrames > now) continue;
+    unqueue(e);
+    erase_if_unused(path);
+  }
+}
+
+bool ImageCache::drawn_this_frame(const Entry& e) const {
+  if (!e.window) return false;
+  auto it = window_frames_.find(e.window);
+  return it != window_frames_.end() && it->second == e.frame;
+}
+
+// Requests.
+
+bool ImageCache::satisfied(const Entry& e, const DecodeTarget& target) const {
+  if (!e.fresh || !e.image) return false;
+  QSize need = target.decoded_size(e.natural);
+  return e.image->width() >= need.width() && e.image->height() >= need.height();
+}
+
+ImageCache::Entry& ImageCache::ask(const std::string& path, std::optional<DecodeTarget> target,
+                                   bool drawn) {
   auto [it, inserted] = entries_.try_emplace(path);
   Entry& e = it->second;
-  e.last_use = ++use_clock_;
-  if (!inserted) return e.state == Entry::State::Ready ? e.image : nullptr;
-
-  e.generation = ++generation_;
-  ++decoding_;
-  uint64_t gen = e.generation;
-  executor_.background([path] { return decode(path); })
-      .then([this, path, gen](const std::shared_ptr<const QImage>& img) {
-        --decoding_;
-        auto found = entries_.find(path);
-        if (found == entries_.end() || found->second.generation != gen) return;
-        found->second.state = img ? Entry::State::Ready : Entry::State::Failed;
-        found->second.image = img;
-        trim();
-        if (on_ready_) on_ready_();
-      });
-  return nullptr;
+  if (drawn || inserted) {
+    e.window = window_;
+    e.frame = window_ ? window_frames_[window_] : 0;
+  }
+  if (e.fresh && (e.failed || !target || satisfied(e, *target))) return e;
+  // A running decode that will serve the target is waited for.
+  if (e.running && (!target || serves(*e.running, *target, e.natural))) return e;
+  if (target) e.want = e.want ? e.want->merged(*target) : *target;
+  if (e.queued) {
+    // Asked again: back on top.
+    if (drawn) pending_.splice(pending_.end(), pending_, e.queue_at);
+  } else {
+    e.queue_at = pending_.insert(pending_.end(), path);
+    e.queued = true;
+    schedule_pump();
+  }
+  return e;
 }
 
-bool ImageCache::failed(const std::string& path) const {
+void ImageCache::unqueue(Entry& e) {
+  if (!e.queued) return;
+  pending_.erase(e.queue_at);
+  e.queued = false;
+  e.want.reset();
+}
+
+void ImageCache::erase_if_unused(const std::string& path) {
   auto it = entries_.find(path);
-  return it != entries_.end() && it->second.state == Entry::State::Failed;
+  if (it == entries_.end()) return;
+  const Entry& e = it->second;
+  if (e.image || e.queued || e.running || e.failed) return;
+  entries_.erase(it);
 }
 
-void ImageCache::evict(const std::string& path) {
-  entries_.erase(path);
-  for (auto it = scaled_.begin(); it != scaled_.end();) {
-    if (it->second.path == path) {
-      scaled_bytes_ -= static_cast<size_t>(it->second.image->sizeInBytes());
-      scaled_lru_.erase(it->second.lru);
-      it = scaled_.erase(it);
+void ImageCache::schedule_pump() {
+  if (pump_scheduled_) return;
+  pump_scheduled_ = true;
+  // After the frame that asked: its draws have said at what size.
+  executor_.post([this] { pump(); });
+}
+
+void ImageCache::pump() {
+  pump_scheduled_ = false;
+  while (jobs() < decodes_in_flight_ && !pending_.empty()) {
+    std::string path = pending_.back();
+    Entry& e = entries_.at(path);
+    start(path, e);
+  }
+}
+
+void ImageCache::start(const std::string& path, Entry& e) {
+  DecodeTarget target = e.want.value_or(DecodeTarget{});
+  unqueue(e);
+  uint64_t ticket = ++tickets_;
+  e.running = target;
+  e.running_ticket = ticket;
+  ++running_;
+  executor_.background([decoder = decoder_, path, target] { return decoder(path, target); })
+      .then([this, path, ticket](const Decoded& result) {
+        --running_;
+        finish(path, ticket, result);
+        pump();
+      });
+}
+
+void ImageCache::finish(const std::string& path, uint64_t ticket, const Decoded& result) {
+  auto it = entries_.find(path);
+  if (it == entries_.end()) return;
+  Entry& e = it->second;
+  if (e.running_ticket == ticket) e.running.reset();
+  if (ticket <= e.accepted_ticket) {
+    erase_if_unused(path);
+    return;
+  }
+  e.accepted_ticket = ticket;
+  e.fresh = true;
+  e.failed = !result.image;
+  if (result.natural.isValid()) e.natural = result.natural;
+  ghosts_.erase(path);
+  e.image = result.image;
+  e.scaled.clear();
+  set_bytes(e, bytes_of(e.image));
+  if (e.image) {
+    if (e.in_lru) {
+      lru_.splice(lru_.begin(), lru_, e.lru_at);
     } else {
-      ++it;
+      e.lru_at = lru_.insert(lru_.begin(), path);
+      e.in_lru = true;
     }
+  } else if (e.in_lru) {
+    lru_.erase(e.lru_at);
+    e.in_lru = false;
+  }
+  trim();
+  if (on_ready_) on_ready_();
+}
+
+// Pixels and the budget.
+
+void ImageCache::set_bytes(Entry& e, size_t bytes) {
+  bytes_ = bytes_ - e.bytes + bytes;
+  e.bytes = bytes;
+}
+
+void ImageCache::drop_pixels(const std::string& path, Entry& e) {
+  if (e.image) {
+    ghosts_[path] = e.image;
+    if (ghosts_.size() > kGhostsBeforeSweep) {
+      std::erase_if(ghosts_, [](const auto& kv) { return kv.second.expired(); });
+    }
+  }
+  e.image.reset();
+  e.scaled.clear();
+  e.fresh = false;
+  set_bytes(e, 0);
+  if (e.in_lru) {
+    lru_.erase(e.lru_at);
+    e.in_lru = false;
   }
 }
 
 void ImageCache::trim() {
-  auto bytes = [&] {
-    size_t total = 0;
-    for (auto& [p, e] : entries_)
-      if (e.image) total += static_cast<size_t>(e.image->sizeInBytes());
-    return total;
-  };
-  size_t total = bytes();
-  while (total > budget_) {
-    auto oldest = entries_.end();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->second.image &&
-          (oldest == entries_.end() || it->second.last_use < oldest->second.last_use))
-        oldest = it;
-    }
-    if (oldest == entries_.end()) break;
-    total -= static_cast<size_t>(oldest->second.image->sizeInBytes());
-    std::string path = oldest->first;
-    evict(path);
+  while (bytes_ > budget_ && !lru_.empty()) {
+    std::string path = lru_.back();
+    Entry& e = entries_.at(path);
+    // What this frame drew stays: dropping it would decode it again at once.
+    if (drawn_this_frame(e)) break;
+    drop_pixels(path, e);
+    erase_if_unused(path);
   }
 }
 
+void ImageCache::set_budget(size_t bytes) {
+  budget_ = bytes;
+  trim();
+}
+
+std::shared_ptr<const QImage> ImageCache::pixels(const std::string& path, Entry& e) {
+  if (e.image) return e.image;
+  auto ghost = ghosts_.find(path);
+  if (ghost == ghosts_.end()) return nullptr;
+  auto held = ghost->second.lock();
+  if (!held) ghosts_.erase(ghost);
+  return held;
+}
+
+// Queries.
+
+std::shared_ptr<const QImage> ImageCache::get(const std::string& path) {
+  Entry& e = ask(path, std::nullopt, false);
+  return e.fresh && !e.failed ? e.image : nullptr;
+}
+
+std::optional<QSize> ImageCache::natural_size(const std::string& path) {
+  Entry& e = ask(path, std::nullopt, false);
+  if (e.natural.isValid() && !(e.fresh && e.failed)) return e.natural;
+  return std::nullopt;
+}
+
+bool ImageCache::failed(const std::string& path) const {
+  auto it = entries_.find(path);
+  return it != entries_.end() && it->second.fresh && it->second.failed;
+}
+
+QSize ImageCache::decoded_size(const std::string& path) const {
+  auto it = entries_.find(path);
+  if (it == entries_.end() || !it->second.image) return {};
+  return it->second.image->size();
+}
+
+void ImageCache::evict(const std::string& path) {
+  auto it = entries_.find(path);
+  if (it == entries_.end()) return;
+  Entry& e = it->second;
+  // Decodes already running read the file as it was.
+  e.accepted_ticket = tickets_;
+  e.running.reset();
+  e.fresh = false;
+  e.failed = false;
+  erase_if_unused(path);
+}
+
+// Drawing.
+
 bool ImageCache::draw(QPainter& painter, const std::string& path, const Bounds& bounds,
                       ObjectFit fit, const Corners<float>& radii, float scale_factor) {
-  auto img = get(path);
-  if (!img || img->isNull() || bounds.empty()) return false;
+  if (bounds.empty()) return false;
+  DecodeTarget target{QSize(device_px(bounds.size.width, scale_factor),
+                            device_px(bounds.size.height, scale_factor)),
+                      fit != ObjectFit::Contain};
+  Entry& e = ask(path, target, true);
+  if (e.in_lru) lru_.splice(lru_.begin(), lru_, e.lru_at);
+  auto img = pixels(path, e);
+  if (!img || img->isNull()) return false;
   Placement pl = place(bounds, QSizeF(img->size()), fit);
   int dw = static_cast<int>(std::lround(pl.target.width() * scale_factor));
   int dh = static_cast<int>(std::lround(pl.target.height() * scale_factor));
@@ -148,10 +370,12 @@ bool ImageCache::draw(QPainter& painter, const std::string& path, const Bounds& 
          std::to_string(std::lround(r.bottom_right * scale_factor)) + ',' +
          std::to_string(std::lround(r.bottom_left * scale_factor));
 
-  if (auto it = scaled_.find(key); it != scaled_.end()) {
-    scaled_lru_.splice(scaled_lru_.begin(), scaled_lru_, it->second.lru);
-    painter.drawImage(pl.target, *it->second.image);
-    return true;
+  if (img == e.image) {
+    for (const Scaled& s : e.scaled) {
+      if (s.key != key) continue;
+      painter.drawImage(pl.target, *s.image);
+      return true;
+    }
   }
 
   // Not scaled yet: draw from the decoded picture now, and scale it in the background.
@@ -176,16 +400,20 @@ bool ImageCache::draw(QPainter& painter, const std::string& path, const Bounds& 
   }
   painter.restore();
 
-  // A size asked for once (a frame of an animation) is not worth a scaled copy; a size asked
-  // for again is.
-  if (scaling_.count(key)) return true;
-  if (++misses_[key] < 2) {
-    if (misses_.size() > 4096) misses_.clear();
+  // Only the cache's own current pixels get scaled copies, and only at sizes asked for again;
+  // pixels already at the device size without corners draw as fast as a copy would.
+  bool one_to_one = !r.any_nonzero() && std::lround(pl.source.width()) == dw &&
+                    std::lround(pl.source.height()) == dh;
+  if (one_to_one || img != e.image || scaling_.count(key)) return true;
+  // Decodes come first, and copies share their slots: a pile of copies of pictures scrolled
+  // past would hold up the pictures in view.
+  if (!pending_.empty() || jobs() >= decodes_in_flight_) return true;
+  if (++misses_[key] < kDrawsBeforeScaledCopy) {
+    if (misses_.size() > kRememberedMisses) misses_.clear();
     return true;
   }
   misses_.erase(key);
   scaling_[key] = true;
-  uint64_t gen = entries_[path].generation;
   QRect source = pl.source.toAlignedRect().intersected(img->rect());
   Corners<float> rd{r.top_left * scale_factor, r.top_right * scale_factor,
                     r.bottom_right * scale_factor, r.bottom_left * scale_factor};
@@ -212,19 +440,23 @@ bool ImageCache::draw(QPainter& painter, const std::string& path, const Bounds& 
         out.setDevicePixelRatio(scale_factor);
         return std::make_shared<const QImage>(std::move(out));
       })
-      .then([this, key, path, gen](const std::shared_ptr<const QImage>& out) {
+      .then([this, key, path, img](const std::shared_ptr<const QImage>& out) {
         scaling_.erase(key);
-        auto e = entries_.find(path);
-        if (e == entries_.end() || e->second.generation != gen || scaled_.count(key)) return;
-        scaled_lru_.push_front(key);
-        scaled_.emplace(key, Scaled{out, path, scaled_lru_.begin()});
-        scaled_bytes_ += static_cast<size_t>(out->sizeInBytes());
-        while (scaled_bytes_ > scaled_budget_ && !scaled_lru_.empty()) {
-          auto victim = scaled_.find(scaled_lru_.back());
-          scaled_bytes_ -= static_cast<size_t>(victim->second.image->sizeInBytes());
-          scaled_.erase(victim);
-          scaled_lru_.pop_back();
+        pump();
+        auto it = entries_.find(path);
+        // Made from pixels that have since been replaced or dropped: of no use.
+        if (it == entries_.end() || it->second.image != img) return;
+        Entry& e = it->second;
+        for (const Scaled& s : e.scaled)
+          if (s.key == key) return;
+        size_t bytes = e.bytes + bytes_of(out);
+        e.scaled.push_back({key, out});
+        if (e.scaled.size() > kScaledCopiesPerPicture) {
+          bytes -= bytes_of(e.scaled.front().image);
+          e.scaled.erase(e.scaled.begin());
         }
+        set_bytes(e, bytes);
+        trim();
       });
   return true;
 }

@@ -121,6 +121,7 @@ void Window::draw_frame_now() {
   frame_time_ = app_.now();
   ++frames_drawn_;
 
+  app_.images().begin_frame(this);
   build_tree();
   build_drag_view();
   Size vp = viewport_size();
@@ -146,6 +147,7 @@ void Window::draw_frame_now() {
     paint_drag_view(p);
   }
   app_.text_system().end_frame();
+  app_.images().end_frame();
   // State goes with its element: kept while the element is laid out (painted or not), or while
   // someone asked for it in this frame.
   std::unordered_set<std::string_view> laid_out;
@@ -314,9 +316,9 @@ Size Window::measure_leaf(Node& leaf, std::optional<float> known_width,
     case NodeKind::Text:
       return app_.text_system().measure(leaf.content, leaf.text, known_width, available_width);
     case NodeKind::Image: {
-      auto img = app_.images().get(leaf.content);
-      if (!img || img->isNull()) return {};
-      float iw = static_cast<float>(img->width()), ih = static_cast<float>(img->height());
+      auto natural = app_.images().natural_size(leaf.content);
+      if (!natural) return {};
+      float iw = static_cast<float>(natural->width()), ih = static_cast<float>(natural->height());
       if (known_width) return {*known_width, *known_width * ih / iw};
       if (known_height) return {*known_height * iw / ih, *known_height};
       return {iw, ih};

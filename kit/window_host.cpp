@@ -183,6 +183,16 @@ Bounds Window::frame() const {
   return {{static_cast<float>(origin.x()), static_cast<float>(origin.y())}, viewport_size()};
 }
 
+void Window::centre_in(const Bounds& area) {
+  const QRect target(static_cast<int>(std::lround(area.origin.x)),
+                     static_cast<int>(std::lround(area.origin.y)),
+                     static_cast<int>(std::lround(area.size.width)),
+                     static_cast<int>(std::lround(area.size.height)));
+  QRect outer = top_->frameGeometry();
+  outer.moveCenter(target.center());
+  top_->move(outer.topLeft());
+}
+
 Subscription Window::observe_activation(std::function<void(bool, Window&, App&)> fn) {
   uint64_t id = ++last_activation_listener_;
   activation_listeners_.emplace_back(id, std::move(fn));
