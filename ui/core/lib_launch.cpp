@@ -58,6 +58,11 @@ void handle_new_window(kit::App& app) {
   open_main_window(app, app.global<model::LibraryHandle>().model);
 }
 
+void handle_later_start(kit::App& app) {
+  logger()->info("later start: showing the library window");
+  show_library(app);
+}
+
 namespace {
 
 // Everything the library does not need: icon, theme, key map, Quit, preferences, primary run.
