@@ -166,6 +166,11 @@ void Window::defer(std::function<void(Window&, App&)> f) {
   deferred_.push_back(std::move(f));
 }
 
+void Window::after_next_frame(std::function<void(Window&, App&)> f) {
+  deferred_.push_back(std::move(f));
+  refresh();
+}
+
 Size Window::viewport_size() const {
   return {static_cast<float>(surface_->width()), static_cast<float>(surface_->height())};
 }
