@@ -95,15 +95,19 @@ class RunningProgram {
 
   // Waits until the output holds `count` times `part`: true then, false when the run ended or
   // the generous limit for a stuck run passed first.
-  bool wait_for(const std::string& part, size_t count = 1) const {
+  bool wait_for(const std::string& part, size_t count = 1) {
     constexpr auto kStep = std::chrono::milliseconds(20);
     constexpr int kSteps = 1500;
     for (int step = 0; step < kSteps; ++step) {
       if (count_of(out(), part) >= count) return true;
-      if (pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) != 0) return count_of(out(), part) >= count;
+      if (pid_ <= 0) break;
+      if (waitpid(pid_, nullptr, WNOHANG) != 0) {
+        pid_ = -1;  // ended and reaped: its id is no longer ours to signal
+        break;
+      }
       std::this_thread::sleep_for(kStep);
     }
-    return false;
+    return count_of(out(), part) >= count;
   }
 
  private:
