@@ -112,9 +112,20 @@ double open_load_ms(const fs::path& root, const fs::path& home) {
   return std::strtod(out.c_str() + out.find("open_ms: ") + 9, nullptr);
 }
 
-// From the start of the program's process to its first frame.
+// From the start of the program's process to its first frame, which must show the library's
+// items: a frame of an empty list is no start-up.
 double first_frame_ms(const fs::path& root, const fs::path& home) {
-  return run_self({"--child", root.string()}, home, "first frame:").marker_ms;
+  constexpr const char* kMarker = "first frame: ";
+  const ChildRun run = run_self({"--child", root.string()}, home, kMarker);
+  // "first frame: {rows} rows of {items} items"; the listed items leave out hidden and trashed.
+  const size_t line = run.out.find(kMarker) + std::strlen(kMarker);
+  char* rest = nullptr;
+  const unsigned long rows = std::strtoul(run.out.c_str() + line, &rest, 10);
+  const unsigned long items = std::strtoul(rest + std::strlen(" rows of "), nullptr, 10);
+  if (rows == 0 || items == 0) {
+    fail("the first frame did not show the items: " + run.out.substr(line, 40));
+  }
+  return run.marker_ms;
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ class Window : public LayoutHost {
   // handler, a task or a deferred function), after the current update on a later turn of the
   // event loop.
   void defer(std::function<void(Window&, App&)> f);
+  // Runs f once the window's next frame has been painted (the frame being drawn, when called
+  // during one), asking for that frame. Unlike `defer` from outside a frame, this never runs
+  // before the window has drawn what it shows now.
+  void after_next_frame(std::function<void(Window&, App&)> f);
   uint64_t frames_drawn() const { return frames_drawn_; }
   bool needs_frame() const { return dirty_; }
   // The time of the frame being drawn (the clock's time between frames).

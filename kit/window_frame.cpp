@@ -98,6 +98,11 @@ void Window::defer(std::function<void(Window&, App&)> f) {
   deferred_.push_back(std::move(f));
 }
 
+void Window::after_next_frame(std::function<void(Window&, App&)> f) {
+  deferred_.push_back(std::move(f));
+  refresh();
+}
+
 // Frames.
 
 void Window::paint_event(QPainter& painter) {

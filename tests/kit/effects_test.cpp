@@ -173,5 +173,46 @@ TEST_F(EffectsTest, DeferredFunctionsRunAfterTheFrame) {
   EXPECT_EQ(window_->frames_drawn(), frames) << "no frame was needed";
 }
 
+// A start-up hook that reports what the first frame showed must not run before that frame, however
+// the event loop orders its turns. The window is not shown, so only the test draws frames.
+TEST_F(EffectsTest, AfterNextFrameWaitsForThePaintedFrame) {
+  std::vector<std::string> log;
+  int renders = 0;
+  build_ = [&](Window&) {
+    ++renders;
+    return div().id("box").size(10);
+  };
+  WindowOptions options;
+  options.size = {200, 200};
+  options.show = false;
+  window_ = &app_.open_window(options, [&](Window&, App& app) {
+    return app.new_entity<Probe>([&](Context<Probe>&) {
+      return Probe{[this](Window& w) { return div().size_full().child(build_(w)); }};
+    });
+  });
+  window_->after_next_frame([&](Window& w, App&) {
+    log.push_back(renders > 0 && w.element_bounds("box") ? "after the frame" : "too early");
+  });
+  EXPECT_TRUE(window_->needs_frame()) << "the frame is asked for";
+  app_.run_until_idle();
+  EXPECT_TRUE(log.empty()) << "turns of the loop without a frame do not run it";
+  window_->draw_frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"after the frame"}));
+  window_->draw_frame();
+  EXPECT_EQ(log.size(), 1u) << "once";
+
+  // Asked for during a frame: after that frame itself.
+  bool asked = false;
+  build_ = [&](Window& w) {
+    if (!asked) {
+      asked = true;
+      w.after_next_frame([&](Window&, App&) { log.push_back("same frame"); });
+    }
+    return div();
+  };
+  window_->draw_frame();
+  EXPECT_EQ(log.back(), "same frame");
+}
+
 }  // namespace
 }  // namespace kit

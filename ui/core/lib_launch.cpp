@@ -28,9 +28,11 @@ bool exit_after_first_frame() {
   return value && *value && std::string(value) != "0";
 }
 
-// Logs what the window's first frame showed, then quits.
+// Logs what the window's first frame showed, then quits. Tied to the frame itself: a function
+// merely posted for later may run before the window has painted anything, and would report an
+// empty list that no frame showed.
 void quit_after_first_frame(kit::Window& window) {
-  window.defer([](kit::Window& w, kit::App& app) {
+  window.after_next_frame([](kit::Window& w, kit::App& app) {
     if (auto shell = w.root<shell::Shell>()) {
       const shell::Shell& s = shell->read(app);
       logger()->info("first frame: {} rows of {} items", s.rows_drawn(), s.items_listed());
@@ -38,7 +40,6 @@ void quit_after_first_frame(kit::Window& window) {
     // Once the frame is on screen.
     app.executor().post([&app] { app.quit(); });
   });
-  window.refresh();
 }
 
 void start_orlith_import(const kit::Entity<model::LibraryModel>& model, kit::App& app) {
@@ -56,6 +57,11 @@ void handle_quit(kit::App& app) {
 
 void handle_new_window(kit::App& app) {
   open_main_window(app, app.global<model::LibraryHandle>().model);
+}
+
+void handle_later_start(kit::App& app) {
+  logger()->info("later start: showing the library window");
+  show_library(app);
 }
 
 namespace {

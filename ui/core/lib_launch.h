@@ -18,5 +18,8 @@ bool launch(const LaunchOptions& options, kit::App& app);
 // Application-wide handlers of Quit and NewWindow.
 void handle_quit(kit::App& app);
 void handle_new_window(kit::App& app);
+// A later start on this library handed over to this process: logs "later start: showing the
+// library window" and brings a library window forward (a new one when none is open).
+void handle_later_start(kit::App& app);
 
 }  // namespace lib

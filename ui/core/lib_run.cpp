@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/app.h"
+#include "ui/desktop/instance.h"
 #include "ui/widgets/icons.h"
 #include "ui/core/lib_launch.h"
 #include "ui/desktop/qt_messages.h"
@@ -29,8 +30,25 @@ int run_app(const LaunchOptions& options) {
   desktop::join_session(app);
   app.set_assets(std::make_shared<icons::Assets>());
 
+  // One running instance per library folder: a later start on it only brings this one's
+  // library window forward.
+  desktop::InstanceClaim instance = desktop::claim_instance(options.library);
+  if (instance.handed_over) {
+    log_target("velloran::lib")
+        ->info("handed over to the instance already running on {}", options.library.string());
+    return 0;
+  }
+  if (!instance.problem.empty()) {
+    log_target("velloran::lib")->warn("running on its own: {}", instance.problem);
+  }
+
   bool launched = true;
-  app.run([&](kit::App& app) { launched = launch(options, app); });
+  app.run([&](kit::App& app) {
+    launched = launch(options, app);
+    if (launched && instance.lock) {
+      instance.lock->on_activate([&app] { handle_later_start(app); });
+    }
+  });
   return launched ? 0 : 1;
 }
 

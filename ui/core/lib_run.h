@@ -7,7 +7,8 @@
 namespace lib {
 
 // Runs the application until it quits: 0 after an ordinary quit, 1 when the library could not
-// be opened (no window opened then).
+// be opened (no window opened then). When another process already runs on the same library
+// folder, asks it to show its library window and returns 0 at once, without opening anything.
 int run_app(const LaunchOptions& options);
 
 }  // namespace lib

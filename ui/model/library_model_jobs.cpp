@@ -21,13 +21,19 @@ std::shared_ptr<spdlog::logger> model_log() {
 }
 
 ImportBatch import_paths_job(const fs::path& root, const std::vector<std::string>& paths,
-                             KnownHashes known) {
+                             const KnownHashes& known) {
   std::vector<fs::path> given(paths.begin(), paths.end());
   std::vector<fs::path> files = ingest::collect_files(given);
   ImportBatch batch;
   batch.nothing_found = files.empty();
+  // The library's hashes are only read; those of this batch are kept apart, so that the job
+  // never copies the library's whole set.
+  KnownHashes added;
+  const ingest::KnownHash known_or_added = [&known, &added](const std::string& hash) {
+    return known.contains(hash) || added.contains(hash);
+  };
   for (const fs::path& file : files) {
-    auto outcome = ingest::ingest_file(root, file, knows(known));
+    auto outcome = ingest::ingest_file(root, file, known_or_added);
     if (!outcome.ok()) {
       model_log()->warn("could not add {}: {}", file.string(), outcome.error().full());
       ++batch.failed;
@@ -35,7 +41,7 @@ ImportBatch import_paths_job(const fs::path& root, const std::vector<std::string
       ++batch.duplicates;
     } else {
       auto& item = std::get<ingest::NewItem>(*outcome);
-      if (item.fileHash) known.insert(*item.fileHash);
+      if (item.fileHash) added.insert(*item.fileHash);
       batch.added.push_back(std::move(item));
     }
   }

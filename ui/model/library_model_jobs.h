@@ -20,9 +20,10 @@ using EnrichFn = decltype(Services::enrich_link);
 // The log target of the library model.
 std::shared_ptr<spdlog::logger> model_log();
 
-// Files and folders made into items; folders expanded.
+// Files and folders made into items; folders expanded. `known` is only read (the job may hold
+// the library's whole set: it is never copied).
 ImportBatch import_paths_job(const fs::path& root, const std::vector<std::string>& paths,
-                             KnownHashes known);
+                             const KnownHashes& known);
 // Picture bytes made into one item titled `name`.
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,
@@ -67,7 +68,11 @@ void LibraryModel::start_job(JobKind kind, Job job, Done done, ModelContext& cx)
         auto result = std::make_shared<R>(job());
         return [weak, app, result, done] {
           weak.update(*app, [&](LibraryModel& model, ModelContext& cx) {
-            done(model, std::move(*result), cx);
+            // A copy made here, so that what the model keeps of the result (a thumbnail's path
+            // and palette, new items' texts) lies in the main thread's heap. Kept in a worker's
+            // heap, such small lasting pieces would pin the large short-lived ones around them
+            // (a decoded picture, a set of hashes) and that heap could never shrink.
+            done(model, R(std::as_const(*result)), cx);
           });
         };
       });

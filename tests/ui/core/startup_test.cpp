@@ -1,8 +1,12 @@
 // Runs the program itself, with a temporary home and nothing else of the environment, on Qt's
 // offscreen platform; each run quits once its first window has drawn a frame.
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -31,14 +35,22 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+// The shell command that runs the program with `args`, its output into `out` and `err`.
+std::string program_command(const TempHome& home, const std::string& args, const std::string& env,
+                            const fs::path& out, const fs::path& err) {
+  // The run's lock and socket go into the test's own folder.
+  return "env -i HOME=" + quoted(home.home().string()) +
+         " XDG_RUNTIME_DIR=" + quoted(home.root().string()) +
+         " PATH=/usr/bin:/bin NO_COLOR=1 QT_QPA_PLATFORM=offscreen "
+         "VELLORAN_EXIT_AFTER_FIRST_FRAME=1 " +
+         env + " " + quoted(VELLORAN_APP_PATH) + " " + args + " >" + quoted(out.string()) +
+         " 2>" + quoted(err.string());
+}
+
 ProgramRun run_program(const TempHome& home, const std::string& args, const std::string& env = "") {
   const fs::path out = home.root() / "out.txt";
   const fs::path err = home.root() / "err.txt";
-  const std::string command = "env -i HOME=" + quoted(home.home().string()) +
-                              " PATH=/usr/bin:/bin NO_COLOR=1 QT_QPA_PLATFORM=offscreen "
-                              "VELLORAN_EXIT_AFTER_FIRST_FRAME=1 " +
-                              env + " " + quoted(VELLORAN_APP_PATH) + " " + args + " >" +
-                              quoted(out.string()) + " 2>" + quoted(err.string());
+  const std::string command = program_command(home, args, env, out, err);
   const int raw = std::system(command.c_str());
   ProgramRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -50,6 +62,65 @@ ProgramRun run_program(const TempHome& home, const std::string& args, const std:
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A run that goes on (it does not quit after its first frame) until the test ends it.
+class RunningProgram {
+ public:
+  RunningProgram(const TempHome& home, const std::string& args, const std::string& name)
+      : out_(home.root() / (name + "-out.txt")), err_(home.root() / (name + "-err.txt")) {
+    const std::string command =
+        "exec " + program_command(home, args, "VELLORAN_EXIT_AFTER_FIRST_FRAME=0", out_, err_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~RunningProgram() { stop(SIGTERM); }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Ends the run with `signal` and waits for it.
+  void stop(int signal) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  std::string out() const { return read_text(out_); }
+
+  // Waits until the output holds `count` times `part`: true then, false when the run ended or
+  // the generous limit for a stuck run passed first.
+  bool wait_for(const std::string& part, size_t count = 1) {
+    constexpr auto kStep = std::chrono::milliseconds(20);
+    constexpr int kSteps = 1500;
+    for (int step = 0; step < kSteps; ++step) {
+      if (count_of(out(), part) >= count) return true;
+      if (pid_ <= 0) break;
+      if (waitpid(pid_, nullptr, WNOHANG) != 0) {
+        pid_ = -1;  // ended and reaped: its id is no longer ours to signal
+        break;
+      }
+      std::this_thread::sleep_for(kStep);
+    }
+    return count_of(out(), part) >= count;
+  }
+
+ private:
+  fs::path out_;
+  fs::path err_;
+  pid_t pid_ = -1;
+};
+
+constexpr const char* kHandedOver = "handed over to the instance already running on ";
+constexpr const char* kToldOfLaterStart = "later start: showing the library window";
 
 TEST(Startup, VersionOpensNothing) {
   TempHome home;
@@ -89,6 +160,34 @@ TEST(Startup, TheFirstWindowShowsTheItems) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "opened library at " + library.string() + " (3 items)")) << run.out;
   EXPECT_TRUE(contains(run.out, "first frame: 3 rows of 3 items")) << run.out;
+}
+
+// The first frame comes after the library's items are in the window, however the start's
+// steps happen to interleave: every start of a few hundred items draws rows at once.
+TEST(Startup, EveryFirstFrameShowsTheItems) {
+  constexpr int kItems = 302;
+  constexpr int kStarts = 12;
+  TempHome home;
+  const fs::path library = home.home() / "items";
+  {
+    auto store = store::Store::create(library);
+    ASSERT_TRUE(store.ok()) << store.error().full();
+    for (int i = 0; i < kItems; ++i) {
+      ingest::NewItem item = ingest::NewItem::new_(model::ItemKind::Text);
+      item.title = "Thing " + std::to_string(i);
+      ASSERT_TRUE(store->insert_item(item, std::nullopt).ok());
+    }
+  }
+  const std::string items = " rows of " + std::to_string(kItems) + " items";
+  for (int start = 0; start < kStarts; ++start) {
+    ProgramRun run = run_program(home, "--library " + quoted(library.string()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const size_t line = run.out.find("first frame: ");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    const std::string rest = run.out.substr(line + std::string("first frame: ").size());
+    EXPECT_GT(std::stoul(rest), 0u) << "start " << start << ": " << rest;
+    EXPECT_TRUE(contains(rest.substr(0, rest.find('\n')), items)) << "start " << start << ": " << rest;
+  }
 }
 
 TEST(Startup, LibraryOptionNeverWritesSettings) {
@@ -142,6 +241,64 @@ TEST(Startup, RemembersLibraryAndLaunchAtLogin) {
   EXPECT_TRUE(contains(read_file(desktop::autostart_entry_path()),
                        "Exec=\"" + std::string(VELLORAN_APP_PATH) + "\""));
   EXPECT_EQ(settings::Settings::load(), before);
+}
+
+// Every later start on the running instance's folder, however it names it, ends at once and has
+// the running instance show its window; nothing is opened twice.
+TEST(Startup, LaterStartsOnTheRunningLibraryHandOver) {
+  TempHome home;
+  RunningProgram first(home, "", "first");
+  ASSERT_TRUE(first.wait_for("created library at ")) << first.out();
+  const fs::path library = home.home() / "Pictures/Velloran Library";
+  const fs::path link = home.home() / "link-to-library";
+  fs::create_symlink(library, link);
+
+  const std::string later_starts[] = {
+      "",                                               // the remembered library
+      "--library " + quoted(library.string()),          // the same folder, named
+      "--library " + quoted(link.string()),             // through a link
+      "--library " + quoted(library.string() + "/."),  // another spelling of it
+  };
+  size_t told = 0;
+  for (const std::string& args : later_starts) {
+    ProgramRun later = run_program(home, args);
+    EXPECT_EQ(later.status, 0) << args << "\n" << later.err;
+    EXPECT_TRUE(contains(later.out, kHandedOver)) << args << "\n" << later.out;
+    EXPECT_FALSE(contains(later.out, "library at")) << args << "\n" << later.out;
+    EXPECT_FALSE(contains(later.out, "first frame")) << args << "\n" << later.out;
+    EXPECT_TRUE(first.wait_for(kToldOfLaterStart, ++told)) << args << "\n" << first.out();
+  }
+}
+
+TEST(Startup, StartsOnOtherLibrariesRunOnTheirOwn) {
+  TempHome home;
+  const fs::path one = home.home() / "one";
+  const fs::path two = home.home() / "two";
+  RunningProgram first(home, "--library " + quoted(one.string()), "first");
+  ASSERT_TRUE(first.wait_for("created library at " + one.string())) << first.out();
+
+  ProgramRun other = run_program(home, "--library " + quoted(two.string()));
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_TRUE(contains(other.out, "created library at " + two.string())) << other.out;
+  EXPECT_TRUE(contains(other.out, "first frame: 0 rows of 0 items")) << other.out;
+  EXPECT_FALSE(contains(other.out, kHandedOver)) << other.out;
+  EXPECT_FALSE(contains(first.out(), kToldOfLaterStart)) << first.out();
+}
+
+// The lock dies with its process: what a killed instance leaves behind does not stop the next.
+TEST(Startup, KilledInstanceDoesNotBlockTheNextStart) {
+  TempHome home;
+  const fs::path library = home.home() / "lib";
+  {
+    RunningProgram killed(home, "--library " + quoted(library.string()), "killed");
+    ASSERT_TRUE(killed.wait_for("created library at ")) << killed.out();
+    killed.stop(SIGKILL);
+  }
+  ProgramRun next = run_program(home, "--library " + quoted(library.string()));
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(contains(next.out, "opened library at " + library.string())) << next.out;
+  EXPECT_TRUE(contains(next.out, "first frame: 0 rows of 0 items")) << next.out;
+  EXPECT_FALSE(contains(next.out, kHandedOver)) << next.out;
 }
 
 }  // namespace
