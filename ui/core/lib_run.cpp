@@ -8,6 +8,7 @@
 #include "ui/desktop/instance.h"
 #include "ui/widgets/icons.h"
 #include "ui/core/lib_launch.h"
+#include "ui/core/log_target.h"
 #include "ui/desktop/qt_messages.h"
 #include "ui/desktop/session.h"
 

@@ -94,7 +94,7 @@ class RunningProgram {
     pid_ = -1;
   }
 
-  std::string out() const { return read_text(out_); }
+  std::string out() const { return read_file(out_); }
 
   // Waits until the output holds `count` times `part`: true then, false when the run ended or
   // the generous limit for a stuck run passed first.

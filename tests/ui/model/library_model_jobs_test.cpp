@@ -13,10 +13,10 @@ TEST(ImportPathsJob, DuplicatesAgainstTheLibraryAndWithinTheBatch) {
   const fs::path root = home.home() / "lib";
   ASSERT_TRUE(store::Store::create(root).ok());
   const fs::path files = home.root() / "files";
-  write_text(files / "known.png", png_bytes(8, 8, Qt::blue));
-  write_text(files / "new.png", png_bytes(8, 8, Qt::red));
-  write_text(files / "new-again.png", png_bytes(8, 8, Qt::red));
-  write_text(files / "other.png", png_bytes(8, 8, Qt::green));
+  write_file(files / "known.png", png_bytes(8, 8, Qt::blue));
+  write_file(files / "new.png", png_bytes(8, 8, Qt::red));
+  write_file(files / "new-again.png", png_bytes(8, 8, Qt::red));
+  write_file(files / "other.png", png_bytes(8, 8, Qt::green));
 
   const model::ImportBatch first = model::import_paths_job(root, {(files / "known.png").string()}, {});
   ASSERT_EQ(first.added.size(), 1u);
