@@ -35,28 +35,6 @@ std::shared_ptr<spdlog::logger> model_log() {
   return lib::log_target("velloran::model");
 }
 
-ImportBatch import_paths_job(const fs::path& root, const std::vector<std::string>& paths,
-                             KnownHashes known) {
-  std::vector<fs::path> given(paths.begin(), paths.end());
-  std::vector<fs::path> files = ingest::collect_files(given);
-  ImportBatch batch;
-  batch.nothing_found = files.empty();
-  for (const fs::path& file : files) {
-    auto outcome = ingest::ingest_file(root, file, knows(known));
-    if (!outcome.ok()) {
-      model_log()->warn("could not add {}: {}", file.string(), outcome.error().full());
-      ++batch.failed;
-    } else if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
-      ++batch.duplicates;
-    } else {
-      auto& item = std::get<ingest::NewItem>(*outcome);
-      if (item.fileHash) known.insert(*item.fileHash);
-      batch.added.push_back(std::move(item));
-    }
-  }
-  return batch;
-}
-
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,
                             const KnownHashes& known) {
