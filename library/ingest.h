@@ -292,13 +292,12 @@ struct StoredImage {
   uint64_t fileSize = 0;
 };
 // Writes the bytes into this month's folder as "<clean base name>.<extension>"
-// under a freshly claimed name.
+// under a freshly claimed name, taken only once every byte is written.
 util::Result<StoredImage> write_image(const fs::path& root, std::span<const uint8_t> bytes,
                                       std::string_view extension, const std::string& hash,
                                       std::string_view base_name);
 
 // Prepares, checks for a duplicate, writes, and makes an Image item without title.
-// Its file is staged as by `stage_file`: the caller settles or discards it.
 util::Result<IngestOutcome> ingest_image_bytes(const fs::path& root, std::span<const uint8_t> bytes,
                                                std::string_view base_name, const KnownHash& known);
 
