@@ -14,12 +14,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
-#include <span>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -213,11 +213,10 @@ double import_parallel_pipeline(const fs::path& source, const fs::path& work) {
   fs::create_directories(copies);
   fs::create_directories(thumbs);
   // xargs appends each photo after the two folders: "$1" copies, "$2" thumbnails, "$3" the photo.
-  return run_script(
-      R"sh(printf '%s\0' "$1"/IMG_* | xargs -0 -P "$(nproc)" -n 1 sh -c )sh"
-      R"sh('sha256sum "$3" >/dev/null && cp "$3" "$1"/ && vipsthumbnail "$3" -s )sh" +
-          std::to_string(kThumbSize) + R"sh( -o "$2"/%s.jpg' sh "$2" "$3")sh",
-      {source.string(), copies.string(), thumbs.string()});
+  return run_script(R"sh(printf '%s\0' "$1"/IMG_* | xargs -0 -P "$(nproc)" -n 1 sh -c )sh"
+                    R"sh('sha256sum "$3" >/dev/null && cp "$3" "$1"/ && vipsthumbnail "$3" -s )sh" +
+                        std::to_string(kThumbSize) + R"sh( -o "$2"/%s.jpg' sh "$2" "$3")sh",
+                    {source.string(), copies.string(), thumbs.string()});
 }
 
 void bench_import(const fs::path& cache) {

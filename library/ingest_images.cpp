@@ -260,8 +260,9 @@ util::Result<StoredImage> write_image(const fs::path& root, std::span<const uint
   // Written under a temporary name first, so that a failed write leaves no file behind
   // and the final name only ever holds the whole picture.
   fs::path wanted_temp = partial_path(month.second, new_id());
-  VL_ASSIGN_OR_RETURN(ClaimedFile temp,
-                      claim_numbered(month.second, {wanted_temp.filename().native(), std::nullopt}));
+  VL_ASSIGN_OR_RETURN(
+      ClaimedFile temp,
+      claim_numbered(month.second, {wanted_temp.filename().native(), std::nullopt}));
   VL_TRY(temp.write_all(bytes));
   VL_TRY(temp.commit());
   fs::path temp_path = temp.path();

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "library/ingest.h"

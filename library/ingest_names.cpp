@@ -192,9 +192,9 @@ util::Result<std::string> link_numbered(const fs::path& folder, const fs::path& 
     std::string name = numbered_name(parts, n);
     if (!is_plain_name(name)) return util::Error("not a plain file name: " + name);
     fs::path path = folder / name;
-    int done = hard_links ? ::link(temp.c_str(), path.c_str())
-                          : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(),
-                                        RENAME_NOREPLACE);
+    int done = hard_links
+                   ? ::link(temp.c_str(), path.c_str())
+                   : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
     if (done == 0) return name;
     if (errno == EEXIST) continue;
     if (errno == EINTR) {

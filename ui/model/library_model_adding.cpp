@@ -111,8 +111,8 @@ std::optional<std::string> import_notice(const ImportTally& tally) {
 
 // Writes the rows of a batch's staged items in order, then drops their temporary names;
 // an item whose content arrived meanwhile, or whose row fails, loses its file instead.
-void insert_batch(store::Store& store, ImportBatch& batch,
-                  const LibraryModel::Target& target, ImportTally& tally) {
+void insert_batch(store::Store& store, ImportBatch& batch, const LibraryModel::Target& target,
+                  ImportTally& tally) {
   const fs::path& root = store.root();
   for (ingest::NewItem& item : batch.added) {
     if (item.fileHash) {
@@ -319,8 +319,7 @@ void LibraryModel::continue_import(std::shared_ptr<ImportRun> run,
   size_t before = tally->new_ids.size();
   tally->add_counts(batch);
   insert_batch(store_, batch, target, *tally);
-  queue_thumbs({tally->new_ids.begin() + static_cast<ptrdiff_t>(before), tally->new_ids.end()},
-               cx);
+  queue_thumbs({tally->new_ids.begin() + static_cast<ptrdiff_t>(before), tally->new_ids.end()}, cx);
   if (more) {
     cx.notify();
     return;
@@ -376,8 +375,7 @@ void LibraryModel::capture_screenshot(const Target& target, ModelContext& cx) {
   std::string file_name = screenshot_file_name();
   start_job(
       JobKind::Screenshot,
-      [capture = services_.capture, temp = services_.temp_dir, file_name, root,
-       lib = library()]() {
+      [capture = services_.capture, temp = services_.temp_dir, file_name, root, lib = library()]() {
         return screenshot_job(capture, temp, file_name, root, lib->known_hashes());
       },
       [target](LibraryModel& model, util::Result<ImportBatch> result, ModelContext& cx) {

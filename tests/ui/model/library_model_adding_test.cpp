@@ -360,8 +360,9 @@ TEST_F(ModelAdding, AFullDiskKeepsWhatWasCopiedAndSaysWhy) {
     write_text(files() / "photos" / ("p" + std::to_string(i) + ".txt"), std::to_string(i));
   with([&](auto& m, auto& cx) { m.add_paths({(files() / "photos").string()}, {}, cx); });
   runner_->release_all();
-  EXPECT_EQ(notices(),
-            Strings{"toast: Added 2 items \u00b7 3 files couldn't be added \u00b7 The disk is full"});
+  EXPECT_EQ(
+      notices(),
+      Strings{"toast: Added 2 items \u00b7 3 files couldn't be added \u00b7 The disk is full"});
   ASSERT_EQ(lib().size(), 2u);
   std::set<std::string> referenced;
   for (const auto& item : lib().items()) referenced.insert(*item->filePath);
@@ -542,7 +543,8 @@ TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
                                       "TMPDIR=" + dir.string()};
     for (char** e = environ; *e; ++e) {
       std::string_view entry(*e);
-      if (!entry.starts_with("TMPDIR=") && !entry.starts_with(kChildEnv)) env_text.emplace_back(entry);
+      if (!entry.starts_with("TMPDIR=") && !entry.starts_with(kChildEnv))
+        env_text.emplace_back(entry);
     }
     std::vector<char*> envp;
     for (auto& e : env_text) envp.push_back(e.data());
@@ -559,8 +561,7 @@ TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
     bool exited = false;
     // The database is read only once the import runs, never while the child creates it.
     bool importing = false;
-    while (!(importing = importing || copying_begun(dir / "lib")) ||
-           !moment.reached(dir / "lib")) {
+    while (!(importing = importing || copying_begun(dir / "lib")) || !moment.reached(dir / "lib")) {
       if (::waitpid(child, &status, WNOHANG) == child) {
         exited = true;
         break;
