@@ -1,6 +1,7 @@
 // Import speed: importing real-size photos into an empty library (hash, copy,
-// insert, thumbnail) against the shell tools doing the same work one file at a
-// time, and hashing a 2 GiB file against sha256sum, with the memory it takes.
+// insert, thumbnail) against the shell tools doing the same work on every core at
+// once and one file at a time, and hashing a 2 GiB file against sha256sum, with the
+// memory it takes.
 //
 // The photos (bench/photo_set.h) are made once with libvips into the build
 // folder's "bench-cache" (never into the source tree) and reused by later runs.
@@ -11,15 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
-#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -37,7 +37,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kThumbSize = thumbs::kThumbSide;
-constexpr int kThumbJobs = 3;  // thumbnails run at most 3 at a time in the application
 constexpr uint64_t kHashFileBytes = uint64_t{2} << 30;
 
 double seconds_since(Clock::time_point start) {
@@ -132,43 +131,12 @@ void bench_hash(const fs::path& cache) {
 
 // --- Import --------------------------------------------------------------------
 
-// A small closable queue between threads.
-template <typename T>
-class Channel {
- public:
-  void push(T value) {
-    {
-      std::lock_guard lock(mu_);
-      items_.push_back(std::move(value));
-    }
-    cv_.notify_one();
-  }
-  void close() {
-    {
-      std::lock_guard lock(mu_);
-      closed_ = true;
-    }
-    cv_.notify_all();
-  }
-  std::optional<T> pop() {
-    std::unique_lock lock(mu_);
-    cv_.wait(lock, [&] { return closed_ || !items_.empty(); });
-    if (items_.empty()) return std::nullopt;
-    T value = std::move(items_.front());
-    items_.pop_front();
-    return value;
-  }
+// The import's parts as the application runs them: each part staged (hashed, copied,
+// checked, named and thumbnailed) by several workers, its rows written on one thread
+// while the next part is staged.
+constexpr size_t kFilesPerWorker = 2;
+constexpr size_t kMaxImportWorkers = 8;
 
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<T> items_;
-  bool closed_ = false;
-};
-
-// Imports every file into a new library as the application does: imports in
-// parallel background jobs, inserts on one thread, thumbnails (with their
-// palettes) three at a time.
 double import_ours(const std::vector<fs::path>& files, const fs::path& work) {
   fs::path root = work / "library";
   fs::path thumbs = work / "thumbs-ours";
@@ -181,57 +149,41 @@ double import_ours(const std::vector<fs::path>& files, const fs::path& work) {
   auto store = store::Store::create(root);
   if (!store.ok()) fail("could not create the library: " + store.error().full());
 
-  std::mutex known_mu;
   std::unordered_set<std::string> known = store->library()->known_hashes();
-  Channel<util::Result<ingest::IngestOutcome>> imported;
-  Channel<ingest::NewItem> to_thumb;
-
-  std::atomic<size_t> next{0};
-  std::atomic<int> importers_left{
-      static_cast<int>(std::max(2u, std::thread::hardware_concurrency()))};
-  std::vector<std::thread> importers;
-  for (int i = importers_left.load(); i > 0; --i) {
-    importers.emplace_back([&] {
-      for (size_t n; (n = next++) < files.size();) {
-        imported.push(ingest::ingest_file(root, files[n], [&](const std::string& hash) {
-          std::lock_guard lock(known_mu);
-          return known.count(hash) > 0;
-        }));
-      }
-      if (--importers_left == 0) imported.close();
-    });
-  }
+  size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxImportWorkers);
+  size_t part_size = workers * kFilesPerWorker;
   std::atomic<int> thumbs_made{0};
-  std::vector<std::thread> thumbers;
-  for (int i = 0; i < kThumbJobs; ++i) {
-    thumbers.emplace_back([&] {
-      while (auto item = to_thumb.pop()) {
-        auto thumb = cache.generate(root / "items" / *item->filePath);
-        if (thumb.ok())
-          ++thumbs_made;
-        else
-          std::cerr << "bench_import: no thumbnail: " << thumb.error().full() << "\n";
-      }
-    });
-  }
+  auto thumbnail = [&](const fs::path& at, const ingest::NewItem& item) {
+    auto thumb = cache.generate(at / "items" / *item.filePath);
+    if (thumb.ok())
+      ++thumbs_made;
+    else
+      std::cerr << "bench_import: no thumbnail: " << thumb.error().full() << "\n";
+  };
+  auto stage_part = [&](size_t begin) {
+    size_t n = std::min(part_size, files.size() - begin);
+    return ingest::stage_files(root, std::span(files).subspan(begin, n), known, workers, {},
+                               thumbnail);
+  };
 
   size_t inserted = 0;
-  while (auto result = imported.pop()) {
-    if (!result->ok()) fail("import failed: " + result->error().full());
-    auto* item = std::get_if<ingest::NewItem>(&result->value());
-    if (!item) continue;
-    {
-      std::lock_guard lock(known_mu);
-      known.insert(*item->fileHash);
+  std::future<std::vector<ingest::StagedOutcome>> next =
+      std::async(std::launch::async, stage_part, 0);
+  for (size_t begin = 0; begin < files.size(); begin += part_size) {
+    std::vector<ingest::StagedOutcome> part = next.get();
+    if (begin + part_size < files.size())
+      next = std::async(std::launch::async, stage_part, begin + part_size);
+    for (auto& outcome : part) {
+      if (auto* failure = std::get_if<ingest::AddFailure>(&outcome))
+        fail("import failed: " + failure->error.full());
+      auto* item = std::get_if<ingest::NewItem>(&outcome);
+      if (!item) continue;
+      auto status = store->insert_item(*item, std::nullopt);
+      if (!status.ok()) fail("insert failed: " + status.error().full());
+      ingest::settle_file(root, *item);
+      ++inserted;
     }
-    auto status = store->insert_item(*item, std::nullopt);
-    if (!status.ok()) fail("insert failed: " + status.error().full());
-    ++inserted;
-    to_thumb.push(std::move(*item));
   }
-  to_thumb.close();
-  for (auto& t : importers) t.join();
-  for (auto& t : thumbers) t.join();
   double took = seconds_since(start);
   if (inserted != files.size() || thumbs_made != static_cast<int>(files.size()))
     fail("not every photo was imported");
@@ -252,6 +204,21 @@ double import_pipeline(const fs::path& source, const fs::path& work) {
       {source.string(), copies.string(), thumbs.string()});
 }
 
+// The same work by the shell tools, one process per file on every core at once.
+double import_parallel_pipeline(const fs::path& source, const fs::path& work) {
+  fs::path copies = work / "copies-parallel";
+  fs::path thumbs = work / "thumbs-parallel";
+  fs::remove_all(copies);
+  fs::remove_all(thumbs);
+  fs::create_directories(copies);
+  fs::create_directories(thumbs);
+  // xargs appends each photo after the two folders: "$1" copies, "$2" thumbnails, "$3" the photo.
+  return run_script(R"sh(printf '%s\0' "$1"/IMG_* | xargs -0 -P "$(nproc)" -n 1 sh -c )sh"
+                    R"sh('sha256sum "$3" >/dev/null && cp "$3" "$1"/ && vipsthumbnail "$3" -s )sh" +
+                        std::to_string(kThumbSize) + R"sh( -o "$2"/%s.jpg' sh "$2" "$3")sh",
+                    {source.string(), copies.string(), thumbs.string()});
+}
+
 void bench_import(const fs::path& cache) {
   std::vector<fs::path> photos = photo_set::ensure_photos(cache);
   uint64_t bytes = 0;
@@ -262,15 +229,19 @@ void bench_import(const fs::path& cache) {
   run_script("cat \"$1\"/IMG_* >/dev/null", {photos.front().parent_path().string()});
 
   double pipeline = import_pipeline(photos.front().parent_path(), work);
+  double parallel = import_parallel_pipeline(photos.front().parent_path(), work);
+  parallel = std::min(parallel, import_parallel_pipeline(photos.front().parent_path(), work));
   double ours = import_ours(photos, work);
   ours = std::min(ours, import_ours(photos, work));
   fs::remove_all(work);
 
+  std::printf("import.vs_parallel_pipeline: %.2f\n", parallel / ours);
   std::printf("import.vs_pipeline: %.2f\n", pipeline / ours);
   std::printf("import.photos: %zu\n", photos.size());
   std::printf("import.photo_mib: %.0f\n", static_cast<double>(bytes) / (1 << 20));
   std::printf("import.ours_seconds: %.2f\n", ours);
   std::printf("import.pipeline_seconds: %.2f\n", pipeline);
+  std::printf("import.parallel_pipeline_seconds: %.2f\n", parallel);
   std::fflush(stdout);
 }
 

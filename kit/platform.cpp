@@ -68,7 +68,9 @@ ExternalContent content_from_mime(const QMimeData& mime) {
   std::vector<std::string> paths;
   for (const QUrl& u : mime.urls()) {
     if (u.isLocalFile()) {
-      paths.push_back(u.toLocalFile().toStdString());
+      // The path's own bytes: names need not be UTF-8, and decoding them would change them.
+      paths.push_back(QByteArray::fromPercentEncoding(u.path(QUrl::FullyEncoded).toLatin1())
+                          .toStdString());
     } else if (out.url.empty() && u.isValid()) {
       out.url = u.toString().toStdString();
     }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -158,10 +159,80 @@ std::vector<fs::path> collect_files(const std::vector<fs::path>& paths);
 // Walks one folder into `out` at the given depth.
 void collect_dir(const fs::path& folder, int depth, std::vector<fs::path>& out);
 
+// The files among dropped paths, and how many of the paths (or entries of the walked
+// folders) are neither a folder nor a regular file: FIFOs, sockets, devices, dangling
+// links, link loops. Hidden names, and paths with nothing there, are left out of both.
+struct CollectedFiles {
+  std::vector<fs::path> files;
+  uint64_t unreadable = 0;
+};
+CollectedFiles gather_files(const std::vector<fs::path>& paths);
+
+// Copies every byte of one open file into another, both at their current offsets.
+// The seam through which tests make a copy fail part-way (a full disk).
+using CopyBytes = std::function<util::Status(int from_fd, int to_fd)>;
+util::Status copy_bytes(int from_fd, int to_fd);
+
+// Where an add went wrong: reading what was given, or writing into the library.
+enum class FailedAt { Source, Library };
+struct AddFailure {
+  util::Error error;
+  FailedAt at = FailedAt::Source;
+};
+using StagedOutcome = std::variant<NewItem, Duplicate, AddFailure>;
+
 // Hashes the file, then (unless known) copies it into this month's folder of
-// `<root>/items` under a freshly claimed name and makes its item.
+// `<root>/items`: first under the item's temporary name (`partial_path`), which gets
+// its final, freshly claimed name only once the copy is complete and its hash checked.
+// The temporary name stays as a second link until the item's row is written
+// (`settle_file`) or given up (`discard_file`); a failure leaves neither name.
+StagedOutcome stage_file(const fs::path& root, const fs::path& path, const KnownHash& known,
+                         const CopyBytes& copy = {});
+// `stage_file` with its temporary name dropped at once, for callers that write the row
+// themselves and accept the short moment without it; failures as plain errors.
 util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& path,
                                         const KnownHash& known);
+
+// Runs on the worker thread that staged the item, once its file has its final name.
+using AfterStaged = std::function<void(const fs::path& root, const NewItem& item)>;
+
+// `stage_file` for each file, `workers` files at a time; the outcomes in file order.
+// `known` holds the hashes of the library and grows by each content added (the same
+// content twice is added once); it is used by this call alone while it runs.
+std::vector<StagedOutcome> stage_files(const fs::path& root, std::span<const fs::path> files,
+                                       std::unordered_set<std::string>& known, size_t workers,
+                                       const CopyBytes& copy = {}, const AfterStaged& after = {});
+
+// ---------------------------------------------------------------------------
+// Adds in progress: temporary names and their leftovers
+
+// Every temporary file of an add starts with this; nothing else in `items` does, as
+// names the library writes never start with a dot.
+inline constexpr std::string_view kPartialPrefix = ".velloran-partial-";
+
+// `<folder>/.velloran-partial-<id>`.
+fs::path partial_path(const fs::path& folder, std::string_view id);
+// The temporary name of a staged item's file, beside its final name.
+fs::path partial_path_of(const fs::path& root, const NewItem& item);
+// Gives the complete temporary file at `temp` the first free one of "stem.ext",
+// "stem 2.ext", ... in `folder` by a hard link (exclusive: it never replaces a file);
+// the name taken.
+util::Result<std::string> link_numbered(const fs::path& folder, const fs::path& temp,
+                                        const NameParts& parts);
+// The item's row is written: drops the temporary name of its file.
+void settle_file(const fs::path& root, const NewItem& item);
+// The item's row will not be written: removes its file under both names.
+void discard_file(const fs::path& root, const NewItem& item);
+
+// Answers whether a row refers to this `filePath` ("<YYYY-MM>/<name>").
+using ReferencedPath = std::function<bool(const std::string& file_path)>;
+// Removes what interrupted adds left in the month folders of `<root>/items`: every
+// temporary file of ours and, when it had been linked to its final name, that name
+// too unless a row refers to it (without a predicate, it is kept). Nothing else is
+// touched. The number of files removed.
+size_t remove_leftovers(const fs::path& root, const ReferencedPath& referenced);
+// Asks the snapshot's items (trashed ones too), read only when a question comes.
+ReferencedPath referenced_in(model::LibraryPtr library);
 
 // ---------------------------------------------------------------------------
 // Pictures
@@ -221,7 +292,7 @@ struct StoredImage {
   uint64_t fileSize = 0;
 };
 // Writes the bytes into this month's folder as "<clean base name>.<extension>"
-// under a freshly claimed name.
+// under a freshly claimed name, taken only once every byte is written.
 util::Result<StoredImage> write_image(const fs::path& root, std::span<const uint8_t> bytes,
                                       std::string_view extension, const std::string& hash,
                                       std::string_view base_name);

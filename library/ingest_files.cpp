@@ -70,8 +70,10 @@ bool first_visit(const fs::path& folder, Visited& visited) {
   return visited.insert({st.st_dev, st.st_ino}).second;
 }
 
-void walk(const fs::path& folder, int depth, std::vector<fs::path>& out, Visited& visited) {
-  if (depth > kMaxDepth || out.size() >= kMaxPaths) return;
+// Walks one folder into `out`, counting the entries that are neither a folder nor a
+// regular file.
+void walk(const fs::path& folder, int depth, CollectedFiles& out, Visited& visited) {
+  if (depth > kMaxDepth || out.files.size() >= kMaxPaths) return;
   if (!first_visit(folder, visited)) return;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -87,49 +89,55 @@ void walk(const fs::path& folder, int depth, std::vector<fs::path>& out, Visited
   for (const auto& entry : entries) {
     if (entry.path().filename().native().starts_with('.')) continue;
     fs::file_status st = entry.status(ec);  // follows links
-    if (ec) continue;
+    if (ec) {
+      ++out.unreadable;  // a dangling link or a link loop
+      continue;
+    }
     if (fs::is_directory(st)) {
       if (!is_package(entry.path())) walk(entry.path(), depth + 1, out, visited);
     } else if (fs::is_regular_file(st)) {
-      out.push_back(entry.path());
-      if (out.size() >= kMaxPaths) return;
+      out.files.push_back(entry.path());
+      if (out.files.size() >= kMaxPaths) return;
+    } else {
+      ++out.unreadable;
     }
   }
 }
 
-// Copies every byte of `from` into the claimed file, in the kernel when it can.
-util::Status copy_into(const fs::path& from, ClaimedFile& to) {
+// Errors that a write into the library gives when its disk or file system refuses more.
+bool is_write_side(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EROFS;
+}
+
+AddFailure source_failure(util::Error error) {
+  return AddFailure{std::move(error), FailedAt::Source};
+}
+AddFailure library_failure(util::Error error) {
+  return AddFailure{std::move(error), FailedAt::Library};
+}
+
+// Copies the file into a fresh temporary file of the item in `folder`: its path, or
+// the failure (the temporary file removed).
+std::variant<fs::path, AddFailure> copy_to_partial(const fs::path& from, const fs::path& folder,
+                                                   const std::string& id, const CopyBytes& copy) {
   int src = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (src < 0) return util::Error(std::strerror(errno), errno);
+  if (src < 0) return source_failure(util::errno_error("open " + from.string(), errno));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{src};
-
-  bool kernel_copy = true;
-  for (;;) {
-    if (kernel_copy) {
-      ssize_t n = ::copy_file_range(src, nullptr, to.fd(), nullptr, size_t{1} << 30, 0);
-      if (n > 0) continue;
-      if (n == 0) return {};
-      if (errno == EINTR) continue;
-      if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) {
-        kernel_copy = false;
-        continue;
-      }
-      return util::Error(std::strerror(errno), errno);
-    }
-    std::vector<uint8_t> buffer(size_t{1} << 20);
-    for (;;) {
-      ssize_t n = ::read(src, buffer.data(), buffer.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return util::Error(std::strerror(errno), errno);
-      }
-      if (n == 0) return {};
-      VL_TRY(to.write_all({buffer.data(), static_cast<size_t>(n)}));
-    }
+  fs::path wanted = partial_path(folder, id);
+  auto claimed = claim_numbered(folder, NameParts{wanted.filename().native(), std::nullopt});
+  if (!claimed.ok()) return library_failure(std::move(claimed).error());
+  util::Status copied = copy ? copy(src, claimed->fd()) : copy_bytes(src, claimed->fd());
+  if (copied.ok()) copied = claimed->commit();  // dropped uncommitted, the file is removed
+  if (!copied.ok()) {
+    util::Error error = std::move(copied).error().context("copy " + from.string() + " → " +
+                                                          claimed->path().string());
+    if (is_write_side(error.code())) return library_failure(std::move(error));
+    return source_failure(std::move(error));
   }
+  return claimed->path();
 }
 
 // The file's creation time, else its modification time, as seconds since 1970;
@@ -163,56 +171,91 @@ bool is_package(const fs::path& folder) {
 
 void collect_dir(const fs::path& folder, int depth, std::vector<fs::path>& out) {
   Visited visited;
-  walk(folder, depth, out, visited);
+  CollectedFiles collected{std::move(out), 0};
+  walk(folder, depth, collected, visited);
+  out = std::move(collected.files);
 }
 
-std::vector<fs::path> collect_files(const std::vector<fs::path>& paths) {
-  std::vector<fs::path> out;
+CollectedFiles gather_files(const std::vector<fs::path>& paths) {
+  CollectedFiles out;
   Visited visited;
   for (const auto& path : paths) {
+    auto name = last_name(path);
+    bool hidden = name && name->starts_with('.');
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
-    if (ec) continue;
+    if (ec) {
+      // A dangling link or a link loop counts; a path with nothing at all there does not.
+      struct stat link {};
+      if (!hidden && ::lstat(path.c_str(), &link) == 0) ++out.unreadable;
+      continue;
+    }
     if (fs::is_directory(st)) {
       if (!is_package(path)) walk(path, 0, out, visited);
     } else if (fs::is_regular_file(st)) {
-      auto name = last_name(path);
-      if (name && !name->starts_with('.')) out.push_back(path);
+      if (!hidden) out.files.push_back(path);
+    } else if (!hidden) {
+      ++out.unreadable;
     }
   }
   return out;
 }
 
-util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& path,
-                                        const KnownHash& known) {
-  VL_ASSIGN_OR_RETURN(FileDigest digest, sha256_file(path));
-  if (known && known(digest.hash)) return IngestOutcome{Duplicate{}};
+std::vector<fs::path> collect_files(const std::vector<fs::path>& paths) {
+  return gather_files(paths).files;
+}
 
-  model::ItemKind kind = kind_for_path(path);
-  VL_ASSIGN_OR_RETURN(auto month, ensure_month_folder(root));
+StagedOutcome stage_file(const fs::path& root, const fs::path& path, const KnownHash& known,
+                         const CopyBytes& copy) {
+  auto digest = sha256_file(path);
+  if (!digest.ok()) return source_failure(std::move(digest).error());
+  if (known && known(digest->hash)) return Duplicate{};
+
+  auto month = ensure_month_folder(root);
+  if (!month.ok()) return library_failure(std::move(month).error());
+  const fs::path& folder = month->second;
+
+  NewItem item = NewItem::new_(kind_for_path(path));
+  auto copied = copy_to_partial(path, folder, item.id, copy);
+  if (auto* failure = std::get_if<AddFailure>(&copied)) return std::move(*failure);
+  fs::path temp = std::get<fs::path>(std::move(copied));
+  auto fail_after_copy = [&](AddFailure failure) {
+    ::unlink(temp.c_str());
+    return failure;
+  };
+  // The copy is checked against the hash the duplicate test used.
+  auto check = sha256_file(temp);
+  if (!check.ok()) return fail_after_copy(library_failure(std::move(check).error()));
+  if (check->hash != digest->hash || check->size != digest->size)
+    return fail_after_copy(source_failure(
+        util::Error("the file changed while it was copied").context("copy " + path.string())));
+
   auto raw_name = last_name(path);
   std::string wanted = raw_name ? util::unicode::sanitize_utf8(*raw_name) : "Untitled";
-  VL_ASSIGN_OR_RETURN(ClaimedFile copy, claim_unique_name(month.second, wanted));
-  fs::path destination = copy.path();
-  std::string name = copy.name();
-  auto copied = copy_into(path, copy);
-  if (copied.ok()) copied = copy.commit();
-  if (!copied.ok())
-    return std::move(copied).error().context("copy " + path.string() + " → " +
-                                             destination.string());
+  auto name = link_numbered(folder, temp, split_name(sanitize_file_name(wanted)));
+  if (!name.ok()) return fail_after_copy(library_failure(std::move(name).error()));
 
-  NewItem item = NewItem::new_(kind);
   if (raw_name) item.title = split_name(wanted).stem;
-  item.filePath = month.first + "/" + name;
-  item.fileHash = std::move(digest.hash);
-  item.fileSize = digest.size;
+  item.filePath = month->first + "/" + *name;
+  item.fileHash = std::move(digest->hash);
+  item.fileSize = digest->size;
   if (auto created = created_seconds(path)) item.createdAt = *created;
-  if (kind == model::ItemKind::Image) {
-    if (auto size = picture_size(destination)) {
+  if (item.kind == model::ItemKind::Image) {
+    if (auto size = picture_size(folder / *name)) {
       item.width = size->width;
       item.height = size->height;
     }
   }
+  return item;
+}
+
+util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& path,
+                                        const KnownHash& known) {
+  StagedOutcome staged = stage_file(root, path, known);
+  if (auto* failure = std::get_if<AddFailure>(&staged)) return std::move(failure->error);
+  if (std::holds_alternative<Duplicate>(staged)) return IngestOutcome{Duplicate{}};
+  NewItem item = std::get<NewItem>(std::move(staged));
+  settle_file(root, item);
   return IngestOutcome{std::move(item)};
 }
 

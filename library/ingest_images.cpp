@@ -1,5 +1,6 @@
 // Picture bytes and files: formats by signature, header-only sizes, the decode
 // limit, storable bytes, and pictures written into the items folder.
+#include <unistd.h>
 #include <vips/vips.h>
 
 #include <fmt/format.h>
@@ -256,12 +257,21 @@ util::Result<StoredImage> write_image(const fs::path& root, std::span<const uint
                                       std::string_view base_name) {
   VL_ASSIGN_OR_RETURN(auto month, ensure_month_folder(root));
   std::string wanted = fmt::format("{}.{}", sanitize_file_name(base_name), extension);
-  VL_ASSIGN_OR_RETURN(ClaimedFile file, claim_unique_name(month.second, wanted));
-  VL_TRY(file.write_all(bytes));
-  VL_TRY(file.commit());
+  // Written under a temporary name first, so that a failed write leaves no file behind
+  // and the final name only ever holds the whole picture.
+  fs::path wanted_temp = partial_path(month.second, new_id());
+  VL_ASSIGN_OR_RETURN(
+      ClaimedFile temp,
+      claim_numbered(month.second, {wanted_temp.filename().native(), std::nullopt}));
+  VL_TRY(temp.write_all(bytes));
+  VL_TRY(temp.commit());
+  fs::path temp_path = temp.path();
+  auto name = link_numbered(month.second, temp_path, split_name(sanitize_file_name(wanted)));
+  ::unlink(temp_path.c_str());
+  if (!name.ok()) return std::move(name).error();
 
   StoredImage stored;
-  stored.filePath = month.first + "/" + file.name();
+  stored.filePath = month.first + "/" + *name;
   stored.fileHash = hash;
   stored.fileSize = bytes.size();
   if (auto size = picture_size(bytes)) {

@@ -1,5 +1,6 @@
 // File names in the library: month folders, cleaning, free names and exclusive claims.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -181,6 +182,32 @@ util::Result<ClaimedFile> claim_numbered(const fs::path& folder, const NameParts
       continue;
     }
     return util::errno_error("create " + path.string(), errno);
+  }
+}
+
+util::Result<std::string> link_numbered(const fs::path& folder, const fs::path& temp,
+                                        const NameParts& parts) {
+  bool hard_links = true;
+  for (uint64_t n = 1;; ++n) {
+    std::string name = numbered_name(parts, n);
+    if (!is_plain_name(name)) return util::Error("not a plain file name: " + name);
+    fs::path path = folder / name;
+    int done = hard_links
+                   ? ::link(temp.c_str(), path.c_str())
+                   : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (done == 0) return name;
+    if (errno == EEXIST) continue;
+    if (errno == EINTR) {
+      --n;
+      continue;
+    }
+    if (hard_links && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)) {
+      // A file system without hard links: an exclusive rename, and no second name.
+      hard_links = false;
+      --n;
+      continue;
+    }
+    return util::errno_error("name " + path.string(), errno);
   }
 }
 

@@ -67,6 +67,10 @@ class Store {
   // The current snapshot; readers keep a copy of the handle as long as they like.
   const model::LibraryPtr& library() const { return library_; }
 
+  // Whether an item not in the Trash holds this content hash (looked up by the
+  // database's index, so without a pass over the snapshot).
+  Result<bool> has_live_content(std::string_view hash);
+
   // --- Item writes ---
   Status insert_item(const ingest::NewItem& item, const std::optional<std::string>& collection);
   Status set_title(std::string_view id, const std::string& title);

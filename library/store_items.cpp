@@ -121,6 +121,13 @@ void remove_unused_files(const model::Library& library, const std::vector<std::s
 
 }  // namespace
 
+Result<bool> Store::has_live_content(std::string_view hash) {
+  VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("SELECT 1 FROM item WHERE fileHash = ?1 AND "
+                                             "deletedAt IS NULL LIMIT 1"));
+  VL_TRY(stmt.bind(1, hash));
+  return stmt.step();
+}
+
 Status Store::insert_item(const ingest::NewItem& item,
                           const std::optional<std::string>& collection) {
   const model::Library& lib = *library_;

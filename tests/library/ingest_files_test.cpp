@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <latch>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_set>
 
 #include "ingest_test_support.h"
 #include "library/ingest.h"
@@ -257,3 +262,170 @@ TEST(IngestFiles, ConcurrentImportsOfTheSameNameKeepEveryFile) {
 }
 
 }  // namespace
+
+namespace staging {
+
+// Regular files under a folder, as paths relative to it.
+std::set<std::string> files_under(const fs::path& folder) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (it->is_regular_file()) out.insert(fs::relative(it->path(), folder).generic_string());
+  }
+  return out;
+}
+
+// A copy that writes `limit` bytes, then fails with `err` as the disk or the source would.
+ingest::CopyBytes failing_copy(size_t limit, int err) {
+  return [limit, err](int from, int to) -> util::Status {
+    std::string buffer(limit, '\0');
+    ssize_t n = ::read(from, buffer.data(), buffer.size());
+    if (n > 0 && ::write(to, buffer.data(), static_cast<size_t>(n)) != n)
+      return util::Error("short write");
+    return util::Error(std::strerror(err), err);
+  };
+}
+
+}  // namespace staging
+
+TEST(IngestFiles, AStagedFileKeepsItsTemporaryNameUntilSettled) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  write_file(tmp / "in" / "photo.jpg", std::string(300000, 'x'));
+  auto staged = ingest::stage_file(root, tmp / "in" / "photo.jpg", nullptr);
+  ASSERT_TRUE(std::holds_alternative<ingest::NewItem>(staged));
+  const auto& item = std::get<ingest::NewItem>(staged);
+  fs::path final_path = root / "items" / *item.filePath;
+  fs::path temp = ingest::partial_path_of(root, item);
+  EXPECT_EQ(temp.filename().native(), ".velloran-partial-" + item.id);
+  // Both names are the one complete file until the row is written.
+  EXPECT_TRUE(fs::equivalent(final_path, temp));
+  EXPECT_EQ(read_file(final_path), std::string(300000, 'x'));
+  ingest::settle_file(root, item);
+  EXPECT_EQ(staging::files_under(root / "items"), std::set<std::string>{*item.filePath});
+
+  // Given up instead: neither name stays.
+  auto again = ingest::stage_file(root, tmp / "in" / "photo.jpg", nullptr);
+  ASSERT_TRUE(std::holds_alternative<ingest::NewItem>(again));
+  EXPECT_TRUE(std::get<ingest::NewItem>(again).filePath->ends_with("/photo 2.jpg"));
+  ingest::discard_file(root, std::get<ingest::NewItem>(again));
+  EXPECT_EQ(staging::files_under(root / "items"), std::set<std::string>{*item.filePath});
+}
+
+TEST(IngestFiles, ACopyThatFailsPartWayLeavesNoFile) {
+  struct Case {
+    int err;
+    ingest::FailedAt at;
+  } cases[] = {
+      {ENOSPC, ingest::FailedAt::Library},  // the disk is full
+      {EDQUOT, ingest::FailedAt::Library},
+      {EIO, ingest::FailedAt::Source},  // the given file cannot be read to its end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.err));
+    TempFolder tmp;
+    fs::path root = tmp / "lib";
+    write_file(tmp / "big.bin", std::string(100000, 'b'));
+    auto staged =
+        ingest::stage_file(root, tmp / "big.bin", nullptr, staging::failing_copy(4096, c.err));
+    auto* failure = std::get_if<ingest::AddFailure>(&staged);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->at, c.at);
+    EXPECT_EQ(failure->error.code(), c.err);
+    EXPECT_NE(failure->error.full().find("copy " + (tmp / "big.bin").string()), std::string::npos);
+    EXPECT_TRUE(staging::files_under(root / "items").empty());
+  }
+}
+
+TEST(IngestFiles, AnItemsPathThatIsAFileFailsOnTheLibrarySide) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  write_file(root / "items", "not a folder");
+  write_file(tmp / "a.txt", "a");
+  auto staged = ingest::stage_file(root, tmp / "a.txt", nullptr);
+  auto* failure = std::get_if<ingest::AddFailure>(&staged);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->at, ingest::FailedAt::Library);
+  EXPECT_EQ(failure->error.code(), ENOTDIR);
+  EXPECT_EQ(read_file(root / "items"), "not a folder");
+}
+
+TEST(IngestFiles, GatherFilesCountsWhatCannotBeRead) {
+  TempFolder tmp;
+  fs::path in = tmp / "in";
+  write_file(in / "good.txt", "good");
+  std::string odd_name = "caf\xe9-\xff.txt";  // Latin-1 bytes, not UTF-8
+  write_file(in / odd_name, "odd");
+  ASSERT_EQ(::mkfifo((in / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(in / "missing", in / "dangling");
+  fs::create_symlink(in / "loop-b", in / "loop-a");
+  fs::create_symlink(in / "loop-a", in / "loop-b");
+  ASSERT_EQ(::mkfifo((in / ".hidden-pipe").c_str(), 0600), 0);
+  write_file(in / "folder" / "inner.txt", "inner");
+  ASSERT_EQ(::mkfifo((in / "folder" / "inner-pipe").c_str(), 0600), 0);
+
+  struct Case {
+    std::vector<fs::path> given;
+    std::vector<fs::path> files;
+    uint64_t unreadable;
+  } cases[] = {
+      {{in / odd_name}, {in / odd_name}, 0},
+      {{in / "pipe"}, {}, 1},
+      {{in / "dangling"}, {}, 1},
+      {{in / "loop-a"}, {}, 1},
+      {{in / "nowhere"}, {}, 0},  // nothing there at all
+      {{in / ".hidden-pipe"}, {}, 0},
+      {{in / "pipe", in / "good.txt", in / "dangling"}, {in / "good.txt"}, 2},
+      {{in / "folder"}, {in / "folder" / "inner.txt"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given.front().string());
+    auto collected = ingest::gather_files(c.given);
+    EXPECT_EQ(collected.files, c.files);
+    EXPECT_EQ(collected.unreadable, c.unreadable);
+  }
+  // The whole folder: its loop, its pipes and its dangling link counted, the hidden one not.
+  auto all = ingest::gather_files({in});
+  EXPECT_EQ(all.files.size(), 3u);
+  EXPECT_EQ(all.unreadable, 5u);
+}
+
+TEST(IngestFiles, ANameThatIsNotUtf8IsKeptWithReplacementCharacters) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  std::string odd_name = "caf\xe9.txt";
+  write_file(tmp / odd_name, "odd");
+  auto staged = ingest::stage_file(root, tmp / odd_name, nullptr);
+  ASSERT_TRUE(std::holds_alternative<ingest::NewItem>(staged));
+  const auto& item = std::get<ingest::NewItem>(staged);
+  EXPECT_EQ(item.title, "caf\uFFFD");
+  EXPECT_TRUE(item.filePath->ends_with("/caf\uFFFD.txt"));
+  EXPECT_EQ(read_file(root / "items" / *item.filePath), "odd");
+}
+
+TEST(IngestFiles, StageFilesAddsOneContentOnceAndKeepsTheOrder) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  std::vector<fs::path> files;
+  for (int i = 0; i < 12; ++i) {
+    files.push_back(tmp / "in" / ("f" + std::to_string(i) + ".txt"));
+    write_file(files.back(), "content " + std::to_string(i % 4));  // four contents, three times
+  }
+  std::unordered_set<std::string> known{ingest::sha256_bytes(ingest::as_bytes("content 3"))};
+  auto outcomes = ingest::stage_files(root, files, known, 4);
+  ASSERT_EQ(outcomes.size(), files.size());
+  std::set<std::string> hashes;
+  size_t added = 0;
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    if (auto* item = std::get_if<ingest::NewItem>(&outcomes[i])) {
+      ++added;
+      EXPECT_EQ(item->title, "f" + std::to_string(i));
+      EXPECT_TRUE(hashes.insert(*item->fileHash).second);
+      ingest::settle_file(root, *item);
+    }
+  }
+  EXPECT_EQ(added, 3u);
+  EXPECT_EQ(known.size(), 4u);
+  EXPECT_EQ(staging::files_under(root / "items").size(), 3u);
+}

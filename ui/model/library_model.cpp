@@ -40,6 +40,8 @@ LibraryModel::LibraryModel(store::Store store, thumbs::ThumbCache thumbs, bool r
 LibraryModel LibraryModel::create(store::Store store, thumbs::ThumbCache thumbs, bool remember,
                                   ModelContext& cx, Services services) {
   LibraryModel model(std::move(store), std::move(thumbs), remember, std::move(services));
+  // Files of adds that a crash or a kill cut short; no add of this model has begun yet.
+  ingest::remove_leftovers(model.store_.root(), ingest::referenced_in(model.library()));
   model.queue_startup(cx);
   return model;
 }
@@ -66,10 +68,6 @@ ThumbMemo& LibraryModel::memo_mut() {
   // Readers that took the map keep theirs; the copy shares the unchanged shards.
   if (thumb_memo_.use_count() > 1) thumb_memo_ = std::make_shared<ThumbMemo>(*thumb_memo_);
   return *thumb_memo_;
-}
-
-std::unordered_set<std::string> LibraryModel::known_hashes() const {
-  return library()->known_hashes();
 }
 
 void LibraryModel::toast(std::string text, ModelContext& cx) {

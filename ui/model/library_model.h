@@ -38,6 +38,8 @@ namespace fs = std::filesystem;
 
 class LibraryModel;
 struct ThumbLookup;
+struct ImportRun;
+struct ImportTally;
 using ModelContext = kit::Context<LibraryModel>;
 
 // What the model tells the library windows.
@@ -66,8 +68,11 @@ struct LibraryHandle {
 struct ImportBatch {
   std::vector<ingest::NewItem> added;  // in the order the job made them
   uint64_t duplicates = 0;             // things whose content was already in the library
-  uint64_t failed = 0;                 // files that could not be added
+  uint64_t failed = 0;                 // files that could not be read
   bool nothing_found = false;          // the given paths held no file at all
+  uint64_t unsaved = 0;                // files read but not written into the library
+  // Why every one of `failed` and `unsaved` failed, when one cause explains them all.
+  std::optional<std::string> reason;
 };
 
 // The result of a picture download job.
@@ -126,6 +131,8 @@ struct Services {
   screenshot::Options capture;
   // The folder of the screenshots' temporary folders; empty: the system's temporary folder.
   fs::path temp_dir;
+  // Copies an added file's bytes into the library; empty: `ingest::copy_bytes`.
+  ingest::CopyBytes copy_file;
 };
 
 // How many background jobs of each queue may run at once.
@@ -249,7 +256,6 @@ class LibraryModel {
   void undo_toast(std::string text, ModelContext& cx);
   void select(std::vector<std::string> ids, ModelContext& cx);
   void set_status(std::optional<std::string> status, ModelContext& cx);
-  std::unordered_set<std::string> known_hashes() const;
   ThumbMemo& memo_mut();
   void queue_startup(ModelContext& cx);
   void look_up_thumbs(std::vector<std::pair<std::string, fs::path>> wanted, ModelContext& cx);
@@ -258,6 +264,10 @@ class LibraryModel {
   void look_up_library(const model::LibraryPtr& lib, ModelContext& cx);
   void finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
   void arm_colour_flush(ModelContext& cx);
+  // Writes the rows of one part of an import of paths and starts the next part.
+  void continue_import(std::shared_ptr<ImportRun> run, std::shared_ptr<ImportTally> tally,
+                       ImportBatch batch, const Target& target, ModelContext& cx);
+  void announce_import(const ImportTally& tally, ModelContext& cx);
 
   store::Store store_;
   thumbs::ThumbCache thumbs_;

@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "library/orlith.h"
-#include "library/util/remove_guard.h"
 #include "ui/core/log_target.h"
 
 namespace model {
@@ -14,38 +13,26 @@ ingest::KnownHash knows(const KnownHashes& known) {
   return [&known](const std::string& hash) { return known.contains(hash); };
 }
 
+// Removes a folder with its contents when dropped; errors are ignored.
+class TempFolder {
+ public:
+  explicit TempFolder(fs::path path) : path_(std::move(path)) {}
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 }  // namespace
 
 std::shared_ptr<spdlog::logger> model_log() {
   return lib::log_target("velloran::model");
-}
-
-ImportBatch import_paths_job(const fs::path& root, const std::vector<std::string>& paths,
-                             const KnownHashes& known) {
-  std::vector<fs::path> given(paths.begin(), paths.end());
-  std::vector<fs::path> files = ingest::collect_files(given);
-  ImportBatch batch;
-  batch.nothing_found = files.empty();
-  // The library's hashes are only read; those of this batch are kept apart, so that the job
-  // never copies the library's whole set.
-  KnownHashes added;
-  const ingest::KnownHash known_or_added = [&known, &added](const std::string& hash) {
-    return known.contains(hash) || added.contains(hash);
-  };
-  for (const fs::path& file : files) {
-    auto outcome = ingest::ingest_file(root, file, known_or_added);
-    if (!outcome.ok()) {
-      model_log()->warn("could not add {}: {}", file.string(), outcome.error().full());
-      ++batch.failed;
-    } else if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
-      ++batch.duplicates;
-    } else {
-      auto& item = std::get<ingest::NewItem>(*outcome);
-      if (item.fileHash) added.insert(*item.fileHash);
-      batch.added.push_back(std::move(item));
-    }
-  }
-  return batch;
 }
 
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
@@ -96,10 +83,11 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
 util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
                                          const fs::path& temp_dir, const std::string& file_name,
                                          const fs::path& root, const KnownHashes& known) {
-  // The picture is copied into the library; the folder goes with it whatever happens.
+  fs::path parent = temp_dir.empty() ? fs::temp_directory_path() : temp_dir;
+  TempFolder folder(parent / ("velloran-" + ingest::new_id()));
   std::error_code ec;
-  if (!temp_dir.empty()) fs::create_directories(temp_dir, ec);
-  VL_ASSIGN_OR_RETURN(auto folder, util::TempDir::create("velloran-", temp_dir));
+  fs::create_directories(folder.path(), ec);
+  if (ec) return util::errno_error("create " + folder.path().string(), ec.value());
 
   fs::path file = folder.path() / file_name;
   VL_ASSIGN_OR_RETURN(auto ended, screenshot::capture(file, capture));

@@ -20,10 +20,26 @@ using EnrichFn = decltype(Services::enrich_link);
 // The log target of the library model.
 std::shared_ptr<spdlog::logger> model_log();
 
-// Files and folders made into items; folders expanded. `known` is only read (the job may hold
-// the library's whole set: it is never copied).
-ImportBatch import_paths_job(const fs::path& root, const std::vector<std::string>& paths,
-                             const KnownHashes& known);
+// One import of files and folders, shared by its jobs: one job at a time uses it, and the
+// main thread only between them.
+struct ImportRun {
+  fs::path root;
+  std::vector<std::string> paths;
+  model::LibraryPtr library;  // the snapshot when the import began: its known hashes
+  thumbs::ThumbCache thumbs;  // the pictures' thumbnails are made as they arrive
+  ingest::CopyBytes copy;
+  size_t workers = 1;
+  // Filled by the jobs.
+  bool expanded = false;
+  std::vector<fs::path> files;
+  size_t next = 0;
+  KnownHashes known;
+  bool done() const { return expanded && next >= files.size(); }
+};
+// The next part of an import of files and folders, its files staged by `run.workers`
+// threads: the first part also expands the folders and counts what cannot be read.
+// The items' files keep their temporary names until their rows are written.
+ImportBatch import_paths_job(ImportRun& run);
 // Picture bytes made into one item titled `name`.
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,

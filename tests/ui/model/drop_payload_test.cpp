@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMimeData>
+
 #include "kit/platform.h"
 
 namespace {
@@ -60,6 +62,14 @@ TEST(DropPayload, TakesItsFieldsFromExternalContent) {
   drop::DropPayload empty = drop::payload_from(kit::ExternalContent{});
   EXPECT_TRUE(empty.paths.empty());
   EXPECT_FALSE(empty.url || empty.text || empty.html || empty.image);
+}
+
+TEST(DropPayload, PastedPathsKeepTheirBytes) {
+  // File names are bytes: one in Latin-1 is no UTF-8, and must reach the import unchanged.
+  QMimeData mime;
+  mime.setData("text/uri-list", "file:///tmp/caf%E9%20x.png\r\nfile:///tmp/plain.png\r\n");
+  drop::DropPayload payload = drop::payload_from(kit::content_from_mime(mime));
+  EXPECT_EQ(payload.paths, (std::vector<std::string>{"/tmp/caf\xe9 x.png", "/tmp/plain.png"}));
 }
 
 }  // namespace

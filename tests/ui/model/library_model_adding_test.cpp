@@ -1,6 +1,17 @@
 // The library model's adding paths: drops, addresses, texts, imports, downloads, screenshots.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "library_model_test_support.h"
 
@@ -316,6 +327,277 @@ TEST_F(ModelAdding, ACancelledOrImpossibleScreenshot) {
     EXPECT_TRUE(take_events().empty());
   }
   EXPECT_EQ(lib().size(), 0u);
+}
+
+// --- Failed and interrupted imports ---
+
+// Regular files under the items folder, relative to it.
+std::set<std::string> item_files(const fs::path& root) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root / "items"))
+    if (e.is_regular_file()) out.insert(fs::relative(e.path(), root / "items").generic_string());
+  return out;
+}
+
+// Copies as the application does until `fail_from` files have been copied, then fails each
+// later copy with `err` after writing part of it.
+ingest::CopyBytes copy_failing_from(size_t fail_from, int err) {
+  auto copies = std::make_shared<std::atomic<size_t>>(0);
+  return [copies, fail_from, err](int from, int to) -> util::Status {
+    if ((*copies)++ < fail_from) return ingest::copy_bytes(from, to);
+    char half[512];
+    ssize_t n = ::read(from, half, sizeof half);
+    if (n > 0 && ::write(to, half, static_cast<size_t>(n)) != n) return util::Error("short write");
+    return util::Error(std::strerror(err), err);
+  };
+}
+
+TEST_F(ModelAdding, AFullDiskKeepsWhatWasCopiedAndSaysWhy) {
+  // Whichever files the workers copy first, the two that complete keep their rows.
+  copy_file_ = copy_failing_from(2, ENOSPC);
+  open();
+  for (int i = 0; i < 5; ++i)
+    write_text(files() / "photos" / ("p" + std::to_string(i) + ".txt"), std::to_string(i));
+  with([&](auto& m, auto& cx) { m.add_paths({(files() / "photos").string()}, {}, cx); });
+  runner_->release_all();
+  EXPECT_EQ(
+      notices(),
+      Strings{"toast: Added 2 items \u00b7 3 files couldn't be added \u00b7 The disk is full"});
+  ASSERT_EQ(lib().size(), 2u);
+  std::set<std::string> referenced;
+  for (const auto& item : lib().items()) referenced.insert(*item->filePath);
+  EXPECT_EQ(item_files(root()), referenced);  // no cut-off copy, no copy without its row
+}
+
+TEST_F(ModelAdding, AnItemWhoseRowFailsLosesItsCopy) {
+  open();
+  struct Case {
+    std::string setup;  // what makes every row fail
+    std::string notice;
+  } cases[] = {
+      {"CREATE TRIGGER refuse BEFORE INSERT ON item BEGIN SELECT RAISE(ABORT, 'refused'); END",
+       "toast: 2 files couldn't be added"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    ASSERT_TRUE(store_now().connection().execute(c.setup).ok());
+    write_text(files() / "a.png", png_bytes(6, 6, Qt::red));
+    write_text(files() / "b.txt", "b");
+    with([&](auto& m, auto& cx) {
+      m.add_paths({(files() / "a.png").string(), (files() / "b.txt").string()}, {}, cx);
+    });
+    runner_->release_all();
+    EXPECT_EQ(notices(), Strings{c.notice});
+    EXPECT_EQ(lib().size(), 0u);
+    EXPECT_TRUE(item_files(root()).empty());
+    ASSERT_TRUE(store_now().connection().execute("DROP TRIGGER IF EXISTS refuse").ok());
+  }
+}
+
+TEST_F(ModelAdding, ThingsThatCannotBeAddedAreCountedNotCalledAnEmptyFolder) {
+  open();
+  fs::path in = files() / "odd";
+  std::string latin1 = "caf\xe9.png";  // a name that is not UTF-8
+  write_text(in / latin1, png_bytes(7, 7, Qt::magenta));
+  write_text(in / "good.png", png_bytes(8, 8, Qt::cyan));
+  ASSERT_EQ(::mkfifo((in / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(in / "missing", in / "dangling");
+  fs::create_symlink(in / "loop-b", in / "loop-a");
+  fs::create_symlink(in / "loop-a", in / "loop-b");
+  struct Case {
+    std::vector<std::string> paths;
+    Strings notices;
+  };
+  const Case cases[] = {
+      {{(in / latin1).string()}, {"toast: Added to your library"}},
+      {{(in / "pipe").string()}, {"toast: 1 file couldn't be read"}},
+      {{(in / "dangling").string()}, {"toast: 1 file couldn't be read"}},
+      {{(in / "loop-a").string()}, {"toast: 1 file couldn't be read"}},
+      {{(in / "pipe").string(), (in / "good.png").string(), (in / "dangling").string()},
+       {"toast: Added to your library \u00b7 2 files couldn't be read"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paths[0]);
+    with([&](auto& m, auto& cx) { m.add_paths(c.paths, std::nullopt, cx); });
+    runner_->release_all();
+    EXPECT_EQ(notices(), c.notices);
+  }
+  ASSERT_EQ(lib().size(), 2u);
+  EXPECT_EQ(lib().items()[1]->title, "caf\uFFFD");
+}
+
+TEST_F(ModelAdding, AnItemsFolderThatCannotBeWrittenIsNamed) {
+  open();
+  fs::remove_all(root() / "items");
+  write_text(root() / "items", "a file where the folder was");
+  write_text(files() / "a.txt", "a");
+  write_text(files() / "b.txt", "b");
+  with([&](auto& m, auto& cx) {
+    m.add_paths({(files() / "a.txt").string(), (files() / "b.txt").string()}, {}, cx);
+  });
+  runner_->release_all();
+  EXPECT_EQ(notices(), Strings{"toast: 2 files couldn't be added \u00b7 The library's folder " +
+                               (root() / "items").string() + " can't be written"});
+  EXPECT_EQ(read_text(root() / "items"), "a file where the folder was");
+}
+
+TEST_F(ModelAdding, ALargeImportWritesRowsPartByPart) {
+  open();
+  const int kFiles = 80;
+  for (int i = 0; i < kFiles; ++i)
+    write_text(files() / "many" / ("f" + std::to_string(100 + i) + ".txt"), std::to_string(i));
+  with([&](auto& m, auto& cx) { m.add_paths({(files() / "many").string()}, {}, cx); });
+  // The first part's rows are written while the rest still waits to be copied.
+  ASSERT_TRUE(runner_->release(JobKind::Import));
+  EXPECT_GT(lib().size(), 0u);
+  EXPECT_LT(lib().size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(runner_->count(JobKind::Import), 1u);
+  EXPECT_EQ(m().status(), "Adding to your library\u2026");
+  for (const auto& e : take_events()) EXPECT_FALSE(e.starts_with("toast:")) << e;
+  runner_->release_all();
+  // One notice and one selection of everything, in the files' order.
+  Strings events = take_events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1], "toast: Added 80 items");
+  ASSERT_EQ(lib().size(), static_cast<size_t>(kFiles));
+  EXPECT_TRUE(events[0].starts_with("select: " + lib().items()[kFiles - 1]->id));
+  EXPECT_EQ(lib().items()[kFiles - 1]->title, "f100");
+  EXPECT_EQ(item_files(root()).size(), static_cast<size_t>(kFiles));
+}
+
+// An import killed at several moments, in a child process of this test program.
+constexpr const char* kChildEnv = "VELLORAN_IMPORT_CHILD_DIR";
+constexpr int kChildFiles = 48;
+constexpr size_t kChildFileBytes = 192 * 1024;
+
+// The child: imports the photos of the folder named by the environment into its library,
+// copying slowly so that the parent finds every moment it waits for.
+TEST_F(ModelAdding, ImportChildProcess) {
+  const char* dir = std::getenv(kChildEnv);
+  if (!dir) GTEST_SKIP() << "run by InterruptedImportsLeaveEveryFileWithItsRow";
+  auto created = store::Store::create(fs::path(dir) / "lib");
+  ASSERT_TRUE(created.ok()) << created.error().full();
+  pending_store_.emplace(std::move(created).value());
+  use_app_pool_ = true;
+  copy_file_ = [](int from, int to) -> util::Status {
+    char piece[16 * 1024];
+    for (;;) {
+      ssize_t n = ::read(from, piece, sizeof piece);
+      if (n < 0) return util::Error(std::strerror(errno), errno);
+      if (n == 0) return {};
+      if (::write(to, piece, static_cast<size_t>(n)) != n) return util::Error("short write");
+      ::usleep(1000);
+    }
+  };
+  open();
+  with([&](auto& m, auto& cx) { m.add_paths({(fs::path(dir) / "photos").string()}, {}, cx); });
+  app_.run_until_idle();
+}
+
+// Rows of the library's item table, read beside the writer; -1 while it cannot be read.
+int64_t rows_now(const fs::path& root) {
+  auto db = util::sql::Connection::open((root / "library.sqlite").string(), SQLITE_OPEN_READONLY);
+  if (!db.ok()) return -1;
+  auto count = db->prepare("SELECT count(*) FROM item");
+  if (!count.ok() || !count->step().ok()) return -1;
+  return count->column_int(0);
+}
+
+bool partial_exists(const fs::path& root) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root / "items", ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    if (it->path().filename().native().starts_with(ingest::kPartialPrefix)) return true;
+  return false;
+}
+
+// True once the import has begun to write into the items folder.
+bool copying_begun(const fs::path& root) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root / "items", ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    if (it->is_regular_file()) return true;
+  return false;
+}
+
+TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
+  struct Moment {
+    const char* name;
+    std::function<bool(const fs::path& root)> reached;
+  };
+  const Moment moments[] = {
+      {"while the first files are copied", copying_begun},
+      {"once rows are being written", [](const fs::path& r) { return rows_now(r) >= 1; }},
+      {"half way", [](const fs::path& r) { return rows_now(r) >= kChildFiles / 2; }},
+  };
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    fs::path dir = home_.root() / ("kill-" + std::to_string(&moment - moments));
+    for (int i = 0; i < kChildFiles; ++i) {
+      std::string bytes(kChildFileBytes, static_cast<char>('a' + i % 26));
+      bytes += std::to_string(i);
+      write_text(dir / "photos" / ("photo_" + std::to_string(100 + i) + ".bin"), bytes);
+    }
+    // Everything the child needs is made before the fork: it only calls execve.
+    std::vector<std::string> env_text{std::string(kChildEnv) + "=" + dir.string(),
+                                      "TMPDIR=" + dir.string()};
+    for (char** e = environ; *e; ++e) {
+      std::string_view entry(*e);
+      if (!entry.starts_with("TMPDIR=") && !entry.starts_with(kChildEnv))
+        env_text.emplace_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "ui_tests", filter = "--gtest_filter=ModelAdding.ImportChildProcess";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execve("/proc/self/exe", argv, envp.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    bool exited = false;
+    // The database is read only once the import runs, never while the child creates it.
+    bool importing = false;
+    while (!(importing = importing || copying_begun(dir / "lib")) || !moment.reached(dir / "lib")) {
+      if (::waitpid(child, &status, WNOHANG) == child) {
+        exited = true;
+        break;
+      }
+      ::usleep(500);
+    }
+    if (!exited) {
+      ::kill(child, SIGKILL);
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status));
+    }
+
+    // Opened again: every file has its one row and is whole, and nothing of ours is left.
+    model_ = {};
+    auto reopened = store::Store::open(dir / "lib");
+    ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+    pending_store_.emplace(std::move(reopened).value());
+    open();
+    EXPECT_FALSE(partial_exists(dir / "lib"));
+    std::map<std::string, int> rows_of;
+    for (const auto& item : lib().items()) ++rows_of[*item->filePath];
+    std::set<std::string> files = item_files(dir / "lib");
+    EXPECT_EQ(files.size(), rows_of.size());
+    for (const auto& item : lib().items()) {
+      EXPECT_EQ(rows_of[*item->filePath], 1) << *item->filePath;
+      auto digest = ingest::sha256_file(dir / "lib" / "items" / *item->filePath);
+      ASSERT_TRUE(digest.ok()) << *item->filePath;
+      EXPECT_EQ(digest->hash, item->fileHash) << *item->filePath;
+    }
+    for (const auto& file : files) EXPECT_EQ(rows_of.count(file), 1u) << file;
+    auto check = store_now().connection().prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.ok());
+    ASSERT_TRUE(check->step().ok());
+    EXPECT_EQ(check->column_text(0), "ok");
+    subscriptions_.clear();
+  }
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ class ModelTest : public ::testing::Test {
     services.capture.use_portal = false;
     services.capture.search_path = {home_.root() / "tools"};
     services.temp_dir = home_.root() / "tmp";
+    services.copy_file = copy_file_;
     fs::create_directories(home_.root() / "no-data");
     thumbs::ThumbCache cache{home_.root() / "thumbs", {home_.root() / "no-data"}};
     model_ = model::new_library_model(app_, std::move(*pending_store_), cache, remember, services);
@@ -187,6 +188,7 @@ class ModelTest : public ::testing::Test {
   kit::App app_{kit::AppOptions::for_testing()};
   std::shared_ptr<HeldRunner> runner_ = std::make_shared<HeldRunner>();
   bool use_app_pool_ = false;  // jobs on the application's own background executor
+  ingest::CopyBytes copy_file_;  // how added files are copied; empty: as the application does
   std::optional<store::Store> pending_store_;
   kit::Entity<model::LibraryModel> model_;
   std::vector<kit::Subscription> subscriptions_;

@@ -1,0 +1,73 @@
+// Staged files: byte copies, temporary names of adds in progress, and their final names.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "library/ingest.h"
+
+namespace ingest {
+
+namespace {
+
+// Bytes asked of one kernel copy call; the call may move fewer.
+constexpr size_t kKernelCopyChunk = size_t{1} << 30;
+// The buffer of the plain read-and-write copy.
+constexpr size_t kCopyBuffer = size_t{1} << 20;
+
+}  // namespace
+
+util::Status copy_bytes(int from_fd, int to_fd) {
+  for (;;) {
+    ssize_t n = ::copy_file_range(from_fd, nullptr, to_fd, nullptr, kKernelCopyChunk, 0);
+    if (n > 0) continue;
+    if (n == 0) return {};
+    if (errno == EINTR) continue;
+    if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) break;
+    return util::Error(std::strerror(errno), errno);
+  }
+  std::vector<uint8_t> buffer(kCopyBuffer);
+  for (;;) {
+    ssize_t n = ::read(from_fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return util::Error(std::strerror(errno), errno);
+    }
+    if (n == 0) return {};
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(to_fd, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return util::Error(std::strerror(errno), errno);
+      }
+      done += w;
+    }
+  }
+}
+
+fs::path partial_path(const fs::path& folder, std::string_view id) {
+  return folder / (std::string(kPartialPrefix) + std::string(id));
+}
+
+fs::path partial_path_of(const fs::path& root, const NewItem& item) {
+  fs::path folder = root / "items";
+  if (item.filePath) folder = (folder / *item.filePath).parent_path();
+  return partial_path(folder, item.id);
+}
+
+void settle_file(const fs::path& root, const NewItem& item) {
+  ::unlink(partial_path_of(root, item).c_str());
+}
+
+void discard_file(const fs::path& root, const NewItem& item) {
+  if (item.filePath && model::is_safe_file_path(*item.filePath))
+    ::unlink((root / "items" / *item.filePath).c_str());
+  settle_file(root, item);
+}
+
+}  // namespace ingest
