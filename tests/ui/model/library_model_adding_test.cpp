@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "library/support/store_access.h"
 #include "library_model_test_support.h"
 
 namespace {
@@ -357,7 +358,7 @@ TEST_F(ModelAdding, AFullDiskKeepsWhatWasCopiedAndSaysWhy) {
   copy_file_ = copy_failing_from(2, ENOSPC);
   open();
   for (int i = 0; i < 5; ++i)
-    write_text(files() / "photos" / ("p" + std::to_string(i) + ".txt"), std::to_string(i));
+    write_file(files() / "photos" / ("p" + std::to_string(i) + ".txt"), std::to_string(i));
   with([&](auto& m, auto& cx) { m.add_paths({(files() / "photos").string()}, {}, cx); });
   runner_->release_all();
   EXPECT_EQ(
@@ -380,9 +381,9 @@ TEST_F(ModelAdding, AnItemWhoseRowFailsLosesItsCopy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setup);
-    ASSERT_TRUE(store_now().connection().execute(c.setup).ok());
-    write_text(files() / "a.png", png_bytes(6, 6, Qt::red));
-    write_text(files() / "b.txt", "b");
+    ASSERT_TRUE(store::StoreTestAccess::connection(store_now()).execute(c.setup).ok());
+    write_file(files() / "a.png", png_bytes(6, 6, Qt::red));
+    write_file(files() / "b.txt", "b");
     with([&](auto& m, auto& cx) {
       m.add_paths({(files() / "a.png").string(), (files() / "b.txt").string()}, {}, cx);
     });
@@ -390,7 +391,7 @@ TEST_F(ModelAdding, AnItemWhoseRowFailsLosesItsCopy) {
     EXPECT_EQ(notices(), Strings{c.notice});
     EXPECT_EQ(lib().size(), 0u);
     EXPECT_TRUE(item_files(root()).empty());
-    ASSERT_TRUE(store_now().connection().execute("DROP TRIGGER IF EXISTS refuse").ok());
+    ASSERT_TRUE(store::StoreTestAccess::connection(store_now()).execute("DROP TRIGGER IF EXISTS refuse").ok());
   }
 }
 
@@ -398,8 +399,8 @@ TEST_F(ModelAdding, ThingsThatCannotBeAddedAreCountedNotCalledAnEmptyFolder) {
   open();
   fs::path in = files() / "odd";
   std::string latin1 = "caf\xe9.png";  // a name that is not UTF-8
-  write_text(in / latin1, png_bytes(7, 7, Qt::magenta));
-  write_text(in / "good.png", png_bytes(8, 8, Qt::cyan));
+  write_file(in / latin1, png_bytes(7, 7, Qt::magenta));
+  write_file(in / "good.png", png_bytes(8, 8, Qt::cyan));
   ASSERT_EQ(::mkfifo((in / "pipe").c_str(), 0600), 0);
   fs::create_symlink(in / "missing", in / "dangling");
   fs::create_symlink(in / "loop-b", in / "loop-a");
@@ -429,23 +430,23 @@ TEST_F(ModelAdding, ThingsThatCannotBeAddedAreCountedNotCalledAnEmptyFolder) {
 TEST_F(ModelAdding, AnItemsFolderThatCannotBeWrittenIsNamed) {
   open();
   fs::remove_all(root() / "items");
-  write_text(root() / "items", "a file where the folder was");
-  write_text(files() / "a.txt", "a");
-  write_text(files() / "b.txt", "b");
+  write_file(root() / "items", "a file where the folder was");
+  write_file(files() / "a.txt", "a");
+  write_file(files() / "b.txt", "b");
   with([&](auto& m, auto& cx) {
     m.add_paths({(files() / "a.txt").string(), (files() / "b.txt").string()}, {}, cx);
   });
   runner_->release_all();
   EXPECT_EQ(notices(), Strings{"toast: 2 files couldn't be added \u00b7 The library's folder " +
                                (root() / "items").string() + " can't be written"});
-  EXPECT_EQ(read_text(root() / "items"), "a file where the folder was");
+  EXPECT_EQ(read_file(root() / "items"), "a file where the folder was");
 }
 
 TEST_F(ModelAdding, ALargeImportWritesRowsPartByPart) {
   open();
   const int kFiles = 80;
   for (int i = 0; i < kFiles; ++i)
-    write_text(files() / "many" / ("f" + std::to_string(100 + i) + ".txt"), std::to_string(i));
+    write_file(files() / "many" / ("f" + std::to_string(100 + i) + ".txt"), std::to_string(i));
   with([&](auto& m, auto& cx) { m.add_paths({(files() / "many").string()}, {}, cx); });
   // The first part's rows are written while the rest still waits to be copied.
   ASSERT_TRUE(runner_->release(JobKind::Import));
@@ -536,7 +537,7 @@ TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
     for (int i = 0; i < kChildFiles; ++i) {
       std::string bytes(kChildFileBytes, static_cast<char>('a' + i % 26));
       bytes += std::to_string(i);
-      write_text(dir / "photos" / ("photo_" + std::to_string(100 + i) + ".bin"), bytes);
+      write_file(dir / "photos" / ("photo_" + std::to_string(100 + i) + ".bin"), bytes);
     }
     // Everything the child needs is made before the fork: it only calls execve.
     std::vector<std::string> env_text{std::string(kChildEnv) + "=" + dir.string(),
@@ -592,7 +593,7 @@ TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
       EXPECT_EQ(digest->hash, item->fileHash) << *item->filePath;
     }
     for (const auto& file : files) EXPECT_EQ(rows_of.count(file), 1u) << file;
-    auto check = store_now().connection().prepare("PRAGMA integrity_check");
+    auto check = store::StoreTestAccess::connection(store_now()).prepare("PRAGMA integrity_check");
     ASSERT_TRUE(check.ok());
     ASSERT_TRUE(check->step().ok());
     EXPECT_EQ(check->column_text(0), "ok");
