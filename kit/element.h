@@ -168,15 +168,6 @@ struct NodeLayout {
   Bounds bounds;  // in window coordinates
   Bounds visual;  // what the element and its descendants may paint, for culling
   Size content;   // extent of the children, for scrolling
-
-  struct CacheEntry {
-    float kw, kh, aw, ah;
-    Size out;
-  };
-  static constexpr unsigned char kCacheSize = 3;
-  CacheEntry cache[kCacheSize];
-  unsigned char cache_len = 0;
-  unsigned char cache_next = 0;
 };
 
 // What few elements have: phases of their own, painting functions, layout callbacks, scrolling,

@@ -241,7 +241,6 @@ void Window::resolve(std::shared_ptr<Node>& slot, uint64_t parent_key,
     slot = rendered ? std::move(rendered) : div().node();
   }
   Node& n = *slot;
-  n.layout.cache_len = 0;
   n.key = mix_key(parent_key, n.id.empty() ? index + 1 : std::hash<std::string>()(n.id));
   // Below an element with an id, elements without one are told apart by their position: the
   // child indices from that element down.

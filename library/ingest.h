@@ -197,11 +197,14 @@ util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& pa
 using AfterStaged = std::function<void(const fs::path& root, const NewItem& item)>;
 
 // `stage_file` for each file, `workers` files at a time; the outcomes in file order.
-// `known` holds the hashes of the library and grows by each content added (the same
-// content twice is added once); it is used by this call alone while it runs.
+// `known` holds hashes already taken and grows by each content added (the same content
+// twice is added once); it is used by this call alone while it runs. `in_library`, when
+// given, tells of the library's own contents, so that `known` need not copy them; it is
+// asked from several threads at once.
 std::vector<StagedOutcome> stage_files(const fs::path& root, std::span<const fs::path> files,
                                        std::unordered_set<std::string>& known, size_t workers,
-                                       const CopyBytes& copy = {}, const AfterStaged& after = {});
+                                       const CopyBytes& copy = {}, const AfterStaged& after = {},
+                                       const KnownHash& in_library = {});
 
 // ---------------------------------------------------------------------------
 // Adds in progress: temporary names and their leftovers

@@ -10,7 +10,8 @@ namespace ingest {
 
 std::vector<StagedOutcome> stage_files(const fs::path& root, std::span<const fs::path> files,
                                        std::unordered_set<std::string>& known, size_t workers,
-                                       const CopyBytes& copy, const AfterStaged& after) {
+                                       const CopyBytes& copy, const AfterStaged& after,
+                                       const KnownHash& in_library) {
   std::vector<StagedOutcome> outcomes(files.size(), StagedOutcome{Duplicate{}});
   std::mutex known_mu;
   std::atomic<size_t> next{0};
@@ -20,6 +21,7 @@ std::vector<StagedOutcome> stage_files(const fs::path& root, std::span<const fs:
       // content; it is given back when its copy fails.
       std::optional<std::string> taken;
       auto seen = [&](const std::string& hash) {
+        if (in_library && in_library(hash)) return true;
         std::lock_guard lock(known_mu);
         if (!known.insert(hash).second) return true;
         taken = hash;

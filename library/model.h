@@ -409,6 +409,12 @@ class Library {
   std::vector<Tag> tags_for(std::string_view item_id) const;
   std::vector<const Collection*> ancestors(std::string_view collection_id) const;
   std::unordered_set<std::string> known_hashes() const;
+  // Whether a live item's file has this content hash: one pass over the items, no copy (for
+  // adds of one file; a batch gathers `known_hashes` once).
+  bool has_live_hash(std::string_view hash) const;
+  // The content hashes of the live items, sorted (for binary search), viewing the items' own
+  // texts: valid while this snapshot lives. One allocation, whatever the library's size.
+  std::vector<std::string_view> sorted_live_hashes() const;
 
   const std::vector<Collection>& collections() const { return collections_; }
   const Collection* collection(std::string_view id) const;  // first with that id

@@ -142,6 +142,21 @@ std::unordered_set<std::string> Library::known_hashes() const {
   return hashes;
 }
 
+bool Library::has_live_hash(std::string_view hash) const {
+  for (const ItemPtr& item : items_)
+    if (item->fileHash && *item->fileHash == hash && item->live()) return true;
+  return false;
+}
+
+std::vector<std::string_view> Library::sorted_live_hashes() const {
+  std::vector<std::string_view> hashes;
+  hashes.reserve(items_.size());
+  for (const ItemPtr& item : items_)
+    if (item->fileHash && item->live()) hashes.push_back(*item->fileHash);
+  std::sort(hashes.begin(), hashes.end());
+  return hashes;
+}
+
 // --- Changes ----------------------------------------------------------------------
 
 size_t Library::position_of(const Item& target) const {

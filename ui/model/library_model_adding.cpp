@@ -151,8 +151,9 @@ ImportBatch import_paths_job(ImportRun& run) {
     if (collected.unreadable > 0)
       model_log()->warn("could not add {}: neither a folder nor a file that can be read",
                         count_files(collected.unreadable));
-    run.known = run.library->known_hashes();
-    run.library.reset();
+    // Looked up in the snapshot, not copied: a copy of a large library's hashes per import
+    // would cost memory that the worker's heap keeps.
+    run.library_hashes = run.library->sorted_live_hashes();
   }
   size_t count = std::min(run.files.size() - run.next, run.workers * kFilesPerWorker);
   std::span<const fs::path> part(run.files.data() + run.next, count);
@@ -163,7 +164,11 @@ ImportBatch import_paths_job(ImportRun& run) {
     (void)cache.generate(root / "items" / *item.filePath);  // the queue tries again
   };
   std::vector<ingest::StagedOutcome> outcomes =
-      ingest::stage_files(run.root, part, run.known, run.workers, run.copy, thumbnail);
+      ingest::stage_files(run.root, part, run.known, run.workers, run.copy, thumbnail,
+                          [&run](const std::string& hash) {
+                            return std::binary_search(run.library_hashes.begin(),
+                                                      run.library_hashes.end(), hash);
+                          });
   std::set<std::string> reasons;
   for (size_t i = 0; i < outcomes.size(); ++i) {
     if (auto* failure = std::get_if<ingest::AddFailure>(&outcomes[i])) {
@@ -342,7 +347,7 @@ void LibraryModel::add_image_bytes(std::vector<uint8_t> bytes, const std::string
   start_job(
       JobKind::Import,
       [root, bytes = std::move(bytes), name, source, lib = library()]() {
-        return image_bytes_job(root, bytes, name, source, lib->known_hashes());
+        return image_bytes_job(root, bytes, name, source, *lib);
       },
       [target](LibraryModel& model, ImportBatch batch, ModelContext& cx) {
         model.finish_import(std::move(batch), target, cx);
@@ -360,7 +365,7 @@ void LibraryModel::add_image_url(const url::Url& address, const std::optional<st
   start_job(
       JobKind::Download,
       [fetch = services_.fetch, text, root, name, source, lib = library()]() {
-        return download_image_job(fetch, text, root, name, source, lib->known_hashes());
+        return download_image_job(fetch, text, root, name, source, *lib);
       },
       [text, target, kept_title](LibraryModel& model, DownloadOutcome outcome, ModelContext& cx) {
         model.finish_download(std::move(outcome), text, target, kept_title, cx);
@@ -376,7 +381,7 @@ void LibraryModel::capture_screenshot(const Target& target, ModelContext& cx) {
   start_job(
       JobKind::Screenshot,
       [capture = services_.capture, temp = services_.temp_dir, file_name, root, lib = library()]() {
-        return screenshot_job(capture, temp, file_name, root, lib->known_hashes());
+        return screenshot_job(capture, temp, file_name, root, *lib);
       },
       [target](LibraryModel& model, util::Result<ImportBatch> result, ModelContext& cx) {
         model.finish_screenshot(std::move(result), target, cx);

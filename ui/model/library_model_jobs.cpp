@@ -3,31 +3,16 @@
 #include <system_error>
 
 #include "library/orlith.h"
+#include "library/util/remove_guard.h"
 #include "ui/core/log_target.h"
 
 namespace model {
 
 namespace {
 
-ingest::KnownHash knows(const KnownHashes& known) {
-  return [&known](const std::string& hash) { return known.contains(hash); };
+ingest::KnownHash knows(const model::Library& library) {
+  return [&library](const std::string& hash) { return library.has_live_hash(hash); };
 }
-
-// Removes a folder with its contents when dropped; errors are ignored.
-class TempFolder {
- public:
-  explicit TempFolder(fs::path path) : path_(std::move(path)) {}
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 }  // namespace
 
@@ -37,9 +22,9 @@ std::shared_ptr<spdlog::logger> model_log() {
 
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,
-                            const KnownHashes& known) {
+                            const model::Library& library) {
   ImportBatch batch;
-  auto outcome = ingest::ingest_image_bytes(root, bytes, name, knows(known));
+  auto outcome = ingest::ingest_image_bytes(root, bytes, name, knows(library));
   if (!outcome.ok()) {
     model_log()->warn("could not add image: {}", outcome.error().full());
     ++batch.failed;
@@ -57,7 +42,7 @@ ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& by
 DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& address,
                                    const fs::path& root, const std::string& name,
                                    const std::optional<std::string>& source,
-                                   const KnownHashes& known) {
+                                   const model::Library& library) {
   auto fetched = fetch(address, enrich::kLinkLimit);
   if (!fetched.ok()) return {DownloadOutcome::Failed{fetched.error()}};
   if (fetched->content_type.find("html") != std::string::npos) {
@@ -65,7 +50,7 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
   }
   auto body = ingest::as_bytes(fetched->body);
   if (!ingest::sniff_image_format(body)) return {DownloadOutcome::NotAPicture{}};
-  auto outcome = ingest::ingest_image_bytes(root, body, name, knows(known));
+  auto outcome = ingest::ingest_image_bytes(root, body, name, knows(library));
   if (!outcome.ok()) return {DownloadOutcome::Failed{outcome.error()}};
   ImportBatch batch;
   if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
@@ -82,18 +67,17 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
 
 util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
                                          const fs::path& temp_dir, const std::string& file_name,
-                                         const fs::path& root, const KnownHashes& known) {
-  fs::path parent = temp_dir.empty() ? fs::temp_directory_path() : temp_dir;
-  TempFolder folder(parent / ("velloran-" + ingest::new_id()));
+                                         const fs::path& root, const model::Library& library) {
+  // The picture is copied into the library; the folder goes with it whatever happens.
   std::error_code ec;
-  fs::create_directories(folder.path(), ec);
-  if (ec) return util::errno_error("create " + folder.path().string(), ec.value());
+  if (!temp_dir.empty()) fs::create_directories(temp_dir, ec);
+  VL_ASSIGN_OR_RETURN(auto folder, util::TempDir::create("velloran-", temp_dir));
 
   fs::path file = folder.path() / file_name;
   VL_ASSIGN_OR_RETURN(auto ended, screenshot::capture(file, capture));
   ImportBatch batch;
   if (!ended.succeeded || !fs::exists(file, ec)) return batch;
-  VL_ASSIGN_OR_RETURN(auto outcome, ingest::ingest_file(root, file, knows(known)));
+  VL_ASSIGN_OR_RETURN(auto outcome, ingest::ingest_file(root, file, knows(library)));
   if (std::holds_alternative<ingest::Duplicate>(outcome)) {
     ++batch.duplicates;
   } else {

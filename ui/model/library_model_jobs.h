@@ -26,6 +26,8 @@ struct ImportRun {
   fs::path root;
   std::vector<std::string> paths;
   model::LibraryPtr library;  // the snapshot when the import began: its known hashes
+  // The snapshot's hashes, sorted, viewing its texts (gathered by the first part).
+  std::vector<std::string_view> library_hashes;
   thumbs::ThumbCache thumbs;  // the pictures' thumbnails are made as they arrive
   ingest::CopyBytes copy;
   size_t workers = 1;
@@ -33,7 +35,7 @@ struct ImportRun {
   bool expanded = false;
   std::vector<fs::path> files;
   size_t next = 0;
-  KnownHashes known;
+  KnownHashes known;  // the contents this import took
   bool done() const { return expanded && next >= files.size(); }
 };
 // The next part of an import of files and folders, its files staged by `run.workers`
@@ -43,16 +45,16 @@ ImportBatch import_paths_job(ImportRun& run);
 // Picture bytes made into one item titled `name`.
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,
-                            const KnownHashes& known);
+                            const model::Library& library);
 // A picture downloaded and made into an item; a page or other bytes are not a picture.
 DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& address,
                                    const fs::path& root, const std::string& name,
                                    const std::optional<std::string>& source,
-                                   const KnownHashes& known);
+                                   const model::Library& library);
 // An interactive capture into a fresh temporary folder, made into an item.
 util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
                                          const fs::path& temp_dir, const std::string& file_name,
-                                         const fs::path& root, const KnownHashes& known);
+                                         const fs::path& root, const model::Library& library);
 util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const fs::path& root);
 util::Result<enrich::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
                                             const std::string& address,
