@@ -1,6 +1,7 @@
 // The library model's state, its undo stack, the shared end of every write and its events.
 #include "ui/model/library_model.h"
 
+#include "library/util/memory.h"
 #include "ui/model/library_model_jobs.h"
 
 namespace model {
@@ -68,6 +69,10 @@ ThumbMemo& LibraryModel::memo_mut() {
   // Readers that took the map keep theirs; the copy shares the unchanged shards.
   if (thumb_memo_.use_count() > 1) thumb_memo_ = std::make_shared<ThumbMemo>(*thumb_memo_);
   return *thumb_memo_;
+}
+
+void LibraryModel::job_ended() {
+  if (jobs_running_ > 0 && --jobs_running_ == 0) util::return_free_memory();
 }
 
 void LibraryModel::toast(std::string text, ModelContext& cx) {

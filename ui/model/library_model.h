@@ -279,6 +279,10 @@ class LibraryModel {
   std::deque<std::pair<std::string, fs::path>> thumb_queue_;
   std::unordered_set<std::string> thumbs_pending_;
   size_t thumbs_running_ = 0;
+  // Background jobs whose continuation has not run yet; when the last one ends, the memory
+  // the workers freed goes back to the system.
+  size_t jobs_running_ = 0;
+  void job_ended();
   std::unordered_set<std::string> previews_pending_;
   std::vector<std::pair<std::string, std::vector<std::string>>> colour_batch_;
   bool colour_flush_armed_ = false;

@@ -191,6 +191,7 @@ ImportBatch import_paths_job(ImportRun& run) {
     }
   }
   if (batch.failed == 0 && reasons.size() == 1) batch.reason = *reasons.begin();
+  if (run.done()) run.library_hashes = {};
   return batch;
 }
 

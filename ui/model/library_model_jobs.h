@@ -80,6 +80,7 @@ void LibraryModel::start_job(JobKind kind, Job job, Done done, ModelContext& cx)
   using R = std::invoke_result_t<Job&>;
   auto weak = cx.weak_entity();
   kit::App* app = &cx.app();
+  ++jobs_running_;
   services_.runner->run(
       *app, kind,
       [weak, app, job = std::move(job), done = std::move(done)]() mutable -> JobRunner::Completion {
@@ -91,6 +92,7 @@ void LibraryModel::start_job(JobKind kind, Job job, Done done, ModelContext& cx)
             // heap, such small lasting pieces would pin the large short-lived ones around them
             // (a decoded picture, a set of hashes) and that heap could never shrink.
             done(model, R(std::as_const(*result)), cx);
+            model.job_ended();
           });
         };
       });
