@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "bench/kit_tiles.h"
 #include "bench/timing.h"
 #include "kit/app.h"
 
@@ -72,19 +73,7 @@ struct Grid {
                             cx.notify();
                           }))
                       .child(img(t.picture).size_full().rounded(10).object_fit(ObjectFit::Cover))
-                      .child(div()
-                                 .absolute()
-                                 .left(0)
-                                 .right(0)
-                                 .bottom(0)
-                                 .p_x(10)
-                                 .p_y(7)
-                                 .rounded_b(10)
-                                 .bg(hsla(0, 0, 0, 0.55f))
-                                 .text_size(11.5f)
-                                 .text_color(ink)
-                                 .truncate()
-                                 .child(t.caption));
+                      .child(bench::tile_caption(t.caption).text_color(ink));
       if (t.favourite)
         tile.child(svg("icons/heart.svg").absolute().top(8).right(8).size(14).text_color(ink));
       if (hover) tile.child(div().absolute().inset(0).rounded(10).bg(ink.with_alpha(0.05f)));

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "bench/kit_tiles.h"
 #include "bench/timing.h"
 #include "kit/app.h"
 #include "kit/grid.h"
@@ -131,18 +132,7 @@ struct Tiles {
                 .group("tile")
                 .hover([](StyleRefinement& s) { s.bg(kInk.with_alpha(0.05f)); })
                 .child(img(t.picture).size_full().rounded(10).object_fit(ObjectFit::Cover))
-                .child(div()
-                           .absolute()
-                           .left(0)
-                           .right(0)
-                           .bottom(0)
-                           .p_x(10)
-                           .p_y(7)
-                           .rounded_b(10)
-                           .bg(hsla(0, 0, 0, 0.55f))
-                           .text_size(11.5f)
-                           .truncate()
-                           .child(t.caption)));
+                .child(bench::tile_caption(t.caption)));
       }
       return out;
     };
