@@ -1,8 +1,12 @@
 #include "library/util/folders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace util::folders {
 
@@ -35,10 +39,24 @@ std::optional<fs::path> xdg(const char* var, const char* fallback) {
 }
 }  // namespace
 
+// The home folder the password database gives the user running us.
+std::optional<fs::path> password_home() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+      !found->pw_dir || !*found->pw_dir)
+    return std::nullopt;
+  fs::path dir(found->pw_dir);
+  if (!dir.is_absolute()) return std::nullopt;
+  return dir;
+}
+
 std::optional<fs::path> home() {
   if (auto root = current_override()) return *root;
-  if (auto h = env("HOME")) return fs::path(*h);
-  return std::nullopt;
+  if (auto h = env("HOME"); h && fs::path(*h).is_absolute()) return fs::path(*h);
+  return password_home();
 }
 
 fs::path config_dir() {

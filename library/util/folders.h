@@ -8,7 +8,8 @@ namespace util::folders {
 
 namespace fs = std::filesystem;
 
-// The user's home folder ($HOME), or nothing when unknown.
+// The user's home folder: $HOME when it is an absolute path, else the password database's
+// entry for the running user, else nothing (never a relative or shared folder).
 std::optional<fs::path> home();
 
 // $XDG_CONFIG_HOME/velloran (default ~/.config/velloran).

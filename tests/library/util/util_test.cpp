@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <set>
 
@@ -96,6 +97,28 @@ TEST(Folders, RedirectedForTests) {
   EXPECT_EQ(util::folders::cache_dir(), "/tmp/velloran-home/.cache/velloran");
   EXPECT_EQ(util::folders::default_library(), "/tmp/velloran-home/Pictures/Velloran Library");
   util::folders::clear_root_for_testing();
+}
+
+// Without a usable HOME the home folder comes from the password database: never the working
+// folder (a relative HOME) and never the shared temporary folder.
+TEST(Folders, HomeWithoutHomeVariableComesFromPasswordDatabase) {
+  const char* saved = std::getenv("HOME");
+  const std::string keep = saved ? saved : "";
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    if (value)
+      setenv("HOME", value, 1);
+    else
+      unsetenv("HOME");
+    auto home = util::folders::home();
+    ASSERT_TRUE(home.has_value()) << (value ? value : "(unset)");
+    EXPECT_TRUE(home->is_absolute());
+    EXPECT_NE(*home, std::filesystem::temp_directory_path());
+    EXPECT_TRUE(util::folders::config_dir().is_absolute());
+  }
+  if (saved)
+    setenv("HOME", keep.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 }  // namespace
