@@ -1,4 +1,5 @@
-// Handing freed heap memory back to the system after a burst of work on other threads.
+// Handing freed heap memory back to the system after a burst of work on other threads. Linking
+// this module also caps the heap arenas at a few for the whole process (see memory.cpp).
 #pragma once
 
 namespace util {
