@@ -1,10 +1,13 @@
-# Entry points: `make run`, `make test`, `make bench`, `make asan`.
+# Entry points: `make run`, `make test`, `make bench`, `make asan`, `make fuzz`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan format clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build run test bench asan fuzz format clean
 
 all: build
 
@@ -37,8 +40,15 @@ asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Every fuzz target for FUZZ_SECONDS each (clang-14 with libFuzzer, ASan and UBSan).
+fuzz: deps
+	@bash scripts/install-deps fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELLORAN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz $(FUZZ_BUILD)
+
 format:
 	@find app library kit ui tests bench -name '*.cpp' -o -name '*.h' | xargs -r clang-format -i
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench $(ASAN_BUILD)
+	@rm -rf $(BUILD) $(BUILD)-bench $(ASAN_BUILD) $(FUZZ_BUILD)
