@@ -24,6 +24,9 @@ namespace {
 constexpr size_t kMaxCandidates = 6;
 constexpr int kMinSide = 8;
 constexpr int kMaxSide = 128;
+// No site icon is larger than this on a side; a few bytes of GIF can declare a canvas of
+// thousands of pixels that would be decoded in full before being shrunk.
+constexpr int kMaxDecodedSide = 2048;
 
 void vips_start() { util::vips::ensure_started(); }
 
@@ -115,6 +118,7 @@ std::optional<std::string> icon_png(std::string_view bytes) {
     vips::VImage image = load_icon(loader, bytes);
     const int width = image.width(), height = image.height();
     if (width < kMinSide || height < kMinSide) return std::nullopt;
+    if (width > kMaxDecodedSide || height > kMaxDecodedSide) return std::nullopt;
     size_t pixel_bytes = static_cast<size_t>(image.bands()) *
                          vips_format_sizeof(static_cast<VipsBandFormat>(image.format()));
     if (!ingest::check_decode_limit(width, height, pixel_bytes).ok()) return std::nullopt;

@@ -1,4 +1,5 @@
-// Runs fuzz targets over the files of their corpus folders: `fuzz_replay <target> <folder>…`.
+// Runs fuzz targets over the files of their corpus folders: `fuzz_replay <target> <folder or
+// file>…`.
 // Exits non-zero when the target is unknown or a folder holds no input; a crash ends the
 // program as it would under the fuzzer.
 #include <algorithm>
@@ -42,8 +43,12 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(argv[i], ec)) {
-      if (entry.is_regular_file()) files.push_back(entry.path());
+    if (fs::is_regular_file(argv[i])) {
+      files.push_back(argv[i]);
+    } else {
+      for (const auto& entry : fs::recursive_directory_iterator(argv[i], ec)) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
+      }
     }
     if (ec) {
       std::fprintf(stderr, "fuzz_replay: read %s: %s\n", argv[i], ec.message().c_str());
