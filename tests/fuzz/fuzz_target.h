@@ -23,12 +23,11 @@ inline std::string_view text_of(const uint8_t* data, size_t size) {
 }  // namespace fuzz
 
 #ifdef VELLORAN_LIBFUZZER
-#define VL_FUZZ_TARGET(name) \
-  extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+#define VL_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #else
-#define VL_FUZZ_TARGET(name)                                              \
-  static int fuzz_target_##name(const uint8_t* data, size_t size);        \
-  [[maybe_unused]] static const bool fuzz_registered_##name =             \
-      ::fuzz::register_target(#name, &fuzz_target_##name);                \
+#define VL_FUZZ_TARGET(name)                                       \
+  static int fuzz_target_##name(const uint8_t* data, size_t size); \
+  [[maybe_unused]] static const bool fuzz_registered_##name =      \
+      ::fuzz::register_target(#name, &fuzz_target_##name);         \
   static int fuzz_target_##name(const uint8_t* data, size_t size)
 #endif

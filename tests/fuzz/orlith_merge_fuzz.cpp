@@ -17,12 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch folder for the whole run, with an empty library of ours made once as a template.
+// In memory where the system has a memory file system: every merge syncs its writes, and on
+// a disk the syncs would take most of the run.
 struct Scratch {
   fs::path dir;
   fs::path template_db;
 
   Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "velloran-fuzz-XXXXXX").string();
+    std::error_code ec;
+    const fs::path base =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "velloran-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
     util::folders::set_root_for_testing(dir / "home");
