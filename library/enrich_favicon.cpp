@@ -25,8 +25,9 @@ constexpr size_t kMaxCandidates = 6;
 constexpr int kMinSide = 8;
 constexpr int kMaxSide = 128;
 // No site icon is larger than this on a side; a few bytes of GIF can declare a canvas of
-// thousands of pixels that would be decoded in full before being shrunk.
-constexpr int kMaxDecodedSide = 2048;
+// thousands of pixels that would be decoded in full before being shrunk (the largest icons
+// sites offer, for home screens, are 512 or 1024 pixels).
+constexpr int kMaxDecodedSide = 1024;
 
 void vips_start() { util::vips::ensure_started(); }
 

@@ -13,8 +13,13 @@ VL_FUZZ_TARGET(picture_header) {
   if (!started) __builtin_trap();
   const std::span<const uint8_t> bytes(data, size);
   (void)ingest::sniff_image_format(bytes);
-  (void)ingest::picture_size(bytes);
-  (void)ingest::prepare_image_bytes(bytes);
+  const auto size_read = ingest::picture_size(bytes);
+  // Storing re-encodes some formats in full, up to the decode limit: a few bytes may rightly
+  // declare a picture that takes seconds to decode. Only pictures of ordinary size are stored
+  // here, so that the run stays on the readers.
+  constexpr float kMaxStoredSide = 1024;
+  if (!size_read || (size_read->width <= kMaxStoredSide && size_read->height <= kMaxStoredSide))
+    (void)ingest::prepare_image_bytes(bytes);
   (void)enrich::icon_png(fuzz::text_of(data, size));
   vips_error_clear();
   return 0;

@@ -46,8 +46,8 @@ TEST(EnrichIconPng, KeepsIconsSmallAndRejectsTinyOnes) {
       {1000, 3, std::nullopt},
       {300, 200, std::pair<uint32_t, uint32_t>{128, 85}},
       {64, 64, std::pair<uint32_t, uint32_t>{64, 64}},
-      {2048, 2048, std::pair<uint32_t, uint32_t>{128, 128}},
-      {2049, 16, std::nullopt},  // no icon is that large: not decoded at all
+      {1024, 1024, std::pair<uint32_t, uint32_t>{128, 128}},
+      {1025, 16, std::nullopt},  // no icon is that large: not decoded at all
   };
   for (const auto& c : cases) {
     auto png = enrich::icon_png(make_png(c.width, c.height));
