@@ -74,8 +74,7 @@ kit::Element site_mark(const std::optional<std::filesystem::path>& icon, std::st
         .object_fit(kit::ObjectFit::Cover)
         .size(size)
         .flex_none()
-        .rounded(kMarkRadius * size)
-        .overflow_hidden();
+        .rounded(kMarkRadius * size);
   }
   auto mark = kit::div()
                   .flex()

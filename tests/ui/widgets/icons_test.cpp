@@ -26,6 +26,9 @@ const std::vector<std::string> kNames = {
     "clip", "link", "download", "board", "lifebuoy", "book", "cpu", "code", "nodes", "play",
     "pause", "volume", "volume-off"};
 
+// How far (sum over red, green and blue) a pixel differs from the background to count as ink.
+constexpr int kInked = 60;
+
 // The sizes surfaces draw icons at.
 constexpr std::array<float, 4> kSizes = {10, 12, 14, 16};
 
@@ -133,28 +136,41 @@ class IconDrawing : public ::testing::Test {
     });
   }
 
-  // The share of the box's pixels that show the ink (close to it, in any amount of coverage).
-  static int inked_pixels(const QImage& frame, const kit::Bounds& box, kit::Hsla ink,
-                          kit::Hsla background) {
+  // The number of the box's pixels that differ clearly from the background.
+  static int inked_pixels(const QImage& frame, const kit::Bounds& box, kit::Hsla background) {
     const float scale = static_cast<float>(frame.devicePixelRatio());
-    const QColor want = ink.to_qcolor();
     const QColor bg = background.to_qcolor();
     int count = 0;
     for (int y = static_cast<int>(box.top() * scale); y < static_cast<int>(box.bottom() * scale);
          ++y) {
       for (int x = static_cast<int>(box.left() * scale);
            x < static_cast<int>(box.right() * scale); ++x) {
-        const QColor c = frame.pixelColor(x, y);
-        const int off_bg = std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) +
-                           std::abs(c.blue() - bg.blue());
-        // Towards the ink from the background on every channel.
-        const bool towards = (want.red() - bg.red()) * (c.red() - bg.red()) >= 0 &&
-                             (want.green() - bg.green()) * (c.green() - bg.green()) >= 0 &&
-                             (want.blue() - bg.blue()) * (c.blue() - bg.blue()) >= 0;
-        if (off_bg > 60 && towards) ++count;
+        if (distance(frame.pixelColor(x, y), bg) > kInked) ++count;
       }
     }
     return count;
+  }
+
+  static int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+  }
+
+  // The pixel of the box furthest from the background.
+  static QColor strongest_pixel(const QImage& frame, const kit::Bounds& box,
+                                kit::Hsla background) {
+    const float scale = static_cast<float>(frame.devicePixelRatio());
+    const QColor bg = background.to_qcolor();
+    QColor best = bg;
+    for (int y = static_cast<int>(box.top() * scale); y < static_cast<int>(box.bottom() * scale);
+         ++y) {
+      for (int x = static_cast<int>(box.left() * scale);
+           x < static_cast<int>(box.right() * scale); ++x) {
+        const QColor c = frame.pixelColor(x, y);
+        if (distance(c, bg) > distance(best, bg)) best = c;
+      }
+    }
+    return best;
   }
 
   kit::App app_{kit::AppOptions::for_testing()};
@@ -172,7 +188,7 @@ TEST_F(IconDrawing, EveryIconDrawsInItsSquareAtEverySize) {
       const auto box = window.element_bounds(id);
       ASSERT_TRUE(box) << id;
       EXPECT_EQ(box->size, (kit::Size{size, size})) << id;
-      EXPECT_GT(inked_pixels(frame, *box, ink, background), 0) << id << " draws nothing";
+      EXPECT_GT(inked_pixels(frame, *box, background), 0) << id << " draws nothing";
     }
   }
 }
@@ -186,17 +202,19 @@ TEST_F(IconDrawing, TakesTheColourItIsGivenAndFillsItsSquare) {
     const QImage frame = window.draw_frame();
     for (const char* id : {"close-16", "check-16"}) {
       const auto box = *window.element_bounds(id);
-      EXPECT_GT(inked_pixels(frame, box, ink, background), 12) << id;
+      EXPECT_GT(inked_pixels(frame, box, background), 12) << id;
       // Drawn on a 16-unit box, they still reach across most of the 16 px square.
       const auto left_half = kit::Bounds{box.origin, {box.size.width * 0.3f, box.size.height}};
       const auto right_part =
           kit::Bounds{{box.left() + box.size.width * 0.7f, box.top()},
                       {box.size.width * 0.3f, box.size.height}};
-      EXPECT_GT(inked_pixels(frame, left_half, ink, background), 0) << id;
-      EXPECT_GT(inked_pixels(frame, right_part, ink, background), 0) << id;
+      EXPECT_GT(inked_pixels(frame, left_half, background), 0) << id;
+      EXPECT_GT(inked_pixels(frame, right_part, background), 0) << id;
     }
-    const kit::Hsla other = ink == red ? blue : red;
-    EXPECT_EQ(inked_pixels(frame, *window.element_bounds("close-16"), other, background), 0);
+    // The full-coverage pixels of the strokes are the ink itself.
+    const QColor strongest = strongest_pixel(frame, *window.element_bounds("close-16"), background);
+    EXPECT_LT(distance(strongest, ink.to_qcolor()), 40);
+    EXPECT_GT(distance(strongest, (ink == red ? blue : red).to_qcolor()), 150);
     window.close();
   }
 }
@@ -210,7 +228,7 @@ TEST_F(IconDrawing, UnknownNamesKeepTheirSizeAndDrawNothing) {
     const auto box = window.element_bounds(id);
     ASSERT_TRUE(box) << id;
     EXPECT_EQ(box->size, (kit::Size{14, 14})) << id;
-    EXPECT_EQ(inked_pixels(frame, *box, ink, background), 0) << id;
+    EXPECT_EQ(inked_pixels(frame, *box, background), 0) << id;
   }
 }
 

@@ -66,7 +66,8 @@ TEST(ToggleThumb, SitsAtItsOffsetInsideTheTrack) {
     EXPECT_EQ(*window.element_bounds("knob"), kit::bounds(30 + x, 10 + 2, 20, 20)) << x;
     window.close();
   }
-  const auto& style = widgets::toggle_thumb(18).node()->style;
+  const auto knob = widgets::toggle_thumb(18);
+  const auto& style = knob.node()->style;
   EXPECT_EQ(style.position, kit::Position::Absolute);
   EXPECT_EQ(style.radii, kit::Corners<float>::all(9999));
   EXPECT_EQ(style.background, kit::Fill(kit::hsla(0, 0, 1, 1)));
