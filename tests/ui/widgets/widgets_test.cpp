@@ -80,9 +80,9 @@ TEST(SiteMark, LetterIsTheUpperCaseOfTheFirstCharacter) {
     const char* domain;
     const char* letter;
   } cases[] = {
-      {"example.com", "E"},   {"élan.fr", "É"},     {"9gag.com", "9"}, {"ßtraße.de", "SS"},
-      {"ǆungla.hr", "Ǆ"},    {"日本.jp", "日"},    {"-dash.io", "-"}, {"", ""},
-      {"\xff" "bad", "\xef\xbf\xbd"},  // an invalid byte shows as the replacement character
+      {"example.com", "E"},     {"élan.fr", "É"},  {"9gag.com", "9"}, {"ßtraße.de", "SS"},
+      {"ǆungla.hr", "Ǆ"},       {"日本.jp", "日"}, {"-dash.io", "-"}, {"", ""},
+      {"\xff", "\xef\xbf\xbd"},  // an invalid byte shows as the replacement character
   };
   for (const auto& c : cases) EXPECT_EQ(widgets::site_letter(c.domain), c.letter) << c.domain;
 }
