@@ -1,36 +1,28 @@
 #include "ui/desktop/app_icon.h"
 
 #include <QGuiApplication>
-#include <QPainter>
+#include <QImage>
 #include <QPixmap>
-#include <QSvgRenderer>
 
-#include "ui/widgets/icons.h"
+#include "ui/app_icon_png.h"
 
 namespace app_icon {
 
+std::span<const unsigned char> png() {
+  return picture::velloran;
+}
+
 QIcon icon() {
-  const icons::Assets assets;
-  const auto bytes = assets.load("app-icon.svg");
-  if (!bytes) return {};
-  QSvgRenderer renderer(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
-  if (!renderer.isValid()) return {};
-  QIcon out;
-  for (int side : {16, 24, 32, 48, 64, 128, 256}) {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    out.addPixmap(pixmap);
-  }
-  return out;
+  const auto bytes = png();
+  QImage image;
+  if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG")) return {};
+  return QIcon(QPixmap::fromImage(std::move(image)));
 }
 
 void install() {
-  QIcon drawn = icon();
-  if (drawn.isNull()) return;
-  QGuiApplication::setWindowIcon(drawn);
+  const QIcon decoded = icon();
+  if (decoded.isNull()) return;
+  QGuiApplication::setWindowIcon(decoded);
 }
 
 }  // namespace app_icon
