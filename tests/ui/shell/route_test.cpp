@@ -108,6 +108,21 @@ TEST_F(RouteTest, WhatEachRouteShows) {
   }
 }
 
+TEST_F(RouteTest, KindsPresentGiveOtherItsOwnRow) {
+  seed_item(ItemKind::Video, "video");
+  seed_item(ItemKind::Other, "other");
+  seed_item(ItemKind::Text, "note");
+  seed_item(ItemKind::File, "doc");
+  const std::string link = seed_item(ItemKind::Link, "link");
+  const std::string hidden = seed_item(ItemKind::Image, "hidden");
+  ASSERT_TRUE(store_now().set_hidden({hidden}, true).ok());
+  ASSERT_TRUE(store_now().set_trashed({link}, true).ok());
+  // Sorted by title: "Documents", "Image", "Other", "Video"; the trashed link has no row.
+  EXPECT_EQ(shell::Shell::kinds_present(snapshot()),
+            (std::vector<model::ItemKind>{ItemKind::File, ItemKind::Image, ItemKind::Other,
+                                          ItemKind::Video}));
+}
+
 TEST_F(RouteTest, SimilarListsTheClosestOthersBestFirst) {
   const std::string seed = seed_item(ItemKind::Image, "seed");
   const std::string close = seed_item(ItemKind::Image, "close");

@@ -26,6 +26,7 @@ class ShellActions : public ShellTest {
 };
 
 TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
+  ASSERT_TRUE(lib::register_actions().ok());
   const std::string link = seed_item(ItemKind::Link, "link", "https://example.com/page");
   const std::string picture = seed_item(ItemKind::Image, "picture");
   const std::string note = seed_item(ItemKind::Text, "note");
@@ -268,6 +269,29 @@ TEST_F(ShellActions, EmptyTrashAsksFirst) {
     app_.run_until_idle();
     EXPECT_EQ(lib().size(), c.left);
   }
+}
+
+TEST_F(ShellActions, ASecondAppearanceSwitchTakesOverFromTheMixedTheme) {
+  kit::Window& window = open_window();
+  window.dispatch_action(lib::ToggleAppearance{});
+  // Three quarters of the way the mixed theme already counts as light.
+  app_.advance_clock(kit::milliseconds(shell::kAppearanceMs * 0.75));
+  const theme::Theme mixed = app_.global<theme::Theme>();
+  EXPECT_NE(mixed, theme::Theme::dark());
+  EXPECT_NE(mixed, theme::Theme::light());
+  EXPECT_TRUE(mixed.is_light);
+  window.dispatch_action(lib::ToggleAppearance{});  // back towards dark, from the mixed theme
+  app_.advance_clock(kit::milliseconds(shell::kAppearanceStepMs));
+  EXPECT_NE(app_.global<theme::Theme>(), theme::Theme::light());
+  app_.advance_clock(kit::milliseconds(shell::kAppearanceMs));
+  EXPECT_EQ(app_.global<theme::Theme>(), theme::Theme::dark());
+  EXPECT_EQ(shell(window).appearance_gen, 2u);
+
+  // Without animations the switch is immediate.
+  app_.set_reduce_motion(true);
+  window.draw_frame();
+  window.dispatch_action(lib::ToggleAppearance{});
+  EXPECT_EQ(app_.global<theme::Theme>(), theme::Theme::light());
 }
 
 TEST_F(ShellActions, ZoomStaysBetweenItsLimits) {
