@@ -289,8 +289,6 @@ class Shell {
   // --- Construction and the state as a whole (shell_create.cpp) ---
   // The root view of a new library window over `model`; applies VELLORAN_DEMO's states.
   static Shell create(const kit::Entity<model::LibraryModel>& model, kit::Window& window, Cx& cx);
-  // Applies the demo states of `value` (VELLORAN_DEMO) to this window (shell_demo.cpp).
-  void apply_demo(std::string_view value, kit::Window& window, Cx& cx);
   // A text input of this window holds the keyboard focus.
   bool editing(const kit::Window& window) const;
   // Escape: the first of rename, note, tags, overlay, preview, info panel, selection.
@@ -505,6 +503,8 @@ class Shell {
   bool demo_front_pending = false;
 
  private:
+  // Applies the demo states of `value` (VELLORAN_DEMO) to this window (shell_demo.cpp).
+  void apply_demo(std::string_view value, kit::Window& window, Cx& cx);
   // Today's plain list, drawn until the workspace views arrive (shell_layout.cpp).
   void refresh_list(kit::App& app);
   kit::Element render_header(const kit::App& app) const;
