@@ -122,7 +122,8 @@ kit::Window& open_main_window(kit::App& app, const kit::Entity<model::LibraryMod
         macos::set_reports_key(w, true);
         macos::set_high_frame_rate(w, true);
         root = shell::new_shell(app, w, model);
-        root.read(app).focus.focus(w);
+        // A demo state may have given the keys to one of the window's editors.
+        if (!w.focused()) root.read(app).focus.focus(w);
         return root;
       });
   centre_on_screen(window, app);
@@ -230,10 +231,8 @@ void handle_status_choice(macos::StatusChoice choice, kit::App& app) {
     case 4: {
       kit::Window& window = show_library(app);
       if (auto shell = window.root<shell::Shell>()) {
-        shell->update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
-          s.overlay = shell::SettingsOverlay{0};
-          cx.notify();
-        });
+        shell->update(
+            app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) { s.open_settings(0, cx); });
       }
       window.refresh();
       break;
