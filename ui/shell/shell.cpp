@@ -60,11 +60,17 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& model, kit::Window& 
          kit::Context<Shell>& cx) { self.on_model_event(event, cx); });
   shell.theme_observer_ = cx.template observe_global<theme::Theme>(
       [](Shell&, kit::Context<Shell>& cx) { cx.notify(); });
-  shell.drag_observer_ = window.observe_external_drags(
-      [weak = cx.weak_entity()](const kit::ExternalDragEvent& event, kit::Window&, kit::App& app) {
-        weak.update(app,
-                    [&](Shell& self, kit::Context<Shell>& cx) { self.external_drag(event, cx); });
-      });
+  if (auto drops = macos_drop::install_with(window, false)) {
+    cx.spawn([drops = std::move(*drops)](kit::WeakEntity<Shell> weak,
+                                         kit::App& app) mutable -> kit::Task {
+        while (auto message = co_await drops.recv()) {
+          const bool alive = weak.update(app, [&](Shell& self, kit::Context<Shell>& cx) {
+            self.native_drop(std::move(*message), cx);
+          });
+          if (!alive) co_return;
+        }
+      }).detach();
+  }
   return shell;
 }
 

@@ -18,7 +18,7 @@
 #include "kit/list_handle.h"
 #include "kit/platform.h"
 #include "library/model.h"
-#include "ui/model/drop_payload.h"
+#include "ui/desktop/drop_target.h"
 #include "ui/model/library_model.h"
 
 namespace shell {
@@ -79,8 +79,9 @@ class Shell {
   void capture_screenshot(kit::Context<Shell>& cx);
   // Files dropped on the window from the file manager.
   void drop_paths(std::vector<std::string> paths, kit::Context<Shell>& cx);
-  // What another application drags over the window; a drop without files is added here.
-  void external_drag(const kit::ExternalDragEvent& event, kit::Context<Shell>& cx);
+  // A message of the window's drag destination: what another application drops (files stay
+  // with the path drops above) is added here.
+  void native_drop(macos_drop::NativeDrop message, kit::Context<Shell>& cx);
 
  private:
   void refresh_list(kit::App& app);
@@ -92,7 +93,7 @@ class Shell {
   kit::Element add_adding_handlers(kit::Element root, kit::Context<Shell>& cx);
   // Where things added in this window go: the plain list shows no collection, so none.
   model::LibraryModel::Target target() const { return std::nullopt; }
-  void add_drop(drop::DropPayload payload, kit::Context<Shell>& cx);
+  void add_drop(macos_drop::DropPayload payload, kit::Context<Shell>& cx);
   void import_orlith_folder(const std::optional<std::vector<std::string>>& answer,
                             kit::Context<Shell>& cx);
   kit::Element render_header(const kit::App& app) const;
@@ -105,7 +106,6 @@ class Shell {
   kit::Subscription model_observer_;
   kit::Subscription model_events_;
   kit::Subscription theme_observer_;
-  kit::Subscription drag_observer_;
 
   // The items of the list (live and not hidden, newest first) and the snapshot they point into.
   model::LibraryPtr listed_from_;
