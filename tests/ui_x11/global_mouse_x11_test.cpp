@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include "foreign_client.h"
 #include "ui/desktop/global_mouse.h"
 #include "ui/desktop/x11.h"
 #include "x11_support.h"
+// Xlib last: its macros (None, Status, Bool) clash with Qt and kit.
+#include "foreign_client.h"
 
 namespace {
 
@@ -44,11 +45,12 @@ class X11GlobalMouse : public ::testing::Test {
         .detach();
     return got;
   }
-  // Presses at (x, y), drags by (40, 30) in two steps and releases.
+  // Presses at (x, y), drags by (40, 30) in two steps and releases. An absolute move warps the
+  // pointer (no device moved: no raw event); relative moves come from the XTEST device.
   void press_drag_release(int x, int y) {
     const auto at = [](int v) { return QString::number(v); };
-    xdotool(app_, {"mousemove", at(x), at(y), "mousedown", "1", "mousemove", at(x + 20),
-                   at(y + 15), "mousemove", at(x + 40), at(y + 30), "mouseup", "1"});
+    xdotool(app_, {"mousemove", at(x), at(y), "mousedown", "1", "mousemove_relative", "20", "15",
+                   "mousemove_relative", "20", "15", "mouseup", "1"});
   }
 
   kit::App app_{kit::AppOptions::for_testing()};
@@ -82,7 +84,7 @@ TEST_F(X11GlobalMouse, PressDragReleaseElsewhereButNotOverOurWindows) {
 TEST_F(X11GlobalMouse, MovesOnlyForThoseWhoAsk) {
   auto moves = watch(true);
   auto presses = watch(false);
-  xdotool(app_, {"mousemove", "650", "150", "mousemove", "660", "160"});
+  xdotool(app_, {"mousemove", "650", "150", "mousemove_relative", "10", "10"});
   ASSERT_TRUE(wait_until(app_, [&] { return moves->size() >= 1; }));
   for (const auto& e : *moves) EXPECT_EQ(e.kind, Kind::Moved);
   EXPECT_TRUE(presses->empty());

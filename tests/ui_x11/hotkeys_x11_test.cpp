@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "foreign_client.h"
 #include "ui/core/prefs.h"
 #include "ui/core/windows.h"
 #include "ui/desktop/hotkeys.h"
 #include "x11_support.h"
+// Xlib last: its macros (None, Status, Bool) clash with Qt and kit.
+#include "foreign_client.h"
 
 namespace {
 

@@ -27,8 +27,10 @@ TEST(FirstImage, ReadsTheFirstImgSource) {
        HtmlImage(std::string("https://a/1.png"))},
       // An unclosed quote runs to the end of the tag.
       {"<img src=\"https://x.example/open.png>rest", HtmlImage(std::string("https://x.example/open.png"))},
-      // Unquoted base64 with a space and padding inside; URL-safe letters.
-      {"<img src=data:image/png;base64,YW I=>", HtmlImage(Bytes{'a', 'b'})},
+      // Base64 with a space and padding skipped; unquoted, the value ends at white space.
+      {"<img src=\"data:image/png;base64,YW I=\">", HtmlImage(Bytes{'a', 'b'})},
+      {"<img src=data:image/png;base64,YWI= alt=x>", HtmlImage(Bytes{'a', 'b'})},
+      {"<img src=data:image/png;base64,YW I=>", HtmlImage(Bytes{'a'})},
       {"<img src=\"data:image/png;base64,-_8=\">", HtmlImage(Bytes{0xFB, 0xFF})},
       {"<img src=\"data:image/gif;base64,\">", HtmlImage(Bytes{})},
       {"<img src=\"data:image/png;base64,YW*I=\">", std::nullopt},
