@@ -33,7 +33,8 @@ TEST(X11Pasteboard, OtherProgramsReadACopiedPictureAndNote) {
                   .ok());
 
   const std::string targets = xclip(app, "TARGETS");
-  for (const char* type : {"image/png", "text/uri-list", "text/plain", "x-special/gnome-copied-files"}) {
+  for (const char* type :
+       {"image/png", "text/uri-list", "text/plain", "x-special/gnome-copied-files"}) {
     EXPECT_NE(targets.find(type), std::string::npos) << type << " in " << targets;
   }
   EXPECT_EQ(xclip(app, "image/png"), png.toStdString());

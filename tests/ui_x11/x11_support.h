@@ -42,8 +42,8 @@ inline std::string run(kit::App& app, const QString& program, const QStringList&
   const bool ended = wait_until(app, [&] { return process.state() == QProcess::NotRunning; });
   EXPECT_TRUE(ended) << program.toStdString() << " did not end";
   if (!ended) process.kill();
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitCode(), 0)
+      << program.toStdString() << ": " << process.readAllStandardError().toStdString();
   return process.readAllStandardOutput().toStdString();
 }
 

@@ -81,8 +81,8 @@ std::optional<std::string> src_value(std::string_view html) {
   if (rest.empty()) return std::nullopt;
   if (rest.front() == '"' || rest.front() == '\'') {
     const size_t end = rest.find(rest.front(), 1);
-    return std::string(rest.substr(1, end == std::string_view::npos ? std::string_view::npos
-                                                                     : end - 1));
+    return std::string(
+        rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
   }
   // Up to the first white-space character.
   size_t end = 0;

@@ -27,11 +27,21 @@ namespace {
 
 // WM_CLASS classes of the browsers the ring's browsers-only filter knows.
 constexpr std::array<std::string_view, 15> kBrowserClasses = {
-    "firefox",         "firefox-esr",    "firefoxdeveloperedition",
-    "firefox-nightly", "chromium",       "chromium-browser",
-    "google-chrome",   "google-chrome-unstable", "brave-browser",
-    "microsoft-edge",  "opera",          "vivaldi-stable",
-    "org.gnome.epiphany", "librewolf",   "falkon",
+    "firefox",
+    "firefox-esr",
+    "firefoxdeveloperedition",
+    "firefox-nightly",
+    "chromium",
+    "chromium-browser",
+    "google-chrome",
+    "google-chrome-unstable",
+    "brave-browser",
+    "microsoft-edge",
+    "opera",
+    "vivaldi-stable",
+    "org.gnome.epiphany",
+    "librewolf",
+    "falkon",
 };
 
 constexpr int kLeftButton = 1;
@@ -133,8 +143,8 @@ class Watcher {
                             XkbModifierStateMask);
     }
     XFlush(display_);
-    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_),
-                                                  QSocketNotifier::Read);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
     return true;
   }

@@ -3,14 +3,16 @@
 #include <mutex>
 #include <set>
 
+#include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+
+#include "ui/desktop/x11.h"
+
+// Xlib last: its macros (None, Status, Bool) would clash with the headers above.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <xcb/xcb.h>
-
-#include "ui/desktop/x11.h"
 
 namespace macos {
 
@@ -120,7 +122,8 @@ bool hotkeys_available() {
 
 std::optional<channel::Receiver<uint32_t>> hotkey_events() {
   if (!desktop::on_x11()) {
-    desktop::log_unavailable_once("hotkeys: global hot keys need an X11 session; none on this desktop");
+    desktop::log_unavailable_once(
+        "hotkeys: global hot keys need an X11 session; none on this desktop");
     return std::nullopt;
   }
   std::lock_guard lock(state().mutex);

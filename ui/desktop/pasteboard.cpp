@@ -32,11 +32,13 @@ util::Result<std::string> read_bytes(const std::string& path) {
 // through Qt's decoders; nothing when neither reads it.
 std::optional<std::string> png_of(const std::string& bytes) {
   const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  if (auto prepared = ingest::prepare_image_bytes(view); prepared.ok() && prepared->extension == "png") {
+  if (auto prepared = ingest::prepare_image_bytes(view);
+      prepared.ok() && prepared->extension == "png") {
     return std::string(prepared->bytes.begin(), prepared->bytes.end());
   }
   QImage image;
-  if (!image.loadFromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())))) {
+  if (!image.loadFromData(
+          QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())))) {
     return std::nullopt;
   }
   QByteArray out;
@@ -67,7 +69,9 @@ util::Status add_picture(const CopyPicture& picture, kit::ClipboardWrite& out) {
 }
 
 std::string file_url(const std::string& path) {
-  return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+  return QUrl::fromLocalFile(QString::fromStdString(path))
+      .toString(QUrl::FullyEncoded)
+      .toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QAction>
+#include <QCursor>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -132,6 +133,11 @@ void show_status_item(bool shown) {
   auto icon = std::make_unique<QSystemTrayIcon>(app_icon::icon());
   icon->setToolTip(QStringLiteral("velloran"));
   icon->setContextMenu(menu.get());
+  // A plain click opens the menu too, as the secondary click does.
+  QObject::connect(icon.get(), &QSystemTrayIcon::activated,
+                   [menu = menu.get()](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason == QSystemTrayIcon::Trigger) menu->popup(QCursor::pos());
+                   });
   icon->show();
   std::lock_guard lock(status_item().mutex);
   status_item().menu = std::move(menu);

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <set>
 
-#include <QGuiApplication>
 #include <xcb/xcb.h>
+#include <QGuiApplication>
 
 namespace desktop {
 

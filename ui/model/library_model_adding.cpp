@@ -195,7 +195,8 @@ ImportBatch import_paths_job(ImportRun& run) {
   return batch;
 }
 
-void LibraryModel::add_drop(macos_drop::DropPayload payload, const Target& target, ModelContext& cx) {
+void LibraryModel::add_drop(macos_drop::DropPayload payload, const Target& target,
+                            ModelContext& cx) {
   model_log()->info("drop: {}", quoted_list(payload.types));
   if (!payload.paths.empty()) {
     add_paths(payload.paths, target, cx);

@@ -86,8 +86,7 @@ TEST(Autostart, WithoutHomeTheEntryGoesUnderTheUsersRealHome) {
   const std::string saved_config = config ? config : "";
   const passwd* user = ::getpwuid(::getuid());
   ASSERT_NE(user, nullptr);
-  const auto expected =
-      std::filesystem::path(user->pw_dir) / ".config/autostart/velloran.desktop";
+  const auto expected = std::filesystem::path(user->pw_dir) / ".config/autostart/velloran.desktop";
   ::unsetenv("XDG_CONFIG_HOME");
   for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
     SCOPED_TRACE(value ? value : "(unset)");

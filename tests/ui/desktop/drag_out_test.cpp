@@ -15,9 +15,10 @@ struct Blank {
 };
 
 TEST(DragOut, FilesAndAddressesForOtherApplications) {
-  const kit::DragData data = macos::drag_out_data(
-      {macos::DragUrl{"https://a.example/x"}, macos::DragFile{"/tmp/a.png"},
-       macos::DragUrl{"not an address"}, macos::DragFile{""}, macos::DragUrl{"https://b.example/"}});
+  const kit::DragData data =
+      macos::drag_out_data({macos::DragUrl{"https://a.example/x"}, macos::DragFile{"/tmp/a.png"},
+                            macos::DragUrl{"not an address"}, macos::DragFile{""},
+                            macos::DragUrl{"https://b.example/"}});
   EXPECT_EQ(data.file_paths, std::vector<std::string>{"/tmp/a.png"});
   EXPECT_EQ(data.urls, (std::vector<std::string>{"https://a.example/x", "https://b.example/"}));
   EXPECT_EQ(data.text, "https://a.example/x\nhttps://b.example/");

@@ -22,11 +22,13 @@ TEST(FirstImage, ReadsTheFirstImgSource) {
       {"<P><IMG ALT=\"a\" SRC=\"https://x.example/a.png?a=1&amp;b=2&amp;c\"></P>",
        HtmlImage(std::string("https://x.example/a.png?a=1&b=2&c"))},
       {"<img src='http://x.example/B.PNG'>", HtmlImage(std::string("http://x.example/B.PNG"))},
-      {"<img src=https://x.example/c.png width=3>", HtmlImage(std::string("https://x.example/c.png"))},
+      {"<img src=https://x.example/c.png width=3>",
+       HtmlImage(std::string("https://x.example/c.png"))},
       {"<img src=\"https://a/1.png\"><img src=\"https://b/2.png\">",
        HtmlImage(std::string("https://a/1.png"))},
       // An unclosed quote runs to the end of the tag.
-      {"<img src=\"https://x.example/open.png>rest", HtmlImage(std::string("https://x.example/open.png"))},
+      {"<img src=\"https://x.example/open.png>rest",
+       HtmlImage(std::string("https://x.example/open.png"))},
       // Base64 with a space and padding skipped; unquoted, the value ends at white space.
       {"<img src=\"data:image/png;base64,YW I=\">", HtmlImage(Bytes{'a', 'b'})},
       {"<img src=data:image/png;base64,YWI= alt=x>", HtmlImage(Bytes{'a', 'b'})},
@@ -93,7 +95,10 @@ TEST(DropMime, ReadsWhatApplicationsOffer) {
         {"text/plain", "/tmp/a b.png"}},
        files,
        {true, true}},
-      {"empty png and tiff", {{"image/png", ""}, {"image/tiff", QByteArray("II*\0", 4)}}, pictures, {true, false}},
+      {"empty png and tiff",
+       {{"image/png", ""}, {"image/tiff", QByteArray("II*\0", 4)}},
+       pictures,
+       {true, false}},
       {"blank text", {{"text/plain", " \n\t "}}, blank, {true, false}},
       {"unknown type", {{"application/x-other", "x"}}, blank, {false, false}},
   };

@@ -16,9 +16,8 @@ using test_support::drag_move;
 struct Blank {
   std::vector<std::string> kit_drops;  // what kit's own path drops delivered
   kit::Element render(kit::Window&, kit::Context<Blank>& cx) {
-    return kit::div().id("blank").size_full().on_drop_paths(
-        cx.listener([](Blank& self, const kit::ExternalPaths& e, kit::Window&,
-                       kit::Context<Blank>&) {
+    return kit::div().id("blank").size_full().on_drop_paths(cx.listener(
+        [](Blank& self, const kit::ExternalPaths& e, kit::Window&, kit::Context<Blank>&) {
           for (const auto& p : e.paths) self.kit_drops.push_back(p);
         }));
   }

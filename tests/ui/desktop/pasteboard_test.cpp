@@ -40,9 +40,9 @@ class Pasteboard : public ::testing::Test {
 TEST_F(Pasteboard, APictureAndANote) {
   const std::string png = picture_bytes("PNG");
   const std::string path = file("a b.png", png);
-  auto w = macos::pasteboard_contents(
-      {macos::CopyPicture{path, "image/png"}, macos::CopyNote{"a note"},
-       macos::CopyLink{"https://example.com/", "Example"}});
+  auto w =
+      macos::pasteboard_contents({macos::CopyPicture{path, "image/png"}, macos::CopyNote{"a note"},
+                                  macos::CopyLink{"https://example.com/", "Example"}});
   ASSERT_TRUE(w.ok()) << w.error().full();
   EXPECT_EQ(types_of(*w), (std::vector<std::string>{"image/png", "x-special/gnome-copied-files"}));
   EXPECT_EQ(w->formats[0].second, png);
@@ -75,7 +75,9 @@ TEST_F(Pasteboard, PicturesOtherApplicationsRarelyReadGetAPngCopy) {
     auto types = c.types;
     types.push_back("x-special/gnome-copied-files");
     EXPECT_EQ(types_of(*w), types);
-    if (types.front() == "image/png") EXPECT_TRUE(w->formats[0].second.starts_with("\x89PNG"));
+    if (types.front() == "image/png") {
+      EXPECT_TRUE(w->formats[0].second.starts_with("\x89PNG"));
+    }
     EXPECT_EQ(w->file_paths.size(), 3u);
   }
 }
