@@ -24,10 +24,11 @@ char* g_argv[] = {g_arg0, nullptr};
 
 int run_app(const LaunchOptions& options) {
   desktop::route_qt_messages();
+  desktop::prefer_x11();
   kit::AppOptions app_options;
   app_options.name = "velloran";
   kit::App app(g_argc, g_argv, app_options);
-  // Until the status item and the panels show on this desktop, the last window closed quits.
+  // Without a tray item, the last window closed quits.
   desktop::join_session(app);
   app.set_assets(std::make_shared<icons::Assets>());
 

@@ -25,9 +25,11 @@ struct HotkeyKey {
   uint32_t key_code;
   uint32_t modifiers;
 };
-constexpr HotkeyKey kLauncherKey{kLauncherHotkey, 40, 768};
-constexpr HotkeyKey kShelfKey{kShelfHotkey, 11, 2048};
-constexpr HotkeyKey kPinShelfKey{kPinShelfHotkey, 35, 2048};
+constexpr HotkeyKey kLauncherKey{kLauncherHotkey, macos::kLauncherKeys.key,
+                                 macos::kLauncherKeys.modifiers};
+constexpr HotkeyKey kShelfKey{kShelfHotkey, macos::kShelfKeys.key, macos::kShelfKeys.modifiers};
+constexpr HotkeyKey kPinShelfKey{kPinShelfHotkey, macos::kPinShelfKeys.key,
+                                 macos::kPinShelfKeys.modifiers};
 
 bool demo_run() {
   return demo_value().has_value();

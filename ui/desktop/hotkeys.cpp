@@ -3,61 +3,189 @@
 #include <mutex>
 #include <set>
 
-#include "ui/core/log_target.h"
+#include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+
+#include "ui/desktop/x11.h"
+
+// Xlib last: its macros (None, Status, Bool) would clash with the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace macos {
 
 namespace {
 
-// The status the system gives a hot key that another application holds.
-constexpr int kHotkeyTaken = -9878;
+// The X error of a key another client has grabbed.
+constexpr int kBadAccess = 10;
+// The modifiers that take part in a hot key; the others (locks, Mod3, Mod5) are ignored.
+constexpr uint32_t kHotkeyModifiers = kModShift | kModControl | kModAlt | kModSuper;
 
-struct Registry {
+struct Registration {
+  uint32_t id;
+  uint32_t keycode;  // 0 off X11
+  uint32_t modifiers;
+};
+
+struct HotkeyState {
   std::mutex mutex;
-  std::set<uint32_t> registered;
+  std::optional<channel::Sender<uint32_t>> sender;
+  bool handler_installed = false;
+  std::vector<Registration> registrations;
   std::set<uint32_t> refused;
 };
 
-Registry& registry() {
-  static Registry r;
-  return r;
+HotkeyState& state() {
+  static HotkeyState s;
+  return s;
 }
 
 auto logger() {
   return lib::log_target("velloran::macos");
 }
 
-}  // namespace
-
-std::optional<channel::Receiver<uint32_t>> hotkey_events() {
-  // This desktop offers no global hot-key service yet, so the handler is never installed.
-  return std::nullopt;
+uint32_t num_lock_mask() {
+  _XDisplay* display = desktop::qt_display();
+  return display ? XkbKeysymToModifiers(display, XK_Num_Lock) : 0;
 }
 
-bool register_hotkey(uint32_t id, uint32_t key_code, uint32_t modifiers) {
-  std::lock_guard lock(registry().mutex);
-  registry().registered.erase(id);
-  if (registry().refused.count(id)) {
-    logger()->warn("hotkeys: {}/{} is taken ({})", key_code, modifiers, kHotkeyTaken);
-    return false;
+// The modifier sets grabbed for one key: as given, and with Caps Lock, Num Lock or both.
+std::vector<uint16_t> lock_variants(uint32_t modifiers) {
+  const uint32_t num_lock = num_lock_mask();
+  std::set<uint32_t> sets{modifiers, modifiers | LockMask, modifiers | num_lock,
+                          modifiers | LockMask | num_lock};
+  return {sets.begin(), sets.end()};
+}
+
+void ungrab(const Registration& r) {
+  xcb_connection_t* c = desktop::qt_connection();
+  if (!c || r.keycode == 0) return;
+  for (uint16_t mods : lock_variants(r.modifiers)) {
+    xcb_ungrab_key(c, static_cast<xcb_keycode_t>(r.keycode), desktop::root_window(), mods);
   }
-  registry().registered.insert(id);
+  xcb_flush(c);
+}
+
+// Grabs every lock variant; on the first refusal undoes the others and gives the X error.
+int grab(uint32_t keycode, uint32_t modifiers) {
+  xcb_connection_t* c = desktop::qt_connection();
+  const uint32_t root = desktop::root_window();
+  std::vector<xcb_void_cookie_t> cookies;
+  for (uint16_t mods : lock_variants(modifiers)) {
+    cookies.push_back(xcb_grab_key_checked(c, 1, root, mods, static_cast<xcb_keycode_t>(keycode),
+                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+  }
+  int error = 0;
+  for (const xcb_void_cookie_t& cookie : cookies) {
+    if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
+      if (error == 0) error = e->error_code;
+      free(e);
+    }
+  }
+  if (error != 0) ungrab({0, keycode, modifiers});
+  return error;
+}
+
+// Turns key presses of grabbed keys on the root window into ids on the channel.
+class HotkeyFilter final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_KEY_PRESS) return false;
+    auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+    if (press->event != desktop::root_window()) return false;
+    std::optional<uint32_t> id;
+    std::optional<channel::Sender<uint32_t>> sender;
+    {
+      std::lock_guard lock(state().mutex);
+      for (const Registration& r : state().registrations) {
+        if (r.keycode == press->detail && (press->state & kHotkeyModifiers) == r.modifiers) {
+          id = r.id;
+        }
+      }
+      sender = state().sender;
+    }
+    if (!id || !sender) return false;
+    sender->send(*id);
+    return true;
+  }
+};
+
+}  // namespace
+
+bool hotkeys_available() {
+  return desktop::on_x11();
+}
+
+std::optional<channel::Receiver<uint32_t>> hotkey_events() {
+  if (!desktop::on_x11()) {
+    desktop::log_unavailable_once(
+        "hotkeys: global hot keys need an X11 session; none on this desktop");
+    return std::nullopt;
+  }
+  std::lock_guard lock(state().mutex);
+  if (state().handler_installed) return std::nullopt;
+  auto [sender, receiver] = channel::unbounded<uint32_t>();
+  // Lives for the process, as the grabs do.
+  QCoreApplication::instance()->installNativeEventFilter(new HotkeyFilter());
+  state().handler_installed = true;
+  state().sender = std::move(sender);
+  return std::move(receiver);
+}
+
+bool register_hotkey(uint32_t id, uint32_t key, uint32_t modifiers) {
+  unregister_hotkey(id);
+  {
+    std::lock_guard lock(state().mutex);
+    if (state().refused.count(id)) {
+      logger()->warn("hotkeys: {}/{} is taken ({})", key, modifiers, kBadAccess);
+      return false;
+    }
+  }
+  uint32_t keycode = 0;
+  if (_XDisplay* display = desktop::qt_display()) {
+    keycode = XKeysymToKeycode(display, key);
+    const int error = keycode == 0 ? BadValue : grab(keycode, modifiers);
+    if (error != 0) {
+      logger()->warn("hotkeys: {}/{} is taken ({})", key, modifiers, error);
+      return false;
+    }
+  }
+  std::lock_guard lock(state().mutex);
+  state().registrations.push_back({id, keycode, modifiers & kHotkeyModifiers});
   return true;
 }
 
 void unregister_hotkey(uint32_t id) {
-  std::lock_guard lock(registry().mutex);
-  registry().registered.erase(id);
+  std::vector<Registration> dropped;
+  {
+    std::lock_guard lock(state().mutex);
+    auto& list = state().registrations;
+    for (auto it = list.begin(); it != list.end();) {
+      if (it->id == id) {
+        dropped.push_back(*it);
+        it = list.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (const Registration& r : dropped) ungrab(r);
 }
 
 std::vector<uint32_t> registered_hotkeys() {
-  std::lock_guard lock(registry().mutex);
-  return {registry().registered.begin(), registry().registered.end()};
+  std::lock_guard lock(state().mutex);
+  std::vector<uint32_t> ids;
+  for (const Registration& r : state().registrations) ids.push_back(r.id);
+  return ids;
 }
 
 void set_refused_hotkeys_for_testing(std::vector<uint32_t> ids) {
-  std::lock_guard lock(registry().mutex);
-  registry().refused = {ids.begin(), ids.end()};
+  std::lock_guard lock(state().mutex);
+  state().refused = {ids.begin(), ids.end()};
 }
 
 }  // namespace macos

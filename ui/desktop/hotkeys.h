@@ -1,5 +1,7 @@
-// System-wide hot keys: registration by id, and the channel of pressed ids. This desktop offers
-// no global hot-key service yet, so registrations are only kept (and tests may refuse some).
+// System-wide hot keys: key grabs on the X root window by id, and the channel of pressed ids.
+// A key is an X key symbol with X modifier bits (units of X11's KeyPress state); the grabs also
+// take the key with Caps Lock and Num Lock on. Off X11 (Wayland, tests on the offscreen
+// platform) registrations are only recorded, and `hotkeys_available` says so.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +12,36 @@
 
 namespace macos {
 
-// The ids of system-wide hot keys; only these reach the receiver.
-inline constexpr uint32_t kHotkeySignature = 0x76'6c'72'6e;  // "vlrn"
+// X modifier bits.
+inline constexpr uint32_t kModShift = 1 << 0;
+inline constexpr uint32_t kModControl = 1 << 2;
+inline constexpr uint32_t kModAlt = 1 << 3;    // Mod1
+inline constexpr uint32_t kModSuper = 1 << 6;  // Mod4
+
+// A hot key's key symbol, modifiers and the text shown for it.
+struct HotkeyKeys {
+  uint32_t key;
+  uint32_t modifiers;
+  const char* text;
+};
+// The application's three keys: the launcher, the shelf, pinning the shelf.
+inline constexpr HotkeyKeys kLauncherKeys{0x6b /* k */, kModSuper | kModShift, "Super+Shift+K"};
+inline constexpr HotkeyKeys kShelfKeys{0x62 /* b */, kModSuper | kModAlt, "Super+Alt+B"};
+inline constexpr HotkeyKeys kPinShelfKeys{0x70 /* p */, kModSuper | kModAlt, "Super+Alt+P"};
 
 // On the first call, the receiver of pressed hot-key ids; nothing on later calls, and nothing
-// while this desktop offers no global hot keys.
+// off X11 (logged once).
 std::optional<channel::Receiver<uint32_t>> hotkey_events();
-// Drops any registration of `id`, then registers the key; false when the system refuses it.
-bool register_hotkey(uint32_t id, uint32_t key_code, uint32_t modifiers);
+// Drops any registration of `id`, then grabs the key; false when another application holds
+// it ("hotkeys: {key}/{modifiers} is taken ({error})" is logged).
+bool register_hotkey(uint32_t id, uint32_t key, uint32_t modifiers);
 void unregister_hotkey(uint32_t id);
-// The ids registered now, in no order (for tests).
+// True when keys can be grabbed system-wide on this desktop (an X11 session).
+bool hotkeys_available();
+
+// The ids registered now, in no order (for tests and debug logs).
 std::vector<uint32_t> registered_hotkeys();
-// Ids that the system refuses, standing in for another application that holds them (tests).
+// Ids that registration refuses, standing in for another application that holds them (tests).
 void set_refused_hotkeys_for_testing(std::vector<uint32_t> ids);
 
 }  // namespace macos

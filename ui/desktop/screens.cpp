@@ -6,16 +6,12 @@ namespace macos {
 
 std::vector<ScreenFrames> screens() {
   std::vector<ScreenFrames> out;
-  const auto list = kit::qt_screens();
-  if (list.empty()) return out;
-  // Points from the bottom of the first screen upwards.
-  const kit::Bounds& first = list.front().frame;
-  const float bottom = first.origin.y + first.size.height;
-  auto flip = [&](const kit::Bounds& r) {
-    return kit::Bounds{{r.origin.x, bottom - (r.origin.y + r.size.height)}, r.size};
-  };
-  for (const kit::Screen& s : list) out.push_back({flip(s.frame), flip(s.work_area)});
+  for (const kit::Screen& s : kit::qt_screens()) out.push_back({s.frame, s.work_area});
   return out;
+}
+
+kit::Point mouse_location() {
+  return kit::qt_pointer_location();
 }
 
 }  // namespace macos

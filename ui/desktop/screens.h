@@ -1,5 +1,5 @@
-// The screens as the capture panels place themselves on them: frames in points with the origin
-// at the bottom left of the first screen, y growing upwards (kit's own screens are top-down).
+// The screens and the pointer as the capture panels place themselves: kit's screen coordinates
+// (logical px, origin at the primary screen's top-left, y down), the primary screen first.
 #pragma once
 
 #include <vector>
@@ -10,9 +10,11 @@ namespace macos {
 
 struct ScreenFrames {
   kit::Bounds frame;
-  kit::Bounds visible;
+  kit::Bounds visible;  // without the desktop's panels, docks and task bars
 };
-// Each screen's frame and visible frame in points, origin bottom left; the first screen first.
+// Each screen's frame and work area; empty when there are none.
 std::vector<ScreenFrames> screens();
+// Where the pointer is.
+kit::Point mouse_location();
 
 }  // namespace macos

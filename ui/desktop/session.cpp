@@ -1,8 +1,11 @@
 #include "ui/desktop/session.h"
 
+#include <cstdlib>
+
 #include <QGuiApplication>
 
 #include "kit/app.h"
+#include "ui/desktop/status_item.h"
 
 namespace desktop {
 
@@ -10,10 +13,20 @@ namespace {
 constexpr const char* kDesktopEntry = "velloran";
 }  // namespace
 
+void prefer_x11() {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  if ((chosen && *chosen) || !wayland || !*wayland || !x11 || !*x11) return;
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
 void join_session(kit::App& app) {
   QGuiApplication::setDesktopFileName(kDesktopEntry);
   QObject::connect(static_cast<QGuiApplication*>(QCoreApplication::instance()),
-                   &QGuiApplication::lastWindowClosed, [&app] { app.quit(); });
+                   &QGuiApplication::lastWindowClosed, [&app] {
+                     if (!macos::status_item_on_tray()) app.quit();
+                   });
 }
 
 }  // namespace desktop

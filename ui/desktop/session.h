@@ -8,9 +8,12 @@ class App;
 
 namespace desktop {
 
-// Names the desktop entry and, since this desktop has no Dock to click and nothing else would
-// be left to reach a program without windows, quits `app` when its last window closes. `app`
-// must outlive the event loop.
+// Before the Qt application is made: in a Wayland session with XWayland, asks Qt for X11 (the
+// hot keys, the pointer watch and the panels need it), unless QT_QPA_PLATFORM chooses already.
+void prefer_x11();
+
+// Names the desktop entry and, unless the tray item is up (the only way left to reach a program
+// without windows), quits `app` when its last window closes. `app` must outlive the event loop.
 void join_session(kit::App& app);
 
 }  // namespace desktop

@@ -29,8 +29,8 @@
 #include "library/url.h"
 #include "library/util/cow.h"
 #include "library/util/error.h"
+#include "ui/desktop/drop_payload.h"
 #include "ui/desktop/screenshot.h"
-#include "ui/model/drop_payload.h"
 
 namespace model {
 
@@ -199,7 +199,7 @@ class LibraryModel {
 
   // --- Adding things (the target: a collection id, else the Inbox) ---
   using Target = std::optional<std::string>;
-  void add_drop(drop::DropPayload payload, const Target& target, ModelContext& cx);
+  void add_drop(macos_drop::DropPayload payload, const Target& target, ModelContext& cx);
   void add_url(const url::Url& address, const std::optional<std::string>& title,
                const Target& target, ModelContext& cx);
   void add_link(const std::string& address, const std::optional<std::string>& title,

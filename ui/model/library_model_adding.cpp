@@ -195,23 +195,24 @@ ImportBatch import_paths_job(ImportRun& run) {
   return batch;
 }
 
-void LibraryModel::add_drop(drop::DropPayload payload, const Target& target, ModelContext& cx) {
+void LibraryModel::add_drop(macos_drop::DropPayload payload, const Target& target,
+                            ModelContext& cx) {
   model_log()->info("drop: {}", quoted_list(payload.types));
   if (!payload.paths.empty()) {
     add_paths(payload.paths, target, cx);
     return;
   }
   if (payload.html) {
-    drop::FirstImage image = drop::first_image(*payload.html);
-    if (auto* address = std::get_if<std::string>(&image)) {
+    std::optional<macos_drop::HtmlImage> image = macos_drop::first_image(*payload.html);
+    if (auto* address = image ? std::get_if<std::string>(&*image) : nullptr) {
       auto parsed = url::parse(*address);
       if (!parsed) return;
       std::optional<std::string> source;
       if (payload.url && *payload.url != *address) source = payload.url;
-      add_image_url(*parsed, source, payload.url_title, target, cx);
+      add_image_url(*parsed, source, payload.url_name, target, cx);
       return;
     }
-    if (auto* bytes = std::get_if<std::vector<uint8_t>>(&image)) {
+    if (auto* bytes = image ? std::get_if<std::vector<uint8_t>>(&*image) : nullptr) {
       add_image_bytes(std::move(*bytes), "Dropped Image", payload.url, target, cx);
       return;
     }
@@ -222,7 +223,7 @@ void LibraryModel::add_drop(drop::DropPayload payload, const Target& target, Mod
   }
   if (payload.url) {
     if (auto address = ingest::parse_web_url(*payload.url)) {
-      add_url(*address, payload.url_title, target, cx);
+      add_url(*address, payload.url_name, target, cx);
       return;
     }
   }

@@ -39,7 +39,7 @@
 #include "ui/media/preview_fx.h"
 #include "ui/media/preview_strip.h"
 #include "ui/media/video_slot.h"
-#include "ui/model/drop_payload.h"
+#include "ui/desktop/drop_target.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/route.h"
 #include "ui/views/canvas_state.h"
@@ -395,8 +395,9 @@ class Shell {
   void capture_screenshot(Cx& cx);
   // Files dropped on the window from the file manager.
   void drop_paths(std::vector<std::string> paths, Cx& cx);
-  // What another application drags over the window.
-  void external_drag(const kit::ExternalDragEvent& event, Cx& cx);
+  // A message of the window's drag destination: what another application drops (files stay
+  // with the path drops above) is added here.
+  void native_drop(macos_drop::NativeDrop message, Cx& cx);
   kit::Element add_adding_handlers(kit::Element root, Cx& cx);
 
   // --- Copying (shell_copy.cpp) ---
@@ -514,13 +515,12 @@ class Shell {
   kit::Element render_overlay(Cx& cx) const;
   void click_row(size_t index, const kit::Modifiers& mods, Cx& cx);
 
-  void add_drop(drop::DropPayload payload, Cx& cx);
+  void add_drop(macos_drop::DropPayload payload, Cx& cx);
   void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);
   void on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx);
   // Drops the editor whose input holds the focus, giving the focus back to the window.
   void refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx& cx);
 
-  kit::Subscription drag_observer_;
   model::LibraryPtr listed_from_;
   std::vector<const model::Item*> listed_;
   kit::ListHandle list_;

@@ -168,7 +168,7 @@ void Shell::capture_screenshot(kit::Context<Shell>& cx) {
   });
 }
 
-void Shell::add_drop(drop::DropPayload payload, kit::Context<Shell>& cx) {
+void Shell::add_drop(macos_drop::DropPayload payload, kit::Context<Shell>& cx) {
   const model::LibraryModel::Target into = target();
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.add_drop(std::move(payload), into, mcx);
@@ -177,32 +177,22 @@ void Shell::add_drop(drop::DropPayload payload, kit::Context<Shell>& cx) {
 
 void Shell::drop_paths(std::vector<std::string> paths, kit::Context<Shell>& cx) {
   if (paths.empty()) return;
-  drop::DropPayload payload;
+  macos_drop::DropPayload payload;
   payload.paths = std::move(paths);
   payload.types = {"text/uri-list"};
   add_drop(std::move(payload), cx);
 }
 
-void Shell::external_drag(const kit::ExternalDragEvent& event, kit::Context<Shell>& cx) {
-  switch (event.kind) {
-    case kit::ExternalDragEvent::Kind::Entered:
-      dragging = true;
-      cx.notify();
-      return;
-    case kit::ExternalDragEvent::Kind::Over:
-      return;
-    case kit::ExternalDragEvent::Kind::Exited:
-      dragging = false;
-      cx.notify();
-      return;
-    case kit::ExternalDragEvent::Kind::Dropped:
-      break;
+void Shell::native_drop(macos_drop::NativeDrop message, Cx& cx) {
+  if (std::holds_alternative<macos_drop::Entered>(message)) {
+    dragging = true;
+    cx.notify();
+    return;
   }
+  if (std::holds_alternative<macos_drop::Over>(message)) return;
   dragging = false;
   cx.notify();
-  // Files reach the root's path-drop listener; everything else is taken here.
-  if (event.content.empty() || !event.content.paths().empty()) return;
-  add_drop(drop::payload_from(event.content), cx);
+  if (auto* drop = std::get_if<macos_drop::Drop>(&message)) add_drop(std::move(drop->payload), cx);
 }
 
 Element Shell::add_adding_handlers(Element root, kit::Context<Shell>& cx) {

@@ -79,10 +79,17 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
   shell.subscriptions.push_back(
       cx.template observe_global<theme::Theme>([](Shell&, Cx& cx) { cx.notify(); }));
   // The window's drag destination: drops from other applications and the file manager.
-  shell.drag_observer_ = window.observe_external_drags(
-      [weak = cx.weak_entity()](const kit::ExternalDragEvent& event, kit::Window&, kit::App& app) {
-        weak.update(app, [&](Shell& self, Cx& cx) { self.external_drag(event, cx); });
-      });
+  if (auto drops = macos_drop::install_with(window, false)) {
+    cx.spawn([drops = std::move(*drops)](kit::WeakEntity<Shell> weak,
+                                         kit::App& app) mutable -> kit::Task {
+        while (auto message = co_await drops.recv()) {
+          const bool alive = weak.update(app, [&](Shell& self, Cx& cx) {
+            self.native_drop(std::move(*message), cx);
+          });
+          if (!alive) co_return;
+        }
+      }).detach();
+  }
 
   shell.api_key_input = text_input(cx.app(), "", kApiKeyPlaceholder);
   shell.api_key_input.update(cx.app(),

@@ -1,6 +1,9 @@
 #include "ui/desktop/autostart.h"
 
+#include <pwd.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +75,30 @@ TEST(Autostart, OnlyAPrimaryRunTouchesTheEntry) {
   desktop::apply_launch_at_login(false);
   EXPECT_FALSE(std::filesystem::exists(desktop::autostart_entry_path()));
   lib::set_primary_run(false);
+}
+
+// Without a usable HOME the entry goes under the home folder of the password database, never
+// under the working folder. Only the path is computed here: nothing is written.
+TEST(Autostart, WithoutHomeTheEntryGoesUnderTheUsersRealHome) {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved_home = home ? home : "";
+  const std::string saved_config = config ? config : "";
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const auto expected = std::filesystem::path(user->pw_dir) / ".config/autostart/velloran.desktop";
+  ::unsetenv("XDG_CONFIG_HOME");
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    SCOPED_TRACE(value ? value : "(unset)");
+    if (value) {
+      ::setenv("HOME", value, 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+    EXPECT_EQ(desktop::autostart_entry_path(), expected);
+  }
+  if (home) ::setenv("HOME", saved_home.c_str(), 1);
+  if (config) ::setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
 }
 
 }  // namespace

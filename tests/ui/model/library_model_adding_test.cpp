@@ -41,7 +41,7 @@ class ModelAdding : public ModelTest {
       if (item->sourceURL == address) out.push_back(item.get());
     return out;
   }
-  void drop(drop::DropPayload payload) {
+  void drop(macos_drop::DropPayload payload) {
     with([&](auto& m, auto& cx) { m.add_drop(std::move(payload), std::nullopt, cx); });
   }
   // A stand-in capture tool that runs `script` (sh) with the output file as "$last".
@@ -55,7 +55,7 @@ class ModelAdding : public ModelTest {
 TEST_F(ModelAdding, ADropWithPathsImportsOnlyThePaths) {
   open();
   write_file(files() / "a.png", png_bytes(4, 4, Qt::red));
-  drop::DropPayload payload;
+  macos_drop::DropPayload payload;
   payload.paths = {(files() / "a.png").string()};
   payload.url = "https://example.com/page";
   payload.text = "some text";
@@ -180,7 +180,7 @@ TEST_F(ModelAdding, TextsBecomeLinksOrNotes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    drop::DropPayload payload;
+    macos_drop::DropPayload payload;
     payload.text = c.text;
     drop(payload);
     EXPECT_EQ(notices(), c.notices);
@@ -197,7 +197,7 @@ TEST_F(ModelAdding, TheSameAddressTwiceSelectsTheFirst) {
   std::string trashed = seed_item(ItemKind::Link, std::nullopt, "https://example.com/a");
   ASSERT_TRUE(seed().set_trashed({trashed}, true).ok());
   open();
-  drop::DropPayload payload;
+  macos_drop::DropPayload payload;
   payload.url = "https://example.com/a";
   drop(payload);
   EXPECT_EQ(notices(), Strings{"toast: Saved the link"});
@@ -229,10 +229,10 @@ TEST_F(ModelAdding, APictureInDroppedHtmlIsDownloaded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.html);
-    drop::DropPayload payload;
+    macos_drop::DropPayload payload;
     payload.html = c.html;
     payload.url = c.page;
-    payload.url_title = "A cat";
+    payload.url_name = "A cat";
     drop(payload);
     EXPECT_EQ(m().status(), "Downloading\u2026");
     ASSERT_TRUE(runner_->release(JobKind::Download));
@@ -248,7 +248,7 @@ TEST_F(ModelAdding, APictureInDroppedHtmlIsDownloaded) {
 
 TEST_F(ModelAdding, APictureAddressThatIsNoUrlAddsNothing) {
   open();
-  drop::DropPayload payload;
+  macos_drop::DropPayload payload;
   payload.html = "<img src=\"http://[bad/x.png\">";
   payload.url = "https://example.com/page";
   payload.text = "hello";
@@ -260,7 +260,7 @@ TEST_F(ModelAdding, APictureAddressThatIsNoUrlAddsNothing) {
 
 TEST_F(ModelAdding, DroppedPictureBytesAreAdded) {
   open();
-  drop::DropPayload payload;
+  macos_drop::DropPayload payload;
   std::string png = png_bytes(5, 5, Qt::gray);
   payload.image = std::vector<uint8_t>(png.begin(), png.end());
   payload.url = "https://example.com/from";

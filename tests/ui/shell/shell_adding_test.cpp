@@ -8,6 +8,7 @@
 #include "shell_test_support.h"
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
+#include "ui/native_drag.h"
 
 namespace {
 
@@ -151,18 +152,20 @@ TEST_F(ShellAdding, FilesDroppedOnTheWindowAreAddedOnceWhileTheHeaderSaysSo) {
 
 TEST_F(ShellAdding, OtherDropsGoToTheModel) {
   kit::Window& window = open_window();
-  kit::ExternalContent content;
-  content.url = "https://example.com/dropped";
-  content.entries = {ClipboardEntry::of_text("https://example.com/dropped")};
-  content.formats = {"text/uri-list", "text/plain"};
+  QMimeData mime;
+  mime.setData("text/uri-list", "https://example.com/dropped\r\n");
+  mime.setText("https://example.com/dropped");
 
   // A drag that only passes over the window adds nothing.
-  const kit::Point at = window.element_bounds("shell")->center();
-  window.simulate_external_drag({kit::ExternalDragEvent::Kind::Entered, at, content});
-  window.simulate_external_drag({kit::ExternalDragEvent::Kind::Exited, at, content});
+  const QPointF at = window.element_bounds("shell")->center().to_qt();
+  test_support::drag_enter(window, mime, at);
+  test_support::drag_leave(window);
+  app_.run_until_idle();
   EXPECT_EQ(lib().size(), 0u);
 
-  drag_and_drop(window, content);
+  test_support::drag_enter(window, mime, at);
+  EXPECT_TRUE(test_support::drag_drop(window, mime, at).accepted);
+  app_.run_until_idle();
   ASSERT_EQ(lib().size(), 1u);
   EXPECT_EQ(newest().kind, ItemKind::Link);
   EXPECT_EQ(newest().sourceURL, "https://example.com/dropped");

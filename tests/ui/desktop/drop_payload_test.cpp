@@ -1,0 +1,140 @@
+#include "ui/desktop/drop_payload.h"
+
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+
+#include "ui/desktop/drop_mime.h"
+
+namespace {
+
+using macos_drop::DropPayload;
+using macos_drop::HtmlImage;
+using Bytes = std::vector<uint8_t>;
+using Found = std::optional<HtmlImage>;
+
+TEST(FirstImage, ReadsTheFirstImgSource) {
+  struct Case {
+    const char* html;
+    Found found;
+  };
+  const Case cases[] = {
+      {"<P><IMG ALT=\"a\" SRC=\"https://x.example/a.png?a=1&amp;b=2&amp;c\"></P>",
+       HtmlImage(std::string("https://x.example/a.png?a=1&b=2&c"))},
+      {"<img src='http://x.example/B.PNG'>", HtmlImage(std::string("http://x.example/B.PNG"))},
+      {"<img src=https://x.example/c.png width=3>",
+       HtmlImage(std::string("https://x.example/c.png"))},
+      {"<img src=\"https://a/1.png\"><img src=\"https://b/2.png\">",
+       HtmlImage(std::string("https://a/1.png"))},
+      // An unclosed quote runs to the end of the tag.
+      {"<img src=\"https://x.example/open.png>rest",
+       HtmlImage(std::string("https://x.example/open.png"))},
+      // Base64 with a space and padding skipped; unquoted, the value ends at white space.
+      {"<img src=\"data:image/png;base64,YW I=\">", HtmlImage(Bytes{'a', 'b'})},
+      {"<img src=data:image/png;base64,YWI= alt=x>", HtmlImage(Bytes{'a', 'b'})},
+      {"<img src=data:image/png;base64,YW I=>", HtmlImage(Bytes{'a'})},
+      {"<img src=\"data:image/png;base64,-_8=\">", HtmlImage(Bytes{0xFB, 0xFF})},
+      {"<img src=\"data:image/gif;base64,\">", HtmlImage(Bytes{})},
+      {"<img src=\"data:image/png;base64,YW*I=\">", std::nullopt},
+      {"<img src=\"data:image/svg+xml,<svg/>\">", std::nullopt},
+      {"<img src=\"//x.example/protocol-relative.png\">", std::nullopt},
+      {"<img src=\"/relative/picture.png\">", std::nullopt},
+      {"<img src=\"http:/\">", std::nullopt},
+      {"<img alt=\"x\"> src=\"https://x.example/e.png\"", std::nullopt},
+      {"<img data-src=\"https://x.example/f.png\">", std::nullopt},
+      {"<img\tsrc=\"https://x.example/tab.png\">", std::nullopt},
+      {"<p>no picture</p>", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    EXPECT_EQ(macos_drop::first_image(c.html), c.found);
+  }
+}
+
+QByteArray utf16le_with_bom(const QString& text) {
+  QByteArray out("\xFF\xFE", 2);
+  for (QChar c : text) {
+    out.append(static_cast<char>(c.unicode() & 0xFF));
+    out.append(static_cast<char>(c.unicode() >> 8));
+  }
+  return out;
+}
+
+QByteArray utf16le(const QString& text) {
+  return utf16le_with_bom(text).mid(2);
+}
+
+TEST(DropMime, ReadsWhatApplicationsOffer) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<QString, QByteArray>> data;
+    DropPayload expected;
+    macos_drop::DragKinds kinds;
+  };
+  DropPayload firefox;
+  firefox.url = "https://example.com/caf%C3%A9?q=1";
+  firefox.url_name = "Caf\xC3\xA9 \xE2\x80\x94 Example";
+  firefox.html = "<a href=\"https://example.com/\">Caf\xC3\xA9</a>";
+  firefox.text = "https://example.com/caf%C3%A9?q=1";
+  DropPayload files;
+  files.paths = {"/tmp/a b.png", "/tmp/caf\xE9.txt"};
+  files.text = "/tmp/a b.png";
+  DropPayload pictures;
+  pictures.image = Bytes{'I', 'I', '*', 0};
+  DropPayload blank;
+
+  const Case cases[] = {
+      {"firefox link",
+       {{"text/x-moz-url", utf16le("https://example.com/caf%C3%A9?q=1\nCaf\u00e9 \u2014 Example")},
+        {"text/html", utf16le_with_bom("<a href=\"https://example.com/\">Caf\u00e9</a>")},
+        {"text/plain", "https://example.com/caf%C3%A9?q=1"}},
+       firefox,
+       {true, false}},
+      {"file manager",
+       {{"text/uri-list", "file:///tmp/a%20b.png\r\n# comment\r\nfile:///tmp/caf%E9.txt\r\n"},
+        {"text/plain", "/tmp/a b.png"}},
+       files,
+       {true, true}},
+      {"empty png and tiff",
+       {{"image/png", ""}, {"image/tiff", QByteArray("II*\0", 4)}},
+       pictures,
+       {true, false}},
+      {"blank text", {{"text/plain", " \n\t "}}, blank, {true, false}},
+      {"unknown type", {{"application/x-other", "x"}}, blank, {false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QMimeData mime;
+    std::vector<std::string> types;
+    for (const auto& [type, bytes] : c.data) {
+      mime.setData(type, bytes);
+      types.push_back(type.toStdString());
+    }
+    DropPayload payload = macos_drop::payload_from_mime(mime);
+    EXPECT_EQ(payload.paths, c.expected.paths);
+    EXPECT_EQ(payload.url, c.expected.url);
+    EXPECT_EQ(payload.url_name, c.expected.url_name);
+    EXPECT_EQ(payload.text, c.expected.text);
+    EXPECT_EQ(payload.html, c.expected.html);
+    EXPECT_EQ(payload.image, c.expected.image);
+    std::vector<std::string> sorted_types = payload.types;
+    std::sort(sorted_types.begin(), sorted_types.end());
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(sorted_types, types);
+    const auto kinds = macos_drop::drag_kinds(mime);
+    EXPECT_EQ(kinds.known, c.kinds.known);
+    EXPECT_EQ(kinds.files, c.kinds.files);
+  }
+}
+
+TEST(DropMime, WebAddressesOfAUriListComeBeforeTheMozillaLink) {
+  QMimeData mime;
+  mime.setData("text/uri-list", "file:///tmp/x.png\r\nhttps://a.example/page\r\n");
+  mime.setData("text/x-moz-url", utf16le("https://b.example/\nB"));
+  DropPayload payload = macos_drop::payload_from_mime(mime);
+  EXPECT_EQ(payload.paths, std::vector<std::string>{"/tmp/x.png"});
+  EXPECT_EQ(payload.url, "https://a.example/page");
+  EXPECT_EQ(payload.url_name, "B");
+}
+
+}  // namespace

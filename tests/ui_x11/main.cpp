@@ -1,0 +1,10 @@
+// Runs the X11 desktop tests inside one QApplication on a real X server (run.sh starts one).
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,71 @@
+// What the X11 tests share: waiting while Qt's events and kit's tasks run, commands (xdotool,
+// xclip) run without blocking the event loop, log lines caught, and windows of "another
+// program" made on a connection of their own.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include "kit/app.h"
+#include "ui/core/log_target.h"
+
+namespace x11_test {
+
+// How long a test waits for the X server and other programs before it fails.
+inline constexpr int kPatienceMs = 10000;
+
+// Runs Qt's events and kit's ready work until `done` or the patience runs out.
+inline bool wait_until(kit::App& app, const std::function<bool()>& done) {
+  QDeadlineTimer deadline(kPatienceMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    app.run_until_idle();
+  }
+  return true;
+}
+
+// Runs a program to its end while the event loop keeps running (the program may talk to us
+// through the X server); gives its standard output.
+inline std::string run(kit::App& app, const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  const bool ended = wait_until(app, [&] { return process.state() == QProcess::NotRunning; });
+  EXPECT_TRUE(ended) << program.toStdString() << " did not end";
+  if (!ended) process.kill();
+  EXPECT_EQ(process.exitCode(), 0)
+      << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+  return process.readAllStandardOutput().toStdString();
+}
+
+inline void xdotool(kit::App& app, const QStringList& args) {
+  run(app, QStringLiteral("xdotool"), args);
+}
+
+// Catches the log lines of one target while it lives.
+class LogCatcher {
+ public:
+  explicit LogCatcher(const std::string& target)
+      : logger_(lib::log_target(target)),
+        sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_)) {
+    logger_->sinks().push_back(sink_);
+  }
+  ~LogCatcher() { std::erase(logger_->sinks(), sink_); }
+  std::string text() const { return lines_.str(); }
+
+ private:
+  std::ostringstream lines_;
+  std::shared_ptr<spdlog::logger> logger_;
+  std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+};
+
+}  // namespace x11_test

@@ -1,0 +1,29 @@
+// Reading what another application offers in a drag (its MIME data) into a `DropPayload`, and
+// telling which drags the drop destination takes.
+#pragma once
+
+#include "ui/desktop/drop_payload.h"
+
+class QMimeData;
+
+namespace macos_drop {
+
+// The MIME types read besides the files of "text/uri-list".
+inline constexpr const char* kMozUrlType = "text/x-moz-url";
+inline constexpr const char* kUriListType = "text/uri-list";
+
+// File names: the local entries of "text/uri-list" (their bytes as the URL encodes them);
+// web address: the first other entry, else line 1 of "text/x-moz-url" (UTF-16) and its title
+// line 2; text: "text/plain"; HTML: "text/html" (UTF-8, or UTF-16 after a byte-order mark);
+// picture: "image/png", else "image/tiff", else "image/jpeg".
+DropPayload payload_from_mime(const QMimeData& mime);
+
+// What a drag carries, as far as the destination cares: content it reads besides files
+// (addresses, text, HTML, pictures), and local files.
+struct DragKinds {
+  bool known = false;
+  bool files = false;
+};
+DragKinds drag_kinds(const QMimeData& mime);
+
+}  // namespace macos_drop

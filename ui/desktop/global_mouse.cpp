@@ -1,0 +1,282 @@
+#include "ui/desktop/global_mouse.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QWindow>
+
+#include "kit/screen.h"
+#include "library/util/unicode.h"
+#include "ui/desktop/x11.h"
+
+// Xlib last: its macros (None, Status, Bool) would clash with the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace macos {
+
+namespace {
+
+// WM_CLASS classes of the browsers the ring's browsers-only filter knows.
+constexpr std::array<std::string_view, 15> kBrowserClasses = {
+    "firefox",
+    "firefox-esr",
+    "firefoxdeveloperedition",
+    "firefox-nightly",
+    "chromium",
+    "chromium-browser",
+    "google-chrome",
+    "google-chrome-unstable",
+    "brave-browser",
+    "microsoft-edge",
+    "opera",
+    "vivaldi-stable",
+    "org.gnome.epiphany",
+    "librewolf",
+    "falkon",
+};
+
+constexpr int kLeftButton = 1;
+
+int ignore_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
+struct Subscriber {
+  channel::Sender<GlobalMouse> sender;
+  bool with_moves;
+};
+
+// The second X connection and what it watches; made on first use, kept for the process.
+class Watcher {
+ public:
+  static Watcher* get() {
+    static std::unique_ptr<Watcher> watcher = [] {
+      auto w = std::unique_ptr<Watcher>(new Watcher());
+      if (!w->open()) return std::unique_ptr<Watcher>();
+      return w;
+    }();
+    return watcher.get();
+  }
+
+  void subscribe(channel::Sender<GlobalMouse> sender, bool with_moves) {
+    subscribers_.push_back({std::move(sender), with_moves});
+  }
+
+  int64_t drag_count() {
+    drain();
+    return drag_count_;
+  }
+
+  std::optional<std::string> active_class() {
+    Window active = 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long rest = 0;
+    unsigned char* data = nullptr;
+    const Atom net_active = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    if (XGetWindowProperty(display_, root_, net_active, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &rest, &data) == Success &&
+        data && count == 1 && format == 32) {
+      active = *reinterpret_cast<Window*>(data);
+    }
+    if (data) XFree(data);
+    if (active == 0) return std::nullopt;
+    // The window may be gone by now: its BadWindow is ignored, not fatal.
+    XSync(display_, False);
+    XErrorHandler previous = XSetErrorHandler(ignore_error);
+    XClassHint hint{};
+    const bool named = XGetClassHint(display_, active, &hint) != 0;
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (!named) return std::nullopt;
+    std::optional<std::string> out;
+    if (hint.res_class && *hint.res_class) out = util::unicode::sanitize_utf8(hint.res_class);
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return out;
+  }
+
+ private:
+  Watcher() = default;
+
+  bool open() {
+    if (!desktop::on_x11()) return false;
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return false;
+    root_ = DefaultRootWindow(display_);
+    int event = 0;
+    int error = 0;
+    if (!XQueryExtension(display_, "XInputExtension", &xi_opcode_, &event, &error)) {
+      return close();
+    }
+    // From XInput 2.1 on, raw events arrive even while another client grabs the pointer (a
+    // drag in another application does).
+    int major = 2;
+    int minor = 2;
+    if (XIQueryVersion(display_, &major, &minor) != Success || minor < 1) return close();
+    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
+    XISetMask(bits.data(), XI_RawButtonPress);
+    XISetMask(bits.data(), XI_RawButtonRelease);
+    XISetMask(bits.data(), XI_RawMotion);
+    XISelectEvents(display_, root_, &mask, 1);
+
+    if (XFixesQueryExtension(display_, &fixes_event_, &error)) {
+      XFixesSelectSelectionInput(display_, root_, XInternAtom(display_, "XdndSelection", False),
+                                 XFixesSetSelectionOwnerNotifyMask);
+    }
+    int opcode = 0;
+    int xkb_major = XkbMajorVersion;
+    int xkb_minor = XkbMinorVersion;
+    if (XkbQueryExtension(display_, &opcode, &xkb_event_, &error, &xkb_major, &xkb_minor)) {
+      XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask,
+                            XkbModifierStateMask);
+    }
+    XFlush(display_);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
+    return true;
+  }
+
+  bool close() {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    return false;
+  }
+
+  // True when the point lies on one of the application's visible windows.
+  static bool over_ours(kit::Point p) {
+    const QPoint at(static_cast<int>(p.x), static_cast<int>(p.y));
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+      if (w->isVisible() && w->frameGeometry().contains(at)) return true;
+    }
+    return false;
+  }
+
+  void publish(const GlobalMouse& event) {
+    for (auto& s : subscribers_) {
+      if (event.kind == GlobalMouse::Kind::Moved && !s.with_moves) continue;
+      s.sender.send(event);
+    }
+  }
+
+  void pointer_event(int type, int button) {
+    const kit::Point at = kit::qt_pointer_location();
+    switch (type) {
+      case XI_RawButtonPress:
+        if (button != kLeftButton) return;
+        pressed_ = true;
+        own_press_ = over_ours(at);
+        if (!own_press_) publish({GlobalMouse::Kind::Down, at, 0});
+        return;
+      case XI_RawButtonRelease:
+        if (button != kLeftButton || !pressed_) return;
+        pressed_ = false;
+        if (!own_press_) publish({GlobalMouse::Kind::Up, at, 0});
+        own_press_ = false;
+        return;
+      case XI_RawMotion:
+        if (pressed_) {
+          if (!own_press_) publish({GlobalMouse::Kind::Dragged, at, 0});
+        } else if (!over_ours(at)) {
+          publish({GlobalMouse::Kind::Moved, at, 0});
+        }
+        return;
+      default:
+        return;
+    }
+  }
+
+  static uint64_t flags_of(unsigned int mods) {
+    uint64_t flags = 0;
+    if (mods & LockMask) flags |= kFlagCapsLock;
+    if (mods & ShiftMask) flags |= kFlagShift;
+    if (mods & ControlMask) flags |= kFlagControl;
+    if (mods & Mod1Mask) flags |= kFlagAlt;
+    if (mods & Mod4Mask) flags |= kFlagSuper;
+    return flags;
+  }
+
+  // Handles every event the second connection holds.
+  void drain() {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == GenericEvent && event.xcookie.extension == xi_opcode_ &&
+          XGetEventData(display_, &event.xcookie)) {
+        const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+        pointer_event(event.xcookie.evtype, raw->detail);
+        XFreeEventData(display_, &event.xcookie);
+      } else if (fixes_event_ && event.type == fixes_event_ + XFixesSelectionNotify) {
+        const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+        if (notify.owner != 0 && !desktop::created_here(static_cast<uint32_t>(notify.owner))) {
+          ++drag_count_;
+        }
+      } else if (xkb_event_ && event.type == xkb_event_) {
+        const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+        if (xkb.any.xkb_type == XkbStateNotify) {
+          publish({GlobalMouse::Kind::Flags, {}, flags_of(xkb.state.mods)});
+        }
+      }
+    }
+  }
+
+  Display* display_ = nullptr;
+  Window root_ = 0;
+  int xi_opcode_ = 0;
+  int fixes_event_ = 0;
+  int xkb_event_ = 0;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::vector<Subscriber> subscribers_;
+  bool pressed_ = false;
+  bool own_press_ = false;
+  int64_t drag_count_ = 0;
+};
+
+}  // namespace
+
+channel::Receiver<GlobalMouse> global_mouse(bool with_moves) {
+  auto [sender, receiver] = channel::unbounded<GlobalMouse>();
+  if (Watcher* watcher = Watcher::get()) {
+    watcher->subscribe(std::move(sender), with_moves);
+  } else {
+    desktop::log_unavailable_once(
+        "global mouse monitor refused: the pointer watch needs X11 with XInput2");
+  }
+  return receiver;
+}
+
+bool global_mouse_available() {
+  return Watcher::get() != nullptr;
+}
+
+int64_t drag_change_count() {
+  Watcher* watcher = Watcher::get();
+  return watcher ? watcher->drag_count() : 0;
+}
+
+std::optional<std::string> frontmost_bundle_id() {
+  Watcher* watcher = Watcher::get();
+  return watcher ? watcher->active_class() : std::nullopt;
+}
+
+bool is_browser_class(std::string_view wm_class) {
+  const std::string lower = util::unicode::ascii_lower(wm_class);
+  for (std::string_view known : kBrowserClasses) {
+    if (lower == known) return true;
+  }
+  return false;
+}
+
+}  // namespace macos

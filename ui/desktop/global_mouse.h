@@ -1,0 +1,54 @@
+// What the pointer does in other applications, for the drop ring and the shelf: a system-wide
+// watch of the left button, pointer moves and modifier changes (XInput2 raw events and XKB state
+// on a second X connection), the count of drags started by other applications (owners of the
+// `XdndSelection`), and the class of the active window. Positions are in kit's screen
+// coordinates (logical px, origin at the primary screen's top-left, y down). Presses, drags and
+// moves over the application's own windows are left out. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/geometry.h"
+#include "ui/core/channel.h"
+
+namespace macos {
+
+// Modifier bits of `GlobalMouse::Flags`, as the ring's and the shelf's filters read them.
+inline constexpr uint64_t kFlagCapsLock = 1ull << 16;
+inline constexpr uint64_t kFlagShift = 1ull << 17;
+inline constexpr uint64_t kFlagControl = 1ull << 18;
+inline constexpr uint64_t kFlagAlt = 1ull << 19;
+inline constexpr uint64_t kFlagSuper = 1ull << 20;
+
+// One event of the watch.
+struct GlobalMouse {
+  enum class Kind { Down, Dragged, Up, Moved, Flags };
+  Kind kind = Kind::Down;
+  kit::Point at;       // the pointer when the event was handled (not for Flags)
+  uint64_t flags = 0;  // the modifier bits (Flags only)
+  friend bool operator==(const GlobalMouse&, const GlobalMouse&) = default;
+};
+
+// A new receiver of the watch's events: left button presses, drags and releases and modifier
+// changes, plus pointer moves when asked. Off X11 (or when the server lacks XInput2) it stays
+// silent; that is logged once.
+channel::Receiver<GlobalMouse> global_mouse(bool with_moves);
+// True when the watch runs on this desktop.
+bool global_mouse_available();
+
+// Counts drags started by other applications (each new owner of the drag selection that is not
+// one of ours); 0 off X11.
+int64_t drag_change_count();
+
+// The WM_CLASS class of the active window (`_NET_ACTIVE_WINDOW`), e.g. "firefox"; nothing when
+// the window manager names no active window or it has no class.
+std::optional<std::string> frontmost_bundle_id();
+
+// True for the window classes of web browsers (Firefox, Chromium, Chrome, Brave, …), compared
+// without regard to case.
+bool is_browser_class(std::string_view wm_class);
+
+}  // namespace macos
