@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -79,17 +81,35 @@ void fill_status(Outcome& outcome, int status) {
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
 }
 
-}  // namespace
+// Where the child's standard streams go.
+struct Streams {
+  int in = -1;   // read end of the input pipe; -1: the null device
+  int out = -1;  // write end of the output pipe; -1: the null device
+  int err = -1;  // write end of the error pipe; -1: the null device
+};
 
-Result<Child> Child::spawn(const Options& options) {
-  Pipe out, err;
-  if (int e = out.open()) return system_error(e);
-  if (int e = err.open()) return system_error(e);
-
+// Starts the program with its streams as given; gives its process id or the errno value.
+int start(const Options& options, const Streams& streams, pid_t& pid) {
   FileActions actions;
-  posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions.value, out.write, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions.value, err.write, STDERR_FILENO);
+  auto& fa = actions.value;
+  if (streams.in >= 0) {
+    posix_spawn_file_actions_adddup2(&fa, streams.in, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  if (streams.out >= 0) {
+    posix_spawn_file_actions_adddup2(&fa, streams.out, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (streams.err >= 0) {
+    posix_spawn_file_actions_adddup2(&fa, streams.err, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (!options.cwd.empty()) {
+    posix_spawn_file_actions_addchdir_np(&fa, options.cwd.c_str());
+  }
 
   SpawnAttr attr;
   sigset_t mask, defaults;
@@ -117,18 +137,62 @@ Result<Child> Child::spawn(const Options& options) {
     envp.push_back(nullptr);
   }
 
+  return ::posix_spawn(&pid, program.c_str(), &fa, &attr.value, argv.data(),
+                       options.env ? envp.data() : environ);
+}
+
+// Writes to a pipe without the process receiving SIGPIPE when the reader has gone: the signal
+// is blocked on this thread for the write and a pending one is taken back.
+ssize_t write_quietly(int fd, const char* data, size_t size) {
+  sigset_t pipe_only, old;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  ssize_t n = ::write(fd, data, size);
+  int err = errno;
+  if (n < 0 && err == EPIPE) {
+    timespec none{0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &none) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return n;
+}
+
+}  // namespace
+
+Result<Child> Child::spawn(const Options& options) {
+  Pipe in, out, err;
+  if (options.input) {
+    if (int e = in.open()) return system_error(e);
+  }
+  if (!options.discard_out) {
+    if (int e = out.open()) return system_error(e);
+  }
+  if (int e = err.open()) return system_error(e);
+
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions.value, &attr.value, argv.data(),
-                         options.env ? envp.data() : environ);
-  if (rc != 0) return system_error(rc);
+  if (int rc = start(options, Streams{in.read, out.write, err.write}, pid)) {
+    return system_error(rc);
+  }
 
   Child child;
   child.pid_ = pid;
   child.cap_ = options.output_cap;
+  child.on_out_ = options.on_out;
   child.out_fd_ = out.take_read();
   child.err_fd_ = err.take_read();
-  for (int fd : {child.out_fd_, child.err_fd_}) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  if (options.input) {
+    child.in_fd_ = std::exchange(in.write, -1);
+    child.input_ = *options.input;
+  }
+  for (int fd : {child.out_fd_, child.err_fd_, child.in_fd_}) {
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  if (child.in_fd_ >= 0 && child.input_.empty()) {
+    ::close(child.in_fd_);
+    child.in_fd_ = -1;
   }
   return child;
 }
@@ -137,7 +201,11 @@ Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       out_fd_(std::exchange(other.out_fd_, -1)),
       err_fd_(std::exchange(other.err_fd_, -1)),
-      cap_(other.cap_) {}
+      in_fd_(std::exchange(other.in_fd_, -1)),
+      cap_(other.cap_),
+      input_(std::move(other.input_)),
+      input_sent_(other.input_sent_),
+      on_out_(std::move(other.on_out_)) {}
 
 Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
@@ -146,7 +214,11 @@ Child& Child::operator=(Child&& other) noexcept {
     pid_ = std::exchange(other.pid_, -1);
     out_fd_ = std::exchange(other.out_fd_, -1);
     err_fd_ = std::exchange(other.err_fd_, -1);
+    in_fd_ = std::exchange(other.in_fd_, -1);
     cap_ = other.cap_;
+    input_ = std::move(other.input_);
+    input_sent_ = other.input_sent_;
+    on_out_ = std::move(other.on_out_);
   }
   return *this;
 }
@@ -157,10 +229,33 @@ Child::~Child() {
 }
 
 void Child::close_pipes() {
-  for (int* fd : {&out_fd_, &err_fd_}) {
+  for (int* fd : {&out_fd_, &err_fd_, &in_fd_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
+}
+
+int Child::feed_input() {
+  while (in_fd_ >= 0) {
+    if (input_sent_ >= input_.size()) {
+      ::close(in_fd_);
+      in_fd_ = -1;
+      break;
+    }
+    ssize_t n = write_quietly(in_fd_, input_.data() + input_sent_, input_.size() - input_sent_);
+    if (n > 0) {
+      input_sent_ += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    int err = n < 0 ? errno : EPIPE;
+    ::close(in_fd_);
+    in_fd_ = -1;
+    // The child closed its input (or ended) before reading all of it: it has what it wanted.
+    return err == EPIPE ? 0 : err;
+  }
+  return 0;
 }
 
 void Child::kill_and_reap() {
@@ -182,7 +277,11 @@ Result<Outcome> Child::wait(std::chrono::milliseconds deadline) {
     for (int i = 0; i < 2; ++i) {
       if (*fds[i] < 0) continue;
       int err = 0;
-      bool open = drain(*fds[i], *sinks[i], cap_, err);
+      const bool streamed = i == 0 && on_out_;
+      std::string chunk;
+      bool open =
+          streamed ? drain(*fds[i], chunk, SIZE_MAX, err) : drain(*fds[i], *sinks[i], cap_, err);
+      if (streamed && !chunk.empty()) on_out_(chunk);
       if (err) return err;
       if (!open) {
         ::close(*fds[i]);
@@ -192,6 +291,7 @@ Result<Outcome> Child::wait(std::chrono::milliseconds deadline) {
     return 0;
   };
 
+  if (int e = feed_input()) return system_error(e);
   for (;;) {
     int status = 0;
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
@@ -215,13 +315,15 @@ Result<Outcome> Child::wait(std::chrono::milliseconds deadline) {
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1;
 
-    std::array<pollfd, 2> polled{};
+    std::array<pollfd, 3> polled{};
     nfds_t n = 0;
     for (int* fd : fds) {
       if (*fd >= 0) polled[n++] = pollfd{*fd, POLLIN, 0};
     }
+    const bool reading = n > 0;
+    if (in_fd_ >= 0) polled[n++] = pollfd{in_fd_, POLLOUT, 0};
     // With both pipes closed only the exit is left to notice; look again soon.
-    int wait_ms = static_cast<int>(std::min<long long>(left, n ? 100 : 10));
+    int wait_ms = static_cast<int>(std::min<long long>(left, reading ? 100 : 10));
     int ready = ::poll(polled.data(), n, wait_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -229,6 +331,7 @@ Result<Outcome> Child::wait(std::chrono::milliseconds deadline) {
     }
     if (ready > 0) {
       if (int e = read_ready()) return system_error(e);
+      if (int e = feed_input()) return system_error(e);
     }
   }
 }
@@ -236,6 +339,16 @@ Result<Outcome> Child::wait(std::chrono::milliseconds deadline) {
 Result<Outcome> run(const Options& options, std::chrono::milliseconds deadline) {
   VL_ASSIGN_OR_RETURN(Child child, Child::spawn(options));
   return child.wait(deadline);
+}
+
+Result<pid_t> spawn_detached(const Options& options) {
+  pid_t pid = -1;
+  if (int rc = start(options, Streams{}, pid)) return system_error(rc);
+  std::thread([pid] {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return pid;
 }
 
 }  // namespace util::process

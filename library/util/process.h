@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/util/error.h"
@@ -22,6 +24,16 @@ struct Options {
   std::optional<std::vector<std::string>> env;
   // At most this many bytes of each stream are kept; the rest is read and dropped.
   size_t output_cap = 16 * 1024 * 1024;
+  // The child's working folder; empty: ours.
+  std::filesystem::path cwd;
+  // Written to the child's standard input while it runs, which is then closed; nothing: standard
+  // input reads the null device. A child that closes its input early ends the writing quietly.
+  std::optional<std::string> input;
+  // Standard output goes to the null device instead of a pipe.
+  bool discard_out = false;
+  // Standard output handed over as it arrives (on the waiting thread) instead of being kept in
+  // `Outcome::out`; `output_cap` does not apply to it.
+  std::function<void(std::string_view)> on_out;
 };
 
 // How a child ended and what it wrote.
@@ -33,8 +45,9 @@ struct Outcome {
   std::string err;               // standard error
 };
 
-// A running child. Standard input reads the null device; standard output and standard error
-// go to pipes. The child leads a process group of its own, so a kill reaches its children too.
+// A running child. Standard input reads the null device or a pipe fed with `Options::input`;
+// standard output and standard error go to pipes (standard output to the null device when
+// discarded). The child leads a process group of its own, so a kill reaches its children too.
 // Dropping a child that still runs kills and reaps it.
 class Child {
  public:
@@ -60,13 +73,26 @@ class Child {
   void kill_and_reap();
   void close_pipes();
 
+  // Feeds what is left of the input; closes the pipe when all is written or the child has
+  // closed its end. Returns an errno value for a failed write, else 0.
+  int feed_input();
+
   pid_t pid_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
+  int in_fd_ = -1;
   size_t cap_ = 0;
+  std::string input_;
+  size_t input_sent_ = 0;
+  std::function<void(std::string_view)> on_out_;
 };
 
 // Spawns and waits in one step.
 Result<Outcome> run(const Options& options, std::chrono::milliseconds deadline);
+
+// Starts the program with `options.program`, `args`, `env` and `cwd`, all three standard streams
+// on the null device, in a process group of its own, and does not wait for it: a detached thread
+// reaps it whenever it ends, so it never lingers as a zombie. Gives its process id.
+Result<pid_t> spawn_detached(const Options& options);
 
 }  // namespace util::process

@@ -1,22 +1,48 @@
 #include "ui/intel/intel.h"
 
-#include "ui/model/library_model.h"
+#include <thread>
+
 #include "ui/core/prefs.h"
+#include "ui/model/library_model.h"
 
 namespace intel {
 
-Intel Intel::create(const kit::Entity<model::LibraryModel>& model, kit::Context<Intel>& cx) {
+ProviderServices ProviderServices::with_defaults() const {
+  ProviderServices out = *this;
+  if (!out.status) out.status = [](ai::Provider p) { return ai::status(p); };
+  if (!out.ask) {
+    out.ask = [](ai::Provider p, const std::filesystem::path& picture, std::string_view prompt) {
+      return ai::ask(p, picture, prompt);
+    };
+  }
+  if (!out.launch_sign_in)
+    out.launch_sign_in = [](ai::Provider p) { return ai::launch_sign_in(p); };
+  if (!out.save_key) out.save_key = [](const std::string& key) { return claude::save_key(key); };
+  if (!out.forget_key) out.forget_key = [] { return claude::forget_key(); };
+  if (!out.start_thread) {
+    out.start_thread = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+  }
+  return out;
+}
+
+Intel Intel::create(const kit::Entity<model::LibraryModel>& model, IntelContext& cx,
+                    ProviderServices services) {
   Intel intel;
   intel.model_ = model.downgrade();
   intel.model_sub_ = cx.observe(model, [](Intel& self, const kit::Entity<model::LibraryModel>&,
-                                          kit::Context<Intel>&) { ++self.model_changes_; });
+                                          IntelContext&) { ++self.model_changes_; });
   intel.prefs_sub_ = cx.template observe_global<prefs::Prefs>(
-      [](Intel& self, kit::Context<Intel>&) { ++self.prefs_changes_; });
+      [](Intel& self, IntelContext&) { ++self.prefs_changes_; });
+  intel.services_ = services.with_defaults();
+  intel.relay_ = ThreadRelay(cx.app().executor());
+  intel.refresh_providers(cx);
   return intel;
 }
 
-kit::Entity<Intel> new_intel(kit::App& app, const kit::Entity<model::LibraryModel>& model) {
-  return app.new_entity<Intel>([&](kit::Context<Intel>& cx) { return Intel::create(model, cx); });
+kit::Entity<Intel> new_intel(kit::App& app, const kit::Entity<model::LibraryModel>& model,
+                             ProviderServices services) {
+  return app.new_entity<Intel>(
+      [&](IntelContext& cx) { return Intel::create(model, cx, std::move(services)); });
 }
 
 }  // namespace intel

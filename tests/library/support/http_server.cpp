@@ -58,6 +58,7 @@ HttpRequest parse_request(const std::string& head) {
       size_t value = line.find_first_not_of(' ', colon + 1);
       request.headers[lower(line.substr(0, colon))] =
           value == std::string::npos ? "" : line.substr(value);
+      request.header_order.push_back(lower(line.substr(0, colon)));
     }
     pos = end + 2;
   }
@@ -173,7 +174,20 @@ void HttpServer::serve(int fd) {
     if (n <= 0) return;
     head.append(buf, static_cast<size_t>(n));
   }
-  HttpRequest request = parse_request(head.substr(0, head.find("\r\n\r\n")));
+  const size_t head_end = head.find("\r\n\r\n");
+  HttpRequest request = parse_request(head.substr(0, head_end));
+  if (auto length = request.headers.find("content-length"); length != request.headers.end()) {
+    const size_t wanted = std::stoul(length->second);
+    std::string body = head.substr(head_end + 4);
+    while (body.size() < wanted && !stopping_) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, kPollMs) <= 0) continue;
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      body.append(buf, static_cast<size_t>(n));
+    }
+    request.body = body.substr(0, wanted);
+  }
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);

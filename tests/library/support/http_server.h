@@ -21,6 +21,8 @@ struct HttpRequest {
   std::string target;                          // as sent: path and query
   std::string path;                            // without the query
   std::map<std::string, std::string> headers;  // names in lower case
+  std::vector<std::string> header_order;       // the names in the order sent, lower case
+  std::string body;                            // Content-Length bytes after the head
 };
 
 struct HttpResponse {

@@ -20,9 +20,7 @@ using util::process::run;
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = test_support::make_temp_dir("vl-process-");
-  }
+  void SetUp() override { dir_ = test_support::make_temp_dir("vl-process-"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   // A shell script with the given body, executable.
@@ -111,6 +109,46 @@ TEST_F(ProcessTest, ReportsWhyAProgramCannotStart) {
   outcome = run(not_executable, 1s);
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().message(), "Permission denied");
+}
+
+TEST_F(ProcessTest, FeedsInputInItsOwnFolderAndStreamsOutput) {
+  // More input than a pipe holds, echoed back while it is being written.
+  const std::string input(300000, 'i');
+  Options options;
+  options.program = script("echo-in", "pwd >&2; cat");
+  options.cwd = dir_;
+  options.input = input;
+  std::string streamed;
+  options.on_out = [&](std::string_view chunk) { streamed.append(chunk); };
+  auto outcome = run(options, 30s);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().full();
+  EXPECT_EQ(streamed, input);
+  EXPECT_TRUE(outcome->out.empty());
+  EXPECT_EQ(outcome->err, fs::canonical(dir_).string() + "\n");
+
+  // A child that never reads its input ends the writing quietly.
+  Options deaf;
+  deaf.program = script("deaf", "exit 4");
+  deaf.input = input;
+  deaf.discard_out = true;
+  outcome = run(deaf, 30s);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().full();
+  EXPECT_EQ(outcome->exit_code, 4);
+}
+
+TEST_F(ProcessTest, ADetachedChildIsReapedWhenItEnds) {
+  Options options;
+  options.program = script("quick", "exit 0");
+  auto pid = util::process::spawn_detached(options);
+  ASSERT_TRUE(pid.ok()) << pid.error().full();
+  // Gone from the process table (not left a zombie) soon after it ends.
+  const fs::path entry = "/proc/" + std::to_string(*pid);
+  for (int i = 0; i < 1000 && fs::exists(entry); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(fs::exists(entry));
+
+  Options missing;
+  missing.program = dir_ / "missing";
+  EXPECT_FALSE(util::process::spawn_detached(missing).ok());
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// The messages API over libcurl: one POST per attempt, up to three attempts.
+#include <curl/curl.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "library/claude.h"
+#include "library/url.h"
+#include "library/util/unicode.h"
+
+namespace claude {
+
+namespace {
+
+constexpr int kAttempts = 3;
+constexpr std::chrono::seconds kReconnectWait{2};
+// A response body larger than this is cut: answers are a few kilobytes.
+constexpr size_t kBodyLimit = 16 * 1024 * 1024;
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The body and the "retry-after" header of one response.
+struct Response {
+  long status = 0;
+  std::string body;
+  std::optional<std::string> retry_after;
+
+  static size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* r = static_cast<Response*>(user);
+    size_t bytes = size * count;
+    if (r->body.size() + bytes > kBodyLimit) return 0;
+    r->body.append(data, bytes);
+    return bytes;
+  }
+  static size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* r = static_cast<Response*>(user);
+    std::string_view line(data, size * count);
+    size_t colon = line.find(':');
+    if (colon != std::string_view::npos &&
+        util::unicode::ascii_lower(line.substr(0, colon)) == "retry-after") {
+      r->retry_after = util::unicode::trim(line.substr(colon + 1));
+    }
+    // A new response (after an interim one) starts over.
+    if (line.starts_with("HTTP/")) r->retry_after.reset();
+    return size * count;
+  }
+};
+
+// Plain http is for a local test server only.
+bool allowed_endpoint(const std::string& endpoint) {
+  auto parsed = url::parse(endpoint);
+  if (!parsed) return false;
+  if (parsed->scheme() == "https") return true;
+  return parsed->scheme() == "http" && parsed->hostname() == "127.0.0.1";
+}
+
+// One attempt: a response (any status) or the client's error text.
+util::Result<Response> post(const std::string& endpoint, const std::string& key,
+                            const std::string& body, std::chrono::milliseconds time_limit) {
+  global_init();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return util::Error("could not set up the web client");
+
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  const std::string key_header = "x-api-key: " + key;
+  for (const std::string& h :
+       {key_header, std::string("anthropic-version: 2023-06-01"),
+        std::string("anthropic-beta: server-side-fallback-2026-07-01"),
+        std::string("content-type: application/json"), std::string("Expect:")}) {
+    curl_slist* grown = curl_slist_append(headers.get(), h.c_str());
+    if (!grown) return util::Error("could not set up the web client");
+    headers.release();
+    headers.reset(grown);
+  }
+
+  Response response;
+  char detail[CURL_ERROR_SIZE] = {};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, endpoint.c_str());
+  curl_easy_setopt(c, CURLOPT_POST, 1L);
+  curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Response::on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &response);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Response::on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &response);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+
+  CURLcode code = curl_easy_perform(c);
+  if (code != CURLE_OK) {
+    return util::Error(*detail ? std::string(detail) : std::string(curl_easy_strerror(code)));
+  }
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+  return response;
+}
+
+}  // namespace
+
+util::Result<std::string> ask_about_image(const std::string& key, const std::vector<uint8_t>& jpeg,
+                                          std::string_view prompt, const ApiSettings& settings) {
+  if (!allowed_endpoint(settings.endpoint)) {
+    return util::Error("could not reach Claude: not a secure address");
+  }
+  auto sleep = [&](std::chrono::seconds wait) {
+    if (wait.count() <= 0) return;
+    if (settings.sleep) {
+      settings.sleep(wait);
+    } else {
+      std::this_thread::sleep_for(wait);
+    }
+  };
+  const std::string body = request_body(encode_base64(jpeg.data(), jpeg.size()), prompt);
+
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const bool last = attempt == kAttempts - 1;
+    auto sent = post(settings.endpoint, key, body, settings.time_limit);
+    if (!sent.ok()) {
+      if (last) return util::Error("could not reach Claude: " + sent.error().message());
+      spdlog::debug("Claude request failed, retrying: {}", sent.error().message());
+      sleep(kReconnectWait);
+      continue;
+    }
+    const Response& response = *sent;
+    if (response.status < 400) {
+      if (!util::unicode::is_valid_utf8(response.body)) {
+        return util::Error("the body is not UTF-8 text").context("reading Claude's answer");
+      }
+      nlohmann::json parsed;
+      try {
+        parsed = nlohmann::json::parse(response.body);
+      } catch (const nlohmann::json::exception& e) {
+        return util::Error(e.what()).context("reading Claude's answer");
+      }
+      return text_of(parsed);
+    }
+    const bool retryable = response.status == 429 || response.status >= 500;
+    if (retryable && !last) {
+      sleep(retry_wait(response.retry_after));
+      continue;
+    }
+    return status_error(response.status, response.body);
+  }
+  return util::Error("could not reach Claude: no attempt was made");
+}
+
+}  // namespace claude

@@ -1,0 +1,64 @@
+// Intel's providers: the stored statuses, their refresh on a thread, and the provider in use.
+#include "ui/core/prefs.h"
+#include "ui/intel/intel.h"
+
+namespace intel {
+
+namespace {
+
+using StatusList = std::vector<std::pair<ai::Provider, ai::Status>>;
+
+// The three statuses in order; blocks on files and the key store.
+StatusList collect_statuses(const ProviderServices& services) {
+  StatusList out;
+  for (ai::Provider p : ai::kProviders) out.emplace_back(p, services.status(p));
+  return out;
+}
+
+bool ready(const ai::Status& status) {
+  return status.installed && status.signed_in;
+}
+
+}  // namespace
+
+std::optional<ai::Provider> Intel::active_provider(const kit::App& app) const {
+  const auto* prefs = app.try_global<prefs::Prefs>();
+  if (prefs && prefs->aiProvider && ready(status_of(*prefs->aiProvider))) {
+    return prefs->aiProvider;
+  }
+  for (ai::Provider p : ai::kProviders) {
+    if (ready(status_of(p))) return p;
+  }
+  return std::nullopt;
+}
+
+void Intel::refresh_providers(IntelContext& cx) {
+  auto arrived = relay_.run<StatusList>(
+      services_, [services = services_] { return collect_statuses(services); });
+  cx.spawn([arrived](kit::WeakEntity<Intel> weak, kit::App& app) mutable -> kit::Task {
+      std::optional<StatusList> list = co_await arrived;
+      if (!list) co_return;
+      weak.update(app, [&](Intel& self, IntelContext& cx) {
+        self.providers_ = std::move(*list);
+        cx.notify();
+      });
+    }).detach();
+}
+
+ai::Status Intel::status_of(ai::Provider provider) const {
+  for (const auto& [p, status] : providers_) {
+    if (p == provider) return status;
+  }
+  return {};
+}
+
+void Intel::apply_status(ai::Provider provider, const ai::Status& status) {
+  for (auto& [p, stored] : providers_) {
+    if (p == provider) {
+      stored = status;
+      return;
+    }
+  }
+}
+
+}  // namespace intel
