@@ -11,42 +11,41 @@
 
 #include "library/util/error.h"
 
-namespace clip {
+namespace clip_safetensors {
 
 // The largest header accepted, in bytes.
-inline constexpr uint64_t kMaxSafetensorsHeader = 100'000'000;
+inline constexpr uint64_t kMaxHeader = 100'000'000;
 
 // One tensor of the file.
-struct TensorInfo {
+struct Tensor {
   std::string name;
   std::string dtype;            // "F32", "F16", "BF16", "I64", ...
   std::vector<uint64_t> shape;  // outermost dimension first; empty for a scalar
-  uint64_t begin = 0;           // data range, relative to `SafetensorsHeader::data_start`
+  uint64_t begin = 0;           // data range, relative to `Header::data_start`
   uint64_t end = 0;
 };
 
-struct SafetensorsHeader {
-  uint64_t data_start = 0;          // 8 + the header's length: where the tensors' data begins
-  std::vector<TensorInfo> tensors;  // ordered by their data
+struct Header {
+  uint64_t data_start = 0;      // 8 + the header's length: where the tensors' data begins
+  std::vector<Tensor> tensors;  // ordered by their data
   // The tensor of that name, or null.
-  const TensorInfo* find(std::string_view name) const;
+  const Tensor* find(std::string_view name) const;
 };
 
 // The bytes per element of a safetensors type, or 0 for a type it does not define.
 uint64_t dtype_size(std::string_view dtype);
 
 // The header's length from the file's first 8 bytes. Fails when fewer bytes are given, or the
-// length exceeds `kMaxSafetensorsHeader` or what a file of `file_size` bytes can hold.
-util::Result<uint64_t> safetensors_header_length(std::string_view first_bytes, uint64_t file_size);
+// length exceeds `kMaxHeader` or what a file of `file_size` bytes can hold.
+util::Result<uint64_t> header_length(std::string_view first_bytes, uint64_t file_size);
 
 // Reads the header from the start of a file of `file_size` bytes (`bytes` holds at least the
 // length and the JSON header; more is ignored). Checks that every entry has a known type, a
 // shape whose size matches its byte range, and that the ranges follow each other without gap
 // or overlap from 0 to exactly the end of the file. "__metadata__" is skipped.
-util::Result<SafetensorsHeader> read_safetensors_header(std::string_view bytes,
-                                                        uint64_t file_size);
+util::Result<Header> read_header(std::string_view bytes, uint64_t file_size);
 
 // Reads the header of the file at `path` (the file's size taken from the open file).
-util::Result<SafetensorsHeader> read_safetensors_file(const std::filesystem::path& path);
+util::Result<Header> read_file(const std::filesystem::path& path);
 
-}  // namespace clip
+}  // namespace clip_safetensors

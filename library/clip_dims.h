@@ -9,24 +9,26 @@
 
 #include "library/util/error.h"
 
-namespace clip {
+namespace clip_safetensors {
+struct Header;
+}  // namespace clip_safetensors
 
-struct SafetensorsHeader;
+namespace clip_dims {
 
 // One transformer tower. Every figure is positive.
-struct TowerConfig {
+struct Tower {
   uint32_t hidden_size = 0;
   uint32_t intermediate_size = 0;
   uint32_t num_hidden_layers = 0;
   uint32_t num_attention_heads = 0;
 };
 
-struct TextConfig : TowerConfig {
+struct Text : Tower {
   uint32_t vocab_size = 0;
   uint32_t max_position_embeddings = 0;  // the context length, 77 for CLIP
 };
 
-struct VisionConfig : TowerConfig {
+struct Vision : Tower {
   uint32_t image_size = 0;  // pixels on a side
   uint32_t patch_size = 0;  // pixels on a side
   uint32_t num_channels = 0;
@@ -34,9 +36,9 @@ struct VisionConfig : TowerConfig {
   uint32_t positions() const;
 };
 
-struct ModelConfig {
-  TextConfig text;
-  VisionConfig vision;
+struct Dims {
+  Text text;
+  Vision vision;
   uint32_t projection_dim = 0;  // the length of an embedding, 512 for CLIP ViT-B/32
 };
 
@@ -46,7 +48,7 @@ struct ModelConfig {
 // 12 layers, 12 heads, 224-pixel pictures in 32-pixel patches, 3 channels; projection 512).
 // Fails on bad JSON, a figure that is not a positive integer up to 1048576, widths that the
 // heads do not divide, or a picture size that the patch size does not divide.
-util::Result<ModelConfig> read_config(std::string_view json);
+util::Result<Dims> read(std::string_view json);
 
 // A tensor the encoders read: its name and shape (outermost dimension first).
 struct TensorSpec {
@@ -63,10 +65,10 @@ struct TensorSpec {
 // vision_model.pre_layrnorm.{weight,bias}, the vision layers named as the text ones,
 // vision_model.post_layernorm.{weight,bias}, visual_projection.weight [projection, vision width].
 // Linear weights are [out, in]; the patch embedding is [width, channels, patch, patch].
-std::vector<TensorSpec> required_tensors(const ModelConfig& config);
+std::vector<TensorSpec> required_tensors(const Dims& config);
 
 // Checks that the header holds every required tensor with its shape, stored as F32 or F16.
 // The error names the first tensor that is missing or wrong.
-util::Status check_tensors(const SafetensorsHeader& header, const ModelConfig& config);
+util::Status check_tensors(const clip_safetensors::Header& header, const Dims& config);
 
-}  // namespace clip
+}  // namespace clip_dims
