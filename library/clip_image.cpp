@@ -6,40 +6,48 @@
 
 namespace clip {
 
-util::Result<ImageEncoder> ImageEncoder::load(const WeightFile& file, const Config& config) {
+namespace {
+// Pictures are RGB.
+constexpr uint32_t kChannels = 3;
+}  // namespace
+
+util::Result<ImageEncoder> ImageEncoder::load(const WeightFile& file, const clip_dims::Dims& config) {
+  const clip_dims::Vision& c = config.vision;
+  if (c.num_channels != kChannels)
+    return util::Error(fmt::format("the image encoder takes {} colour channels, not {}", kChannels,
+                                   c.num_channels));
   ImageEncoder e;
-  e.config_ = config.vision;
-  e.projection_dim_ = config.projection_dim;
-  const VisionConfig& c = config.vision;
-  const int grid = c.image_size / c.patch_size;
-  const int positions = grid * grid + 1;
-  e.patch_embedding_.in = 3 * c.patch_size * c.patch_size;
-  e.patch_embedding_.out = c.hidden;
-  e.patch_embedding_.weight.resize(static_cast<size_t>(c.hidden) * e.patch_embedding_.in);
-  const int64_t patch_shape[] = {c.hidden, 3, c.patch_size, c.patch_size};
+  e.width_ = static_cast<int>(c.hidden_size);
+  e.image_size_ = static_cast<int>(c.image_size);
+  e.patch_size_ = static_cast<int>(c.patch_size);
+  e.projection_dim_ = static_cast<int>(config.projection_dim);
+  e.patch_embedding_.in = static_cast<int>(kChannels * c.patch_size * c.patch_size);
+  e.patch_embedding_.out = e.width_;
+  e.patch_embedding_.weight.resize(static_cast<size_t>(e.width_) * e.patch_embedding_.in);
+  const uint64_t patch_shape[] = {c.hidden_size, kChannels, c.patch_size, c.patch_size};
   VL_TRY(file.read_into("vision_model.embeddings.patch_embedding.weight", patch_shape,
                         e.patch_embedding_.weight));
   VL_ASSIGN_OR_RETURN(e.class_embedding_,
-                      file.read("vision_model.embeddings.class_embedding", {c.hidden}));
+                      file.read("vision_model.embeddings.class_embedding", {c.hidden_size}));
   VL_ASSIGN_OR_RETURN(e.position_embedding_, file.read("vision_model.embeddings.position_embedding.weight",
-                                                       {positions, c.hidden}));
+                                                       {c.positions(), c.hidden_size}));
   // The tensor is spelt "pre_layrnorm" in the published weights.
-  VL_ASSIGN_OR_RETURN(e.pre_norm_, load_layer_norm(file, "vision_model.pre_layrnorm", c.hidden,
-                                                   c.layer_norm_eps));
+  VL_ASSIGN_OR_RETURN(e.pre_norm_,
+                      load_layer_norm(file, "vision_model.pre_layrnorm", c.hidden_size));
   VL_ASSIGN_OR_RETURN(e.transformer_, Transformer::load(file, "vision_model.encoder", c));
-  VL_ASSIGN_OR_RETURN(e.post_norm_, load_layer_norm(file, "vision_model.post_layernorm", c.hidden,
-                                                    c.layer_norm_eps));
-  e.projection_.in = c.hidden;
-  e.projection_.out = config.projection_dim;
-  VL_ASSIGN_OR_RETURN(e.projection_.weight,
-                      file.read("visual_projection.weight", {config.projection_dim, c.hidden}));
+  VL_ASSIGN_OR_RETURN(e.post_norm_,
+                      load_layer_norm(file, "vision_model.post_layernorm", c.hidden_size));
+  e.projection_.in = e.width_;
+  e.projection_.out = e.projection_dim_;
+  VL_ASSIGN_OR_RETURN(e.projection_.weight, file.read("visual_projection.weight",
+                                                      {config.projection_dim, c.hidden_size}));
   return e;
 }
 
 util::Result<std::vector<float>> ImageEncoder::encode(const Pixels& pixels) {
-  const int side = config_.image_size;
-  const int patch = config_.patch_size;
-  const int width = config_.hidden;
+  const int side = image_size_;
+  const int patch = patch_size_;
+  const int width = width_;
   if (pixels.side != side || pixels.data.size() != 3 * static_cast<size_t>(side) * side)
     return util::Error(fmt::format("the image encoder takes pictures of {0} × {0} pixels", side));
 
@@ -52,7 +60,7 @@ util::Result<std::vector<float>> ImageEncoder::encode(const Pixels& pixels) {
   for (int py = 0; py < grid; ++py)
     for (int px = 0; px < grid; ++px) {
       float* row = patches_.data() + static_cast<size_t>(py * grid + px) * row_length;
-      for (int c = 0; c < 3; ++c)
+      for (int c = 0; c < static_cast<int>(kChannels); ++c)
         for (int y = 0; y < patch; ++y) {
           const float* src = &pixels.data[(static_cast<size_t>(c) * side + py * patch + y) * side +
                                           px * patch];

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "library/clip_sizes.h"
+#include "library/clip_dims.h"
 #include "library/clip_layers.h"
 #include "library/clip_preprocess.h"
 #include "library/clip_weights.h"
@@ -16,17 +16,18 @@ namespace clip {
 class ImageEncoder {
  public:
   // Reads the "vision_model.*" tensors and "visual_projection.weight" with `config`'s sizes.
-  static util::Result<ImageEncoder> load(const WeightFile& file, const Config& config);
+  static util::Result<ImageEncoder> load(const WeightFile& file, const clip_dims::Dims& config);
 
   // The unit-length embedding (projection_dim floats) of a picture of image_size² pixels:
   // patches, class token, pre-LayerNorm, the blocks, then the class token's row through the
   // post-LayerNorm and the projection. A picture of another size is an error.
   util::Result<std::vector<float>> encode(const Pixels& pixels);
 
-  int image_size() const { return config_.image_size; }
 
  private:
-  VisionConfig config_;
+  int width_ = 0;
+  int image_size_ = 0;
+  int patch_size_ = 0;
   int projection_dim_ = 0;
   Linear patch_embedding_;  // hidden × (3 × patch²), no bias
   std::vector<float> class_embedding_;     // hidden

@@ -40,11 +40,11 @@ void grow(std::vector<float>& buffer, size_t size) {
   if (buffer.size() < size) buffer.resize(size);
 }
 
-util::Result<Linear> load_linear(const WeightFile& file, const std::string& prefix, int in,
-                                 int out, bool bias) {
+util::Result<Linear> load_linear(const WeightFile& file, const std::string& prefix, uint32_t in,
+                                 uint32_t out, bool bias) {
   Linear linear;
-  linear.in = in;
-  linear.out = out;
+  linear.in = static_cast<int>(in);
+  linear.out = static_cast<int>(out);
   VL_ASSIGN_OR_RETURN(linear.weight, file.read(prefix + ".weight", {out, in}));
   if (bias) {
     VL_ASSIGN_OR_RETURN(linear.bias, file.read(prefix + ".bias", {out}));
@@ -54,15 +54,15 @@ util::Result<Linear> load_linear(const WeightFile& file, const std::string& pref
 
 // The q, k and v projections read one after another into one [3 width, width] layer, so
 // that a single matrix product makes all three.
-util::Result<Linear> load_qkv(const WeightFile& file, const std::string& prefix, int width) {
+util::Result<Linear> load_qkv(const WeightFile& file, const std::string& prefix, uint32_t width) {
   Linear linear;
-  linear.in = width;
-  linear.out = 3 * width;
+  linear.in = static_cast<int>(width);
+  linear.out = 3 * linear.in;
   auto square = static_cast<size_t>(width) * width;
   linear.weight.resize(3 * square);
   linear.bias.resize(3 * static_cast<size_t>(width));
-  const int64_t weight_shape[] = {width, width};
-  const int64_t bias_shape[] = {width};
+  const uint64_t weight_shape[] = {width, width};
+  const uint64_t bias_shape[] = {width};
   const char* names[] = {"q_proj", "k_proj", "v_proj"};
   for (size_t i = 0; i < 3; ++i) {
     std::string name = fmt::format("{}.{}", prefix, names[i]);
@@ -110,33 +110,30 @@ void Linear::apply(const float* x, int rows, float* y) const {
 }
 
 util::Result<LayerNorm> load_layer_norm(const WeightFile& file, const std::string& prefix,
-                                        int width, float eps) {
+                                        uint32_t width) {
   LayerNorm norm;
-  norm.eps = eps;
   VL_ASSIGN_OR_RETURN(norm.weight, file.read(prefix + ".weight", {width}));
   VL_ASSIGN_OR_RETURN(norm.bias, file.read(prefix + ".bias", {width}));
   return norm;
 }
 
 util::Result<Transformer> Transformer::load(const WeightFile& file, const std::string& prefix,
-                                            const TowerConfig& config) {
+                                            const clip_dims::Tower& config) {
   Transformer t;
-  t.width_ = config.hidden;
-  t.heads_ = config.heads;
-  t.intermediate_ = config.intermediate;
-  t.blocks_.reserve(static_cast<size_t>(config.layers));
-  const int w = config.hidden;
-  for (int i = 0; i < config.layers; ++i) {
+  t.width_ = static_cast<int>(config.hidden_size);
+  t.heads_ = static_cast<int>(config.num_attention_heads);
+  t.intermediate_ = static_cast<int>(config.intermediate_size);
+  t.blocks_.reserve(config.num_hidden_layers);
+  const uint32_t w = config.hidden_size;
+  for (uint32_t i = 0; i < config.num_hidden_layers; ++i) {
     std::string layer = fmt::format("{}.layers.{}", prefix, i);
     Block block;
-    VL_ASSIGN_OR_RETURN(block.ln1,
-                        load_layer_norm(file, layer + ".layer_norm1", w, config.layer_norm_eps));
-    VL_ASSIGN_OR_RETURN(block.ln2,
-                        load_layer_norm(file, layer + ".layer_norm2", w, config.layer_norm_eps));
+    VL_ASSIGN_OR_RETURN(block.ln1, load_layer_norm(file, layer + ".layer_norm1", w));
+    VL_ASSIGN_OR_RETURN(block.ln2, load_layer_norm(file, layer + ".layer_norm2", w));
     VL_ASSIGN_OR_RETURN(block.qkv, load_qkv(file, layer + ".self_attn", w));
     VL_ASSIGN_OR_RETURN(block.out_proj, load_linear(file, layer + ".self_attn.out_proj", w, w, true));
-    VL_ASSIGN_OR_RETURN(block.fc1, load_linear(file, layer + ".mlp.fc1", w, config.intermediate, true));
-    VL_ASSIGN_OR_RETURN(block.fc2, load_linear(file, layer + ".mlp.fc2", config.intermediate, w, true));
+    VL_ASSIGN_OR_RETURN(block.fc1, load_linear(file, layer + ".mlp.fc1", w, config.intermediate_size, true));
+    VL_ASSIGN_OR_RETURN(block.fc2, load_linear(file, layer + ".mlp.fc2", config.intermediate_size, w, true));
     t.blocks_.push_back(std::move(block));
   }
   return t;

@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "library/clip_sizes.h"
+#include "library/clip_dims.h"
 #include "library/clip_weights.h"
 #include "library/util/error.h"
 
 namespace clip {
 
+// The layer norms' epsilon in every CLIP model.
+inline constexpr float kLayerNormEps = 1e-5f;
+
 struct LayerNorm {
   std::vector<float> weight;
   std::vector<float> bias;
-  float eps = 1e-5f;
+  float eps = kLayerNormEps;
 
   // out[r] = normalised in[r] × weight + bias for `rows` rows of weight.size() floats;
   // `out` may be `in`.
@@ -57,7 +60,7 @@ class Transformer {
  public:
   // Reads the blocks "{prefix}.layers.{i}" of a tower with `config`'s sizes.
   static util::Result<Transformer> load(const WeightFile& file, const std::string& prefix,
-                                        const TowerConfig& config);
+                                        const clip_dims::Tower& config);
 
   // Runs every block over `x` (rows × width, in place). With `causal`, a row attends only to
   // itself and earlier rows. Only row `keep` is complete afterwards: the last block computes
@@ -75,7 +78,7 @@ class Transformer {
 
 // Reads a layer norm "{prefix}.weight"/"{prefix}.bias" of `width` floats.
 util::Result<LayerNorm> load_layer_norm(const WeightFile& file, const std::string& prefix,
-                                        int width, float eps);
+                                        uint32_t width);
 
 // Scales `v` to unit length in place (sum of squares in float, in index order); a vector whose
 // sum is 0 or not a number is left as it is.

@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include "library/clip_detail.h"
+#include "library/clip_files.h"
 #include "library/clip_image.h"
 #include "library/clip_text.h"
 #include "library/clip_weights.h"
@@ -11,26 +13,42 @@
 
 namespace clip {
 
-Clip::Clip(std::filesystem::path folder, Config config)
-    : folder_(std::move(folder)), config_(config) {}
+namespace {
+
+util::Result<clip_dims::Dims> read_config(const std::filesystem::path& file) {
+  uint64_t limit = 0;
+  for (const ModelFile& entry : kModelFiles)
+    if (entry.path == kConfigPath) limit = entry.max_size;
+  auto context = fmt::format("reading {}", file.string());
+  VL_ASSIGN_OR_RETURN(std::string text, detail::read_whole_file(file, limit).context(context));
+  return clip_dims::read(text).context(context);
+}
+
+}  // namespace
+
+Clip::Clip(std::filesystem::path folder, clip_dims::Dims config,
+           clip_tokenizer::Tokenizer tokenizer)
+    : folder_(std::move(folder)), config_(config), tokenizer_(std::move(tokenizer)) {}
 
 Clip::Clip(Clip&&) noexcept = default;
 Clip& Clip::operator=(Clip&&) noexcept = default;
 Clip::~Clip() = default;
 
 util::Result<Clip> Clip::load(const std::filesystem::path& folder) {
-  for (const char* name : {kWeightsFile, kConfigFile}) {
+  for (std::string_view name : {kWeightsPath, kConfigPath}) {
     std::error_code ec;
     if (!std::filesystem::exists(folder / name, ec))
       return util::Error(fmt::format("missing {}", (folder / name).string()));
   }
-  VL_ASSIGN_OR_RETURN(Config config, read_config(folder / kConfigFile));
-  return Clip(folder, config);
+  VL_ASSIGN_OR_RETURN(clip_dims::Dims config, read_config(folder / kConfigPath));
+  VL_ASSIGN_OR_RETURN(clip_tokenizer::Tokenizer tokenizer,
+                      clip_tokenizer::Tokenizer::load(folder / kVocabPath, folder / kMergesPath));
+  return Clip(folder, config, std::move(tokenizer));
 }
 
 util::Result<TextEncoder*> Clip::text_model() {
   if (!text_) {
-    VL_ASSIGN_OR_RETURN(WeightFile file, WeightFile::open(folder_ / kWeightsFile));
+    VL_ASSIGN_OR_RETURN(WeightFile file, WeightFile::open(folder_ / kWeightsPath));
     VL_ASSIGN_OR_RETURN(TextEncoder encoder,
                         TextEncoder::load(file, config_).context(
                             fmt::format("loading {}", file.path().string())));
@@ -41,7 +59,7 @@ util::Result<TextEncoder*> Clip::text_model() {
 
 util::Result<ImageEncoder*> Clip::image_model() {
   if (!image_) {
-    VL_ASSIGN_OR_RETURN(WeightFile file, WeightFile::open(folder_ / kWeightsFile));
+    VL_ASSIGN_OR_RETURN(WeightFile file, WeightFile::open(folder_ / kWeightsPath));
     VL_ASSIGN_OR_RETURN(ImageEncoder encoder,
                         ImageEncoder::load(file, config_).context(
                             fmt::format("loading {}", file.path().string())));
@@ -57,7 +75,7 @@ util::Result<std::vector<float>> Clip::embed_text(std::span<const int32_t> ids) 
 
 util::Result<std::vector<float>> Clip::embed_image(const std::filesystem::path& picture) {
   VL_ASSIGN_OR_RETURN(ImageEncoder * encoder, image_model());
-  VL_ASSIGN_OR_RETURN(Pixels pixels, preprocess_file(picture, config_.vision.image_size));
+  VL_ASSIGN_OR_RETURN(Pixels pixels, preprocess_file(picture, static_cast<int>(config_.vision.image_size)));
   return encoder->encode(pixels);
 }
 

@@ -11,7 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "library/clip_sizes.h"
+#include "library/clip_dims.h"
+#include "library/clip_tokenizer.h"
 #include "library/clip_preprocess.h"
 #include "library/util/error.h"
 
@@ -20,14 +21,11 @@ namespace clip {
 class TextEncoder;
 class ImageEncoder;
 
-// The model's files, relative to the model folder.
-inline constexpr const char* kWeightsFile = "model.safetensors";
-inline constexpr const char* kConfigFile = "config.json";
-
 class Clip {
  public:
-  // Opens a model folder: its weights file and config must exist ("missing {path}", the
-  // weights checked first) and the config must read. Loads no encoder.
+  // Opens a model folder (the files of clip_files.h): its weights file and config must exist
+  // ("missing {path}", the weights checked first), then the config and the tokenizer must
+  // read. Loads no encoder.
   static util::Result<Clip> load(const std::filesystem::path& folder);
 
   Clip(Clip&&) noexcept;
@@ -35,7 +33,7 @@ class Clip {
   ~Clip();
 
   // The embedding of framed token ids (start id, the query's ids, end id, zeros; at most
-  // `config().text.context` ids).
+  // `config().text.max_position_embeddings` ids; see `clip_tokenizer::frame`).
   util::Result<std::vector<float>> embed_text(std::span<const int32_t> ids);
   // The embedding of a picture file (decoded and preprocessed here).
   util::Result<std::vector<float>> embed_image(const std::filesystem::path& picture);
@@ -47,16 +45,18 @@ class Clip {
 
   bool text_loaded() const { return text_ != nullptr; }
   bool image_loaded() const { return image_ != nullptr; }
-  const Config& config() const { return config_; }
+  const clip_dims::Dims& config() const { return config_; }
+  const clip_tokenizer::Tokenizer& tokenizer() const { return tokenizer_; }
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
-  Clip(std::filesystem::path folder, Config config);
+  Clip(std::filesystem::path folder, clip_dims::Dims config, clip_tokenizer::Tokenizer tokenizer);
   util::Result<TextEncoder*> text_model();
   util::Result<ImageEncoder*> image_model();
 
   std::filesystem::path folder_;
-  Config config_;
+  clip_dims::Dims config_;
+  clip_tokenizer::Tokenizer tokenizer_;
   std::unique_ptr<TextEncoder> text_;
   std::unique_ptr<ImageEncoder> image_;
 };

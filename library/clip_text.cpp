@@ -6,32 +6,34 @@
 
 namespace clip {
 
-util::Result<TextEncoder> TextEncoder::load(const WeightFile& file, const Config& config) {
+util::Result<TextEncoder> TextEncoder::load(const WeightFile& file, const clip_dims::Dims& config) {
+  const clip_dims::Text& c = config.text;
   TextEncoder e;
-  e.config_ = config.text;
-  e.projection_dim_ = config.projection_dim;
-  const TextConfig& c = config.text;
-  VL_ASSIGN_OR_RETURN(e.token_embedding_,
-                      file.read("text_model.embeddings.token_embedding.weight", {c.vocab, c.hidden}));
+  e.width_ = static_cast<int>(c.hidden_size);
+  e.vocab_ = static_cast<int>(c.vocab_size);
+  e.context_ = static_cast<int>(c.max_position_embeddings);
+  e.projection_dim_ = static_cast<int>(config.projection_dim);
+  VL_ASSIGN_OR_RETURN(e.token_embedding_, file.read("text_model.embeddings.token_embedding.weight",
+                                                    {c.vocab_size, c.hidden_size}));
   VL_ASSIGN_OR_RETURN(e.position_embedding_, file.read("text_model.embeddings.position_embedding.weight",
-                                                       {c.context, c.hidden}));
+                                                       {c.max_position_embeddings, c.hidden_size}));
   VL_ASSIGN_OR_RETURN(e.transformer_, Transformer::load(file, "text_model.encoder", c));
-  VL_ASSIGN_OR_RETURN(e.final_norm_, load_layer_norm(file, "text_model.final_layer_norm", c.hidden,
-                                                     c.layer_norm_eps));
-  e.projection_.in = c.hidden;
-  e.projection_.out = config.projection_dim;
+  VL_ASSIGN_OR_RETURN(e.final_norm_,
+                      load_layer_norm(file, "text_model.final_layer_norm", c.hidden_size));
+  e.projection_.in = e.width_;
+  e.projection_.out = e.projection_dim_;
   VL_ASSIGN_OR_RETURN(e.projection_.weight,
-                      file.read("text_projection.weight", {config.projection_dim, c.hidden}));
+                      file.read("text_projection.weight", {config.projection_dim, c.hidden_size}));
   return e;
 }
 
 util::Result<std::vector<float>> TextEncoder::encode(std::span<const int32_t> ids) {
-  const int width = config_.hidden;
-  if (ids.empty() || ids.size() > static_cast<size_t>(config_.context))
-    return util::Error(fmt::format("the text encoder takes 1 to {} token ids, not {}",
-                                   config_.context, ids.size()));
+  const int width = width_;
+  if (ids.empty() || ids.size() > static_cast<size_t>(context_))
+    return util::Error(
+        fmt::format("the text encoder takes 1 to {} token ids, not {}", context_, ids.size()));
   for (int32_t id : ids)
-    if (id < 0 || id >= config_.vocab)
+    if (id < 0 || id >= vocab_)
       return util::Error(fmt::format("token id {} is outside the vocabulary", id));
 
   // Pooled at the end token, the first position of the highest id; the causal mask keeps

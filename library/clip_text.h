@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "library/clip_sizes.h"
+#include "library/clip_dims.h"
 #include "library/clip_layers.h"
 #include "library/clip_weights.h"
 #include "library/util/error.h"
@@ -17,7 +17,7 @@ namespace clip {
 class TextEncoder {
  public:
   // Reads the "text_model.*" tensors and "text_projection.weight" with `config`'s sizes.
-  static util::Result<TextEncoder> load(const WeightFile& file, const Config& config);
+  static util::Result<TextEncoder> load(const WeightFile& file, const clip_dims::Dims& config);
 
   // The unit-length embedding (projection_dim floats) of framed ids: the start id, the query's
   // ids, the end id, then zeros, at most `context` of them. The query is pooled at the end
@@ -27,7 +27,9 @@ class TextEncoder {
 
 
  private:
-  TextConfig config_;
+  int width_ = 0;
+  int vocab_ = 0;
+  int context_ = 0;
   int projection_dim_ = 0;
   std::vector<float> token_embedding_;     // vocab × hidden
   std::vector<float> position_embedding_;  // context × hidden

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "library/clip_model.h"
+#include "library/clip_tokenizer.h"
 
 namespace intel::worker {
 
@@ -37,8 +38,8 @@ class ClipModel final : public Model {
   explicit ClipModel(clip::Clip clip) : clip_(std::move(clip)) {}
 
   util::Result<Embedding> embed_query(const std::string& text) override {
-    (void)text;
-    return util::Error("no tokenizer");
+    auto ids = clip_tokenizer::frame(clip_.tokenizer().encode(text));
+    return clip_.embed_text(ids);
   }
   util::Result<Embedding> embed_image(const std::string& path) override {
     return clip_.embed_image(path);

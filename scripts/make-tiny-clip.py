@@ -2,7 +2,9 @@
 """Makes the tiny image-text model the tests run: CLIP's architecture at small widths (32 wide,
 2 layers, 2 heads, 64-pixel pictures in 16-pixel patches) with the full 49408-id vocabulary,
 random weights in safetensors form (the token table in float16, the rest float32), its
-config.json, and reference embeddings from the plain-torch model of clip_torch.py.
+config.json, a small tokenizer vocabulary and merge list (the byte symbols, a few words, the
+start and end ids 49406 and 49407), and reference embeddings from the plain-torch model of
+clip_torch.py.
 
     /usr/bin/python3 scripts/make-tiny-clip.py [output folder]
 
@@ -80,6 +82,41 @@ def weights(gen):
     return w
 
 
+def byte_symbols():
+    """The printable character of each byte value, as byte-level BPE tokenizers map them."""
+    keep = list(range(0x21, 0x7F)) + list(range(0xA1, 0xAD)) + list(range(0xAE, 0x100))
+    extra = [b for b in range(256) if b not in keep]
+    table = {b: chr(b) for b in keep}
+    table.update({b: chr(256 + i) for i, b in enumerate(extra)})
+    return [table[b] for b in range(256)]
+
+
+WORDS = ["a", "photo", "of", "cat", "dog"]
+
+
+def write_tokenizer(out):
+    """Byte symbols (with and without "</w>"), merges that build a few whole words, and the
+    start and end tokens at CLIP's ids."""
+    symbols = byte_symbols()
+    vocab = {s: i for i, s in enumerate(symbols)}
+    vocab.update({s + "</w>": 256 + i for i, s in enumerate(symbols)})
+    merges = []
+    for word in WORDS:
+        left = word[0]
+        for i, ch in enumerate(word[1:], 1):
+            right = ch + "</w>" if i == len(word) - 1 else ch
+            merges.append(f"{left} {right}")
+            left = left + right
+            vocab.setdefault(left, len(vocab))
+    vocab["<|startoftext|>"] = 49406
+    vocab["<|endoftext|>"] = 49407
+    os.makedirs(os.path.join(out, "clip_tokenizer"), exist_ok=True)
+    with open(os.path.join(out, "clip_tokenizer", "vocab.json"), "w") as f:
+        json.dump(vocab, f, ensure_ascii=False)
+    with open(os.path.join(out, "clip_tokenizer", "merges.txt"), "w") as f:
+        f.write("#version: 0.2\n" + "\n".join(merges) + "\n")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "tests", "library", "fixtures", "tiny-clip")
@@ -87,6 +124,7 @@ def main():
     gen = torch.Generator().manual_seed(20261214)
     w = weights(gen)
     write_safetensors(os.path.join(out, "model.safetensors"), w)
+    write_tokenizer(out)
     with open(os.path.join(out, "config.json"), "w") as f:
         json.dump(CONFIG, f, indent=2)
         f.write("\n")

@@ -144,14 +144,21 @@ TEST(ClipModelFolder, MissingFilesAreNamedWeightsFirst) {
   auto no_config = clip::Clip::load(dir.path());
   ASSERT_FALSE(no_config.ok());
   EXPECT_EQ(no_config.error().full(), "missing " + (dir / "config.json").string());
+
+  fs::copy_file(kTinyClip / "config.json", dir / "config.json");
+  auto no_tokenizer = clip::Clip::load(dir.path());
+  ASSERT_FALSE(no_tokenizer.ok());
+  EXPECT_EQ(no_tokenizer.error().message(),
+            "reading " + (dir / "clip_tokenizer/vocab.json").string());
 }
 
 TEST(ClipModelFolder, WeightsThatDoNotFitTheConfigFailTheLoadAndAreRetried) {
   test_support::TempDir dir;
-  fs::copy_file(kTinyClip / "model.safetensors", dir / "model.safetensors");
+  fs::copy(kTinyClip, dir.path(), fs::copy_options::recursive);
   auto config = nlohmann::json::parse(test_support::read_file(kTinyClip / "config.json"));
   config["text_config"]["hidden_size"] = 64;
   config["text_config"]["intermediate_size"] = 256;
+  fs::remove(dir / "config.json");
   test_support::write_file(dir / "config.json", config.dump());
   auto clip = clip::Clip::load(dir.path());
   ASSERT_TRUE(clip.ok()) << clip.error().full();

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "library/clip_model.h"
+#include "library/clip_tokenizer.h"
 #include "library/clip_worker.h"
 #include "library/support/tiny_png.h"
 #include "support/files.h"
@@ -227,10 +229,11 @@ TEST(ClipWorker, MissingModelFolderIsReportedAndLaterRequestsFindTheThreadStoppe
   EXPECT_TRUE(logged);
 }
 
-TEST(ClipWorker, EmbedsPicturesWithTheRealModel) {
+TEST(ClipWorker, EmbedsTextsAndPicturesWithTheRealModel) {
+  const fs::path tiny = fs::path(VELLORAN_SOURCE_DIR) / "tests/library/fixtures/tiny-clip";
   test_support::TempDir dir;
   test_support::write_file(dir / "p.png", test_support::make_png(40, 20));
-  auto started = ClipWorker::start(fs::path(VELLORAN_SOURCE_DIR) / "tests/library/fixtures/tiny-clip");
+  auto started = ClipWorker::start(tiny);
   ASSERT_TRUE(started.ok());
   ASSERT_TRUE(started->ready.get().ok());
   auto embedding = started->worker.image((dir / "p.png").string()).get();
@@ -239,6 +242,17 @@ TEST(ClipWorker, EmbedsPicturesWithTheRealModel) {
   auto missing = started->worker.image((dir / "gone.png").string()).get();
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message(), "reading " + (dir / "gone.png").string());
+
+  // A query is tokenised and framed before the text encoder sees it.
+  auto direct = clip::Clip::load(tiny);
+  ASSERT_TRUE(direct.ok());
+  for (const std::string& query : std::vector<std::string>{"A photo of a CAT", "", std::string(600, 'x')}) {
+    auto text = started->worker.text(query).get();
+    ASSERT_TRUE(text.ok()) << text.error().full();
+    auto want = direct->embed_text(clip_tokenizer::frame(direct->tokenizer().encode(query)));
+    ASSERT_TRUE(want.ok());
+    EXPECT_EQ(*text, *want) << query;
+  }
 }
 
 TEST(ClipWorker, DurationsInTheirLargestUnit) {
