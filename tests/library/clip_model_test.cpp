@@ -4,10 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "library/clip_layers.h"
 #include "library/clip_model.h"
+#include "library/clip_tokenizer.h"
 #include "library/clip_weights.h"
 #include "support/files.h"
 #include "library/support/tiny_png.h"
@@ -196,6 +198,42 @@ TEST(ClipNormalise, ZeroAndNotANumberStayAsTheyAre) {
   clip::normalise(v);
   EXPECT_FLOAT_EQ(v[0], 0.6f);
   EXPECT_FLOAT_EQ(v[1], 0.8f);
+}
+
+}  // namespace
+
+namespace {
+
+// With real weights: set VELLORAN_CLIP_MODEL_DIR to an installed model folder to run it.
+TEST(ClipRealModel, EmbedsTextsAndPictures) {
+  const char* folder = std::getenv("VELLORAN_CLIP_MODEL_DIR");
+  if (!folder || !*folder || !fs::exists(fs::path(folder) / "model.safetensors"))
+    GTEST_SKIP() << "no real model folder (VELLORAN_CLIP_MODEL_DIR)";
+  auto clip = clip::Clip::load(folder);
+  ASSERT_TRUE(clip.ok()) << clip.error().full();
+  auto text = [&](const std::string& query) {
+    auto e = clip->embed_text(clip_tokenizer::frame(clip->tokenizer().encode(query)));
+    EXPECT_TRUE(e.ok()) << (e.ok() ? "" : e.error().full());
+    return e.ok() ? *e : std::vector<float>();
+  };
+  auto cat = text("a photo of a cat");
+  auto dog = text("a photo of a dog");
+  ASSERT_EQ(cat.size(), 512u);
+  double dot = 0, norm = 0;
+  for (size_t i = 0; i < cat.size(); ++i) {
+    dot += cat[i] * dog[i];
+    norm += cat[i] * cat[i];
+  }
+  EXPECT_NEAR(norm, 1.0, 1e-4);
+  EXPECT_GT(dot, 0.5);  // close in meaning, yet not the same
+  EXPECT_LT(dot, 0.999);
+
+  test_support::TempDir dir;
+  test_support::write_file(dir / "red.png", test_support::make_png(300, 200, 220, 20, 20));
+  auto image = clip->embed_image(dir / "red.png");
+  ASSERT_TRUE(image.ok()) << image.error().full();
+  ASSERT_EQ(image->size(), 512u);
+  for (float v : *image) ASSERT_TRUE(std::isfinite(v));
 }
 
 }  // namespace
