@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "library/clip_worker.h"
+
 namespace vision {
 
 namespace {
@@ -27,6 +29,22 @@ int32_t total_order_key(float value) {
 }
 
 }  // namespace
+
+ImageTextEncoder worker_encoder(std::weak_ptr<intel::worker::ClipWorker> worker) {
+  auto stopped = [] { return util::Error("the model thread stopped"); };
+  return {
+      [worker, stopped](const std::string& text) -> util::Result<std::vector<float>> {
+        auto alive = worker.lock();
+        if (!alive) return stopped();
+        return alive->text(text).get();
+      },
+      [worker, stopped](const std::filesystem::path& picture) -> util::Result<std::vector<float>> {
+        auto alive = worker.lock();
+        if (!alive) return stopped();
+        return alive->image(picture.string()).get();
+      },
+  };
+}
 
 std::string label_prompt(std::string_view label) { return fmt::format("a photo of a {}", label); }
 

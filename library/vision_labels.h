@@ -15,6 +15,10 @@
 #include "library/util/error.h"
 #include "library/vision.h"
 
+namespace intel::worker {
+class ClipWorker;
+}
+
 namespace vision {
 
 // Labels of lower confidence are not kept.
@@ -29,6 +33,11 @@ struct ImageTextEncoder {
   std::function<util::Result<std::vector<float>>(const std::filesystem::path& picture)>
       embed_image;
 };
+
+// The encoder behind a running clip worker: each call sends one request and waits for its
+// reply on the calling thread. The worker is held weakly, so a labeler does not keep the
+// model's thread alive: once its owner drops it, calls fail with "the model thread stopped".
+ImageTextEncoder worker_encoder(std::weak_ptr<intel::worker::ClipWorker> worker);
 
 // The vocabulary, lower case, one everyday thing each, without repeats.
 const std::vector<std::string>& label_vocabulary();
@@ -47,8 +56,9 @@ std::vector<Label> rank_labels(std::span<const float> image, std::span<const flo
 // encoder. Immutable once made; shared by readings on any thread.
 class Labeler {
  public:
-  // Embeds every prompt of `names` (the vocabulary by default) once. Fails with the first
-  // text that cannot be embedded ("embed the label {}") or when the lengths differ.
+  // Embeds every prompt of `names` (the vocabulary by default) once; blocks while the model
+  // works, so it runs off the main thread. Fails with the first text that cannot be
+  // embedded ("embed the label {}") or when the lengths differ.
   static util::Result<std::shared_ptr<const Labeler>> create(
       ImageTextEncoder encoder, std::vector<std::string> names = label_vocabulary());
 

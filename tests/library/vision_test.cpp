@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "library/clip_model.h"
+#include "library/clip_worker.h"
 #include "library/util/vips.h"
 #include "library/vision.h"
 #include "library/vision_internal.h"
@@ -295,6 +297,49 @@ TEST(VisionRead, LabelsComeWithTheTextAndAFailedLabellingKeepsTheText) {
   ASSERT_TRUE(unlabelled.ok()) << unlabelled.error().full();
   EXPECT_EQ(unlabelled->text, "OPEN");
   EXPECT_TRUE(unlabelled->labels.empty());
+}
+
+// The labeler over the real clip worker, on the tiny test model: the same labels as the
+// model's own embeddings ranked directly, and none once the worker is gone.
+TEST(VisionLabels, LabelsThroughTheClipWorker) {
+  const fs::path tiny = fs::path(VELLORAN_SOURCE_DIR) / "tests/library/fixtures/tiny-clip";
+  TempDir dir;
+  write_text_picture(dir / "sign.png", "OPEN");
+  const std::vector<std::string> names = {"cat", "dog", "photo"};
+
+  auto clip = clip::Clip::load(tiny);
+  ASSERT_TRUE(clip.ok()) << clip.error().full();
+  std::vector<float> prompts;
+  for (const auto& name : names) {
+    auto ids = clip_tokenizer::frame(clip->tokenizer().encode(vision::label_prompt(name)));
+    auto embedded = clip->embed_text(ids);
+    ASSERT_TRUE(embedded.ok()) << embedded.error().full();
+    prompts.insert(prompts.end(), embedded->begin(), embedded->end());
+  }
+  auto picture = clip->embed_image(dir / "sign.png");
+  ASSERT_TRUE(picture.ok()) << picture.error().full();
+  auto expected = vision::rank_labels(*picture, prompts, names);
+  ASSERT_FALSE(expected.empty());
+
+  auto started = intel::worker::ClipWorker::start(tiny);
+  ASSERT_TRUE(started.ok()) << started.error().full();
+  ASSERT_TRUE(started->ready.get().ok());
+  auto worker = std::make_shared<intel::worker::ClipWorker>(std::move(started->worker));
+  auto labeler = vision::Labeler::create(vision::worker_encoder(worker), names);
+  ASSERT_TRUE(labeler.ok()) << labeler.error().full();
+
+  auto labels = (*labeler)->label(dir / "sign.png");
+  ASSERT_TRUE(labels.ok()) << labels.error().full();
+  ASSERT_EQ(labels->size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ((*labels)[i].name, expected[i].name);
+    EXPECT_NEAR((*labels)[i].confidence, expected[i].confidence, 1e-4);
+  }
+
+  worker.reset();
+  auto gone = (*labeler)->label(dir / "sign.png");
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(gone.error().full(), "label " + (dir / "sign.png").string() + ": the model thread stopped");
 }
 
 }  // namespace
