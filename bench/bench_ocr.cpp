@@ -116,8 +116,8 @@ double theirs(const fs::path& tesseract, const std::vector<fs::path>& pictures, 
     util::process::Options options;
     options.program = tesseract;
     options.args = {picture.string(), "stdout", "-l", "eng", "--oem", "1", "--psm", "3"};
-    options.env = std::vector<std::string>{"PATH=/usr/bin:/bin", "LANG=C.UTF-8",
-                                           "OMP_THREAD_LIMIT=1"};
+    options.env =
+        std::vector<std::string>{"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "OMP_THREAD_LIMIT=1"};
     auto outcome = util::process::run(options, std::chrono::minutes(10));
     if (!outcome.ok()) fail("could not run tesseract: " + outcome.error().full());
     if (outcome->exit_code != 0) fail("tesseract failed: " + outcome->err);

@@ -46,7 +46,9 @@ ImageTextEncoder worker_encoder(std::weak_ptr<intel::worker::ClipWorker> worker)
   };
 }
 
-std::string label_prompt(std::string_view label) { return fmt::format("a photo of a {}", label); }
+std::string label_prompt(std::string_view label) {
+  return fmt::format("a photo of a {}", label);
+}
 
 std::vector<Label> rank_labels(std::span<const float> image, std::span<const float> prompts,
                                std::span<const std::string> names) {

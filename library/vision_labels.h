@@ -30,8 +30,7 @@ inline constexpr float kLabelLogitScale = 100.0F;
 // are called from the reading thread, so they must be safe to call from any thread.
 struct ImageTextEncoder {
   std::function<util::Result<std::vector<float>>(const std::string& text)> embed_text;
-  std::function<util::Result<std::vector<float>>(const std::filesystem::path& picture)>
-      embed_image;
+  std::function<util::Result<std::vector<float>>(const std::filesystem::path& picture)> embed_image;
 };
 
 // The encoder behind a running clip worker: each call sends one request and waits for its

@@ -39,8 +39,8 @@ util::Result<ImagePtr> on_white(ImagePtr image) {
   };
   std::unique_ptr<VipsArrayDouble, AreaUnref> background(vips_array_double_newv(1, white));
   VipsImage* out = nullptr;
-  if (vips_flatten(image.get(), &out, "background", background.get(), "max_alpha", white, nullptr) !=
-      0)
+  if (vips_flatten(image.get(), &out, "background", background.get(), "max_alpha", white,
+                   nullptr) != 0)
     return read_error("the picture could not be converted");
   return ImagePtr(out);
 }
@@ -84,20 +84,20 @@ util::Result<GreyPicture> load_grey(const fs::path& path) {
   // name for load options.
   std::unique_ptr<VipsSource, GObjectUnref> source(vips_source_new_from_file(path.c_str()));
   if (!source) return open_error(path);
-  ImagePtr header(vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL,
-                                             nullptr));
+  ImagePtr header(
+      vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
   if (!header) return open_error(path);
 
   auto width = static_cast<uint32_t>(vips_image_get_width(header.get()));
   auto height = static_cast<uint32_t>(vips_image_get_height(header.get()));
-  uint64_t bytes_per_pixel = static_cast<uint64_t>(std::max(1, vips_image_get_bands(header.get()))) *
-                             vips_format_sizeof(vips_image_get_format(header.get()));
+  uint64_t bytes_per_pixel =
+      static_cast<uint64_t>(std::max(1, vips_image_get_bands(header.get()))) *
+      vips_format_sizeof(vips_image_get_format(header.get()));
   if (auto limit = ingest::check_decode_limit(width, height, bytes_per_pixel); !limit.ok())
     return util::Error(fmt::format("Vision: {}", limit.error().message()));
   header.reset();
 
-  // The reduction box follows the stored size; the picture may turn on its EXIF
-  // orientation, so the box is made square enough for either way round.
+  // A square box: the picture still fits once turned by its EXIF orientation.
   auto [w, h] = read_size(width, height);
   uint32_t box = std::max(w, h);
   VipsImage* decoded = nullptr;

@@ -5,6 +5,7 @@
 namespace vision {
 
 const std::vector<std::string>& label_vocabulary() {
+  // clang-format off
   static const std::vector<std::string> kVocabulary = {
       // Animals
       "cat", "kitten", "dog", "puppy", "bird", "parrot", "owl", "eagle", "duck", "chicken", "horse",
@@ -65,6 +66,7 @@ const std::vector<std::string>& label_vocabulary() {
       "golf", "skiing", "surfing", "skateboard", "yoga", "gym", "hiking", "camping", "tent",
       "fireworks", "christmas tree",
   };
+  // clang-format on
   return kVocabulary;
 }
 

@@ -81,8 +81,8 @@ void write_photo(const fs::path& path) {
   std::vector<ImagePtr> keep;
   VipsImage* rgb[3];
   for (int b = 0; b < 3; ++b) {
-    vips_gaussnoise(&out, kWidth / 100 + 2, kHeight / 100 + 2, "sigma", 45.0, "mean", 110.0 + 15 * b,
-                    "seed", 11 + b, nullptr);
+    vips_gaussnoise(&out, kWidth / 100 + 2, kHeight / 100 + 2, "sigma", 45.0, "mean",
+                    110.0 + 15 * b, "seed", 11 + b, nullptr);
     ImagePtr blobs = own(out);
     vips_resize(blobs.get(), &out, 100.0, "kernel", VIPS_KERNEL_LINEAR, nullptr);
     ImagePtr big = own(out);
@@ -174,7 +174,9 @@ TEST(VisionRead, LargePicturesAreReadReduced) {
 
 using vision::Label;
 
-std::vector<float> row(float x, float y, float z) { return {x, y, z}; }
+std::vector<float> row(float x, float y, float z) {
+  return {x, y, z};
+}
 
 std::vector<float> rows(const std::vector<std::vector<float>>& list) {
   std::vector<float> out;
@@ -339,7 +341,8 @@ TEST(VisionLabels, LabelsThroughTheClipWorker) {
   worker.reset();
   auto gone = (*labeler)->label(dir / "sign.png");
   ASSERT_FALSE(gone.ok());
-  EXPECT_EQ(gone.error().full(), "label " + (dir / "sign.png").string() + ": the model thread stopped");
+  EXPECT_EQ(gone.error().full(),
+            "label " + (dir / "sign.png").string() + ": the model thread stopped");
 }
 
 }  // namespace
