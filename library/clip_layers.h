@@ -1,0 +1,87 @@
+// The pieces both towers of the image-text model are built from: layer norms, linear layers on
+// OpenBLAS, and the pre-LayerNorm transformer blocks (attention, QuickGELU MLP). Activations
+// are row-major float matrices, one row per token; the layers own their weights.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "library/clip_dims.h"
+#include "library/clip_weights.h"
+#include "library/util/error.h"
+
+namespace clip {
+
+// The layer norms' epsilon in every CLIP model.
+inline constexpr float kLayerNormEps = 1e-5f;
+
+struct LayerNorm {
+  std::vector<float> weight;
+  std::vector<float> bias;
+  float eps = kLayerNormEps;
+
+  // out[r] = normalised in[r] × weight + bias for `rows` rows of weight.size() floats;
+  // `out` may be `in`.
+  void apply(const float* in, float* out, int rows) const;
+};
+
+// y = x Wᵀ + b with W stored [out, in] as in the weights file.
+struct Linear {
+  int in = 0;
+  int out = 0;
+  std::vector<float> weight;  // out × in
+  std::vector<float> bias;    // out, or empty for none
+
+  // `x` is rows × in, `y` rows × out (not overlapping `x`).
+  void apply(const float* x, int rows, float* y) const;
+};
+
+// Working memory of one run, grown on demand and kept between runs of a tower.
+struct Scratch {
+  std::vector<float> normed;  // rows × width
+  std::vector<float> qkv;     // rows × 3 width
+  std::vector<float> attn;    // rows × width
+  std::vector<float> scores;  // rows × rows
+  std::vector<float> hidden;  // rows × intermediate
+  std::vector<float> proj;    // rows × width
+};
+
+// One pre-LayerNorm block: x += attn(ln1(x)); x += fc2(quick_gelu(fc1(ln2(x)))).
+struct Block {
+  LayerNorm ln1;
+  LayerNorm ln2;
+  Linear qkv;  // q, k and v projections stacked: 3 width × width
+  Linear out_proj;
+  Linear fc1;
+  Linear fc2;
+};
+
+class Transformer {
+ public:
+  // Reads the blocks "{prefix}.layers.{i}" of a tower with `config`'s sizes.
+  static util::Result<Transformer> load(const WeightFile& file, const std::string& prefix,
+                                        const clip_dims::Tower& config);
+
+  // Runs every block over `x` (rows × width, in place). With `causal`, a row attends only to
+  // itself and earlier rows. Only row `keep` is complete afterwards: the last block computes
+  // the others only as far as that row's attention needs them.
+  void run(float* x, int rows, bool causal, int keep, Scratch& scratch) const;
+
+  int width() const { return width_; }
+
+ private:
+  int width_ = 0;
+  int heads_ = 0;
+  int intermediate_ = 0;
+  std::vector<Block> blocks_;
+};
+
+// Reads a layer norm "{prefix}.weight"/"{prefix}.bias" of `width` floats.
+util::Result<LayerNorm> load_layer_norm(const WeightFile& file, const std::string& prefix,
+                                        uint32_t width);
+
+// Scales `v` to unit length in place (sum of squares in float, in index order); a vector whose
+// sum is 0 or not a number is left as it is.
+void normalise(std::vector<float>& v);
+
+}  // namespace clip

@@ -1,0 +1,35 @@
+// Private steps of picture reading: the picture as 8-bit grey pixels, and the text
+// engine that reads them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/util/error.h"
+
+namespace vision::detail {
+
+// 8-bit grey pixels, rows top to bottom, `width` bytes a row.
+struct GreyPicture {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// The size a picture of `width` × `height` is read at: itself, or scaled down with its
+// aspect kept to at most `kMaxReadPixels` pixels.
+std::pair<uint32_t, uint32_t> read_size(uint32_t width, uint32_t height);
+
+// Decodes the picture file (its format found from the content, EXIF orientation
+// applied), scaled by `read_size`, transparent parts on white, as grey. Errors read
+// "Vision could not open {path}" (not a picture) or "Vision: {reason}".
+util::Result<GreyPicture> load_grey(const std::filesystem::path& path);
+
+// The lines the calling thread's text engine finds, in its reading order, without
+// those below `kLineConfidenceFloor`, joined by "\n". The engine is started on the
+// thread's first call and kept for the thread's life.
+util::Result<std::string> recognise_text(const GreyPicture& picture);
+
+}  // namespace vision::detail

@@ -1,0 +1,82 @@
+// The text engine: one Tesseract (LSTM, automatic page layout, English) per reading
+// thread, started on the thread's first reading and kept until the thread ends.
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "library/vision.h"
+#include "library/vision_internal.h"
+
+namespace vision::detail {
+
+namespace {
+
+constexpr const char* kLanguage = "eng";
+
+// Tesseract's own progress and warning lines would go to standard error.
+constexpr const char* kQuietDebugFile = "/dev/null";
+
+struct TextDeleter {
+  void operator()(char* text) const { delete[] text; }
+};
+
+// The engine of this thread, or an error when its language data cannot be loaded
+// (tried again on the next reading).
+util::Result<tesseract::TessBaseAPI*> thread_engine() {
+  thread_local std::unique_ptr<tesseract::TessBaseAPI> engine;
+  if (engine) return engine.get();
+  // Tesseract parallelises each line over OpenMP threads that spin while they wait;
+  // on a busy machine that makes a reading many times slower. A reading thread is
+  // background work, so its regions run on the thread itself.
+  omp_set_max_active_levels(0);
+  auto made = std::make_unique<tesseract::TessBaseAPI>();
+  made->SetVariable("debug_file", kQuietDebugFile);
+  if (made->Init(nullptr, kLanguage, tesseract::OEM_LSTM_ONLY) != 0)
+    return util::Error(
+        "Vision: the text engine could not load its English language data (tesseract-ocr-eng)");
+  made->SetPageSegMode(tesseract::PSM_AUTO);
+  engine = std::move(made);
+  return engine.get();
+}
+
+// The line without the line break and spaces the engine puts after it.
+std::string_view trimmed(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '\r'))
+    line.remove_suffix(1);
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  return line;
+}
+
+}  // namespace
+
+util::Result<std::string> recognise_text(const GreyPicture& picture) {
+  VL_ASSIGN_OR_RETURN(tesseract::TessBaseAPI * engine, thread_engine());
+  engine->SetImage(picture.pixels.data(), static_cast<int>(picture.width),
+                   static_cast<int>(picture.height), 1, static_cast<int>(picture.width));
+  struct ClearAfter {
+    tesseract::TessBaseAPI* engine;
+    ~ClearAfter() { engine->Clear(); }
+  } clear{engine};
+  if (engine->Recognize(nullptr) != 0) return util::Error("Vision: the text could not be read");
+
+  std::string text;
+  std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
+  if (!it) return text;
+  do {
+    if (it->Empty(tesseract::RIL_TEXTLINE)) continue;
+    if (it->Confidence(tesseract::RIL_TEXTLINE) < kLineConfidenceFloor) continue;
+    std::unique_ptr<char, TextDeleter> line(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+    if (!line) continue;
+    std::string_view kept = trimmed(line.get());
+    if (kept.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += kept;
+  } while (it->Next(tesseract::RIL_TEXTLINE));
+  return text;
+}
+
+}  // namespace vision::detail
