@@ -1,0 +1,207 @@
+#include "ui/shell/route.h"
+
+#include <cstdio>
+
+namespace shell {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+// A text as a debugging dump writes it: in double quotes, with quotes, backslashes and control
+// characters escaped.
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+          char escaped[12];
+          std::snprintf(escaped, sizeof escaped, "\\u{%x}", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// The kind word of a board key; documents and other files share "file".
+std::string_view board_word(model::ItemKind kind) {
+  switch (kind) {
+    case model::ItemKind::Image:
+      return "image";
+    case model::ItemKind::Video:
+      return "video";
+    case model::ItemKind::Link:
+      return "link";
+    case model::ItemKind::Text:
+      return "text";
+    case model::ItemKind::File:
+    case model::ItemKind::Other:
+      break;
+  }
+  return "file";
+}
+
+}  // namespace
+
+std::string kind_title(model::ItemKind kind) {
+  switch (kind) {
+    case model::ItemKind::Image:
+      return "Image";
+    case model::ItemKind::Video:
+      return "Video";
+    case model::ItemKind::Link:
+      return "Links";
+    case model::ItemKind::Text:
+    case model::ItemKind::File:
+      return "Documents";
+    case model::ItemKind::Other:
+      break;
+  }
+  return "Other";
+}
+
+namespace {
+
+bool is_home(const model::Library& library, const model::Item& item, std::string_view id) {
+  const std::optional<std::string> home = library.home_id(item.id);
+  return home && *home == id;
+}
+
+}  // namespace
+
+std::string_view kind_name(model::ItemKind kind) {
+  switch (kind) {
+    case model::ItemKind::Image:
+      return "Image";
+    case model::ItemKind::Video:
+      return "Video";
+    case model::ItemKind::Link:
+      return "Link";
+    case model::ItemKind::Text:
+      return "Text";
+    case model::ItemKind::File:
+      return "Document";
+    case model::ItemKind::Other:
+      break;
+  }
+  return "Other";
+}
+
+std::optional<std::string_view> inbox_id(const model::Library& library) {
+  if (const model::Collection* inbox = library.inbox()) return inbox->id;
+  return std::nullopt;
+}
+
+std::optional<std::string> Route::collection_id() const {
+  if (const auto* c = get<Collection>()) return c->id;
+  return std::nullopt;
+}
+
+std::string Route::title(const model::Library& library) const {
+  return std::visit(
+      Overloaded{
+          [](const All&) -> std::string { return "All"; },
+          [](const Inbox&) -> std::string { return "Inbox"; },
+          [](const Favourites&) -> std::string { return "Favourites"; },
+          [](const Trash&) -> std::string { return "Trash"; },
+          [](const Hidden&) -> std::string { return "Hidden"; },
+          [](const Links&) -> std::string { return "Links"; },
+          [](const Kind& k) { return kind_title(k.kind); },
+          [&](const Collection& c) -> std::string {
+            const model::Collection* found = library.collection(c.id);
+            return found ? found->name : "Collection";
+          },
+          [&](const Similar& s) -> std::string {
+            const model::Item* seed = library.item(s.id);
+            return seed ? "Like \u201c" + seed->display_title + "\u201d" : "Similar";
+          },
+      },
+      value);
+}
+
+bool Route::matches(const model::Item& item, const model::Library& library,
+                    std::optional<std::string_view> inbox) const {
+  const bool live = item.live();
+  const bool hidden = item.hiddenAt.has_value();
+  return std::visit(
+      Overloaded{
+          [&](const All&) { return live && !hidden; },
+          [&](const Inbox&) { return inbox && live && is_home(library, item, *inbox); },
+          [&](const Favourites&) { return live && item.favourite; },
+          [&](const Trash&) { return !live; },
+          [&](const Hidden&) { return live && hidden; },
+          [&](const Links&) { return live && item.kind == model::ItemKind::Link; },
+          [&](const Kind& k) {
+            // Documents take the notes too.
+            if (k.kind == model::ItemKind::File) {
+              return live &&
+                     (item.kind == model::ItemKind::Text || item.kind == model::ItemKind::File);
+            }
+            return live && item.kind == k.kind;
+          },
+          [&](const Collection& c) { return live && is_home(library, item, c.id); },
+          [&](const Similar& s) {
+            return live && item.id != s.id && library.embedding(item.id) != nullptr;
+          },
+      },
+      value);
+}
+
+std::string Route::board_key(const model::Library& library) const {
+  return std::visit(
+      Overloaded{
+          [](const All&) -> std::string { return "all"; },
+          [&](const Inbox&) -> std::string {
+            const std::optional<std::string_view> inbox = inbox_id(library);
+            return inbox ? std::string(*inbox) : "inbox";
+          },
+          [](const Favourites&) -> std::string { return "favourites"; },
+          [](const Trash&) -> std::string { return "trash"; },
+          [](const Hidden&) -> std::string { return "hidden"; },
+          [](const Links&) -> std::string { return "links"; },
+          [](const Kind& k) { return "kind:" + std::string(board_word(k.kind)); },
+          [](const Collection& c) { return c.id; },
+          [](const Similar& s) { return "similar:" + s.id; },
+      },
+      value);
+}
+
+std::string Route::debug_text() const {
+  return std::visit(
+      Overloaded{
+          [](const All&) -> std::string { return "All"; },
+          [](const Inbox&) -> std::string { return "Inbox"; },
+          [](const Favourites&) -> std::string { return "Favourites"; },
+          [](const Trash&) -> std::string { return "Trash"; },
+          [](const Hidden&) -> std::string { return "Hidden"; },
+          [](const Links&) -> std::string { return "Links"; },
+          [](const Kind& k) { return "Kind(" + std::string(kind_name(k.kind)) + ")"; },
+          [](const Collection& c) { return "Collection(" + debug_quoted(c.id) + ")"; },
+          [](const Similar& s) { return "Similar(" + debug_quoted(s.id) + ")"; },
+      },
+      value);
+}
+
+}  // namespace shell
