@@ -230,10 +230,8 @@ void handle_status_choice(macos::StatusChoice choice, kit::App& app) {
     case 4: {
       kit::Window& window = show_library(app);
       if (auto shell = window.root<shell::Shell>()) {
-        shell->update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
-          s.overlay = shell::SettingsOverlay{0};
-          cx.notify();
-        });
+        shell->update(
+            app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) { s.open_settings(0, cx); });
       }
       window.refresh();
       break;

@@ -29,8 +29,8 @@
 #include "library/url.h"
 #include "library/util/cow.h"
 #include "library/util/error.h"
-#include "ui/model/drop_payload.h"
 #include "ui/desktop/screenshot.h"
+#include "ui/model/drop_payload.h"
 
 namespace model {
 
@@ -188,6 +188,10 @@ class LibraryModel {
                        ModelContext& cx);
   void rename_collection(const std::string& id, const std::string& name, ModelContext& cx);
   void delete_collection(const std::string& id, ModelContext& cx);
+  // A new collection (no undo step); its id, or nothing when the store refused it (reported).
+  std::optional<std::string> create_collection(const std::string& name,
+                                               const std::optional<std::string>& parent,
+                                               ModelContext& cx);
   void empty_trash(ModelContext& cx);
   void set_canvas_positions(const std::string& board,
                             const std::vector<std::pair<std::string, model::CanvasPos>>& positions,

@@ -118,6 +118,16 @@ void LibraryModel::rename_collection(const std::string& id, const std::string& n
   report_store_error(store_.rename_collection(id, name), cx);
 }
 
+std::optional<std::string> LibraryModel::create_collection(const std::string& name,
+                                                           const std::optional<std::string>& parent,
+                                                           ModelContext& cx) {
+  util::Result<std::string> created = store_.create_collection(name, parent);
+  if (!report_store_error(created.ok() ? util::Status() : util::Status(created.error()), cx)) {
+    return std::nullopt;
+  }
+  return *created;
+}
+
 void LibraryModel::delete_collection(const std::string& id, ModelContext& cx) {
   model::LibraryPtr lib = library();
   const model::Collection* collection = lib->collection(id);

@@ -120,25 +120,24 @@ std::optional<std::string> Route::collection_id() const {
 }
 
 std::string Route::title(const model::Library& library) const {
-  return std::visit(
-      Overloaded{
-          [](const All&) -> std::string { return "All"; },
-          [](const Inbox&) -> std::string { return "Inbox"; },
-          [](const Favourites&) -> std::string { return "Favourites"; },
-          [](const Trash&) -> std::string { return "Trash"; },
-          [](const Hidden&) -> std::string { return "Hidden"; },
-          [](const Links&) -> std::string { return "Links"; },
-          [](const Kind& k) { return kind_title(k.kind); },
-          [&](const Collection& c) -> std::string {
-            const model::Collection* found = library.collection(c.id);
-            return found ? found->name : "Collection";
-          },
-          [&](const Similar& s) -> std::string {
-            const model::Item* seed = library.item(s.id);
-            return seed ? "Like \u201c" + seed->display_title + "\u201d" : "Similar";
-          },
-      },
-      value);
+  return std::visit(Overloaded{
+                        [](const All&) -> std::string { return "All"; },
+                        [](const Inbox&) -> std::string { return "Inbox"; },
+                        [](const Favourites&) -> std::string { return "Favourites"; },
+                        [](const Trash&) -> std::string { return "Trash"; },
+                        [](const Hidden&) -> std::string { return "Hidden"; },
+                        [](const Links&) -> std::string { return "Links"; },
+                        [](const Kind& k) { return kind_title(k.kind); },
+                        [&](const Collection& c) -> std::string {
+                          const model::Collection* found = library.collection(c.id);
+                          return found ? found->name : "Collection";
+                        },
+                        [&](const Similar& s) -> std::string {
+                          const model::Item* seed = library.item(s.id);
+                          return seed ? "Like \u201c" + seed->display_title + "\u201d" : "Similar";
+                        },
+                    },
+                    value);
 }
 
 bool Route::matches(const model::Item& item, const model::Library& library,
@@ -170,22 +169,21 @@ bool Route::matches(const model::Item& item, const model::Library& library,
 }
 
 std::string Route::board_key(const model::Library& library) const {
-  return std::visit(
-      Overloaded{
-          [](const All&) -> std::string { return "all"; },
-          [&](const Inbox&) -> std::string {
-            const std::optional<std::string_view> inbox = inbox_id(library);
-            return inbox ? std::string(*inbox) : "inbox";
-          },
-          [](const Favourites&) -> std::string { return "favourites"; },
-          [](const Trash&) -> std::string { return "trash"; },
-          [](const Hidden&) -> std::string { return "hidden"; },
-          [](const Links&) -> std::string { return "links"; },
-          [](const Kind& k) { return "kind:" + std::string(board_word(k.kind)); },
-          [](const Collection& c) { return c.id; },
-          [](const Similar& s) { return "similar:" + s.id; },
-      },
-      value);
+  return std::visit(Overloaded{
+                        [](const All&) -> std::string { return "all"; },
+                        [&](const Inbox&) -> std::string {
+                          const std::optional<std::string_view> inbox = inbox_id(library);
+                          return inbox ? std::string(*inbox) : "inbox";
+                        },
+                        [](const Favourites&) -> std::string { return "favourites"; },
+                        [](const Trash&) -> std::string { return "trash"; },
+                        [](const Hidden&) -> std::string { return "hidden"; },
+                        [](const Links&) -> std::string { return "links"; },
+                        [](const Kind& k) { return "kind:" + std::string(board_word(k.kind)); },
+                        [](const Collection& c) { return c.id; },
+                        [](const Similar& s) { return "similar:" + s.id; },
+                    },
+                    value);
 }
 
 std::string Route::debug_text() const {

@@ -48,12 +48,12 @@ class Route {
     std::string id;
     bool operator==(const Similar&) const = default;
   };
-  using Value = std::variant<All, Inbox, Favourites, Trash, Hidden, Links, Kind, Collection, Similar>;
+  using Value =
+      std::variant<All, Inbox, Favourites, Trash, Hidden, Links, Kind, Collection, Similar>;
 
   Route() = default;
   template <class V>
-    requires std::is_constructible_v<Value, V>
-  Route(V value) : value(std::move(value)) {}
+  requires std::is_constructible_v<Value, V> Route(V value) : value(std::move(value)) {}
 
   // The variant's place: All 0 … Similar 8.
   size_t tag() const { return value.index(); }

@@ -1,13 +1,25 @@
-// The library window's root view: a plain list of the library's items with their kinds, the
-// selection, the window's notice (with Undo for undoable edits) and the overlay slot, with the
-// handlers of the window actions it serves and the ways things are added from the window (paste,
-// drops, file and Orlith imports, screenshots).
+// The library window's root view: everything one library window shows and remembers, from the
+// route and the selection to the editors, the overlay slot, the panel slides and the animation
+// bookkeeping, with the operations that change it. One Shell per window; all share the process's
+// one library model. Main thread only. Sizes are logical pixels, times milliseconds.
+//
+// The operations live in files by role: construction and the whole-state operations
+// (shell_create.cpp), routes and history (shell_routes.cpp), notices and model events
+// (shell_notices.cpp), demo states (shell_demo.cpp), the window actions (shell_actions.cpp),
+// selection and preview (shell_selection.cpp), item edits and editors (shell_edits.cpp),
+// the collection picker (shell_picker.cpp), adding things (shell_adding.cpp), copying
+// (shell_copy.cpp), and the drawing (shell_layout.cpp, shell_render*.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "kit/app.h"
@@ -15,114 +27,512 @@
 #include "kit/element.h"
 #include "kit/entity.h"
 #include "kit/focus.h"
+#include "kit/geometry.h"
+#include "kit/input.h"
 #include "kit/list_handle.h"
 #include "kit/platform.h"
+#include "kit/scroll.h"
+#include "kit/text_input.h"
 #include "library/model.h"
+#include "ui/capture/launcher_view.h"
+#include "ui/core/theme.h"
+#include "ui/media/preview_fx.h"
+#include "ui/media/preview_strip.h"
+#include "ui/media/video_slot.h"
 #include "ui/model/drop_payload.h"
 #include "ui/model/library_model.h"
+#include "ui/shell/route.h"
+#include "ui/views/canvas_state.h"
+#include "ui/views/scroll_glide.h"
+#include "ui/views/spot.h"
 
 namespace shell {
 
-// How long a notice stays, and how long it takes to fade.
+// How long a notice stays, with and without Undo, and how long it takes to leave.
 inline constexpr double kToastMs = 2600;
 inline constexpr double kUndoToastMs = 5000;
-inline constexpr double kFadeMs = 140;
-// The height of one row of the list.
-inline constexpr float kRowHeight = 36;
+inline constexpr double kToastLeaveMs = 140;
+// Durations of the three slides.
+inline constexpr double kSidebarSlideMs = 220;
+inline constexpr double kInfoSlideMs = 220;
+inline constexpr double kPreviewSlideMs = 180;
+// The animated switch between the dark and the light theme: its length and its step.
+inline constexpr double kAppearanceMs = 280;
+inline constexpr double kAppearanceStepMs = 8;
+// The demo window comes to the front this long after it opened.
+inline constexpr double kDemoFrontMs = 400;
 inline constexpr float kHeaderHeight = 52;
+// Today's plain list, which stands in for the workspace views: the height of one row.
+inline constexpr float kRowHeight = 36;
 
-// The window's notice.
-struct Notice {
+enum class ViewMode : uint8_t { Cards, List, Timeline, Canvas };
+enum class ToastPhase : uint8_t { Shown, Leaving, Hidden };
+
+// What a context menu acts on: some items (the item menu) or one collection.
+struct MenuTarget {
+  struct Items {
+    std::vector<std::string> ids;
+    bool operator==(const Items&) const = default;
+  };
+  struct Collection {
+    std::string id;
+    bool operator==(const Collection&) const = default;
+  };
+  std::variant<Items, Collection> value;
+  bool operator==(const MenuTarget&) const = default;
+};
+
+// The settings sheet's pages, in order.
+enum class SettingsPage : uint8_t {
+  General,
+  Browser,
+  CollectFind,
+  Shortcuts,
+  Intelligence,
+  Library,
+  Support,
+  About
+};
+inline constexpr size_t kSettingsPageCount = 8;
+// "General", "Browser", "Collect + Find", "Shortcuts", "Intelligence", "Library", "Support",
+// "About".
+std::string_view settings_page_name(uint8_t page);
+
+// The window's single overlay slot; exactly one value at a time. The variant's place is the
+// overlay's kind (`kind()`, kept in `overlay_seen`).
+struct Overlay {
+  struct None {
+    bool operator==(const None&) const = default;
+  };
+  struct MoreMenu {
+    bool operator==(const MoreMenu&) const = default;
+  };
+  struct PlusMenu {
+    bool operator==(const PlusMenu&) const = default;
+  };
+  struct Settings {
+    uint8_t page = 0;  // SettingsPage
+    bool operator==(const Settings&) const = default;
+  };
+  struct Shortcuts {
+    bool operator==(const Shortcuts&) const = default;
+  };
+  // The view is the Shell's `launcher`.
+  struct Launcher {
+    bool operator==(const Launcher&) const = default;
+  };
+  // The state is the Shell's `picker`.
+  struct Picker {
+    bool operator==(const Picker&) const = default;
+  };
+  struct ContextMenu {
+    MenuTarget target;
+    kit::Point at;
+    bool operator==(const ContextMenu&) const = default;
+  };
+  // The picture-text sheet of one item, anchored at `at`.
+  struct PictureText {
+    std::string item;
+    kit::Point at;
+    bool operator==(const PictureText&) const = default;
+  };
+  using Value = std::variant<None, MoreMenu, PlusMenu, Settings, Shortcuts, Launcher, Picker,
+                             ContextMenu, PictureText>;
+
+  Overlay() = default;
+  template <class V>
+  requires std::is_constructible_v<Value, V> Overlay(V value) : value(std::move(value)) {}
+
+  size_t kind() const { return value.index(); }
+  bool is_none() const { return std::holds_alternative<None>(value); }
+  template <class V>
+  bool is() const {
+    return std::holds_alternative<V>(value);
+  }
+  template <class V>
+  const V* get() const {
+    return std::get_if<V>(&value);
+  }
+  bool operator==(const Overlay&) const = default;
+
+  Value value;
+};
+
+// What the rename editor renames.
+struct RenameTarget {
+  struct Item {
+    std::string id;
+    bool operator==(const Item&) const = default;
+  };
+  struct Collection {
+    std::string id;
+    bool operator==(const Collection&) const = default;
+  };
+  std::variant<Item, Collection> value;
+  bool operator==(const RenameTarget&) const = default;
+};
+
+// What `Shell::reveal` shows.
+struct RevealTarget {
+  struct Item {
+    std::string id;
+  };
+  struct Collection {
+    std::string id;
+  };
+  std::variant<Item, Collection> value;
+};
+
+struct RenameEditor {
+  RenameTarget target;
+  kit::Entity<kit::TextInput> input;
+  kit::Subscription subscription;
+};
+struct NoteEditor {
+  std::string item;
+  kit::Entity<kit::TextInput> input;  // multi-line
+  kit::Subscription subscription;
+};
+struct TagEditor {
+  std::string item;
+  kit::Entity<kit::TextInput> input;
+  kit::Subscription subscription;
+};
+struct PickerState {
+  std::vector<std::string> ids;  // the items to file, fixed when the picker opens
+  kit::Entity<kit::TextInput> input;
+  kit::Subscription subscription;
+  size_t cursor = 0;  // the highlighted row
+};
+// One row of the collection picker; an empty id is the row that creates a collection.
+struct PickerRow {
+  std::string id;
+  std::string name;
+  size_t depth = 0;
+  bool operator==(const PickerRow&) const = default;
+};
+
+// A panel's slide between hidden (0) and shown (1), eased out 1 − (1 − p)⁵.
+struct Slide {
+  std::optional<kit::Instant> start;  // none: resting at `to`
+  float from = 1;
+  float to = 1;
+  // The value shown at `now` for a slide of `duration_ms`.
+  float value(kit::Instant now, double duration_ms) const;
+};
+
+// The swipe over the preview, and the wheel steps that page it.
+enum class SwipePhase : uint8_t { Idle, Deciding, Paging, Ignoring };
+struct Swipe {
+  SwipePhase phase = SwipePhase::Idle;
+  kit::Point delta;  // accumulated while deciding
+  std::optional<kit::Instant> quiet_until;
+};
+struct WheelSteps {
+  std::optional<kit::Instant> last;
+  kit::Point delta;
+  bool locked = false;
+};
+
+// What the preview stage and the window layout remember about the previewed item; reset
+// whenever no preview shows.
+struct PreviewCaches {
+  std::optional<std::string> staged_id;
+  std::optional<std::string> stage_picture;
+  std::optional<std::string> stage_poster;
+  struct Resize {
+    std::optional<kit::Instant> start;
+    kit::Size from;
+    kit::Size to;
+    uint64_t changes = 0;
+  } stage_resize;
+  struct Fade {
+    std::optional<kit::Instant> start;
+    float from = 0;
+    float to = 0;
+    bool flag = false;
+  } stage_fade;
+  // The window layout's copy of the previewed id (the remembered stage id).
+  std::optional<std::string> remembered_stage_id;
+};
+
+// The notice the window shows now: the model's busy notice (with its pulsing dot, without Undo)
+// wins over a toast.
+struct ShownNotice {
   std::string text;
-  bool undo = false;  // shows the Undo button
-  uint64_t serial = 0;
-  std::optional<kit::Instant> fade_from;
+  bool undo = false;
+  bool busy = false;
+  bool operator==(const ShownNotice&) const = default;
 };
 
-// What the window's overlay slot holds.
-struct SettingsOverlay {
-  int page = 0;
-  bool operator==(const SettingsOverlay&) const = default;
+// The five scroll handles of a window.
+struct ScrollHandles {
+  kit::ScrollHandle workspace;  // cards, list and timeline
+  kit::ScrollHandle info;
+  kit::ScrollHandle picture_text;
+  kit::ScrollHandle shortcuts;
+  kit::ScrollHandle settings;
 };
 
-// The word shown for a kind: "Image", "Video", "Link", "Text", "File", "Other".
-std::string kind_label(model::ItemKind kind);
+// Makes a single-line text input coloured from the current theme.
+kit::Entity<kit::TextInput> text_input(kit::App& app, const std::string& initial,
+                                       const std::string& placeholder);
+// The colours of the window's text inputs in a theme.
+kit::TextInputAppearance input_appearance(const theme::Theme& theme);
+// The current theme, or the dark one while none is set.
+const theme::Theme& current_theme(const kit::App& app);
 
 class Shell {
  public:
-  // The root view of a new library window over `model`: it redraws on every change of the
-  // model and shows its events.
-  static Shell create(const kit::Entity<model::LibraryModel>& model, kit::Window& window,
-                      kit::Context<Shell>& cx);
+  using Cx = kit::Context<Shell>;
 
-  kit::Element render(kit::Window& window, kit::Context<Shell>& cx);
-  void on_model_event(const model::ModelEvent& event, kit::Context<Shell>& cx);
+  // --- Construction and the state as a whole (shell_create.cpp) ---
+  // The root view of a new library window over `model`; applies VELLORAN_DEMO's states.
+  static Shell create(const kit::Entity<model::LibraryModel>& model, kit::Window& window, Cx& cx);
+  // Applies the demo states of `value` (VELLORAN_DEMO) to this window (shell_demo.cpp).
+  void apply_demo(std::string_view value, kit::Window& window, Cx& cx);
+  // A text input of this window holds the keyboard focus.
+  bool editing(const kit::Window& window) const;
+  // Escape: the first of rename, note, tags, overlay, preview, info panel, selection.
+  void cancel(kit::Window& window, Cx& cx);
+  void toggle_appearance(Cx& cx);
+  // Selects the item alone; an open preview moves to it.
+  void retarget_preview(const std::string& id, Cx& cx);
+  // Animations are on: allowed by the window and not stopped application-wide.
+  bool animations_on() const { return animate && !reduce_motion; }
+  // The current library snapshot.
+  const model::LibraryPtr& library(const kit::App& app) const;
 
-  // Given keyboard focus when the window opens.
-  kit::FocusHandle focus = kit::FocusHandle::create();
-  std::optional<SettingsOverlay> overlay;
-
-  const std::optional<Notice>& notice() const { return notice_; }
-  const std::vector<std::string>& selection() const { return selection_; }
-  // The rows the last frame drew, and the items the list holds.
+  // --- Drawing (shell_layout.cpp, shell_render*.cpp) ---
+  kit::Element render(kit::Window& window, Cx& cx);
+  // Shows or hides the sidebar with its slide.
+  void set_sidebar_visible(bool visible, Cx& cx);
+  // The plain list's rows in the last frame, and the items it holds.
   size_t rows_drawn() const { return rows_drawn_; }
   size_t items_listed() const { return listed_.size(); }
-  const kit::Entity<model::LibraryModel>& model() const { return model_; }
+
+  // --- Routes and history (shell_routes.cpp) ---
+  static std::vector<model::ItemPtr> items_for(const Route& route, const model::Library& library);
+  static size_t count_for(const Route& route, const model::Library& library);
+  void navigate(const Route& route, Cx& cx);
+  void back(Cx& cx);
+  void forward(Cx& cx);
+  void reveal(const RevealTarget& target, Cx& cx);
+  // The back button is dimmed: at the first history place with no preview open.
+  bool back_dimmed() const { return history_pos == 0 && !preview; }
+  bool can_go_forward() const { return history_pos + 1 < history.size(); }
+  // The collection things arriving in this window go into.
+  model::LibraryModel::Target target() const { return route.collection_id(); }
+
+  // --- Notices and model events (shell_notices.cpp) ---
+  void toast(std::string text, bool undo, Cx& cx);
+  void on_model_event(const model::ModelEvent& event, Cx& cx);
+  // The Undo button of the notice.
+  void undo_from_toast(Cx& cx);
+  std::optional<ShownNotice> shown_notice(const kit::App& app) const;
+
+  // --- Window actions (shell_actions.cpp) ---
+  // Registers the listeners of the 50 window actions on the root element.
+  kit::Element add_action_handlers(kit::Element root, Cx& cx);
+  void set_view_mode(ViewMode mode, Cx& cx);
+  void toggle_info(Cx& cx);
+  void select_all(kit::Window& window, Cx& cx);
+  void deselect_all(Cx& cx);
+  void undo(kit::Window& window, Cx& cx);
+  void open_settings(uint8_t page, Cx& cx);
+  void show_shortcuts(Cx& cx);
+  void zoom(float factor, Cx& cx);
+  void fit_canvas(Cx& cx);
+
+  // --- Selection and preview (shell_selection.cpp) ---
+  // The items a command on several items acts on: the selection, else the previewed item.
+  std::vector<std::string> targets() const;
+  // The item a command on one item acts on: the previewed item, else the last selected one.
+  std::optional<std::string> current_item() const;
+  void click_item(const std::string& id, int click_count, const kit::Modifiers& mods,
+                  kit::Window& window, Cx& cx);
+  void release_item(const std::string& id, Cx& cx);
+  void open_preview(const std::string& id, bool animate_it, Cx& cx);
+  void close_preview(bool animate_it, Cx& cx);
+  void open_selected(Cx& cx);
+  bool step_preview(int step, Cx& cx);
+  // Left 0, right 1, up 2, down 3.
+  void move_selection(int direction, Cx& cx);
+  void close_overlay(kit::Window& window, Cx& cx);
+  void open_launcher(kit::Window& window, Cx& cx);
+  void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
+
+  // --- Item edits and editors (shell_edits.cpp) ---
+  void begin_note(const std::string& id, kit::Window& window, Cx& cx);
+  void begin_tags(const std::string& id, kit::Window& window, Cx& cx);
+  void begin_rename(const RenameTarget& target, kit::Window& window, Cx& cx);
+  void commit_note(kit::Window& window, Cx& cx);
+  void commit_tag(bool keep_open, kit::Window& window, Cx& cx);
+  void commit_rename(kit::Window& window, Cx& cx);
+  void toggle_favourite(Cx& cx);
+  void hide_selected(Cx& cx);
+  void trash_selected(Cx& cx);
+  void new_note(kit::Window& window, Cx& cx);
+  void open_source(Cx& cx);
+  void reveal_selected(Cx& cx);
+  void confirm_empty_trash(kit::Window& window, Cx& cx);
+  // The kinds of the items outside the Trash, one sidebar row each, notes folded into
+  // documents, in the order of their titles.
+  static std::vector<model::ItemKind> kinds_present(const model::Library& library);
+
+  // --- Collection picker and collections (shell_picker.cpp) ---
+  void open_picker(std::vector<std::string> ids, kit::Window& window, Cx& cx);
+  static std::vector<PickerRow> picker_choices(std::string_view query,
+                                               const model::Library& library);
+  void move_list_cursor(int step, Cx& cx);
+  void pick(bool use_row, size_t row, kit::Window& window, Cx& cx);
+  void new_collection(const std::optional<std::string>& parent, kit::Window& window, Cx& cx);
 
   // --- Adding things (shell_adding.cpp) ---
   // Adds what the clipboard holds: its files, else its picture, else its address or text.
-  void paste(kit::Context<Shell>& cx);
-  // Asks for files and folders and adds them.
-  void prompt_import_files(kit::Window& window, kit::Context<Shell>& cx);
+  void paste(kit::Window& window, Cx& cx);
+  void prompt_import_files(kit::Window& window, Cx& cx);
   // Imports the default Orlith library, else asks for one.
-  void prompt_import_orlith(kit::Window& window, kit::Context<Shell>& cx);
-  void capture_screenshot(kit::Context<Shell>& cx);
+  void prompt_import_orlith(kit::Window& window, Cx& cx);
+  void capture_screenshot(Cx& cx);
   // Files dropped on the window from the file manager.
-  void drop_paths(std::vector<std::string> paths, kit::Context<Shell>& cx);
-  // What another application drags over the window; a drop without files is added here.
-  void external_drag(const kit::ExternalDragEvent& event, kit::Context<Shell>& cx);
+  void drop_paths(std::vector<std::string> paths, Cx& cx);
+  // What another application drags over the window.
+  void external_drag(const kit::ExternalDragEvent& event, Cx& cx);
+  kit::Element add_adding_handlers(kit::Element root, Cx& cx);
+
+  // --- Copying (shell_copy.cpp) ---
+  void copy_items(Cx& cx);
+  void copy_paths(Cx& cx);
+  void copy_colour(Cx& cx);
+
+  // ===== State =====
+
+  // Library and subscriptions.
+  kit::Entity<model::LibraryModel> library_model;
+  std::vector<kit::Subscription> subscriptions;
+  kit::FocusHandle focus = kit::FocusHandle::create();
+
+  // Navigation.
+  Route route;
+  std::vector<Route> history{Route{}};
+  size_t history_pos = 0;
+
+  // Selection and preview.
+  std::vector<std::string> selection;
+  std::optional<std::string> pending_click;
+  std::optional<std::string> hovered_tile;
+  std::optional<std::string> preview;
+  float step_direction = 1;
+
+  // The overlay slot.
+  Overlay overlay;
+  std::optional<size_t> overlay_seen;
+  std::optional<kit::Entity<launcher::LauncherView>> launcher;
+  std::optional<kit::Subscription> launcher_subscription;
+  std::optional<std::string> menu_hover;
+  std::optional<std::string> button_hover;
+
+  // Editors.
+  std::optional<RenameEditor> rename;
+  std::optional<NoteEditor> note_editor;
+  std::optional<TagEditor> tag_editor;
+  std::optional<PickerState> picker;
+  kit::Entity<kit::TextInput> api_key_input;
+
+  // View.
+  ViewMode view_mode = ViewMode::Cards;
+  canvas::CanvasState canvas;
+  std::vector<std::pair<std::string, views::Spot>> spots;
+  bool spots_on_board = false;
+  views::GridMotion motion;
+  std::optional<scroll::Glide> glide;
+  bool glide_on_board = false;
+  ScrollHandles scroll_handles;
+  kit::Cell<kit::Bounds> content_size;
+  kit::Cell<float> chrome_probe;
+  kit::Cell<float> text_probe;
+  float workspace_width = 0;
+  kit::Size workspace_size;
+
+  // Panels and pointer.
+  bool sidebar_visible = true;
+  bool info_visible = false;
+  std::set<std::string> collapsed;
+  Slide sidebar_slide;
+  Slide info_slide{std::nullopt, 0, 0};
+  Slide preview_slide;
+  uint64_t sidebar_slide_gen = 0;
+  uint64_t info_slide_gen = 0;
+  uint64_t preview_slide_gen = 0;
+  bool info_seen = false;
+  bool no_preview_seen = true;
+  std::optional<kit::Instant> info_slide_end;
+  std::optional<kit::Instant> preview_slide_end;
+  bool dragging = false;
+  bool command_held = false;
+  bool move_armed = false;
+
+  // Preview machinery.
+  std::optional<preview_fx::PreviewFx> preview_fx;
+  std::optional<preview_strip::StripState> strip;
+  Swipe swipe;
+  WheelSteps wheel;
+  std::optional<playback::VideoSlot> video;
+  std::unordered_map<std::string, std::string> streams;  // page address → stream address
+  PreviewCaches preview_caches;
+  // Picture path → item id: drawn in the last frame, and in the frame being drawn.
+  std::unordered_map<std::string, std::string> pictures_last;
+  std::unordered_map<std::string, std::string> pictures_now;
+  // The hover-tracked button ids of the item toolbar drawn this frame.
+  kit::Cell<std::vector<std::string>> toolbar_ids;
+
+  // Notice.
+  std::string toast_text;
+  bool toast_undo = false;
+  ToastPhase toast_phase = ToastPhase::Hidden;
+  uint64_t toast_gen = 0;
+
+  // Appearance and frame flags.
+  uint64_t appearance_gen = 0;
+  theme::Theme appearance_target;
+  bool animate = true;
+  bool reduce_motion = false;
+  bool wants_frame = false;
+  bool intel_page_seen = false;
+  std::optional<std::pair<std::string, uint64_t>> last_switch;
+  // The demo window's bring-to-front task was started.
+  bool demo_front_pending = false;
 
  private:
+  // Today's plain list, drawn until the workspace views arrive (shell_layout.cpp).
   void refresh_list(kit::App& app);
-  void show_notice(std::string text, bool undo, kit::Context<Shell>& cx);
-  void select_only(std::vector<std::string> ids, kit::Context<Shell>& cx);
-  void click_row(size_t index, const kit::Modifiers& mods, kit::Context<Shell>& cx);
-  void move_selection(int step, kit::Context<Shell>& cx);
-  kit::Element add_handlers(kit::Element root, kit::Context<Shell>& cx);
-  kit::Element add_adding_handlers(kit::Element root, kit::Context<Shell>& cx);
-  // Where things added in this window go: the plain list shows no collection, so none.
-  model::LibraryModel::Target target() const { return std::nullopt; }
-  void add_drop(drop::DropPayload payload, kit::Context<Shell>& cx);
-  void import_orlith_folder(const std::optional<std::vector<std::string>>& answer,
-                            kit::Context<Shell>& cx);
   kit::Element render_header(const kit::App& app) const;
-  kit::Element render_rows(kit::Window& window, kit::Context<Shell>& cx);
-  kit::Element render_row(size_t index, kit::Context<Shell>& cx) const;
-  kit::Element render_notice(kit::Window& window, kit::Context<Shell>& cx) const;
-  kit::Element render_overlay(kit::Context<Shell>& cx) const;
+  kit::Element render_rows(kit::Window& window, Cx& cx);
+  kit::Element render_row(size_t index, Cx& cx) const;
+  kit::Element render_notice(kit::Window& window, Cx& cx) const;
+  kit::Element render_overlay(Cx& cx) const;
+  void click_row(size_t index, const kit::Modifiers& mods, Cx& cx);
 
-  kit::Entity<model::LibraryModel> model_;
-  kit::Subscription model_observer_;
-  kit::Subscription model_events_;
-  kit::Subscription theme_observer_;
+  void add_drop(drop::DropPayload payload, Cx& cx);
+  void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);
+  void on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx);
+  // Drops the editor whose input holds the focus, giving the focus back to the window.
+  void refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx& cx);
+
   kit::Subscription drag_observer_;
-
-  // The items of the list (live and not hidden, newest first) and the snapshot they point into.
   model::LibraryPtr listed_from_;
   std::vector<const model::Item*> listed_;
-
-  std::vector<std::string> selection_;
-  std::unordered_set<std::string> selected_;
-  std::optional<size_t> anchor_;
-  // The list's scrolling; only the rows in view are built.
   kit::ListHandle list_;
   size_t rows_drawn_ = 0;
-  std::optional<Notice> notice_;
-  uint64_t notice_serial_ = 0;
 };
 
 // Makes the root view of a library window.
 kit::Entity<Shell> new_shell(kit::App& app, kit::Window& window,
                              const kit::Entity<model::LibraryModel>& model);
+
+// Shows an item or a collection in the window, when its root view is a library window's, and
+// gives the window's keys to it.
+void reveal_in_library_window(kit::Window& window, const RevealTarget& target, kit::App& app);
 
 }  // namespace shell

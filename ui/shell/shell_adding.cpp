@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "kit/app.h"
+#include "kit/text_input.h"
 #include "kit/window.h"
 #include "library/ingest.h"
 #include "library/orlith.h"
 #include "library/url.h"
 #include "library/util/unicode.h"
-#include "ui/core/actions.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -75,20 +75,24 @@ PasteChoice choose_paste(const kit::ExternalContent& content) {
 
 // Runs f(LibraryModel&, ModelContext&) in an update of the model.
 template <class F>
-void update_model(const kit::Entity<model::LibraryModel>& model, kit::App& app, F&& f) {
-  model.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) { f(m, mcx); });
+void update_model(const kit::Entity<model::LibraryModel>& entity, kit::App& app, F&& f) {
+  entity.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) { f(m, mcx); });
 }
 
 }  // namespace
 
-void Shell::paste(kit::Context<Shell>& cx) {
+void Shell::paste(kit::Window& window, kit::Context<Shell>& cx) {
+  if (editing(window)) {
+    window.dispatch_action(kit::input::Paste{});
+    return;
+  }
   PasteChoice choice = choose_paste(cx.app().platform().read_clipboard());
   if (std::holds_alternative<std::monostate>(choice)) {
-    show_notice(kNothingToPaste, false, cx);
+    toast(kNothingToPaste, false, cx);
     return;
   }
   const model::LibraryModel::Target into = target();
-  update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     std::visit(
         [&](auto& chosen) {
           using C = std::decay_t<decltype(chosen)>;
@@ -114,18 +118,19 @@ void Shell::prompt_import_files(kit::Window& window, kit::Context<Shell>& cx) {
       const std::optional<std::vector<std::string>> paths = co_await answer;
       if (!paths || paths->empty()) co_return;
       weak.update(app, [&](Shell& self, kit::Context<Shell>& cx) {
-        update_model(self.model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-          m.add_paths(*paths, into, mcx);
-        });
+        update_model(self.library_model, cx.app(),
+                     [&](model::LibraryModel& m, model::ModelContext& mcx) {
+                       m.add_paths(*paths, into, mcx);
+                     });
       });
     }).detach();
 }
 
 void Shell::prompt_import_orlith(kit::Window& window, kit::Context<Shell>& cx) {
-  overlay.reset();
+  overlay = Overlay::None{};
   cx.notify();
   if (auto root = orlith::default_root()) {
-    update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
       m.import_orlith(*root, mcx);
     });
     return;
@@ -148,24 +153,24 @@ void Shell::import_orlith_folder(const std::optional<std::vector<std::string>>& 
   if (!answer || answer->empty()) return;
   const std::string& folder = answer->front();
   if (!orlith::is_library(folder)) {
-    show_notice(kNotAnOrlithLibrary, false, cx);
+    toast(kNotAnOrlithLibrary, false, cx);
     return;
   }
-  update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.import_orlith(folder, mcx);
   });
 }
 
 void Shell::capture_screenshot(kit::Context<Shell>& cx) {
   const model::LibraryModel::Target into = target();
-  update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.capture_screenshot(into, mcx);
   });
 }
 
 void Shell::add_drop(drop::DropPayload payload, kit::Context<Shell>& cx) {
   const model::LibraryModel::Target into = target();
-  update_model(model_, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.add_drop(std::move(payload), into, mcx);
   });
 }
@@ -179,24 +184,28 @@ void Shell::drop_paths(std::vector<std::string> paths, kit::Context<Shell>& cx) 
 }
 
 void Shell::external_drag(const kit::ExternalDragEvent& event, kit::Context<Shell>& cx) {
+  switch (event.kind) {
+    case kit::ExternalDragEvent::Kind::Entered:
+      dragging = true;
+      cx.notify();
+      return;
+    case kit::ExternalDragEvent::Kind::Over:
+      return;
+    case kit::ExternalDragEvent::Kind::Exited:
+      dragging = false;
+      cx.notify();
+      return;
+    case kit::ExternalDragEvent::Kind::Dropped:
+      break;
+  }
+  dragging = false;
+  cx.notify();
   // Files reach the root's path-drop listener; everything else is taken here.
-  if (event.kind != kit::ExternalDragEvent::Kind::Dropped) return;
   if (event.content.empty() || !event.content.paths().empty()) return;
   add_drop(drop::payload_from(event.content), cx);
 }
 
 Element Shell::add_adding_handlers(Element root, kit::Context<Shell>& cx) {
-  root.on_action<lib::PasteItems>(cx.listener([](Shell& self, const lib::PasteItems&, kit::Window&,
-                                                 kit::Context<Shell>& cx) { self.paste(cx); }));
-  root.on_action<lib::ImportFiles>(
-      cx.listener([](Shell& self, const lib::ImportFiles&, kit::Window& window,
-                     kit::Context<Shell>& cx) { self.prompt_import_files(window, cx); }));
-  root.on_action<lib::ImportOrlith>(
-      cx.listener([](Shell& self, const lib::ImportOrlith&, kit::Window& window,
-                     kit::Context<Shell>& cx) { self.prompt_import_orlith(window, cx); }));
-  root.on_action<lib::CaptureScreenshot>(
-      cx.listener([](Shell& self, const lib::CaptureScreenshot&, kit::Window&,
-                     kit::Context<Shell>& cx) { self.capture_screenshot(cx); }));
   root.on_drop_paths(
       cx.listener([](Shell& self, const kit::ExternalPaths& dropped, kit::Window&,
                      kit::Context<Shell>& cx) { self.drop_paths(dropped.paths, cx); }));

@@ -1,7 +1,16 @@
+// The prepared states VELLORAN_DEMO starts a library window in, for screenshots: splitting the
+// value into state words and applying each to a new window.
 #include "ui/shell/shell_demo.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "kit/window.h"
+#include "ui/media/video_media.h"
+#include "ui/shell/shell.h"
 
 namespace shell {
 
@@ -14,6 +23,13 @@ constexpr std::array<std::string_view, 30> kStateWords{
     "ocr",       "ocr-full",   "scrolled",  "video",        "links",    "similar",
     "trash",     "collection", "light",     "ring",         "shelf",    "panel"};
 
+// Where the context menu of the "context" state opens.
+constexpr kit::Point kDemoMenuAt{520, 260};
+// The picture-text sheet of "ocr-full" is anchored this far from the window's right edge.
+constexpr float kDemoSheetInset = 240;
+// How far "scrolled" scrolls without a number.
+constexpr float kDemoScroll = 600;
+
 // Whether the text right after a "+" at `plus` starts with a known word.
 bool known_word_after(std::string_view value, size_t plus) {
   std::string_view rest = value.substr(plus + 1);
@@ -21,11 +37,59 @@ bool known_word_after(std::string_view value, size_t plus) {
   return std::find(kStateWords.begin(), kStateWords.end(), word) != kStateWords.end();
 }
 
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The first page whose lower-cased name begins with the lower-cased argument; page 0 for an
+// empty argument or one that begins no name.
+uint8_t settings_page_for(std::string_view argument) {
+  if (argument.empty()) return 0;
+  const std::string wanted = lower(argument);
+  for (uint8_t page = 0; page < kSettingsPageCount; ++page) {
+    if (lower(settings_page_name(page)).starts_with(wanted)) return page;
+  }
+  return 0;
+}
+
+// The argument as a decimal number, or `fallback`.
+float number_or(std::string_view text, float fallback) {
+  float value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return fallback;
+  }
+  return value;
+}
+
+std::vector<std::string> first_ids(const std::vector<model::ItemPtr>& items, size_t n) {
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < std::min(n, items.size()); ++i) ids.push_back(items[i]->id);
+  return ids;
+}
+
+// The item with the longest text in its picture (the later on a tie), if any has one.
+const model::Item* longest_reading(const std::vector<model::ItemPtr>& items) {
+  const model::Item* best = nullptr;
+  size_t best_length = 0;
+  for (const model::ItemPtr& item : items) {
+    if (!item->ocrText) continue;
+    const std::string_view text = *item->ocrText;
+    if (text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos) continue;
+    if (!best || text.size() >= best_length) {
+      best = item.get();
+      best_length = text.size();
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 std::vector<std::string> demo_states(std::string_view value) {
   std::vector<std::string> states;
-  if (value.empty()) return states;
   size_t start = 0;
   for (size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '+' && known_word_after(value, i)) {
@@ -35,6 +99,124 @@ std::vector<std::string> demo_states(std::string_view value) {
   }
   states.emplace_back(value.substr(start));
   return states;
+}
+
+void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
+  animate = false;
+  for (const std::string& piece : demo_states(value)) {
+    const size_t colon = piece.find(':');
+    const std::string_view name = std::string_view(piece).substr(0, colon);
+    const std::string_view argument =
+        colon == std::string::npos ? std::string_view() : std::string_view(piece).substr(colon + 1);
+    const model::LibraryPtr lib = library(cx.app());
+    const std::vector<model::ItemPtr> items = items_for(route, *lib);
+    const std::vector<std::string> first = first_ids(items, 1);
+
+    if (name == "selected") {
+      selection = first;
+    } else if (name == "multi") {
+      selection = first_ids(items, 3);
+    } else if (name == "preview" || name == "preview-info") {
+      if (items.size() >= 3) {
+        selection = {items[2]->id};
+        preview = items[2]->id;
+      } else {
+        selection.clear();
+        preview.reset();
+      }
+      if (name == "preview-info") info_visible = true;
+    } else if (name == "info" || name == "edit-note" || name == "tags") {
+      selection = first;
+      info_visible = true;
+      if (!first.empty() && name == "edit-note") begin_note(first.front(), window, cx);
+      if (!first.empty() && name == "tags") begin_tags(first.front(), window, cx);
+    } else if (name == "list") {
+      view_mode = ViewMode::List;
+    } else if (name == "timeline") {
+      view_mode = ViewMode::Timeline;
+    } else if (name == "canvas") {
+      view_mode = ViewMode::Canvas;
+    } else if (name == "launcher") {
+      open_launcher(window, cx);
+      if (launcher) {
+        launcher->update(cx.app(), [&](::launcher::LauncherView& view, auto& lcx) {
+          view.set_query(std::string(argument), lcx);
+        });
+      }
+    } else if (name == "settings") {
+      overlay = Overlay::Settings{settings_page_for(argument)};
+    } else if (name == "shortcuts") {
+      overlay = Overlay::Shortcuts{};
+    } else if (name == "nosidebar") {
+      sidebar_visible = false;
+      sidebar_slide = Slide{std::nullopt, 0, 0};
+    } else if (name == "more-menu") {
+      overlay = Overlay::MoreMenu{};
+    } else if (name == "plus-menu") {
+      overlay = Overlay::PlusMenu{};
+    } else if (name == "picker") {
+      selection = first;
+      open_picker(first, window, cx);
+    } else if (name == "context") {
+      std::vector<std::string> ids;
+      if (items.size() >= 2) ids = {items[1]->id};
+      selection = ids;
+      overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{std::move(ids)}}, kDemoMenuAt};
+    } else if (name == "ocr" || name == "ocr-full") {
+      if (const model::Item* item = longest_reading(items)) {
+        selection = {item->id};
+        info_visible = true;
+        if (name == "ocr-full") {
+          const kit::Size size = window.viewport_size();
+          overlay =
+              Overlay::PictureText{item->id, {size.width - kDemoSheetInset, size.height * 0.5f}};
+        }
+      }
+    } else if (name == "scrolled") {
+      const kit::Point offset{0, -number_or(argument, kDemoScroll)};
+      scroll_handles.workspace.set_offset(offset);
+      scroll_handles.shortcuts.set_offset(offset);
+      scroll_handles.info.set_offset(offset);
+      overlay_seen = overlay.kind();
+    } else if (name == "video") {
+      const bool web = argument == "link";
+      for (const model::ItemPtr& item : items) {
+        const auto media = playback::video_media(*item);
+        if (media && media->is_file() != web) {
+          selection = {item->id};
+          preview = item->id;
+          break;
+        }
+      }
+    } else if (name == "links") {
+      route = Route::Links{};
+    } else if (name == "similar") {
+      for (const model::ItemPtr& item : items) {
+        if (lib->embedding(item->id)) {
+          route = Route::Similar{item->id};
+          break;
+        }
+      }
+    } else if (name == "trash") {
+      route = Route::Trash{};
+    } else if (name == "collection") {
+      for (const model::Collection& c : lib->collections()) {
+        if (c.live() && c.name == argument) {
+          route = Route::Collection{c.id};
+          break;
+        }
+      }
+    }
+  }
+  no_preview_seen = !preview;
+  demo_front_pending = true;
+  cx.spawn([id = window.id()](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
+      co_await app.timer(kit::milliseconds(kDemoFrontMs));
+      weak.update(app, [&](Shell& self, Cx&) {
+        self.demo_front_pending = false;
+        if (kit::Window* shown = app.window(id)) shown->show(false);
+      });
+    }).detach();
 }
 
 }  // namespace shell

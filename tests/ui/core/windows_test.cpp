@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/window.h"
 #include "../model/library_model_test_support.h"
+#include "kit/window.h"
+#include "ui/capture/launcher.h"
 #include "ui/core/actions.h"
-#include "ui/desktop/autostart.h"
-#include "ui/intel/intel.h"
 #include "ui/core/lib_launch.h"
 #include "ui/core/lib_start.h"
 #include "ui/core/primary_run.h"
-#include "ui/shell/shell.h"
-#include "ui/capture/launcher.h"
+#include "ui/desktop/autostart.h"
 #include "ui/desktop/hotkeys.h"
 #include "ui/desktop/status_item.h"
+#include "ui/intel/intel.h"
+#include "ui/shell/shell.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(WindowsTest, StatusChoiceSettingsOpensTheSheetInANewWindow) {
   lib::handle_status_choice(4, app_);
   ASSERT_EQ(library_windows(), 1u);
   auto shell = app_.windows().front()->root<shell::Shell>();
-  EXPECT_EQ(shell->read(app_).overlay, shell::SettingsOverlay{0});
+  EXPECT_EQ(shell->read(app_).overlay, shell::Overlay{shell::Overlay::Settings{0}});
 }
 
 TEST_F(WindowsTest, StatusMenuChoicesArriveThroughTheirChannel) {

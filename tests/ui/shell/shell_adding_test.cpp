@@ -50,10 +50,12 @@ class ShellAdding : public ShellTest {
     return (files() / name).string();
   }
   const model::Item& newest() { return *lib().items()[0]; }
-  std::optional<std::string> header_status(kit::Window& window) {
+  // The model's busy notice, which the window shows in place of its toast.
+  std::optional<std::string> busy_notice(kit::Window& window) {
     window.draw_frame();
-    if (!window.element_bounds("shell-status")) return std::nullopt;
-    return m().status();
+    const auto notice = shell(window).shown_notice(app_);
+    if (!notice || !notice->busy || !window.element_bounds("toast")) return std::nullopt;
+    return notice->text;
   }
 };
 
@@ -140,9 +142,9 @@ TEST_F(ShellAdding, FilesDroppedOnTheWindowAreAddedOnceWhileTheHeaderSaysSo) {
   drag_and_drop(window, content);
 
   EXPECT_EQ(runner_->count(JobKind::Import), 1u);
-  EXPECT_EQ(header_status(window), "Adding to your library\u2026");
+  EXPECT_EQ(busy_notice(window), "Adding to your library\u2026");
   finish_imports(window);
-  EXPECT_EQ(header_status(window), std::nullopt);
+  EXPECT_EQ(busy_notice(window), std::nullopt);
   EXPECT_EQ(shell(window).items_listed(), 2u);
   EXPECT_EQ(notice_text(window), "Added 2 items");
 }
@@ -204,7 +206,7 @@ TEST_F(ShellAdding, ImportOrlithAsksForAFolderThatIsALibrary) {
   kit::Window& window = open_window();
   window.dispatch_action(lib::OpenSettings{});
   window.dispatch_action(lib::ImportOrlith{});
-  EXPECT_FALSE(shell(window).overlay);
+  EXPECT_TRUE(shell(window).overlay.is_none());
   ASSERT_EQ(platform().path_prompts.size(), 1u);
   const kit::PathPromptOptions& asked = platform().path_prompts[0].options;
   EXPECT_FALSE(asked.files);
@@ -221,7 +223,7 @@ TEST_F(ShellAdding, ImportOrlithAsksForAFolderThatIsALibrary) {
   window.dispatch_action(lib::ImportOrlith{});
   answer_prompt(std::vector<std::string>{(files() / "Other").string()});
   EXPECT_EQ(runner_->count(JobKind::OrlithCopy), 1u);
-  EXPECT_EQ(header_status(window), "Importing from Orlith\u2026");
+  EXPECT_EQ(busy_notice(window), "Importing from Orlith\u2026");
 }
 
 TEST_F(ShellAdding, ImportOrlithTakesTheDefaultLibraryWithoutAsking) {

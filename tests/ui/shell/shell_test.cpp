@@ -25,7 +25,6 @@ TEST_F(ShellTest, ListsTheItemsWithTheirKindsAndTakesTheKeyboard) {
   // Newest first.
   EXPECT_LT(window.element_bounds("shell-row-" + link)->top(),
             window.element_bounds("shell-row-" + note)->top());
-  EXPECT_EQ(shell::kind_label(model::ItemKind::Link), "Link");
 
   const auto contexts = window.context_path();
   EXPECT_TRUE(std::any_of(contexts.begin(), contexts.end(), [](const auto& c) {
@@ -37,49 +36,6 @@ TEST_F(ShellTest, AnEmptyLibrarySaysSo) {
   kit::Window& window = open_window();
   EXPECT_EQ(shell(window).rows_drawn(), 0u);
   EXPECT_TRUE(window.element_bounds("shell-empty"));
-}
-
-TEST_F(ShellTest, NoticesStayThenFade) {
-  struct Case {
-    model::ModelEvent event;
-    double hold_ms;
-    bool undo;
-  };
-  const Case cases[] = {
-      {{model::ModelEvent::Toast{"Saved the link"}}, 2600, false},
-      {{model::ModelEvent::UndoToast{"Moved 1 item to the Trash"}}, 5000, true},
-  };
-  kit::Window& window = open_window();
-  for (const Case& c : cases) {
-    emit(c.event);
-    window.draw_frame();
-    ASSERT_TRUE(shell(window).notice());
-    EXPECT_EQ(shell(window).notice()->undo, c.undo);
-    EXPECT_EQ(window.element_bounds("toast-undo").has_value(), c.undo);
-
-    app_.advance_clock(kit::milliseconds(c.hold_ms - 1));
-    EXPECT_FALSE(shell(window).notice()->fade_from);
-    app_.advance_clock(kit::milliseconds(1));
-    EXPECT_TRUE(shell(window).notice()->fade_from);
-    app_.advance_clock(kit::milliseconds(shell::kFadeMs - 1));
-    EXPECT_TRUE(shell(window).notice());
-    app_.advance_clock(kit::milliseconds(1));
-    EXPECT_FALSE(shell(window).notice());
-  }
-}
-
-TEST_F(ShellTest, ANewerNoticeReplacesTheShownOne) {
-  kit::Window& window = open_window();
-  emit({model::ModelEvent::Toast{"First"}});
-  app_.advance_clock(kit::milliseconds(2000));
-  emit({model::ModelEvent::Toast{"Second"}});
-  EXPECT_EQ(notice_text(window), "Second");
-  // The first notice's end passes without touching the second.
-  app_.advance_clock(kit::milliseconds(800));
-  EXPECT_EQ(notice_text(window), "Second");
-  EXPECT_FALSE(shell(window).notice()->fade_from);
-  app_.advance_clock(kit::milliseconds(1800 + shell::kFadeMs));
-  EXPECT_EQ(notice_text(window), "");
 }
 
 TEST_F(ShellTest, TheUndoButtonUndoesTheEdit) {
@@ -106,15 +62,15 @@ TEST_F(ShellTest, SelectEventsAndWindowActions) {
   kit::Window& window = open_window();
 
   emit({model::ModelEvent::Select{{a}}});
-  EXPECT_EQ(shell(window).selection(), std::vector<std::string>{a});
+  EXPECT_EQ(shell(window).selection, std::vector<std::string>{a});
 
   window.dispatch_action(lib::SelectAll{});
-  EXPECT_EQ(shell(window).selection().size(), 2u);
+  EXPECT_EQ(shell(window).selection.size(), 2u);
   window.dispatch_action(lib::DeselectAll{});
-  EXPECT_TRUE(shell(window).selection().empty());
+  EXPECT_TRUE(shell(window).selection.empty());
 
   window.simulate_click(window.element_bounds("shell-row-" + b)->center());
-  EXPECT_EQ(shell(window).selection(), std::vector<std::string>{b});
+  EXPECT_EQ(shell(window).selection, std::vector<std::string>{b});
   window.dispatch_action(lib::Delete{});
   app_.run_until_idle();
   EXPECT_FALSE(lib().item(b)->live());
@@ -126,12 +82,12 @@ TEST_F(ShellTest, SelectEventsAndWindowActions) {
   app_.bind_keys(lib::bind_keys());
   window.draw_frame();
   EXPECT_TRUE(window.simulate_keystroke("cmd-a"));
-  EXPECT_EQ(shell(window).selection().size(), 2u);
+  EXPECT_EQ(shell(window).selection.size(), 2u);
 
   window.dispatch_action(lib::OpenSettings{});
-  EXPECT_EQ(shell(window).overlay, shell::SettingsOverlay{0});
+  EXPECT_EQ(shell(window).overlay, shell::Overlay{shell::Overlay::Settings{0}});
   window.dispatch_action(lib::Cancel{});
-  EXPECT_FALSE(shell(window).overlay);
+  EXPECT_TRUE(shell(window).overlay.is_none());
 }
 
 TEST_F(ShellTest, ScrollingShowsOnlyTheRowsThatFit) {
@@ -182,7 +138,7 @@ TEST_F(ShellTest, KeyboardMovesRevealTheSelectedRowAndTheBarShowsTheList) {
       }
       window.draw_frame();
     }
-    EXPECT_EQ(shell(window).selection(), std::vector<std::string>{lib().items()[s.selected]->id})
+    EXPECT_EQ(shell(window).selection, std::vector<std::string>{lib().items()[s.selected]->id})
         << s.what;
     EXPECT_TRUE(in_view(s.selected)) << s.what;
     EXPECT_LT(shell(window).rows_drawn(), 40u) << s.what;

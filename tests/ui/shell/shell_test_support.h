@@ -4,17 +4,21 @@
 
 #include <string>
 
-#include "kit/window.h"
 #include "../model/library_model_test_support.h"
-#include "ui/shell/shell.h"
+#include "kit/window.h"
 #include "ui/core/theme.h"
 #include "ui/core/windows.h"
+#include "ui/shell/shell.h"
 
 class ShellTest : public ModelTest {
  protected:
   // Opens the model and one library window over it, and draws its first frame.
   kit::Window& open_window() {
     open();
+    return another_window();
+  }
+  // One more library window over the open model, with its first frame drawn.
+  kit::Window& another_window() {
     app_.set_global(theme::Theme::dark());
     kit::Window& window = lib::open_main_window(app_, model_);
     window.draw_frame();
@@ -22,7 +26,7 @@ class ShellTest : public ModelTest {
   }
   const shell::Shell& shell(kit::Window& window) { return window.root<shell::Shell>()->read(app_); }
   std::string notice_text(kit::Window& window) {
-    const auto& notice = shell(window).notice();
+    const auto notice = shell(window).shown_notice(app_);
     return notice ? notice->text : "";
   }
   void emit(model::ModelEvent event) {

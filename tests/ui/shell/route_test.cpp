@@ -1,0 +1,144 @@
+#include "ui/shell/route.h"
+
+#include <gtest/gtest.h>
+
+#include "shell_test_support.h"
+
+namespace {
+
+using model::ItemKind;
+using shell::Route;
+
+class RouteTest : public ShellTest {
+ protected:
+  const model::Library& snapshot() { return *store_now().library(); }
+  std::vector<std::string> ids_for(const Route& route) {
+    std::vector<std::string> ids;
+    for (const auto& item : shell::Shell::items_for(route, snapshot())) ids.push_back(item->id);
+    return ids;
+  }
+  std::vector<float> unit(size_t axis, float lean = 0) {
+    std::vector<float> v(model::kEmbeddingSize, 0);
+    v[axis] = std::sqrt(1 - lean * lean);
+    v[axis + 1] = lean;
+    return v;
+  }
+};
+
+TEST_F(RouteTest, TitlesBoardKeysAndDebugTexts) {
+  const std::string inbox = std::string(*shell::inbox_id(snapshot()));
+  auto made = store_now().create_collection("Trips \"2024\"", std::nullopt);
+  ASSERT_TRUE(made.ok());
+  const std::string trips = *made;
+  const std::string seed = seed_item(ItemKind::Image, "Cat");
+
+  struct Case {
+    Route route;
+    const char* title;
+    std::string board;
+    std::string debug;
+  };
+  const Case cases[] = {
+      {Route::All{}, "All", "all", "All"},
+      {Route::Inbox{}, "Inbox", inbox, "Inbox"},
+      {Route::Favourites{}, "Favourites", "favourites", "Favourites"},
+      {Route::Trash{}, "Trash", "trash", "Trash"},
+      {Route::Hidden{}, "Hidden", "hidden", "Hidden"},
+      {Route::Links{}, "Links", "links", "Links"},
+      {Route::Kind{ItemKind::Image}, "Image", "kind:image", "Kind(Image)"},
+      {Route::Kind{ItemKind::Video}, "Video", "kind:video", "Kind(Video)"},
+      {Route::Kind{ItemKind::Link}, "Links", "kind:link", "Kind(Link)"},
+      {Route::Kind{ItemKind::Text}, "Documents", "kind:text", "Kind(Text)"},
+      {Route::Kind{ItemKind::File}, "Documents", "kind:file", "Kind(Document)"},
+      // Other has a title and an element id of its own; its board stays with the documents'.
+      {Route::Kind{ItemKind::Other}, "Other", "kind:file", "Kind(Other)"},
+      {Route::Collection{trips}, "Trips \"2024\"", trips, "Collection(\"" + trips + "\")"},
+      {Route::Collection{"gone"}, "Collection", "gone", "Collection(\"gone\")"},
+      {Route::Similar{seed}, "Like \u201cCat\u201d", "similar:" + seed,
+       "Similar(\"" + seed + "\")"},
+      {Route::Similar{"gone"}, "Similar", "similar:gone", "Similar(\"gone\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.debug);
+    EXPECT_EQ(c.route.title(snapshot()), c.title);
+    EXPECT_EQ(c.route.board_key(snapshot()), c.board);
+    EXPECT_EQ(c.route.debug_text(), c.debug);
+  }
+  EXPECT_EQ(Route(Route::Collection{"a\"b\\c\n"}).debug_text(), "Collection(\"a\\\"b\\\\c\\n\")");
+}
+
+TEST_F(RouteTest, WhatEachRouteShows) {
+  const std::string inbox = std::string(*shell::inbox_id(snapshot()));
+  const std::string trips = *store_now().create_collection("Trips", std::nullopt);
+  const std::string image = seed_item(ItemKind::Image, "image");
+  const std::string note = seed_item(ItemKind::Text, "note");
+  const std::string doc = seed_item(ItemKind::File, "doc");
+  const std::string other = seed_item(ItemKind::Other, "other");
+  const std::string link = seed_item(ItemKind::Link, "link", "https://example.com/");
+  const std::string hidden = seed_item(ItemKind::Image, "hidden");
+  const std::string trashed = seed_item(ItemKind::Image, "trashed");
+  const std::string fav = seed_item(ItemKind::Video, "fav");
+  ASSERT_TRUE(store_now().move_to_collection({image}, inbox).ok());
+  ASSERT_TRUE(store_now().move_to_collection({hidden, trashed}, trips).ok());
+  ASSERT_TRUE(store_now().set_hidden({hidden}, true).ok());
+  ASSERT_TRUE(store_now().set_trashed({trashed}, true).ok());
+  ASSERT_TRUE(store_now().set_favourite({fav, hidden}, true).ok());
+
+  using Ids = std::vector<std::string>;
+  struct Case {
+    Route route;
+    Ids ids;  // newest first
+  };
+  const Case cases[] = {
+      {Route::All{}, {fav, link, other, doc, note, image}},
+      {Route::Inbox{}, {image}},
+      {Route::Favourites{}, {fav, hidden}},
+      {Route::Trash{}, {trashed}},
+      {Route::Hidden{}, {hidden}},
+      {Route::Links{}, {link}},
+      {Route::Kind{ItemKind::File}, {doc, note}},
+      {Route::Kind{ItemKind::Text}, {note}},
+      {Route::Kind{ItemKind::Other}, {other}},
+      {Route::Kind{ItemKind::Image}, {hidden, image}},
+      {Route::Collection{trips}, {hidden}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route.debug_text());
+    EXPECT_EQ(ids_for(c.route), c.ids);
+    EXPECT_EQ(shell::Shell::count_for(c.route, snapshot()), c.ids.size());
+  }
+}
+
+TEST_F(RouteTest, ALibraryWithoutAnInboxShowsNothingThere) {
+  const std::string inbox = std::string(*shell::inbox_id(snapshot()));
+  const std::string item = seed_item(ItemKind::Image, "filed");
+  ASSERT_TRUE(store_now().move_to_collection({item}, inbox).ok());
+  ASSERT_TRUE(store_now().delete_collection(inbox).ok());
+  EXPECT_FALSE(shell::inbox_id(snapshot()));
+  EXPECT_TRUE(ids_for(Route::Inbox{}).empty());
+  EXPECT_EQ(shell::Shell::count_for(Route::Inbox{}, snapshot()), 0u);
+  EXPECT_EQ(Route(Route::Inbox{}).board_key(snapshot()), "inbox");
+}
+
+TEST_F(RouteTest, SimilarListsTheClosestOthersBestFirst) {
+  const std::string seed = seed_item(ItemKind::Image, "seed");
+  const std::string close = seed_item(ItemKind::Image, "close");
+  const std::string closer = seed_item(ItemKind::Image, "closer");
+  const std::string far = seed_item(ItemKind::Image, "far");
+  const std::string bare = seed_item(ItemKind::Image, "no embedding");
+  ASSERT_TRUE(store_now().set_embedding(seed, unit(0)).ok());
+  ASSERT_TRUE(store_now().set_embedding(closer, unit(0, 0.2f)).ok());
+  ASSERT_TRUE(store_now().set_embedding(close, unit(0, 0.5f)).ok());
+  ASSERT_TRUE(store_now().set_embedding(far, unit(10)).ok());
+
+  EXPECT_EQ(ids_for(Route::Similar{seed}), (std::vector<std::string>{closer, close}));
+  EXPECT_EQ(shell::Shell::count_for(Route::Similar{seed}, snapshot()), 2u);
+  EXPECT_TRUE(ids_for(Route::Similar{bare}).empty());
+  // Membership leaves the seed out and needs an embedding.
+  const Route similar = Route::Similar{seed};
+  EXPECT_FALSE(similar.matches(*snapshot().item(seed), snapshot(), std::nullopt));
+  EXPECT_TRUE(similar.matches(*snapshot().item(far), snapshot(), std::nullopt));
+  EXPECT_FALSE(similar.matches(*snapshot().item(bare), snapshot(), std::nullopt));
+}
+
+}  // namespace

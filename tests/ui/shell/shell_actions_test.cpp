@@ -1,0 +1,305 @@
+#include <functional>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "shell_test_support.h"
+#include "ui/core/actions.h"
+
+namespace {
+
+using model::ItemKind;
+using model::JobKind;
+using shell::Overlay;
+using shell::Route;
+using Ids = std::vector<std::string>;
+
+class ShellActions : public ShellTest {
+ protected:
+  template <class F>
+  void act(kit::Window& window, F&& f) {
+    window.root<shell::Shell>()->update(app_,
+                                        [&](shell::Shell& s, shell::Shell::Cx& cx) { f(s, cx); });
+  }
+  kit::TestPlatform& platform() { return *app_.test_platform(); }
+};
+
+TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
+  const std::string link = seed_item(ItemKind::Link, "link", "https://example.com/page");
+  const std::string picture = seed_item(ItemKind::Image, "picture");
+  const std::string note = seed_item(ItemKind::Text, "note");
+  ASSERT_TRUE(seed().set_colors({{picture, {"#112233", "#445566"}}}).ok());
+  open();
+  // All, newest first: note, picture, link.
+
+  using Setup = std::function<void(shell::Shell&, shell::Shell::Cx&)>;
+  using Check = std::function<void(const shell::Shell&, kit::Window&)>;
+  struct Case {
+    std::string_view action;
+    Setup setup;
+    Check check;
+  };
+  const Setup none = [](auto&, auto&) {};
+  const Setup select_note = [&](auto& s, auto&) { s.selection = {note}; };
+  const Setup select_picture = [&](auto& s, auto&) { s.selection = {picture}; };
+  const Setup select_link = [&](auto& s, auto&) { s.selection = {link}; };
+  auto route_is = [](Route route) {
+    return [route](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.route, route); };
+  };
+  auto overlay_is = [](Overlay overlay) {
+    return [overlay](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.overlay, overlay); };
+  };
+  auto view_is = [](shell::ViewMode mode) {
+    return [mode](const shell::Shell& s, kit::Window&) {
+      EXPECT_EQ(s.view_mode, mode);
+      EXPECT_TRUE(s.overlay.is_none());
+    };
+  };
+  auto selects = [](std::string id) {
+    return [id](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.selection, Ids{id}); };
+  };
+  auto toasts = [this](std::string text) {
+    return [this, text](const shell::Shell&, kit::Window& w) { EXPECT_EQ(notice_text(w), text); };
+  };
+  const Setup menu_open = [](auto& s, auto&) { s.overlay = Overlay::MoreMenu{}; };
+  const Setup in_trash = [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); };
+
+  const Case cases[] = {
+      {"velloran::Back", [](auto& s, auto& cx) { s.navigate(Route::Favourites{}, cx); },
+       route_is(Route::All{})},
+      {"velloran::Forward",
+       [](auto& s, auto& cx) {
+         s.navigate(Route::Favourites{}, cx);
+         s.back(cx);
+       },
+       route_is(Route::Favourites{})},
+      {"velloran::GoAll", in_trash, route_is(Route::All{})},
+      {"velloran::GoInbox", none, route_is(Route::Inbox{})},
+      {"velloran::GoFavourites", none, route_is(Route::Favourites{})},
+      {"velloran::GoTrash", none, route_is(Route::Trash{})},
+      {"velloran::GoHidden", none, route_is(Route::Hidden{})},
+      {"velloran::GoLinks", none, route_is(Route::Links{})},
+      {"velloran::ViewCards",
+       [](auto& s, auto&) {
+         s.view_mode = shell::ViewMode::List;
+         s.overlay = Overlay::MoreMenu{};
+       },
+       view_is(shell::ViewMode::Cards)},
+      {"velloran::ViewList", menu_open, view_is(shell::ViewMode::List)},
+      {"velloran::ViewTimeline", menu_open, view_is(shell::ViewMode::Timeline)},
+      {"velloran::ViewCanvas", menu_open, view_is(shell::ViewMode::Canvas)},
+      {"velloran::ToggleSidebar", none,
+       [](auto& s, kit::Window&) { EXPECT_FALSE(s.sidebar_visible); }},
+      {"velloran::ToggleInfo", none, [](auto& s, kit::Window&) { EXPECT_TRUE(s.info_visible); }},
+      {"velloran::ToggleAppearance", none,
+       [this](auto&, kit::Window&) {
+         app_.advance_clock(kit::milliseconds(shell::kAppearanceMs + 20));
+         EXPECT_EQ(app_.global<theme::Theme>(), theme::Theme::light());
+       }},
+      {"velloran::TogglePreview", select_note,
+       [&](auto& s, kit::Window&) { EXPECT_EQ(s.preview, note); }},
+      {"velloran::Open", select_note, [&](auto& s, kit::Window&) { EXPECT_EQ(s.preview, note); }},
+      {"velloran::Cancel", select_note,
+       [](auto& s, kit::Window&) { EXPECT_TRUE(s.selection.empty()); }},
+      {"velloran::MoveLeft", select_picture, selects(note)},
+      {"velloran::MoveRight", select_picture, selects(link)},
+      {"velloran::MoveUp", select_picture, selects(note)},
+      {"velloran::MoveDown", select_picture, selects(link)},
+      {"velloran::SelectAll", none,
+       [&](auto& s, kit::Window&) {
+         EXPECT_EQ(s.selection, (Ids{note, picture, link}));
+       }},
+      {"velloran::DeselectAll", select_note,
+       [](auto& s, kit::Window&) { EXPECT_TRUE(s.selection.empty()); }},
+      {"velloran::ToggleFavourite", select_note,
+       [&](auto&, kit::Window&) { EXPECT_TRUE(lib().item(note)->favourite); }},
+      {"velloran::Hide", select_note,
+       [&](auto& s, kit::Window&) {
+         EXPECT_TRUE(lib().item(note)->hiddenAt);
+         EXPECT_TRUE(s.selection.empty());
+       }},
+      {"velloran::Delete", select_note,
+       [&](auto&, kit::Window&) { EXPECT_FALSE(lib().item(note)->live()); }},
+      {"velloran::EmptyTrash", none, toasts("The Trash is already empty")},
+      {"velloran::RenameItem", select_note,
+       [&](auto& s, kit::Window&) {
+         ASSERT_TRUE(s.rename);
+         EXPECT_EQ(s.rename->target, shell::RenameTarget{shell::RenameTarget::Item{note}});
+       }},
+      {"velloran::EditNote", select_note,
+       [&](auto& s, kit::Window&) {
+         ASSERT_TRUE(s.note_editor);
+         EXPECT_EQ(s.note_editor->item, note);
+       }},
+      {"velloran::MoveToCollection", select_note,
+       [&](auto& s, kit::Window&) {
+         EXPECT_EQ(s.overlay, Overlay{Overlay::Picker{}});
+         ASSERT_TRUE(s.picker);
+         EXPECT_EQ(s.picker->ids, Ids{note});
+       }},
+      {"velloran::NewCollection", none,
+       [&](auto& s, kit::Window&) {
+         ASSERT_TRUE(s.rename);
+         const auto& target = std::get<shell::RenameTarget::Collection>(s.rename->target.value);
+         EXPECT_EQ(lib().collection(target.id)->name, "Untitled Collection");
+       }},
+      {"velloran::NewNote", none,
+       [&](auto& s, kit::Window&) {
+         ASSERT_TRUE(s.note_editor);
+         EXPECT_EQ(lib().item(s.note_editor->item)->kind, ItemKind::Text);
+         EXPECT_EQ(s.selection, Ids{s.note_editor->item});
+       }},
+      {"velloran::PasteItems",
+       [this](auto&, auto&) {
+         platform().clipboard = {};
+         platform().clipboard.entries = {kit::ClipboardEntry::of_text("pasted words")};
+       },
+       [&](auto&, kit::Window&) { EXPECT_EQ(lib().items()[0]->note, "pasted words"); }},
+      {"velloran::ImportFiles", none,
+       [this](auto&, kit::Window&) {
+         ASSERT_FALSE(platform().path_prompts.empty());
+         EXPECT_EQ(platform().path_prompts.back().options.button, "Add to Library");
+       }},
+      {"velloran::ImportOrlith", none,
+       [this](auto&, kit::Window&) {
+         ASSERT_FALSE(platform().path_prompts.empty());
+         EXPECT_EQ(platform().path_prompts.back().options.button, "Import This Orlith Library");
+       }},
+      {"velloran::CaptureScreenshot", none,
+       [this](auto&, kit::Window&) { EXPECT_EQ(runner_->count(JobKind::Screenshot), 1u); }},
+      {"velloran::CopyItems", select_link, toasts("Copied the Link")},
+      {"velloran::CopyPath", select_link, toasts("No Files to Copy")},
+      {"velloran::CopyColour", select_picture,
+       [this](auto&, kit::Window& w) {
+         EXPECT_EQ(platform().clipboard_writes.back().text, "#112233");
+         EXPECT_EQ(notice_text(w), "Copied #112233");
+       }},
+      {"velloran::OpenSource", select_link,
+       [this](auto&, kit::Window&) {
+         EXPECT_EQ(platform().opened_urls.back(), "https://example.com/page");
+       }},
+      {"velloran::RevealInFinder", select_link, toasts("No Files to Reveal")},
+      {"velloran::Undo",
+       [&](auto& s, auto& cx) {
+         s.library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+           m.trash({link}, mcx);
+         });
+       },
+       [&](auto&, kit::Window&) { EXPECT_TRUE(lib().item(link)->live()); }},
+      {"velloran::Search", none, overlay_is(Overlay::Launcher{})},
+      {"velloran::OpenSettings", none, overlay_is(Overlay::Settings{0})},
+      {"velloran::ShowShortcuts", none, overlay_is(Overlay::Shortcuts{})},
+      {"velloran::ZoomIn", none,
+       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.canvas.zoom, 1.2f); }},
+      {"velloran::ZoomOut", none,
+       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.canvas.zoom, 0.8333333f); }},
+      {"velloran::ZoomFit", [](auto& s, auto&) { s.canvas.zoom = 2; },
+       [](auto& s, kit::Window&) { EXPECT_EQ(s.canvas.zoom, 1); }},
+      {"velloran::CloseWindow", none, [](auto&, kit::Window& w) { EXPECT_FALSE(w.is_visible()); }},
+  };
+
+  // One case for each window action.
+  std::map<std::string_view, int> seen;
+  for (const Case& c : cases) ++seen[c.action];
+  lib::for_each_action([&]<class A>() {
+    if (!lib::kIsApplicationAction<A>) EXPECT_EQ(seen[A::kName], 1) << A::kName;
+  });
+  EXPECT_EQ(std::size(cases), lib::kActionCount - 2);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    kit::Window& window = another_window();
+    act(window, c.setup);
+    app_.run_until_idle();
+    auto action = lib::build_action(c.action, {});
+    ASSERT_TRUE(action.ok());
+    EXPECT_TRUE(window.dispatch_action(**action));
+    app_.run_until_idle();
+    c.check(shell(window), window);
+    if (window.is_visible()) window.close();
+    app_.run_until_idle();
+  }
+}
+
+TEST_F(ShellActions, MoveToCollectionWithNothingSelectedOnlySaysSo) {
+  kit::Window& window = open_window();
+  window.dispatch_action(lib::MoveToCollection{});
+  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_FALSE(shell(window).picker);
+  EXPECT_EQ(notice_text(window), "Nothing selected");
+}
+
+TEST_F(ShellActions, ZoomStaysBetweenItsLimits) {
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  for (int i = 0; i < 5; ++i) window.dispatch_action(lib::ZoomIn{});
+  EXPECT_NEAR(s.canvas.zoom, 2.48832f, 1e-5f);
+  window.dispatch_action(lib::ZoomIn{});
+  EXPECT_NEAR(s.canvas.zoom, 2.985984f, 1e-5f);
+  window.dispatch_action(lib::ZoomIn{});
+  EXPECT_EQ(s.canvas.zoom, canvas::kMaxZoom);
+  for (int i = 0; i < 20; ++i) window.dispatch_action(lib::ZoomOut{});
+  EXPECT_EQ(s.canvas.zoom, canvas::kMinZoom);
+}
+
+TEST_F(ShellActions, AFocusedTextInputTakesUndoSelectAllAndPaste) {
+  const std::string note = seed_item(ItemKind::Text, "note");
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  act(window, [&](auto& s, auto& cx) {
+    s.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{note}}, window, cx);
+  });
+  window.draw_frame();
+  ASSERT_TRUE(s.editing(window));
+  window.dispatch_action(lib::SelectAll{});
+  EXPECT_TRUE(s.selection.empty());
+  const auto& input = s.rename->input.read(app_);
+  EXPECT_EQ(input.selected_text(), "note");
+
+  app_.test_platform()->clipboard = {};
+  app_.test_platform()->clipboard.entries = {kit::ClipboardEntry::of_text("typed")};
+  window.dispatch_action(lib::PasteItems{});
+  EXPECT_EQ(input.value(), "typed");
+  EXPECT_EQ(lib().size(), 1u);
+  window.dispatch_action(lib::Undo{});
+  EXPECT_EQ(input.value(), "note");
+
+  // Escape discards the rename, and the window takes its keys back.
+  window.dispatch_action(lib::Cancel{});
+  EXPECT_FALSE(s.rename);
+  EXPECT_FALSE(s.editing(window));
+  EXPECT_EQ(lib().item(note)->title, "note");
+}
+
+TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
+  const std::string note = seed_item(ItemKind::Text, "note");
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {note};
+    s.info_visible = true;
+    s.open_selected(cx);
+    s.open_settings(0, cx);
+    s.begin_tags(note, window, cx);
+    s.begin_note(note, window, cx);
+    s.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{note}}, window, cx);
+  });
+  window.draw_frame();
+  const std::function<bool()> steps[] = {
+      [&] { return !s.rename && s.note_editor; },
+      [&] { return !s.note_editor && s.tag_editor; },
+      [&] { return !s.tag_editor && !s.overlay.is_none(); },
+      [&] { return s.overlay.is_none() && s.preview; },
+      [&] { return !s.preview && s.info_visible; },
+      [&] { return !s.info_visible && !s.selection.empty(); },
+      [&] { return s.selection.empty(); },
+      [&] { return s.selection.empty(); },  // nothing left: nothing changes
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    window.dispatch_action(lib::Cancel{});
+    window.draw_frame();
+    EXPECT_TRUE(steps[i]()) << "escape " << i + 1;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "shell_test_support.h"
+#include "ui/core/actions.h"
+
+namespace {
+
+using model::ItemKind;
+using shell::Route;
+
+class ShellRoutes : public ShellTest {
+ protected:
+  template <class F>
+  void act(kit::Window& window, F&& f) {
+    window.root<shell::Shell>()->update(app_,
+                                        [&](shell::Shell& s, shell::Shell::Cx& cx) { f(s, cx); });
+  }
+};
+
+TEST_F(ShellRoutes, BackAndForwardFollowTheHistory) {
+  const std::string a = seed_item(ItemKind::Image, "A");
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  EXPECT_EQ(s.history, std::vector<Route>{Route::All{}});
+  EXPECT_TRUE(s.back_dimmed());
+
+  struct Step {
+    const char* what;
+    std::function<void(shell::Shell&, shell::Shell::Cx&)> run;
+    Route route;
+    std::vector<Route> history;
+    size_t pos;
+  };
+  const Route all = Route::All{}, fav = Route::Favourites{}, trash = Route::Trash{},
+              links = Route::Links{};
+  const Step steps[] = {
+      {"navigate",
+       [](auto& s, auto& cx) { s.navigate(Route::Favourites{}, cx); },
+       fav,
+       {all, fav},
+       1},
+      {"navigate again",
+       [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); },
+       trash,
+       {all, fav, trash},
+       2},
+      {"the same route keeps the history",
+       [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); },
+       trash,
+       {all, fav, trash},
+       2},
+      {"back", [](auto& s, auto& cx) { s.back(cx); }, fav, {all, fav, trash}, 1},
+      {"back", [](auto& s, auto& cx) { s.back(cx); }, all, {all, fav, trash}, 0},
+      {"back at the start stays", [](auto& s, auto& cx) { s.back(cx); }, all, {all, fav, trash}, 0},
+      {"forward", [](auto& s, auto& cx) { s.forward(cx); }, fav, {all, fav, trash}, 1},
+      {"navigating drops the forward entries",
+       [](auto& s, auto& cx) { s.navigate(Route::Links{}, cx); },
+       links,
+       {all, fav, links},
+       2},
+      {"forward at the end stays",
+       [](auto& s, auto& cx) { s.forward(cx); },
+       links,
+       {all, fav, links},
+       2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    act(window, step.run);
+    EXPECT_EQ(s.route, step.route);
+    EXPECT_EQ(s.history, step.history);
+    EXPECT_EQ(s.history_pos, step.pos);
+    EXPECT_EQ(s.back_dimmed(), step.pos == 0);
+  }
+
+  // Back with the preview open only closes the preview; at the first place the button is
+  // bright while a preview is open.
+  act(window, [&](auto& s, auto& cx) {
+    s.navigate(Route::All{}, cx);
+    s.back(cx);
+    s.back(cx);
+    s.back(cx);
+    s.selection = {a};
+    s.open_selected(cx);
+  });
+  ASSERT_EQ(s.history_pos, 0u);
+  ASSERT_EQ(s.preview, a);
+  EXPECT_FALSE(s.back_dimmed());
+  window.dispatch_action(lib::Back{});
+  EXPECT_FALSE(s.preview);
+  EXPECT_EQ(s.history_pos, 0u);
+  EXPECT_TRUE(s.back_dimmed());
+}
+
+TEST_F(ShellRoutes, NavigatingClearsTheWindowsViewOfTheOldRoute) {
+  const std::string a = seed_item(ItemKind::Image, "A");
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {a};
+    s.preview = a;
+    s.overlay = shell::Overlay::MoreMenu{};
+    s.canvas.zoom = 2;
+    s.navigate(Route::All{}, cx);
+  });
+  // The same route: only the overlay and the preview close.
+  EXPECT_EQ(s.selection, std::vector<std::string>{a});
+  EXPECT_FALSE(s.preview);
+  EXPECT_TRUE(s.overlay.is_none());
+  EXPECT_EQ(s.canvas.zoom, 2);
+
+  act(window, [&](auto& s, auto& cx) {
+    s.preview = a;
+    s.navigate(Route::Hidden{}, cx);
+  });
+  EXPECT_TRUE(s.selection.empty());
+  EXPECT_FALSE(s.preview);
+  EXPECT_EQ(s.canvas.zoom, 1);
+}
+
+TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {
+  const std::string shown = seed_item(ItemKind::Image, "shown");
+  const std::string hidden = seed_item(ItemKind::Image, "hidden");
+  const std::string trashed = seed_item(ItemKind::Link, "trashed");
+  const std::string trips = *store_now().create_collection("Trips", std::nullopt);
+  const std::string gone = *store_now().create_collection("Gone", std::nullopt);
+  ASSERT_TRUE(store_now().delete_collection(gone).ok());
+  ASSERT_TRUE(store_now().set_hidden({hidden}, true).ok());
+  ASSERT_TRUE(store_now().set_trashed({trashed}, true).ok());
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  auto reveal_item = [&](const std::string& id) {
+    shell::reveal_in_library_window(window, {shell::RevealTarget::Item{id}}, app_);
+  };
+
+  struct Case {
+    std::string id;
+    Route route;
+  };
+  const Case cases[] = {
+      {hidden, Route::Hidden{}},
+      {trashed, Route::Trash{}},
+      {shown, Route::All{}},
+      {shown, Route::All{}},  // already shown: the route stays
+  };
+  for (const Case& c : cases) {
+    reveal_item(c.id);
+    EXPECT_EQ(s.route, c.route);
+    EXPECT_EQ(s.selection, std::vector<std::string>{c.id});
+    EXPECT_EQ(s.preview, c.id);
+  }
+  EXPECT_EQ(s.history.size(), 4u);
+  EXPECT_TRUE(window.is_focused(s.focus.id()));
+
+  // Unknown items and deleted collections change nothing.
+  reveal_item("nothing");
+  shell::reveal_in_library_window(window, {shell::RevealTarget::Collection{gone}}, app_);
+  EXPECT_EQ(s.route, Route::All{});
+  EXPECT_EQ(s.preview, shown);
+  shell::reveal_in_library_window(window, {shell::RevealTarget::Collection{trips}}, app_);
+  EXPECT_EQ(s.route, Route::Collection{trips});
+}
+
+}  // namespace

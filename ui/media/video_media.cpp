@@ -1,0 +1,24 @@
+#include "ui/media/video_media.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "library/video.h"
+
+namespace playback {
+
+std::optional<VideoSource> video_media(const model::Item& item) {
+  if (item.kind == model::ItemKind::Video && item.path) {
+    const std::filesystem::path path = *item.path;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return VideoSource{VideoSource::File{path.string()}};
+  }
+  const bool may_play = item.kind == model::ItemKind::Video || item.kind == model::ItemKind::Link;
+  if (may_play && item.sourceURL &&
+      video::classify(*item.sourceURL) != video::VideoKind::NotVideo) {
+    return VideoSource{VideoSource::Url{*item.sourceURL}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace playback

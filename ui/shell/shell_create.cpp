@@ -1,0 +1,185 @@
+// The library window's construction and the operations on its state as a whole: Escape, the
+// appearance switch, the preview's retarget and revealing things from outside the window.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "kit/window.h"
+#include "ui/core/lib_start.h"
+#include "ui/intel/intel.h"
+#include "ui/shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+// The masked API key field shows the key's prefix as its placeholder.
+constexpr const char* kApiKeyPlaceholder = "sk-ant-\u2026";
+
+// The smoothstep of the appearance switch.
+float smoothstep(float p) {
+  return p * p * (3 - 2 * p);
+}
+
+}  // namespace
+
+const theme::Theme& current_theme(const kit::App& app) {
+  static const theme::Theme fallback = theme::Theme::dark();
+  if (auto* t = app.try_global<theme::Theme>()) return *t;
+  return fallback;
+}
+
+kit::TextInputAppearance input_appearance(const theme::Theme& theme) {
+  kit::TextInputAppearance a;
+  a.text = theme.color(12);
+  a.placeholder = theme.color(14);
+  a.faint = theme.color(15);
+  a.selection = theme.text_selection();
+  a.accent = theme.caret();
+  return a;
+}
+
+kit::Entity<kit::TextInput> text_input(kit::App& app, const std::string& initial,
+                                       const std::string& placeholder) {
+  const kit::TextInputAppearance colours = input_appearance(current_theme(app));
+  return app.new_entity<kit::TextInput>([&](kit::Context<kit::TextInput>& cx) {
+    kit::TextInput input(cx);
+    input.placeholder(placeholder).appearance(colours).initial_text(initial);
+    return input;
+  });
+}
+
+std::string_view settings_page_name(uint8_t page) {
+  static constexpr std::string_view kNames[kSettingsPageCount] = {
+      "General",      "Browser", "Collect + Find", "Shortcuts",
+      "Intelligence", "Library", "Support",        "About"};
+  return page < kSettingsPageCount ? kNames[page] : kNames[0];
+}
+
+float Slide::value(kit::Instant now, double duration_ms) const {
+  if (!start) return to;
+  const double p = std::clamp(kit::to_milliseconds(now - *start) / duration_ms, 0.0, 1.0);
+  const auto eased = static_cast<float>(1 - std::pow(1 - p, 5));
+  return from + (to - from) * eased;
+}
+
+Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window& window, Cx& cx) {
+  Shell shell;
+  shell.library_model = entity;
+  shell.subscriptions.push_back(cx.observe(
+      entity, [](Shell&, const kit::Entity<model::LibraryModel>&, Cx& cx) { cx.notify(); }));
+  shell.subscriptions.push_back(cx.template subscribe<model::ModelEvent>(
+      entity, [](Shell& self, const kit::Entity<model::LibraryModel>&,
+                 const model::ModelEvent& event, Cx& cx) { self.on_model_event(event, cx); }));
+  if (auto* handle = cx.app().template try_global<intel::IntelHandle>()) {
+    shell.subscriptions.push_back(cx.observe(
+        handle->intel, [](Shell&, const kit::Entity<intel::Intel>&, Cx& cx) { cx.notify(); }));
+  }
+  // A theme set from elsewhere (the settings sheet) redraws the window too.
+  shell.subscriptions.push_back(
+      cx.template observe_global<theme::Theme>([](Shell&, Cx& cx) { cx.notify(); }));
+  // The window's drag destination: drops from other applications and the file manager.
+  shell.drag_observer_ = window.observe_external_drags(
+      [weak = cx.weak_entity()](const kit::ExternalDragEvent& event, kit::Window&, kit::App& app) {
+        weak.update(app, [&](Shell& self, Cx& cx) { self.external_drag(event, cx); });
+      });
+
+  shell.api_key_input = text_input(cx.app(), "", kApiKeyPlaceholder);
+  shell.api_key_input.update(cx.app(),
+                             [](kit::TextInput& input, kit::Context<kit::TextInput>& icx) {
+                               input.set_masked(true, icx);
+                             });
+  shell.appearance_target = current_theme(cx.app());
+
+  if (const std::optional<std::string> demo = lib::demo_value()) {
+    shell.apply_demo(*demo, window, cx);
+  }
+  return shell;
+}
+
+const model::LibraryPtr& Shell::library(const kit::App& app) const {
+  return library_model.read(app).library();
+}
+
+bool Shell::editing(const kit::Window& window) const {
+  const kit::App& app = window.app();
+  auto focused = [&](const kit::Entity<kit::TextInput>& input) {
+    return input && input.read(app).focus_handle().is_focused(window);
+  };
+  if (rename && focused(rename->input)) return true;
+  if (note_editor && focused(note_editor->input)) return true;
+  if (tag_editor && focused(tag_editor->input)) return true;
+  if (launcher && focused(launcher->read(app).input())) return true;
+  return picker && focused(picker->input);
+}
+
+void Shell::cancel(kit::Window& window, Cx& cx) {
+  if (rename) {
+    rename.reset();
+    focus.focus(window);
+  } else if (note_editor) {
+    commit_note(window, cx);
+  } else if (tag_editor) {
+    tag_editor.reset();
+    focus.focus(window);
+  } else if (!overlay.is_none()) {
+    close_overlay(window, cx);
+  } else if (preview) {
+    close_preview(true, cx);
+  } else if (info_visible) {
+    info_visible = false;
+  } else {
+    selection.clear();
+  }
+  cx.notify();
+}
+
+void Shell::toggle_appearance(Cx& cx) {
+  kit::App& app = cx.app();
+  const theme::Theme from = current_theme(app);
+  const theme::Theme target = from.is_light ? theme::Theme::dark() : theme::Theme::light();
+  const uint64_t gen = ++appearance_gen;
+  if (!animations_on()) {
+    app.set_global(target);
+    app.refresh_windows();
+    return;
+  }
+  appearance_target = target;
+  const kit::Instant began = app.now();
+  cx.spawn([from, target, gen, began](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
+      for (bool going = true; going;) {
+        co_await app.timer(kit::milliseconds(kAppearanceStepMs));
+        going = false;
+        weak.update(app, [&](Shell& self, Cx&) {
+          if (self.appearance_gen != gen) return;
+          const double elapsed = kit::to_milliseconds(app.now() - began);
+          const auto p = static_cast<float>(std::clamp(elapsed / kAppearanceMs, 0.0, 1.0));
+          app.set_global(theme::Theme::mix(from, target, smoothstep(p)));
+          app.refresh_windows();
+          going = p < 1;
+        });
+      }
+    }).detach();
+}
+
+void Shell::retarget_preview(const std::string& id, Cx& cx) {
+  if (preview) preview = id;
+  selection = {id};
+  cx.notify();
+}
+
+kit::Entity<Shell> new_shell(kit::App& app, kit::Window& window,
+                             const kit::Entity<model::LibraryModel>& model) {
+  return app.new_entity<Shell>([&](Shell::Cx& cx) { return Shell::create(model, window, cx); });
+}
+
+void reveal_in_library_window(kit::Window& window, const RevealTarget& target, kit::App& app) {
+  const auto root = window.root<Shell>();
+  if (!root) return;
+  root->update(app, [&](Shell& shell, Shell::Cx& cx) {
+    shell.reveal(target, cx);
+    shell.focus.focus(window);
+  });
+}
+
+}  // namespace shell

@@ -1,0 +1,75 @@
+// The window's notices: showing a toast, its timed leaving guarded by the generation counter,
+// the Undo button, and the model's events (notices and selections) as every window takes them.
+#include <utility>
+#include <variant>
+
+#include "ui/shell/shell.h"
+
+namespace shell {
+
+void Shell::toast(std::string text, bool undo, Cx& cx) {
+  const uint64_t gen = ++toast_gen;
+  toast_text = std::move(text);
+  toast_undo = undo;
+  toast_phase = ToastPhase::Shown;
+  cx.notify();
+  const double hold = undo ? kUndoToastMs : kToastMs;
+  cx.spawn([gen, hold](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
+      co_await app.timer(kit::milliseconds(hold));
+      bool leaving = false;
+      weak.update(app, [&](Shell& self, Cx& cx) {
+        if (self.toast_gen != gen) return;  // a newer toast took over
+        if (self.toast_phase != ToastPhase::Hidden && self.animations_on()) {
+          self.toast_phase = ToastPhase::Leaving;
+          leaving = true;
+        } else {
+          self.toast_phase = ToastPhase::Hidden;
+          self.toast_text.clear();
+        }
+        cx.notify();
+      });
+      if (!leaving) co_return;
+      co_await app.timer(kit::milliseconds(kToastLeaveMs));
+      weak.update(app, [&](Shell& self, Cx& cx) {
+        if (self.toast_gen != gen) return;
+        self.toast_phase = ToastPhase::Hidden;
+        self.toast_text.clear();
+        cx.notify();
+      });
+    }).detach();
+}
+
+void Shell::undo_from_toast(Cx& cx) {
+  toast_phase = ToastPhase::Hidden;
+  toast_text.clear();
+  cx.notify();
+  library_model.update(cx.app(),
+                       [](model::LibraryModel& m, model::ModelContext& mcx) { m.undo(mcx); });
+}
+
+std::optional<ShownNotice> Shell::shown_notice(const kit::App& app) const {
+  if (const std::optional<std::string>& busy = library_model.read(app).status()) {
+    return ShownNotice{*busy, false, true};
+  }
+  if (toast_phase == ToastPhase::Hidden) return std::nullopt;
+  return ShownNotice{toast_text, toast_undo, false};
+}
+
+void Shell::on_model_event(const model::ModelEvent& event, Cx& cx) {
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, model::ModelEvent::Toast>) {
+          toast(e.text, false, cx);
+        } else if constexpr (std::is_same_v<E, model::ModelEvent::UndoToast>) {
+          toast(e.text, true, cx);
+        } else {
+          selection = e.ids;
+          close_preview(false, cx);
+          cx.notify();
+        }
+      },
+      event.value);
+}
+
+}  // namespace shell

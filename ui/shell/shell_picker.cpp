@@ -1,0 +1,119 @@
+// The collection picker (filing items into a collection chosen by typing) and New Collection.
+#include <algorithm>
+
+#include "kit/window.h"
+#include "library/util/unicode.h"
+#include "ui/shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+constexpr const char* kPickerPlaceholder = "Type a collection";
+constexpr const char* kNewCollectionName = "Untitled Collection";
+
+// The collection tree below `parent`, depth first; with a query only the matching collections,
+// flat.
+void walk(const model::Library& library, std::optional<std::string_view> parent, size_t depth,
+          const std::string& query, std::vector<PickerRow>& rows) {
+  for (const model::Collection* c : library.children(parent)) {
+    if (query.empty()) {
+      rows.push_back({c->id, c->name, depth});
+    } else if (util::unicode::to_lower(c->name).find(query) != std::string::npos) {
+      rows.push_back({c->id, c->name, 0});
+    }
+    walk(library, c->id, depth + 1, query, rows);
+  }
+}
+
+}  // namespace
+
+void Shell::open_picker(std::vector<std::string> ids, kit::Window& window, Cx& cx) {
+  if (ids.empty()) {
+    toast("Nothing selected", false, cx);
+    return;
+  }
+  auto input = text_input(cx.app(), "", kPickerPlaceholder);
+  auto subscription = cx.template subscribe<kit::TextInputEvent>(
+      input, [id = window.id()](Shell& self, const kit::Entity<kit::TextInput>&,
+                                const kit::TextInputEvent& event, Cx& cx) {
+        if (kit::Window* w = cx.app().window(id)) self.on_picker_input(event, *w, cx);
+      });
+  input.read(cx.app()).focus(window);
+  picker = PickerState{std::move(ids), std::move(input), std::move(subscription), 0};
+  overlay = Overlay::Picker{};
+  cx.notify();
+}
+
+void Shell::on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx) {
+  if (event.kind == kit::TextInputEvent::Kind::Enter) {
+    pick(false, 0, window, cx);
+  } else if (event.kind == kit::TextInputEvent::Kind::Change && picker) {
+    picker->cursor = 0;
+    cx.notify();
+  }
+}
+
+std::vector<PickerRow> Shell::picker_choices(std::string_view query,
+                                             const model::Library& library) {
+  const std::string typed = util::unicode::trim(query);
+  const std::string q = util::unicode::to_lower(typed);
+  std::vector<PickerRow> rows;
+  if (const model::Collection* inbox = library.inbox()) {
+    if (std::string_view("inbox").find(q) != std::string_view::npos) {
+      rows.push_back({inbox->id, "Inbox", 0});
+    }
+  }
+  walk(library, std::nullopt, 0, q, rows);
+  const bool exact = std::any_of(rows.begin(), rows.end(), [&](const PickerRow& row) {
+    return util::unicode::to_lower(row.name) == q;
+  });
+  if (!exact && !q.empty()) rows.push_back({"", typed, 0});
+  return rows;
+}
+
+void Shell::move_list_cursor(int step, Cx& cx) {
+  if (picker) {
+    const std::string query = picker->input.read(cx.app()).value();
+    const size_t count = picker_choices(query, *library(cx.app())).size();
+    const long long last = count == 0 ? 0 : static_cast<long long>(count) - 1;
+    picker->cursor = static_cast<size_t>(
+        std::clamp<long long>(static_cast<long long>(picker->cursor) + step, 0, last));
+  }
+  cx.notify();
+}
+
+void Shell::pick(bool use_row, size_t row, kit::Window& window, Cx& cx) {
+  if (!picker) return;
+  const std::string query = picker->input.read(cx.app()).value();
+  const std::vector<std::string> ids = picker->ids;
+  const std::vector<PickerRow> rows = picker_choices(query, *library(cx.app()));
+  const size_t chosen = use_row ? row : picker->cursor;
+  if (chosen >= rows.size()) return;
+  std::optional<std::string> into = rows[chosen].id;
+  if (into->empty()) {
+    into = library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+      return m.create_collection(rows[chosen].name, std::nullopt, mcx);
+    });
+  }
+  if (into) {
+    library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+      m.move_items(ids, *into, mcx);
+    });
+  }
+  close_overlay(window, cx);
+}
+
+void Shell::new_collection(const std::optional<std::string>& parent, kit::Window& window, Cx& cx) {
+  const std::optional<std::string> id =
+      library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+        return m.create_collection(kNewCollectionName, parent, mcx);
+      });
+  if (parent) collapsed.erase(*parent);
+  if (!sidebar_visible) set_sidebar_visible(true, cx);
+  overlay = Overlay::None{};
+  if (id) begin_rename(RenameTarget{RenameTarget::Collection{*id}}, window, cx);
+  cx.notify();
+}
+
+}  // namespace shell

@@ -1,0 +1,99 @@
+// The window's routes: the items of a route, going to a route with back and forward history,
+// and showing a given item or collection.
+#include "ui/intel/similar.h"
+#include "ui/shell/shell.h"
+
+namespace shell {
+
+std::vector<model::ItemPtr> Shell::items_for(const Route& route, const model::Library& library) {
+  std::vector<model::ItemPtr> items;
+  if (const auto* similar = route.get<Route::Similar>()) {
+    for (const auto& [id, score] : intel::similar(library, similar->id)) {
+      if (model::ItemPtr item = library.entry(id)) items.push_back(std::move(item));
+    }
+    return items;
+  }
+  const std::optional<std::string_view> inbox = inbox_id(library);
+  for (const model::ItemPtr& item : library.items()) {
+    if (route.matches(*item, library, inbox)) items.push_back(item);
+  }
+  return items;
+}
+
+size_t Shell::count_for(const Route& route, const model::Library& library) {
+  if (const auto* similar = route.get<Route::Similar>()) {
+    return intel::similar(library, similar->id).size();
+  }
+  const std::optional<std::string_view> inbox = inbox_id(library);
+  size_t count = 0;
+  for (const model::ItemPtr& item : library.items()) {
+    if (route.matches(*item, library, inbox)) ++count;
+  }
+  return count;
+}
+
+void Shell::navigate(const Route& to, Cx& cx) {
+  overlay = Overlay::None{};
+  if (to == route) {
+    close_preview(false, cx);
+    cx.notify();
+    return;
+  }
+  history.resize(history_pos + 1);
+  history.push_back(to);
+  history_pos = history.size() - 1;
+  route = to;
+  selection.clear();
+  close_preview(false, cx);
+  canvas.reset();
+  cx.notify();
+}
+
+void Shell::back(Cx& cx) {
+  if (preview) {
+    close_preview(false, cx);
+    cx.notify();
+    return;
+  }
+  if (history_pos == 0) return;
+  --history_pos;
+  route = history[history_pos];
+  selection.clear();
+  canvas.reset();
+  cx.notify();
+}
+
+void Shell::forward(Cx& cx) {
+  if (history_pos + 1 >= history.size()) return;
+  ++history_pos;
+  route = history[history_pos];
+  selection.clear();
+  canvas.reset();
+  cx.notify();
+}
+
+void Shell::reveal(const RevealTarget& target, Cx& cx) {
+  const model::LibraryPtr lib = library(cx.app());
+  if (const auto* collection = std::get_if<RevealTarget::Collection>(&target.value)) {
+    const model::Collection* c = lib->collection(collection->id);
+    if (c && c->live()) navigate(Route::Collection{collection->id}, cx);
+    return;
+  }
+  const std::string& id = std::get<RevealTarget::Item>(target.value).id;
+  const model::Item* item = lib->item(id);
+  if (!item) return;
+  if (!route.matches(*item, *lib, inbox_id(*lib))) {
+    if (!item->live()) {
+      navigate(Route::Trash{}, cx);
+    } else if (item->hiddenAt) {
+      navigate(Route::Hidden{}, cx);
+    } else {
+      navigate(Route::All{}, cx);
+    }
+  }
+  selection = {id};
+  open_preview(id, false, cx);
+  cx.notify();
+}
+
+}  // namespace shell

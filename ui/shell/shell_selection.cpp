@@ -1,0 +1,169 @@
+// The window's selection and preview: clicks on items, opening, stepping and closing the
+// preview, the arrow keys, and the overlay slot's launcher and closing.
+#include <algorithm>
+
+#include "kit/window.h"
+#include "ui/shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+enum Direction : int { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
+
+std::vector<std::string> ids_of(const std::vector<model::ItemPtr>& items) {
+  std::vector<std::string> ids;
+  ids.reserve(items.size());
+  for (const model::ItemPtr& item : items) ids.push_back(item->id);
+  return ids;
+}
+
+std::optional<size_t> position_of(const std::vector<std::string>& ids, const std::string& id) {
+  const auto it = std::find(ids.begin(), ids.end(), id);
+  if (it == ids.end()) return std::nullopt;
+  return static_cast<size_t>(it - ids.begin());
+}
+
+bool contains(const std::vector<std::string>& ids, const std::string& id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+}  // namespace
+
+std::vector<std::string> Shell::targets() const {
+  if (!selection.empty()) return selection;
+  if (preview) return {*preview};
+  return {};
+}
+
+std::optional<std::string> Shell::current_item() const {
+  if (preview) return preview;
+  if (!selection.empty()) return selection.back();
+  return std::nullopt;
+}
+
+void Shell::click_item(const std::string& id, int click_count, const kit::Modifiers& mods,
+                       kit::Window&, Cx& cx) {
+  pending_click.reset();
+  if (click_count >= 2) {
+    if (!contains(selection, id)) selection = {id};
+    open_preview(id, true, cx);
+    cx.notify();
+    return;
+  }
+  if (mods.command()) {
+    if (std::erase(selection, id) == 0) selection.push_back(id);
+  } else if (mods.shift) {
+    const std::vector<std::string> ids = ids_of(items_for(route, *library(cx.app())));
+    size_t anchor = 0;
+    if (!selection.empty()) anchor = position_of(ids, selection.back()).value_or(0);
+    const size_t clicked = position_of(ids, id).value_or(anchor);
+    for (size_t i = std::min(anchor, clicked); i <= std::max(anchor, clicked) && i < ids.size();
+         ++i) {
+      if (!contains(selection, ids[i])) selection.push_back(ids[i]);
+    }
+  } else if (contains(selection, id) && selection.size() > 1) {
+    pending_click = id;
+  } else {
+    selection = {id};
+  }
+  if (preview) open_preview(id, false, cx);
+  cx.notify();
+}
+
+void Shell::release_item(const std::string& id, Cx& cx) {
+  if (pending_click != id) return;
+  pending_click.reset();
+  selection = {id};
+  cx.notify();
+}
+
+void Shell::open_preview(const std::string& id, bool, Cx&) {
+  // The morph from the tile joins when the views lay tiles out; until then the preview opens
+  // in place.
+  preview_fx.reset();
+  preview = id;
+}
+
+void Shell::close_preview(bool, Cx&) {
+  if (!preview) return;
+  preview_fx.reset();
+  preview.reset();
+}
+
+void Shell::open_selected(Cx& cx) {
+  if (preview || selection.empty()) return;
+  open_preview(selection.back(), true, cx);
+  cx.notify();
+}
+
+bool Shell::step_preview(int step, Cx& cx) {
+  const std::vector<std::string> ids = ids_of(items_for(route, *library(cx.app())));
+  if (ids.empty()) return false;
+  size_t next = 0;
+  const std::optional<std::string> current = preview ? preview : current_item();
+  if (const std::optional<size_t> at = current ? position_of(ids, *current) : std::nullopt) {
+    const auto moved = static_cast<long long>(*at) + step;
+    if (moved < 0 || moved >= static_cast<long long>(ids.size())) return false;
+    next = static_cast<size_t>(moved);
+  }
+  strip.reset();
+  step_direction = step < 0 ? -1.0f : 1.0f;
+  retarget_preview(ids[next], cx);
+  return true;
+}
+
+void Shell::move_selection(int direction, Cx& cx) {
+  const int step = direction == kLeft || direction == kUp ? -1 : 1;
+  if (preview) {
+    step_preview(step, cx);
+    return;
+  }
+  const std::vector<std::string> ids = ids_of(items_for(route, *library(cx.app())));
+  if (ids.empty()) return;
+  // Without laid-out tiles the route's order stands in for the places.
+  size_t next = 0;
+  if (!selection.empty()) {
+    if (const std::optional<size_t> at = position_of(ids, selection.back())) {
+      const auto moved = static_cast<long long>(*at) + step;
+      next = static_cast<size_t>(std::clamp<long long>(moved, 0, ids.size() - 1));
+    }
+  }
+  selection = {ids[next]};
+  cx.notify();
+}
+
+void Shell::close_overlay(kit::Window& window, Cx& cx) {
+  overlay = Overlay::None{};
+  launcher.reset();
+  launcher_subscription.reset();
+  picker.reset();
+  focus.focus(window);
+  cx.notify();
+}
+
+void Shell::open_launcher(kit::Window& window, Cx& cx) {
+  kit::Entity<::launcher::LauncherView> view =
+      ::launcher::new_launcher_view(cx.app(), library_model, window);
+  launcher_subscription = cx.template subscribe<::launcher::LauncherEvent>(
+      view, [id = window.id()](Shell& self, const kit::Entity<::launcher::LauncherView>&,
+                               const ::launcher::LauncherEvent& event, Cx& cx) {
+        if (kit::Window* w = cx.app().window(id)) self.on_launcher_choice(event, *w, cx);
+      });
+  launcher = std::move(view);
+  overlay = Overlay::Launcher{};
+  cx.notify();
+}
+
+void Shell::on_launcher_choice(const ::launcher::LauncherEvent& event, kit::Window& window,
+                               Cx& cx) {
+  if (const auto* open = std::get_if<::launcher::LauncherEvent::Open>(&event.value)) {
+    reveal(RevealTarget{RevealTarget::Item{open->id}}, cx);
+  } else if (const auto* collection =
+                 std::get_if<::launcher::LauncherEvent::OpenCollection>(&event.value)) {
+    reveal(RevealTarget{RevealTarget::Collection{collection->id}}, cx);
+  }
+  close_overlay(window, cx);
+}
+
+}  // namespace shell
