@@ -122,7 +122,8 @@ kit::Window& open_main_window(kit::App& app, const kit::Entity<model::LibraryMod
         macos::set_reports_key(w, true);
         macos::set_high_frame_rate(w, true);
         root = shell::new_shell(app, w, model);
-        root.read(app).focus.focus(w);
+        // A demo state may have given the keys to one of the window's editors.
+        if (!w.focused()) root.read(app).focus.focus(w);
         return root;
       });
   centre_on_screen(window, app);

@@ -154,7 +154,7 @@ void Shell::toggle_appearance(Cx& cx) {
           if (self.appearance_gen != gen) return;
           const double elapsed = kit::to_milliseconds(app.now() - began);
           const auto p = static_cast<float>(std::clamp(elapsed / kAppearanceMs, 0.0, 1.0));
-          app.set_global(theme::Theme::mix(from, target, smoothstep(p)));
+          app.set_global(p < 1 ? theme::Theme::mix(from, target, smoothstep(p)) : target);
           app.refresh_windows();
           going = p < 1;
         });

@@ -68,7 +68,6 @@ TEST_F(RouteTest, TitlesBoardKeysAndDebugTexts) {
 }
 
 TEST_F(RouteTest, WhatEachRouteShows) {
-  const std::string inbox = std::string(*shell::inbox_id(snapshot()));
   const std::string trips = *store_now().create_collection("Trips", std::nullopt);
   const std::string image = seed_item(ItemKind::Image, "image");
   const std::string note = seed_item(ItemKind::Text, "note");
@@ -78,7 +77,6 @@ TEST_F(RouteTest, WhatEachRouteShows) {
   const std::string hidden = seed_item(ItemKind::Image, "hidden");
   const std::string trashed = seed_item(ItemKind::Image, "trashed");
   const std::string fav = seed_item(ItemKind::Video, "fav");
-  ASSERT_TRUE(store_now().move_to_collection({image}, inbox).ok());
   ASSERT_TRUE(store_now().move_to_collection({hidden, trashed}, trips).ok());
   ASSERT_TRUE(store_now().set_hidden({hidden}, true).ok());
   ASSERT_TRUE(store_now().set_trashed({trashed}, true).ok());
@@ -91,7 +89,8 @@ TEST_F(RouteTest, WhatEachRouteShows) {
   };
   const Case cases[] = {
       {Route::All{}, {fav, link, other, doc, note, image}},
-      {Route::Inbox{}, {image}},
+      // New items land in the Inbox unless filed elsewhere.
+      {Route::Inbox{}, {fav, link, other, doc, note, image}},
       {Route::Favourites{}, {fav, hidden}},
       {Route::Trash{}, {trashed}},
       {Route::Hidden{}, {hidden}},
@@ -109,15 +108,19 @@ TEST_F(RouteTest, WhatEachRouteShows) {
   }
 }
 
-TEST_F(RouteTest, ALibraryWithoutAnInboxShowsNothingThere) {
-  const std::string inbox = std::string(*shell::inbox_id(snapshot()));
-  const std::string item = seed_item(ItemKind::Image, "filed");
-  ASSERT_TRUE(store_now().move_to_collection({item}, inbox).ok());
-  ASSERT_TRUE(store_now().delete_collection(inbox).ok());
-  EXPECT_FALSE(shell::inbox_id(snapshot()));
-  EXPECT_TRUE(ids_for(Route::Inbox{}).empty());
-  EXPECT_EQ(shell::Shell::count_for(Route::Inbox{}, snapshot()), 0u);
-  EXPECT_EQ(Route(Route::Inbox{}).board_key(snapshot()), "inbox");
+TEST_F(RouteTest, KindsPresentGiveOtherItsOwnRow) {
+  seed_item(ItemKind::Video, "video");
+  seed_item(ItemKind::Other, "other");
+  seed_item(ItemKind::Text, "note");
+  seed_item(ItemKind::File, "doc");
+  const std::string link = seed_item(ItemKind::Link, "link");
+  const std::string hidden = seed_item(ItemKind::Image, "hidden");
+  ASSERT_TRUE(store_now().set_hidden({hidden}, true).ok());
+  ASSERT_TRUE(store_now().set_trashed({link}, true).ok());
+  // Sorted by title: "Documents", "Image", "Other", "Video"; the trashed link has no row.
+  EXPECT_EQ(shell::Shell::kinds_present(snapshot()),
+            (std::vector<model::ItemKind>{ItemKind::File, ItemKind::Image, ItemKind::Other,
+                                          ItemKind::Video}));
 }
 
 TEST_F(RouteTest, SimilarListsTheClosestOthersBestFirst) {

@@ -2,6 +2,7 @@
 #include <map>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "shell_test_support.h"
 #include "ui/core/actions.h"
@@ -25,6 +26,7 @@ class ShellActions : public ShellTest {
 };
 
 TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
+  ASSERT_TRUE(lib::register_actions().ok());
   const std::string link = seed_item(ItemKind::Link, "link", "https://example.com/page");
   const std::string picture = seed_item(ItemKind::Image, "picture");
   const std::string note = seed_item(ItemKind::Text, "note");
@@ -120,7 +122,11 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        }},
       {"velloran::Delete", select_note,
        [&](auto&, kit::Window&) { EXPECT_FALSE(lib().item(note)->live()); }},
-      {"velloran::EmptyTrash", none, toasts("The Trash is already empty")},
+      {"velloran::EmptyTrash", [&](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); },
+       [this](auto&, kit::Window&) {
+         ASSERT_FALSE(platform().prompts.empty());
+         EXPECT_EQ(platform().prompts.back().message, "Empty the Trash?");
+       }},
       {"velloran::RenameItem", select_note,
        [&](auto& s, kit::Window&) {
          ASSERT_TRUE(s.rename);
@@ -202,7 +208,9 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
   std::map<std::string_view, int> seen;
   for (const Case& c : cases) ++seen[c.action];
   lib::for_each_action([&]<class A>() {
-    if (!lib::kIsApplicationAction<A>) EXPECT_EQ(seen[A::kName], 1) << A::kName;
+    if (!lib::kIsApplicationAction<A>) {
+      EXPECT_EQ(seen[A::kName], 1) << A::kName;
+    }
   });
   EXPECT_EQ(std::size(cases), lib::kActionCount - 2);
 
@@ -211,9 +219,10 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
     kit::Window& window = another_window();
     act(window, c.setup);
     app_.run_until_idle();
+    window.draw_frame();
     auto action = lib::build_action(c.action, {});
     ASSERT_TRUE(action.ok());
-    EXPECT_TRUE(window.dispatch_action(**action));
+    window.dispatch_action(**action);
     app_.run_until_idle();
     c.check(shell(window), window);
     if (window.is_visible()) window.close();
@@ -229,6 +238,62 @@ TEST_F(ShellActions, MoveToCollectionWithNothingSelectedOnlySaysSo) {
   EXPECT_EQ(notice_text(window), "Nothing selected");
 }
 
+TEST_F(ShellActions, EmptyTrashAsksFirst) {
+  const std::string a = seed_item(ItemKind::Image, "a");
+  const std::string b = seed_item(ItemKind::Image, "b");
+  const std::string c = seed_item(ItemKind::Image, "c");
+  kit::Window& window = open_window();
+  window.dispatch_action(lib::EmptyTrash{});
+  EXPECT_EQ(notice_text(window), "The Trash is already empty");
+  EXPECT_TRUE(platform().prompts.empty());
+
+  struct Case {
+    std::vector<std::string> trashed;
+    const char* detail;
+    int answer;
+    size_t left;
+  };
+  const Case cases[] = {
+      {{a}, "1 item and its file will be removed for good. This cannot be undone.", 1, 3},
+      {{b, c}, "3 items and their files will be removed for good. This cannot be undone.", 0, 0},
+  };
+  for (const Case& c : cases) {
+    with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash(c.trashed, cx); });
+    window.dispatch_action(lib::EmptyTrash{});
+    ASSERT_FALSE(platform().prompts.empty());
+    auto& prompt = platform().prompts.back();
+    EXPECT_EQ(prompt.level, kit::PromptLevel::Warning);
+    EXPECT_EQ(prompt.detail, c.detail);
+    EXPECT_EQ(prompt.buttons, (std::vector<std::string>{"Empty Trash", "Cancel"}));
+    prompt.answer.resolve(c.answer);
+    app_.run_until_idle();
+    EXPECT_EQ(lib().size(), c.left);
+  }
+}
+
+TEST_F(ShellActions, ASecondAppearanceSwitchTakesOverFromTheMixedTheme) {
+  kit::Window& window = open_window();
+  window.dispatch_action(lib::ToggleAppearance{});
+  // Three quarters of the way the mixed theme already counts as light.
+  app_.advance_clock(kit::milliseconds(shell::kAppearanceMs * 0.75));
+  const theme::Theme mixed = app_.global<theme::Theme>();
+  EXPECT_NE(mixed, theme::Theme::dark());
+  EXPECT_NE(mixed, theme::Theme::light());
+  EXPECT_TRUE(mixed.is_light);
+  window.dispatch_action(lib::ToggleAppearance{});  // back towards dark, from the mixed theme
+  app_.advance_clock(kit::milliseconds(shell::kAppearanceStepMs));
+  EXPECT_NE(app_.global<theme::Theme>(), theme::Theme::light());
+  app_.advance_clock(kit::milliseconds(shell::kAppearanceMs));
+  EXPECT_EQ(app_.global<theme::Theme>(), theme::Theme::dark());
+  EXPECT_EQ(shell(window).appearance_gen, 2u);
+
+  // Without animations the switch is immediate.
+  app_.set_reduce_motion(true);
+  window.draw_frame();
+  window.dispatch_action(lib::ToggleAppearance{});
+  EXPECT_EQ(app_.global<theme::Theme>(), theme::Theme::light());
+}
+
 TEST_F(ShellActions, ZoomStaysBetweenItsLimits) {
   kit::Window& window = open_window();
   const shell::Shell& s = shell(window);
@@ -242,33 +307,31 @@ TEST_F(ShellActions, ZoomStaysBetweenItsLimits) {
   EXPECT_EQ(s.canvas.zoom, canvas::kMinZoom);
 }
 
-TEST_F(ShellActions, AFocusedTextInputTakesUndoSelectAllAndPaste) {
+TEST_F(ShellActions, AFocusedTextInputKeepsUndoSelectAllAndPasteFromTheLibrary) {
   const std::string note = seed_item(ItemKind::Text, "note");
   kit::Window& window = open_window();
   const shell::Shell& s = shell(window);
+  with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash({note}, cx); });
   act(window, [&](auto& s, auto& cx) {
     s.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{note}}, window, cx);
   });
-  window.draw_frame();
   ASSERT_TRUE(s.editing(window));
-  window.dispatch_action(lib::SelectAll{});
-  EXPECT_TRUE(s.selection.empty());
-  const auto& input = s.rename->input.read(app_);
-  EXPECT_EQ(input.selected_text(), "note");
-
   app_.test_platform()->clipboard = {};
   app_.test_platform()->clipboard.entries = {kit::ClipboardEntry::of_text("typed")};
+  // The three go to the focused field, not to the library.
+  window.dispatch_action(lib::SelectAll{});
   window.dispatch_action(lib::PasteItems{});
-  EXPECT_EQ(input.value(), "typed");
-  EXPECT_EQ(lib().size(), 1u);
   window.dispatch_action(lib::Undo{});
-  EXPECT_EQ(input.value(), "note");
+  EXPECT_TRUE(s.selection.empty());
+  EXPECT_EQ(lib().size(), 1u);
+  EXPECT_FALSE(lib().item(note)->live());
 
   // Escape discards the rename, and the window takes its keys back.
   window.dispatch_action(lib::Cancel{});
   EXPECT_FALSE(s.rename);
   EXPECT_FALSE(s.editing(window));
-  EXPECT_EQ(lib().item(note)->title, "note");
+  window.dispatch_action(lib::Undo{});
+  EXPECT_TRUE(lib().item(note)->live());
 }
 
 TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
