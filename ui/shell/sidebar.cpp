@@ -194,8 +194,12 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
     element.child(div());
   }
 
-  auto trailing = div().flex_none().font_weight(kTrailingWeight);
-  if (row.shortcut && command_held) {
+  const bool show_keys = row.shortcut && command_held;
+  auto trailing = div()
+                      .id(row.element_id() + (show_keys ? "-keycap" : "-count"))
+                      .flex_none()
+                      .font_weight(kTrailingWeight);
+  if (show_keys) {
     trailing.child(keycap(std::string_view(*row.shortcut), t));
   } else {
     trailing.child(widgets::count_badge(row.count, t.color(palette::kMutedText)));

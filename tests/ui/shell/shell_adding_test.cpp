@@ -34,7 +34,7 @@ class ShellAdding : public ShellTest {
   }
   // Another application's drag entering the window and dropping there.
   void drag_and_drop(kit::Window& window, const kit::ExternalContent& content) {
-    const kit::Point at = window.element_bounds("shell")->center();
+    const kit::Point at = window.element_bounds("content")->center();
     window.simulate_external_drag({kit::ExternalDragEvent::Kind::Entered, at, content});
     window.simulate_external_drag({kit::ExternalDragEvent::Kind::Dropped, at, content});
     app_.run_until_idle();
@@ -157,7 +157,7 @@ TEST_F(ShellAdding, OtherDropsGoToTheModel) {
   content.formats = {"text/uri-list", "text/plain"};
 
   // A drag that only passes over the window adds nothing.
-  const kit::Point at = window.element_bounds("shell")->center();
+  const kit::Point at = window.element_bounds("content")->center();
   window.simulate_external_drag({kit::ExternalDragEvent::Kind::Entered, at, content});
   window.simulate_external_drag({kit::ExternalDragEvent::Kind::Exited, at, content});
   EXPECT_EQ(lib().size(), 0u);
