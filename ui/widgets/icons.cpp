@@ -84,9 +84,13 @@ constexpr std::array<Entry, kIconCount> kTable{{
 
 // The longest asset path, and the table's entries grouped by the length of their path: a lookup
 // finds the group of its length at once and compares only the few paths in it.
-constexpr size_t kLongestPath = std::max_element(kTable.begin(), kTable.end(), [](auto& a, auto& b) {
-                                  return a.path.size() < b.path.size();
-                                })->path.size();
+constexpr size_t longest_path() {
+  size_t longest = 0;
+  for (const Entry& entry : kTable) longest = std::max(longest, entry.path.size());
+  return longest;
+}
+
+constexpr size_t kLongestPath = longest_path();
 
 struct ByLength {
   // Entries of length n are order[first[n]] up to order[first[n + 1]].

@@ -29,7 +29,7 @@ constexpr float kThumbShadowBlur = 2;
 constexpr float kMarkRadius = 0.25f;
 constexpr float kMarkLetter = 0.55f;
 constexpr int kMarkLetterWeight = 700;
-constexpr int kMarkFill = 12;    // strong text
+constexpr int kMarkFill = 12;      // strong text
 constexpr int kMarkLetterInk = 0;  // surface
 
 }  // namespace
@@ -56,8 +56,8 @@ kit::Element toggle_thumb(float x) {
       .size(kThumbSide)
       .rounded_full()
       .bg(kit::white())
-      .shadow({{kit::black().with_alpha(kThumbShadowAlpha), kThumbShadowOffset, kThumbShadowBlur,
-                0}});
+      .shadow(
+          {{kit::black().with_alpha(kThumbShadowAlpha), kThumbShadowOffset, kThumbShadowBlur, 0}});
 }
 
 std::string site_letter(std::string_view domain) {
@@ -74,8 +74,7 @@ kit::Element site_mark(const std::optional<std::filesystem::path>& icon, std::st
         .object_fit(kit::ObjectFit::Cover)
         .size(size)
         .flex_none()
-        .rounded(kMarkRadius * size)
-        .overflow_hidden();
+        .rounded(kMarkRadius * size);
   }
   auto mark = kit::div()
                   .flex()

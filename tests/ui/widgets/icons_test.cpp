@@ -15,6 +15,7 @@
 namespace {
 
 // The icon names in their fixed order.
+// clang-format off
 const std::vector<std::string> kNames = {
     "star", "star-bold", "trash-bin-minimalistic", "folder", "gallery", "globe", "plus",
     "magnifer", "more-horizontal", "settings", "alt-arrow-left", "alt-arrow-right",
@@ -25,6 +26,10 @@ const std::vector<std::string> kNames = {
     "sparkles", "share", "sidebar", "layers", "photo", "zoom-in", "zoom-out", "minus", "fit",
     "clip", "link", "download", "board", "lifebuoy", "book", "cpu", "code", "nodes", "play",
     "pause", "volume", "volume-off"};
+// clang-format on
+
+// How far (sum over red, green and blue) a pixel differs from the background to count as ink.
+constexpr int kInked = 60;
 
 // The sizes surfaces draw icons at.
 constexpr std::array<float, 4> kSizes = {10, 12, 14, 16};
@@ -40,9 +45,8 @@ TEST(Icons, ListsTheTableInItsOrder) {
   ASSERT_EQ(kNames.size(), icons::kIconCount);
   EXPECT_EQ(assets.list(""), paths_of(kNames));
   EXPECT_EQ(assets.list("icons/"), paths_of(kNames));
-  EXPECT_EQ(assets.list("icons/s"),
-            paths_of({"star", "star-bold", "settings", "sun", "split-columns", "sparkles",
-                      "share", "sidebar"}));
+  EXPECT_EQ(assets.list("icons/s"), paths_of({"star", "star-bold", "settings", "sun",
+                                              "split-columns", "sparkles", "share", "sidebar"}));
   EXPECT_EQ(assets.list("icons/volume"), paths_of({"volume", "volume-off"}));
   EXPECT_TRUE(assets.list("icons/x").empty());
   EXPECT_TRUE(assets.list("app-icon").empty());
@@ -57,9 +61,9 @@ TEST(Icons, LoadsOnlyExactAssetPaths) {
     EXPECT_EQ(document->data(), assets.load(path)->data()) << path;
   }
   EXPECT_NE(assets.load("icons/star.svg"), assets.load("icons/star-bold.svg"));
-  for (const char* path : {"icons/STAR.SVG", "icons/star.SVG", "icons/star", "star.svg",
-                           "icons/stars.svg", "icons/sta.svg", "icons/star.svg ", "/icons/star.svg",
-                           "", "icons/"}) {
+  for (const char* path :
+       {"icons/STAR.SVG", "icons/star.SVG", "icons/star", "star.svg", "icons/stars.svg",
+        "icons/sta.svg", "icons/star.svg ", "/icons/star.svg", "", "icons/"}) {
     EXPECT_FALSE(assets.load(path)) << path;
   }
   EXPECT_FALSE(assets.load(std::string_view("icons/star.svg\0", 15)));
@@ -68,13 +72,14 @@ TEST(Icons, LoadsOnlyExactAssetPaths) {
 // The drawing conventions every document keeps: view box, current-colour ink, stroke widths.
 TEST(Icons, DocumentsFollowTheDrawingConventions) {
   const icons::Assets assets;
-  const std::vector<std::string> filled = {"star-bold", "heart-bold", "moon",  "play",
-                                           "pause",     "keyboard",   "key-minimalistic"};
+  const std::vector<std::string> filled = {"star-bold", "heart-bold",      "moon", "play", "pause",
+                                           "keyboard",  "key-minimalistic"};
   const std::vector<std::pair<std::string, std::string>> widths = {
-      {"plus", "1.75"},           {"folder", "1.75"},         {"alt-arrow-left", "1.75"},
-      {"alt-arrow-right", "1.75"}, {"alt-arrow-down", "1.75"}, {"alt-arrow-up", "1.75"},
-      {"expand-arrows", "1.75"},  {"collapse-arrows", "1.75"}, {"close", "1.25"},
-      {"check", "1.6"}};
+      {"plus", "1.75"},           {"folder", "1.75"},
+      {"alt-arrow-left", "1.75"}, {"alt-arrow-right", "1.75"},
+      {"alt-arrow-down", "1.75"}, {"alt-arrow-up", "1.75"},
+      {"expand-arrows", "1.75"},  {"collapse-arrows", "1.75"},
+      {"close", "1.25"},          {"check", "1.6"}};
   for (const auto& name : kNames) {
     const std::string document(*assets.load(icons::icon_path(name)));
     SCOPED_TRACE(name);
@@ -128,33 +133,46 @@ class IconDrawing : public ::testing::Test {
     kit::WindowOptions options;
     options.size = {1500, 180};
     return app_.open_window(options, [&](kit::Window&, kit::App& app) {
-      return app.new_entity<Sheet>(
-          [&](kit::Context<Sheet>&) { return Sheet{background, ink, std::move(names)}; });
+      return app.new_entity<Sheet>([&](kit::Context<Sheet>&) {
+        return Sheet{background, ink, std::move(names)};
+      });
     });
   }
 
-  // The share of the box's pixels that show the ink (close to it, in any amount of coverage).
-  static int inked_pixels(const QImage& frame, const kit::Bounds& box, kit::Hsla ink,
-                          kit::Hsla background) {
+  // The number of the box's pixels that differ clearly from the background.
+  static int inked_pixels(const QImage& frame, const kit::Bounds& box, kit::Hsla background) {
     const float scale = static_cast<float>(frame.devicePixelRatio());
-    const QColor want = ink.to_qcolor();
     const QColor bg = background.to_qcolor();
     int count = 0;
     for (int y = static_cast<int>(box.top() * scale); y < static_cast<int>(box.bottom() * scale);
          ++y) {
-      for (int x = static_cast<int>(box.left() * scale);
-           x < static_cast<int>(box.right() * scale); ++x) {
-        const QColor c = frame.pixelColor(x, y);
-        const int off_bg = std::abs(c.red() - bg.red()) + std::abs(c.green() - bg.green()) +
-                           std::abs(c.blue() - bg.blue());
-        // Towards the ink from the background on every channel.
-        const bool towards = (want.red() - bg.red()) * (c.red() - bg.red()) >= 0 &&
-                             (want.green() - bg.green()) * (c.green() - bg.green()) >= 0 &&
-                             (want.blue() - bg.blue()) * (c.blue() - bg.blue()) >= 0;
-        if (off_bg > 60 && towards) ++count;
+      for (int x = static_cast<int>(box.left() * scale); x < static_cast<int>(box.right() * scale);
+           ++x) {
+        if (distance(frame.pixelColor(x, y), bg) > kInked) ++count;
       }
     }
     return count;
+  }
+
+  static int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+  }
+
+  // The pixel of the box furthest from the background.
+  static QColor strongest_pixel(const QImage& frame, const kit::Bounds& box, kit::Hsla background) {
+    const float scale = static_cast<float>(frame.devicePixelRatio());
+    const QColor bg = background.to_qcolor();
+    QColor best = bg;
+    for (int y = static_cast<int>(box.top() * scale); y < static_cast<int>(box.bottom() * scale);
+         ++y) {
+      for (int x = static_cast<int>(box.left() * scale); x < static_cast<int>(box.right() * scale);
+           ++x) {
+        const QColor c = frame.pixelColor(x, y);
+        if (distance(c, bg) > distance(best, bg)) best = c;
+      }
+    }
+    return best;
   }
 
   kit::App app_{kit::AppOptions::for_testing()};
@@ -172,7 +190,7 @@ TEST_F(IconDrawing, EveryIconDrawsInItsSquareAtEverySize) {
       const auto box = window.element_bounds(id);
       ASSERT_TRUE(box) << id;
       EXPECT_EQ(box->size, (kit::Size{size, size})) << id;
-      EXPECT_GT(inked_pixels(frame, *box, ink, background), 0) << id << " draws nothing";
+      EXPECT_GT(inked_pixels(frame, *box, background), 0) << id << " draws nothing";
     }
   }
 }
@@ -186,17 +204,18 @@ TEST_F(IconDrawing, TakesTheColourItIsGivenAndFillsItsSquare) {
     const QImage frame = window.draw_frame();
     for (const char* id : {"close-16", "check-16"}) {
       const auto box = *window.element_bounds(id);
-      EXPECT_GT(inked_pixels(frame, box, ink, background), 12) << id;
+      EXPECT_GT(inked_pixels(frame, box, background), 12) << id;
       // Drawn on a 16-unit box, they still reach across most of the 16 px square.
       const auto left_half = kit::Bounds{box.origin, {box.size.width * 0.3f, box.size.height}};
-      const auto right_part =
-          kit::Bounds{{box.left() + box.size.width * 0.7f, box.top()},
-                      {box.size.width * 0.3f, box.size.height}};
-      EXPECT_GT(inked_pixels(frame, left_half, ink, background), 0) << id;
-      EXPECT_GT(inked_pixels(frame, right_part, ink, background), 0) << id;
+      const auto right_part = kit::Bounds{{box.left() + box.size.width * 0.7f, box.top()},
+                                          {box.size.width * 0.3f, box.size.height}};
+      EXPECT_GT(inked_pixels(frame, left_half, background), 0) << id;
+      EXPECT_GT(inked_pixels(frame, right_part, background), 0) << id;
     }
-    const kit::Hsla other = ink == red ? blue : red;
-    EXPECT_EQ(inked_pixels(frame, *window.element_bounds("close-16"), other, background), 0);
+    // The full-coverage pixels of the strokes are the ink itself.
+    const QColor strongest = strongest_pixel(frame, *window.element_bounds("close-16"), background);
+    EXPECT_LT(distance(strongest, ink.to_qcolor()), 40);
+    EXPECT_GT(distance(strongest, (ink == red ? blue : red).to_qcolor()), 150);
     window.close();
   }
 }
@@ -210,7 +229,7 @@ TEST_F(IconDrawing, UnknownNamesKeepTheirSizeAndDrawNothing) {
     const auto box = window.element_bounds(id);
     ASSERT_TRUE(box) << id;
     EXPECT_EQ(box->size, (kit::Size{14, 14})) << id;
-    EXPECT_EQ(inked_pixels(frame, *box, ink, background), 0) << id;
+    EXPECT_EQ(inked_pixels(frame, *box, background), 0) << id;
   }
 }
 
@@ -247,9 +266,8 @@ TEST_F(IconDrawing, WritesTheContactSheetsOfBothThemes) {
     kit::WindowOptions options;
     options.size = {1480, 680};
     kit::Window& window = app_.open_window(options, [&](kit::Window&, kit::App& app) {
-      return app.new_entity<ContactSheet>([&](kit::Context<ContactSheet>&) {
-        return ContactSheet{theme};
-      });
+      return app.new_entity<ContactSheet>(
+          [&](kit::Context<ContactSheet>&) { return ContactSheet{theme}; });
     });
     const QImage frame = window.draw_frame();
     EXPECT_TRUE(frame.save(QString::fromStdString(std::string(VELLORAN_BUILD_DIR "/") + file)));

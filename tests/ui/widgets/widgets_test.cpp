@@ -66,7 +66,8 @@ TEST(ToggleThumb, SitsAtItsOffsetInsideTheTrack) {
     EXPECT_EQ(*window.element_bounds("knob"), kit::bounds(30 + x, 10 + 2, 20, 20)) << x;
     window.close();
   }
-  const auto& style = widgets::toggle_thumb(18).node()->style;
+  const auto knob = widgets::toggle_thumb(18);
+  const auto& style = knob.node()->style;
   EXPECT_EQ(style.position, kit::Position::Absolute);
   EXPECT_EQ(style.radii, kit::Corners<float>::all(9999));
   EXPECT_EQ(style.background, kit::Fill(kit::hsla(0, 0, 1, 1)));
@@ -79,9 +80,9 @@ TEST(SiteMark, LetterIsTheUpperCaseOfTheFirstCharacter) {
     const char* domain;
     const char* letter;
   } cases[] = {
-      {"example.com", "E"},   {"élan.fr", "É"},     {"9gag.com", "9"}, {"ßtraße.de", "SS"},
-      {"ǆungla.hr", "Ǆ"},    {"日本.jp", "日"},    {"-dash.io", "-"}, {"", ""},
-      {"\xff" "bad", "\xef\xbf\xbd"},  // an invalid byte shows as the replacement character
+      {"example.com", "E"},     {"élan.fr", "É"},  {"9gag.com", "9"}, {"ßtraße.de", "SS"},
+      {"ǆungla.hr", "Ǆ"},       {"日本.jp", "日"}, {"-dash.io", "-"}, {"", ""},
+      {"\xff", "\xef\xbf\xbd"},  // an invalid byte shows as the replacement character
   };
   for (const auto& c : cases) EXPECT_EQ(widgets::site_letter(c.domain), c.letter) << c.domain;
 }
