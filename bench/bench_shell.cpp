@@ -1,7 +1,8 @@
 // The library window on a library of 100,000 items (the store benchmark's library), 1440 × 900
 // with the sidebar and the info panel shown, today's list as the workspace body:
 //   shell.frame_ms: the median time of a frame drawn while the sidebar slides;
-//   shell.idle_fps: frames drawn a second while nothing moves (0: no frame is asked for).
+//   shell.idle_fps: frames drawn a second while nothing moves (0: no frame is asked for);
+//   shell.sidebar_counts_ms: the one pass that counts the sidebar's rows of a snapshot.
 // Background jobs of the model are held back, so that only the window draws.
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "ui/core/theme.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/shell.h"
+#include "ui/shell/sidebar_counts.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +68,18 @@ int main(int argc, char** argv) {
   bench::generate(root);
   auto store = store::Store::open(root);
   if (!store.ok()) fail("open: " + store.error().full());
+
+  // The sidebar's counts, made once per snapshot: the first frame pays for them.
+  {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+      const auto t0 = bench::Clock::now();
+      const shell::SidebarCounts counts = shell::count_sidebar(*store->library());
+      runs.push_back(bench::ms_since(t0));
+      if (counts.all == 0) fail("no items counted");
+    }
+    std::printf("shell.sidebar_counts_ms: %.3f\n", bench::median(runs));
+  }
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
