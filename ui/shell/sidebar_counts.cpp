@@ -57,14 +57,19 @@ SidebarCounts count_sidebar(const model::Library& library) {
     if (item->favourite) ++counts.favourites;
     ++counts.kinds[index_of(item->kind)];
   }
-  const std::optional<std::string_view> inbox = inbox_id(library);
+  // Homes share one text per collection: count by that text's address, name them once at the
+  // end, rather than hashing an id per item.
+  std::unordered_map<const std::string*, size_t> per_home;
   library.homes().for_each([&](std::string_view item_id, const model::CollectionRef& home) {
     if (!home) return;
     const model::Item* item = library.item(item_id);
-    if (!item || !item->live()) return;
-    ++counts.collections[*home];
-    if (inbox && *home == *inbox) ++counts.inbox;
+    if (item && item->live()) ++per_home[home.get()];
   });
+  const std::optional<std::string_view> inbox = inbox_id(library);
+  for (const auto& [home, n] : per_home) {
+    counts.collections[*home] += n;
+    if (inbox && *home == *inbox) counts.inbox += n;
+  }
   return counts;
 }
 
