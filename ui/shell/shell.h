@@ -42,6 +42,7 @@
 #include "ui/desktop/drop_target.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/route.h"
+#include "ui/shell/sidebar_rows.h"
 #include "ui/views/canvas_state.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/spot.h"
@@ -301,10 +302,19 @@ class Shell {
   // The current library snapshot.
   const model::LibraryPtr& library(const kit::App& app) const;
 
-  // --- Drawing (shell_layout.cpp, shell_render*.cpp) ---
+  // --- Drawing (shell_layout.cpp and the files it names) ---
   kit::Element render(kit::Window& window, Cx& cx);
   // Shows or hides the sidebar with its slide.
   void set_sidebar_visible(bool visible, Cx& cx);
+  // The sidebar (sidebar.cpp): rebuilt every frame from the snapshot's rows.
+  kit::Element render_sidebar(kit::Window& window, Cx& cx);
+  kit::Element sidebar_row(const SidebarRow& row, const theme::Theme& theme, Cx& cx);
+  // Tiles dragged from the workspace and dropped on a sidebar row of `target`: filed into the
+  // Inbox or a collection, favourited, hidden or trashed (sidebar_drops.cpp).
+  void drop_items_on(const Route& target, const std::vector<std::string>& ids, Cx& cx);
+  // Files dropped on a sidebar row, added into `collection` (none: into no collection).
+  void add_paths_to(const std::vector<std::string>& paths,
+                    const std::optional<std::string>& collection, Cx& cx);
   // The plain list's rows in the last frame, and the items it holds.
   size_t rows_drawn() const { return rows_drawn_; }
   size_t items_listed() const { return listed_.size(); }
@@ -506,14 +516,38 @@ class Shell {
  private:
   // Applies the demo states of `value` (VELLORAN_DEMO) to this window (shell_demo.cpp).
   void apply_demo(std::string_view value, kit::Window& window, Cx& cx);
-  // Today's plain list, drawn until the workspace views arrive (shell_layout.cpp).
+  // The frame's bookkeeping before and after the tree is built (shell_layout.cpp).
+  void begin_frame(kit::Window& window, Cx& cx);
+  void end_frame(kit::Window& window, kit::App& app);
+  // A slide's value in this frame; asks for the next frame while it moves.
+  float slide_value(const Slide& slide, double duration_ms, kit::Window& window) const;
+  // The header (shell_header.cpp).
+  kit::Element render_header(const theme::Theme& theme, kit::Window& window, Cx& cx);
+  kit::Element render_title(const theme::Theme& theme, const model::Library& library, Cx& cx);
+  kit::Element header_button(std::string id, std::string_view icon, const theme::Theme& theme,
+                             bool lit);
+  // The bulk bar and the notice pill over the content card (shell_bulk_bar.cpp,
+  // shell_notice_view.cpp).
+  kit::Element render_bulk_bar(const theme::Theme& theme, Cx& cx);
+  kit::Element render_notice(const ShownNotice& notice, const theme::Theme& theme, Cx& cx);
+  // The root's window-level listeners, the hover tracking of destructive buttons, and what the
+  // card and the side panel draw until their own views arrive (shell_window_chrome.cpp).
+  kit::Element add_window_listeners(kit::Element root, Cx& cx);
+  kit::Element track_button_hover(kit::Element button, const std::string& id, Cx& cx);
+  kit::Element render_drop_target(const theme::Theme& theme, Cx& cx);
+  kit::Element render_info_panel(kit::Window& window, Cx& cx);
+  kit::Element render_preview(const model::ItemPtr& item, Cx& cx);
+  // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
+  kit::Element render_overlay(kit::Window& window, Cx& cx);
+  // Today's plain list of the route's items, standing in for the workspace views
+  // (shell_body_list.cpp).
+  kit::Element render_workspace_body(kit::Window& window, Cx& cx);
   void refresh_list(kit::App& app);
-  kit::Element render_header(const kit::App& app) const;
   kit::Element render_rows(kit::Window& window, Cx& cx);
   kit::Element render_row(size_t index, Cx& cx) const;
-  kit::Element render_notice(kit::Window& window, Cx& cx) const;
-  kit::Element render_overlay(Cx& cx) const;
   void click_row(size_t index, const kit::Modifiers& mods, Cx& cx);
+  // Whether an item still has a tile drawn in the workspace.
+  bool tile_visible(const std::string& id) const;
 
   void add_drop(macos_drop::DropPayload payload, Cx& cx);
   void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);
@@ -522,7 +556,10 @@ class Shell {
   void refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx& cx);
 
   model::LibraryPtr listed_from_;
+  Route listed_route_;
   std::vector<const model::Item*> listed_;
+  // The sidebar's scrolling column.
+  kit::ScrollHandle sidebar_scroll_;
   kit::ListHandle list_;
   size_t rows_drawn_ = 0;
 };

@@ -1,13 +1,14 @@
-// The library window's drawing: for now a header, a plain list of the route's items standing in
-// for the workspace views, the notice and a plain settings sheet in the overlay slot.
+// The library window's frame: the per-frame bookkeeping (slides, picture eviction, the previewed
+// item's existence) and the tree from the outside in: header, workspace row with the sliding
+// sidebar, the content card and the sliding info panel, and the overlay slot over everything.
+#include "ui/shell/shell_layout.h"
+
 #include <algorithm>
 #include <string>
 
-#include "kit/animation.h"
 #include "kit/app.h"
-#include "kit/list.h"
-#include "kit/scrollbar.h"
 #include "kit/window.h"
+#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -17,31 +18,23 @@ namespace {
 using kit::div;
 using kit::Element;
 
-// The word shown for a kind.
-std::string kind_label(model::ItemKind kind) {
-  switch (kind) {
-    case model::ItemKind::Image:
-      return "Image";
-    case model::ItemKind::Video:
-      return "Video";
-    case model::ItemKind::Link:
-      return "Link";
-    case model::ItemKind::Text:
-      return "Text";
-    case model::ItemKind::File:
-      return "File";
-    case model::ItemKind::Other:
-      break;
-  }
-  return "Other";
-}
+constexpr float kRootTextSize = 13;
 
 }  // namespace
+
+kit::Size workspace_size_for(kit::Size window, float header_height, bool sidebar, bool info) {
+  const float width = window.width - (sidebar ? kSidebarWidth : 0) - 2 * kContentInset -
+                      (info ? kInfoWidth : 0);
+  const float height = window.height - header_height - 2 * kContentInset;
+  return {std::max(width, kMinWorkspace), std::max(height, kMinWorkspace)};
+}
 
 void Shell::set_sidebar_visible(bool visible, Cx& cx) {
   if (visible == sidebar_visible) return;
   const kit::Instant now = cx.app().now();
-  sidebar_slide.from = sidebar_slide.value(now, kSidebarSlideMs);
+  // From the width shown now: a second toggle during a slide turns it back from there.
+  sidebar_slide.from = sidebar_slide.start ? sidebar_slide.value(now, kSidebarSlideMs)
+                                           : (sidebar_visible ? 1.0f : 0.0f);
   sidebar_slide.to = visible ? 1.0f : 0.0f;
   sidebar_slide.start = now;
   ++sidebar_slide_gen;
@@ -49,198 +42,168 @@ void Shell::set_sidebar_visible(bool visible, Cx& cx) {
   cx.notify();
 }
 
-void Shell::refresh_list(kit::App& app) {
-  const model::LibraryPtr& lib = library(app);
-  listed_from_ = lib;
-  listed_.clear();
-  for (const model::ItemPtr& item : items_for(route, *lib)) listed_.push_back(item.get());
-}
+void Shell::begin_frame(kit::Window& window, Cx& cx) {
+  kit::App& app = cx.app();
+  reduce_motion = app.reduce_motion();
+  const kit::Instant now = window.frame_time();
+  const model::LibraryPtr lib = library(app);
 
-void Shell::click_row(size_t index, const kit::Modifiers& mods, Cx& cx) {
-  if (index >= listed_.size()) return;
-  const std::string& id = listed_[index]->id;
-  if (mods.command()) {
-    if (std::erase(selection, id) == 0) selection.push_back(id);
-  } else if (mods.shift) {
-    size_t anchor = 0;
-    if (!selection.empty()) {
-      for (size_t i = 0; i < listed_.size(); ++i) {
-        if (listed_[i]->id == selection.back()) anchor = i;
-      }
-    }
-    for (size_t i = std::min(anchor, index); i <= std::max(anchor, index); ++i) {
-      const std::string& each = listed_[i]->id;
-      if (std::find(selection.begin(), selection.end(), each) == selection.end()) {
-        selection.push_back(each);
-      }
-    }
-  } else {
-    selection = {id};
-  }
-  if (preview) preview = id;
-  cx.notify();
-}
-
-Element Shell::render_header(const kit::App& app) const {
-  const theme::Theme& t = current_theme(app);
-  const model::LibraryPtr& lib = library(app);
-  const size_t n = listed_.size();
-  return div()
-      .id("shell-header")
-      .flex_row()
-      .items_center()
-      .gap(12)
-      .h(kHeaderHeight)
-      .flex_none()
-      .p_x(20)
-      .border_b(1)
-      .border_color(t.color(9))
-      .child(div().font_weight(600).text_size(15).child(route.title(*lib)))
-      .child(div().id("shell-count").text_color(t.color(13)).child(model::count_items(n)));
-}
-
-Element Shell::render_rows(kit::Window& window, Cx& cx) {
-  const theme::Theme& t = current_theme(cx.app());
-  rows_drawn_ = 0;
-  if (listed_.empty()) {
-    return div()
-        .id("shell-list")
-        .flex_1()
-        .min_h(0)
-        .flex_col()
-        .items_center()
-        .justify_center()
-        .child(div().id("shell-empty").text_color(t.color(13)).child("Your library is empty"));
-  }
-  auto build = [&](kit::Range range, kit::Window&, kit::App&) {
-    std::vector<Element> rows;
-    rows.reserve(range.size());
-    for (size_t i = range.start; i < range.end; ++i) rows.push_back(render_row(i, cx));
-    return rows;
-  };
-  // Keyboard moves bring the last selected row into view.
-  if (!selection.empty()) {
-    for (size_t i = 0; i < listed_.size(); ++i) {
-      if (listed_[i]->id == selection.back()) list_.scroll_to_index(i);
-    }
-  }
-  auto rows =
-      kit::list(window, "shell-list", list_, kit::Rows::uniform(listed_.size(), kRowHeight), build);
-  rows_drawn_ = list_.built_count();
-  Element area = div();
-  area.relative()
-      .flex_1()
-      .min_h(0)
-      .child(std::move(rows.size_full()))
-      .child(kit::scrollbar("shell-list-bar", list_.scroll(),
-                            {kit::ScrollbarAxes::Vertical, kit::ScrollbarVisibility::WhileScrolling,
-                             kit::ScrollbarStyle::inked(t.color(32))}));
-  return area;
-}
-
-Element Shell::render_row(size_t index, Cx& cx) const {
-  const theme::Theme& t = current_theme(cx.app());
-  const model::Item& item = *listed_[index];
-  const bool selected = std::find(selection.begin(), selection.end(), item.id) != selection.end();
-  return div()
-      .id("shell-row-" + item.id)
-      .flex_row()
-      .items_center()
-      .gap(16)
-      .p_x(20)
-      .cursor_pointer()
-      .when(selected, [&](Element& e) { e.bg(t.color(11)); })
-      .hover([c = t.color(5)](kit::StyleRefinement& s) { s.bg(c); })
-      .on_click(cx.listener([index](Shell& self, const kit::ClickEvent& e, kit::Window&, Cx& cx) {
-        self.click_row(index, e.modifiers(), cx);
-      }))
-      .child(div().w(64).flex_none().text_color(t.color(13)).child(kind_label(item.kind)))
-      .child(div().flex_1().min_w(0).truncate().child(item.display_title));
-}
-
-Element Shell::render_notice(kit::Window&, Cx& cx) const {
-  const theme::Theme& t = current_theme(cx.app());
-  const std::optional<ShownNotice> notice = shown_notice(cx.app());
-  const bool leaving = !notice->busy && toast_phase == ToastPhase::Leaving;
-  auto box = div()
-                 .id("toast")
-                 .flex_row()
-                 .items_center()
-                 .gap(12)
-                 .h(40)
-                 .p_x(16)
-                 .rounded(10)
-                 .bg(t.color(19))
-                 .border(1)
-                 .border_color(t.color(20))
-                 .shadow({{t.color(31), {0, 8}, 24, 0}})
-                 .child(div().id("toast-text").whitespace_nowrap().child(notice->text));
-  if (leaving && animations_on()) {
-    box.with_animation("toast-out-" + std::to_string(toast_gen),
-                       {kit::milliseconds(kToastLeaveMs), kit::ease_out_quint, kit::Playback::Once},
-                       [](Element& e, float p) { e.opacity(1 - p); });
-  }
-  if (notice->undo) {
-    box.child(div()
-                  .id("toast-undo")
-                  .font_weight(600)
-                  .text_color(t.color(16))
-                  .cursor_pointer()
-                  .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                           Cx& cx) { self.undo_from_toast(cx); }))
-                  .child("Undo"));
-  }
-  return div().absolute().left(0).right(0).bottom(24).flex_row().justify_center().child(
-      std::move(box));
-}
-
-Element Shell::render_overlay(Cx& cx) const {
-  const theme::Theme& t = current_theme(cx.app());
-  return div()
-      .id("overlay-scrim")
-      .absolute()
-      .inset(0)
-      .bg(t.color(25))
-      .flex_col()
-      .items_center()
-      .justify_center()
-      .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window& window, Cx& cx) {
-        self.close_overlay(window, cx);
-      }))
-      .child(div()
-                 .id("settings-sheet")
-                 .w(560)
-                 .h(380)
-                 .rounded(14)
-                 .bg(t.color(23))
-                 .p(24)
-                 .occlude()
-                 .child(div().font_weight(600).text_size(17).child("Settings")));
-}
-
-Element Shell::render(kit::Window& window, Cx& cx) {
-  reduce_motion = cx.app().reduce_motion();
-  if (preview && !library(cx.app())->item(*preview)) {
+  // A previewed item deleted elsewhere closes the preview silently.
+  if (preview && !lib->entry(*preview)) {
     preview.reset();
     preview_caches = {};
   }
-  refresh_list(cx.app());
-  const theme::Theme& t = current_theme(cx.app());
+  auto& stage = preview_caches.remembered_stage_id;
+  if (!stage) {
+    stage = preview;
+  } else if (!preview || *stage != *preview) {
+    stage = std::string();
+  }
+
+  const kit::Size size = window.viewport_size();
+  workspace_size = workspace_size_for(size, kHeaderHeight, sidebar_visible, info_visible);
+  workspace_width = workspace_size.width;
+
+  // The info panel's slide, and the timer that removes a hidden panel after it.
+  if (info_visible != info_seen) {
+    info_slide.from = info_slide.value(now, kInfoSlideMs);
+    info_slide.to = info_visible ? 1.0f : 0.0f;
+    info_slide.start = now;
+    ++info_slide_gen;
+    info_slide_end.reset();
+    info_seen = info_visible;
+    if (!info_visible && animations_on()) {
+      info_slide_end = now + kit::milliseconds(kInfoSlideMs);
+      cx.spawn([](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
+          co_await app.timer(kit::milliseconds(kInfoHideTimerMs));
+          weak.update(app, [](Shell&, Cx& cx) { cx.notify(); });
+        }).detach();
+    }
+  }
+  // The preview's presence slide.
+  const bool no_preview = !preview;
+  if (no_preview != no_preview_seen) {
+    preview_slide.from = preview_slide.value(now, kPreviewSlideMs);
+    preview_slide.to = no_preview ? 1.0f : 0.0f;
+    preview_slide.start = now;
+    ++preview_slide_gen;
+    preview_slide_end.reset();
+    no_preview_seen = no_preview;
+    if (!no_preview && animations_on()) {
+      preview_slide_end = now + kit::milliseconds(kPreviewSlideMs);
+      cx.spawn([](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
+          co_await app.timer(kit::milliseconds(kPreviewOpenTimerMs));
+          weak.update(app, [](Shell&, Cx& cx) { cx.notify(); });
+        }).detach();
+    }
+  }
+  wants_frame = false;
+}
+
+void Shell::end_frame(kit::Window& window, kit::App& app) {
+  // Pictures drawn last frame and not this one leave the picture cache, unless the preview
+  // still shows their item or their tile is only covered.
+  const model::LibraryPtr lib = library(app);
+  for (const auto& [path, id] : pictures_last) {
+    if (pictures_now.count(path)) continue;
+    if (preview && *preview == id) continue;
+    if (!lib->entry(id) || !tile_visible(id)) app.images().evict(path);
+  }
+  pictures_last = std::move(pictures_now);
+  pictures_now.clear();
+  // A hover-tracked button that vanished while hovered lets go of the hover.
+  if (button_hover) {
+    const auto& drawn = toolbar_ids.get();
+    if (std::find(drawn.begin(), drawn.end(), *button_hover) == drawn.end()) button_hover.reset();
+  }
+  toolbar_ids.set({});
+  if (wants_frame) window.request_animation_frame();
+}
+
+float Shell::slide_value(const Slide& slide, double duration_ms, kit::Window& window) const {
+  if (!animations_on() || !slide.start) return slide.to;
+  const double elapsed = kit::to_milliseconds(window.frame_time() - *slide.start);
+  if (elapsed < duration_ms) window.request_animation_frame();
+  return slide.value(window.frame_time(), duration_ms);
+}
+
+Element Shell::render(kit::Window& window, Cx& cx) {
+  begin_frame(window, cx);
+  const theme::Theme t = current_theme(cx.app());
+
   auto root = div()
-                  .id("shell")
+                  .id("root")
                   .key_context("Shell")
                   .track_focus(focus)
                   .relative()
                   .size_full()
                   .flex_col()
-                  .bg(t.color(0))
-                  .text_color(t.color(12))
-                  .text_size(13)
-                  .line_height(18);
-  root = add_adding_handlers(add_action_handlers(std::move(root), cx), cx);
-  root.child(render_header(cx.app())).child(render_rows(window, cx));
-  if (shown_notice(cx.app())) root.child(render_notice(window, cx));
-  if (!overlay.is_none()) root.child(render_overlay(cx));
+                  .bg(t.color(palette::kBaseSurface))
+                  .text_size(kRootTextSize)
+                  .text_color(t.color(palette::kStrongText));
+  root = add_window_listeners(add_adding_handlers(add_action_handlers(std::move(root), cx), cx), cx);
+
+  // The sidebar slides its width; it stays in the tree at width 0 while hidden.
+  const float sidebar_v = slide_value(sidebar_slide, kSidebarSlideMs, window);
+  auto sidebar = div()
+                     .id("sidebar-slide")
+                     .h_full()
+                     .flex_none()
+                     .overflow_hidden()
+                     .w(kSidebarWidth * sidebar_v)
+                     .child(render_sidebar(window, cx));
+
+  auto card = div()
+                  .id("content")
+                  .size_full()
+                  .flex_col()
+                  .overflow_hidden()
+                  .rounded(kContentRadius)
+                  .border(1)
+                  .border_color(t.color(palette::kFaintInk))
+                  .bg(t.color(palette::kSurface))
+                  .relative()
+                  .child(div()
+                             .id("body")
+                             .flex_1()
+                             .min_h(0)
+                             .w_full()
+                             .flex_col()
+                             .child(render_workspace_body(window, cx)))
+                  .child(kit::size_probe(content_size).absolute().inset(0));
+  if (selection.size() >= 2 && !preview) card.child(render_bulk_bar(t, cx));
+  card.child(render_drop_target(t, cx));
+  if (auto notice = shown_notice(cx.app())) card.child(render_notice(*notice, t, cx));
+
+  auto row = div()
+                 .id("workspace")
+                 .flex_1()
+                 .min_h(0)
+                 .w_full()
+                 .flex_row()
+                 .child(std::move(sidebar))
+                 .child(div()
+                            .flex_1()
+                            .h_full()
+                            .min_w(0)
+                            .p(kContentInset)
+                            .child(std::move(card)));
+
+  const bool info_drawn = info_visible || (info_slide_end && *info_slide_end > window.frame_time());
+  if (info_drawn) {
+    const float info_v = slide_value(info_slide, kInfoSlideMs, window);
+    row.child(div()
+                  .id("info-slide")
+                  .h_full()
+                  .flex_none()
+                  .overflow_hidden()
+                  .w(kInfoWidth * info_v)
+                  .child(render_info_panel(window, cx)));
+  }
+
+  root.child(render_header(t, window, cx)).child(std::move(row));
+  root.child(render_overlay(window, cx));
+  end_frame(window, cx.app());
   return root;
 }
 

@@ -35,7 +35,7 @@ class ShellAdding : public ShellTest {
   }
   // Another application's drag entering the window and dropping there.
   void drag_and_drop(kit::Window& window, const kit::ExternalContent& content) {
-    const kit::Point at = window.element_bounds("shell")->center();
+    const kit::Point at = window.element_bounds("content")->center();
     window.simulate_external_drag({kit::ExternalDragEvent::Kind::Entered, at, content});
     window.simulate_external_drag({kit::ExternalDragEvent::Kind::Dropped, at, content});
     app_.run_until_idle();
@@ -157,7 +157,7 @@ TEST_F(ShellAdding, OtherDropsGoToTheModel) {
   mime.setText("https://example.com/dropped");
 
   // A drag that only passes over the window adds nothing.
-  const QPointF at = window.element_bounds("shell")->center().to_qt();
+  const QPointF at = window.element_bounds("content")->center().to_qt();
   test_support::drag_enter(window, mime, at);
   test_support::drag_leave(window);
   app_.run_until_idle();

@@ -99,7 +99,8 @@ TEST_F(ShellTest, ScrollingShowsOnlyTheRowsThatFit) {
   EXPECT_EQ(shell(window).items_listed(), 200u);
 
   const std::string first = lib().items()[0]->id;
-  window.simulate_wheel({100, 200}, {false, {0, -10 * shell::kRowHeight}});
+  window.simulate_wheel(window.element_bounds("content")->center(),
+                        {false, {0, -10 * shell::kRowHeight}});
   window.draw_frame();
   EXPECT_FALSE(window.element_bounds("shell-row-" + first));
   EXPECT_TRUE(window.element_bounds("shell-row-" + lib().items()[10]->id));

@@ -1,0 +1,138 @@
+// The library window on a library of 100,000 items (the store benchmark's library), 1440 × 900
+// with the sidebar and the info panel shown, today's list as the workspace body:
+//   shell.frame_ms: the median time of a frame drawn while the sidebar slides;
+//   shell.idle_fps: frames drawn a second while nothing moves (0: no frame is asked for);
+//   shell.sidebar_counts_ms: the one pass that counts the sidebar's rows of a snapshot.
+// Background jobs of the model are held back, so that only the window draws.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "bench/library_gen.h"
+#include "bench/scratch_dir.h"
+#include "bench/timing.h"
+#include "kit/app.h"
+#include "kit/window.h"
+#include "library/store.h"
+#include "ui/core/theme.h"
+#include "ui/model/library_model.h"
+#include "ui/shell/shell.h"
+#include "ui/shell/sidebar_counts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSlides = 8;
+constexpr int kIdleMs = 1000;
+constexpr int kSettleMs = 300;
+const kit::Size kWindowSize{1440, 900};
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "bench_shell: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Keeps every background job of the model waiting: thumbnails and link details would otherwise
+// redraw the window while it is measured.
+class HeldJobs final : public model::JobRunner {
+ public:
+  void run(kit::App&, model::JobKind, Job job) override { held_.push_back(std::move(job)); }
+
+ private:
+  std::vector<Job> held_;
+};
+
+void run_loop_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bench::ScratchDir scratch;
+  if (scratch.path().empty()) fail("no scratch folder");
+  const fs::path root = scratch.path() / "lib";
+  {
+    auto created = store::Store::create(root);
+    if (!created.ok()) fail("create: " + created.error().full());
+  }
+  bench::generate(root);
+  auto store = store::Store::open(root);
+  if (!store.ok()) fail("open: " + store.error().full());
+
+  // The sidebar's counts, made once per snapshot: the first frame pays for them.
+  {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+      const auto t0 = bench::Clock::now();
+      const shell::SidebarCounts counts = shell::count_sidebar(*store->library());
+      runs.push_back(bench::ms_since(t0));
+      if (counts.all == 0) fail("no items counted");
+    }
+    std::printf("shell.sidebar_counts_ms: %.3f\n", bench::median(runs));
+  }
+
+  kit::App app(argc, argv);
+  app.set_global(theme::Theme::dark());
+  model::Services services;
+  services.runner = std::make_shared<HeldJobs>();
+  services.enrich_link = [](const fs::path&, const std::string& address, const std::string&,
+                            bool) -> util::Result<enrich::LinkUpdate> {
+    return util::Error("no network in benchmarks: " + address);
+  };
+  services.fetch = [](const std::string& address, size_t) -> util::Result<enrich::FetchedBody> {
+    return util::Error("no network in benchmarks: " + address);
+  };
+  fs::create_directories(scratch.path() / "no-data");
+  thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
+  auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);
+
+  kit::WindowOptions options;
+  options.title = "bench";
+  options.size = kWindowSize;
+  kit::Entity<shell::Shell> shell_entity;
+  kit::Window& window = app.open_window(options, [&](kit::Window& w, kit::App& app) {
+    shell_entity = shell::new_shell(app, w, model);
+    return shell_entity;
+  });
+  shell_entity.update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
+    s.info_visible = true;
+    cx.notify();
+  });
+  window.draw_frame();
+  run_loop_for(kSettleMs);
+
+  // Frames while the sidebar slides out and back in, drawn one after another.
+  std::vector<double> frames;
+  for (int slide = 0; slide < kSlides; ++slide) {
+    shell_entity.update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
+      s.set_sidebar_visible(!s.sidebar_visible, cx);
+    });
+    const auto start = bench::Clock::now();
+    while (bench::ms_since(start) < shell::kSidebarSlideMs + 20) {
+      const auto t0 = bench::Clock::now();
+      window.draw_frame();
+      frames.push_back(bench::ms_since(t0));
+    }
+  }
+  std::printf("shell.frame_ms: %.3f\n", bench::median(frames));
+
+  // Nothing moves: no frame should be drawn.
+  run_loop_for(kSettleMs);
+  const uint64_t before = window.frames_drawn();
+  const auto idle_start = bench::Clock::now();
+  run_loop_for(kIdleMs);
+  const double seconds = bench::ms_since(idle_start) / 1000.0;
+  std::printf("shell.idle_fps: %.1f\n", static_cast<double>(window.frames_drawn() - before) / seconds);
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,128 @@
+// Key caps and the hover and pressed looks.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/core/theme.h"
+#include "ui/shell/hover.h"
+#include "ui/shell/keycap.h"
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+// A view drawing whatever the test builds.
+struct Board {
+  std::function<Element()> build;
+  Element render(kit::Window&, kit::Context<Board>&) { return build(); }
+};
+
+class KeycapTest : public ::testing::Test {
+ protected:
+  kit::Window& open(std::function<Element()> build) {
+    kit::Window& window = app_.open_window(
+        kit::WindowOptions{.size = kit::Size{400, 200}},
+        [&](kit::Window&, kit::App& app) {
+          return app.new_entity<Board>(
+              [&](kit::Context<Board>&) { return Board{std::move(build)}; });
+        });
+    window.draw_frame();
+    return window;
+  }
+  // The style of a hover or pressed look laid over a plain style.
+  static kit::Style hovered(const Element& e) {
+    kit::Style s;
+    if (e.node()->ia && e.node()->ia->hover_style) e.node()->ia->hover_style->apply_to(s);
+    return s;
+  }
+  static kit::Style pressed(const Element& e) {
+    kit::Style s;
+    if (e.node()->ia && e.node()->ia->active_style) e.node()->ia->active_style->apply_to(s);
+    return s;
+  }
+  static kit::Hsla background(const kit::Style& s) {
+    if (!s.background) return kit::transparent_black();
+    const auto* c = std::get_if<kit::Hsla>(&s.background->value);
+    return c ? *c : kit::transparent_black();
+  }
+
+  kit::App app_{kit::AppOptions::for_testing()};
+};
+
+TEST_F(KeycapTest, CapIsAtLeast28WideAndGrowsWithItsText) {
+  const theme::Theme t = theme::Theme::dark();
+  kit::Window& window = open([t] {
+    return div()
+        .flex_col()
+        .items_start()
+        .gap(4)
+        .child(div().id("short").flex_row().child(shell::keycap("K", t)))
+        .child(div().id("long").flex_row().child(shell::keycap(std::string("Shift+Ctrl+Backspace"), t)));
+  });
+  const kit::Bounds one = window.element_bounds("short").value();
+  const kit::Bounds many = window.element_bounds("long").value();
+  EXPECT_FLOAT_EQ(one.size.width, shell::kKeycapMinWidth);
+  EXPECT_FLOAT_EQ(one.size.height, shell::kKeycapHeight);
+  EXPECT_GT(many.size.width, 100);
+  EXPECT_FLOAT_EQ(many.size.height, shell::kKeycapHeight);
+}
+
+TEST_F(KeycapTest, CapColoursFollowTheTheme) {
+  for (const theme::Theme& t : {theme::Theme::dark(), theme::Theme::light()}) {
+    const Element cap = shell::keycap("Ctrl+1", t);
+    const kit::Style& s = cap.node()->style;
+    EXPECT_EQ(background(s), t.color(32).with_alpha(0.09f));
+    EXPECT_EQ(s.border_color, t.color(32).with_alpha(0.06f));
+    EXPECT_EQ(s.text.color, t.color(13));
+    EXPECT_EQ(s.text.font_weight, 600);
+  }
+}
+
+TEST_F(KeycapTest, WashesLightenDarkAndDarkenLight) {
+  const Element dark = shell::hover_wash(div(), theme::Theme::dark(), 0.12f);
+  const Element light = shell::hover_wash(div(), theme::Theme::light(), 0.12f);
+  const theme::Rgba on_dark = theme::to_rgb(background(hovered(dark)));
+  const theme::Rgba on_light = theme::to_rgb(background(hovered(light)));
+  EXPECT_FLOAT_EQ(on_dark.r, 1);
+  EXPECT_FLOAT_EQ(on_light.r, 0);
+  EXPECT_FLOAT_EQ(on_dark.a, 0.12f);
+  EXPECT_FLOAT_EQ(on_light.a, 0.12f);
+}
+
+TEST_F(KeycapTest, LooksSetWhatTheySayAndASecondHoverReplacesTheFirst) {
+  const theme::Theme t = theme::Theme::dark();
+  EXPECT_EQ(background(hovered(shell::hover_fill(div(), t, 5))), t.color(5));
+  EXPECT_EQ(hovered(shell::hover_text_with(div(), t.color(12))).text.color, t.color(12));
+  const kit::Style danger = hovered(shell::hover_danger_fill(div(), t));
+  EXPECT_EQ(background(danger), t.color(29));
+  EXPECT_EQ(danger.border_color, t.color(29));
+
+  const kit::Style sunk = pressed(shell::press_sink_with(div(), t.color(32).with_alpha(0.14f)));
+  EXPECT_EQ(background(sunk), t.color(32).with_alpha(0.14f));
+  EXPECT_EQ(sunk.padding.top, kit::px(1));
+  EXPECT_FLOAT_EQ(pressed(shell::press_dim(div())).opacity, 0.88f);
+
+  const Element both = shell::hover_dim(shell::hover_fill(div(), t, 5));
+  const kit::Style s = hovered(both);
+  EXPECT_FALSE(s.background.has_value());
+  EXPECT_FLOAT_EQ(s.opacity, 0.9f);
+}
+
+TEST_F(KeycapTest, GroupShowRevealsAMemberOverItsGroup) {
+  kit::Window& window = open([] {
+    return div().size_full().child(
+        div().id("header").group("collections-header").h(24).w(200).child(
+            shell::group_show(div().id("plus").size(20).opacity(0).bg(kit::white()),
+                              "collections-header")));
+  });
+  const kit::Bounds header = window.element_bounds("header").value();
+  const QImage before = window.draw_frame();
+  window.simulate_mouse_move(header.center());
+  const QImage after = window.draw_frame();
+  EXPECT_NE(before.pixelColor(5, 5), after.pixelColor(5, 5));
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The library window's layout: its chrome, the sidebar in the window, the slides and the drops.
+#include <gtest/gtest.h>
+
+#include "kit/window.h"
+#include "shell_test_support.h"
+#include "ui/shell/shell_layout.h"
+
+namespace {
+
+using shell::Route;
+
+class LayoutTest : public ShellTest {
+ protected:
+  // A library window of `size` over the model, drawn once.
+  kit::Window& open_sized(kit::Size size) {
+    open();
+    app_.set_global(theme::Theme::dark());
+    kit::WindowOptions options;
+    options.size = size;
+    kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
+      entity_ = shell::new_shell(app, w, model_);
+      return entity_;
+    });
+    window.draw_frame();
+    return window;
+  }
+  template <class F>
+  void change(F&& f) {
+    entity_.update(app_, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
+      f(s, cx);
+      cx.notify();
+    });
+  }
+  const shell::Shell& state() { return entity_.read(app_); }
+  float width_of(kit::Window& window, std::string_view id) {
+    const auto b = window.element_bounds(id);
+    return b ? b->size.width : -1;
+  }
+  bool drawn(kit::Window& window, std::string_view id) {
+    return window.element_bounds(id).has_value();
+  }
+  kit::Point centre_of(kit::Window& window, std::string_view id) {
+    return window.element_bounds(id).value().center();
+  }
+  std::string collection(const std::string& name) {
+    auto id = store_now().create_collection(name, std::nullopt);
+    EXPECT_TRUE(id.ok());
+    return id.value();
+  }
+  void drop_files(kit::Window& window, kit::Point at, const std::vector<std::string>& paths) {
+    kit::ExternalDragEvent e;
+    e.position = at;
+    e.content.entries.push_back(kit::ClipboardEntry::of_paths(paths));
+    e.content.formats = {"text/uri-list"};
+    e.kind = kit::ExternalDragEvent::Kind::Entered;
+    window.simulate_external_drag(e);
+    e.kind = kit::ExternalDragEvent::Kind::Dropped;
+    window.simulate_external_drag(e);
+    window.draw_frame();
+  }
+
+  kit::Entity<shell::Shell> entity_;
+};
+
+TEST_F(LayoutTest, EmptyLibraryAt1280By800) {
+  kit::Window& window = open_sized({1280, 800});
+  const kit::Bounds header = window.element_bounds("app-header").value();
+  EXPECT_FLOAT_EQ(header.size.height, 52);
+  EXPECT_FLOAT_EQ(header.size.width, 1280);
+  for (const char* id : {"nav-All", "nav-Inbox", "nav-Favourites", "nav-Trash"}) {
+    ASSERT_TRUE(drawn(window, id)) << id;
+    EXPECT_FLOAT_EQ(window.element_bounds(id)->size.height, 30) << id;
+    EXPECT_TRUE(drawn(window, std::string(id) + "-count")) << id;
+    EXPECT_FALSE(drawn(window, std::string(id) + "-keycap")) << id;
+  }
+  EXPECT_TRUE(drawn(window, "new-collection"));
+  EXPECT_TRUE(drawn(window, "sidebar-hint"));
+  EXPECT_FALSE(drawn(window, "types-header"));
+  EXPECT_TRUE(drawn(window, "settings-gear"));
+  EXPECT_FLOAT_EQ(width_of(window, "sidebar-slide"), 196);
+  // The content card fills what the sidebar leaves, less its 4 px margin.
+  const kit::Bounds content = window.element_bounds("content").value();
+  EXPECT_FLOAT_EQ(content.size.width, 1280 - 196 - 8);
+  EXPECT_FLOAT_EQ(content.size.height, 800 - 52 - 8);
+}
+
+TEST_F(LayoutTest, WorkspaceGeometryWithBothPanels) {
+  EXPECT_EQ(shell::workspace_size_for({720, 480}, 52, true, true), (kit::Size{216, 420}));
+  EXPECT_EQ(shell::workspace_size_for({700, 480}, 52, true, true), (kit::Size{200, 420}));
+  EXPECT_EQ(shell::workspace_size_for({720, 200}, 52, false, false), (kit::Size{712, 200}));
+
+  kit::Window& window = open_sized({720, 480});
+  change([](shell::Shell& s, auto&) { s.info_visible = true; });
+  window.draw_frame();
+  app_.advance_clock(kit::milliseconds(300));
+  window.draw_frame();
+  EXPECT_EQ(state().workspace_size, (kit::Size{216, 420}));
+  EXPECT_FLOAT_EQ(state().workspace_width, 216);
+  EXPECT_FLOAT_EQ(width_of(window, "content"), 216);
+  EXPECT_FLOAT_EQ(width_of(window, "info-slide"), 300);
+}
+
+// A second toggle 50 ms into the slide goes back from the width shown then.
+TEST_F(LayoutTest, SidebarToggledTwiceReversesFromTheShownWidth) {
+  kit::Window& window = open_sized({1280, 800});
+  change([](shell::Shell& s, auto& cx) { s.set_sidebar_visible(false, cx); });
+  window.draw_frame();
+  EXPECT_FLOAT_EQ(width_of(window, "sidebar-slide"), 196);
+  app_.advance_clock(kit::milliseconds(50));
+  window.draw_frame();
+  const float shown = width_of(window, "sidebar-slide");
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, 196);
+  change([](shell::Shell& s, auto& cx) { s.set_sidebar_visible(true, cx); });
+  window.draw_frame();
+  EXPECT_NEAR(width_of(window, "sidebar-slide"), shown, 0.01);
+  app_.advance_clock(kit::milliseconds(10));
+  window.draw_frame();
+  EXPECT_GT(width_of(window, "sidebar-slide"), shown);
+  app_.advance_clock(kit::milliseconds(220));
+  window.draw_frame();
+  EXPECT_FLOAT_EQ(width_of(window, "sidebar-slide"), 196);
+  EXPECT_FALSE(window.needs_frame());
+}
+
+TEST_F(LayoutTest, HiddenInfoPanelStaysDrawnUntilItsTimer) {
+  kit::Window& window = open_sized({1280, 800});
+  change([](shell::Shell& s, auto&) { s.info_visible = true; });
+  app_.advance_clock(kit::milliseconds(300));
+  window.draw_frame();
+  EXPECT_FLOAT_EQ(width_of(window, "info-slide"), 300);
+  change([](shell::Shell& s, auto&) { s.info_visible = false; });
+  window.draw_frame();
+  app_.advance_clock(kit::milliseconds(200));
+  window.draw_frame();
+  EXPECT_TRUE(drawn(window, "info-slide"));
+  EXPECT_LT(width_of(window, "info-slide"), 300);
+  app_.advance_clock(kit::milliseconds(40));
+  app_.run_until_idle();
+  window.draw_frame();
+  EXPECT_FALSE(drawn(window, "info-slide"));
+}
+
+TEST_F(LayoutTest, CtrlShowsKeyCapsOnTheFixedRowsOnly) {
+  const std::string trip = collection("Trip");
+  kit::Window& window = open_sized({1280, 800});
+  const std::string trip_row = "nav-Collection(\"" + trip + "\")";
+  window.simulate_modifiers(kit::Modifiers{.control = true});
+  window.draw_frame();
+  for (const char* id : {"nav-All", "nav-Inbox", "nav-Favourites", "nav-Trash"}) {
+    EXPECT_TRUE(drawn(window, std::string(id) + "-keycap")) << id;
+    EXPECT_FALSE(drawn(window, std::string(id) + "-count")) << id;
+  }
+  EXPECT_TRUE(drawn(window, trip_row + "-count"));
+  EXPECT_FALSE(drawn(window, trip_row + "-keycap"));
+  window.simulate_modifiers(kit::Modifiers{});
+  window.draw_frame();
+  EXPECT_TRUE(drawn(window, "nav-All-count"));
+  EXPECT_FALSE(drawn(window, "nav-All-keycap"));
+}
+
+TEST_F(LayoutTest, RightClickOnACollectionOpensItsMenuAtThePointer) {
+  const std::string trip = collection("Trip");
+  kit::Window& window = open_sized({1280, 800});
+  window.simulate_mouse_down(centre_of(window, "nav-All"), kit::MouseButton::Right);
+  window.simulate_mouse_up(centre_of(window, "nav-All"), kit::MouseButton::Right);
+  EXPECT_TRUE(state().overlay.is_none());
+
+  const kit::Point at = centre_of(window, "nav-Collection(\"" + trip + "\")") + kit::Point{7, 3};
+  window.simulate_mouse_down(at, kit::MouseButton::Right);
+  window.simulate_mouse_up(at, kit::MouseButton::Right);
+  const auto* menu = state().overlay.get<shell::Overlay::ContextMenu>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->target, (shell::MenuTarget{shell::MenuTarget::Collection{trip}}));
+  EXPECT_EQ(menu->at, at);
+  EXPECT_TRUE(state().route.is<Route::All>());
+}
+
+TEST_F(LayoutTest, FilesDroppedOnACollectionRowGoIntoIt) {
+  const std::string trip = collection("Trip");
+  kit::Window& window = open_sized({1280, 800});
+  const fs::path first = files() / "first.png";
+  const fs::path second = files() / "second.png";
+  write_file(first, png_bytes(20, 20, Qt::red));
+  write_file(second, png_bytes(20, 20, Qt::blue));
+
+  drop_files(window, centre_of(window, "nav-Collection(\"" + trip + "\")"), {first.string()});
+  runner_->release_all();
+  ASSERT_EQ(lib().size(), 1u);
+  const std::string added = (*lib().items().begin())->id;
+  EXPECT_EQ(lib().home_id(added), trip);
+
+  // Favourites takes no files: the window adds them as anywhere else, outside the collection
+  // and not as favourites.
+  drop_files(window, centre_of(window, "nav-Favourites"), {second.string()});
+  runner_->release_all();
+  ASSERT_EQ(lib().size(), 2u);
+  for (const model::ItemPtr& item : lib().items()) {
+    if (item->id == added) continue;
+    EXPECT_FALSE(item->favourite);
+    EXPECT_NE(lib().home_id(item->id), std::optional<std::string>(trip));
+  }
+}
+
+TEST_F(LayoutTest, OtherItemsAreReachableFromTheirOwnRow) {
+  seed_item(model::ItemKind::File, "report");
+  const std::string other = seed_item(model::ItemKind::Other, "thing");
+  kit::Window& window = open_sized({1280, 800});
+  ASSERT_TRUE(drawn(window, "nav-Kind(Document)"));
+  ASSERT_TRUE(drawn(window, "nav-Kind(Other)"));
+  window.simulate_click(centre_of(window, "nav-Kind(Other)"));
+  window.draw_frame();
+  EXPECT_EQ(state().route, Route(Route::Kind{model::ItemKind::Other}));
+  const auto items = shell::Shell::items_for(state().route, lib());
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items.front()->id, other);
+}
+
+TEST_F(LayoutTest, HeaderPressArmsAWindowMoveButItsButtonsDoNot) {
+  kit::Window& window = open_sized({1280, 800});
+  const kit::Bounds header = window.element_bounds("app-header").value();
+  const kit::Bounds title = window.element_bounds("header-title").value();
+  window.simulate_mouse_down(title.center());
+  EXPECT_TRUE(state().move_armed);
+  window.simulate_mouse_up(title.center());
+  EXPECT_FALSE(state().move_armed);
+  window.simulate_mouse_down(centre_of(window, "add"));
+  EXPECT_FALSE(state().move_armed);
+  window.simulate_mouse_up(centre_of(window, "add"));
+  window.simulate_mouse_down(title.center(), kit::MouseButton::Left, {}, 2);
+  EXPECT_FALSE(state().move_armed);
+  (void)header;
+}
+
+TEST_F(LayoutTest, BulkBarShowsForTwoSelectedAndReadsRestoreInTheTrash) {
+  const std::string a = seed_item(model::ItemKind::Image, "a");
+  const std::string b = seed_item(model::ItemKind::Image, "b");
+  kit::Window& window = open_sized({1280, 800});
+  change([&](shell::Shell& s, auto&) { s.selection = {a}; });
+  window.draw_frame();
+  EXPECT_FALSE(drawn(window, "bulk-bar"));
+  change([&](shell::Shell& s, auto&) { s.selection = {a, b}; });
+  window.draw_frame();
+  EXPECT_TRUE(drawn(window, "bulk-bar"));
+  EXPECT_FALSE(drawn(window, "empty-trash"));
+  change([&](shell::Shell& s, auto&) { s.preview = a; });
+  window.draw_frame();
+  EXPECT_FALSE(drawn(window, "bulk-bar"));
+}
+
+TEST_F(LayoutTest, NothingMovingAsksForNoFrame) {
+  seed_item(model::ItemKind::Image, "a");
+  kit::Window& window = open_sized({1280, 800});
+  app_.advance_clock(kit::milliseconds(500));
+  app_.run_until_idle();
+  window.draw_frame();
+  EXPECT_FALSE(window.needs_frame());
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The sidebar's rows as values: fixed places, counts, the collection tree and the kinds.
+#include <gtest/gtest.h>
+
+#include "../model/library_model_test_support.h"
+#include "ui/shell/sidebar_rows.h"
+
+namespace {
+
+using shell::Disclosure;
+using shell::Route;
+using shell::SidebarRow;
+
+class SidebarRowsTest : public ModelTest {
+ protected:
+  shell::SidebarContents contents(const std::set<std::string>& collapsed = {}) {
+    const model::Library& library = *seed().library();
+    return shell::sidebar_contents(library, shell::count_sidebar(library), collapsed);
+  }
+  std::string collection(const std::string& name, std::optional<std::string> parent = {}) {
+    auto id = seed().create_collection(name, parent);
+    EXPECT_TRUE(id.ok()) << id.error().full();
+    return id.value();
+  }
+  static std::vector<std::string> ids(const std::vector<SidebarRow>& rows) {
+    std::vector<std::string> out;
+    for (const SidebarRow& row : rows) out.push_back(row.element_id());
+    return out;
+  }
+};
+
+TEST_F(SidebarRowsTest, EmptyLibraryShowsTheFixedPlacesWithZeroAndNoKinds) {
+  const auto c = contents();
+  EXPECT_EQ(ids(c.fixed),
+            (std::vector<std::string>{"nav-All", "nav-Inbox", "nav-Favourites", "nav-Trash"}));
+  std::vector<std::string> shortcuts, titles;
+  for (const SidebarRow& row : c.fixed) {
+    EXPECT_EQ(row.count, 0u);
+    EXPECT_EQ(row.depth, 0u);
+    EXPECT_EQ(row.disclosure, Disclosure::None);
+    shortcuts.push_back(row.shortcut.value_or(""));
+    titles.push_back(row.title);
+  }
+  EXPECT_EQ(shortcuts, (std::vector<std::string>{"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"All", "Inbox", "Favourites", "Trash"}));
+  EXPECT_TRUE(c.collections.empty());
+  EXPECT_FALSE(c.has_top_level);
+  EXPECT_TRUE(c.kinds.empty());
+}
+
+// Every row's count is the number of items its route lists.
+TEST_F(SidebarRowsTest, CountsAgreeWithTheRoutesMembership) {
+  const std::string trip = collection("Trip");
+  const std::string inbox = seed().library()->inbox()->id;
+  const std::string a = seed_item(model::ItemKind::Image, "a");
+  const std::string b = seed_item(model::ItemKind::Link, "b", "https://example.org/b");
+  const std::string c = seed_item(model::ItemKind::Text, "c");
+  const std::string d = seed_item(model::ItemKind::File, "d");
+  const std::string e = seed_item(model::ItemKind::Other, "e");
+  const std::string f = seed_item(model::ItemKind::Video, "f");
+  const std::string g = seed_item(model::ItemKind::Image, "g");
+  ASSERT_TRUE(seed().move_to_collection({a, b, g}, trip).ok());
+  ASSERT_TRUE(seed().move_to_collection({c}, inbox).ok());
+  ASSERT_TRUE(seed().set_favourite({a, c, g}, true).ok());
+  ASSERT_TRUE(seed().set_hidden({b}, true).ok());
+  ASSERT_TRUE(seed().set_trashed({g}, true).ok());
+
+  const model::Library& library = *seed().library();
+  const auto counts = shell::count_sidebar(library);
+  const auto all_rows = [&] {
+    auto c = contents();
+    std::vector<SidebarRow> rows = c.fixed;
+    rows.insert(rows.end(), c.collections.begin(), c.collections.end());
+    rows.insert(rows.end(), c.kinds.begin(), c.kinds.end());
+    return rows;
+  }();
+  ASSERT_EQ(all_rows.size(), 4u + 1u + 5u);
+  for (const SidebarRow& row : all_rows) {
+    size_t listed = 0;
+    for (const model::ItemPtr& item : library.items()) {
+      listed += row.route.matches(*item, library, shell::inbox_id(library)) ? 1 : 0;
+    }
+    EXPECT_EQ(row.count, listed) << row.element_id();
+    EXPECT_EQ(counts.of(row.route), listed) << row.element_id();
+  }
+}
+
+// A library with documents and Other items once drew two "Documents" rows with one id, and the
+// Other items could not be reached.
+TEST_F(SidebarRowsTest, OtherItemsHaveARowOfTheirOwn) {
+  seed_item(model::ItemKind::File, "report");
+  seed_item(model::ItemKind::Text, "note");
+  const std::string other = seed_item(model::ItemKind::Other, "thing");
+  seed_item(model::ItemKind::Link, "site", "https://example.org/");
+  seed_item(model::ItemKind::Image, "picture");
+  seed_item(model::ItemKind::Video, "film");
+
+  const auto c = contents();
+  EXPECT_EQ(ids(c.kinds),
+            (std::vector<std::string>{"nav-Kind(Document)", "nav-Kind(Image)", "nav-Links",
+                                      "nav-Kind(Other)", "nav-Kind(Video)"}));
+  std::vector<std::string> titles, icons;
+  for (const SidebarRow& row : c.kinds) titles.push_back(row.title), icons.push_back(row.icon);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Documents", "Image", "Links", "Other", "Video"}));
+  EXPECT_EQ(icons, (std::vector<std::string>{"folder", "photo", "globe", "folder", "gallery"}));
+  EXPECT_EQ(c.kinds[0].count, 2u);
+  const SidebarRow& other_row = c.kinds[3];
+  EXPECT_EQ(other_row.route, Route(Route::Kind{model::ItemKind::Other}));
+  EXPECT_EQ(other_row.count, 1u);
+  const model::Library& library = *seed().library();
+  EXPECT_TRUE(other_row.route.matches(*library.item(other), library, shell::inbox_id(library)));
+  EXPECT_EQ(other_row.route.board_key(library), "kind:file");
+}
+
+TEST_F(SidebarRowsTest, OnlyLinksShowASingleLinksRow) {
+  seed_item(model::ItemKind::Link, "site", "https://example.org/");
+  const auto c = contents();
+  ASSERT_EQ(c.kinds.size(), 1u);
+  EXPECT_EQ(c.kinds[0].element_id(), "nav-Links");
+  EXPECT_FALSE(shell::takes_items(c.kinds[0].route));
+  EXPECT_FALSE(shell::takes_files(c.kinds[0].route));
+}
+
+TEST_F(SidebarRowsTest, TreeIsDepthFirstAndCollapsingHidesDescendants) {
+  const std::string top = collection("Top");
+  const std::string mid = collection("Mid", top);
+  const std::string deep = collection("Deep", mid);
+  const std::string deepest = collection("Deepest", deep);
+  const std::string other = collection("Another");
+  ASSERT_TRUE(seed().set_collection_pinned(other, true).ok());
+
+  auto c = contents();
+  EXPECT_TRUE(c.has_top_level);
+  std::vector<std::pair<std::string, size_t>> shape;
+  for (const SidebarRow& row : c.collections) shape.emplace_back(row.title, row.depth);
+  EXPECT_EQ(shape, (std::vector<std::pair<std::string, size_t>>{
+                       {"Another", 0}, {"Top", 0}, {"Mid", 1}, {"Deep", 2}, {"Deepest", 3}}));
+  EXPECT_EQ(c.collections[0].icon, "pin");
+  EXPECT_EQ(c.collections[1].icon, "folder");
+  EXPECT_EQ(c.collections[1].disclosure, Disclosure::Expanded);
+  EXPECT_EQ(c.collections[4].disclosure, Disclosure::None);
+  EXPECT_EQ(c.collections[1].element_id(), "nav-Collection(\"" + top + "\")");
+
+  c = contents({mid});
+  shape.clear();
+  for (const SidebarRow& row : c.collections) shape.emplace_back(row.title, row.depth);
+  EXPECT_EQ(shape, (std::vector<std::pair<std::string, size_t>>{
+                       {"Another", 0}, {"Top", 0}, {"Mid", 1}}));
+  EXPECT_EQ(c.collections[2].disclosure, Disclosure::Collapsed);
+}
+
+TEST_F(SidebarRowsTest, DropTargetsByRoute) {
+  struct Case {
+    Route route;
+    bool items;
+    bool files;
+  };
+  const Case cases[] = {
+      {Route::All{}, false, true},          {Route::Inbox{}, true, true},
+      {Route::Favourites{}, true, false},   {Route::Trash{}, true, false},
+      {Route::Links{}, false, false},       {Route::Kind{model::ItemKind::Image}, false, false},
+      {Route::Collection{"c1"}, true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell::takes_items(c.route), c.items) << c.route.debug_text();
+    EXPECT_EQ(shell::takes_files(c.route), c.files) << c.route.debug_text();
+  }
+}
+
+TEST_F(SidebarRowsTest, CountsAreKeptPerSnapshot) {
+  const model::LibraryPtr before = seed().library();
+  EXPECT_EQ(shell::sidebar_counts(before).all, 0u);
+  seed_item(model::ItemKind::Image, "a");
+  const model::LibraryPtr after = seed().library();
+  EXPECT_EQ(shell::sidebar_counts(after).all, 1u);
+  EXPECT_EQ(&shell::sidebar_counts(after), &shell::sidebar_counts(after));
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#include "ui/overlays/shortcut_sheet_row.h"
+
+#include "ui/shell/keycap.h"
+#include "ui/shell/palette.h"
+
+namespace overlays {
+
+kit::Element shortcut_sheet_row(const ShortcutEntry& entry, const theme::Theme& theme) {
+  return kit::div()
+      .flex_row()
+      .items_center()
+      .gap(kShortcutRowGap)
+      .child(kit::div().flex_row().flex_none().w(kShortcutKeysWidth).child(
+          shell::keycap(std::string(entry.keys), theme)))
+      .child(kit::div()
+                 .text_size(kShortcutLabelSize)
+                 .text_color(theme.color(palette::kStrongText))
+                 .child(entry.label));
+}
+
+}  // namespace overlays

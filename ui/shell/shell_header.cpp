@@ -1,0 +1,213 @@
+// The library window's 52 px header under the window manager's title bar: the sidebar toggle and
+// the history buttons, the page title (the route, and the previewed item after a crumb), and the
+// action buttons. A press on its empty parts arms a window move; a double click runs the
+// title bar's double-click action.
+#include <string>
+
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/core/actions.h"
+#include "ui/shell/hover.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/shell/shell_layout.h"
+#include "ui/widgets/icons.h"
+
+namespace shell {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+constexpr float kPadLeft = 16;
+constexpr float kPadRight = 12;
+constexpr float kHeaderGap = 16;
+constexpr float kNavGap = 8;
+constexpr float kHistoryGap = 2;
+constexpr float kActionsGap = 6;
+constexpr float kTitleGap = 6;
+constexpr float kTitleSize = 13;
+constexpr int kTitleWeight = 500;
+constexpr float kButtonSize = 28;
+constexpr float kButtonRadius = 7;
+constexpr float kButtonIcon = 16;
+constexpr float kButtonPressAlpha = 0.14f;
+constexpr float kDimmedOpacity = 0.3f;
+constexpr float kEmptyTrashPadX = 12;
+constexpr float kEmptyTrashText = 12.5f;
+constexpr int kEmptyTrashWeight = 500;
+
+void stop_left_press(Element& e) {
+  e.on_mouse_down(kit::MouseButton::Left, [](const kit::MouseDownEvent&, kit::Window& window,
+                                             kit::App&) { window.stop_propagation(); });
+}
+
+}  // namespace
+
+Element Shell::header_button(std::string id, std::string_view icon, const theme::Theme& t,
+                             bool lit) {
+  auto button = div()
+                    .id(std::move(id))
+                    .size(kButtonSize)
+                    .flex_none()
+                    .rounded(kButtonRadius)
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .cursor_pointer()
+                    .text_color(t.color(palette::kSecondaryText))
+                    .when(lit, [&](Element& e) { e.bg(t.color(palette::kFaintInkWash)); });
+  button = hover_fill(std::move(button), t, palette::kFaintInkWash);
+  button = press_sink_with(std::move(button), t.color(palette::kInk).with_alpha(kButtonPressAlpha));
+  button.child(icons::icon(icon, kButtonIcon));
+  return button;
+}
+
+Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx& cx) {
+  auto title = div()
+                   .id("header-title")
+                   .flex_1()
+                   .min_w(0)
+                   .flex_row()
+                   .items_center()
+                   .gap(kTitleGap)
+                   .text_size(kTitleSize)
+                   .font_weight(kTitleWeight);
+  auto route_title = div().id("title-route").truncate().child(route.title(lib));
+  const model::ItemPtr item = preview ? lib.entry(*preview) : nullptr;
+  if (!item) {
+    title.child(route_title.min_w(0).text_color(t.color(palette::kStrongText)));
+    return title;
+  }
+  auto crumb = div()
+                   .id("header-route-crumb")
+                   .flex_none()
+                   .cursor_pointer()
+                   .text_color(t.color(palette::kGreyText))
+                   .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
+                                            Cx& cx) { self.close_preview(true, cx); }))
+                   .child(std::move(route_title));
+  stop_left_press(crumb);
+  crumb = hover_text_with(std::move(crumb), t.color(palette::kStrongText));
+  title.child(std::move(crumb))
+      .child(div().flex_none().text_color(t.color(palette::kDimText)).child("/"))
+      .child(div()
+                 .id("title-item")
+                 .min_w(0)
+                 .truncate()
+                 .text_color(t.color(palette::kStrongText))
+                 .child(item->display_title));
+  return title;
+}
+
+Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
+  const model::LibraryPtr lib = library(cx.app());
+
+  auto back = header_button("navigate-back", "alt-arrow-left", t, false);
+  back.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+    if (self.preview) {
+      self.close_preview(true, cx);
+    } else {
+      self.back(cx);
+    }
+  }));
+  if (back_dimmed()) back.opacity(kDimmedOpacity).cursor_default();
+  auto forward = header_button("navigate-forward", "alt-arrow-right", t, false);
+  forward.on_click(cx.listener(
+      [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { self.forward(cx); }));
+  if (!can_go_forward()) forward.opacity(kDimmedOpacity).cursor_default();
+
+  auto toggle = header_button("sidebar-toggle", "sidebar", t, sidebar_visible);
+  toggle.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+    self.set_sidebar_visible(!self.sidebar_visible, cx);
+  }));
+  auto navigation = div()
+                        .id("header-navigation")
+                        .flex_none()
+                        .flex_row()
+                        .items_center()
+                        .gap(kNavGap)
+                        .child(std::move(toggle))
+                        .child(div()
+                                   .flex_row()
+                                   .items_center()
+                                   .gap(kHistoryGap)
+                                   .child(std::move(back))
+                                   .child(std::move(forward)));
+  stop_left_press(navigation);
+
+  auto actions = div().id("header-actions").flex_none().flex_row().items_center().gap(kActionsGap);
+  stop_left_press(actions);
+  if (route.is<Route::Trash>() && sidebar_counts(lib).trash > 0) {
+    const bool hot = button_hover == "empty-trash";
+    auto empty = div()
+                     .id("empty-trash")
+                     .h(kButtonSize)
+                     .p_x(kEmptyTrashPadX)
+                     .rounded(kButtonRadius)
+                     .flex_row()
+                     .items_center()
+                     .cursor_pointer()
+                     .text_size(kEmptyTrashText)
+                     .font_weight(kEmptyTrashWeight)
+                     .text_color(t.color(hot ? palette::kTextOnDanger : palette::kDanger))
+                     .when(hot, [&](Element& e) { e.bg(t.color(palette::kDangerFill)); })
+                     .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
+                                              kit::Window& window, Cx& cx) {
+                       self.confirm_empty_trash(window, cx);
+                     }))
+                     .child("Empty Trash");
+    empty = hover_fill_with(std::move(empty), t.color(palette::kDangerFill));
+    actions.child(track_button_hover(std::move(empty), "empty-trash", cx));
+  }
+  auto add = header_button("add", "plus", t, false);
+  add.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+    self.overlay = self.overlay == Overlay{Overlay::PlusMenu{}} ? Overlay{} : Overlay::PlusMenu{};
+    cx.notify();
+  }));
+  auto search = header_button("search", "magnifer", t, false);
+  search.on_click([](const kit::ClickEvent&, kit::Window& window, kit::App&) {
+    window.dispatch_action(lib::Search{});
+  });
+  auto more = header_button("more", "more-horizontal", t, false);
+  more.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+    self.overlay = self.overlay == Overlay{Overlay::MoreMenu{}} ? Overlay{} : Overlay::MoreMenu{};
+    cx.notify();
+  }));
+  auto info = header_button("info-toggle", "split-columns", t, info_visible);
+  info.on_click(cx.listener(
+      [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { self.toggle_info(cx); }));
+  actions.child(std::move(add)).child(std::move(search)).child(std::move(more)).child(
+      std::move(info));
+
+  return div()
+      .id("app-header")
+      .w_full()
+      .h(kHeaderHeight)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .pl(kPadLeft)
+      .pr(kPadRight)
+      .gap(kHeaderGap)
+      .on_mouse_down(kit::MouseButton::Left,
+                     cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window& window,
+                                    Cx&) {
+                       if (e.click_count >= 2) {
+                         self.move_armed = false;
+                         window.titlebar_double_click();
+                       } else {
+                         self.move_armed = true;
+                       }
+                     }))
+      .on_mouse_down_out(cx.listener(
+          [](Shell& self, const kit::MouseDownEvent&, kit::Window&, Cx&) {
+            self.move_armed = false;
+          }))
+      .child(std::move(navigation))
+      .child(render_title(t, *lib, cx))
+      .child(std::move(actions));
+}
+
+}  // namespace shell

@@ -1,0 +1,313 @@
+// The sidebar of a library window: the fixed places, the collection tree with its new-collection
+// button, the kinds the library holds and the settings gear. Rebuilt every frame from the
+// snapshot's rows (sidebar_rows.h); it keeps no state beyond the Shell's fields.
+#include <string>
+#include <utility>
+
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/shell/hover.h"
+#include "ui/shell/keycap.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/shell/shell_layout.h"
+#include "ui/shell/sidebar_rows.h"
+#include "ui/views/tile_drag.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/widgets.h"
+
+namespace shell {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+constexpr float kPadTop = 6;
+constexpr float kPadX = 12;
+constexpr float kRowGap = 2;
+constexpr float kSpacer = 18;
+constexpr float kRowPadLeft = 10;
+constexpr float kRowPadRight = 8;
+constexpr float kIndent = 14;
+constexpr float kRowRadius = 8;
+constexpr float kRowGapInside = 8;
+constexpr float kRowIcon = 16;
+constexpr float kRowText = 13.5f;
+constexpr int kTrailingWeight = 500;
+constexpr float kHeaderRowHeight = 24;
+constexpr float kHeaderPadRight = 4;
+constexpr float kHeaderPadBottom = 2;
+constexpr float kSectionLabel = 11;
+constexpr int kSectionWeight = 700;
+constexpr float kTypesPadBottom = 6;
+constexpr float kPlusSize = 20;
+constexpr float kPlusRadius = 6;
+constexpr float kPlusIcon = 13;
+constexpr float kHintText = 12;
+constexpr float kHintPadY = 6;
+constexpr float kFooterHeight = 56;
+constexpr float kGearSize = 30;
+constexpr float kGearRadius = 7;
+constexpr float kGearIcon = 16;
+constexpr float kGearPressAlpha = 0.14f;
+constexpr float kRenameHeight = 24;
+constexpr float kRenamePadX = 6;
+constexpr float kRenameRadius = 6;
+constexpr float kChevronSize = 18;
+constexpr float kChevronRadius = 5;
+constexpr float kChevronIcon = 10;
+constexpr const char* kHeaderGroup = "collections-header";
+
+// The accent wash and border of a row while something it takes is dragged over it.
+kit::StyleFn drop_highlight(const theme::Theme& t) {
+  return [wash = t.color(palette::kAccentWash),
+          edge = t.color(palette::kAccent)](kit::StyleRefinement& s) {
+    s.bg(wash).border_color(edge);
+  };
+}
+
+Element section_label(std::string text, const theme::Theme& t) {
+  return div()
+      .text_size(kSectionLabel)
+      .font_weight(kSectionWeight)
+      .text_color(t.color(palette::kMutedText))
+      .child(std::move(text));
+}
+
+}  // namespace
+
+Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx) {
+  const bool active = row.route == route;
+  auto element = div()
+                     .id(row.element_id())
+                     .flex_row()
+                     .flex_none()
+                     .items_center()
+                     .gap(kRowGapInside)
+                     .h(kSidebarRowHeight)
+                     .pl(kRowPadLeft + kIndent * static_cast<float>(row.depth))
+                     .pr(kRowPadRight)
+                     .rounded(kRowRadius)
+                     .border(1)
+                     .border_color(kit::transparent_black())
+                     .cursor_pointer();
+  if (active) {
+    element.bg(t.color(palette::kStrongInkWash));
+  } else {
+    element = hover_fill(std::move(element), t, palette::kFaintInkWash);
+  }
+  element.on_click(cx.listener(
+      [route = row.route](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+        self.navigate(route, cx);
+      }));
+  if (takes_items(row.route)) {
+    element.drag_over<views::TileDrag>(drop_highlight(t));
+    element.on_drop<views::TileDrag>(
+        [weak = cx.weak_entity(), route = row.route](const views::TileDrag& drag, kit::Window&,
+                                                     kit::App& app) {
+          weak.update(app, [&](Shell& self, Cx& cx) { self.drop_items_on(route, drag.ids, cx); });
+        });
+  }
+  if (takes_files(row.route)) {
+    element.drag_over_paths(drop_highlight(t));
+    element.on_drop_paths([weak = cx.weak_entity(), target = row.route.collection_id()](
+                              const kit::ExternalPaths& drop, kit::Window& window, kit::App& app) {
+      window.stop_propagation();
+      weak.update(app, [&](Shell& self, Cx& cx) { self.add_paths_to(drop.paths, target, cx); });
+    });
+  }
+  const auto* collection = row.route.get<Route::Collection>();
+  if (collection) {
+    element.on_mouse_down(
+        kit::MouseButton::Right,
+        cx.listener([id = collection->id](Shell& self, const kit::MouseDownEvent& e, kit::Window&,
+                                          Cx& cx) {
+          self.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{id}}, e.position};
+          cx.notify();
+        }));
+  }
+
+  element.child(icons::icon(row.icon, kRowIcon)
+                    .text_color(t.color(active ? palette::kPrimaryText : palette::kSecondaryText)));
+
+  const bool renaming =
+      collection && rename &&
+      rename->target == RenameTarget{RenameTarget::Collection{collection->id}};
+  if (renaming) {
+    element.child(div()
+                      .id("rename-collection")
+                      .flex_1()
+                      .min_w(0)
+                      .h(kRenameHeight)
+                      .p_x(kRenamePadX)
+                      .rounded(kRenameRadius)
+                      .bg(t.color(palette::kTextFieldBackground))
+                      .border(1)
+                      .border_color(t.color(palette::kAccent))
+                      .flex_row()
+                      .items_center()
+                      .text_size(kRowText)
+                      .text_color(t.color(palette::kStrongText))
+                      .on_mouse_down(kit::MouseButton::Left,
+                                     [](const kit::MouseDownEvent&, kit::Window& window,
+                                        kit::App&) { window.stop_propagation(); })
+                      .on_click([](const kit::ClickEvent&, kit::Window& window, kit::App&) {
+                        window.stop_propagation();
+                      })
+                      .child(div().flex_1().min_w(0).child(kit::view(rename->input))));
+  } else {
+    element.child(div()
+                      .flex_1()
+                      .min_w(0)
+                      .truncate()
+                      .text_size(kRowText)
+                      .text_color(t.color(palette::kPrimaryText))
+                      .child(row.title));
+  }
+
+  if (row.disclosure != Disclosure::None && collection) {
+    const bool expanded = row.disclosure == Disclosure::Expanded;
+    element.child(
+        hover_fill(div()
+                       .id("disclose-" + collection->id)
+                       .size(kChevronSize)
+                       .flex_none()
+                       .rounded(kChevronRadius)
+                       .flex_row()
+                       .items_center()
+                       .justify_center()
+                       .on_mouse_down(kit::MouseButton::Left,
+                                      [](const kit::MouseDownEvent&, kit::Window& window,
+                                         kit::App&) { window.stop_propagation(); })
+                       .on_click(cx.listener([id = collection->id](Shell& self,
+                                                                   const kit::ClickEvent&,
+                                                                   kit::Window& window, Cx& cx) {
+                         window.stop_propagation();
+                         if (!self.collapsed.erase(id)) self.collapsed.insert(id);
+                         cx.notify();
+                       })),
+                   t, palette::kFaintInkWash)
+            .child(icons::icon(expanded ? "alt-arrow-down" : "alt-arrow-right", kChevronIcon)
+                       .text_color(t.color(palette::kMutedText))));
+  } else {
+    element.child(div());
+  }
+
+  const bool show_keys = row.shortcut && command_held;
+  auto trailing = div()
+                      .id(row.element_id() + (show_keys ? "-keycap" : "-count"))
+                      .flex_none()
+                      .font_weight(kTrailingWeight);
+  if (show_keys) {
+    trailing.child(keycap(std::string_view(*row.shortcut), t));
+  } else {
+    trailing.child(widgets::count_badge(row.count, t.color(palette::kMutedText)));
+  }
+  element.child(std::move(trailing));
+  return element;
+}
+
+Element Shell::render_sidebar(kit::Window&, Cx& cx) {
+  const theme::Theme& t = current_theme(cx.app());
+  const model::LibraryPtr lib = library(cx.app());
+  const SidebarContents contents = sidebar_contents(*lib, sidebar_counts(lib), collapsed);
+
+  auto scroll = div()
+                    .id("sidebar-scroll")
+                    .flex_1()
+                    .min_h(0)
+                    .overflow_y_scroll()
+                    .track_scroll(sidebar_scroll_)
+                    .flex_col()
+                    .gap(kRowGap);
+  for (const SidebarRow& row : contents.fixed) scroll.child(sidebar_row(row, t, cx));
+  scroll.child(div().flex_none().h(kSpacer));
+
+  auto plus = hover_fill_with(div()
+                                  .id("new-collection")
+                                  .size(kPlusSize)
+                                  .flex_none()
+                                  .rounded(kPlusRadius)
+                                  .flex_row()
+                                  .items_center()
+                                  .justify_center()
+                                  .cursor_pointer()
+                                  .opacity(contents.has_top_level ? 0 : 1)
+                                  .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
+                                                           kit::Window& window, Cx& cx) {
+                                    self.new_collection(std::nullopt, window, cx);
+                                  })),
+                              t.color(palette::kFaintInkWash));
+  plus = group_show(std::move(plus), kHeaderGroup);
+  plus.child(icons::icon("plus", kPlusIcon).text_color(t.color(palette::kSecondaryText)));
+  scroll.child(div()
+                   .group(kHeaderGroup)
+                   .flex_row()
+                   .flex_none()
+                   .items_center()
+                   .h(kHeaderRowHeight)
+                   .pl(kRowPadLeft)
+                   .pr(kHeaderPadRight)
+                   .pb(kHeaderPadBottom)
+                   .child(div().flex_1().child(section_label("COLLECTIONS", t)))
+                   .child(std::move(plus)));
+
+  for (const SidebarRow& row : contents.collections) scroll.child(sidebar_row(row, t, cx));
+  if (!contents.has_top_level) {
+    scroll.child(div()
+                     .id("sidebar-hint")
+                     .flex_none()
+                     .p_y(kHintPadY)
+                     .p_x(kRowPadLeft)
+                     .text_size(kHintText)
+                     .text_color(t.color(palette::kMutedText))
+                     .child("Drop items on a collection to file them."));
+  }
+  if (!contents.kinds.empty()) {
+    scroll.child(div().flex_none().h(kSpacer));
+    scroll.child(div()
+                     .id("types-header")
+                     .flex_none()
+                     .p_x(kRowPadLeft)
+                     .pb(kTypesPadBottom)
+                     .child(section_label("TYPES", t)));
+    for (const SidebarRow& row : contents.kinds) scroll.child(sidebar_row(row, t, cx));
+  }
+
+  auto gear = press_sink_with(hover_fill(div()
+                                             .id("settings-gear")
+                                             .size(kGearSize)
+                                             .rounded(kGearRadius)
+                                             .flex_row()
+                                             .items_center()
+                                             .justify_center()
+                                             .cursor_pointer()
+                                             .on_click(cx.listener([](Shell& self,
+                                                                      const kit::ClickEvent&,
+                                                                      kit::Window&, Cx& cx) {
+                                               self.overlay = Overlay::Settings{0};
+                                               cx.notify();
+                                             })),
+                                         t, palette::kFaintInkWash),
+                              t.color(palette::kInk).with_alpha(kGearPressAlpha));
+  gear.child(icons::icon("settings", kGearIcon).text_color(t.color(palette::kSecondaryText)));
+
+  return div()
+      .id("sidebar")
+      .flex_col()
+      .w(kSidebarWidth)
+      .h_full()
+      .pt(kPadTop)
+      .p_x(kPadX)
+      .child(std::move(scroll))
+      .child(div()
+                 .id("sidebar-footer")
+                 .flex_row()
+                 .flex_none()
+                 .items_center()
+                 .h(kFooterHeight)
+                 .child(std::move(gear)));
+}
+
+}  // namespace shell

@@ -1,0 +1,87 @@
+#include "ui/shell/sidebar_counts.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace shell {
+
+namespace {
+
+size_t index_of(model::ItemKind kind) {
+  return static_cast<size_t>(kind.value);
+}
+
+}  // namespace
+
+size_t SidebarCounts::of(const Route& route) const {
+  if (route.is<Route::All>()) return all;
+  if (route.is<Route::Inbox>()) return inbox;
+  if (route.is<Route::Favourites>()) return favourites;
+  if (route.is<Route::Trash>()) return trash;
+  if (route.is<Route::Links>()) return kinds[index_of(model::ItemKind::Link)];
+  if (const auto* kind = route.get<Route::Kind>()) {
+    if (kind->kind == model::ItemKind::File) {
+      return kinds[index_of(model::ItemKind::File)] + kinds[index_of(model::ItemKind::Text)];
+    }
+    return kinds[index_of(kind->kind)];
+  }
+  if (const auto* collection = route.get<Route::Collection>()) {
+    const auto it = collections.find(collection->id);
+    return it == collections.end() ? 0 : it->second;
+  }
+  return 0;
+}
+
+std::vector<model::ItemKind> SidebarCounts::kinds_present() const {
+  std::vector<model::ItemKind> present;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    if (kinds[i] == 0) continue;
+    model::ItemKind kind(static_cast<model::ItemKind::Value>(i));
+    if (kind == model::ItemKind::Text) kind = model::ItemKind::File;
+    if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
+  }
+  std::sort(present.begin(), present.end(), [](model::ItemKind a, model::ItemKind b) {
+    return kind_title(a) < kind_title(b);
+  });
+  return present;
+}
+
+SidebarCounts count_sidebar(const model::Library& library) {
+  SidebarCounts counts;
+  for (const model::ItemPtr& item : library.items()) {
+    if (!item->live()) {
+      ++counts.trash;
+      continue;
+    }
+    if (!item->hiddenAt) ++counts.all;
+    if (item->favourite) ++counts.favourites;
+    ++counts.kinds[index_of(item->kind)];
+  }
+  // Homes share one text per collection: count by that text's address, name them once at the
+  // end, rather than hashing an id per item.
+  std::unordered_map<const std::string*, size_t> per_home;
+  library.homes().for_each([&](std::string_view item_id, const model::CollectionRef& home) {
+    if (!home) return;
+    const model::Item* item = library.item(item_id);
+    if (item && item->live()) ++per_home[home.get()];
+  });
+  const std::optional<std::string_view> inbox = inbox_id(library);
+  for (const auto& [home, n] : per_home) {
+    counts.collections[*home] += n;
+    if (inbox && *home == *inbox) counts.inbox += n;
+  }
+  return counts;
+}
+
+const SidebarCounts& sidebar_counts(const model::LibraryPtr& library) {
+  // One entry: every window of the process shows the same model's snapshot.
+  static std::weak_ptr<const model::Library> counted;
+  static SidebarCounts counts;
+  if (counted.lock() != library) {
+    counts = library ? count_sidebar(*library) : SidebarCounts{};
+    counted = library;
+  }
+  return counts;
+}
+
+}  // namespace shell

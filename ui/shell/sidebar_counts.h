@@ -1,0 +1,42 @@
+// The item counts the sidebar shows, made in one pass over a library snapshot and kept for as
+// long as that snapshot is current, so that a frame of a 100,000-item library costs no walk over
+// its items. The counts agree with `Shell::count_for` of the rows' routes. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "library/model.h"
+#include "ui/shell/route.h"
+
+namespace shell {
+
+struct SidebarCounts {
+  size_t all = 0;         // live and not hidden
+  size_t inbox = 0;       // live, filed in the library's Inbox
+  size_t favourites = 0;  // live favourites
+  size_t trash = 0;       // in the Trash
+  // Live items (hidden ones included) per kind, indexed by `model::ItemKind::Value`.
+  std::array<size_t, 6> kinds{};
+  // Live items per home collection id.
+  std::unordered_map<std::string, size_t> collections;
+
+  // The count of a sidebar row's route; Hidden and Similar are not sidebar rows and count 0.
+  size_t of(const Route& route) const;
+  // The kinds the library holds outside the Trash, notes folded into documents, in the order of
+  // their titles ("Documents", "Image", "Links", "Other", "Video").
+  std::vector<model::ItemKind> kinds_present() const;
+};
+
+// One pass over the items and one over the homes.
+SidebarCounts count_sidebar(const model::Library& library);
+
+// The counts of `library`, made on the first call for this snapshot and kept until a call with
+// another snapshot.
+const SidebarCounts& sidebar_counts(const model::LibraryPtr& library);
+
+}  // namespace shell

@@ -1,0 +1,101 @@
+#include "ui/shell/sidebar_rows.h"
+
+namespace shell {
+
+namespace {
+
+struct FixedPlace {
+  Route route;
+  const char* icon;
+  const char* shortcut;
+};
+
+// Ctrl stands where the Command key would: Ctrl+1 to Ctrl+4 are the Go actions' keys.
+const FixedPlace kFixedPlaces[] = {
+    {Route::All{}, "layers", "Ctrl+1"},
+    {Route::Inbox{}, "inbox", "Ctrl+2"},
+    {Route::Favourites{}, "star", "Ctrl+3"},
+    {Route::Trash{}, "trash-bin-minimalistic", "Ctrl+4"},
+};
+
+SidebarRow make_row(Route route, std::string icon, const model::Library& library,
+                    const SidebarCounts& counts) {
+  SidebarRow row;
+  row.title = route.title(library);
+  row.count = counts.of(route);
+  row.route = std::move(route);
+  row.icon = std::move(icon);
+  return row;
+}
+
+}  // namespace
+
+std::string SidebarRow::element_id() const {
+  return "nav-" + route.debug_text();
+}
+
+SidebarRow kind_row(model::ItemKind kind, const model::Library& library,
+                    const SidebarCounts& counts) {
+  switch (kind) {
+    case model::ItemKind::Image:
+      return make_row(Route::Kind{model::ItemKind::Image}, "photo", library, counts);
+    case model::ItemKind::Video:
+      return make_row(Route::Kind{model::ItemKind::Video}, "gallery", library, counts);
+    case model::ItemKind::Link:
+      return make_row(Route::Links{}, "globe", library, counts);
+    case model::ItemKind::Text:
+    case model::ItemKind::File:
+      return make_row(Route::Kind{model::ItemKind::File}, "folder", library, counts);
+    case model::ItemKind::Other:
+      break;
+  }
+  // Other items have their own row: folded into Documents they would be counted there but
+  // never listed, and the row would repeat the Documents row's id.
+  return make_row(Route::Kind{model::ItemKind::Other}, "folder", library, counts);
+}
+
+void collection_rows(std::optional<std::string_view> parent, size_t depth,
+                     const model::Library& library, const SidebarCounts& counts,
+                     const std::set<std::string>& collapsed, std::vector<SidebarRow>& rows) {
+  for (const model::Collection* child : library.children(parent)) {
+    const bool has_children = !library.children(child->id).empty();
+    const bool is_collapsed = collapsed.count(child->id) > 0;
+    SidebarRow row =
+        make_row(Route::Collection{child->id}, child->pinnedAt ? "pin" : "folder", library, counts);
+    row.depth = depth;
+    row.disclosure = !has_children ? Disclosure::None
+                     : is_collapsed ? Disclosure::Collapsed
+                                    : Disclosure::Expanded;
+    rows.push_back(std::move(row));
+    if (has_children && !is_collapsed) {
+      collection_rows(child->id, depth + 1, library, counts, collapsed, rows);
+    }
+  }
+}
+
+SidebarContents sidebar_contents(const model::Library& library, const SidebarCounts& counts,
+                                 const std::set<std::string>& collapsed) {
+  SidebarContents contents;
+  for (const FixedPlace& place : kFixedPlaces) {
+    SidebarRow row = make_row(place.route, place.icon, library, counts);
+    row.shortcut = place.shortcut;
+    contents.fixed.push_back(std::move(row));
+  }
+  collection_rows(std::nullopt, 0, library, counts, collapsed, contents.collections);
+  contents.has_top_level = !library.children(std::nullopt).empty();
+  for (const model::ItemKind kind : counts.kinds_present()) {
+    contents.kinds.push_back(kind_row(kind, library, counts));
+  }
+  return contents;
+}
+
+bool takes_items(const Route& route) {
+  return route.is<Route::Inbox>() || route.is<Route::Favourites>() || route.is<Route::Trash>() ||
+         route.is<Route::Collection>();
+}
+
+bool takes_files(const Route& route) {
+  return route.is<Route::All>() || route.is<Route::Inbox>() || route.is<Route::Collection>();
+}
+
+}  // namespace shell
