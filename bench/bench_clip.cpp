@@ -207,6 +207,10 @@ int main() {
   fs::create_directories(folder);
   std::ofstream(folder / "config.json") << kConfig;
   write_weights(folder / "model.safetensors");
+  // The model loads its tokenizer too; the benchmark feeds ids, so the test model's small one
+  // does.
+  fs::copy(fs::path(VELLORAN_SOURCE_DIR) / "tests/library/fixtures/tiny-clip/clip_tokenizer",
+           folder / "clip_tokenizer", fs::copy_options::recursive);
 
   openblas_set_num_threads(kThreads);
   Ours ours = run_ours(folder);
