@@ -81,14 +81,13 @@ class X11Drop : public ::testing::Test {
 };
 
 TEST_F(X11Drop, ALinkDraggedFromABrowserArrivesWithItsText) {
-  // As Firefox offers a link: Mozilla's type in UTF-16 without a byte-order mark, plus text.
-  const auto payload =
-      drag({"text/x-moz-url=utf16le:https://example.com/caf\u00e9\nCaf\u00e9 \u2014 Example",
-            "text/plain=https://example.com/caf\u00e9",
-            "text/html=<a href=\"https://example.com/\">Caf\u00e9</a>"},
-           false);
+  // As Chromium offers a link. (Mozilla's "text/x-moz-url" cannot be offered from here: a Qt
+  // drag source does not serve that type over X11.)
+  const auto payload = drag({"text/uri-list=https://example.com/caf%C3%A9\r\n",
+                             "text/plain=https://example.com/caf\u00e9",
+                             "text/html=<a href=\"https://example.com/\">Caf\u00e9</a>"},
+                            false);
   ASSERT_TRUE(payload);
-  // Qt offers Mozilla's link type as a uri-list.
   EXPECT_EQ(payload->types,
             (std::vector<std::string>{"text/uri-list", "text/plain", "text/html"}));
   EXPECT_EQ(payload->url, "https://example.com/caf%C3%A9");
