@@ -15,8 +15,17 @@ namespace {
 using x11_test::wait_until;
 using x11_test::xdotool;
 
+// The paths kit's own drop handling delivered to the window's content.
+std::vector<std::string>& kit_dropped_paths() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
 struct Blank {
-  kit::Element render(kit::Window&, kit::Context<Blank>&) { return kit::div().size_full(); }
+  kit::Element render(kit::Window&, kit::Context<Blank>&) {
+    return kit::div().size_full().on_drop_paths([](const kit::ExternalPaths& e, kit::Window&,
+                                                   kit::App&) { kit_dropped_paths() = e.paths; });
+  }
 };
 
 // A library window on the real X server whose drag destination's messages are collected, and
@@ -24,6 +33,7 @@ struct Blank {
 class X11Drop : public ::testing::Test {
  protected:
   void SetUp() override {
+    kit_dropped_paths().clear();
     kit::WindowOptions options;
     options.size = {300, 200};
     options.position = kit::Point{400, 300};
@@ -37,8 +47,10 @@ class X11Drop : public ::testing::Test {
   }
 
   // Starts the helper with the MIME data `offered`, drags from it onto the window and gives the
-  // payload of the Drop that ends the messages (nothing when the drop did not arrive).
-  std::optional<macos_drop::DropPayload> drag(const QStringList& offered, bool take_files) {
+  // payload of the Drop that ends the messages (nothing when the drop did not arrive). With
+  // `to_kit`, the drop is expected to go to kit instead, and nothing is given.
+  std::optional<macos_drop::DropPayload> drag(const QStringList& offered, bool take_files,
+                                              bool to_kit = false) {
     auto got = std::make_shared<std::vector<macos_drop::NativeDrop>>();
     app_.spawn([rx = *macos_drop::install_with(*window_, take_files),
                 got](kit::App&) mutable -> kit::Task {
@@ -65,12 +77,14 @@ class X11Drop : public ::testing::Test {
     const auto dropped = [&] {
       return !got->empty() && std::holds_alternative<macos_drop::Drop>(got->back());
     };
-    EXPECT_TRUE(wait_until(app_, dropped)) << got->size() << " messages";
+    EXPECT_TRUE(wait_until(app_, [&] { return to_kit ? !kit_dropped_paths().empty() : dropped(); }))
+        << got->size() << " messages";
     // The helper quits once the drop is finished on our side, which it only learns when the
     // data was read while the drop event ran.
     EXPECT_TRUE(wait_until(app_, [&] { return helper.state() == QProcess::NotRunning; }));
     out += helper.readAllStandardOutput();
     EXPECT_TRUE(out.contains("copied")) << helper.readAllStandardError().toStdString();
+    if (to_kit) EXPECT_TRUE(got->empty()) << got->size() << " messages";
     if (!dropped()) return std::nullopt;
     EXPECT_TRUE(std::holds_alternative<macos_drop::Entered>(got->front()));
     return std::get<macos_drop::Drop>(got->back()).payload;
@@ -88,8 +102,7 @@ TEST_F(X11Drop, ALinkDraggedFromABrowserArrivesWithItsText) {
                              "text/html=<a href=\"https://example.com/\">Caf\u00e9</a>"},
                             false);
   ASSERT_TRUE(payload);
-  EXPECT_EQ(payload->types,
-            (std::vector<std::string>{"text/uri-list", "text/plain", "text/html"}));
+  EXPECT_EQ(payload->types, (std::vector<std::string>{"text/uri-list", "text/plain", "text/html"}));
   EXPECT_EQ(payload->url, "https://example.com/caf%C3%A9");
   EXPECT_EQ(payload->text, "https://example.com/caf\u00e9");
   EXPECT_EQ(payload->html, "<a href=\"https://example.com/\">Caf\u00e9</a>");
@@ -106,17 +119,19 @@ TEST_F(X11Drop, APictureAndAFileArriveWhole) {
   ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
   test_support::write_file(dir / "red.png", std::string_view(png.constData(), png.size()));
 
-  const auto picture =
-      drag({"image/png=@" + QString::fromStdString((dir / "red.png").string()),
-            "text/uri-list=https://example.com/red.png\r\n"},
-           false);
+  const auto picture = drag({"image/png=@" + QString::fromStdString((dir / "red.png").string()),
+                             "text/uri-list=https://example.com/red.png\r\n"},
+                            false);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->url, "https://example.com/red.png");
   ASSERT_TRUE(picture->image);
   EXPECT_EQ(*picture->image, std::vector<uint8_t>(png.begin(), png.end()));
 
-  // Files are taken by the shelf and the ring (a library window leaves them to kit).
-  const auto file = drag({"text/uri-list=file:///tmp/notes%20caf%C3%A9.txt\r\n"}, true);
+  // A library window leaves files to kit; the shelf and the ring take them.
+  const QStringList file_drag{"text/uri-list=file:///tmp/notes%20caf%C3%A9.txt\r\n"};
+  EXPECT_FALSE(drag(file_drag, false, true));
+  EXPECT_EQ(kit_dropped_paths(), std::vector<std::string>{"/tmp/notes caf\u00e9.txt"});
+  const auto file = drag(file_drag, true);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->paths, std::vector<std::string>{"/tmp/notes caf\u00e9.txt"});
   EXPECT_FALSE(file->url);

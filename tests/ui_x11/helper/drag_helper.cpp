@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QFile>
 #include <QDrag>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
