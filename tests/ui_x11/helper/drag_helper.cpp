@@ -1,11 +1,16 @@
 // Another program for the X11 tests: a small window at (20, 20) that starts a drag with the
-// MIME data given on its command line ("type=text", or "type=utf16:text" for UTF-16 with a
-// byte-order mark) when the left button is pressed on it. It prints "ready" once shown and the
-// drop's outcome ("copied" or "ignored") when the drag ends, then quits.
+// MIME data given on its command line ("type=text"; "type=utf16:text" for UTF-16 with a
+// byte-order mark; "type=utf16le:text" for UTF-16LE without one, as browsers send links;
+// "type=@path" for a file's bytes) when the left button is pressed on it. It prints "ready" once
+// shown and the drop's outcome ("copied" or "ignored") when the drag ends. On X11 the drag ends
+// for the source as soon as it has sent the drop, before the target has asked for the data, so
+// the helper keeps serving the target until the target reports the drop finished (Qt then
+// releases the drag object), or until kServeMs have passed, and only then quits.
 #include <cstdio>
 
 #include <QApplication>
 #include <QDrag>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -13,10 +18,18 @@
 
 namespace {
 
+// How long the helper serves the target's data requests after the drop at most.
+constexpr int kServeMs = 5000;
+
 QByteArray encode(const QString& value) {
-  if (!value.startsWith(QLatin1String("utf16:"))) return value.toUtf8();
-  QByteArray out("\xFF\xFE", 2);
-  for (QChar c : value.mid(6)) {
+  if (value.startsWith(QLatin1Char('@'))) {
+    QFile file(value.mid(1));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  const bool bom = value.startsWith(QLatin1String("utf16:"));
+  if (!bom && !value.startsWith(QLatin1String("utf16le:"))) return value.toUtf8();
+  QByteArray out = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+  for (QChar c : value.mid(bom ? 6 : 8)) {
     out.append(static_cast<char>(c.unicode() & 0xFF));
     out.append(static_cast<char>(c.unicode() >> 8));
   }
@@ -37,10 +50,11 @@ class Source final : public QWidget {
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
+    connect(drag, &QObject::destroyed, qApp, &QApplication::quit, Qt::QueuedConnection);
     const Qt::DropAction result = drag->exec(Qt::CopyAction);
     std::printf("%s\n", result == Qt::CopyAction ? "copied" : "ignored");
     std::fflush(stdout);
-    QTimer::singleShot(0, qApp, &QApplication::quit);
+    QTimer::singleShot(kServeMs, qApp, &QApplication::quit);
   }
   void showEvent(QShowEvent*) override {
     QTimer::singleShot(200, [] {
