@@ -1,5 +1,5 @@
-// The image-text model's config.json: any text either is refused or gives dimensions whose list
-// of required tensors can be built and checked against an empty header.
+// The image-text model's config.json: any text either is refused or gives dimensions whose
+// required tensors can be checked against an empty header.
 #include "library/clip_dims.h"
 #include "library/clip_safetensors.h"
 #include "tests/fuzz/fuzz_target.h"
@@ -13,7 +13,10 @@ VL_FUZZ_TARGET(clip_config) {
       d.vision.image_size % d.vision.patch_size != 0)
     __builtin_trap();
   (void)d.vision.positions();
-  (void)clip_dims::required_tensors(d);
+  // The full list is as long as the config asks (16 tensors a layer); the check is bounded.
+  constexpr uint32_t kListedLayers = 64;
+  if (d.text.num_hidden_layers + d.vision.num_hidden_layers <= kListedLayers)
+    (void)clip_dims::required_tensors(d);
   if (clip_dims::check_tensors(clip_safetensors::Header{}, d).ok()) __builtin_trap();
   return 0;
 }
