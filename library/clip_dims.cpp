@@ -1,5 +1,6 @@
 #include "library/clip_dims.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -70,6 +71,9 @@ void add_linear(std::vector<TensorSpec>& out, const std::string& prefix, uint64_
   add(out, prefix + ".weight", {out_width, in_width});
   add(out, prefix + ".bias", {out_width});
 }
+
+// The tensors of one transformer layer.
+constexpr uint64_t kTensorsPerLayer = 16;
 
 void add_layers(std::vector<TensorSpec>& out, const std::string& tower, const Tower& c) {
   const uint64_t w = c.hidden_size;
@@ -156,7 +160,16 @@ util::Status check_tensors(const clip_safetensors::Header& header, const Dims& c
   by_name.reserve(header.tensors.size());
   for (const auto& t : header.tensors) by_name.emplace(t.name, &t);
 
-  for (const TensorSpec& spec : required_tensors(config)) {
+  // A header of n tensors lacks one of any n + 1 required ones, so a tower deeper than the
+  // header could hold is listed only that far: the first failure is the same, and a config.json
+  // naming a million layers costs no more than its header.
+  const uint64_t deepest = header.tensors.size() / kTensorsPerLayer + 2;
+  Dims bounded = config;
+  for (Tower* tower : {static_cast<Tower*>(&bounded.text), static_cast<Tower*>(&bounded.vision)}) {
+    tower->num_hidden_layers =
+        static_cast<uint32_t>(std::min<uint64_t>(tower->num_hidden_layers, deepest));
+  }
+  for (const TensorSpec& spec : required_tensors(bounded)) {
     auto it = by_name.find(spec.name);
     if (it == by_name.end()) return util::Error("the weights have no tensor " + spec.name);
     const clip_safetensors::Tensor& t = *it->second;

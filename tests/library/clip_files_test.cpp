@@ -218,6 +218,17 @@ TEST(ClipSafetensors, ChecksTheTensorsTheEncodersNeed) {
   ASSERT_FALSE(missed.ok());
   EXPECT_EQ(missed.error().message(), "the weights have no tensor " + tensors[5].name);
 
+  // A config.json naming a million layers per tower fails on the first layer the weights lack,
+  // without listing every tensor it names.
+  auto deep = config;
+  deep.text.num_hidden_layers = deep.vision.num_hidden_layers = 1048576;
+  std::string file = test_support::make_safetensors(tensors);
+  EXPECT_EQ(clip_dims::check_tensors(clip_safetensors::read_header(file, file.size()).value(), deep)
+                .error()
+                .message(),
+            "the weights have no tensor text_model.encoder.layers." +
+                std::to_string(config.text.num_hidden_layers) + ".self_attn.q_proj.weight");
+
   auto bf16 = tensors;
   bf16.back().dtype = "BF16";
   EXPECT_EQ(check(bf16).error().message(),

@@ -1,10 +1,7 @@
 #include "ui/desktop/drop_mime.h"
 
 #include <QMimeData>
-#include <QStringDecoder>
 #include <QUrl>
-
-#include "library/util/unicode.h"
 
 namespace macos_drop {
 
@@ -18,20 +15,8 @@ std::optional<std::string> present(std::string text) {
   return text;
 }
 
-// Text sent by browsers: UTF-16 after a byte-order mark, or without one when every other byte
-// of an ASCII text is zero (Firefox's "text/x-moz-url"); UTF-8 otherwise.
-std::string decode_text(const QByteArray& bytes) {
-  const bool le_bom = bytes.startsWith("\xFF\xFE");
-  const bool be_bom = bytes.startsWith("\xFE\xFF");
-  const bool bare_utf16 = !le_bom && !be_bom && bytes.size() >= 2 && bytes.size() % 2 == 0 &&
-                          bytes[0] != 0 && bytes[1] == 0;
-  if (le_bom || be_bom || bare_utf16) {
-    QStringDecoder decoder(be_bom ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
-    QString text = decoder.decode(bytes);
-    if (!text.isEmpty() && text.front() == QChar(0xFEFF)) text.remove(0, 1);
-    return text.toStdString();
-  }
-  return util::unicode::sanitize_utf8(std::string_view(bytes.constData(), bytes.size()));
+std::string_view bytes_of(const QByteArray& bytes) {
+  return {bytes.constData(), static_cast<size_t>(bytes.size())};
 }
 
 // The uri-list's entries, comments and blank lines left out.
@@ -67,24 +52,17 @@ DropPayload payload_from_mime(const QMimeData& mime) {
     }
   }
   if (mime.hasFormat(kMozUrlType)) {
-    const std::string moz = decode_text(mime.data(kMozUrlType));
-    const size_t newline = moz.find('\n');
-    std::string first = moz.substr(0, newline);
-    if (!first.empty() && first.back() == '\r') first.pop_back();
-    if (!payload.url) payload.url = present(first);
-    if (newline != std::string::npos) {
-      std::string second = moz.substr(newline + 1);
-      const size_t end = second.find('\n');
-      if (end != std::string::npos) second.resize(end);
-      if (!second.empty() && second.back() == '\r') second.pop_back();
-      payload.url_name = present(std::move(second));
-    }
+    MozUrl moz = split_moz_url(decode_text(bytes_of(mime.data(kMozUrlType))));
+    if (!payload.url) payload.url = present(std::move(moz.url));
+    if (moz.title) payload.url_name = present(std::move(*moz.title));
   }
   for (const char* type : {"text/plain;charset=utf-8", "text/plain"}) {
     if (payload.text || !mime.hasFormat(type)) continue;
-    payload.text = present(decode_text(mime.data(type)));
+    payload.text = present(decode_text(bytes_of(mime.data(type))));
   }
-  if (mime.hasFormat("text/html")) payload.html = present(decode_text(mime.data("text/html")));
+  if (mime.hasFormat("text/html")) {
+    payload.html = present(decode_text(bytes_of(mime.data("text/html"))));
+  }
   for (const char* type : kImageTypes) {
     if (payload.image || !mime.hasFormat(type)) continue;
     const QByteArray bytes = mime.data(type);

@@ -69,6 +69,51 @@ std::string replace_amp(std::string_view value) {
   return out;
 }
 
+// The UTF-16 code units of the bytes in the given order, an odd last byte left out.
+char16_t unit_at(std::string_view bytes, size_t i, bool big_endian) {
+  const auto hi = static_cast<uint8_t>(bytes[big_endian ? i : i + 1]);
+  const auto lo = static_cast<uint8_t>(bytes[big_endian ? i + 1 : i]);
+  return static_cast<char16_t>((hi << 8) | lo);
+}
+
+bool is_high_surrogate(char16_t u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool is_low_surrogate(char16_t u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// UTF-16 to UTF-8; lone surrogates and an odd last byte become U+FFFD.
+std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const char16_t unit = unit_at(bytes, i, big_endian);
+    if (is_high_surrogate(unit) && i + 3 < bytes.size()) {
+      const char16_t next = unit_at(bytes, i + 2, big_endian);
+      if (is_low_surrogate(next)) {
+        util::unicode::append_utf8(
+            out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (next - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    const bool lone = is_high_surrogate(unit) || is_low_surrogate(unit);
+    util::unicode::append_utf8(out, lone ? kReplacement : static_cast<char32_t>(unit));
+  }
+  if (i < bytes.size()) util::unicode::append_utf8(out, kReplacement);
+  return out;
+}
+
+// The line without its line feed and a carriage return before it.
+std::string_view line_without_end(std::string_view line) {
+  line = line.substr(0, line.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 std::optional<std::string> src_value(std::string_view html) {
   const size_t start = find_ascii_nocase(html, "<img");
   if (start == std::string_view::npos) return std::nullopt;
@@ -115,6 +160,31 @@ std::optional<HtmlImage> first_image(std::string_view html) {
 
 bool has_content(std::string_view text) {
   return util::unicode::has_non_white_space(text);
+}
+
+std::string decode_text(std::string_view bytes) {
+  static constexpr std::string_view kLittleEndianMark = "\xFF\xFE";
+  static constexpr std::string_view kBigEndianMark = "\xFE\xFF";
+  static constexpr std::string_view kMarkUtf8 = "\xEF\xBB\xBF";
+  const bool le_bom = bytes.starts_with(kLittleEndianMark);
+  const bool be_bom = bytes.starts_with(kBigEndianMark);
+  const bool bare_utf16 = !le_bom && !be_bom && bytes.size() >= 2 && bytes.size() % 2 == 0 &&
+                          bytes[0] != 0 && bytes[1] == 0;
+  if (!le_bom && !be_bom && !bare_utf16) return util::unicode::sanitize_utf8(bytes);
+  if (le_bom || be_bom) bytes.remove_prefix(kLittleEndianMark.size());
+  std::string text = utf16_to_utf8(bytes, be_bom);
+  if (text.starts_with(kMarkUtf8)) text.erase(0, kMarkUtf8.size());
+  return text;
+}
+
+MozUrl split_moz_url(std::string_view text) {
+  MozUrl out;
+  const size_t newline = text.find('\n');
+  out.url = std::string(line_without_end(text));
+  if (newline != std::string_view::npos) {
+    out.title = std::string(line_without_end(text.substr(newline + 1)));
+  }
+  return out;
 }
 
 }  // namespace macos_drop

@@ -34,4 +34,17 @@ std::optional<HtmlImage> first_image(std::string_view html);
 // True when the text holds a character other than white space.
 bool has_content(std::string_view text);
 
+// Text sent by browsers: UTF-16 after a byte-order mark, or without one when every other byte
+// of an ASCII text is zero (Firefox's "text/x-moz-url"); UTF-8 otherwise. The mark (and one
+// U+FEFF right after it) is dropped; invalid sequences become U+FFFD.
+std::string decode_text(std::string_view bytes);
+
+// Decoded "text/x-moz-url" text: the address on line 1 and its title on line 2, each without a
+// trailing carriage return; no title when there is no second line.
+struct MozUrl {
+  std::string url;
+  std::optional<std::string> title;
+};
+MozUrl split_moz_url(std::string_view text);
+
 }  // namespace macos_drop

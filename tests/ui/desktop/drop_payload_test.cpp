@@ -64,6 +64,48 @@ QByteArray utf16le(const QString& text) {
   return utf16le_with_bom(text).mid(2);
 }
 
+TEST(DropText, DecodesUtf8AndUtf16) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"caf\xE9", "caf\xEF\xBF\xBD"},                  // broken UTF-8
+      {"\xFF\xFEh\0i\0"s, "hi"},                       // little-endian mark
+      {"\xFE\xFF\0h\0i"s, "hi"},                       // big-endian mark
+      {"h\0i\0"s, "hi"},                               // Firefox: no mark
+      {"\xFF\xFE\xFF\xFEh\0"s, "h"},                   // a second mark is dropped too
+      {"\xFF\xFE=\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},  // a surrogate pair
+      {"\xFF\xFE\x00\xDE"
+       "a\0"s,
+       "\xEF\xBF\xBD"
+       "a"},                               // a lone low surrogate
+      {"\xFF\xFE=\xD8"s, "\xEF\xBF\xBD"},  // a high surrogate at the end
+      {"\xFF\xFEh\0i"s, "h\xEF\xBF\xBD"},  // an odd last byte
+      {"\xFF\xFE", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(macos_drop::decode_text(c.bytes), c.text) << c.bytes;
+}
+
+TEST(DropText, SplitsAFirefoxLink) {
+  struct Case {
+    const char* text;
+    const char* url;
+    std::optional<std::string> title;
+  } cases[] = {
+      {"https://a.example/\r\nA page\r\nmore", "https://a.example/", "A page"},
+      {"https://a.example/", "https://a.example/", std::nullopt},
+      {"https://a.example/\n", "https://a.example/", ""},
+      {"\r\n\r", "", ""},
+  };
+  for (const auto& c : cases) {
+    const auto moz = macos_drop::split_moz_url(c.text);
+    EXPECT_EQ(moz.url, c.url) << c.text;
+    EXPECT_EQ(moz.title, c.title) << c.text;
+  }
+}
+
 TEST(DropMime, ReadsWhatApplicationsOffer) {
   struct Case {
     const char* name;
