@@ -8,6 +8,7 @@
 
 #include "library/claude.h"
 #include "library/url.h"
+#include "library/util/curl.h"
 #include "library/util/unicode.h"
 
 namespace claude {
@@ -18,18 +19,6 @@ constexpr int kAttempts = 3;
 constexpr std::chrono::seconds kReconnectWait{2};
 // A response body larger than this is cut: answers are a few kilobytes.
 constexpr size_t kBodyLimit = 16 * 1024 * 1024;
-
-struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The body and the "retry-after" header of one response.
 struct Response {
@@ -69,11 +58,11 @@ bool allowed_endpoint(const std::string& endpoint) {
 // One attempt: a response (any status) or the client's error text.
 util::Result<Response> post(const std::string& endpoint, const std::string& key,
                             const std::string& body, std::chrono::milliseconds time_limit) {
-  global_init();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  util::curl::global_init();
+  util::curl::Easy curl(curl_easy_init());
   if (!curl) return util::Error("could not set up the web client");
 
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  util::curl::Slist headers;
   const std::string key_header = "x-api-key: " + key;
   for (const std::string& h :
        {key_header, std::string("anthropic-version: 2023-06-01"),

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "library/util/curl.h"
 #include "library/util/unicode.h"
 
 namespace clip::detail {
@@ -21,10 +22,7 @@ constexpr long kStatusPartial = 206;
 constexpr long kStatusRangeNotSatisfiable = 416;
 constexpr long kFirstErrorStatus = 400;
 
-struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-using Curl = std::unique_ptr<CURL, CurlDeleter>;
+using Curl = util::curl::Easy;
 
 std::optional<uint64_t> parse_u64(std::string_view text) {
   uint64_t v = 0;
@@ -99,6 +97,7 @@ class Exchange {
   }
 
   util::Result<FetchOutcome> run() {
+    util::curl::global_init();
     Curl curl(curl_easy_init());
     if (!curl) return util::Error("could not set up the web client");
     char detail[CURL_ERROR_SIZE] = {};
@@ -271,6 +270,7 @@ util::Result<FetchOutcome> fetch_to_file(const FetchTarget& target,
 
 util::Result<std::optional<uint64_t>> probe_size(const std::string& address,
                                                  const ExchangeSettings& settings) {
+  util::curl::global_init();
   Curl curl(curl_easy_init());
   if (!curl) return util::Error("could not set up the web client");
   char detail[CURL_ERROR_SIZE] = {};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "library/enrich.h"
+#include "library/util/curl.h"
 #include "library/util/unicode.h"
 
 namespace enrich {
@@ -18,18 +19,6 @@ constexpr const char* kUserAgent =
     "Version/18.0 Safari/605.1.15";
 constexpr const char* kAccept = "Accept: text/html,application/xhtml+xml,image/*;q=0.9,*/*;q=0.8";
 constexpr const char* kAcceptLanguage = "Accept-Language: en";
-
-struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Collects the body up to the limit; stops the transfer once more arrives.
 struct BodySink {
@@ -78,11 +67,11 @@ util::Result<FetchedBody> fetch(std::string_view address, size_t limit,
     return failed("unsupported scheme " + parsed->scheme());
   }
 
-  global_init();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  util::curl::global_init();
+  util::curl::Easy curl(curl_easy_init());
   if (!curl) return failed("could not set up the web client");
 
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  util::curl::Slist headers;
   for (const char* h : {kAccept, kAcceptLanguage}) {
     curl_slist* grown = curl_slist_append(headers.get(), h);
     if (!grown) return failed("could not set up the web client");

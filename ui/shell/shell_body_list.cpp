@@ -25,21 +25,9 @@ constexpr float kKindWidth = 64;
 
 // The word shown for a kind.
 std::string kind_label(model::ItemKind kind) {
-  switch (kind) {
-    case model::ItemKind::Image:
-      return "Image";
-    case model::ItemKind::Video:
-      return "Video";
-    case model::ItemKind::Link:
-      return "Link";
-    case model::ItemKind::Text:
-      return "Text";
-    case model::ItemKind::File:
-      return "File";
-    case model::ItemKind::Other:
-      break;
-  }
-  return "Other";
+  // The list says "File" where the sidebar's kind rows say "Documents".
+  if (kind == model::ItemKind::File) return "File";
+  return std::string(kind_name(kind));
 }
 
 }  // namespace
