@@ -116,8 +116,8 @@ class Installer {
       if (!detail::check_file(file, path, config_, detail::Depth::Quick).ok()) continue;
       complete_[i] = true;
       std::error_code ec;
-      sizes_[i] = fs::file_size(path, ec);
-      if (file.kind == FileKind::Config) load_config(path);
+      if (uint64_t size = fs::file_size(path, ec); !ec) sizes_[i] = size;
+      if (file.kind == FileKind::Config) load_config(file, path);
     }
   }
 
@@ -132,8 +132,8 @@ class Installer {
     }
   }
 
-  void load_config(const fs::path& path) {
-    auto bytes = detail::read_whole_file(path, 1 << 20);
+  void load_config(const ModelFile& file, const fs::path& path) {
+    auto bytes = detail::read_whole_file(path, file.max_size);
     if (!bytes) return;
     auto parsed = clip_dims::read(*bytes);
     if (parsed) config_ = *parsed;
@@ -169,8 +169,8 @@ class Installer {
       return util::Error(ec.message())
           .context("rename " + part.string() + " → " + final_path.string());
     }
-    sizes_[i] = fs::file_size(final_path, ec);
-    if (file.kind == FileKind::Config) load_config(final_path);
+    if (uint64_t size = fs::file_size(final_path, ec); !ec) sizes_[i] = size;
+    if (file.kind == FileKind::Config) load_config(file, final_path);
     return {};
   }
 

@@ -213,6 +213,34 @@ TEST_F(ClipInstall, AShortBodyFailsAndKeepsItsBytes) {
   expect_installed();
 }
 
+TEST_F(ClipInstall, FollowsRedirectsToTheFileStoreAndResumesThere) {
+  // Like the model-hosting endpoint: the repository address redirects to a file store.
+  server_.route(path("model.safetensors"), HttpResponse::redirect("/store/model"));
+  server_.route("/store/model", [this](const HttpRequest& r) {
+    std::lock_guard lock(mutex_);
+    return test_support::serve_file(r, files_["model.safetensors"]);
+  });
+  const std::string& weights = files_["model.safetensors"];
+  test_support::write_file(folder_ / "model.part", weights.substr(0, 100));
+  auto status = install();
+  ASSERT_TRUE(status.ok()) << status.error().full();
+  std::vector<HttpRequest> stored;
+  for (auto& r : server_.requests())
+    if (r.method == "GET" && r.path == "/store/model") stored.push_back(r);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].headers["range"], "bytes=100-");
+  EXPECT_EQ(reports_.back(), (Report{total(), total()}));
+  expect_installed();
+}
+
+TEST_F(ClipInstall, ServerErrorsNameTheFile) {
+  server_.route(path("config.json"), HttpResponse::status_only(404));
+  auto status = install();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().full(), "downloading config.json: the server answered 404");
+  EXPECT_FALSE(fs::exists(folder_ / "config.part"));
+}
+
 TEST_F(ClipInstall, PartialFilesOfTheWholeOrLongerLength) {
   // As long as the file: renamed without a request. Longer: removed and fetched whole.
   test_support::write_file(folder_ / "clip_tokenizer/vocab.part", files_["vocab.json"]);
