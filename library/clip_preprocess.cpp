@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "library/ingest.h"
 #include "library/util/vips.h"
@@ -19,6 +20,8 @@ namespace {
 using util::vips::ImagePtr;
 
 constexpr double kByteMax = 255.0;
+// A JPEG is shrunk on load only while it keeps this many times the canvas's side.
+constexpr int kShrinkMargin = 2;
 
 util::Error vips_error(std::string_view fallback) {
   return util::Error(util::vips::reason(fallback));
@@ -118,6 +121,22 @@ util::Result<ImagePtr> to_rgb(ImagePtr image) {
   return image;
 }
 
+// A JPEG much larger than the canvas decodes at 1/2, 1/4 or 1/8 of its size, which costs a
+// fraction of the time and memory; the factor leaves at least twice the pixels the scaled
+// picture needs, so the bicubic reduction still does the final step.
+int jpeg_shrink(VipsImage* header, const std::filesystem::path& path, int side) {
+  const char* loader = vips_foreign_find_load(path.c_str());
+  if (!loader) {
+    vips_error_clear();
+    return 1;
+  }
+  if (std::string_view(loader) != "VipsForeignLoadJpegFile") return 1;
+  const int longest = std::max(vips_image_get_width(header), vips_image_get_height(header));
+  for (int shrink : {8, 4, 2})
+    if (longest >= shrink * kShrinkMargin * side) return shrink;
+  return 1;
+}
+
 }  // namespace
 
 Placement fit_placement(int width, int height, int side) {
@@ -148,6 +167,11 @@ util::Result<Pixels> preprocess_file(const std::filesystem::path& path, int side
   auto fail = [&](util::Error error) { return error.context(fmt::format("reading {}", path.string())); };
   ImagePtr image(vips_image_new_from_file(path.c_str(), nullptr));
   if (!image) return fail(vips_error("the picture could not be read"));
+  if (int shrink = jpeg_shrink(image.get(), path, side); shrink > 1) {
+    ImagePtr smaller(vips_image_new_from_file(path.c_str(), "shrink", shrink, nullptr));
+    if (!smaller) return fail(vips_error("the picture could not be read"));
+    image = std::move(smaller);
+  }
   uint64_t bytes_per_pixel = static_cast<uint64_t>(std::max(1, vips_image_get_bands(image.get()))) *
                              vips_format_sizeof(vips_image_get_format(image.get()));
   if (auto fits = ingest::check_decode_limit(static_cast<uint64_t>(vips_image_get_width(image.get())),

@@ -8,6 +8,7 @@
 
 #include "library/clip_preprocess.h"
 #include "library/support/tiny_png.h"
+#include "library/thumbs_internal.h"
 #include "support/files.h"
 
 namespace {
@@ -130,6 +131,20 @@ TEST(ClipPreprocess, FilesAreDecodedAndBadOnesNamed) {
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().message(), "reading " + (dir / "bad.jpg").string());
   EXPECT_FALSE(bad.error().causes().empty());
+
+  // A large JPEG decodes reduced; the picture still fills its place.
+  thumbs::RgbImage photo{1800, 900, solid(1800, 900, 40, 160, 90)};
+  ASSERT_TRUE(thumbs::detail::write_jpeg(photo, dir / "large.jpg", 95).ok());
+  auto large = clip::preprocess_file(dir / "large.jpg", 224);
+  ASSERT_TRUE(large.ok()) << large.error().full();
+  const uint8_t colour[3] = {40, 160, 90};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(large->at(c, 55, 100), 0.0f);
+    EXPECT_EQ(large->at(c, 168, 100), 0.0f);
+    for (int y : {56, 112, 167})
+      for (int x : {0, 111, 223})
+        EXPECT_NEAR(large->at(c, y, x), normalised(colour[c], c), 0.05) << c << " " << x << "," << y;
+  }
 
   auto mismatch = clip::preprocess_rgb(std::vector<uint8_t>(10), 2, 2, 64);
   ASSERT_FALSE(mismatch.ok());
