@@ -2,6 +2,7 @@
 #include <array>
 
 #include "library/ai.h"
+#include "library/util/base64.h"
 #include "library/util/unicode.h"
 
 namespace ai {
@@ -18,14 +19,6 @@ const std::string* string_member(const nlohmann::json& object, const char* name)
   return &it->get_ref<const std::string&>();
 }
 
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+' || c == '-') return 62;
-  if (c == '/' || c == '_') return 63;
-  return -1;
-}
 
 // The text with its first character upper-cased, the rest unchanged.
 std::string capitalised(std::string_view text) {
@@ -38,21 +31,7 @@ std::string capitalised(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> decode_base64_lenient(std::string_view text) {
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    if (c == '=') continue;
-    int v = base64_value(c);
-    if (v < 0) return std::nullopt;
-    bits = (bits << 6) | static_cast<uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out.push_back(static_cast<char>((bits >> count) & 0xFF));
-    }
-  }
-  return out;
+  return util::base64::decode_lenient(text);
 }
 
 std::optional<Account> parse_codex_auth(const nlohmann::json& auth) {

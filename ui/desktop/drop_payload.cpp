@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "library/util/base64.h"
 #include "library/util/unicode.h"
 
 namespace macos_drop {
@@ -19,40 +20,6 @@ size_t find_ascii_nocase(std::string_view text, std::string_view needle, size_t 
     if (same) return i;
   }
   return std::string_view::npos;
-}
-
-bool is_base64_blank(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '=';
-}
-
-// The 6-bit value of a character of the standard or the URL-safe alphabet, or -1.
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+' || c == '-') return 62;
-  if (c == '/' || c == '_') return 63;
-  return -1;
-}
-
-// Lenient base64: blanks and "=" skipped anywhere, left-over bits dropped.
-std::optional<std::vector<uint8_t>> decode_base64(std::string_view text) {
-  std::vector<uint8_t> out;
-  out.reserve(text.size() * 3 / 4);
-  uint32_t bits = 0;
-  int pending = 0;
-  for (char c : text) {
-    if (is_base64_blank(c)) continue;
-    const int v = base64_value(c);
-    if (v < 0) return std::nullopt;
-    bits = ((bits << 6) | static_cast<uint32_t>(v)) & 0xFFFFFF;
-    pending += 6;
-    if (pending >= 8) {
-      pending -= 8;
-      out.push_back(static_cast<uint8_t>((bits >> pending) & 0xFF));
-    }
-  }
-  return out;
 }
 
 std::string replace_amp(std::string_view value) {
@@ -150,9 +117,10 @@ std::optional<HtmlImage> first_image(std::string_view html) {
     static constexpr std::string_view kMarker = ";base64,";
     const size_t marker = value.find(kMarker, kData.size());
     if (marker == std::string::npos) return std::nullopt;
-    auto bytes = decode_base64(std::string_view(value).substr(marker + kMarker.size()));
+    auto bytes = util::base64::decode_lenient(
+        std::string_view(value).substr(marker + kMarker.size()), /*skip_blanks=*/true);
     if (!bytes) return std::nullopt;
-    return HtmlImage(std::move(*bytes));
+    return HtmlImage(std::vector<uint8_t>(bytes->begin(), bytes->end()));
   }
   if (value.starts_with("http://") || value.starts_with("https://")) return HtmlImage(value);
   return std::nullopt;
