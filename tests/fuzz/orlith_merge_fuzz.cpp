@@ -103,7 +103,14 @@ bool holds(const fs::path& path, std::string_view bytes) {
 VL_FUZZ_TARGET(orlith_merge) {
   static Scratch scratch;
   const fs::path their_db = scratch.theirs / "library.sqlite";
+  // SQLite's companions of a database in WAL mode: even a read-only open creates them when
+  // they are missing (the shared index of the log, and the log itself, left empty).
+  const fs::path their_wal = scratch.theirs / "library.sqlite-wal";
+  const fs::path their_shm = scratch.theirs / "library.sqlite-shm";
   const std::string input(reinterpret_cast<const char*>(data), size);
+  std::error_code ec;
+  fs::remove(their_wal, ec);
+  fs::remove(their_shm, ec);
   {
     std::ofstream out(their_db, std::ios::binary | std::ios::trunc);
     out << input;
@@ -112,13 +119,13 @@ VL_FUZZ_TARGET(orlith_merge) {
   const int64_t writes_before = scratch.writes();
   auto merged = scratch.own->merge_orlith(scratch.theirs);
   if (!merged.ok() && merged.error().full().empty()) std::abort();
-  // Nothing beside their database, and their database as it was.
-  size_t entries = 0;
+  // Their database as it was, nothing written to its log, and nothing else beside it.
   for (const auto& entry : fs::directory_iterator(scratch.theirs)) {
-    (void)entry;
-    ++entries;
+    const fs::path& path = entry.path();
+    if (path != their_db && path != their_wal && path != their_shm) std::abort();
   }
-  if (entries != 1 || !holds(their_db, input)) std::abort();
+  if (!holds(their_db, input)) std::abort();
+  if (fs::exists(their_wal, ec) && fs::file_size(their_wal, ec) != 0) std::abort();
   if (!scratch.only_own_attached()) std::abort();
   if (scratch.writes() != writes_before) scratch.reset_own();
   return 0;
