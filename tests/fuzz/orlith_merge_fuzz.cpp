@@ -80,7 +80,9 @@ struct Scratch {
   }
 
   // Rows written through our connection so far, kept or rolled back.
-  int64_t writes() { return sqlite3_total_changes64(store::StoreTestAccess::connection(*own).handle()); }
+  int64_t writes() {
+    return sqlite3_total_changes64(store::StoreTestAccess::connection(*own).handle());
+  }
 
   // Our library as it was created, in the database and in the snapshot.
   void reset_own() {
