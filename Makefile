@@ -6,6 +6,8 @@ CMAKE_FLAGS ?=
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# Seconds one input may take before the fuzzer counts it as a hang.
+FUZZ_TIMEOUT ?= 2
 
 .PHONY: all deps configure build run test bench asan fuzz format clean
 
@@ -40,12 +42,13 @@ asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Every fuzz target for FUZZ_SECONDS each (clang-14 with libFuzzer, ASan and UBSan).
+# Every fuzz target for FUZZ_SECONDS each (clang-14 with libFuzzer, ASan and UBSan); an input
+# over FUZZ_TIMEOUT seconds is a finding.
 fuzz: deps
 	@bash scripts/install-deps fuzz
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELLORAN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz $(FUZZ_BUILD)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) bash scripts/run-fuzz $(FUZZ_BUILD)
 
 format:
 	@find app library kit ui tests bench -name '*.cpp' -o -name '*.h' | xargs -r clang-format -i

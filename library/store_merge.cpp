@@ -13,6 +13,7 @@
 #include "library/schema.h"
 #include "library/store.h"
 #include "library/store_internal.h"
+#include "library/util/unicode.h"
 
 namespace store {
 
@@ -129,18 +130,32 @@ class DefensiveMode {
 
 // The attached library must be Orlith's: an item and a collection table, and every
 // table we read a plain table (not a view or virtual table that could run code of theirs).
+// Their tables are listed once: each listing reads every table of their schema.
 Status check_their_tables(Connection& db, const fs::path& other_root) {
-  VL_ASSIGN_OR_RETURN(auto stmt, db.prepare("SELECT type FROM pragma_table_list WHERE schema = "
-                                            "'orlith' AND name = ?1 COLLATE NOCASE"));
-  for (std::string_view table : kCopiedTables) {
-    VL_TRY(stmt.reset());
-    VL_TRY(stmt.bind(1, table));
-    VL_ASSIGN_OR_RETURN(bool found, stmt.step());
-    if (found && stmt.column_text(0) != "table") {
+  std::array<std::optional<std::string>, kCopiedTables.size()> types;
+  std::array<std::string, kCopiedTables.size()> lowered;
+  for (size_t i = 0; i < kCopiedTables.size(); ++i)
+    lowered[i] = util::unicode::ascii_lower(kCopiedTables[i]);
+  {
+    VL_ASSIGN_OR_RETURN(auto stmt, db.prepare("SELECT name, type FROM pragma_table_list WHERE "
+                                              "schema = 'orlith'"));
+    for (;;) {
+      VL_ASSIGN_OR_RETURN(bool row, stmt.step());
+      if (!row) break;
+      // Table names match without regard to ASCII case, as in SQLite itself.
+      const std::string name = util::unicode::ascii_lower(stmt.column_text(0));
+      for (size_t i = 0; i < kCopiedTables.size(); ++i) {
+        if (name == lowered[i] && !types[i]) types[i] = stmt.column_text(1);
+      }
+    }
+  }
+  for (size_t i = 0; i < kCopiedTables.size(); ++i) {
+    const std::string_view table = kCopiedTables[i];
+    if (types[i] && *types[i] != "table") {
       return Error(std::string(table) + " is not a plain table")
           .context("not an Orlith library: " + other_root.string());
     }
-    if (!found && (table == "item" || table == "collection")) {
+    if (!types[i] && (table == "item" || table == "collection")) {
       return Error("no " + std::string(table) + " table")
           .context("not an Orlith library: " + other_root.string());
     }

@@ -14,15 +14,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder in memory, emptied for every input.
-const fs::path& scratch() {
-  static const fs::path folder = [] {
+// A scratch folder in memory, emptied for every input and removed when the run ends.
+struct Scratch {
+  fs::path folder;
+  Scratch() {
     fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path made = base / ("velloran-fuzz-downloads-" + std::to_string(::getpid()));
-    fs::create_directories(made);
-    return made;
-  }();
-  return folder;
+    folder = base / ("velloran-fuzz-downloads-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+};
+
+const fs::path& scratch() {
+  static const Scratch made;
+  return made.folder;
 }
 
 }  // namespace

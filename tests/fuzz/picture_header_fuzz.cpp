@@ -1,10 +1,10 @@
-// Picture bytes from outside: format sniffing, header-only size reads, the check before storing,
-// and the decoding of a site icon.
+// Picture bytes from outside: format sniffing, header-only size reads and the check before
+// storing. The site icon decoding has its own target (site_icon): it decodes every picture in
+// full, and beside it the header readers would get a fraction of the run.
 #include <vips/vips8>
 
 #include <span>
 
-#include "library/enrich.h"
 #include "library/ingest.h"
 #include "tests/fuzz/fuzz_target.h"
 
@@ -20,7 +20,6 @@ VL_FUZZ_TARGET(picture_header) {
   constexpr float kMaxStoredSide = 1024;
   if (!size_read || (size_read->width <= kMaxStoredSide && size_read->height <= kMaxStoredSide))
     (void)ingest::prepare_image_bytes(bytes);
-  (void)enrich::icon_png(fuzz::text_of(data, size));
   vips_error_clear();
   return 0;
 }

@@ -252,6 +252,13 @@ TEST_F(OrlithTest, BadSourcesFailClearlyAndChangeNothing) {
          return root;
        },
        "not an Orlith library: "},
+      {"itemTag is a view, named in another case",
+       [](const fs::path& root) {
+         Connection db = make_orlith(root);
+         exec(db, "DROP TABLE itemTag; CREATE VIEW ITEMTAG AS SELECT 'i' AS itemId, 't' AS tagId");
+         return root;
+       },
+       "not an Orlith library: "},
       {"tag is a virtual table",
        [](const fs::path& root) {
          Connection db = make_orlith(root);
