@@ -80,6 +80,10 @@ Element Shell::render_workspace_body(kit::Window& window, Cx& cx) {
   if (preview) {
     if (const model::ItemPtr item = lib->entry(*preview)) return render_preview(item, cx);
   }
+  refresh_list(cx.app());
+  if (view_mode == ViewMode::Canvas && !listed_.empty()) {
+    return render_canvas(workspace_size.width, workspace_size.height, window, cx);
+  }
   return render_rows(window, cx);
 }
 

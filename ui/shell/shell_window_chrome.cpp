@@ -34,15 +34,18 @@ Element Shell::add_window_listeners(Element root, Cx& cx) {
         cx.notify();
       }));
   root.on_mouse_move(
-      cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window& window, Cx&) {
+      cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window& window, Cx& cx) {
         if (self.move_armed && e.pressed_button == kit::MouseButton::Left) {
           self.move_armed = false;
           window.start_window_move();
+          return;
         }
+        self.canvas_mouse_move(e, cx);
       }));
   root.on_mouse_up(kit::MouseButton::Left,
-                   cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx&) {
+                   cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
                      self.move_armed = false;
+                     self.canvas_mouse_up(cx);
                    }));
   return root;
 }

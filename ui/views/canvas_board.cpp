@@ -1,0 +1,132 @@
+// The canvas board view: the route's tiles at their saved, live or default places, zoomed and
+// shifted so that the board's top-left tile sits one margin from the content's corner, inside a
+// box that scrolls on both axes; with the board's scrollbar and its tool bar.
+#include <set>
+#include <string>
+
+#include "kit/app.h"
+#include "kit/scrollbar.h"
+#include "kit/window.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/views/canvas_layout.h"
+
+namespace shell {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+constexpr float kStandInRadius = 12;
+constexpr float kStandInBorder = 2;
+constexpr float kStandInPad = 12;
+constexpr float kStandInText = 13;
+
+views::Spot spot_of(const kit::Bounds& b) { return views::Spot{b}; }
+
+// The tile's height at a width until the tiles of the cards view arrive: a square picture, a
+// short card for everything else.
+float stand_in_height(const model::Item& item, const model::ThumbMemo& thumbnails, float width) {
+  constexpr float kCardHeight = 110;
+  if (const auto* thumb = thumbnails.find(item.id); thumb && *thumb && (*thumb)->height > 0) {
+    return width * static_cast<float>((*thumb)->height) / static_cast<float>((*thumb)->width);
+  }
+  return kCardHeight;
+}
+
+}  // namespace
+
+std::vector<::canvas::Placed> Shell::board(const std::vector<model::ItemPtr>& items,
+                                           const model::Library& library,
+                                           const model::ThumbMemo& thumbnails) const {
+  const model::Board* stored = library.board(route.board_key(library));
+  return ::canvas::layout(items, stored, canvas.live,
+                          [&](const model::Item& item, float width) {
+                            return stand_in_height(item, thumbnails, width);
+                          });
+}
+
+Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
+  canvas.viewport = {width, height};
+  const theme::Theme& t = current_theme(cx.app());
+  const model::LibraryPtr lib = library(cx.app());
+  const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
+  const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
+  const ::canvas::Extent extent = ::canvas::extent_of(placed);
+  const float zoom = canvas.zoom;
+  const std::set<std::string> selected(selection.begin(), selection.end());
+
+  spots.clear();
+  spots.reserve(placed.size());
+  Element content = div();
+  const kit::Size size = ::canvas::content_size(extent, zoom, canvas.viewport);
+  content.relative().w(size.width).h(size.height).flex_none();
+  for (const ::canvas::Placed& p : placed) {
+    const kit::Bounds rect = ::canvas::tile_rect(p, extent, zoom);
+    spots.emplace_back(p.item->id, spot_of(rect));
+    const std::string id = p.item->id;
+    const bool is_selected = selected.contains(id);
+    Element tile = div();
+    tile.id("tile-" + id)
+        .size_full()
+        .rounded(kStandInRadius)
+        .border(kStandInBorder)
+        .border_color(is_selected ? t.color(palette::kAccent) : kit::Hsla{})
+        .bg(t.color(palette::kRaisedSurface))
+        .p(kStandInPad)
+        .overflow_hidden()
+        .text_size(kStandInText)
+        .text_color(t.color(palette::kStrongText))
+        .cursor_pointer()
+        .on_mouse_down(kit::MouseButton::Left,
+                       cx.listener([id](Shell& self, const kit::MouseDownEvent& e,
+                                        kit::Window& window, Cx& cx) {
+                         self.click_item(id, e.click_count, e.modifiers, window, cx);
+                         window.stop_propagation();
+                         if (e.click_count < 2) {
+                           self.begin_canvas_drag(id, e.position.x, e.position.y, cx);
+                         }
+                       }))
+        .child(p.item->display_title);
+    content.child(div()
+                      .absolute()
+                      .left(rect.origin.x)
+                      .top(rect.origin.y)
+                      .w(rect.size.width)
+                      .h(rect.size.height)
+                      .child(std::move(tile)));
+  }
+  spots_on_board = true;
+
+  Element scroller = div();
+  scroller.id("canvas-scroll")
+      .size_full()
+      .overflow_scroll()
+      .track_scroll(canvas.scroll)
+      .when(canvas.tool == ::canvas::Tool::Hand, [](Element& e) { e.cursor_open_hand(); })
+      .on_mouse_down(kit::MouseButton::Left,
+                     cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window&,
+                                    Cx& cx) { self.on_board_press(e, cx); }))
+      .child(std::move(content));
+  return div()
+      .id("canvas")
+      .relative()
+      .size_full()
+      .child(div().id("canvas-frame").size_full().child(std::move(scroller)))
+      .child(kit::scrollbar("canvas-bar", canvas.scroll,
+                            {kit::ScrollbarAxes::Both, kit::ScrollbarVisibility::WhileScrolling,
+                             kit::ScrollbarStyle::inked(t.color(palette::kInk))}))
+      .child(render_canvas_toolbar(t, cx));
+}
+
+void Shell::on_board_press(const kit::MouseDownEvent& event, Cx& cx) {
+  if (canvas.tool == ::canvas::Tool::Hand) {
+    canvas.pan = ::canvas::Pan{event.position, canvas.scroll.offset()};
+  } else if (!event.modifiers.shift && !event.modifiers.command()) {
+    selection.clear();
+  }
+  cx.notify();
+}
+
+}  // namespace shell
