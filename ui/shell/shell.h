@@ -46,6 +46,7 @@
 #include "ui/views/canvas_state.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/spot.h"
+#include "ui/views/tile_ctx.h"
 
 namespace shell {
 
@@ -415,6 +416,24 @@ class Shell {
   void copy_paths(Cx& cx);
   void copy_colour(Cx& cx);
 
+  // --- Tiles and list rows (ui/views/tile*.cpp, list_row.cpp, preview_buttons.cpp) ---
+  // The height of an item's tile at a column width (logical px).
+  static float tile_height(const model::Item& item, const model::ThumbMemo& thumbnails,
+                           float width);
+  // The record this frame's tiles and rows are built from.
+  views::TileCtx tile_ctx(bool on_board, const kit::App& app) const;
+  // A tile of outer size `width` × `height`; the card is 4 px smaller inside the selection border.
+  kit::Element tile(const model::ItemPtr& item, const views::TileCtx& ctx, float width,
+                    float height, Cx& cx);
+  kit::Element list_row(const model::ItemPtr& item, const views::TileCtx& ctx, Cx& cx);
+  // Press, click, item menu, hover (tiles only) and dragging out, attached to a tile or row.
+  kit::Element tile_events(kit::Element element, const model::ItemPtr& item,
+                           const views::TileCtx& ctx, bool tracks_hover, Cx& cx);
+  // The "VIDEO" badge at the bottom right of a video's picture.
+  static kit::Element video_badge();
+  // The preview's corner buttons: info and close.
+  kit::Element preview_buttons(Cx& cx);
+
   // --- Canvas board (ui/views/canvas_board.cpp, canvas_toolbar.cpp, canvas_pointer.cpp) ---
   // The board of `items` (the route's, in library order) for the current route: saved, live or
   // default places, in drawing order.
@@ -584,6 +603,9 @@ class Shell {
   kit::ScrollHandle sidebar_scroll_;
   kit::ListHandle list_;
   size_t rows_drawn_ = 0;
+  // The selection as the tiles last saw it, shared by every tile of a frame.
+  // A memo: made again only when the selection changed.
+  mutable std::shared_ptr<const views::SelectedIds> tile_selection_;
 };
 
 // Makes the root view of a library window.

@@ -1,7 +1,6 @@
 // The canvas board view: the route's tiles at their saved, live or default places, zoomed and
 // shifted so that the board's top-left tile sits one margin from the content's corner, inside a
 // box that scrolls on both axes; with the board's scrollbar and its tool bar.
-#include <set>
 #include <string>
 
 #include "kit/app.h"
@@ -18,22 +17,7 @@ namespace {
 using kit::div;
 using kit::Element;
 
-constexpr float kStandInRadius = 12;
-constexpr float kStandInBorder = 2;
-constexpr float kStandInPad = 12;
-constexpr float kStandInText = 13;
-
 views::Spot spot_of(const kit::Bounds& b) { return views::Spot{b}; }
-
-// The tile's height at a width until the tiles of the cards view arrive: a square picture, a
-// short card for everything else.
-float stand_in_height(const model::Item& item, const model::ThumbMemo& thumbnails, float width) {
-  constexpr float kCardHeight = 110;
-  if (const auto* thumb = thumbnails.find(item.id); thumb && *thumb && (*thumb)->height > 0) {
-    return width * static_cast<float>((*thumb)->height) / static_cast<float>((*thumb)->width);
-  }
-  return kCardHeight;
-}
 
 }  // namespace
 
@@ -43,7 +27,7 @@ std::vector<::canvas::Placed> Shell::board(const std::vector<model::ItemPtr>& it
   const model::Board* stored = library.board(route.board_key(library));
   return ::canvas::layout(items, stored, canvas.live,
                           [&](const model::Item& item, float width) {
-                            return stand_in_height(item, thumbnails, width);
+                            return tile_height(item, thumbnails, width);
                           });
 }
 
@@ -55,7 +39,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
   const ::canvas::Extent extent = ::canvas::extent_of(placed);
   const float zoom = canvas.zoom;
-  const std::set<std::string> selected(selection.begin(), selection.end());
+  const views::TileCtx ctx = tile_ctx(true, cx.app());
 
   spots.clear();
   spots.reserve(placed.size());
@@ -65,30 +49,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   for (const ::canvas::Placed& p : placed) {
     const kit::Bounds rect = ::canvas::tile_rect(p, extent, zoom);
     spots.emplace_back(p.item->id, spot_of(rect));
-    const std::string id = p.item->id;
-    const bool is_selected = selected.contains(id);
-    Element tile = div();
-    tile.id("tile-" + id)
-        .size_full()
-        .rounded(kStandInRadius)
-        .border(kStandInBorder)
-        .border_color(is_selected ? t.color(palette::kAccent) : kit::Hsla{})
-        .bg(t.color(palette::kRaisedSurface))
-        .p(kStandInPad)
-        .overflow_hidden()
-        .text_size(kStandInText)
-        .text_color(t.color(palette::kStrongText))
-        .cursor_pointer()
-        .on_mouse_down(kit::MouseButton::Left,
-                       cx.listener([id](Shell& self, const kit::MouseDownEvent& e,
-                                        kit::Window& window, Cx& cx) {
-                         self.click_item(id, e.click_count, e.modifiers, window, cx);
-                         window.stop_propagation();
-                         if (e.click_count < 2) {
-                           self.begin_canvas_drag(id, e.position.x, e.position.y, cx);
-                         }
-                       }))
-        .child(p.item->display_title);
+    Element tile = this->tile(p.item, ctx, rect.size.width, rect.size.height, cx);
     content.child(div()
                       .absolute()
                       .left(rect.origin.x)

@@ -12,6 +12,8 @@ using model::CanvasPos;
 using model::ItemKind;
 using Ids = std::vector<std::string>;
 
+constexpr float kNoteHeight = 72;  // a one-line note's card
+
 class CanvasBoard : public ShellTest {
  protected:
   // Three notes, newest first c, b, a; opened on the board.
@@ -74,7 +76,7 @@ TEST_F(CanvasBoard, AMovedTileIsSavedOnceOnTopAndAStillPressSavesNothing) {
   }
 
   // One 50 px drag: one place saved, above the highest z on the board.
-  const float default_y = 0 + 110 + canvas::kDefaultTopGap;
+  const float default_y = kNoteHeight + canvas::kDefaultTopGap;
   drag_tile(window, c_, {50, 0});
   EXPECT_EQ(saved(c_), (CanvasPos{-8 + 50, default_y, 1, 8}));
   EXPECT_EQ(saved_count(), 2u);
@@ -82,7 +84,6 @@ TEST_F(CanvasBoard, AMovedTileIsSavedOnceOnTopAndAStillPressSavesNothing) {
   EXPECT_EQ(s.selection, Ids{c_});
 
   // At zoom 2 the same pointer travel moves the tile half as far.
-  window.dispatch_action(lib::ZoomIn{});
   act(window, [](shell::Shell& s, auto&) { s.canvas.zoom = 2; });
   window.draw_frame();
   drag_tile(window, c_, {0, 40});
@@ -155,7 +156,7 @@ TEST_F(CanvasBoard, ZoomButtonsLabelAndFit) {
   act(window, [](shell::Shell& s, auto&) { s.canvas.scroll.set_offset({-5, -5}); });
   window.simulate_click(window.element_bounds("tool-fit").value().center());
   const kit::Size viewport = s.canvas.viewport;
-  const float expected = canvas::fit_zoom({0, 0, 2 * 248 + 4 + 220 + 8, 110 + 18}, viewport);
+  const float expected = canvas::fit_zoom({0, 0, 2 * 248 + 4 + 220 + 8, 12 + kNoteHeight}, viewport);
   EXPECT_FLOAT_EQ(s.canvas.zoom, expected);
   EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{0, 0}));
 
