@@ -332,12 +332,6 @@ class Shell {
   static kit::Element empty_button(std::string id, std::string_view label, bool primary,
                                    const theme::Theme& theme);
 
-  // --- Tiles (stand-ins until the tiles land) ---
-  views::TileCtx tile_ctx(bool on_board, const kit::App& app) const;
-  kit::Element tile(const model::ItemPtr& item, const views::TileCtx& ctx, float width,
-                    float height, Cx& cx);
-  kit::Element list_row(const model::ItemPtr& item, const views::TileCtx& ctx, Cx& cx);
-  static float tile_height(const model::Item& item, const model::ThumbMemo& thumbs, float width);
   // --- Canvas board (stand-in until the board lands) ---
   kit::Element render_canvas(float width, float height, kit::Window& window, Cx& cx);
 
@@ -436,6 +430,27 @@ class Shell {
   void copy_items(Cx& cx);
   void copy_paths(Cx& cx);
   void copy_colour(Cx& cx);
+
+  // --- Tiles and list rows (ui/views/tile*.cpp, list_row.cpp, preview_buttons.cpp) ---
+  // The height of an item's tile at a column width (logical px).
+  static float tile_height(const model::Item& item, const model::ThumbMemo& thumbnails,
+                           float width);
+  // The record this frame's tiles and rows are built from.
+  views::TileCtx tile_ctx(bool on_board, const kit::App& app) const;
+  // A tile of outer size `width` × `height`; the card is 4 px smaller inside the selection border.
+  kit::Element tile(const model::ItemPtr& item, const views::TileCtx& ctx, float width,
+                    float height, Cx& cx);
+  kit::Element list_row(const model::ItemPtr& item, const views::TileCtx& ctx, Cx& cx);
+  // Press, click, item menu, hover (tiles only) and dragging out, attached to a tile or row.
+  kit::Element tile_events(kit::Element element, const model::ItemPtr& item,
+                           const views::TileCtx& ctx, bool tracks_hover, Cx& cx);
+  // The "VIDEO" badge at the bottom right of a video's picture.
+  static kit::Element video_badge();
+  // The preview's corner buttons: info and close.
+  kit::Element preview_buttons(Cx& cx);
+  // Starts moving board tiles from the pointer (window coordinates). Stands in for the canvas
+  // board's own until it lands (ui/views/canvas_drag_standin.cpp).
+  void begin_canvas_drag(const std::string& id, float x, float y, Cx& cx);
 
   // ===== State =====
 
@@ -587,6 +602,9 @@ class Shell {
   Route body_items_route_;
   std::vector<model::ItemPtr> body_items_;
   std::vector<std::string> built_;
+  // The selection as the tiles last saw it, shared by every tile of a frame.
+  // A memo: made again only when the selection changed.
+  mutable std::shared_ptr<const views::SelectedIds> tile_selection_;
 };
 
 // Makes the root view of a library window.
