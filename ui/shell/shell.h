@@ -45,6 +45,7 @@
 #include "ui/shell/sidebar_rows.h"
 #include "ui/views/canvas_state.h"
 #include "ui/views/scroll_glide.h"
+#include "ui/views/grid_motion.h"
 #include "ui/views/spot.h"
 #include "ui/views/tile_ctx.h"
 
@@ -64,8 +65,6 @@ inline constexpr double kAppearanceStepMs = 8;
 // The demo window comes to the front this long after it opened.
 inline constexpr double kDemoFrontMs = 400;
 inline constexpr float kHeaderHeight = 52;
-// Today's plain list, which stands in for the workspace views: the height of one row.
-inline constexpr float kRowHeight = 36;
 
 enum class ViewMode : uint8_t { Cards, List, Timeline, Canvas };
 enum class ToastPhase : uint8_t { Shown, Leaving, Hidden };
@@ -316,9 +315,22 @@ class Shell {
   // Files dropped on a sidebar row, added into `collection` (none: into no collection).
   void add_paths_to(const std::vector<std::string>& paths,
                     const std::optional<std::string>& collection, Cx& cx);
-  // The plain list's rows in the last frame, and the items it holds.
-  size_t rows_drawn() const { return rows_drawn_; }
-  size_t items_listed() const { return listed_.size(); }
+  // The tiles or rows the workspace body built in the last frame, and the items it shows.
+  size_t rows_drawn() const { return built_.size(); }
+  size_t items_listed() const { return body_items_.size(); }
+  // Whether an item has a tile or row built in the last frame of the workspace.
+  bool tile_visible(const std::string& id) const;
+
+  // --- Workspace body (ui/views/body*.cpp) ---
+  // The route's items in the current view mode, or the empty state; records `spots`.
+  kit::Element render_body(float width, float height, kit::Window& window, Cx& cx);
+  kit::Element render_list(const std::vector<model::ItemPtr>& items, float height,
+                           kit::Window& window, Cx& cx);
+  // The drop overlay over the workspace: always built, shown while something is dragged in.
+  kit::Element render_drop_target(const theme::Theme& theme, Cx& cx);
+  // One button of the empty state: the accent fill when primary, else the faint wash.
+  static kit::Element empty_button(std::string id, std::string_view label, bool primary,
+                                   const theme::Theme& theme);
 
   // --- Routes and history (shell_routes.cpp) ---
   static std::vector<model::ItemPtr> items_for(const Route& route, const model::Library& library);
@@ -569,20 +581,21 @@ class Shell {
   // card and the side panel draw until their own views arrive (shell_window_chrome.cpp).
   kit::Element add_window_listeners(kit::Element root, Cx& cx);
   kit::Element track_button_hover(kit::Element button, const std::string& id, Cx& cx);
-  kit::Element render_drop_target(const theme::Theme& theme, Cx& cx);
   kit::Element render_info_panel(kit::Window& window, Cx& cx);
   kit::Element render_preview(const model::ItemPtr& item, Cx& cx);
   // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
   kit::Element render_overlay(kit::Window& window, Cx& cx);
-  // Today's plain list of the route's items, standing in for the workspace views
-  // (shell_body_list.cpp).
+  // The content card's body: the preview when one is open, else the workspace body
+  // (ui/views/body.cpp).
   kit::Element render_workspace_body(kit::Window& window, Cx& cx);
-  void refresh_list(kit::App& app);
-  kit::Element render_rows(kit::Window& window, Cx& cx);
-  kit::Element render_row(size_t index, Cx& cx) const;
-  void click_row(size_t index, const kit::Modifiers& mods, Cx& cx);
-  // Whether an item still has a tile drawn in the workspace.
-  bool tile_visible(const std::string& id) const;
+  // The views of the body (ui/views/body_cards.cpp, body_timeline.cpp, body_empty.cpp).
+  kit::Element render_cards(const std::vector<model::ItemPtr>& items, float width, float height,
+                            kit::Window& window, Cx& cx);
+  kit::Element render_timeline(const std::vector<model::ItemPtr>& items, float width,
+                               float height, Cx& cx);
+  kit::Element render_empty(const model::Library& library, kit::Window& window, Cx& cx);
+  // The route's items, made again only for a new snapshot or another route.
+  const std::vector<model::ItemPtr>& body_items(const model::LibraryPtr& library);
 
   // The board's floating tool bar, one of its buttons, and a left press on the empty board.
   kit::Element render_canvas_toolbar(const theme::Theme& theme, Cx& cx);
@@ -596,13 +609,15 @@ class Shell {
   // Drops the editor whose input holds the focus, giving the focus back to the window.
   void refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx& cx);
 
-  model::LibraryPtr listed_from_;
-  Route listed_route_;
-  std::vector<const model::Item*> listed_;
   // The sidebar's scrolling column.
   kit::ScrollHandle sidebar_scroll_;
-  kit::ListHandle list_;
-  size_t rows_drawn_ = 0;
+
+  // Workspace body: the route's items of the last frame, with the snapshot and route they
+  // were taken from, and the ids of the tiles or rows built.
+  model::LibraryPtr body_items_from_;
+  Route body_items_route_;
+  std::vector<model::ItemPtr> body_items_;
+  std::vector<std::string> built_;
   // The selection as the tiles last saw it, shared by every tile of a frame.
   // A memo: made again only when the selection changed.
   mutable std::shared_ptr<const views::SelectedIds> tile_selection_;

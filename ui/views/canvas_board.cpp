@@ -17,7 +17,9 @@ namespace {
 using kit::div;
 using kit::Element;
 
-views::Spot spot_of(const kit::Bounds& b) { return views::Spot{b}; }
+views::Spot spot_of(const kit::Bounds& b) {
+  return views::Spot{b.origin.x, b.origin.y, b.size.width, b.size.height};
+}
 
 }  // namespace
 
@@ -36,7 +38,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   const theme::Theme& t = current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
   const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
-  const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
+  const std::vector<::canvas::Placed> placed = board(body_items(lib), *lib, *thumbnails);
   const ::canvas::Extent extent = ::canvas::extent_of(placed);
   const float zoom = canvas.zoom;
   const views::TileCtx ctx = tile_ctx(true, cx.app());
@@ -49,6 +51,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   for (const ::canvas::Placed& p : placed) {
     const kit::Bounds rect = ::canvas::tile_rect(p, extent, zoom);
     spots.emplace_back(p.item->id, spot_of(rect));
+    built_.push_back(p.item->id);
     Element tile = this->tile(p.item, ctx, rect.size.width, rect.size.height, cx);
     content.child(div()
                       .absolute()
