@@ -97,7 +97,7 @@ class Timeline : public ::testing::Test {
 
 // 2025-03-03 and 2031-03-03 are both Mondays.
 constexpr double kMar3_2025Noon = 1741003200;
-constexpr double kMar3_2031Noon = 1930392000;
+constexpr double kMar3_2031Noon = 1930305600;
 constexpr double kDay = 86400;
 
 TEST_F(Timeline, LabelsReadTheLocalDayInEnglish) {
