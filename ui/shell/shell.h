@@ -44,6 +44,7 @@
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/views/canvas_state.h"
+#include "ui/views/grid_motion.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/spot.h"
 
@@ -548,6 +549,10 @@ class Shell {
   void click_row(size_t index, const kit::Modifiers& mods, Cx& cx);
   // Whether an item still has a tile drawn in the workspace.
   bool tile_visible(const std::string& id) const;
+
+  // Smooth scrolling (ui/views/shell_scroll_glide.cpp): advances `glide` one frame on the
+  // handle it drives, asking for frames while it moves and dropping it when it ends.
+  void step_scroll_glide(kit::Window& window);
 
   void add_drop(macos_drop::DropPayload payload, Cx& cx);
   void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);
