@@ -132,7 +132,7 @@ TEST_F(ScrollFrameTest, EdgesFadeByWhatTheyHide) {
   const Case cases[] = {
       {"at the top of a long list", {0, 0}, {0, 3700}, {0, 0, 36, 0}},
       {"10 px left below", {0, -3690}, {0, 3700}, {36, 0, 10, 0}},
-      {"half a pixel hidden stays sharp", {0, -0.5f}, {0, 1}, {0, 0, 0.5f, 0}},
+      {"half a pixel hidden each way stays sharp", {0, -0.5f}, {0, 1}, {0, 0, 0, 0}},
       {"nothing scrolls", {0, 0}, {0, 0}, {0, 0, 0, 0}},
       {"both axes in the middle", {-50, -5}, {300, 300}, {5, 36, 36, 36}},
   };
