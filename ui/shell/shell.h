@@ -44,8 +44,8 @@
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/views/canvas_state.h"
-#include "ui/views/scroll_glide.h"
 #include "ui/views/grid_motion.h"
+#include "ui/views/scroll_glide.h"
 #include "ui/views/spot.h"
 #include "ui/views/tile_ctx.h"
 
@@ -602,6 +602,10 @@ class Shell {
   kit::Element canvas_tool_button(std::string id, std::string_view icon, bool active,
                                   const theme::Theme& theme);
   void on_board_press(const kit::MouseDownEvent& event, Cx& cx);
+
+  // Smooth scrolling (ui/views/shell_scroll_glide.cpp): advances `glide` one frame on the
+  // handle it drives, asking for frames while it moves and dropping it when it ends.
+  void step_scroll_glide(kit::Window& window);
 
   void add_drop(macos_drop::DropPayload payload, Cx& cx);
   void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);

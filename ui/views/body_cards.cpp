@@ -19,7 +19,7 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
                spots);
   spots_on_board = false;
 
-  const views::Placed placed = motion.place(route, animations_on(),
+  const views::GridMotion::Placed placed = motion.place(route, animations_on(),
                                             views::body_zip(items, packed.points),
                                             window.frame_time());
   wants_frame = placed.running;

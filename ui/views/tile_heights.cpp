@@ -14,9 +14,9 @@ std::vector<float> tile_heights(const std::vector<model::ItemPtr>& items,
   return heights;
 }
 
-std::vector<std::pair<std::string_view, kit::Point>> body_zip(
-    const std::vector<model::ItemPtr>& items, const std::vector<kit::Point>& points) {
-  std::vector<std::pair<std::string_view, kit::Point>> zipped;
+std::vector<TilePoint> body_zip(const std::vector<model::ItemPtr>& items,
+                                const std::vector<kit::Point>& points) {
+  std::vector<TilePoint> zipped;
   zipped.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) zipped.emplace_back(items[i]->id, points[i]);
   return zipped;

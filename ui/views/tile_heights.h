@@ -9,13 +9,14 @@
 #include "kit/geometry.h"
 #include "library/model.h"
 #include "ui/model/library_model.h"
+#include "ui/views/grid_motion.h"
 
 namespace views {
 
 std::vector<float> tile_heights(const std::vector<model::ItemPtr>& items,
                                 const model::ThumbMemo& thumbs, float width);
-// Borrows the items' ids: valid while `items` is.
-std::vector<std::pair<std::string_view, kit::Point>> body_zip(
-    const std::vector<model::ItemPtr>& items, const std::vector<kit::Point>& points);
+// The items' ids with their layout points, in route order, for the glides.
+std::vector<TilePoint> body_zip(const std::vector<model::ItemPtr>& items,
+                                const std::vector<kit::Point>& points);
 
 }  // namespace views
