@@ -98,6 +98,7 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
     }
   }
   wants_frame = false;
+  step_scroll_glide(window);
 }
 
 void Shell::end_frame(kit::Window& window, kit::App& app) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kit/geometry.h"
+#include "kit/scroll.h"
 
 namespace canvas {
 
@@ -15,6 +16,7 @@ inline constexpr float kZoomStep = 1.2f;
 struct CanvasState {
   float zoom = 1.0f;
   kit::Point pan;  // logical pixels at zoom 1
+  kit::ScrollHandle scroll;  // the board's scroll offset
 
   // Back to the default board view.
   void reset() { *this = CanvasState{}; }

@@ -7,9 +7,12 @@
 
 namespace views {
 
-// One laid-out tile.
+// One laid-out tile: its top-left corner and its size.
 struct Spot {
-  kit::Bounds bounds;
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
   bool operator==(const Spot&) const = default;
 };
 
