@@ -17,6 +17,7 @@ class ShellSelection : public ShellTest {
  protected:
   // Four notes shown in the route's order a, b, c, d (newest first).
   void SetUp() override {
+    ShellTest::SetUp();
     d = seed_item(ItemKind::Text, "D");
     c = seed_item(ItemKind::Text, "C");
     b = seed_item(ItemKind::Text, "B");
