@@ -266,6 +266,15 @@ struct ShownNotice {
   bool operator==(const ShownNotice&) const = default;
 };
 
+// Where an item's tile shows in the window (the start of the preview's morph): the rectangle
+// in window coordinates, its corner radius and its opacity.
+struct TileRect {
+  kit::Bounds rect;
+  float radius = 0;
+  float opacity = 1;
+  bool operator==(const TileRect&) const = default;
+};
+
 // The five scroll handles of a window.
 struct ScrollHandles {
   kit::ScrollHandle workspace;  // cards, list and timeline
@@ -382,6 +391,14 @@ class Shell {
   void close_overlay(kit::Window& window, Cx& cx);
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
+
+  // --- Tiles in the window: keeping one in view, its rectangle (shell_tile_view.cpp) ---
+  // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
+  // `spot` shows with 24 px around it: a glide with animations on, a jump otherwise.
+  void scroll_into_view(const views::Spot& spot, Cx& cx);
+  // The item's tile in window coordinates, when it has one in the last layout and it overlaps
+  // the workspace's viewport; none on the canvas board.
+  std::optional<TileRect> tile_rect(const std::string& id, const kit::App& app) const;
 
   // --- Item edits and editors (shell_edits.cpp) ---
   void begin_note(const std::string& id, kit::Window& window, Cx& cx);

@@ -1,17 +1,13 @@
-// The window's own scroll glide (a tile brought into view), advanced once per frame.
+// The window's own scroll glide (a tile brought into view), advanced once per frame on the
+// handle it drives: the canvas board's when the board laid the tiles out, else the workspace's.
 #include "ui/shell/shell.h"
 
 namespace shell {
 
 void Shell::step_scroll_glide(kit::Window& window) {
   if (!glide) return;
-  // The canvas board's handle joins here once the board keeps one; until then a glide aimed at
-  // the board has no handle to move and ends.
-  if (glide_on_board) {
-    glide.reset();
-    return;
-  }
-  if (glide->step(scroll_handles.workspace, window.frame_time())) {
+  kit::ScrollHandle handle = glide_on_board ? canvas.scroll : scroll_handles.workspace;
+  if (glide->step(handle, window.frame_time())) {
     window.request_animation_frame();
   } else {
     glide.reset();
