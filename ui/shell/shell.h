@@ -44,8 +44,10 @@
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/views/canvas_state.h"
+#include "ui/views/grid_motion.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/spot.h"
+#include "ui/views/tile_ctx.h"
 
 namespace shell {
 
@@ -63,8 +65,6 @@ inline constexpr double kAppearanceStepMs = 8;
 // The demo window comes to the front this long after it opened.
 inline constexpr double kDemoFrontMs = 400;
 inline constexpr float kHeaderHeight = 52;
-// Today's plain list, which stands in for the workspace views: the height of one row.
-inline constexpr float kRowHeight = 36;
 
 enum class ViewMode : uint8_t { Cards, List, Timeline, Canvas };
 enum class ToastPhase : uint8_t { Shown, Leaving, Hidden };
@@ -266,6 +266,15 @@ struct ShownNotice {
   bool operator==(const ShownNotice&) const = default;
 };
 
+// Where an item's tile shows in the window (the start of the preview's morph): the rectangle
+// in window coordinates, its corner radius and its opacity.
+struct TileRect {
+  kit::Bounds rect;
+  float radius = 0;
+  float opacity = 1;
+  bool operator==(const TileRect&) const = default;
+};
+
 // The five scroll handles of a window.
 struct ScrollHandles {
   kit::ScrollHandle workspace;  // cards, list and timeline
@@ -315,9 +324,22 @@ class Shell {
   // Files dropped on a sidebar row, added into `collection` (none: into no collection).
   void add_paths_to(const std::vector<std::string>& paths,
                     const std::optional<std::string>& collection, Cx& cx);
-  // The plain list's rows in the last frame, and the items it holds.
-  size_t rows_drawn() const { return rows_drawn_; }
-  size_t items_listed() const { return listed_.size(); }
+  // The tiles or rows the workspace body built in the last frame, and the items it shows.
+  size_t rows_drawn() const { return built_.size(); }
+  size_t items_listed() const { return body_items_.size(); }
+  // Whether an item has a tile or row built in the last frame of the workspace.
+  bool tile_visible(const std::string& id) const;
+
+  // --- Workspace body (ui/views/body*.cpp) ---
+  // The route's items in the current view mode, or the empty state; records `spots`.
+  kit::Element render_body(float width, float height, kit::Window& window, Cx& cx);
+  kit::Element render_list(const std::vector<model::ItemPtr>& items, float height,
+                           kit::Window& window, Cx& cx);
+  // The drop overlay over the workspace: always built, shown while something is dragged in.
+  kit::Element render_drop_target(const theme::Theme& theme, Cx& cx);
+  // One button of the empty state: the accent fill when primary, else the faint wash.
+  static kit::Element empty_button(std::string id, std::string_view label, bool primary,
+                                   const theme::Theme& theme);
 
   // --- Routes and history (shell_routes.cpp) ---
   static std::vector<model::ItemPtr> items_for(const Route& route, const model::Library& library);
@@ -370,6 +392,14 @@ class Shell {
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
 
+  // --- Tiles in the window: keeping one in view, its rectangle (shell_tile_view.cpp) ---
+  // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
+  // `spot` shows with 24 px around it: a glide with animations on, a jump otherwise.
+  void scroll_into_view(const views::Spot& spot, Cx& cx);
+  // The item's tile in window coordinates, when it has one in the last layout and it overlaps
+  // the workspace's viewport; none on the canvas board.
+  std::optional<TileRect> tile_rect(const std::string& id, const kit::App& app) const;
+
   // --- Item edits and editors (shell_edits.cpp) ---
   void begin_note(const std::string& id, kit::Window& window, Cx& cx);
   void begin_tags(const std::string& id, kit::Window& window, Cx& cx);
@@ -414,6 +444,40 @@ class Shell {
   void copy_items(Cx& cx);
   void copy_paths(Cx& cx);
   void copy_colour(Cx& cx);
+
+  // --- Tiles and list rows (ui/views/tile*.cpp, list_row.cpp, preview_buttons.cpp) ---
+  // The height of an item's tile at a column width (logical px).
+  static float tile_height(const model::Item& item, const model::ThumbMemo& thumbnails,
+                           float width);
+  // The record this frame's tiles and rows are built from.
+  views::TileCtx tile_ctx(bool on_board, const kit::App& app) const;
+  // A tile of outer size `width` × `height`; the card is 4 px smaller inside the selection border.
+  kit::Element tile(const model::ItemPtr& item, const views::TileCtx& ctx, float width,
+                    float height, Cx& cx);
+  kit::Element list_row(const model::ItemPtr& item, const views::TileCtx& ctx, Cx& cx);
+  // Press, click, item menu, hover (tiles only) and dragging out, attached to a tile or row.
+  kit::Element tile_events(kit::Element element, const model::ItemPtr& item,
+                           const views::TileCtx& ctx, bool tracks_hover, Cx& cx);
+  // The "VIDEO" badge at the bottom right of a video's picture.
+  static kit::Element video_badge();
+  // The preview's corner buttons: info and close.
+  kit::Element preview_buttons(Cx& cx);
+
+  // --- Canvas board (ui/views/canvas_board.cpp, canvas_toolbar.cpp, canvas_pointer.cpp) ---
+  // The board of `items` (the route's, in library order) for the current route: saved, live or
+  // default places, in drawing order.
+  std::vector<::canvas::Placed> board(const std::vector<model::ItemPtr>& items,
+                                      const model::Library& library,
+                                      const model::ThumbMemo& thumbnails) const;
+  // The whole board view in a workspace of `width` × `height`; records the tiles in `spots`.
+  kit::Element render_canvas(float width, float height, kit::Window& window, Cx& cx);
+  // A single left press on a board tile at the pointer (window coordinates): arms a tile drag.
+  void begin_canvas_drag(const std::string& id, float x, float y, Cx& cx);
+  // Every pointer move of the window, and the left button's release: move or end the tile drag
+  // and the hand-tool pan.
+  void canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx);
+  void canvas_mouse_up(Cx& cx);
+  void set_canvas_tool(::canvas::Tool tool, Cx& cx);
 
   // ===== State =====
 
@@ -534,20 +598,31 @@ class Shell {
   // card and the side panel draw until their own views arrive (shell_window_chrome.cpp).
   kit::Element add_window_listeners(kit::Element root, Cx& cx);
   kit::Element track_button_hover(kit::Element button, const std::string& id, Cx& cx);
-  kit::Element render_drop_target(const theme::Theme& theme, Cx& cx);
   kit::Element render_info_panel(kit::Window& window, Cx& cx);
   kit::Element render_preview(const model::ItemPtr& item, Cx& cx);
   // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
   kit::Element render_overlay(kit::Window& window, Cx& cx);
-  // Today's plain list of the route's items, standing in for the workspace views
-  // (shell_body_list.cpp).
+  // The content card's body: the preview when one is open, else the workspace body
+  // (ui/views/body.cpp).
   kit::Element render_workspace_body(kit::Window& window, Cx& cx);
-  void refresh_list(kit::App& app);
-  kit::Element render_rows(kit::Window& window, Cx& cx);
-  kit::Element render_row(size_t index, Cx& cx) const;
-  void click_row(size_t index, const kit::Modifiers& mods, Cx& cx);
-  // Whether an item still has a tile drawn in the workspace.
-  bool tile_visible(const std::string& id) const;
+  // The views of the body (ui/views/body_cards.cpp, body_timeline.cpp, body_empty.cpp).
+  kit::Element render_cards(const std::vector<model::ItemPtr>& items, float width, float height,
+                            kit::Window& window, Cx& cx);
+  kit::Element render_timeline(const std::vector<model::ItemPtr>& items, float width,
+                               float height, Cx& cx);
+  kit::Element render_empty(const model::Library& library, kit::Window& window, Cx& cx);
+  // The route's items, made again only for a new snapshot or another route.
+  const std::vector<model::ItemPtr>& body_items(const model::LibraryPtr& library);
+
+  // The board's floating tool bar, one of its buttons, and a left press on the empty board.
+  kit::Element render_canvas_toolbar(const theme::Theme& theme, Cx& cx);
+  kit::Element canvas_tool_button(std::string id, std::string_view icon, bool active,
+                                  const theme::Theme& theme);
+  void on_board_press(const kit::MouseDownEvent& event, Cx& cx);
+
+  // Smooth scrolling (ui/views/shell_scroll_glide.cpp): advances `glide` one frame on the
+  // handle it drives, asking for frames while it moves and dropping it when it ends.
+  void step_scroll_glide(kit::Window& window);
 
   void add_drop(macos_drop::DropPayload payload, Cx& cx);
   void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);
@@ -555,13 +630,18 @@ class Shell {
   // Drops the editor whose input holds the focus, giving the focus back to the window.
   void refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx& cx);
 
-  model::LibraryPtr listed_from_;
-  Route listed_route_;
-  std::vector<const model::Item*> listed_;
   // The sidebar's scrolling column.
   kit::ScrollHandle sidebar_scroll_;
-  kit::ListHandle list_;
-  size_t rows_drawn_ = 0;
+
+  // Workspace body: the route's items of the last frame, with the snapshot and route they
+  // were taken from, and the ids of the tiles or rows built.
+  model::LibraryPtr body_items_from_;
+  Route body_items_route_;
+  std::vector<model::ItemPtr> body_items_;
+  std::vector<std::string> built_;
+  // The selection as the tiles last saw it, shared by every tile of a frame.
+  // A memo: made again only when the selection changed.
+  mutable std::shared_ptr<const views::SelectedIds> tile_selection_;
 };
 
 // Makes the root view of a library window.

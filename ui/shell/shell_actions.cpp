@@ -7,13 +7,6 @@
 
 namespace shell {
 
-namespace {
-
-// ZoomOut undoes ZoomIn: 1 / 1.2 in single precision.
-constexpr float kZoomOutStep = 0.8333333f;
-
-}  // namespace
-
 kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   auto on = [&]<class A>(auto body) {
     root.on_action<A>(cx.listener(
@@ -97,7 +90,7 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   on.template operator()<lib::ShowShortcuts>([](Shell& s, W&, Cx& cx) { s.show_shortcuts(cx); });
   on.template operator()<lib::ZoomIn>(
       [](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); });
-  on.template operator()<lib::ZoomOut>([](Shell& s, W&, Cx& cx) { s.zoom(kZoomOutStep, cx); });
+  on.template operator()<lib::ZoomOut>([](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomOutStep, cx); });
   on.template operator()<lib::ZoomFit>([](Shell& s, W&, Cx& cx) { s.fit_canvas(cx); });
   on.template operator()<lib::CloseWindow>([](Shell&, W& w, Cx&) { w.close(); });
   return root;
@@ -152,12 +145,6 @@ void Shell::show_shortcuts(Cx& cx) {
 
 void Shell::zoom(float factor, Cx& cx) {
   canvas.zoom_by(factor);
-  cx.notify();
-}
-
-void Shell::fit_canvas(Cx& cx) {
-  // Until the board lays its tiles out, fitting shows it whole at its natural size.
-  canvas.reset();
   cx.notify();
 }
 

@@ -60,6 +60,9 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
     stage = std::string();
   }
 
+  // The window's scroll glide moves its handle before the body reads the offset.
+  step_scroll_glide(window);
+
   const kit::Size size = window.viewport_size();
   workspace_size = workspace_size_for(size, kHeaderHeight, sidebar_visible, info_visible);
   workspace_width = workspace_size.width;

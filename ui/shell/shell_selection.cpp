@@ -1,15 +1,18 @@
 // The window's selection and preview: clicks on items, opening, stepping and closing the
 // preview, the arrow keys, and the overlay slot's launcher and closing.
 #include <algorithm>
+#include <compare>
+#include <unordered_set>
 
 #include "kit/window.h"
 #include "ui/shell/shell.h"
+#include "ui/views/neighbour.h"
 
 namespace shell {
 
 namespace {
 
-enum Direction : int { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
+using Spots = std::vector<std::pair<std::string, views::Spot>>;
 
 std::vector<std::string> ids_of(const std::vector<model::ItemPtr>& items) {
   std::vector<std::string> ids;
@@ -26,6 +29,35 @@ std::optional<size_t> position_of(const std::vector<std::string>& ids, const std
 
 bool contains(const std::vector<std::string>& ids, const std::string& id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+std::optional<size_t> spot_of(const Spots& spots, const std::string& id) {
+  const auto it = std::find_if(spots.begin(), spots.end(),
+                               [&](const auto& entry) { return entry.first == id; });
+  if (it == spots.end()) return std::nullopt;
+  return static_cast<size_t>(it - spots.begin());
+}
+
+// The spots whose items the route shows, in layout order.
+Spots visible_spots(const Spots& spots, const std::vector<std::string>& ids) {
+  const std::unordered_set<std::string> shown(ids.begin(), ids.end());
+  Spots visible;
+  for (const auto& entry : spots) {
+    if (shown.count(entry.first)) visible.push_back(entry);
+  }
+  return visible;
+}
+
+// The top-left tile: the smallest top edge, then the smallest left edge.
+size_t top_left(const Spots& spots) {
+  size_t best = 0;
+  for (size_t i = 1; i < spots.size(); ++i) {
+    const views::Spot& s = spots[i].second;
+    const views::Spot& b = spots[best].second;
+    const std::strong_ordering top = std::strong_order(s.y, b.y);
+    if (top < 0 || (top == 0 && std::strong_order(s.x, b.x) < 0)) best = i;
+  }
+  return best;
 }
 
 }  // namespace
@@ -110,24 +142,43 @@ bool Shell::step_preview(int step, Cx& cx) {
   strip.reset();
   step_direction = step < 0 ? -1.0f : 1.0f;
   retarget_preview(ids[next], cx);
+  if (const std::optional<size_t> at = spot_of(spots, ids[next])) {
+    scroll_into_view(spots[*at].second, cx);
+  }
   return true;
 }
 
 void Shell::move_selection(int direction, Cx& cx) {
-  const int step = direction == kLeft || direction == kUp ? -1 : 1;
+  const auto towards = static_cast<views::Direction>(direction);
+  const bool back = towards == views::Direction::Left || towards == views::Direction::Up;
   if (preview) {
-    step_preview(step, cx);
+    step_preview(back ? -1 : 1, cx);
     return;
   }
   const std::vector<std::string> ids = ids_of(items_for(route, *library(cx.app())));
   if (ids.empty()) return;
-  // Without laid-out tiles the route's order stands in for the places.
-  size_t next = 0;
-  if (!selection.empty()) {
-    if (const std::optional<size_t> at = position_of(ids, selection.back())) {
-      const auto moved = static_cast<long long>(*at) + step;
-      next = static_cast<size_t>(std::clamp<long long>(moved, 0, ids.size() - 1));
+  const Spots visible = visible_spots(spots, ids);
+  const std::optional<std::string> last =
+      selection.empty() ? std::nullopt : std::optional<std::string>(selection.back());
+
+  if (!visible.empty()) {
+    std::optional<size_t> next;
+    if (const std::optional<size_t> at = last ? spot_of(visible, *last) : std::nullopt) {
+      next = views::neighbour(visible, *at, towards);
+      if (!next) return;
+    } else {
+      next = top_left(visible);
     }
+    selection = {visible[*next].first};
+    scroll_into_view(visible[*next].second, cx);
+    cx.notify();
+    return;
+  }
+
+  // No laid-out tiles: the route's order stands in for the places.
+  size_t next = 0;
+  if (const std::optional<size_t> at = last ? position_of(ids, *last) : std::nullopt) {
+    next = back ? (*at == 0 ? 0 : *at - 1) : std::min(*at + 1, ids.size() - 1);
   }
   selection = {ids[next]};
   cx.notify();

@@ -1,7 +1,7 @@
 // The window-level listeners of the library window's root (modifier changes, the header's window
 // move, files dropped from the file manager), the hover tracking of its destructive buttons, and
-// the stand-ins the content card and the side panels draw until their own views arrive: the drop
-// target, the info panel and the preview.
+// the stand-ins the content card and the side panels draw until their own views arrive: the info
+// panel and the preview.
 #include <string>
 
 #include "kit/app.h"
@@ -20,9 +20,6 @@ using kit::Element;
 constexpr float kPanelPad = 16;
 constexpr float kPanelTitle = 15;
 constexpr int kPanelTitleWeight = 600;
-constexpr float kDropRadius = 11;
-constexpr float kDropBorder = 2;
-constexpr float kDropTitle = 15;
 
 }  // namespace
 
@@ -34,15 +31,18 @@ Element Shell::add_window_listeners(Element root, Cx& cx) {
         cx.notify();
       }));
   root.on_mouse_move(
-      cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window& window, Cx&) {
+      cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window& window, Cx& cx) {
         if (self.move_armed && e.pressed_button == kit::MouseButton::Left) {
           self.move_armed = false;
           window.start_window_move();
+          return;
         }
+        self.canvas_mouse_move(e, cx);
       }));
   root.on_mouse_up(kit::MouseButton::Left,
-                   cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx&) {
+                   cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
                      self.move_armed = false;
+                     self.canvas_mouse_up(cx);
                    }));
   return root;
 }
@@ -62,26 +62,6 @@ Element Shell::track_button_hover(Element button, const std::string& id, Cx& cx)
     });
   });
   return button;
-}
-
-Element Shell::render_drop_target(const theme::Theme& t, Cx& cx) {
-  if (!dragging) return div();
-  const model::LibraryPtr lib = library(cx.app());
-  const std::string where = route.collection_id() ? route.title(*lib) : "your library";
-  return div()
-      .id("drop-target")
-      .absolute()
-      .inset(0)
-      .rounded(kDropRadius)
-      .border(kDropBorder)
-      .border_color(t.color(palette::kAccent))
-      .bg(t.color(palette::kAccentWash))
-      .flex_col()
-      .items_center()
-      .justify_center()
-      .text_size(kDropTitle)
-      .text_color(t.color(palette::kStrongText))
-      .child("Drop to add to " + where);
 }
 
 Element Shell::render_info_panel(kit::Window&, Cx& cx) {

@@ -106,7 +106,9 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
     element.on_drop<views::TileDrag>(
         [weak = cx.weak_entity(), route = row.route](const views::TileDrag& drag, kit::Window&,
                                                      kit::App& app) {
-          weak.update(app, [&](Shell& self, Cx& cx) { self.drop_items_on(route, drag.ids, cx); });
+          weak.update(app, [&](Shell& self, Cx& cx) {
+            self.drop_items_on(route, drag.item_ids(), cx);
+          });
         });
   }
   if (takes_files(row.route)) {

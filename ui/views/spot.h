@@ -1,6 +1,6 @@
-// Where the last laid-out view put its tiles, and the tiles' glides between layouts. The
-// library window keeps them for keyboard moves, the preview morph and picture eviction.
-// Sizes are logical pixels in the content's coordinates.
+// Where the last laid-out view put its tiles: one rectangle per shown item, read by keyboard
+// moves, the preview morph and picture eviction. Logical pixels in the content coordinates of
+// the scrolling container (or of the canvas board).
 #pragma once
 
 #include "kit/geometry.h"
@@ -9,13 +9,15 @@ namespace views {
 
 // One laid-out tile.
 struct Spot {
-  kit::Bounds bounds;
-  bool operator==(const Spot&) const = default;
-};
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
 
-// The glides of the tiles from their last places to their new ones; empty while nothing moves.
-struct GridMotion {
-  bool operator==(const GridMotion&) const = default;
+  float right() const { return x + width; }
+  float bottom() const { return y + height; }
+  kit::Bounds bounds() const { return kit::Bounds{{x, y}, {width, height}}; }
+  bool operator==(const Spot&) const = default;
 };
 
 }  // namespace views

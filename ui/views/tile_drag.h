@@ -3,6 +3,7 @@
 // and other drop targets inside the window.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,9 +11,16 @@
 namespace views {
 
 struct TileDrag {
-  std::vector<std::string> ids;
+  // Shared: every selected tile of a frame carries the same list of the selection's ids.
+  std::shared_ptr<const std::vector<std::string>> ids;
   std::optional<std::string> thumbnail;
   std::string label;
+
+  // The dragged ids (empty when none were given).
+  const std::vector<std::string>& item_ids() const {
+    static const std::vector<std::string> none;
+    return ids ? *ids : none;
+  }
 };
 
 }  // namespace views

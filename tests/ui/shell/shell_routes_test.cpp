@@ -111,11 +111,14 @@ TEST_F(ShellRoutes, NavigatingClearsTheWindowsViewOfTheOldRoute) {
 
   act(window, [&](auto& s, auto& cx) {
     s.preview = a;
+    s.canvas.live[a] = model::CanvasPos{};
     s.navigate(Route::Hidden{}, cx);
   });
   EXPECT_TRUE(s.selection.empty());
   EXPECT_FALSE(s.preview);
-  EXPECT_EQ(s.canvas.zoom, 1);
+  // The board drops its running drag but keeps its zoom.
+  EXPECT_TRUE(s.canvas.live.empty());
+  EXPECT_EQ(s.canvas.zoom, 2);
 }
 
 TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {

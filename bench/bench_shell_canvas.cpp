@@ -1,0 +1,166 @@
+// The canvas board on the library of 100,000 items (the store benchmark's library), every item
+// with a thumbnail of one of a dozen shapes, window 1440 × 900, a collection of 2,000 items shown
+// on the board in its default layout:
+//   views.canvas_frame_ms: the median frame (pointer move and drawing) while the hand tool pans.
+// Background jobs of the model are held back, so that only the window draws.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+
+#include "bench/library_gen.h"
+#include "bench/scratch_dir.h"
+#include "bench/timing.h"
+#include "kit/app.h"
+#include "kit/window.h"
+#include "library/store.h"
+#include "ui/core/theme.h"
+#include "ui/model/library_model.h"
+#include "ui/shell/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kBoardTiles = 2000;
+constexpr int kPanFrames = 120;
+constexpr float kPanStep = 12;
+constexpr int kSettleMs = 300;
+const kit::Size kWindowSize{1440, 900};
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "bench_shell_canvas: %s\n", what.c_str());
+  std::exit(1);
+}
+
+class HeldJobs final : public model::JobRunner {
+ public:
+  void run(kit::App&, model::JobKind, Job job) override { held_.push_back(std::move(job)); }
+
+ private:
+  std::vector<Job> held_;
+};
+
+void run_loop_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// A dozen thumbnail pictures of different shapes, shared by all items.
+std::vector<thumbs::Thumb> make_thumbs(const fs::path& dir) {
+  const int shapes[][2] = {{400, 300}, {300, 400}, {400, 400}, {400, 160}, {200, 400},
+                           {400, 250}, {360, 400}, {400, 220}, {280, 400}, {400, 330},
+                           {400, 120}, {180, 400}};
+  std::vector<thumbs::Thumb> out;
+  fs::create_directories(dir);
+  int hue = 0;
+  for (const auto& s : shapes) {
+    QImage image(s[0], s[1], QImage::Format_RGB32);
+    image.fill(QColor::fromHsl(hue, 140, 140));
+    hue = (hue + 29) % 360;
+    const fs::path path = dir / ("thumb-" + std::to_string(out.size()) + ".jpg");
+    if (!image.save(QString::fromStdString(path.string()), "JPEG")) fail("save a thumbnail");
+    thumbs::Thumb thumb;
+    thumb.path = path;
+    thumb.width = static_cast<uint32_t>(s[0]);
+    thumb.height = static_cast<uint32_t>(s[1]);
+    out.push_back(thumb);
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bench::ScratchDir scratch;
+  if (scratch.path().empty()) fail("no scratch folder");
+  const fs::path root = scratch.path() / "lib";
+  {
+    auto created = store::Store::create(root);
+    if (!created.ok()) fail("create: " + created.error().full());
+  }
+  bench::generate(root);
+  auto store = store::Store::open(root);
+  if (!store.ok()) fail("open: " + store.error().full());
+
+  // The board: a new collection holding 2,000 shown items.
+  auto board = store->create_collection("Board", std::nullopt);
+  if (!board.ok()) fail("create the board's collection: " + board.error().full());
+  std::vector<std::string> filed;
+  for (const model::ItemPtr& item : store->library()->items()) {
+    if (filed.size() == kBoardTiles) break;
+    if (item->live() && !item->hiddenAt) filed.push_back(item->id);
+  }
+  if (auto moved = store->move_to_collection(filed, *board); !moved.ok()) {
+    fail("file the board's items: " + moved.error().full());
+  }
+
+  kit::App app(argc, argv);
+  app.set_global(theme::Theme::dark());
+  model::Services services;
+  services.runner = std::make_shared<HeldJobs>();
+  services.enrich_link = [](const fs::path&, const std::string& address, const std::string&,
+                            bool) -> util::Result<enrich::LinkUpdate> {
+    return util::Error("no network in benchmarks: " + address);
+  };
+  services.fetch = [](const std::string& address, size_t) -> util::Result<enrich::FetchedBody> {
+    return util::Error("no network in benchmarks: " + address);
+  };
+  fs::create_directories(scratch.path() / "no-data");
+  thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
+  auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);
+  const std::vector<thumbs::Thumb> shapes = make_thumbs(scratch.path() / "shapes");
+  model.update(app, [&](model::LibraryModel& m, model::ModelContext& cx) {
+    size_t i = 0;
+    for (const model::ItemPtr& item : m.library()->items()) {
+      m.thumb_ready(item->id, shapes[i++ % shapes.size()], cx);
+    }
+  });
+
+  kit::WindowOptions options;
+  options.title = "bench";
+  options.size = kWindowSize;
+  kit::Entity<shell::Shell> shell_entity;
+  kit::Window& window = app.open_window(options, [&](kit::Window& w, kit::App& app) {
+    shell_entity = shell::new_shell(app, w, model);
+    return shell_entity;
+  });
+  shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
+    s.navigate(shell::Route::Collection{*board}, cx);
+    s.set_view_mode(shell::ViewMode::Canvas, cx);
+    s.set_canvas_tool(canvas::Tool::Hand, cx);
+  });
+  window.draw_frame();
+  window.draw_frame();
+  run_loop_for(kSettleMs);
+  if (shell_entity.read(app).spots.size() != kBoardTiles) {
+    fail("the board shows " + std::to_string(shell_entity.read(app).spots.size()) + " tiles");
+  }
+
+  // The hand pans down the board one pointer move per frame.
+  const auto area = window.element_bounds("canvas-scroll");
+  if (!area) fail("no board");
+  const kit::Point start = area->center();
+  shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>&) {
+    s.canvas.pan = canvas::Pan{start, s.canvas.scroll.offset()};
+  });
+  std::vector<double> frames;
+  for (int i = 1; i <= kPanFrames; ++i) {
+    const auto t0 = bench::Clock::now();
+    window.simulate_mouse_move({start.x, start.y - kPanStep * static_cast<float>(i)},
+                               kit::MouseButton::Left);
+    window.draw_frame();
+    frames.push_back(bench::ms_since(t0));
+  }
+  if (shell_entity.read(app).canvas.scroll.offset().y >= 0) fail("the board did not pan");
+  std::printf("views.canvas_frame_ms: %.3f\n", bench::median(frames));
+  std::fflush(stdout);
+  return 0;
+}

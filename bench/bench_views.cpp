@@ -1,0 +1,178 @@
+// The workspace views on the library of 100,000 items (the store benchmark's library), every
+// item with a thumbnail of one of a dozen shapes, window 1440 × 900, All Items:
+//   views.cards_scroll_ms: the median frame (wheel event and drawing) while the cards scroll;
+//   views.list_scroll_ms: the same for the list;
+//   views.timeline_scroll_ms: the same for the timeline;
+//   views.select_all_ms: Select All and the frame that shows it, median of a few runs.
+// Background jobs of the model are held back, so that only the window draws.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+
+#include "bench/library_gen.h"
+#include "bench/scratch_dir.h"
+#include "bench/timing.h"
+#include "kit/app.h"
+#include "kit/window.h"
+#include "library/store.h"
+#include "ui/core/actions.h"
+#include "ui/core/theme.h"
+#include "ui/model/library_model.h"
+#include "ui/shell/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScrollFrames = 150;
+constexpr int kSelectRuns = 7;
+constexpr int kSettleMs = 300;
+constexpr float kWheelLines = 3;
+const kit::Size kWindowSize{1440, 900};
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "bench_views: %s\n", what.c_str());
+  std::exit(1);
+}
+
+class HeldJobs final : public model::JobRunner {
+ public:
+  void run(kit::App&, model::JobKind, Job job) override { held_.push_back(std::move(job)); }
+
+ private:
+  std::vector<Job> held_;
+};
+
+void run_loop_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// A dozen thumbnail pictures of different shapes, shared by all items.
+std::vector<thumbs::Thumb> make_thumbs(const fs::path& dir) {
+  const int shapes[][2] = {{400, 300}, {300, 400}, {400, 400}, {400, 160}, {200, 400},
+                           {400, 250}, {360, 400}, {400, 220}, {280, 400}, {400, 330},
+                           {400, 120}, {180, 400}};
+  std::vector<thumbs::Thumb> out;
+  fs::create_directories(dir);
+  int hue = 0;
+  for (const auto& s : shapes) {
+    QImage image(s[0], s[1], QImage::Format_RGB32);
+    image.fill(QColor::fromHsl(hue, 140, 140));
+    hue = (hue + 29) % 360;
+    const fs::path path = dir / ("thumb-" + std::to_string(out.size()) + ".jpg");
+    if (!image.save(QString::fromStdString(path.string()), "JPEG")) fail("save a thumbnail");
+    thumbs::Thumb thumb;
+    thumb.path = path;
+    thumb.width = static_cast<uint32_t>(s[0]);
+    thumb.height = static_cast<uint32_t>(s[1]);
+    out.push_back(thumb);
+  }
+  return out;
+}
+
+// The median frame while the body scrolls down by wheel notches.
+double scroll_frames(kit::Window& window, kit::App& app, kit::Entity<shell::Shell>& shell,
+                     shell::ViewMode mode, const char* scroller) {
+  shell.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
+    s.set_view_mode(mode, cx);
+    s.scroll_handles.workspace.set_offset({0, 0});
+  });
+  window.draw_frame();
+  window.draw_frame();
+  const auto area = window.element_bounds(scroller);
+  if (!area) fail(std::string("no ") + scroller);
+  std::vector<double> frames;
+  for (int i = 0; i < kScrollFrames; ++i) {
+    const auto t0 = bench::Clock::now();
+    window.simulate_wheel(area->center(), {true, {0, -kWheelLines}});
+    window.draw_frame();
+    frames.push_back(bench::ms_since(t0));
+  }
+  if (shell.read(app).scroll_handles.workspace.offset().y >= 0) fail("the body did not scroll");
+  return bench::median(frames);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bench::ScratchDir scratch;
+  if (scratch.path().empty()) fail("no scratch folder");
+  const fs::path root = scratch.path() / "lib";
+  {
+    auto created = store::Store::create(root);
+    if (!created.ok()) fail("create: " + created.error().full());
+  }
+  bench::generate(root);
+  auto store = store::Store::open(root);
+  if (!store.ok()) fail("open: " + store.error().full());
+
+  kit::App app(argc, argv);
+  app.set_global(theme::Theme::dark());
+  model::Services services;
+  services.runner = std::make_shared<HeldJobs>();
+  services.enrich_link = [](const fs::path&, const std::string& address, const std::string&,
+                            bool) -> util::Result<enrich::LinkUpdate> {
+    return util::Error("no network in benchmarks: " + address);
+  };
+  services.fetch = [](const std::string& address, size_t) -> util::Result<enrich::FetchedBody> {
+    return util::Error("no network in benchmarks: " + address);
+  };
+  fs::create_directories(scratch.path() / "no-data");
+  thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
+  auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);
+  const std::vector<thumbs::Thumb> shapes = make_thumbs(scratch.path() / "shapes");
+  model.update(app, [&](model::LibraryModel& m, model::ModelContext& cx) {
+    size_t i = 0;
+    for (const model::ItemPtr& item : m.library()->items()) {
+      m.thumb_ready(item->id, shapes[i++ % shapes.size()], cx);
+    }
+  });
+
+  kit::WindowOptions options;
+  options.title = "bench";
+  options.size = kWindowSize;
+  kit::Entity<shell::Shell> shell_entity;
+  kit::Window& window = app.open_window(options, [&](kit::Window& w, kit::App& app) {
+    shell_entity = shell::new_shell(app, w, model);
+    return shell_entity;
+  });
+  window.draw_frame();
+  run_loop_for(kSettleMs);
+
+  std::printf("views.cards_scroll_ms: %.3f\n",
+              scroll_frames(window, app, shell_entity, shell::ViewMode::Cards, "cards-scroll"));
+  std::printf("views.list_scroll_ms: %.3f\n",
+              scroll_frames(window, app, shell_entity, shell::ViewMode::List, "list-scroll"));
+  std::printf("views.timeline_scroll_ms: %.3f\n",
+              scroll_frames(window, app, shell_entity, shell::ViewMode::Timeline,
+                            "timeline-scroll"));
+  std::fflush(stdout);
+
+  // Select All in the cards, and the frame that shows it.
+  shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
+    s.set_view_mode(shell::ViewMode::Cards, cx);
+  });
+  window.draw_frame();
+  std::vector<double> selects;
+  for (int run = 0; run < kSelectRuns; ++run) {
+    window.dispatch_action(lib::DeselectAll{});
+    window.draw_frame();
+    const auto t0 = bench::Clock::now();
+    window.dispatch_action(lib::SelectAll{});
+    window.draw_frame();
+    selects.push_back(bench::ms_since(t0));
+  }
+  if (shell_entity.read(app).selection.size() < 1000) fail("Select All selected too little");
+  std::printf("views.select_all_ms: %.3f\n", bench::median(selects));
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,214 @@
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../shell/shell_test_support.h"
+#include "tests/support/views_fixture.h"
+#include "ui/core/actions.h"
+#include "ui/views/body_layout.h"
+#include "ui/views/tile_heights.h"
+
+namespace {
+
+using shell::Route;
+
+class BodyTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    const char* tz = std::getenv("TZ");
+    had_tz_ = tz != nullptr;
+    if (tz) saved_tz_ = tz;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    if (had_tz_) {
+      setenv("TZ", saved_tz_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+  // The 40 items with their thumbnails made, in a window of `size`.
+  kit::Window& open_fixture(kit::Size size = {1440, 900}) {
+    views_fixture::seed(seed(), root(), files());
+    open();
+    runner_->release_all();
+    app_.run_until_idle();
+    app_.set_global(theme::Theme::dark());
+    kit::WindowOptions options;
+    options.size = size;
+    kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
+      entity_ = shell::new_shell(app, w, model_);
+      return entity_;
+    });
+    window.draw_frame();
+    window.draw_frame();
+    return window;
+  }
+  void set_route(const Route& route, shell::ViewMode mode, kit::Window& window) {
+    entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
+      s.navigate(route, cx);
+      s.view_mode = mode;
+      cx.notify();
+    });
+    window.draw_frame();
+    window.draw_frame();
+  }
+  // Where the tile or row of `id` was drawn, in the content coordinates of `container`.
+  std::optional<views::Spot> drawn(kit::Window& window, const std::string& element,
+                                   const std::string& container) {
+    const auto box = window.element_bounds(element);
+    const auto area = window.element_bounds(container);
+    if (!box || !area) return std::nullopt;
+    return views::Spot{box->left() - area->left(), box->top() - area->top(), box->size.width,
+                       box->size.height};
+  }
+  std::vector<model::ItemPtr> shown() const { return shell::Shell::items_for(Route{}, lib()); }
+
+  kit::Entity<shell::Shell> entity_;
+  std::string saved_tz_;
+  bool had_tz_ = false;
+};
+
+TEST_F(BodyTest, CardsLayOutTheMasonryAndRecordWhereEachTileIs) {
+  kit::Window& window = open_fixture();
+  const shell::Shell& s = shell(window);
+  ASSERT_EQ(s.items_listed(), views_fixture::kItems);
+  ASSERT_GE(m().thumb_memo()->size(), 20u) << "pictures, picture links and files have thumbnails";
+
+  const views::Columns columns = views::columns_for(s.workspace_size.width);
+  const auto items = shown();
+  const auto heights = views::tile_heights(items, *m().thumb_memo(), columns.width);
+  const views::Packed packed = views::pack(heights, columns);
+  ASSERT_EQ(s.spots.size(), items.size());
+  EXPECT_FALSE(s.spots_on_board);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const views::Spot want{packed.points[i].x + 16, packed.points[i].y + 2, columns.width,
+                           heights[i]};
+    EXPECT_EQ(s.spots[i], std::make_pair(items[i]->id, want)) << i;
+    if (const auto at = drawn(window, "tile-" + items[i]->id, "cards-scroll")) {
+      EXPECT_EQ(*at, want) << "tile " << i << " is drawn where its spot says";
+    }
+  }
+  EXPECT_TRUE(window.element_bounds("tile-" + items.front()->id));
+}
+
+TEST_F(BodyTest, TheListAndTheTimelineRecordTheirRectangles) {
+  kit::Window& window = open_fixture();
+  const auto items = shown();
+
+  set_route(Route{}, shell::ViewMode::List, window);
+  const shell::Shell& s = shell(window);
+  ASSERT_EQ(s.spots.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const views::Spot want{16, 34.f * static_cast<float>(i), 1, 34};
+    EXPECT_EQ(s.spots[i], std::make_pair(items[i]->id, want)) << i;
+    if (const auto at = drawn(window, "row-" + items[i]->id, "list-scroll")) {
+      EXPECT_EQ(at->y, want.y) << "row " << i;
+      EXPECT_EQ(at->x, want.x) << "row " << i;
+    }
+  }
+
+  set_route(Route{}, shell::ViewMode::Timeline, window);
+  const views::Columns columns = views::columns_for(s.workspace_size.width);
+  const auto heights = views::tile_heights(items, *m().thumb_memo(), columns.width);
+  const auto groups = views::timeline_groups(items);
+  ASSERT_EQ(groups.size(), 6u) << "the fixture spans six days";
+  EXPECT_EQ(groups.front().label, "Monday, December 7");
+  EXPECT_EQ(groups.back().label, "Wednesday, December 2");
+  const auto layout = views::timeline_layout(groups, heights, columns);
+  ASSERT_EQ(s.spots.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const views::Spot want{layout.points[i].x, layout.points[i].y, columns.width, heights[i]};
+    EXPECT_EQ(s.spots[i], std::make_pair(items[i]->id, want)) << i;
+    if (const auto at = drawn(window, "tile-" + items[i]->id, "timeline-scroll")) {
+      EXPECT_EQ(*at, want) << "tile " << i;
+    }
+  }
+}
+
+TEST_F(BodyTest, LinksShowAsAListInCardsModeOnly) {
+  kit::Window& window = open_fixture();
+  set_route(Route{Route::Links{}}, shell::ViewMode::Cards, window);
+  EXPECT_TRUE(window.element_bounds("list-scroll"));
+  EXPECT_FALSE(window.element_bounds("cards-scroll"));
+  set_route(Route{Route::Links{}}, shell::ViewMode::Timeline, window);
+  EXPECT_TRUE(window.element_bounds("timeline-scroll"));
+}
+
+TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltOnceLaidOut) {
+  for (int i = 0; i < 300; ++i) seed_item(model::ItemKind::Text, "Note " + std::to_string(i));
+  open();
+  app_.set_global(theme::Theme::dark());
+  kit::WindowOptions options;
+  options.size = {1440, 900};
+  kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
+    entity_ = shell::new_shell(app, w, model_);
+    return entity_;
+  });
+  const auto items = shown();
+  for (shell::ViewMode mode : {shell::ViewMode::Cards, shell::ViewMode::List,
+                               shell::ViewMode::Timeline}) {
+    entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
+      s.view_mode = mode;
+      s.scroll_handles.workspace = kit::ScrollHandle();  // as not yet laid out
+      cx.notify();
+    });
+    window.draw_frame();
+    EXPECT_EQ(shell(window).rows_drawn(), 300u) << "the first frame builds everything";
+    window.draw_frame();
+    const size_t near = shell(window).rows_drawn();
+    EXPECT_GT(near, 10u);
+    EXPECT_LT(near, 300u);
+    EXPECT_TRUE(shell(window).tile_visible(items.front()->id));
+
+    // Far down, the first items are no longer built and those in view are.
+    const std::string scroller = mode == shell::ViewMode::List       ? "list-scroll"
+                                 : mode == shell::ViewMode::Cards    ? "cards-scroll"
+                                                                     : "timeline-scroll";
+    window.simulate_wheel(window.element_bounds(scroller)->center(), {false, {0, -6000}});
+    window.draw_frame();
+    EXPECT_FALSE(shell(window).tile_visible(items.front()->id));
+    const float offset = -shell(window).scroll_handles.workspace.offset().y;
+    EXPECT_GT(offset, 0);
+    const std::string prefix = mode == shell::ViewMode::List ? "row-" : "tile-";
+    for (const auto& [id, spot] : shell(window).spots) {
+      if (spot.y >= offset && spot.bottom() <= offset + 400) {
+        EXPECT_TRUE(window.element_bounds(prefix + id)) << id;
+      }
+    }
+  }
+}
+
+TEST_F(BodyTest, TheEmptyStateOffersWhatTheRouteTakes) {
+  open();
+  kit::Window& window = another_window();
+  EXPECT_TRUE(window.element_bounds("empty"));
+  EXPECT_TRUE(window.element_bounds("empty-import-files"));
+  EXPECT_TRUE(window.element_bounds("empty-paste"));
+  EXPECT_FALSE(window.element_bounds("empty-import-orlith"));
+  EXPECT_TRUE(window.element_bounds("drop-target")) << "the overlay is always built";
+
+  // An Orlith library at its default place is offered while the library is wholly empty.
+  const fs::path orlith = home_.home() / "Pictures" / "Orlith Library";
+  test_support::write_file(orlith / "library.sqlite", "");
+  window.refresh();
+  window.draw_frame();
+  EXPECT_TRUE(window.element_bounds("empty-import-orlith"));
+  EXPECT_GT(window.element_bounds("empty-import-files")->left(),
+            window.element_bounds("empty-import-orlith")->left());
+
+  // Favourites takes nothing: no buttons.
+  window.dispatch_action(lib::GoFavourites{});
+  window.draw_frame();
+  EXPECT_TRUE(window.element_bounds("empty"));
+  EXPECT_FALSE(window.element_bounds("empty-import-files"));
+  EXPECT_FALSE(window.element_bounds("empty-paste"));
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The canvas board in a library window: tile drags and what they save, the hand tool, presses on
+// the empty board, the zoom buttons and Fit.
+#include <gtest/gtest.h>
+
+#include "ui/core/actions.h"
+#include "ui/shell/shell_test_support.h"
+#include "ui/views/canvas_layout.h"
+
+namespace {
+
+using model::CanvasPos;
+using model::ItemKind;
+using Ids = std::vector<std::string>;
+
+constexpr float kNoteHeight = 72;  // a one-line note's card
+
+class CanvasBoard : public ShellTest {
+ protected:
+  // Three notes, newest first c, b, a; opened on the board.
+  kit::Window& open_board(const model::Board* stored = nullptr) {
+    a_ = seed_item(ItemKind::Text, "a");
+    b_ = seed_item(ItemKind::Text, "b");
+    c_ = seed_item(ItemKind::Text, "c");
+    if (stored) {
+      canvas::Positions positions;
+      stored->for_each([&](std::string_view id, const CanvasPos& pos) {
+        positions.emplace_back(id == "a" ? a_ : std::string(id), pos);
+      });
+      EXPECT_TRUE(seed().set_canvas_positions("all", positions).ok());
+    }
+    kit::Window& window = open_window();
+    window.dispatch_action(lib::ViewCanvas{});
+    window.draw_frame();
+    return window;
+  }
+  void act(kit::Window& window, const std::function<void(shell::Shell&, shell::Shell::Cx&)>& f) {
+    window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) { f(s, cx); });
+  }
+  // Presses a tile, moves the pointer by `by` with the button held, releases.
+  void drag_tile(kit::Window& window, const std::string& id, kit::Point by,
+                 kit::Modifiers mods = {}) {
+    const kit::Point from = window.element_bounds("tile-" + id).value().center();
+    window.simulate_mouse_down(from, kit::MouseButton::Left, mods);
+    window.simulate_mouse_move(from + by, kit::MouseButton::Left);
+    window.simulate_mouse_up(from + by);
+    window.draw_frame();
+  }
+  std::optional<CanvasPos> saved(const std::string& id) const {
+    const model::Board* board = lib().board("all");
+    const CanvasPos* pos = board ? board->find(id) : nullptr;
+    return pos ? std::optional<CanvasPos>(*pos) : std::nullopt;
+  }
+  size_t saved_count() const {
+    const model::Board* board = lib().board("all");
+    return board ? board->size() : 0;
+  }
+  std::string a_, b_, c_;
+};
+
+TEST_F(CanvasBoard, AMovedTileIsSavedOnceOnTopAndAStillPressSavesNothing) {
+  model::Board stored;
+  stored.set("a", CanvasPos{900, 0, 1, 7});
+  kit::Window& window = open_board(&stored);
+  const shell::Shell& s = shell(window);
+  // The unsaved tiles take the default places below the saved one; the board's top-left sits at
+  // the margin.
+  ASSERT_TRUE(s.spots_on_board);
+  ASSERT_EQ(s.spots.size(), 3u);
+
+  // A press without motion, and a motion of exactly 3 units, save nothing.
+  for (kit::Point by : {kit::Point{0, 0}, kit::Point{2, -1}}) {
+    drag_tile(window, c_, by);
+    EXPECT_EQ(saved_count(), 1u) << by.x;
+    EXPECT_TRUE(s.canvas.live.empty());
+    EXPECT_FALSE(s.canvas.drag);
+  }
+
+  // One 50 px drag: one place saved, above the highest z on the board.
+  const float default_y = kNoteHeight + canvas::kDefaultTopGap;
+  drag_tile(window, c_, {50, 0});
+  EXPECT_EQ(saved(c_), (CanvasPos{-8 + 50, default_y, 1, 8}));
+  EXPECT_EQ(saved_count(), 2u);
+  EXPECT_TRUE(s.canvas.live.empty());
+  EXPECT_EQ(s.selection, Ids{c_});
+
+  // At zoom 2 the same pointer travel moves the tile half as far.
+  act(window, [](shell::Shell& s, auto&) { s.canvas.zoom = 2; });
+  window.draw_frame();
+  drag_tile(window, c_, {0, 40});
+  EXPECT_EQ(saved(c_), (CanvasPos{-8 + 50, default_y + 20, 1, 9}));
+}
+
+TEST_F(CanvasBoard, ASelectedTileDragsTheSelectionAnUnselectedOneDragsAlone) {
+  kit::Window& window = open_board();
+  const shell::Shell& s = shell(window);
+  act(window, [&](shell::Shell& s, auto&) { s.selection = {a_, c_}; });
+  window.draw_frame();
+  drag_tile(window, a_, {0, 30});
+  // Board order: c (first default tile) then a; both keep their order on top of the board.
+  ASSERT_TRUE(saved(c_) && saved(a_));
+  EXPECT_EQ(saved(c_)->z, 1);
+  EXPECT_EQ(saved(a_)->z, 2);
+  EXPECT_FALSE(saved(b_));
+  EXPECT_EQ(s.selection, (Ids{a_, c_}));
+
+  drag_tile(window, b_, {0, 30});
+  ASSERT_TRUE(saved(b_));
+  EXPECT_EQ(saved(b_)->z, 3);
+  EXPECT_EQ(saved(a_)->z, 2);
+  EXPECT_EQ(s.selection, Ids{b_});
+}
+
+TEST_F(CanvasBoard, PressesOnTheBoardClearTheSelectionOrPanWithTheHand) {
+  model::Board stored;
+  stored.set("a", CanvasPos{4000, 4000, 1, 0});  // a board larger than the window
+  kit::Window& window = open_board(&stored);
+  const shell::Shell& s = shell(window);
+  const kit::Bounds board = window.element_bounds("canvas-scroll").value();
+  const kit::Point empty{board.right() - 60, board.top() + 60};
+
+  act(window, [&](shell::Shell& s, auto&) { s.selection = {b_}; });
+  kit::Modifiers ctrl;
+  ctrl.control = true;
+  window.simulate_mouse_down(empty, kit::MouseButton::Left, ctrl);
+  window.simulate_mouse_up(empty, kit::MouseButton::Left, ctrl);
+  EXPECT_EQ(s.selection, Ids{b_});
+  window.simulate_click(empty);
+  EXPECT_TRUE(s.selection.empty());
+
+  // The hand: a press on a tile selects it without a drag; a press on the board pans.
+  window.simulate_click(window.element_bounds("tool-hand").value().center());
+  EXPECT_EQ(s.canvas.tool, canvas::Tool::Hand);
+  window.draw_frame();
+  drag_tile(window, b_, {80, 80});
+  EXPECT_EQ(s.selection, Ids{b_});
+  EXPECT_EQ(saved_count(), 1u);
+  window.simulate_mouse_down(empty);
+  window.simulate_mouse_move(empty + kit::Point{-30, -40}, kit::MouseButton::Left);
+  EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{-30, -40}));
+  window.simulate_mouse_up(empty + kit::Point{-30, -40});
+  EXPECT_FALSE(s.canvas.pan);
+  window.draw_frame();
+  EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{-30, -40}));
+}
+
+TEST_F(CanvasBoard, ZoomButtonsLabelAndFit) {
+  kit::Window& window = open_board();
+  const shell::Shell& s = shell(window);
+  window.simulate_click(window.element_bounds("tool-zoom-out").value().center());
+  EXPECT_FLOAT_EQ(s.canvas.zoom, 0.8333333f);
+  EXPECT_EQ(canvas::zoom_label(s.canvas.zoom), "83%");
+  window.simulate_click(window.element_bounds("tool-zoom-in").value().center());
+  EXPECT_FLOAT_EQ(s.canvas.zoom, 1.0f);
+
+  // Fit shows the whole board and scrolls back to its corner.
+  act(window, [](shell::Shell& s, auto&) { s.canvas.scroll.set_offset({-5, -5}); });
+  window.simulate_click(window.element_bounds("tool-fit").value().center());
+  const kit::Size viewport = s.canvas.viewport;
+  const float expected = canvas::fit_zoom({0, 0, 2 * 248 + 4 + 220 + 8, 12 + kNoteHeight}, viewport);
+  EXPECT_FLOAT_EQ(s.canvas.zoom, expected);
+  EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{0, 0}));
+
+  // On an empty board Fit changes nothing.
+  window.dispatch_action(lib::GoFavourites{});
+  act(window, [](shell::Shell& s, auto&) {
+    s.canvas.zoom = 2;
+    s.canvas.scroll.set_offset({-5, -5});
+  });
+  window.dispatch_action(lib::ZoomFit{});
+  EXPECT_EQ(s.canvas.zoom, 2);
+  EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{-5, -5}));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Where the workspace's tiles show in the window: scrolling one into view with a glide, and a
+// tile's rectangle in window coordinates (where the preview's morph starts and ends).
+#include <algorithm>
+#include <cmath>
+
+#include "kit/window.h"
+#include "ui/shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+// Room kept between a tile brought into view and the viewport's edge.
+constexpr float kViewMargin = 24;
+// An axis that moves less than this is left where it is.
+constexpr float kScrollSlop = 0.5f;
+// The row's leading mark in the list, and the picture area of a card.
+constexpr float kMarkInsetX = 8;
+constexpr float kMarkInsetY = 5;
+constexpr float kMarkSize = 24;
+constexpr float kMarkRadius = 6;
+constexpr float kCardInset = 2;
+constexpr float kCardRadius = 10;
+// The caption band under a link card's picture.
+constexpr float kLinkBandHeight = 62;
+
+// The new start of one axis of the viewport so that [start, start + extent) shows.
+float keep_in_view(float start, float extent, float visible, float viewport, float max_scroll) {
+  float next = visible;
+  if (start - kViewMargin < visible || extent + 2 * kViewMargin > viewport) {
+    next = start - kViewMargin;
+  } else if (start + extent + kViewMargin > visible + viewport) {
+    next = start + extent + kViewMargin - viewport;
+  }
+  return std::clamp(next, 0.0f, std::max(max_scroll, 0.0f));
+}
+
+}  // namespace
+
+void Shell::scroll_into_view(const views::Spot& spot, Cx& cx) {
+  kit::ScrollHandle handle = spots_on_board ? canvas.scroll : scroll_handles.workspace;
+  const kit::Size viewport = handle.bounds().size;
+  const kit::Point offset = handle.offset();
+  const kit::Point max = handle.max_offset();
+  // Visible starts are the negated offsets.
+  kit::Point start{-offset.x, -offset.y};
+  if (viewport.width > 0) {
+    start.x = keep_in_view(spot.x, spot.width, start.x, viewport.width, max.x);
+  }
+  if (viewport.height > 0) {
+    start.y = keep_in_view(spot.y, spot.height, start.y, viewport.height, max.y);
+  }
+  const kit::Point target{-start.x, -start.y};
+  if (std::abs(target.x - offset.x) <= kScrollSlop && std::abs(target.y - offset.y) <= kScrollSlop) {
+    return;
+  }
+  if (animations_on()) {
+    glide = scroll::Glide{};
+    glide->aim(cx.app().now(), offset, target - offset,
+               {std::max(max.x, 0.0f), std::max(max.y, 0.0f)});
+    glide_on_board = spots_on_board;
+  } else {
+    handle.set_offset(target);
+    glide.reset();
+  }
+  cx.notify();
+}
+
+std::optional<TileRect> Shell::tile_rect(const std::string& id, const kit::App& app) const {
+  if (spots_on_board) return std::nullopt;
+  const auto found = std::find_if(spots.begin(), spots.end(),
+                                  [&](const auto& entry) { return entry.first == id; });
+  if (found == spots.end()) return std::nullopt;
+  const views::Spot& s = found->second;
+
+  TileRect tile;
+  const bool rows = view_mode == ViewMode::List ||
+                    (view_mode == ViewMode::Cards && route.is<Route::Links>());
+  if (rows) {
+    tile.rect = {{s.x + kMarkInsetX, s.y + kMarkInsetY}, {kMarkSize, kMarkSize}};
+    tile.radius = kMarkRadius;
+  } else {
+    const model::ItemPtr item = library(app)->entry(id);
+    const float band = item && item->kind == model::ItemKind::Link ? kLinkBandHeight : 0;
+    tile.rect = {{s.x + kCardInset, s.y + kCardInset},
+                 {s.width - 2 * kCardInset, std::max(s.height - 2 * kCardInset - band, 1.0f)}};
+    tile.radius = kCardRadius;
+  }
+  // From the scrolling content to the window.
+  const kit::Bounds viewport = scroll_handles.workspace.bounds();
+  tile.rect.origin = tile.rect.origin + viewport.origin + scroll_handles.workspace.offset();
+  if (viewport.size.height <= 0) return std::nullopt;
+  if (tile.rect.top() >= viewport.bottom() || tile.rect.bottom() <= viewport.top()) {
+    return std::nullopt;
+  }
+  return tile;
+}
+
+}  // namespace shell

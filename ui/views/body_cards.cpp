@@ -1,0 +1,53 @@
+// The cards view: the route's tiles in a masonry of equal columns, only those within one
+// viewport of the visible band built, each at its displayed (possibly gliding) point.
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/shell/shell.h"
+#include "ui/views/body_layout.h"
+#include "ui/views/scroll_frame.h"
+#include "ui/views/tile_heights.h"
+
+namespace shell {
+
+kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float width,
+                                 float height, kit::Window& window, Cx& cx) {
+  const views::Columns columns = views::columns_for(width);
+  const views::TileCtx ctx = tile_ctx(false, cx.app());
+  const std::vector<float> heights = views::tile_heights(items, *ctx.thumbnails, columns.width);
+  const views::Packed packed = views::pack(heights, columns);
+  views::spots(items, packed.points, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
+               spots);
+  spots_on_board = false;
+
+  const views::GridMotion::Placed placed = motion.place(route, animations_on(),
+                                            views::body_zip(items, packed.points),
+                                            window.frame_time());
+  wants_frame = placed.running;
+
+  const kit::ScrollHandle& handle = scroll_handles.workspace;
+  const auto band = views::build_band(height, handle.bounds().size.height > 0, -handle.offset().y,
+                                      views::kCardsPadTop);
+  const float count = static_cast<float>(columns.count);
+  auto area = kit::div().relative().w(columns.width * count + (count - 1) * views::kTileGap).h(
+      packed.height);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const kit::Point at = placed.points[i];
+    if (band && !band->meets(at.y, heights[i])) continue;
+    built_.push_back(items[i]->id);
+    area.child(kit::div().absolute().left(at.x).top(at.y).child(
+        tile(items[i], ctx, columns.width, heights[i], cx)));
+  }
+  auto scroller = kit::div()
+                      .id("cards-scroll")
+                      .size_full()
+                      .overflow_y_scroll()
+                      .track_scroll(handle)
+                      .pt(views::kCardsPadTop)
+                      .pr(views::kBodyPadX)
+                      .pb(views::kBodyPadBottom)
+                      .pl(views::kBodyPadX)
+                      .child(std::move(area));
+  return scroll::scroll_frame("cards", handle, false, ctx.theme, std::move(scroller));
+}
+
+}  // namespace shell

@@ -1,0 +1,70 @@
+// The drop overlay over the workspace: always built, shown while something is dragged over the
+// window, naming the collection things will go into.
+#include <string>
+
+#include "kit/app.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/views/body_texts.h"
+#include "ui/widgets/icons.h"
+
+namespace shell {
+
+namespace {
+
+constexpr float kRadius = 11;
+constexpr float kBorder = 2;
+constexpr float kPillPadX = 16;
+constexpr float kPillPadY = 10;
+constexpr float kPillGap = 8;
+constexpr float kPillText = 14;
+constexpr int kPillWeight = 600;
+constexpr float kIconSize = 15;
+constexpr kit::Point kFarShadowOffset{0, 18};
+constexpr float kFarShadowBlur = 48;
+constexpr float kFarShadowSpread = -8;
+constexpr kit::Point kNearShadowOffset{0, 2};
+constexpr float kNearShadowBlur = 6;
+
+}  // namespace
+
+kit::Element Shell::render_drop_target(const theme::Theme& t, Cx& cx) {
+  const model::LibraryPtr lib = library(cx.app());
+  const std::string label = views::drop_label(route, *lib);
+  const kit::Hsla wash = t.color(palette::kAccentWash);
+  const kit::Hsla shadow = t.color(palette::kShadow);
+  auto pill = kit::div()
+                  .id("drop-pill")
+                  .p_x(kPillPadX)
+                  .p_y(kPillPadY)
+                  .rounded_full()
+                  .bg(t.color(palette::kFloatingSurface))
+                  .border(1)
+                  .border_color(t.color(palette::kFloatingHairline))
+                  .shadow({{shadow, kFarShadowOffset, kFarShadowBlur, kFarShadowSpread},
+                           {shadow.opacity(0.5f), kNearShadowOffset, kNearShadowBlur, 0}})
+                  .flex_row()
+                  .items_center()
+                  .gap(kPillGap)
+                  .text_size(kPillText)
+                  .font_weight(kPillWeight)
+                  .text_color(t.color(palette::kStrongText))
+                  .child(icons::icon("download", kIconSize).text_color(t.color(palette::kAccent)))
+                  .child(label);
+  return kit::div()
+      .id("drop-target")
+      .absolute()
+      .inset(0)
+      .rounded(kRadius)
+      .border(kBorder)
+      .border_color(t.color(palette::kAccent))
+      .bg(wash.opacity(0.5f))
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .opacity(dragging ? 1.f : 0.f)
+      .drag_over_paths([](kit::StyleRefinement& s) { s.opacity(1.f); })
+      .child(std::move(pill));
+}
+
+}  // namespace shell

@@ -1,0 +1,165 @@
+#include "ui/views/body_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <optional>
+
+#include "ui/views/masonry.h"
+
+namespace views {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kWeekdays = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 12> kMonths = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+std::string label_of(const std::tm& local) {
+  std::string out;
+  out.reserve(32);
+  out += kWeekdays[static_cast<size_t>(local.tm_wday) % kWeekdays.size()];
+  out += ", ";
+  out += kMonths[static_cast<size_t>(local.tm_mon) % kMonths.size()];
+  out += ' ';
+  out += std::to_string(local.tm_mday);
+  return out;
+}
+
+// The local day holding `secs`: its label and its [start, end) in seconds since 1970.
+struct LocalDay {
+  std::string label;
+  int64_t start = 0;
+  int64_t end = 0;
+};
+
+LocalDay local_day(int64_t secs) {
+  const std::time_t t = static_cast<std::time_t>(secs);
+  std::tm local{};
+  localtime_r(&t, &local);
+  LocalDay day{label_of(local), secs, secs + 1};
+  std::tm midnight = local;
+  midnight.tm_hour = 0;
+  midnight.tm_min = 0;
+  midnight.tm_sec = 0;
+  midnight.tm_isdst = -1;
+  const std::time_t start = std::mktime(&midnight);
+  midnight = local;
+  midnight.tm_mday += 1;
+  midnight.tm_hour = 0;
+  midnight.tm_min = 0;
+  midnight.tm_sec = 0;
+  midnight.tm_isdst = -1;
+  const std::time_t end = std::mktime(&midnight);
+  // A day the calendar functions cannot bound is looked up second by second.
+  if (start != -1 && end != -1 && start <= secs && secs < end) {
+    day.start = start;
+    day.end = end;
+  }
+  return day;
+}
+
+}  // namespace
+
+Columns columns_for(float workspace_width) {
+  const float quotient = std::floor((workspace_width - 2 * kBodyPadX + kTileGap) / kColumnStride);
+  const size_t count =
+      std::clamp(quotient > 0 ? static_cast<size_t>(quotient) : size_t{0}, kMinColumns, kMaxColumns);
+  const float inner = workspace_width - 2 * kBodyPadX;
+  const float width =
+      std::floor((inner - static_cast<float>(count - 1) * kTileGap) / static_cast<float>(count));
+  return {count, width};
+}
+
+Packed pack(const std::vector<float>& heights, Columns columns) {
+  Packed out;
+  out.points.resize(heights.size());
+  const auto lists = masonry(heights, columns.count, kTileGap);
+  for (size_t c = 0; c < lists.size(); ++c) {
+    const float x = static_cast<float>(c) * (columns.width + kTileGap);
+    float y = 0;
+    for (size_t i : lists[c]) {
+      out.points[i] = {x, y};
+      y += heights[i] + kTileGap;
+    }
+    if (!lists[c].empty()) out.height = std::max(out.height, y - kTileGap);
+  }
+  return out;
+}
+
+void spots(const std::vector<model::ItemPtr>& items, const std::vector<kit::Point>& points,
+           const std::vector<float>& heights, float width, kit::Point offset, Spots& out) {
+  out.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    out[i].first.assign(items[i]->id);
+    out[i].second = {points[i].x + offset.x, points[i].y + offset.y, width, heights[i]};
+  }
+}
+
+void list_rects(const std::vector<model::ItemPtr>& items, Spots& out) {
+  out.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    out[i].first.assign(items[i]->id);
+    out[i].second = {kBodyPadX, static_cast<float>(i) * kListRowHeight, 1, kListRowHeight};
+  }
+}
+
+std::optional<Band> build_band(float viewport_height, bool laid_out, float scrolled, float inset) {
+  if (viewport_height <= 0 || !laid_out) return std::nullopt;
+  const float s = std::max(scrolled, 0.f) - inset;
+  return Band{s - viewport_height, s + 2 * viewport_height};
+}
+
+std::pair<size_t, size_t> list_range(size_t count, float row_height, float viewport_height,
+                                     bool laid_out, float scrolled) {
+  if (viewport_height <= 0 || !laid_out) return {0, count};
+  const double s = std::max(scrolled, 0.f);
+  const double end_row = std::max(std::ceil((s + 2.0 * viewport_height) / row_height), 0.0);
+  const size_t end = std::min(count, static_cast<size_t>(end_row));
+  const double first_row = std::max(std::floor((s - viewport_height) / row_height), 0.0);
+  const size_t first = std::min(end, static_cast<size_t>(first_row));
+  return {first, end};
+}
+
+std::string day_label(const model::DateTime& added) { return local_day(added.secs).label; }
+
+std::vector<DayGroup> timeline_groups(const std::vector<model::ItemPtr>& items) {
+  std::vector<DayGroup> groups;
+  std::optional<LocalDay> day;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int64_t secs = items[i]->added.secs;
+    if (!day || secs < day->start || secs >= day->end) day = local_day(secs);
+    if (groups.empty() || groups.back().label != day->label) groups.push_back({day->label, {}});
+    groups.back().items.push_back(i);
+  }
+  return groups;
+}
+
+TimelineLayout timeline_layout(const std::vector<DayGroup>& groups,
+                               const std::vector<float>& heights, Columns columns) {
+  TimelineLayout out;
+  out.points.resize(heights.size());
+  out.group_tops.reserve(groups.size());
+  float top = 0;
+  std::vector<float> group_heights;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0) top += kDayGap;
+    out.group_tops.push_back(top);
+    group_heights.clear();
+    for (size_t i : groups[g].items) group_heights.push_back(heights[i]);
+    const Packed packed = pack(group_heights, columns);
+    const float tiles_top = top + kDayHeaderHeight + kTileGap;
+    for (size_t k = 0; k < groups[g].items.size(); ++k) {
+      out.points[groups[g].items[k]] = {packed.points[k].x + kBodyPadX,
+                                        packed.points[k].y + tiles_top};
+    }
+    top = tiles_top + packed.height;
+  }
+  out.height = std::max(top, 0.f);
+  return out;
+}
+
+}  // namespace views

@@ -1,0 +1,98 @@
+// The geometry of the workspace body: the column rule of the cards and the timeline, masonry
+// positions, the laid-out rectangles ("spots") per item, the build bands that keep a frame to
+// the tiles near the viewport, and the timeline's day groups. Pure functions of their inputs;
+// logical pixels, y down, content coordinates of the scrolling container.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kit/geometry.h"
+#include "library/model.h"
+#include "ui/views/spot.h"
+
+namespace views {
+
+// The gap between columns and between the tiles of a column.
+inline constexpr float kTileGap = 12;
+// The horizontal padding of the scrolling containers, each side.
+inline constexpr float kBodyPadX = 16;
+// The cards container's top padding.
+inline constexpr float kCardsPadTop = 2;
+// Below the last tile or row, room for the bulk bar and the notice.
+inline constexpr float kBodyPadBottom = 96;
+// One column per this many pixels of width (a column and its gap).
+inline constexpr float kColumnStride = 190;
+inline constexpr size_t kMinColumns = 2;
+inline constexpr size_t kMaxColumns = 8;
+inline constexpr float kListRowHeight = 34;
+// A timeline day: its header, the gap under it, and the gap to the next day.
+inline constexpr float kDayHeaderHeight = 32;
+inline constexpr float kDayGap = 20;
+
+using Spots = std::vector<std::pair<std::string, Spot>>;
+
+struct Columns {
+  size_t count = kMinColumns;
+  float width = 0;
+  bool operator==(const Columns&) const = default;
+};
+
+// floor((W − 32 + 12) / 190) columns, kept in [2, 8], and their equal width.
+Columns columns_for(float workspace_width);
+
+// Masonry positions of tiles of the given heights: (x, y) per tile relative to the tile area's
+// top-left, and the content height (the tallest column without its last gap, at least 0).
+struct Packed {
+  std::vector<kit::Point> points;
+  float height = 0;
+};
+Packed pack(const std::vector<float>& heights, Columns columns);
+
+// Writes one (id, rectangle) per item into `out`, reusing its strings: the point moved by
+// `offset`, `width` wide and heights[i] high.
+void spots(const std::vector<model::ItemPtr>& items, const std::vector<kit::Point>& points,
+           const std::vector<float>& heights, float width, kit::Point offset, Spots& out);
+// The list's rows: (16, i × 34), 1 wide (a single nominal column) and 34 high.
+void list_rects(const std::vector<model::ItemPtr>& items, Spots& out);
+
+// The vertical band, in content coordinates, that a frame builds: one viewport above and one
+// below the visible one. None while the container has not been laid out or the workspace has no
+// height: then everything is built.
+struct Band {
+  float top = 0;
+  float bottom = 0;
+  bool meets(float y, float height) const { return y <= bottom && y + height >= top; }
+};
+// `scrolled` is how far the content is scrolled down (≥ 0), `inset` the container's top padding.
+std::optional<Band> build_band(float viewport_height, bool laid_out, float scrolled, float inset);
+// The rows [first, end) of a list of `count` rows of `row_height` that a frame builds.
+std::pair<size_t, size_t> list_range(size_t count, float row_height, float viewport_height,
+                                     bool laid_out, float scrolled);
+
+// "Monday, March 3": the item's added time in the local time zone, English names whatever the
+// locale, no year.
+std::string day_label(const model::DateTime& added);
+
+// One timeline day: the label and the indices of its items in route order.
+struct DayGroup {
+  std::string label;
+  std::vector<size_t> items;
+};
+// Runs of equal labels, in route order (a label a year apart joins only when adjacent).
+std::vector<DayGroup> timeline_groups(const std::vector<model::ItemPtr>& items);
+
+// The timeline laid out: each group's top, each item's point (already moved by the container's
+// left padding), and the content height (the bottom of the last group, at least 0).
+struct TimelineLayout {
+  std::vector<float> group_tops;
+  std::vector<kit::Point> points;  // per item, in route order
+  float height = 0;
+};
+TimelineLayout timeline_layout(const std::vector<DayGroup>& groups,
+                               const std::vector<float>& heights, Columns columns);
+
+}  // namespace views

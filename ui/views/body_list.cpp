@@ -1,0 +1,40 @@
+// The list view: one 34 px row per item, only the rows within one viewport of the visible band
+// built, with two fixed spacers standing in for the rest.
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/shell/shell.h"
+#include "ui/views/body_layout.h"
+#include "ui/views/scroll_frame.h"
+
+namespace shell {
+
+kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float height,
+                                kit::Window&, Cx& cx) {
+  const kit::ScrollHandle& handle = scroll_handles.workspace;
+  const auto [first, end] =
+      views::list_range(items.size(), views::kListRowHeight, height,
+                        handle.bounds().size.height > 0, -handle.offset().y);
+  views::list_rects(items, spots);
+  spots_on_board = false;
+  const views::TileCtx ctx = tile_ctx(false, cx.app());
+  auto scroller = kit::div()
+                      .id("list-scroll")
+                      .size_full()
+                      .overflow_y_scroll()
+                      .track_scroll(handle)
+                      .flex_col()
+                      .pr(views::kBodyPadX)
+                      .pb(views::kBodyPadBottom)
+                      .pl(views::kBodyPadX)
+                      .child(kit::div().flex_none().h(static_cast<float>(first) *
+                                                      views::kListRowHeight));
+  for (size_t i = first; i < end; ++i) {
+    built_.push_back(items[i]->id);
+    scroller.child(list_row(items[i], ctx, cx));
+  }
+  scroller.child(
+      kit::div().flex_none().h(static_cast<float>(items.size() - end) * views::kListRowHeight));
+  return scroll::scroll_frame("list", handle, false, ctx.theme, std::move(scroller));
+}
+
+}  // namespace shell

@@ -1,0 +1,72 @@
+// The timeline view: the route's items in runs of the same local day, each day a header and a
+// masonry of its tiles. Only the headers and tiles within one viewport of the visible band are
+// built (a library of many thousand items stays quick); the look is that of a full column.
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/views/body_layout.h"
+#include "ui/views/scroll_frame.h"
+#include "ui/views/tile_heights.h"
+
+namespace shell {
+
+namespace {
+
+constexpr float kHeaderPadTop = 8;
+constexpr float kHeaderLineHeight = 24;
+constexpr float kHeaderTextSize = 15;
+constexpr int kHeaderWeight = 600;
+
+}  // namespace
+
+kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, float width,
+                                    float height, Cx& cx) {
+  const views::Columns columns = views::columns_for(width);
+  const views::TileCtx ctx = tile_ctx(false, cx.app());
+  const std::vector<float> heights = views::tile_heights(items, *ctx.thumbnails, columns.width);
+  const std::vector<views::DayGroup> groups = views::timeline_groups(items);
+  const views::TimelineLayout layout = views::timeline_layout(groups, heights, columns);
+  views::spots(items, layout.points, heights, columns.width, {0, 0}, spots);
+  spots_on_board = false;
+
+  const kit::ScrollHandle& handle = scroll_handles.workspace;
+  const auto band =
+      views::build_band(height, handle.bounds().size.height > 0, -handle.offset().y, 0);
+  auto area = kit::div().relative().w_full().h(layout.height);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const float top = layout.group_tops[g];
+    if (band && !band->meets(top, views::kDayHeaderHeight)) continue;
+    area.child(kit::div()
+                   .absolute()
+                   .left(0)
+                   .right(0)
+                   .top(top)
+                   .h(views::kDayHeaderHeight)
+                   .pt(kHeaderPadTop)
+                   .line_height(kHeaderLineHeight)
+                   .text_size(kHeaderTextSize)
+                   .font_weight(kHeaderWeight)
+                   .text_color(ctx.theme.color(palette::kGreyText))
+                   .child(groups[g].label));
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    const kit::Point at = layout.points[i];
+    if (band && !band->meets(at.y, heights[i])) continue;
+    built_.push_back(items[i]->id);
+    area.child(kit::div().absolute().left(at.x - views::kBodyPadX).top(at.y).child(
+        tile(items[i], ctx, columns.width, heights[i], cx)));
+  }
+  auto scroller = kit::div()
+                      .id("timeline-scroll")
+                      .size_full()
+                      .overflow_y_scroll()
+                      .track_scroll(handle)
+                      .pr(views::kBodyPadX)
+                      .pb(views::kBodyPadBottom)
+                      .pl(views::kBodyPadX)
+                      .child(std::move(area));
+  return scroll::scroll_frame("timeline", handle, false, ctx.theme, std::move(scroller));
+}
+
+}  // namespace shell

@@ -1,0 +1,96 @@
+// The canvas board view: the route's tiles at their saved, live or default places, zoomed and
+// shifted so that the board's top-left tile sits one margin from the content's corner, inside a
+// box that scrolls on both axes; with the board's scrollbar and its tool bar.
+#include <string>
+
+#include "kit/app.h"
+#include "kit/scrollbar.h"
+#include "kit/window.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/views/canvas_layout.h"
+
+namespace shell {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+views::Spot spot_of(const kit::Bounds& b) {
+  return views::Spot{b.origin.x, b.origin.y, b.size.width, b.size.height};
+}
+
+}  // namespace
+
+std::vector<::canvas::Placed> Shell::board(const std::vector<model::ItemPtr>& items,
+                                           const model::Library& library,
+                                           const model::ThumbMemo& thumbnails) const {
+  const model::Board* stored = library.board(route.board_key(library));
+  return ::canvas::layout(items, stored, canvas.live,
+                          [&](const model::Item& item, float width) {
+                            return tile_height(item, thumbnails, width);
+                          });
+}
+
+Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
+  canvas.viewport = {width, height};
+  const theme::Theme& t = current_theme(cx.app());
+  const model::LibraryPtr lib = library(cx.app());
+  const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
+  const std::vector<::canvas::Placed> placed = board(body_items(lib), *lib, *thumbnails);
+  const ::canvas::Extent extent = ::canvas::extent_of(placed);
+  const float zoom = canvas.zoom;
+  const views::TileCtx ctx = tile_ctx(true, cx.app());
+
+  spots.clear();
+  spots.reserve(placed.size());
+  Element content = div();
+  const kit::Size size = ::canvas::content_size(extent, zoom, canvas.viewport);
+  content.relative().w(size.width).h(size.height).flex_none();
+  for (const ::canvas::Placed& p : placed) {
+    const kit::Bounds rect = ::canvas::tile_rect(p, extent, zoom);
+    spots.emplace_back(p.item->id, spot_of(rect));
+    built_.push_back(p.item->id);
+    Element tile = this->tile(p.item, ctx, rect.size.width, rect.size.height, cx);
+    content.child(div()
+                      .absolute()
+                      .left(rect.origin.x)
+                      .top(rect.origin.y)
+                      .w(rect.size.width)
+                      .h(rect.size.height)
+                      .child(std::move(tile)));
+  }
+  spots_on_board = true;
+
+  Element scroller = div();
+  scroller.id("canvas-scroll")
+      .size_full()
+      .overflow_scroll()
+      .track_scroll(canvas.scroll)
+      .when(canvas.tool == ::canvas::Tool::Hand, [](Element& e) { e.cursor_open_hand(); })
+      .on_mouse_down(kit::MouseButton::Left,
+                     cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window&,
+                                    Cx& cx) { self.on_board_press(e, cx); }))
+      .child(std::move(content));
+  return div()
+      .id("canvas")
+      .relative()
+      .size_full()
+      .child(div().id("canvas-frame").size_full().child(std::move(scroller)))
+      .child(kit::scrollbar("canvas-bar", canvas.scroll,
+                            {kit::ScrollbarAxes::Both, kit::ScrollbarVisibility::WhileScrolling,
+                             kit::ScrollbarStyle::inked(t.color(palette::kInk))}))
+      .child(render_canvas_toolbar(t, cx));
+}
+
+void Shell::on_board_press(const kit::MouseDownEvent& event, Cx& cx) {
+  if (canvas.tool == ::canvas::Tool::Hand) {
+    canvas.pan = ::canvas::Pan{event.position, canvas.scroll.offset()};
+  } else if (!event.modifiers.shift && !event.modifiers.command()) {
+    selection.clear();
+  }
+  cx.notify();
+}
+
+}  // namespace shell

@@ -1,0 +1,83 @@
+// Moving tiles on the canvas board and panning it with the hand tool: the press on a tile arms a
+// drag, pointer moves carry the dragged tiles (or the pan) along, and the release saves the moved
+// tiles' places for the route's board in one write, on top of everything saved there.
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "kit/app.h"
+#include "ui/shell/shell.h"
+#include "ui/views/canvas_layout.h"
+
+namespace shell {
+
+namespace {
+
+// Writes a finished drag's positions through the library model (no undo step; a failure is the
+// model's to report).
+void save_positions(const kit::Entity<model::LibraryModel>& library_model, kit::App& app,
+                    const std::string& board, const ::canvas::Positions& positions) {
+  library_model.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    m.set_canvas_positions(board, positions, mcx);
+  });
+}
+
+}  // namespace
+
+void Shell::begin_canvas_drag(const std::string& id, float x, float y, Cx& cx) {
+  if (canvas.tool == ::canvas::Tool::Hand) return;
+  const model::LibraryPtr lib = library(cx.app());
+  const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
+  const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
+  std::set<std::string> group;
+  if (std::find(selection.begin(), selection.end(), id) != selection.end()) {
+    group.insert(selection.begin(), selection.end());
+  } else {
+    group.insert(id);
+  }
+  canvas.drag = ::canvas::BoardDrag{route.board_key(*lib), ::canvas::drag_group(placed, group),
+                                    kit::Point{x, y}, false};
+}
+
+void Shell::canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx) {
+  if (!event.dragging()) {
+    if (canvas.drag) {
+      canvas_mouse_up(cx);
+    } else {
+      canvas.pan.reset();
+    }
+    return;
+  }
+  if (canvas.drag) {
+    ::canvas::BoardDrag& drag = *canvas.drag;
+    const kit::Point d = (event.position - drag.start) * (1.0f / canvas.zoom);
+    if (std::abs(d.x) + std::abs(d.y) > ::canvas::kDragThreshold) drag.moved = true;
+    if (!drag.moved) return;
+    for (const auto& [id, pos] : drag.dragged) {
+      canvas.live[id] = model::CanvasPos{pos.x + d.x, pos.y + d.y, pos.scale, pos.z};
+    }
+    cx.notify();
+    return;
+  }
+  if (canvas.pan) {
+    canvas.scroll.set_offset(canvas.pan->offset + (event.position - canvas.pan->pointer));
+    cx.notify();
+  }
+}
+
+void Shell::canvas_mouse_up(Cx& cx) {
+  canvas.pan.reset();
+  std::optional<::canvas::BoardDrag> drag = std::move(canvas.drag);
+  canvas.drag.reset();
+  if (!drag) return;
+  if (drag->moved) {
+    const model::LibraryPtr lib = library(cx.app());
+    const int64_t top = ::canvas::max_z(lib->board(drag->board));
+    const ::canvas::Positions positions = ::canvas::moved_positions(*drag, canvas.live, top);
+    if (!positions.empty()) save_positions(library_model, cx.app(), drag->board, positions);
+  }
+  canvas.live.clear();
+  cx.notify();
+}
+
+}  // namespace shell

@@ -1,0 +1,135 @@
+// The canvas board's floating tool bar (select and hand tools, zoom out, fit, zoom in and the
+// zoom label) and the commands behind it: choosing a tool and fitting the board into the view.
+#include <string>
+#include <string_view>
+
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/shell/hover.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/views/canvas_layout.h"
+#include "ui/widgets/icons.h"
+
+namespace shell {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+constexpr float kBarBottom = 70;
+constexpr float kBarHeight = 48;
+constexpr float kBarPadX = 6;
+constexpr float kBarGap = 2;
+constexpr float kBarRadius = 14;
+constexpr float kBarBorder = 1;
+const kit::Point kShadowOffset{0, 18};
+constexpr float kShadowBlur = 48;
+constexpr float kShadowSpread = -8;
+const kit::Point kNearShadowOffset{0, 2};
+constexpr float kNearShadowBlur = 6;
+constexpr float kButtonSize = 36;
+constexpr float kButtonRadius = 7;
+constexpr float kIconSize = 16;
+constexpr float kActiveInkAlpha = 0.16f;
+constexpr float kHoverInkAlpha = 0.08f;
+constexpr float kSeparatorWidth = 1;
+constexpr float kSeparatorHeight = 22;
+constexpr float kSeparatorMarginX = 4;
+constexpr float kSeparatorInkAlpha = 0.14f;
+constexpr float kLabelWidth = 48;
+constexpr float kLabelText = 12;
+
+}  // namespace
+
+Element Shell::canvas_tool_button(std::string id, std::string_view icon, bool active,
+                                  const theme::Theme& t) {
+  Element button = div();
+  button.id(std::move(id))
+      .w(kButtonSize)
+      .h(kButtonSize)
+      .flex_none()
+      .rounded(kButtonRadius)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .cursor_pointer()
+      .text_color(t.color(active ? palette::kStrongText : palette::kGreyText))
+      .child(icons::icon(icon, kIconSize));
+  if (active) return std::move(button.bg(t.color(palette::kInk).with_alpha(kActiveInkAlpha)));
+  return hover_wash(std::move(button), t, kHoverInkAlpha);
+}
+
+Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
+  using ::canvas::Tool;
+  auto on_click = [&](Element button, auto command) {
+    button.on_click(cx.listener(
+        [command](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { command(self, cx); }));
+    return button;
+  };
+  const kit::Hsla shadow = t.color(palette::kShadow);
+  Element bar = div();
+  bar.id("canvas-tools")
+      .h(kBarHeight)
+      .p_x(kBarPadX)
+      .gap(kBarGap)
+      .flex_row()
+      .items_center()
+      .rounded(kBarRadius)
+      .bg(t.color(palette::kFloatingSurface))
+      .border(kBarBorder)
+      .border_color(t.color(palette::kFloatingHairline))
+      .shadow({{shadow, kShadowOffset, kShadowBlur, kShadowSpread},
+               {shadow.with_alpha(shadow.a / 2), kNearShadowOffset, kNearShadowBlur, 0}})
+      .child(on_click(canvas_tool_button("tool-select", "cursor", canvas.tool == Tool::Select, t),
+                      [](Shell& s, Cx& cx) { s.set_canvas_tool(Tool::Select, cx); }))
+      .child(on_click(canvas_tool_button("tool-hand", "hand", canvas.tool == Tool::Hand, t),
+                      [](Shell& s, Cx& cx) { s.set_canvas_tool(Tool::Hand, cx); }))
+      .child(div()
+                 .w(kSeparatorWidth)
+                 .h(kSeparatorHeight)
+                 .m_x(kSeparatorMarginX)
+                 .flex_none()
+                 .bg(t.color(palette::kInk).with_alpha(kSeparatorInkAlpha)))
+      .child(on_click(canvas_tool_button("tool-zoom-out", "minus", false, t),
+                      [](Shell& s, Cx& cx) { s.zoom(::canvas::kZoomOutStep, cx); }))
+      .child(on_click(canvas_tool_button("tool-fit", "fit", false, t),
+                      [](Shell& s, Cx& cx) { s.fit_canvas(cx); }))
+      .child(on_click(canvas_tool_button("tool-zoom-in", "plus", false, t),
+                      [](Shell& s, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); }))
+      .child(div()
+                 .id("tool-zoom-label")
+                 .w(kLabelWidth)
+                 .flex_none()
+                 .flex_row()
+                 .justify_center()
+                 .text_size(kLabelText)
+                 .text_color(t.color(palette::kGreyText))
+                 .child(::canvas::zoom_label(canvas.zoom)));
+  return div()
+      .absolute()
+      .left(0)
+      .right(0)
+      .bottom(kBarBottom)
+      .flex_row()
+      .justify_center()
+      .child(std::move(bar));
+}
+
+void Shell::set_canvas_tool(::canvas::Tool tool, Cx& cx) {
+  canvas.tool = tool;
+  cx.notify();
+}
+
+void Shell::fit_canvas(Cx& cx) {
+  const model::LibraryPtr lib = library(cx.app());
+  const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
+  const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
+  if (placed.empty()) return;
+  canvas.zoom = ::canvas::fit_zoom(::canvas::extent_of(placed), canvas.viewport);
+  canvas.scroll.set_offset({0, 0});
+  cx.notify();
+}
+
+}  // namespace shell

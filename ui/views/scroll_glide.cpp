@@ -1,0 +1,64 @@
+#include "ui/views/scroll_glide.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/animation.h"
+
+namespace scroll {
+
+float glide_progress(kit::Instant start, kit::Instant now) {
+  const double elapsed = now < start ? 0.0 : kit::to_milliseconds(now - start);
+  const float t = static_cast<float>(std::min(elapsed / kGlideMs, 1.0));
+  return kit::ease_out_cubic(t);
+}
+
+bool moved_elsewhere(kit::Point offset, kit::Point last) {
+  return std::abs(offset.x - last.x) > kOverrideTolerance ||
+         std::abs(offset.y - last.y) > kOverrideTolerance;
+}
+
+void Glide::aim(kit::Instant now, kit::Point current, kit::Point delta, kit::Point max) {
+  const kit::Point base = start ? target : current;
+  target = {std::clamp(base.x + delta.x, -max.x, 0.f), std::clamp(base.y + delta.y, -max.y, 0.f)};
+  from = current;
+  last = current;
+  start = now;
+}
+
+kit::Point Glide::at(kit::Instant now) const {
+  if (!start || !from) return target;
+  const float e = glide_progress(*start, now);
+  return {from->x + (target.x - from->x) * e, from->y + (target.y - from->y) * e};
+}
+
+bool Glide::advance(kit::ScrollHandle& handle, kit::Instant now) {
+  if (!start) return false;
+  if (moved_elsewhere(handle.offset(), last)) {
+    start.reset();
+    return false;
+  }
+  const kit::Point max = handle.max_offset();
+  const kit::Point p = at(now);
+  const kit::Point offset{std::clamp(p.x, -max.x, 0.f), std::clamp(p.y, -max.y, 0.f)};
+  handle.set_offset(offset);
+  last = offset;
+  const bool done = now >= *start + kit::milliseconds(kGlideMs);
+  if (done) start.reset();
+  return !done;
+}
+
+bool Glide::step(kit::ScrollHandle& handle, kit::Instant now) {
+  if (moved_elsewhere(handle.offset(), last)) return false;
+  kit::Point offset = target;
+  bool running = false;
+  if (start && from) {
+    offset = at(now);
+    running = now < *start + kit::milliseconds(kGlideMs);
+  }
+  handle.set_offset(offset);
+  last = offset;
+  return running;
+}
+
+}  // namespace scroll

@@ -1,0 +1,17 @@
+// The window's own scroll glide (a tile brought into view), advanced once per frame on the
+// handle it drives: the canvas board's when the board laid the tiles out, else the workspace's.
+#include "ui/shell/shell.h"
+
+namespace shell {
+
+void Shell::step_scroll_glide(kit::Window& window) {
+  if (!glide) return;
+  kit::ScrollHandle handle = glide_on_board ? canvas.scroll : scroll_handles.workspace;
+  if (glide->step(handle, window.frame_time())) {
+    window.request_animation_frame();
+  } else {
+    glide.reset();
+  }
+}
+
+}  // namespace shell

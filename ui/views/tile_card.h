@@ -1,0 +1,25 @@
+// The card inside a tile: what an item shows by its kind, with or without a thumbnail (a picture,
+// a link with its caption band, a note's text, a file with its name band). Built fresh every
+// frame; sizes in logical pixels; the card is the tile's size less the 2 px selection border.
+#pragma once
+
+#include "kit/element.h"
+#include "library/model.h"
+#include "ui/views/tile_ctx.h"
+
+namespace views {
+
+// Sizes of tiles shared by the tile, its card and its overlays.
+inline constexpr float kTileBorder = 2;
+inline constexpr float kTileRadius = 12;
+inline constexpr float kCardRadius = 10;
+// The caption band under a link's picture.
+inline constexpr float kLinkCaptionBand = 62;
+
+// The card of `item`, `width` × `height`.
+kit::Element tile_card(const model::Item& item, const TileCtx& ctx, float width, float height);
+
+// The link's domain, empty without a source address or a host.
+std::string source_domain(const model::Item& item);
+
+}  // namespace views

@@ -1,0 +1,44 @@
+// The record tiles and list rows of one frame are built from: the selection, the library
+// snapshot, the thumbnails, the theme and whether the tiles sit on the canvas board. Made once
+// per frame by `shell::Shell::tile_ctx`; a plain value that shares what it holds.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "library/model.h"
+#include "library/thumbs.h"
+#include "ui/core/theme.h"
+#include "ui/model/library_model.h"
+
+namespace views {
+
+// The selection's ids in selection order, with a set of them for membership tests. Its views
+// point into `ids`, so it is kept behind a shared handle and never copied.
+struct SelectedIds {
+  std::vector<std::string> ids;
+  std::unordered_set<std::string_view> set;
+
+  explicit SelectedIds(std::vector<std::string> selection);
+  SelectedIds(const SelectedIds&) = delete;
+  SelectedIds& operator=(const SelectedIds&) = delete;
+};
+
+struct TileCtx {
+  std::shared_ptr<const SelectedIds> selected;
+  model::LibraryPtr library;
+  model::ThumbMemoPtr thumbnails;
+  theme::Theme theme;
+  bool on_board = false;
+
+  bool is_selected(std::string_view id) const;
+  size_t selected_count() const;
+  // The item's thumbnail record, or null when it has none yet.
+  const thumbs::Thumb* thumb(std::string_view id) const;
+};
+
+}  // namespace views
