@@ -11,6 +11,7 @@
 #include "../shell/shell_test_support.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/views/tile_ctx.h"
+#include "ui/widgets/icons.h"
 
 struct TileHarness {
   kit::Entity<shell::Shell> shell;
@@ -53,6 +54,7 @@ class TileTest : public ShellTest {
  protected:
   // Opens the library window and a window of tiles over its Shell.
   kit::Window& open_tiles(TileHarness harness, kit::Size size = {1240, 760}) {
+    app_.set_assets(std::make_shared<icons::Assets>());
     kit::Window& main = open_window();
     shell_ = *main.root<shell::Shell>();
     harness.shell = shell_;

@@ -132,6 +132,7 @@ TEST_F(TileTest, EveryKindDrawsInBothThemes) {
   add(model::ItemKind::Text, "Titled note");
   thumbnails.add(add(model::ItemKind::File, "Report.pdf"), 100, 130, QColor(230, 230, 230));
   add(model::ItemKind::Other, "archive.zip");
+  add(model::ItemKind::Text, "A title and no note");
   ASSERT_TRUE(
       seed().set_note(ids[6], "Buy milk, eggs and the good bread from the corner shop").ok());
   ASSERT_TRUE(seed().set_favourite({ids[0], ids[4]}, true).ok());
