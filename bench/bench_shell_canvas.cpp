@@ -54,9 +54,8 @@ void run_loop_for(int ms) {
 
 // A dozen thumbnail pictures of different shapes, shared by all items.
 std::vector<thumbs::Thumb> make_thumbs(const fs::path& dir) {
-  const int shapes[][2] = {{400, 300}, {300, 400}, {400, 400}, {400, 160}, {200, 400},
-                           {400, 250}, {360, 400}, {400, 220}, {280, 400}, {400, 330},
-                           {400, 120}, {180, 400}};
+  const int shapes[][2] = {{400, 300}, {300, 400}, {400, 400}, {400, 160}, {200, 400}, {400, 250},
+                           {360, 400}, {400, 220}, {280, 400}, {400, 330}, {400, 120}, {180, 400}};
   std::vector<thumbs::Thumb> out;
   fs::create_directories(dir);
   int hue = 0;

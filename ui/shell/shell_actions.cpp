@@ -90,7 +90,8 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   on.template operator()<lib::ShowShortcuts>([](Shell& s, W&, Cx& cx) { s.show_shortcuts(cx); });
   on.template operator()<lib::ZoomIn>(
       [](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); });
-  on.template operator()<lib::ZoomOut>([](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomOutStep, cx); });
+  on.template operator()<lib::ZoomOut>(
+      [](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomOutStep, cx); });
   on.template operator()<lib::ZoomFit>([](Shell& s, W&, Cx& cx) { s.fit_canvas(cx); });
   on.template operator()<lib::CloseWindow>([](Shell&, W& w, Cx&) { w.close(); });
   return root;

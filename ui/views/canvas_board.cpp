@@ -27,10 +27,9 @@ std::vector<::canvas::Placed> Shell::board(const std::vector<model::ItemPtr>& it
                                            const model::Library& library,
                                            const model::ThumbMemo& thumbnails) const {
   const model::Board* stored = library.board(route.board_key(library));
-  return ::canvas::layout(items, stored, canvas.live,
-                          [&](const model::Item& item, float width) {
-                            return tile_height(item, thumbnails, width);
-                          });
+  return ::canvas::layout(items, stored, canvas.live, [&](const model::Item& item, float width) {
+    return tile_height(item, thumbnails, width);
+  });
 }
 
 Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {

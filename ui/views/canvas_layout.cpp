@@ -8,7 +8,9 @@
 
 namespace canvas {
 
-float tile_width(float scale) { return kTileWidth * std::clamp(scale, kMinScale, kMaxScale); }
+float tile_width(float scale) {
+  return kTileWidth * std::clamp(scale, kMinScale, kMaxScale);
+}
 
 std::vector<Placed> layout(const std::vector<model::ItemPtr>& items, const model::Board* stored,
                            const std::unordered_map<std::string, model::CanvasPos>& live,
@@ -40,8 +42,8 @@ std::vector<Placed> layout(const std::vector<model::ItemPtr>& items, const model
   for (size_t k = 0; k < unplaced.size(); ++k) {
     const model::ItemPtr& item = *unplaced[k];
     const float h = height_of(*item, kTileWidth);
-    const int c = static_cast<int>(std::min_element(heights.begin(), heights.end()) -
-                                   heights.begin());
+    const int c =
+        static_cast<int>(std::min_element(heights.begin(), heights.end()) - heights.begin());
     // An even jitter of -8..8 across and 0..18 down, fixed by the tile's index and column.
     const int64_t ki = static_cast<int64_t>(k);
     const float x = kColumnStride * static_cast<float>(c) +
@@ -72,9 +74,9 @@ Extent extent_of(const std::vector<Placed>& placed) {
 }
 
 kit::Bounds tile_rect(const Placed& tile, const Extent& extent, float zoom) {
-  return kit::Bounds{{(tile.pos.x - extent.min_x) * zoom + kMargin,
-                      (tile.pos.y - extent.min_y) * zoom + kMargin},
-                     {tile.w * zoom, tile.h * zoom}};
+  return kit::Bounds{
+      {(tile.pos.x - extent.min_x) * zoom + kMargin, (tile.pos.y - extent.min_y) * zoom + kMargin},
+      {tile.w * zoom, tile.h * zoom}};
 }
 
 kit::Size content_size(const Extent& extent, float zoom, kit::Size viewport) {
@@ -93,7 +95,8 @@ Positions drag_group(const std::vector<Placed>& placed, const std::set<std::stri
 int64_t max_z(const model::Board* stored) {
   if (!stored || stored->size() == 0) return 0;
   int64_t top = std::numeric_limits<int64_t>::min();
-  stored->for_each([&](std::string_view, const model::CanvasPos& pos) { top = std::max(top, pos.z); });
+  stored->for_each(
+      [&](std::string_view, const model::CanvasPos& pos) { top = std::max(top, pos.z); });
   return top;
 }
 

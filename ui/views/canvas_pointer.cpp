@@ -51,7 +51,11 @@ void Shell::canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx) {
   if (canvas.drag) {
     ::canvas::BoardDrag& drag = *canvas.drag;
     const kit::Point d = (event.position - drag.start) * (1.0f / canvas.zoom);
-    if (std::abs(d.x) + std::abs(d.y) > ::canvas::kDragThreshold) drag.moved = true;
+    if (!drag.moved && std::abs(d.x) + std::abs(d.y) > ::canvas::kDragThreshold) {
+      drag.moved = true;
+      // A moved selection stays selected: the release ends the drag, not a click inside it.
+      pending_click.reset();
+    }
     if (!drag.moved) return;
     for (const auto& [id, pos] : drag.dragged) {
       canvas.live[id] = model::CanvasPos{pos.x + d.x, pos.y + d.y, pos.scale, pos.z};

@@ -64,8 +64,8 @@ Element Shell::canvas_tool_button(std::string id, std::string_view icon, bool ac
 Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
   using ::canvas::Tool;
   auto on_click = [&](Element button, auto command) {
-    button.on_click(cx.listener(
-        [command](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { command(self, cx); }));
+    button.on_click(cx.listener([command](Shell& self, const kit::ClickEvent&, kit::Window&,
+                                          Cx& cx) { command(self, cx); }));
     return button;
   };
   const kit::Hsla shadow = t.color(palette::kShadow);

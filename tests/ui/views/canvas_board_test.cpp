@@ -24,7 +24,7 @@ class CanvasBoard : public ShellTest {
     if (stored) {
       canvas::Positions positions;
       stored->for_each([&](std::string_view id, const CanvasPos& pos) {
-        positions.emplace_back(id == "a" ? a_ : std::string(id), pos);
+        positions.emplace_back(id == "a" ? a_ : id == "b" ? b_ : std::string(id), pos);
       });
       EXPECT_TRUE(seed().set_canvas_positions("all", positions).ok());
     }
@@ -34,7 +34,8 @@ class CanvasBoard : public ShellTest {
     return window;
   }
   void act(kit::Window& window, const std::function<void(shell::Shell&, shell::Shell::Cx&)>& f) {
-    window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) { f(s, cx); });
+    window.root<shell::Shell>()->update(app_,
+                                        [&](shell::Shell& s, shell::Shell::Cx& cx) { f(s, cx); });
   }
   // Presses a tile, moves the pointer by `by` with the button held, releases.
   void drag_tile(kit::Window& window, const std::string& id, kit::Point by,
@@ -112,18 +113,20 @@ TEST_F(CanvasBoard, ASelectedTileDragsTheSelectionAnUnselectedOneDragsAlone) {
 
 TEST_F(CanvasBoard, PressesOnTheBoardClearTheSelectionOrPanWithTheHand) {
   model::Board stored;
-  stored.set("a", CanvasPos{4000, 4000, 1, 0});  // a board larger than the window
+  // A board larger than the window on both axes.
+  stored.set("a", CanvasPos{3000, 3000, 1, 0});
+  stored.set("b", CanvasPos{0, 0, 1, 0});
   kit::Window& window = open_board(&stored);
   const shell::Shell& s = shell(window);
   const kit::Bounds board = window.element_bounds("canvas-scroll").value();
   const kit::Point empty{board.right() - 60, board.top() + 60};
 
-  act(window, [&](shell::Shell& s, auto&) { s.selection = {b_}; });
+  act(window, [&](shell::Shell& s, auto&) { s.selection = {c_}; });
   kit::Modifiers ctrl;
   ctrl.control = true;
   window.simulate_mouse_down(empty, kit::MouseButton::Left, ctrl);
   window.simulate_mouse_up(empty, kit::MouseButton::Left, ctrl);
-  EXPECT_EQ(s.selection, Ids{b_});
+  EXPECT_EQ(s.selection, Ids{c_});
   window.simulate_click(empty);
   EXPECT_TRUE(s.selection.empty());
 
@@ -133,7 +136,7 @@ TEST_F(CanvasBoard, PressesOnTheBoardClearTheSelectionOrPanWithTheHand) {
   window.draw_frame();
   drag_tile(window, b_, {80, 80});
   EXPECT_EQ(s.selection, Ids{b_});
-  EXPECT_EQ(saved_count(), 1u);
+  EXPECT_EQ(saved(b_), (CanvasPos{0, 0, 1, 0}));
   window.simulate_mouse_down(empty);
   window.simulate_mouse_move(empty + kit::Point{-30, -40}, kit::MouseButton::Left);
   EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{-30, -40}));
@@ -156,7 +159,8 @@ TEST_F(CanvasBoard, ZoomButtonsLabelAndFit) {
   act(window, [](shell::Shell& s, auto&) { s.canvas.scroll.set_offset({-5, -5}); });
   window.simulate_click(window.element_bounds("tool-fit").value().center());
   const kit::Size viewport = s.canvas.viewport;
-  const float expected = canvas::fit_zoom({0, 0, 2 * 248 + 4 + 220 + 8, 12 + kNoteHeight}, viewport);
+  const float expected =
+      canvas::fit_zoom({0, 0, 2 * 248 + 4 + 220 + 8, 12 + kNoteHeight}, viewport);
   EXPECT_FLOAT_EQ(s.canvas.zoom, expected);
   EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{0, 0}));
 

@@ -125,8 +125,8 @@ TEST(CanvasLayout, ZoomFitAndLabel) {
   const struct {
     float zoom;
     const char* label;
-  } labels[] = {{1.0f, "100%"}, {0.8333333f, "83%"}, {1.2f, "120%"}, {0.2f, "20%"},
-                {3.0f, "300%"}, {0.125f, "13%"}};
+  } labels[] = {{1.0f, "100%"}, {0.8333333f, "83%"}, {1.2f, "120%"},
+                {0.2f, "20%"},  {3.0f, "300%"},      {0.125f, "13%"}};
   for (const auto& l : labels) EXPECT_EQ(canvas::zoom_label(l.zoom), l.label) << l.zoom;
 }
 
