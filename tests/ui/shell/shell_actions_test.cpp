@@ -45,6 +45,11 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
   const Setup select_note = [&](auto& s, auto&) { s.selection = {note}; };
   const Setup select_picture = [&](auto& s, auto&) { s.selection = {picture}; };
   const Setup select_link = [&](auto& s, auto&) { s.selection = {link}; };
+  // The three cards share one row; in the list the rows stack in route order.
+  const Setup select_picture_in_list = [&](auto& s, auto&) {
+    s.selection = {picture};
+    s.view_mode = shell::ViewMode::List;
+  };
   auto route_is = [](Route route) {
     return [route](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.route, route); };
   };
@@ -105,8 +110,8 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        [](auto& s, kit::Window&) { EXPECT_TRUE(s.selection.empty()); }},
       {"velloran::MoveLeft", select_picture, selects(note)},
       {"velloran::MoveRight", select_picture, selects(link)},
-      {"velloran::MoveUp", select_picture, selects(note)},
-      {"velloran::MoveDown", select_picture, selects(link)},
+      {"velloran::MoveUp", select_picture_in_list, selects(note)},
+      {"velloran::MoveDown", select_picture_in_list, selects(link)},
       {"velloran::SelectAll", none,
        [&](auto& s, kit::Window&) {
          EXPECT_EQ(s.selection, (Ids{note, picture, link}));
