@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <QEventLoop>
-#include <QTimer>
 
 #include "bench/library_gen.h"
 #include "bench/scratch_dir.h"
 #include "bench/timing.h"
+#include "bench/window_bench.h"
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/store.h"
@@ -33,26 +32,7 @@ constexpr int kIdleMs = 1000;
 constexpr int kSettleMs = 300;
 const kit::Size kWindowSize{1440, 900};
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "bench_shell: %s\n", what.c_str());
-  std::exit(1);
-}
-
-// Keeps every background job of the model waiting: thumbnails and link details would otherwise
-// redraw the window while it is measured.
-class HeldJobs final : public model::JobRunner {
- public:
-  void run(kit::App&, model::JobKind, Job job) override { held_.push_back(std::move(job)); }
-
- private:
-  std::vector<Job> held_;
-};
-
-void run_loop_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+[[noreturn]] void fail(const std::string& what) { bench::fail("bench_shell", what); }
 
 }  // namespace
 
@@ -84,7 +64,7 @@ int main(int argc, char** argv) {
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
   model::Services services;
-  services.runner = std::make_shared<HeldJobs>();
+  services.runner = std::make_shared<bench::HeldJobs>();
   services.enrich_link = [](const fs::path&, const std::string& address, const std::string&,
                             bool) -> util::Result<enrich::LinkUpdate> {
     return util::Error("no network in benchmarks: " + address);
@@ -109,7 +89,7 @@ int main(int argc, char** argv) {
     cx.notify();
   });
   window.draw_frame();
-  run_loop_for(kSettleMs);
+  bench::run_loop_for(kSettleMs);
 
   // Frames while the sidebar slides out and back in, drawn one after another.
   std::vector<double> frames;
@@ -127,10 +107,10 @@ int main(int argc, char** argv) {
   std::printf("shell.frame_ms: %.3f\n", bench::median(frames));
 
   // Nothing moves: no frame should be drawn.
-  run_loop_for(kSettleMs);
+  bench::run_loop_for(kSettleMs);
   const uint64_t before = window.frames_drawn();
   const auto idle_start = bench::Clock::now();
-  run_loop_for(kIdleMs);
+  bench::run_loop_for(kIdleMs);
   const double seconds = bench::ms_since(idle_start) / 1000.0;
   std::printf("shell.idle_fps: %.1f\n", static_cast<double>(window.frames_drawn() - before) / seconds);
   std::fflush(stdout);

@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <QColor>
-#include <QEventLoop>
-#include <QImage>
-#include <QTimer>
 
 #include "bench/library_gen.h"
 #include "bench/scratch_dir.h"
 #include "bench/timing.h"
+#include "bench/window_bench.h"
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/store.h"
@@ -36,47 +33,7 @@ constexpr int kSettleMs = 300;
 constexpr float kWheelLines = 3;
 const kit::Size kWindowSize{1440, 900};
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "bench_views: %s\n", what.c_str());
-  std::exit(1);
-}
-
-class HeldJobs final : public model::JobRunner {
- public:
-  void run(kit::App&, model::JobKind, Job job) override { held_.push_back(std::move(job)); }
-
- private:
-  std::vector<Job> held_;
-};
-
-void run_loop_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// A dozen thumbnail pictures of different shapes, shared by all items.
-std::vector<thumbs::Thumb> make_thumbs(const fs::path& dir) {
-  const int shapes[][2] = {{400, 300}, {300, 400}, {400, 400}, {400, 160}, {200, 400},
-                           {400, 250}, {360, 400}, {400, 220}, {280, 400}, {400, 330},
-                           {400, 120}, {180, 400}};
-  std::vector<thumbs::Thumb> out;
-  fs::create_directories(dir);
-  int hue = 0;
-  for (const auto& s : shapes) {
-    QImage image(s[0], s[1], QImage::Format_RGB32);
-    image.fill(QColor::fromHsl(hue, 140, 140));
-    hue = (hue + 29) % 360;
-    const fs::path path = dir / ("thumb-" + std::to_string(out.size()) + ".jpg");
-    if (!image.save(QString::fromStdString(path.string()), "JPEG")) fail("save a thumbnail");
-    thumbs::Thumb thumb;
-    thumb.path = path;
-    thumb.width = static_cast<uint32_t>(s[0]);
-    thumb.height = static_cast<uint32_t>(s[1]);
-    out.push_back(thumb);
-  }
-  return out;
-}
+[[noreturn]] void fail(const std::string& what) { bench::fail("bench_views", what); }
 
 // The median frame while the body scrolls down by wheel notches.
 double scroll_frames(kit::Window& window, kit::App& app, kit::Entity<shell::Shell>& shell,
@@ -118,7 +75,7 @@ int main(int argc, char** argv) {
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
   model::Services services;
-  services.runner = std::make_shared<HeldJobs>();
+  services.runner = std::make_shared<bench::HeldJobs>();
   services.enrich_link = [](const fs::path&, const std::string& address, const std::string&,
                             bool) -> util::Result<enrich::LinkUpdate> {
     return util::Error("no network in benchmarks: " + address);
@@ -129,7 +86,8 @@ int main(int argc, char** argv) {
   fs::create_directories(scratch.path() / "no-data");
   thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
   auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);
-  const std::vector<thumbs::Thumb> shapes = make_thumbs(scratch.path() / "shapes");
+  const std::vector<thumbs::Thumb> shapes = bench::make_thumbs(scratch.path() / "shapes");
+  if (shapes.empty()) fail("save a thumbnail");
   model.update(app, [&](model::LibraryModel& m, model::ModelContext& cx) {
     size_t i = 0;
     for (const model::ItemPtr& item : m.library()->items()) {
@@ -146,7 +104,7 @@ int main(int argc, char** argv) {
     return shell_entity;
   });
   window.draw_frame();
-  run_loop_for(kSettleMs);
+  bench::run_loop_for(kSettleMs);
 
   std::printf("views.cards_scroll_ms: %.3f\n",
               scroll_frames(window, app, shell_entity, shell::ViewMode::Cards, "cards-scroll"));

@@ -1,0 +1,67 @@
+// What the benchmarks of the library window share: a job runner that holds the model's
+// background work back (thumbnails and link details would otherwise redraw the window while it
+// is measured), a wait that runs the Qt event loop, and a dozen thumbnail pictures of different
+// shapes to hand to every item. Sizes are pixels, waits milliseconds.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+
+#include "library/thumbs.h"
+#include "ui/model/library_model.h"
+
+namespace bench {
+
+// Prints "<program>: <what>" and ends the benchmark.
+[[noreturn]] inline void fail(const char* program, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", program, what.c_str());
+  std::exit(1);
+}
+
+class HeldJobs final : public model::JobRunner {
+ public:
+  void run(kit::App&, model::JobKind, Job job) override { held_.push_back(std::move(job)); }
+
+ private:
+  std::vector<Job> held_;
+};
+
+inline void run_loop_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Twelve JPEG thumbnails of different shapes written into `dir`; empty when one cannot be saved.
+inline std::vector<thumbs::Thumb> make_thumbs(const std::filesystem::path& dir) {
+  const int shapes[][2] = {{400, 300}, {300, 400}, {400, 400}, {400, 160}, {200, 400},
+                           {400, 250}, {360, 400}, {400, 220}, {280, 400}, {400, 330},
+                           {400, 120}, {180, 400}};
+  std::vector<thumbs::Thumb> out;
+  std::filesystem::create_directories(dir);
+  int hue = 0;
+  for (const auto& s : shapes) {
+    QImage image(s[0], s[1], QImage::Format_RGB32);
+    image.fill(QColor::fromHsl(hue, 140, 140));
+    hue = (hue + 29) % 360;
+    const std::filesystem::path path = dir / ("thumb-" + std::to_string(out.size()) + ".jpg");
+    if (!image.save(QString::fromStdString(path.string()), "JPEG")) return {};
+    thumbs::Thumb thumb;
+    thumb.path = path;
+    thumb.width = static_cast<uint32_t>(s[0]);
+    thumb.height = static_cast<uint32_t>(s[1]);
+    out.push_back(thumb);
+  }
+  return out;
+}
+
+}  // namespace bench
