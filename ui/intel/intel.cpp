@@ -22,6 +22,7 @@ ProviderServices ProviderServices::with_defaults() const {
   if (!out.start_thread) {
     out.start_thread = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
   }
+  out.pumps = out.pumps.with_defaults();
   return out;
 }
 
@@ -29,12 +30,20 @@ Intel Intel::create(const kit::Entity<model::LibraryModel>& model, IntelContext&
                     ProviderServices services) {
   Intel intel;
   intel.model_ = model.downgrade();
-  intel.model_sub_ = cx.observe(model, [](Intel& self, const kit::Entity<model::LibraryModel>&,
-                                          IntelContext&) { ++self.model_changes_; });
-  intel.prefs_sub_ = cx.template observe_global<prefs::Prefs>(
-      [](Intel& self, IntelContext&) { ++self.prefs_changes_; });
+  intel.model_sub_ =
+      cx.observe(model, [](Intel& self, const kit::Entity<model::LibraryModel>&, IntelContext& cx) {
+        ++self.model_changes_;
+        self.pump_reading(cx);
+        self.pump_embeddings(cx);
+        self.keep_awake();
+      });
+  intel.prefs_sub_ = cx.template observe_global<prefs::Prefs>([](Intel& self, IntelContext& cx) {
+    ++self.prefs_changes_;
+    self.prepare_model(cx);
+  });
   intel.services_ = services.with_defaults();
   intel.relay_ = ThreadRelay(cx.app().executor());
+  intel.prepare_model(cx);
   intel.refresh_providers(cx);
   return intel;
 }

@@ -15,12 +15,18 @@
 #include "kit/app.h"
 #include "kit/entity.h"
 #include "library/ai.h"
+#include "library/clip_worker.h"
 #include "ui/intel/claude_job.h"
+#include "ui/intel/intel_pumps.h"
 #include "ui/intel/intel_services.h"
 #include "ui/intel/intel_threads.h"
+#include "ui/intel/model_state.h"
 
 namespace model {
 class LibraryModel;
+}
+namespace vision {
+class Labeler;
 }
 
 namespace intel {
@@ -70,6 +76,41 @@ class Intel {
   // prompt for it); a description becomes the item's caption and AI tags.
   void ask(const std::string& item_id, bool art, IntelContext& cx);
 
+  // --- The on-device model (intel_model.cpp) ---
+  const ModelState& model_state() const { return model_state_; }
+  // Applies `searchByMeaning`: starts the worker on the model folder when on, drops it when
+  // off; then runs both pumps.
+  void prepare_model(IntelContext& cx);
+  // Holds one stay-awake request exactly while a pump is busy or the model is being prepared.
+  void keep_awake();
+  bool awake() const { return awake_; }
+
+  // --- Reading and embedding pumps (intel_pumps.cpp) ---
+  const PumpState& pumps() const { return pumps_; }
+  // Starts the reading of the newest picture without one, unless a reading runs or
+  // `instantAi` is off.
+  void pump_reading(IntelContext& cx);
+  // Starts the embedding of the newest picture without one, unless one runs or the model is
+  // not ready.
+  void pump_embeddings(IntelContext& cx);
+  // (done, total) over the picture-bearing items: those read, those embedded.
+  std::pair<uint64_t, uint64_t> reading_progress(const kit::App& app) const;
+  std::pair<uint64_t, uint64_t> embedding_progress(const kit::App& app) const;
+  // Sends a query text to the worker; none when the model is not ready.
+  std::optional<worker::Reply<worker::Embedding>> embed_text(std::string query);
+
+ private:
+  void model_started(util::Result<std::shared_ptr<worker::ClipWorker>> started, IntelContext& cx);
+  // Embeds the label vocabulary through the worker on a thread; the labeler is kept while the
+  // same worker is.
+  void make_labeler(IntelContext& cx);
+  void reading_done(const std::string& item_id, util::Result<Reading> result, IntelContext& cx);
+  void embedding_done(const std::string& item_id, util::Result<worker::Embedding> result,
+                      IntelContext& cx);
+  // Runs `job` on a thread named `name`; none when the thread could not be made.
+  template <class T, class Job>
+  std::optional<kit::Future<std::optional<T>>> on_thread(const char* name, Job job);
+
  private:
   void apply_status(ai::Provider provider, const ai::Status& status);
   void ask_done(const std::string& item_id, bool art, util::Result<std::string> answer,
@@ -91,6 +132,16 @@ class Intel {
   std::optional<std::string> key_error_;
   ProviderServices services_;
   ThreadRelay relay_;
+
+  // The on-device model and the pumps.
+  ModelState model_state_;
+  std::shared_ptr<worker::ClipWorker> worker_;  // present exactly while Ready
+  // The readings' labels, made once per ready model; none before.
+  std::shared_ptr<const vision::Labeler> labeler_;
+  kit::Task labeler_task_;
+  kit::Task model_task_;
+  bool awake_ = false;
+  PumpState pumps_;
 };
 
 // The one Intel entity; set once by start-up.
