@@ -3,46 +3,58 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <cstring>
 
 namespace intel {
 
 namespace {
 
-// The dot product of two unit vectors, their cosine similarity. Eight running sums let the
-// compiler use vector registers.
+// Four floats in one register; the baseline of every x86-64 and ARM64 machine.
+typedef float Lanes __attribute__((vector_size(16)));
+
+// The dot product of two unit vectors, their cosine similarity, in 16 running sums.
 float dot(const float* a, const float* b, size_t n) {
-  constexpr size_t kLanes = 8;
-  float sums[kLanes] = {};
+  constexpr size_t kStep = 16;
+  Lanes sums[4] = {};
   size_t i = 0;
-  for (; i + kLanes <= n; i += kLanes)
-    for (size_t k = 0; k < kLanes; ++k) sums[k] += a[i + k] * b[i + k];
-  float total = 0;
+  for (; i + kStep <= n; i += kStep) {
+    for (size_t k = 0; k < 4; ++k) {
+      Lanes x, y;
+      std::memcpy(&x, a + i + 4 * k, sizeof x);
+      std::memcpy(&y, b + i + 4 * k, sizeof y);
+      sums[k] += x * y;
+    }
+  }
+  const Lanes all = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  float total = (all[0] + all[1]) + (all[2] + all[3]);
   for (; i < n; ++i) total += a[i] * b[i];
-  for (float s : sums) total += s;
   return total;
 }
 
-// Every live, shown item's score against `query`, `skip` left out; then sorted best first
-// and cut at max(floor, best - spread). The ids are copied only for the hits kept.
+// The scores of every embedding against `query` that reach `floor`, `skip` left out, best
+// first; then, from the top, the live and shown items down to max(floor, best - spread), where
+// best is the first such item's score. Items are looked up only for the head of the list, and
+// the ids are copied only for the hits kept.
 std::vector<Hit> rank(const model::Library& library, std::span<const float> query,
                       std::string_view skip, float floor, float spread) {
-  std::vector<std::pair<std::string_view, float>> scored;
   if (query.size() != model::kEmbeddingSize) return {};
+  std::vector<std::pair<std::string_view, float>> scored;
   scored.reserve(library.embeddings().size());
   library.embeddings().for_each([&](std::string_view id, const model::Embedding& vector) {
     if (!vector || id == skip) return;
-    const model::Item* item = library.item(id);
-    if (!item || !item->live() || item->hiddenAt) return;
     const float score = dot(query.data(), vector->data(), query.size());
-    if (std::isfinite(score)) scored.emplace_back(id, score);
+    if (std::isfinite(score) && score >= floor) scored.emplace_back(id, score);
   });
   std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
     return std::strong_order(a.second, b.second) > 0;
   });
   std::vector<Hit> hits;
-  if (scored.empty()) return hits;
-  const float least = std::max(floor, scored.front().second + (-spread));
+  float least = floor;
   for (const auto& [id, score] : scored) {
+    if (!(score >= least)) break;
+    const model::Item* item = library.item(id);
+    if (!item || !item->live() || item->hiddenAt) continue;
+    if (hits.empty()) least = std::max(floor, score + (-spread));
     if (!(score >= least)) break;
     hits.emplace_back(std::string(id), score);
   }
