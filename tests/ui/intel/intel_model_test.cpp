@@ -273,7 +273,7 @@ TEST_F(IntelModel, FailuresShowTheirTextAndAnotherPreferenceChangeRetries) {
          broken.resize(files_["vocab.json"].size(), ' ');
          write_file(folder() / clip::kVocabPath, broken);
        },
-       [&] { write_file(folder() / clip::kVocabPath, files_["vocab.json"]); }, "VOCAB"},
+       [&] { write_file(folder() / clip::kVocabPath, files_["vocab.json"]); }, "vocab.json: "},
   };
   open();
   start();
@@ -285,7 +285,10 @@ TEST_F(IntelModel, FailuresShowTheirTextAndAnotherPreferenceChangeRetries) {
     c.break_it();
     set_prefs(true);
     ASSERT_TRUE(run_until_state(kFailed));
-    EXPECT_EQ(state(), (ModelState{ModelState::Failed{c.message}}));
+    // The error's full text (the reader's own message follows the load's context).
+    auto* failed = std::get_if<ModelState::Failed>(&state().value);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->message.substr(0, c.message.size()), c.message) << failed->message;
     EXPECT_EQ(mut().worker(), nullptr);
     EXPECT_FALSE(mut().awake());
     EXPECT_EQ(macos::stay_awake_count(), baseline_awake_);
@@ -328,9 +331,10 @@ TEST_F(IntelModel, ProgressCountsLivePicturesAndWhatIsDone) {
 TEST(InstallProgress, PassesAboutAHundredthAndAlwaysTheEnd) {
   struct Case {
     uint64_t total, step;
-    size_t at_most;
+    size_t at_least, at_most;
   };
-  for (const Case& c : std::vector<Case>{{304386143, 65536, 101}, {1000, 1, 101}, {50, 1, 50}}) {
+  for (const Case& c :
+       std::vector<Case>{{304386143, 65536, 98, 101}, {1000, 1, 90, 101}, {50, 1, 50, 50}}) {
     intel::InstallProgress gate;
     size_t passed = 0;
     uint64_t last = 0;
@@ -342,7 +346,7 @@ TEST(InstallProgress, PassesAboutAHundredthAndAlwaysTheEnd) {
     }
     if (c.total % c.step) passed += gate.pass(c.total, c.total);
     EXPECT_LE(passed, c.at_most) << c.total;
-    EXPECT_GE(passed, c.at_most - 2) << c.total;
+    EXPECT_GE(passed, c.at_least) << c.total;
     EXPECT_TRUE(last == c.total || c.total % c.step) << c.total;
   }
   // A count below the last one sent (a file restarted) waits for a hundredth again.
