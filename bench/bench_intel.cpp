@@ -147,7 +147,6 @@ void pumping(const fs::path& scratch, int argc, char** argv) {
   wait_until([&] { return model.read(app).thumb_memo()->size() == kPictures; });
 
   intel::ProviderServices intel_services;
-  intel_services.model_dir = model_dir;
   intel_services.status = [](ai::Provider) { return ai::Status{}; };
   // Only the pump uses the model: the readings' label vocabulary is not embedded.
   intel_services.pumps = intel::PumpServices{}.with_defaults();
@@ -156,7 +155,9 @@ void pumping(const fs::path& scratch, int argc, char** argv) {
     if (std::string(name) == "clip-labels") return util::Status(util::Error("no labels here"));
     return start(name, std::move(job));
   };
-  auto intel_entity = intel::new_intel(app, model, intel_services);
+  intel::ModelServices model_services;
+  model_services.folder = [model_dir]() -> util::Result<fs::path> { return model_dir; };
+  auto intel_entity = intel::new_intel(app, model, intel_services, model_services);
   app.set_global(intel::IntelHandle{intel_entity});
 
   kit::WindowOptions options;

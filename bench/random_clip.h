@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "library/clip_files.h"
+
 namespace bench {
 
 namespace fs = std::filesystem;
@@ -104,6 +106,16 @@ inline bool write_weights(const fs::path& path) {
   return static_cast<bool>(out);
 }
 
+// Appends `fill` to the file until it is `size` bytes long; false when it could not.
+inline bool pad_file(const fs::path& file, uint64_t size, char fill) {
+  std::error_code error;
+  const uint64_t now = fs::file_size(file, error);
+  if (error || now > size) return false;
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  out << std::string(size - now, fill);
+  return static_cast<bool>(out);
+}
+
 // Writes the model folder; false when a file could not be written.
 inline bool write_random_clip(const fs::path& folder, const fs::path& source_dir) {
   std::error_code error;
@@ -113,7 +125,15 @@ inline bool write_random_clip(const fs::path& folder, const fs::path& source_dir
   fs::copy(source_dir / "tests/library/fixtures/tiny-clip/clip_tokenizer",
            folder / "clip_tokenizer",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-  return !error;
+  if (error) return false;
+  // The tokenizer files padded to the real files' sizes, so that the folder counts as installed.
+  for (const clip::ModelFile& file : clip::kModelFiles) {
+    if (!file.size) continue;
+    if (file.path == clip::kVocabPath && !pad_file(folder / file.path, *file.size, ' ')) return false;
+    if (file.path == clip::kMergesPath && !pad_file(folder / file.path, *file.size, '\n'))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace bench

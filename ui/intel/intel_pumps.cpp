@@ -215,29 +215,4 @@ void Intel::embedding_done(const std::string& item_id, util::Result<worker::Embe
   keep_awake();
 }
 
-std::pair<uint64_t, uint64_t> Intel::reading_progress(const kit::App& app) const {
-  uint64_t done = 0, total = 0;
-  auto model = model_.upgrade();
-  if (!model) return {0, 0};
-  for (const model::ItemPtr& item : model.read(app).library()->items()) {
-    if (!bears_picture(*item)) continue;
-    ++total;
-    if (item->ocrText) ++done;
-  }
-  return {done, total};
-}
-
-std::pair<uint64_t, uint64_t> Intel::embedding_progress(const kit::App& app) const {
-  uint64_t done = 0, total = 0;
-  auto model = model_.upgrade();
-  if (!model) return {0, 0};
-  const model::Library& library = *model.read(app).library();
-  for (const model::ItemPtr& item : library.items()) {
-    if (!bears_picture(*item)) continue;
-    ++total;
-    if (library.embeddings().contains(item->id)) ++done;
-  }
-  return {done, total};
-}
-
 }  // namespace intel

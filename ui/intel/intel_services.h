@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "library/ai.h"
-#include "library/clip_worker.h"
 #include "library/util/error.h"
 #include "ui/intel/intel_pumps.h"
 
@@ -31,10 +30,6 @@ struct ProviderServices {
   std::function<void(std::function<void()>)> start_thread;
   // The picture readings and the pumps' threads.
   PumpServices pumps;
-  // The model folder; empty: `clip::default_dir`. The worker's options (tests open a
-  // stand-in model).
-  std::filesystem::path model_dir;
-  worker::Options worker;
 
   // The same, with the library's calls where a member is empty.
   ProviderServices with_defaults() const;

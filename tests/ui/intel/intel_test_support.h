@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../model/library_model_test_support.h"
+#include "library/clip_files.h"
 #include "ui/core/prefs.h"
 #include "ui/intel/intel.h"
 
@@ -80,23 +81,41 @@ class IntelTest : public ModelTest {
       // The label vocabulary would fill the stand-in model's log.
       if (std::string(name) == "clip-labels") return util::Error("no labels in tests");
       if (!thread_error_.ok()) return thread_error_;
-      if (hold_ && std::string(name) != "clip-ready") {
+      if (hold_) {
         held_.push_back(std::move(job));
       } else {
         job();
       }
       return {};
     };
-    services.model_dir = home_.root() / "model";
-    services.worker.open =
+    // The model folder holds the model's files, so preparing it only checks them; the clip
+    // thread opens the stand-in model.
+    intel::ModelServices model;
+    const fs::path folder = home_.root() / "model";
+    install_model_files(folder);
+    model.folder = [folder]() -> util::Result<fs::path> { return folder; };
+    model.start_thread = [](std::function<void()> job) { job(); };
+    model.worker.open =
         [log = log_, error = open_error_](
             const fs::path&) -> util::Result<std::unique_ptr<intel::worker::Model>> {
       if (!error.ok()) return error.error();
       return std::unique_ptr<intel::worker::Model>(std::make_unique<StandInModel>(log));
     };
-    intel_ = intel::new_intel(app_, model_, services);
+    intel_ = intel::new_intel(app_, model_, services, model);
     app_.set_global(intel::IntelHandle{intel_});
     app_.run_until_idle();
+  }
+
+  // Puts the tiny model's files in `folder` as a finished install leaves them.
+  static void install_model_files(const fs::path& folder) {
+    const fs::path tiny = fs::path(VELLORAN_SOURCE_DIR) / "tests/library/fixtures/tiny-clip";
+    for (const clip::ModelFile& file : clip::kModelFiles) {
+      std::string bytes = test_support::read_file(tiny / file.path);
+      if (file.path == clip::kVocabPath) bytes.resize(*file.size, ' ');
+      if (file.path == clip::kMergesPath) bytes.resize(*file.size, '\n');
+      test_support::write_file(folder / file.path, bytes);
+    }
+    ASSERT_TRUE(clip::installed(folder));
   }
 
   void set_prefs(bool instant_ai, bool search_by_meaning) {
