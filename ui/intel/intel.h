@@ -140,7 +140,7 @@ class Intel {
   ThreadRelay relay_;
 
   // The on-device model (intel_model.cpp).
-  using WorkerResult = util::Result<worker::ClipWorker>;
+  using WorkerResult = util::Result<std::shared_ptr<worker::ClipWorker>>;
   void model_progress(uint64_t done, uint64_t total, IntelContext& cx);
   void model_installed(IntelContext& cx);
   void model_started(WorkerResult started, IntelContext& cx);

@@ -163,12 +163,12 @@ void Intel::start_model_task(const std::filesystem::path& folder, IntelContext& 
       co_return;
     }
     auto ready = std::make_shared<worker::Reply<void>>(std::move(started->ready));
-    std::optional<worker::ClipWorker> clip_thread(std::move(started->worker));
+    auto clip_thread = std::make_shared<worker::ClipWorker>(std::move(started->worker));
     // Waiting for the word blocks: on the background pool, never on the main thread.
     util::Status opened = co_await app.background([ready] { return ready->get(); });
     WorkerResult result = util::Error("the model thread stopped");
     if (opened.ok()) {
-      result = std::move(*clip_thread);
+      result = std::move(clip_thread);
     } else {
       result = opened.error();
     }
@@ -196,8 +196,7 @@ void Intel::model_installed(IntelContext& cx) {
 
 void Intel::model_started(WorkerResult started, IntelContext& cx) {
   if (started) {
-    worker_.reset();
-    worker_ = std::make_shared<worker::ClipWorker>(std::move(*started));
+    worker_ = std::move(*started);
     model_state_ = {ModelState::Ready{}};
     make_labeler(cx);
   } else {
