@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/random_clip.h"
 #include "bench/scratch_dir.h"
 #include "bench/timing.h"
 #include "library/clip_model.h"
@@ -33,92 +34,6 @@ constexpr const char* kPython = "/usr/bin/python3";
 [[noreturn]] void fail(const std::string& what) {
   std::cerr << "bench_clip: " << what << "\n";
   std::exit(1);
-}
-
-const char* kConfig = R"({
-  "projection_dim": 512,
-  "text_config": {"hidden_size": 512, "num_hidden_layers": 12, "num_attention_heads": 8,
-                  "intermediate_size": 2048, "vocab_size": 49408, "max_position_embeddings": 77},
-  "vision_config": {"hidden_size": 768, "num_hidden_layers": 12, "num_attention_heads": 12,
-                    "intermediate_size": 3072, "image_size": 224, "patch_size": 32}
-})";
-
-// The tensors of CLIP ViT-B/32 under their usual names, with their shapes.
-std::vector<std::pair<std::string, std::vector<int64_t>>> tensor_list() {
-  std::vector<std::pair<std::string, std::vector<int64_t>>> list;
-  auto tower = [&](const std::string& prefix, int64_t w, int64_t mlp) {
-    for (int i = 0; i < 12; ++i) {
-      std::string layer = prefix + ".encoder.layers." + std::to_string(i);
-      for (const char* p : {"q_proj", "k_proj", "v_proj", "out_proj"}) {
-        list.push_back({layer + ".self_attn." + p + ".weight", {w, w}});
-        list.push_back({layer + ".self_attn." + p + ".bias", {w}});
-      }
-      for (const char* n : {".layer_norm1", ".layer_norm2"}) {
-        list.push_back({layer + n + ".weight", {w}});
-        list.push_back({layer + n + ".bias", {w}});
-      }
-      list.push_back({layer + ".mlp.fc1.weight", {mlp, w}});
-      list.push_back({layer + ".mlp.fc1.bias", {mlp}});
-      list.push_back({layer + ".mlp.fc2.weight", {w, mlp}});
-      list.push_back({layer + ".mlp.fc2.bias", {w}});
-    }
-  };
-  list.push_back({"text_model.embeddings.token_embedding.weight", {49408, 512}});
-  list.push_back({"text_model.embeddings.position_embedding.weight", {77, 512}});
-  tower("text_model", 512, 2048);
-  list.push_back({"text_model.final_layer_norm.weight", {512}});
-  list.push_back({"text_model.final_layer_norm.bias", {512}});
-  list.push_back({"text_projection.weight", {512, 512}});
-  list.push_back({"vision_model.embeddings.class_embedding", {768}});
-  list.push_back({"vision_model.embeddings.patch_embedding.weight", {768, 3, 32, 32}});
-  list.push_back({"vision_model.embeddings.position_embedding.weight", {50, 768}});
-  list.push_back({"vision_model.pre_layrnorm.weight", {768}});
-  list.push_back({"vision_model.pre_layrnorm.bias", {768}});
-  tower("vision_model", 768, 3072);
-  list.push_back({"vision_model.post_layernorm.weight", {768}});
-  list.push_back({"vision_model.post_layernorm.bias", {768}});
-  list.push_back({"visual_projection.weight", {512, 768}});
-  return list;
-}
-
-// Writes the weights as float32, tensor by tensor through one small buffer: layer-norm
-// weights 1, everything else small pseudo-random values.
-void write_weights(const fs::path& path) {
-  auto list = tensor_list();
-  nlohmann::ordered_json header;
-  uint64_t offset = 0;
-  for (const auto& [name, shape] : list) {
-    uint64_t count = 1;
-    for (auto d : shape) count *= static_cast<uint64_t>(d);
-    header[name] = {{"dtype", "F32"}, {"shape", shape}, {"data_offsets", {offset, offset + count * 4}}};
-    offset += count * 4;
-  }
-  std::string text = header.dump();
-  text.append((8 - text.size() % 8) % 8, ' ');
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  uint64_t length = text.size();
-  out.write(reinterpret_cast<const char*>(&length), 8);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  uint32_t state = 0x9e3779b9u;
-  std::vector<float> buffer(1 << 16);
-  for (const auto& [name, shape] : list) {
-    uint64_t count = 1;
-    for (auto d : shape) count *= static_cast<uint64_t>(d);
-    bool ones = name.ends_with("norm.weight") || name.ends_with("norm1.weight") ||
-                name.ends_with("norm2.weight") || name.ends_with("layrnorm.weight");
-    for (uint64_t done = 0; done < count;) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), count - done));
-      for (size_t i = 0; i < n; ++i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        buffer[i] = ones ? 1.0f : (static_cast<float>(state) / 4294967296.0f - 0.5f) * 0.08f;
-      }
-      out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(n * 4));
-      done += n;
-    }
-  }
-  if (!out) fail("could not write " + path.string());
 }
 
 long status_kb(std::string_view field) {
@@ -205,12 +120,7 @@ int main() {
   if (scratch.path().empty()) fail("no scratch folder");
   fs::path folder = scratch.path() / "clip-vit-b32";
   fs::create_directories(folder);
-  std::ofstream(folder / "config.json") << kConfig;
-  write_weights(folder / "model.safetensors");
-  // The model loads its tokenizer too; the benchmark feeds ids, so the test model's small one
-  // does.
-  fs::copy(fs::path(VELLORAN_SOURCE_DIR) / "tests/library/fixtures/tiny-clip/clip_tokenizer",
-           folder / "clip_tokenizer", fs::copy_options::recursive);
+  if (!bench::write_random_clip(folder, VELLORAN_SOURCE_DIR)) fail("could not write the model");
 
   openblas_set_num_threads(kThreads);
   Ours ours = run_ours(folder);

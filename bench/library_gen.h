@@ -35,7 +35,8 @@ inline std::string hex(std::mt19937_64& random, size_t n) {
   return out;
 }
 
-inline void generate(const fs::path& root) {
+// Every `embedding_every`-th item gets an image embedding (1: every item).
+inline void generate(const fs::path& root, int embedding_every = kEmbeddingEvery) {
   sqlite3* db = nullptr;
   check(sqlite3_open((root / "library.sqlite").c_str(), &db), db, "open");
   check(sqlite3_exec(db, "PRAGMA foreign_keys = ON; BEGIN", nullptr, nullptr, nullptr), db,
@@ -249,7 +250,7 @@ inline void generate(const fs::path& root) {
       check(sqlite3_step(pos), db, "insert position");
       sqlite3_reset(pos);
     }
-    if (i % kEmbeddingEvery == 0) {
+    if (i % embedding_every == 0) {
       for (float& v : vector) v = static_cast<float>(random() % 2000) / 1000.0f - 1.0f;
       sqlite3_bind_text(emb, 1, id.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_blob(emb, 2, vector.data(), static_cast<int>(vector.size() * 4),

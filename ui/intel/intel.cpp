@@ -22,27 +22,39 @@ ProviderServices ProviderServices::with_defaults() const {
   if (!out.start_thread) {
     out.start_thread = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
   }
+  out.pumps = out.pumps.with_defaults();
   return out;
 }
 
 Intel Intel::create(const kit::Entity<model::LibraryModel>& model, IntelContext& cx,
-                    ProviderServices services) {
+                    ProviderServices services, ModelServices model_services) {
   Intel intel;
   intel.model_ = model.downgrade();
-  intel.model_sub_ = cx.observe(model, [](Intel& self, const kit::Entity<model::LibraryModel>&,
-                                          IntelContext&) { ++self.model_changes_; });
-  intel.prefs_sub_ = cx.template observe_global<prefs::Prefs>(
-      [](Intel& self, IntelContext&) { ++self.prefs_changes_; });
+  // Every library change may bring an item to read or embed.
+  intel.model_sub_ = cx.observe(
+      model, [](Intel& self, const kit::Entity<model::LibraryModel>&, IntelContext& cx) {
+        ++self.model_changes_;
+        self.pump_reading(cx);
+        self.pump_embeddings(cx);
+        self.keep_awake();
+      });
+  intel.prefs_sub_ = cx.template observe_global<prefs::Prefs>([](Intel& self, IntelContext& cx) {
+    ++self.prefs_changes_;
+    self.prepare_model(cx);
+  });
   intel.services_ = services.with_defaults();
+  intel.model_services_ = model_services.with_defaults();
   intel.relay_ = ThreadRelay(cx.app().executor());
+  intel.prepare_model(cx);
   intel.refresh_providers(cx);
   return intel;
 }
 
 kit::Entity<Intel> new_intel(kit::App& app, const kit::Entity<model::LibraryModel>& model,
-                             ProviderServices services) {
-  return app.new_entity<Intel>(
-      [&](IntelContext& cx) { return Intel::create(model, cx, std::move(services)); });
+                             ProviderServices services, ModelServices model_services) {
+  return app.new_entity<Intel>([&](IntelContext& cx) {
+    return Intel::create(model, cx, std::move(services), std::move(model_services));
+  });
 }
 
 }  // namespace intel

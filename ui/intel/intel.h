@@ -1,8 +1,9 @@
 // The intelligence entity: the one `Intel` of the process and the global that holds it. It
 // follows the library model and the preferences, and owns the AI provider side: the providers'
 // statuses, signing in, the API key, and the describe and art-prompt requests whose answers it
-// writes into the library. All of its state lives on the main thread; blocking work runs on
-// short-lived threads that hand back one value each.
+// writes into the library. It also prepares the on-device image-text model (download, check,
+// the clip thread) and runs the pumps that read and embed the library's pictures. All of its
+// state lives on the main thread; blocking work runs on other threads that hand back values.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,19 @@
 #include "kit/app.h"
 #include "kit/entity.h"
 #include "library/ai.h"
+#include "library/clip_worker.h"
 #include "ui/intel/claude_job.h"
+#include "ui/intel/intel_pumps.h"
 #include "ui/intel/intel_services.h"
 #include "ui/intel/intel_threads.h"
+#include "ui/intel/model_services.h"
+#include "ui/intel/model_state.h"
 
 namespace model {
 class LibraryModel;
+}
+namespace vision {
+class Labeler;
 }
 
 namespace intel {
@@ -30,10 +38,10 @@ using IntelContext = kit::Context<Intel>;
 
 class Intel {
  public:
-  // Follows `model` and the preferences and starts a refresh of the providers' statuses.
-  // Never fails.
+  // Follows `model` and the preferences, prepares the model when search by meaning is on,
+  // runs the pumps and starts a refresh of the providers' statuses. Never fails.
   static Intel create(const kit::Entity<model::LibraryModel>& model, IntelContext& cx,
-                      ProviderServices services = {});
+                      ProviderServices services = {}, ModelServices model_services = {});
 
   // How many changes of the model and the preferences it has seen.
   uint64_t model_changes() const { return model_changes_; }
@@ -70,7 +78,46 @@ class Intel {
   // prompt for it); a description becomes the item's caption and AI tags.
   void ask(const std::string& item_id, bool art, IntelContext& cx);
 
+  // --- The on-device model (intel_model.cpp) ---
+  const ModelState& model_state() const { return model_state_; }
+  // The clip thread's handle; present exactly while the model is Ready.
+  worker::ClipWorker* worker() { return worker_.get(); }
+  // Applies the searchByMeaning preference: from Off or Failed with it on, starts the
+  // preparation (download when the files are missing, check, open on the clip thread); with it
+  // off, drops the clip thread and the preparation. Then runs the pumps and `keep_awake`.
+  void prepare_model(IntelContext& cx);
+  // Holds one stay-awake request while a reading or an embedding runs or the model downloads or
+  // loads, and none otherwise.
+  void keep_awake();
+  // Whether this entity holds its stay-awake request.
+  bool awake() const { return awake_; }
+  // (done, total) over the picture-bearing items (live images and links with a file, videos
+  // and files): those read, and those with a stored embedding. One pass over the snapshot.
+  std::pair<uint64_t, uint64_t> reading_progress(const kit::App& app) const;
+  std::pair<uint64_t, uint64_t> embedding_progress(const kit::App& app) const;
+  // Sends a query text to the clip thread; none when the model is not ready.
+  std::optional<worker::Reply<worker::Embedding>> embed_text(std::string query);
+
+  // --- Reading and embedding pumps (intel_pumps.cpp) ---
+  const PumpState& pumps() const { return pumps_; }
+  // Starts the reading of the newest picture without one, unless a reading runs or
+  // `instantAi` is off.
+  void pump_reading(IntelContext& cx);
+  // Starts the embedding of the newest picture without one, unless one runs or the model is
+  // not ready.
+  void pump_embeddings(IntelContext& cx);
+
  private:
+  // Embeds the label vocabulary through the clip thread on a thread of its own; the labeler is
+  // kept while the same clip thread is.
+  void make_labeler(IntelContext& cx);
+  void reading_done(const std::string& item_id, util::Result<Reading> result, IntelContext& cx);
+  void embedding_done(const std::string& item_id, util::Result<worker::Embedding> result,
+                      IntelContext& cx);
+  // Runs `job` on a thread named `name`; none when the thread could not be made.
+  template <class T, class Job>
+  std::optional<kit::Future<std::optional<T>>> on_thread(const char* name, Job job);
+
   void apply_status(ai::Provider provider, const ai::Status& status);
   void ask_done(const std::string& item_id, bool art, util::Result<std::string> answer,
                 IntelContext& cx);
@@ -91,6 +138,27 @@ class Intel {
   std::optional<std::string> key_error_;
   ProviderServices services_;
   ThreadRelay relay_;
+
+  // The on-device model (intel_model.cpp).
+  using WorkerResult = util::Result<std::shared_ptr<worker::ClipWorker>>;
+  void model_progress(uint64_t done, uint64_t total, IntelContext& cx);
+  void model_installed(IntelContext& cx);
+  void model_started(WorkerResult started, IntelContext& cx);
+  void start_model_task(const std::filesystem::path& folder, IntelContext& cx);
+
+  ModelServices model_services_;
+  ModelState model_state_;
+  // Present exactly while Ready; shared so that the labeler's encoder can hold it weakly.
+  std::shared_ptr<worker::ClipWorker> worker_;
+  kit::Task model_task_;  // the running preparation; replacing or clearing it cancels it
+  bool awake_ = false;
+  // The readings' labels, made once per ready model; none before.
+  std::shared_ptr<const vision::Labeler> labeler_;
+  kit::Task labeler_task_;
+
+  // The pumps: one reading and one embedding at a time, each item started at most once per
+  // pump while the process runs.
+  PumpState pumps_;
 };
 
 // The one Intel entity; set once by start-up.
@@ -99,6 +167,6 @@ struct IntelHandle {
 };
 
 kit::Entity<Intel> new_intel(kit::App& app, const kit::Entity<model::LibraryModel>& model,
-                             ProviderServices services = {});
+                             ProviderServices services = {}, ModelServices model_services = {});
 
 }  // namespace intel

@@ -10,6 +10,7 @@
 
 #include "library/ai.h"
 #include "library/util/error.h"
+#include "ui/intel/intel_pumps.h"
 
 namespace intel {
 
@@ -27,6 +28,8 @@ struct ProviderServices {
   std::function<util::Status()> forget_key;
   // Runs the job on a thread of its own; empty: a new detached thread per job.
   std::function<void(std::function<void()>)> start_thread;
+  // The picture readings and the pumps' threads.
+  PumpServices pumps;
 
   // The same, with the library's calls where a member is empty.
   ProviderServices with_defaults() const;

@@ -1,8 +1,10 @@
-// One-shot hand-overs from a short-lived thread to the main thread: the thread runs a blocking
-// job and its value resolves a main-thread future; a job that ends without a value resolves it
-// with nothing. Posting stops once the relay's owner is gone.
+// Hand-overs from other threads to the main thread: a short-lived thread runs a blocking job and
+// its value resolves a main-thread future (a job that ends without a value resolves it with
+// nothing), and a thread may queue work on the main thread as it goes. Posting stops once the
+// relay's owner is gone.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,11 +62,22 @@ class ThreadRelay {
     return future;
   }
 
+  // Queues work on the main thread from any thread, for a thread to keep; what it posts once
+  // the owner is gone is dropped.
+  std::function<void(std::function<void()>)> poster() const {
+    return [shared = shared_](std::function<void()> f) { post_through(shared, std::move(f)); };
+  }
+
  private:
   struct Shared {
     std::mutex mutex;
     kit::Executor* executor = nullptr;
   };
+  static void post_through(const std::shared_ptr<Shared>& shared, std::function<void()> f) {
+    if (!shared) return;
+    std::lock_guard lock(shared->mutex);
+    if (shared->executor) shared->executor->post(std::move(f));
+  }
   void close() {
     if (!shared_) return;
     std::lock_guard lock(shared_->mutex);

@@ -1,6 +1,6 @@
 // The window's routes: the items of a route, going to a route with back and forward history,
 // and showing a given item or collection.
-#include "ui/intel/similar.h"
+#include "ui/intel/meaning_hits.h"
 #include "ui/shell/shell.h"
 
 namespace shell {

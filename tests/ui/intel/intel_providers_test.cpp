@@ -62,6 +62,15 @@ class IntelProviders : public ModelTest {
         job();
       }
     };
+    // The picture readings stay out of these tests.
+    services.pumps.read = [](const fs::path&,
+                             const vision::Labeler*) -> util::Result<vision::Reading> {
+      return util::Error("no readings here");
+    };
+    services.pumps.start_thread = [](const char*, std::function<void()> job) -> util::Status {
+      job();
+      return {};
+    };
     intel_ = intel::new_intel(app_, model_, services);
     app_.run_until_idle();
   }

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include "intel_test_support.h"
+
+#include "library/util/sqlite.h"
+#include "ui/desktop/stay_awake.h"
+#include "ui/intel/intel_pumps.h"
+
+namespace {
+
+using model::ItemKind;
+
+class IntelPumps : public IntelTest {
+ protected:
+  // The embedded item ids in the database, in insertion order.
+  std::vector<std::string> embedded_rows() {
+    std::vector<std::string> ids;
+    auto db =
+        util::sql::Connection::open((root() / "library.sqlite").string(), SQLITE_OPEN_READONLY);
+    EXPECT_TRUE(db.ok());
+    auto stmt =
+        db->prepare("SELECT itemId FROM embedding WHERE kind = 'clip-image' ORDER BY rowid");
+    EXPECT_TRUE(stmt.ok());
+    for (auto row = stmt->step(); row.ok() && *row; row = stmt->step())
+      ids.push_back(stmt->column_text(0));
+    return ids;
+  }
+};
+
+TEST_F(IntelPumps, PictureOfChoosesTheFileOrTheThumbnail) {
+  const std::string with_thumb = seed_picture("a.png", QColor(10, 200, 10));
+  open();
+  runner_->release_all();
+  ASSERT_TRUE(m().thumb(with_thumb));
+  const fs::path own = *lib().item(with_thumb)->path;
+  const fs::path thumb = m().thumb(with_thumb)->path;
+
+  struct Case {
+    const char* name;
+    ItemKind kind;
+    bool thumbnail;  // the model has a thumbnail for the item
+    bool file;       // the stored file exists
+    std::optional<float> width, height;
+    std::optional<uint64_t> size;
+    bool trashed;
+    std::optional<fs::path> want;
+  };
+  const std::vector<Case> cases = {
+      {"small picture, no thumbnail", ItemKind::Image, false, true, 1200, 800, 5'000'000, false,
+       own},
+      {"small picture with thumbnail", ItemKind::Image, true, true, 1200, 800, 5'000'000, false,
+       own},
+      {"wide picture, no thumbnail", ItemKind::Image, false, true, 4000, 3000, 100, false,
+       std::nullopt},
+      {"wide picture with thumbnail", ItemKind::Image, true, true, 4000, 3000, 100, false, thumb},
+      {"heavy picture, no size", ItemKind::Image, true, true, std::nullopt, std::nullopt, 6'000'001,
+       false, thumb},
+      {"exactly the byte limit", ItemKind::Image, true, true, std::nullopt, std::nullopt, 6'000'000,
+       false, own},
+      {"only a width", ItemKind::Image, true, true, 5000, std::nullopt, 10, false, own},
+      {"missing file", ItemKind::Image, true, false, 100, 100, 10, false, std::nullopt},
+      {"link with its picture", ItemKind::Link, false, true, 100, 100, 10, false, own},
+      {"video with thumbnail", ItemKind::Video, true, true, {}, {}, {}, false, thumb},
+      {"file without thumbnail", ItemKind::File, false, true, {}, {}, {}, false, std::nullopt},
+      {"note", ItemKind::Text, true, true, {}, {}, {}, false, std::nullopt},
+      {"in the Trash", ItemKind::Image, true, true, 100, 100, 10, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    model::Item item;
+    item.id = c.thumbnail ? with_thumb : "no-thumbnail";
+    item.kind = c.kind;
+    item.path = c.file ? own : own.parent_path() / "gone.png";
+    item.width = c.width;
+    item.height = c.height;
+    item.fileSize = c.size;
+    if (c.trashed) item.deletedAt = 1.0;
+    EXPECT_EQ(intel::picture_of(item, m()), c.want) << c.name;
+  }
+}
+
+TEST_F(IntelPumps, ReadsNewestFirstAndSkipsWhatHasNoPicture) {
+  const std::string oldest = seed_picture("oldest.png", QColor(200, 10, 10));
+  const std::string gone = seed_picture("gone.png", QColor(10, 10, 200));
+  const std::string trashed = seed_picture("trashed.png", QColor(10, 100, 200));
+  seed_item(ItemKind::Text, "a note");
+  const std::string newest = seed_picture("newest.png", QColor(10, 200, 10));
+  ASSERT_TRUE(seed().set_trashed({trashed}, true).ok());
+  fs::remove(*seed().library()->item(gone)->path);
+  read_answer = [](const fs::path& picture) -> util::Result<vision::Reading> {
+    vision::Reading reading{picture.stem().string() == "newest" ? "" : "hello", {}};
+    for (int i = 0; i < 8; ++i) reading.labels.push_back({"label" + std::to_string(i), 0.5f});
+    return reading;
+  };
+  open();
+  set_prefs(/*instant_ai=*/false, false);
+  start_intel();
+  EXPECT_TRUE(read_.empty()) << "no reading with Instant AI off";
+
+  set_prefs(true, false);
+  ASSERT_EQ(read_.size(), 2u);
+  EXPECT_EQ(read_[0].stem(), "newest");
+  EXPECT_EQ(read_[1].stem(), "oldest");
+  EXPECT_EQ(*lib().item(newest)->ocrText, "") << "no text found is still a reading";
+  EXPECT_EQ(*lib().item(oldest)->ocrText, "hello");
+  EXPECT_EQ(lib().tags_for(oldest).size(), intel::kReadingLabels);
+  EXPECT_FALSE(lib().item(gone)->ocrText);
+  EXPECT_FALSE(in().pumps().read_tried.contains(gone)) << "a missing file is never marked";
+  EXPECT_FALSE(in().pumps().read_tried.contains(trashed));
+  EXPECT_EQ(in().reading_progress(app_), std::make_pair(uint64_t{2}, uint64_t{3}));
+
+  // Later library changes look again, and nothing read is read twice.
+  with([&](model::LibraryModel& model, model::ModelContext& cx) {
+    model.set_favourite({oldest}, true, cx);
+  });
+  app_.run_until_idle();
+  EXPECT_EQ(read_.size(), 2u);
+}
+
+TEST_F(IntelPumps, ALargePictureWaitsForItsThumbnail) {
+  const std::string large = seed_picture("large.png", QColor(100, 100, 100), 4000, 3000);
+  open();
+  start_intel();
+  EXPECT_TRUE(read_.empty());
+  EXPECT_FALSE(in().pumps().read_tried.contains(large));
+
+  runner_->release_all();  // the thumbnail is made; the model's notice runs the pump
+  app_.run_until_idle();
+  ASSERT_EQ(read_.size(), 1u);
+  EXPECT_EQ(read_[0], m().thumb(large)->path);
+}
+
+TEST_F(IntelPumps, AFailedReadingIsNotRetriedAndHoldsNoWakeRequest) {
+  const std::string picture = seed_picture("p.png", QColor(1, 2, 3));
+  read_answer = [](const fs::path&) -> util::Result<vision::Reading> {
+    return util::Error("Vision: broken");
+  };
+  open();
+  const uint64_t awake_before = macos::stay_awake_count();
+  hold_ = true;
+  start_intel();
+  ASSERT_EQ(held_.size(), 1u);
+  EXPECT_TRUE(in().pumps().reading);
+  EXPECT_EQ(macos::stay_awake_count(), awake_before + 1) << "a reading keeps the machine awake";
+
+  release_one();
+  EXPECT_FALSE(in().pumps().reading);
+  EXPECT_EQ(macos::stay_awake_count(), awake_before);
+  EXPECT_FALSE(lib().item(picture)->ocrText);
+  EXPECT_TRUE(in().pumps().read_tried.contains(picture));
+  EXPECT_TRUE(held_.empty()) << "tried once per run";
+
+  // A thread that cannot be made leaves the pump idle and the next item marked.
+  const std::string second = seed_picture("q.png", QColor(3, 2, 1));
+  thread_error_ = util::Error("no threads");
+  with([](model::LibraryModel&, model::ModelContext& cx) { cx.notify(); });
+  app_.run_until_idle();
+  EXPECT_FALSE(in().pumps().reading);
+  EXPECT_TRUE(in().pumps().read_tried.contains(second));
+}
+
+TEST_F(IntelPumps, EmbedsOneAtATimeNewestFirstOnceTheModelIsReady) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(seed_picture("p" + std::to_string(i) + ".png", QColor(40 * i, 90, 10)));
+  seed_item(ItemKind::Text, "a note");
+  open();
+  set_prefs(/*instant_ai=*/false, false);
+  hold_ = true;
+  start_intel();
+  EXPECT_TRUE(held_.empty()) << "no embedding while the model is off";
+
+  set_prefs(false, true);
+  ASSERT_TRUE(in().model_state().is<intel::ModelState::Ready>());
+  for (size_t done = 1; done <= ids.size(); ++done) {
+    ASSERT_EQ(held_.size(), 1u) << "one request at a time";
+    EXPECT_TRUE(in().pumps().embedding);
+    release_one();
+    const auto rows = embedded_rows();
+    ASSERT_EQ(rows.size(), done);
+    EXPECT_EQ(rows.back(), ids[ids.size() - done]) << "newest first";
+  }
+  EXPECT_TRUE(held_.empty());
+  EXPECT_FALSE(in().pumps().embedding);
+  EXPECT_EQ(in().embedding_progress(app_), std::make_pair(uint64_t{3}, uint64_t{3}));
+
+  // Turning the preference off drops the model; a new picture waits for it.
+  set_prefs(false, false);
+  EXPECT_TRUE(in().model_state().is<intel::ModelState::Off>());
+  const std::string added = seed_picture("later.png", QColor(1, 1, 1));
+  with([](model::LibraryModel&, model::ModelContext& cx) { cx.notify(); });
+  app_.run_until_idle();
+  EXPECT_TRUE(held_.empty());
+  EXPECT_FALSE(in().pumps().embed_tried.contains(added));
+}
+
+TEST_F(IntelPumps, AnImageWithAThumbnailIsEmbeddedFromIt) {
+  const std::string picture = seed_picture("p.png", QColor(5, 5, 5));
+  open();
+  runner_->release_all();
+  set_prefs(false, true);
+  start_intel();
+  std::lock_guard lock(log_->mutex);
+  ASSERT_EQ(log_->images.size(), 1u);
+  EXPECT_EQ(log_->images[0], m().thumb(picture)->path.native());
+}
+
+TEST_F(IntelPumps, AFailedEmbeddingStoresNothingAndIsNotRetried) {
+  const std::string picture = seed_picture("p.png", QColor(5, 5, 5));
+  log_->image_answer = [](const std::string&) -> util::Result<std::vector<float>> {
+    return util::Error("decode the picture");
+  };
+  open();
+  set_prefs(false, true);
+  start_intel();
+  EXPECT_TRUE(embedded_rows().empty());
+  EXPECT_TRUE(in().pumps().embed_tried.contains(picture));
+  EXPECT_FALSE(in().pumps().embedding);
+  with([](model::LibraryModel&, model::ModelContext& cx) { cx.notify(); });
+  app_.run_until_idle();
+  std::lock_guard lock(log_->mutex);
+  EXPECT_EQ(log_->images.size(), 1u);
+}
+
+}  // namespace

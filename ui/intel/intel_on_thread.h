@@ -1,0 +1,21 @@
+// Intel's blocking waits and readings on threads of their own, through the pump services'
+// thread starter; the value comes back to the main thread as a future.
+#pragma once
+
+#include "ui/intel/intel.h"
+
+namespace intel {
+
+template <class T, class Job>
+std::optional<kit::Future<std::optional<T>>> Intel::on_thread(const char* name, Job job) {
+  util::Status started;
+  ProviderServices via;
+  via.start_thread = [&](std::function<void()> body) {
+    started = services_.pumps.start_thread(name, std::move(body));
+  };
+  auto future = relay_.template run<T>(via, std::move(job));
+  if (!started.ok()) return std::nullopt;
+  return future;
+}
+
+}  // namespace intel

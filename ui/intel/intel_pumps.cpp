@@ -1,0 +1,218 @@
+// The reading and embedding pumps: each looks for the newest picture still to do and starts
+// it when nothing of its kind runs; the answer comes back through a foreground task, is
+// written through the library model, and that write runs the pumps again.
+#include "ui/intel/intel_pumps.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include "library/vision_labels.h"
+#include "ui/core/log_target.h"
+#include "ui/core/prefs.h"
+#include "ui/intel/intel.h"
+#include "ui/intel/intel_on_thread.h"
+#include "ui/model/library_model.h"
+
+namespace intel {
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kReadingStopped = "the reading thread stopped";
+constexpr const char* kModelStopped = "the model thread stopped";
+
+std::shared_ptr<spdlog::logger> intel_log() {
+  return lib::log_target("velloran::intel");
+}
+
+// The item ids of the snapshot, newest first, that pass `wanted`; the first whose picture
+// exists, with that picture.
+template <class Wanted>
+std::optional<std::pair<const model::Item*, fs::path>> next_picture(
+    const model::LibraryModel& model, Wanted wanted) {
+  const model::Library& library = *model.library();
+  for (const model::ItemPtr& item : library.items()) {
+    if (!wanted(*item)) continue;
+    if (auto picture = picture_of(*item, model)) return std::make_pair(item.get(), *picture);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PumpServices PumpServices::with_defaults() const {
+  PumpServices out = *this;
+  if (!out.read) {
+    out.read = [](const fs::path& picture, const vision::Labeler* labeler) {
+      return vision::read(picture, labeler);
+    };
+  }
+  if (!out.start_thread) {
+    out.start_thread = [](const char* name, std::function<void()> job) -> util::Status {
+      try {
+        std::thread thread([name, job = std::move(job)] {
+          pthread_setname_np(pthread_self(), name);
+          job();
+        });
+        thread.detach();
+      } catch (const std::system_error& e) {
+        return util::Error(std::string("start the ") + name + " thread: " + e.what());
+      }
+      return {};
+    };
+  }
+  return out;
+}
+
+PrefFlags pref_flags(const kit::App& app) {
+  const auto* prefs = app.try_global<prefs::Prefs>();
+  if (!prefs) return {};
+  return {prefs->instantAi, prefs->searchByMeaning};
+}
+
+bool bears_picture(const model::Item& item) {
+  if (!item.live()) return false;
+  switch (item.kind) {
+    case model::ItemKind::Image:
+    case model::ItemKind::Link:
+      return item.path.has_value();
+    case model::ItemKind::Video:
+    case model::ItemKind::File:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<fs::path> thumbnail_of(const model::LibraryModel& model, const model::Item& item) {
+  if (auto thumb = model.thumb(item.id)) return thumb->path;
+  return std::nullopt;
+}
+
+std::optional<fs::path> picture_of(const model::Item& item, const model::LibraryModel& model) {
+  if (!item.live()) return std::nullopt;
+  switch (item.kind) {
+    case model::ItemKind::Image:
+    case model::ItemKind::Link: {
+      if (!item.path) return std::nullopt;
+      const fs::path file = *item.path;
+      std::error_code error;
+      if (!fs::exists(file, error) || error) return std::nullopt;
+      const bool wide =
+          item.width && item.height && std::max(*item.width, *item.height) > kPictureMaxSide;
+      const bool heavy = item.fileSize && *item.fileSize > kPictureMaxBytes;
+      if (wide || heavy) return thumbnail_of(model, item);
+      return file;
+    }
+    case model::ItemKind::Video:
+    case model::ItemKind::File:
+      return thumbnail_of(model, item);
+    default:
+      return std::nullopt;
+  }
+}
+
+void Intel::pump_reading(IntelContext& cx) {
+  if (pumps_.reading || !pref_flags(cx.app()).instant_ai) return;
+  auto model = model_.upgrade();
+  if (!model) return;
+  auto next = next_picture(model.read(cx.app()), [&](const model::Item& item) {
+    return !item.ocrText && !pumps_.read_tried.contains(item.id);
+  });
+  if (!next) return;
+  const std::string id = next->first->id;
+  pumps_.reading = true;
+  pumps_.read_tried.insert(id);
+
+  using Answer = util::Result<Reading>;
+  auto answered = on_thread<Answer>(
+      "vision",
+      [read = services_.pumps.read, picture = next->second, labeler = labeler_]() -> Answer {
+        auto seen = read(picture, labeler.get());
+        if (!seen.ok()) return std::move(seen).error();
+        Reading reading{std::move(seen->text), {}};
+        for (const auto& label : seen->labels) {
+          if (reading.labels.size() == kReadingLabels) break;
+          reading.labels.push_back(label.name);
+        }
+        return reading;
+      });
+  if (!answered) {
+    pumps_.reading = false;
+    return;
+  }
+  cx.spawn([answered = *answered, id](kit::WeakEntity<Intel> weak,
+                                      kit::App& app) mutable -> kit::Task {
+      std::optional<Answer> answer = co_await answered;
+      weak.update(app, [&](Intel& self, IntelContext& cx) {
+        self.reading_done(id, answer ? std::move(*answer) : Answer(util::Error(kReadingStopped)),
+                          cx);
+      });
+    }).detach();
+}
+
+void Intel::reading_done(const std::string& item_id, util::Result<Reading> result,
+                         IntelContext& cx) {
+  pumps_.reading = false;
+  if (!result.ok()) {
+    intel_log()->debug("could not read {}: {}", item_id, result.error().full());
+  } else if (auto model = model_.upgrade()) {
+    model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+      m.report_store_error(m.store_mut().set_reading(item_id, result->text, result->labels), mcx);
+    });
+  }
+  pump_reading(cx);
+  keep_awake();
+}
+
+void Intel::pump_embeddings(IntelContext& cx) {
+  if (pumps_.embedding || !model_state_.is<ModelState::Ready>() || !worker_) return;
+  auto model = model_.upgrade();
+  if (!model) return;
+  const model::LibraryModel& m = model.read(cx.app());
+  const model::Library& library = *m.library();
+  auto next = next_picture(m, [&](const model::Item& item) {
+    return !library.embeddings().contains(item.id) && !pumps_.embed_tried.contains(item.id);
+  });
+  if (!next) return;
+  const std::string id = next->first->id;
+  // A thumbnail stands for the picture whenever there is one.
+  fs::path picture = thumbnail_of(m, *next->first).value_or(next->second);
+  pumps_.embedding = true;
+  pumps_.embed_tried.insert(id);
+
+  using Answer = util::Result<worker::Embedding>;
+  auto reply = std::make_shared<worker::Reply<worker::Embedding>>(worker_->image(picture.native()));
+  auto answered = on_thread<Answer>("clip-reply", [reply]() -> Answer { return reply->get(); });
+  if (!answered) {
+    pumps_.embedding = false;
+    return;
+  }
+  cx.spawn([answered = *answered, id](kit::WeakEntity<Intel> weak,
+                                      kit::App& app) mutable -> kit::Task {
+      std::optional<Answer> answer = co_await answered;
+      weak.update(app, [&](Intel& self, IntelContext& cx) {
+        self.embedding_done(id, answer ? std::move(*answer) : Answer(util::Error(kModelStopped)),
+                            cx);
+      });
+    }).detach();
+}
+
+void Intel::embedding_done(const std::string& item_id, util::Result<worker::Embedding> result,
+                           IntelContext& cx) {
+  pumps_.embedding = false;
+  if (!result.ok()) {
+    intel_log()->debug("could not embed {}: {}", item_id, result.error().full());
+  } else if (auto model = model_.upgrade()) {
+    model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+      m.report_store_error(m.store_mut().set_embedding(item_id, *result), mcx);
+    });
+  }
+  pump_embeddings(cx);
+  keep_awake();
+}
+
+}  // namespace intel

@@ -1,0 +1,82 @@
+// The intelligence entity's two pumps and what they reach outside the main thread: the
+// reading pump reads the text in each picture (and labels it) on a "vision" thread, the
+// embedding pump asks the clip worker for each picture's embedding; both work through the
+// library newest first, one item at a time each, and write what they get through the model.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "library/model.h"
+#include "library/util/error.h"
+#include "library/vision.h"
+
+namespace kit {
+class App;
+}
+namespace model {
+class LibraryModel;
+}
+
+namespace intel {
+
+// Pictures larger than this on their longer side (pixels) or than this many bytes are read
+// from their cached thumbnail instead of their own file.
+inline constexpr float kPictureMaxSide = 2048.0f;
+inline constexpr uint64_t kPictureMaxBytes = 6'000'000;
+// A reading keeps at most this many labels, the most confident first.
+inline constexpr size_t kReadingLabels = 6;
+
+// What one picture reading gives: the text lines joined by "\n" (empty when none) and the
+// label names.
+struct Reading {
+  std::string text;
+  std::vector<std::string> labels;
+};
+
+// The pumps' blocking calls; tests replace them with stand-ins.
+struct PumpServices {
+  // Reads one picture (`vision::read`); the labeler is there while the model is ready.
+  std::function<util::Result<vision::Reading>(const std::filesystem::path&, const vision::Labeler*)>
+      read;
+  // Runs the job on a new detached thread of that name; an error when none could be made.
+  std::function<util::Status(const char* name, std::function<void()> job)> start_thread;
+
+  // The same, with the real calls where a member is empty.
+  PumpServices with_defaults() const;
+};
+
+// The pumps' state on the entity: one item in work per pump, and the ids each pump started
+// (only ever growing while the process runs).
+struct PumpState {
+  std::unordered_set<std::string> read_tried;
+  std::unordered_set<std::string> embed_tried;
+  bool reading = false;
+  bool embedding = false;
+};
+
+// The cached thumbnail of the item when the model has one (the file is not checked).
+std::optional<std::filesystem::path> thumbnail_of(const model::LibraryModel& model,
+                                                  const model::Item& item);
+// The file that stands for the item's picture: large pictures and videos and files by their
+// thumbnail, other pictures and links by their own (existing) file; none in the Trash and
+// for notes.
+std::optional<std::filesystem::path> picture_of(const model::Item& item,
+                                                const model::LibraryModel& model);
+
+// The current preferences of the application; the defaults when none are set.
+struct PrefFlags {
+  bool instant_ai = true;
+  bool search_by_meaning = false;
+};
+PrefFlags pref_flags(const kit::App& app);
+
+// A picture-bearing item: live, and an image or link with a stored file, or a video or file.
+bool bears_picture(const model::Item& item);
+
+}  // namespace intel
