@@ -23,6 +23,7 @@
 #include "bench/random_clip.h"
 #include "bench/scratch_dir.h"
 #include "bench/timing.h"
+#include "bench/window_bench.h"
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/ingest.h"
@@ -124,14 +125,7 @@ void pumping(const fs::path& scratch, int argc, char** argv) {
   prefs.instantAi = false;  // only the embedding pump runs
   prefs.searchByMeaning = false;
   app.set_global(prefs);
-  model::Services services;
-  services.enrich_link = [](const fs::path&, const std::string& address, const std::string&,
-                            bool) -> util::Result<enrich::LinkUpdate> {
-    return util::Error("no network in benchmarks: " + address);
-  };
-  services.fetch = [](const std::string& address, size_t) -> util::Result<enrich::FetchedBody> {
-    return util::Error("no network in benchmarks: " + address);
-  };
+  model::Services services = bench::offline_services();
   fs::create_directories(scratch / "no-data");
   thumbs::ThumbCache cache{scratch / "thumbs", {scratch / "no-data"}};
   auto model = model::new_library_model(app, std::move(store), cache, false, services);

@@ -61,15 +61,8 @@ int main(int argc, char** argv) {
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
-  model::Services services;
+  model::Services services = bench::offline_services();
   services.runner = std::make_shared<bench::HeldJobs>();
-  services.enrich_link = [](const fs::path&, const std::string& address, const std::string&,
-                            bool) -> util::Result<enrich::LinkUpdate> {
-    return util::Error("no network in benchmarks: " + address);
-  };
-  services.fetch = [](const std::string& address, size_t) -> util::Result<enrich::FetchedBody> {
-    return util::Error("no network in benchmarks: " + address);
-  };
   fs::create_directories(scratch.path() / "no-data");
   thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
   auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);

@@ -35,6 +35,19 @@ class HeldJobs final : public model::JobRunner {
   std::vector<Job> held_;
 };
 
+// The model's services with the network shut: enriching a link or fetching a page fails at once.
+inline model::Services offline_services() {
+  model::Services services;
+  services.enrich_link = [](const std::filesystem::path&, const std::string& address,
+                            const std::string&, bool) -> util::Result<enrich::LinkUpdate> {
+    return util::Error("no network in benchmarks: " + address);
+  };
+  services.fetch = [](const std::string& address, size_t) -> util::Result<enrich::FetchedBody> {
+    return util::Error("no network in benchmarks: " + address);
+  };
+  return services;
+}
+
 inline void run_loop_for(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
