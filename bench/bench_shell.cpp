@@ -69,14 +69,8 @@ int main(int argc, char** argv) {
   thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
   auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);
 
-  kit::WindowOptions options;
-  options.title = "bench";
-  options.size = kWindowSize;
   kit::Entity<shell::Shell> shell_entity;
-  kit::Window& window = app.open_window(options, [&](kit::Window& w, kit::App& app) {
-    shell_entity = shell::new_shell(app, w, model);
-    return shell_entity;
-  });
+  kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell_entity);
   shell_entity.update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
     s.info_visible = true;
     cx.notify();

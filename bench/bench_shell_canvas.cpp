@@ -68,21 +68,10 @@ int main(int argc, char** argv) {
   auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);
   const std::vector<thumbs::Thumb> shapes = bench::make_thumbs(scratch.path() / "shapes");
   if (shapes.empty()) fail("save a thumbnail");
-  model.update(app, [&](model::LibraryModel& m, model::ModelContext& cx) {
-    size_t i = 0;
-    for (const model::ItemPtr& item : m.library()->items()) {
-      m.thumb_ready(item->id, shapes[i++ % shapes.size()], cx);
-    }
-  });
+  bench::give_thumbs(app, model, shapes);
 
-  kit::WindowOptions options;
-  options.title = "bench";
-  options.size = kWindowSize;
   kit::Entity<shell::Shell> shell_entity;
-  kit::Window& window = app.open_window(options, [&](kit::Window& w, kit::App& app) {
-    shell_entity = shell::new_shell(app, w, model);
-    return shell_entity;
-  });
+  kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell_entity);
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
     s.navigate(shell::Route::Collection{*board}, cx);
     s.set_view_mode(shell::ViewMode::Canvas, cx);

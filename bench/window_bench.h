@@ -16,7 +16,10 @@
 #include <QImage>
 #include <QTimer>
 
+#include "kit/app.h"
+#include "kit/window.h"
 #include "library/thumbs.h"
+#include "ui/shell/shell.h"
 #include "ui/model/library_model.h"
 
 namespace bench {
@@ -75,6 +78,29 @@ inline std::vector<thumbs::Thumb> make_thumbs(const std::filesystem::path& dir) 
     out.push_back(thumb);
   }
   return out;
+}
+
+// Hands every item of the model's library one of `shapes` (at least one), in turn.
+inline void give_thumbs(kit::App& app, kit::Entity<model::LibraryModel>& model,
+                        const std::vector<thumbs::Thumb>& shapes) {
+  model.update(app, [&](model::LibraryModel& m, model::ModelContext& cx) {
+    size_t i = 0;
+    for (const model::ItemPtr& item : m.library()->items()) {
+      m.thumb_ready(item->id, shapes[i++ % shapes.size()], cx);
+    }
+  });
+}
+
+// Opens a library window of `size` over `model`; `shell` receives its root view.
+inline kit::Window& open_library_window(kit::App& app, kit::Entity<model::LibraryModel>& model,
+                                        kit::Size size, kit::Entity<shell::Shell>& shell) {
+  kit::WindowOptions options;
+  options.title = "bench";
+  options.size = size;
+  return app.open_window(options, [&](kit::Window& w, kit::App& app) {
+    shell = shell::new_shell(app, w, model);
+    return shell;
+  });
 }
 
 }  // namespace bench
