@@ -7,6 +7,7 @@
 #include "ui/shell/shell.h"
 #include "ui/views/body_texts.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/widgets.h"
 
 namespace shell {
 
@@ -20,11 +21,6 @@ constexpr float kPillGap = 8;
 constexpr float kPillText = 14;
 constexpr int kPillWeight = 600;
 constexpr float kIconSize = 15;
-constexpr kit::Point kFarShadowOffset{0, 18};
-constexpr float kFarShadowBlur = 48;
-constexpr float kFarShadowSpread = -8;
-constexpr kit::Point kNearShadowOffset{0, 2};
-constexpr float kNearShadowBlur = 6;
 
 }  // namespace
 
@@ -32,7 +28,6 @@ kit::Element Shell::render_drop_target(const theme::Theme& t, Cx& cx) {
   const model::LibraryPtr lib = library(cx.app());
   const std::string label = views::drop_label(route, *lib);
   const kit::Hsla wash = t.color(palette::kAccentWash);
-  const kit::Hsla shadow = t.color(palette::kShadow);
   auto pill = kit::div()
                   .id("drop-pill")
                   .p_x(kPillPadX)
@@ -41,8 +36,7 @@ kit::Element Shell::render_drop_target(const theme::Theme& t, Cx& cx) {
                   .bg(t.color(palette::kFloatingSurface))
                   .border(1)
                   .border_color(t.color(palette::kFloatingHairline))
-                  .shadow({{shadow, kFarShadowOffset, kFarShadowBlur, kFarShadowSpread},
-                           {shadow.opacity(0.5f), kNearShadowOffset, kNearShadowBlur, 0}})
+                  .shadow(widgets::float_shadow(t.color(palette::kShadow)))
                   .flex_row()
                   .items_center()
                   .gap(kPillGap)

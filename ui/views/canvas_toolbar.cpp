@@ -10,6 +10,7 @@
 #include "ui/shell/shell.h"
 #include "ui/views/canvas_layout.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/widgets.h"
 
 namespace shell {
 
@@ -24,11 +25,6 @@ constexpr float kBarPadX = 6;
 constexpr float kBarGap = 2;
 constexpr float kBarRadius = 14;
 constexpr float kBarBorder = 1;
-const kit::Point kShadowOffset{0, 18};
-constexpr float kShadowBlur = 48;
-constexpr float kShadowSpread = -8;
-const kit::Point kNearShadowOffset{0, 2};
-constexpr float kNearShadowBlur = 6;
 constexpr float kButtonSize = 36;
 constexpr float kButtonRadius = 7;
 constexpr float kIconSize = 16;
@@ -68,7 +64,6 @@ Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
                                           Cx& cx) { command(self, cx); }));
     return button;
   };
-  const kit::Hsla shadow = t.color(palette::kShadow);
   Element bar = div();
   bar.id("canvas-tools")
       .h(kBarHeight)
@@ -80,8 +75,7 @@ Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
       .bg(t.color(palette::kFloatingSurface))
       .border(kBarBorder)
       .border_color(t.color(palette::kFloatingHairline))
-      .shadow({{shadow, kShadowOffset, kShadowBlur, kShadowSpread},
-               {shadow.with_alpha(shadow.a / 2), kNearShadowOffset, kNearShadowBlur, 0}})
+      .shadow(widgets::float_shadow(t.color(palette::kShadow)))
       .child(on_click(canvas_tool_button("tool-select", "cursor", canvas.tool == Tool::Select, t),
                       [](Shell& s, Cx& cx) { s.set_canvas_tool(Tool::Select, cx); }))
       .child(on_click(canvas_tool_button("tool-hand", "hand", canvas.tool == Tool::Hand, t),
