@@ -31,9 +31,18 @@ kit::Element appear(kit::Element element, const shell::Shell& shell, const Appea
   });
 }
 
+void dismiss_overlay(shell::Shell& shell, kit::Window& window, shell::Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+}
+
+kit::Handler<kit::ClickEvent> dismiss_on_click(shell::Shell::Cx& cx) {
+  return cx.listener([](shell::Shell& self, const kit::ClickEvent&, kit::Window& window,
+                        shell::Shell::Cx& cx) { dismiss_overlay(self, window, cx); });
+}
+
 kit::Element plain_scrim(bool dim, shell::Shell::Cx& cx) {
   auto close = [](shell::Shell& self, const kit::MouseDownEvent&, kit::Window& window,
-                  shell::Shell::Cx& cx) { self.close_overlay(window, cx); };
+                  shell::Shell::Cx& cx) { dismiss_overlay(self, window, cx); };
   auto scrim = kit::div()
                    .id("scrim")
                    .absolute()

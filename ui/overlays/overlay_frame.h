@@ -36,6 +36,11 @@ inline constexpr Appear kPictureTextIn{"picture-text-in", 150, 6, true};
 // `element` with the motion when the window animates (`Shell::animations_on`), else as it rests.
 kit::Element appear(kit::Element element, const shell::Shell& shell, const Appear& motion);
 
+// Closes the overlay (`Shell::close_overlay`): what the sheets' close buttons and the scrims do.
+void dismiss_overlay(shell::Shell& shell, kit::Window& window, shell::Shell::Cx& cx);
+// The click handler of a sheet's close button.
+kit::Handler<kit::ClickEvent> dismiss_on_click(shell::Shell::Cx& cx);
+
 // The full-window backdrop "scrim": theme colour 25 when `dim`, else transparent. It takes the
 // pointer from everything beneath, and a left or right press on it closes the overlay.
 kit::Element plain_scrim(bool dim, shell::Shell::Cx& cx);

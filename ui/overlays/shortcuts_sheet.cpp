@@ -127,10 +127,7 @@ Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::
                      .font_weight(kTitleWeight)
                      .text_color(t.color(palette::kStrongText))
                      .child("Keyboard Shortcuts"))
-          .child(shell::icon_button(
-              "shortcuts-close", "close", t,
-              cx.listener([](shell::Shell& self, const kit::ClickEvent&, kit::Window& window,
-                             shell::Shell::Cx& cx) { self.close_overlay(window, cx); })));
+          .child(shell::icon_button("shortcuts-close", "close", t, dismiss_on_click(cx)));
 
   auto scroller = div()
                       .id("shortcuts-scroll")

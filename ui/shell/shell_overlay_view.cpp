@@ -70,6 +70,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
                    .absolute()
                    .top(kLauncherTop)
                    .left(std::max((size.width - kLauncherWidth) / 2, 0.0f))
+                   .occlude()
                    .child(kit::view(*launcher)));
   }
   if (overlay.is<Overlay::Picker>()) {
