@@ -6,6 +6,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/overlays/menu_layer.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/widgets/widgets.h"
@@ -54,7 +55,9 @@ std::string overlay_title(const Overlay& overlay) {
 }  // namespace
 
 Element Shell::render_overlay(kit::Window& window, Cx& cx) {
+  if (!overlay.is<Overlay::MoreMenu>() && !overlay.is<Overlay::ContextMenu>()) menu_hover.reset();
   if (overlay.is_none()) return div();
+  if (auto menu = overlays::menu_layer(*this, window, cx)) return std::move(*menu);
   const theme::Theme& t = current_theme(cx.app());
   const kit::Size size = window.viewport_size();
   const bool settings = overlay.is<Overlay::Settings>();
