@@ -23,11 +23,11 @@ kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, F f) {
 
 }  // namespace
 
-std::vector<Element> collection_menu(Shell& shell, const std::string& id, Shell::Cx& cx) {
-  const model::LibraryPtr library = shell.library(cx.app());
-  const model::Collection* collection = library->collection(id);
+std::vector<Element> collection_menu(Shell& shell, const std::string& id,
+                                     const model::Library& library, const theme::Theme& theme,
+                                     Shell::Cx& cx) {
+  const model::Collection* collection = library.collection(id);
   if (!collection || !collection->live()) return {};
-  const theme::Theme& theme = shell::current_theme(cx.app());
   const bool pinned = collection->pinnedAt.has_value();
 
   std::vector<Element> rows;

@@ -55,21 +55,11 @@ float context_menu_height(size_t count) {
   return kMenuRowStride * static_cast<float>(count) + kMenuChrome;
 }
 
-kit::Point context_menu_origin(size_t count, kit::Point at, kit::Size viewport) {
+kit::Point context_menu_origin(kit::Point at, kit::Size window, size_t count) {
   const float height = context_menu_height(count);
-  const float top = std::max(std::min(at.y, viewport.height - height - kMenuBottomGap), kMenuEdge);
-  const float left = std::max(std::min(at.x, viewport.width - kMenuRightReserve), kMenuEdge);
+  const float top = std::max(std::min(at.y, window.height - height - kMenuBottomGap), kMenuEdge);
+  const float left = std::max(std::min(at.x, window.width - kMenuRightReserve), kMenuEdge);
   return {left, top};
-}
-
-Element context_menu_box(const theme::Theme& theme, std::vector<Element> elements, kit::Point at,
-                         kit::Size viewport) {
-  const kit::Point origin = context_menu_origin(elements.size(), at, viewport);
-  return menu_list(theme, std::move(elements))
-      .id("ctx-menu")
-      .absolute()
-      .left(origin.x)
-      .top(origin.y);
 }
 
 }  // namespace overlays

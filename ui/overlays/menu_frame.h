@@ -57,12 +57,8 @@ kit::Element menu_separator(const theme::Theme& theme);
 // like a row, so a menu with one fits with room to spare).
 float context_menu_height(size_t count);
 
-// Where a context menu of `count` elements opened at `at` goes in a window viewport of
-// `viewport`: top = max(min(y, H − height − 8), 4), left = max(min(x, W − 244), 4).
-kit::Point context_menu_origin(size_t count, kit::Point at, kit::Size viewport);
-
-// The menu box of a context menu, absolutely placed by `context_menu_origin`.
-kit::Element context_menu_box(const theme::Theme& theme, std::vector<kit::Element> elements,
-                              kit::Point at, kit::Size viewport);
+// Where a context menu of `count` elements opened at `at` goes in a window viewport of size
+// `window`: top = max(min(y, H − height − 8), 4), left = max(min(x, W − 244), 4).
+kit::Point context_menu_origin(kit::Point at, kit::Size window, size_t count);
 
 }  // namespace overlays

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "kit/window.h"
-#include "library/orlith.h"
 #include "ui/core/actions.h"
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/menu_row.h"
@@ -42,10 +41,6 @@ std::vector<Element> plus_menu_rows(const theme::Theme& theme, bool orlith_found
                             lib::ImportOrlith{}));
   }
   return rows;
-}
-
-std::vector<Element> plus_menu_rows(const theme::Theme& theme) {
-  return plus_menu_rows(theme, orlith::default_root().has_value());
 }
 
 }  // namespace overlays

@@ -21,9 +21,7 @@ kit::Element plus_row(std::string id, std::optional<std::string_view> icon, std:
                       const kit::Action& action);
 
 // The plus menu's elements in order: four rows, a separator, New Collection, and "Import from
-// Orlith" when `orlith_found`.
+// Orlith" when `orlith_found` (the default Orlith library exists).
 std::vector<kit::Element> plus_menu_rows(const theme::Theme& theme, bool orlith_found);
-// The same, asking whether the default Orlith library exists.
-std::vector<kit::Element> plus_menu_rows(const theme::Theme& theme);
 
 }  // namespace overlays

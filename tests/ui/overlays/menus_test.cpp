@@ -114,7 +114,7 @@ TEST(MenuPlacement, ContextMenusStayInsideTheWindow) {
       {3, {-20, -5}, {800, 600}, {4, 4}},    // never above or left of the window
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(overlays::context_menu_origin(c.count, c.at, c.viewport), c.origin)
+    EXPECT_EQ(overlays::context_menu_origin(c.at, c.viewport, c.count), c.origin)
         << c.count << " at " << c.at.x << "," << c.at.y;
   }
 }
@@ -125,7 +125,7 @@ TEST_F(MenusTest, AContextMenuAtTheBottomRightCornerIsDrawnInsideTheWindow) {
   change(window, [&](shell::Shell& s, auto&) {
     s.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{{a}}}, {636, 416}};
   });
-  const kit::Bounds menu = window.element_bounds("ctx-menu").value();
+  const kit::Bounds menu = window.element_bounds("item-menu").value();
   EXPECT_FLOAT_EQ(menu.origin.x, 640 - 244);
   EXPECT_GE(menu.origin.y, 4);
   EXPECT_LE(menu.origin.y + menu.size.height, 420 - 8);
@@ -138,6 +138,7 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
   const std::string link = seed_item(ItemKind::Link, "Site", "https://example.com/a");
   const std::string web_picture = seed_item(ItemKind::Image, "Saved", "https://example.com/p.png");
   const std::string note = seed_item(ItemKind::Text, "Note");
+  ASSERT_TRUE(seed().set_note(note, "hello").ok());
   ASSERT_TRUE(seed().set_favourite({link, note}, true).ok());
   const std::string file = seed_picture("red.png", Qt::red);
   open_sized({1280, 800});
@@ -207,7 +208,7 @@ TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
 
   auto col = [&](const std::string& id) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
-      return overlays::collection_menu(s, id, cx);
+      return overlays::collection_menu(s, id, lib(), shell::current_theme(app_), cx);
     });
   };
   const auto pinned_top = col(top);
@@ -288,6 +289,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
        [&](auto& s) {
          EXPECT_EQ(runner_->count(model::JobKind::OrlithCopy), 1u);
          EXPECT_TRUE(s.overlay.is_none());
+         runner_->release(model::JobKind::OrlithCopy);  // ends the busy notice
        }},
       {"menu-view-Cards",
        [&](auto& s, auto& cx) {
@@ -512,7 +514,7 @@ TEST_F(MenusTest, WithoutAnOrlithLibraryThePlusMenuHasFiveRows) {
     EXPECT_TRUE(window.element_bounds(id)) << id;
   }
   EXPECT_FALSE(window.element_bounds("plus-orlith"));
-  const kit::Bounds box = window.element_bounds("menu-box").value();
+  const kit::Bounds box = window.element_bounds("plus-menu").value();
   EXPECT_FLOAT_EQ(box.origin.y, overlays::kMenuTop);
   EXPECT_FLOAT_EQ(box.origin.x + box.size.width, 1280 - overlays::kPlusMenuRight);
 }
