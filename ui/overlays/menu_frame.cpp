@@ -1,6 +1,5 @@
 #include "ui/overlays/menu_frame.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "kit/animation.h"
@@ -17,7 +16,7 @@ Element menu_list(const theme::Theme& theme, std::vector<Element> elements) {
       .flex_col()
       .w(kMenuWidth)
       .gap(kMenuGap)
-      .p(kMenuPadding)
+      .p(kMenuBoxPadding)
       .rounded(kMenuRadius)
       .bg(theme.color(palette::kMenuSurface))
       .border(1)
@@ -49,17 +48,6 @@ Element menu_separator(const theme::Theme& theme) {
       .h(kSeparatorHeight)
       .m_y(kSeparatorMargin)
       .bg(theme.color(palette::kFaintInk));
-}
-
-float context_menu_height(size_t count) {
-  return kMenuRowStride * static_cast<float>(count) + kMenuChrome;
-}
-
-kit::Point context_menu_origin(kit::Point at, kit::Size window, size_t count) {
-  const float height = context_menu_height(count);
-  const float top = std::max(std::min(at.y, window.height - height - kMenuBottomGap), kMenuEdge);
-  const float left = std::max(std::min(at.x, window.width - kMenuRightReserve), kMenuEdge);
-  return {left, top};
 }
 
 }  // namespace overlays

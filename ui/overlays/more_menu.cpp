@@ -6,8 +6,8 @@
 
 #include "ui/overlays/menu_commands.h"
 #include "ui/overlays/menu_frame.h"
-#include "ui/overlays/menu_layer.h"
 #include "ui/overlays/menu_row.h"
+#include "ui/overlays/overlay_frame.h"
 #include "ui/shell/keycap.h"
 #include "ui/shell/palette.h"
 #include "ui/widgets/icons.h"
@@ -114,7 +114,7 @@ Element more_menu(Shell& shell, kit::Window&, Shell::Cx& cx) {
       .id("more-menu")
       .absolute()
       .inset(0)
-      .child(menu_scrim(cx))
+      .child(plain_scrim(false, cx))
       .child(menu_frame(shell, theme, more_menu_rows(shell, theme, cx), kMoreMenuRight));
 }
 

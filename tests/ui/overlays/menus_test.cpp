@@ -10,7 +10,6 @@
 #include "kit/window.h"
 #include "ui/overlays/collection_menu.h"
 #include "ui/overlays/item_menu.h"
-#include "ui/overlays/menu_frame.h"
 #include "ui/overlays/more_menu.h"
 
 namespace {
@@ -96,43 +95,6 @@ class MenusTest : public ShellTest {
 
   kit::Entity<shell::Shell> entity_;
 };
-
-TEST(MenuPlacement, ContextMenusStayInsideTheWindow) {
-  EXPECT_FLOAT_EQ(overlays::context_menu_height(5), 167);
-  EXPECT_FLOAT_EQ(overlays::context_menu_height(6), 198);
-  struct Case {
-    size_t count;
-    kit::Point at;
-    kit::Size viewport;
-    kit::Point origin;
-  };
-  const Case cases[] = {
-      {5, {100, 120}, {1280, 800}, {100, 120}},     // room everywhere: at the pointer
-      {11, {1270, 790}, {1280, 800}, {1036, 439}},  // bottom right: 1280 − 244, 800 − 353 − 8
-      {6, {600, 50}, {1280, 800}, {600, 50}},
-      {11, {200, 300}, {240, 200}, {4, 4}},  // narrower than 248 and too low: pinned
-      {3, {-20, -5}, {800, 600}, {4, 4}},    // never above or left of the window
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(overlays::context_menu_origin(c.at, c.viewport, c.count), c.origin)
-        << c.count << " at " << c.at.x << "," << c.at.y;
-  }
-}
-
-TEST_F(MenusTest, AContextMenuAtTheBottomRightCornerIsDrawnInsideTheWindow) {
-  const std::string a = seed_item(ItemKind::Text, "a");
-  kit::Window& window = open_sized({640, 420});
-  change(window, [&](shell::Shell& s, auto&) {
-    s.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{{a}}}, {636, 416}};
-  });
-  const kit::Bounds menu = window.element_bounds("item-menu").value();
-  EXPECT_FLOAT_EQ(menu.origin.x, 640 - 244);
-  EXPECT_GE(menu.origin.y, 4);
-  EXPECT_LE(menu.origin.y + menu.size.height, 420 - 8);
-  EXPECT_FLOAT_EQ(menu.size.width, overlays::kMenuWidth);
-  const kit::Bounds trash = window.element_bounds("ctx-trash").value();
-  EXPECT_LE(trash.origin.y + trash.size.height, 420);
-}
 
 TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
   const std::string link = seed_item(ItemKind::Link, "Site", "https://example.com/a");
@@ -505,18 +467,6 @@ TEST_F(MenusTest, TheTrashRowTurnsRedUnderThePointerAndTheMarkGoesWithTheMenu) {
   window.draw_frame();
   EXPECT_TRUE(state().overlay.is_none());
   EXPECT_FALSE(state().menu_hover);
-}
-
-TEST_F(MenusTest, WithoutAnOrlithLibraryThePlusMenuHasFiveRows) {
-  kit::Window& window = open_sized({1280, 800});
-  change(window, [](shell::Shell& s, auto&) { s.overlay = Overlay::PlusMenu{}; });
-  for (const char* id : {"plus-files", "plus-paste", "plus-shot", "plus-note", "plus-collection"}) {
-    EXPECT_TRUE(window.element_bounds(id)) << id;
-  }
-  EXPECT_FALSE(window.element_bounds("plus-orlith"));
-  const kit::Bounds box = window.element_bounds("plus-menu").value();
-  EXPECT_FLOAT_EQ(box.origin.y, overlays::kMenuTop);
-  EXPECT_FLOAT_EQ(box.origin.x + box.size.width, 1280 - overlays::kPlusMenuRight);
 }
 
 }  // namespace
