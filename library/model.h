@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "library/model_embeddings.h"
 #include "library/util/cow.h"
 #include "library/util/error.h"
 #include "library/util/sqlite.h"
@@ -372,15 +373,6 @@ struct CanvasPos {
   friend bool operator==(const CanvasPos&, const CanvasPos&) = default;
 };
 
-inline constexpr size_t kEmbeddingSize = 512;
-// The values of one embedding; compares with and converts to a std::vector<float>.
-struct EmbeddingValues : std::array<float, kEmbeddingSize> {
-  operator std::vector<float>() const { return std::vector<float>(begin(), end()); }
-  friend bool operator==(const EmbeddingValues& a, const std::vector<float>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-  }
-};
-using Embedding = std::shared_ptr<const EmbeddingValues>;
 using Board = util::CowTextMap<CanvasPos>;  // item id → position
 // The id of a home collection, one text shared by the homes of all its items.
 using CollectionRef = std::shared_ptr<const std::string>;
@@ -427,7 +419,7 @@ class Library {
   const util::CowStringMap<Board>& canvas() const { return canvas_; }
   const Board* board(std::string_view key) const;
   const util::CowStringMap<bool>& favicons() const { return favicons_; }
-  const util::CowTextMap<Embedding>& embeddings() const { return embeddings_; }
+  const EmbeddingTable& embeddings() const { return embeddings_; }
   Embedding embedding(std::string_view item_id) const;
 
   // --- Changes, used by the Store on its private copy only. ---
@@ -448,7 +440,7 @@ class Library {
   util::CowTextMap<std::vector<TagLink>>& links_mut() { return links_; }
   util::CowStringMap<Board>& canvas_mut() { return canvas_; }
   util::CowStringMap<bool>& favicons_mut() { return favicons_; }
-  util::CowTextMap<Embedding>& embeddings_mut() { return embeddings_; }
+  EmbeddingTable& embeddings_mut() { return embeddings_; }
 
  private:
   size_t position_of(const Item& item) const;  // index in `items_`, or size()
@@ -465,7 +457,7 @@ class Library {
   util::CowTextMap<std::vector<TagLink>> links_;
   util::CowStringMap<Board> canvas_;
   util::CowStringMap<bool> favicons_;
-  util::CowTextMap<Embedding> embeddings_;
+  EmbeddingTable embeddings_;
 };
 
 using LibraryPtr = std::shared_ptr<const Library>;

@@ -65,8 +65,7 @@ const Board* Library::board(std::string_view key) const {
 }
 
 Embedding Library::embedding(std::string_view item_id) const {
-  const Embedding* found = embeddings_.find(item_id);
-  return found ? *found : nullptr;
+  return embeddings_.get(item_id);
 }
 
 std::vector<std::string> Library::subtree(std::string_view collection_id) const {

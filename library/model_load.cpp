@@ -271,22 +271,19 @@ TextList parse_palette(std::string_view s, std::vector<std::string>& colors) {
 
 // --- Embeddings ---
 
-// The values of an embedding blob; nothing unless it holds exactly kEmbeddingSize.
-Embedding read_embedding(std::string_view blob,
-                         const util::ArenaAllocator<EmbeddingValues>& alloc) {
-  if (blob.size() / 4 != kEmbeddingSize) return nullptr;
-  // One allocation for the values and their handle's count.
-  auto values = std::allocate_shared_for_overwrite<EmbeddingValues>(alloc);
-  std::memcpy(values->data(), blob.data(), kEmbeddingSize * 4);
+// The values of an embedding blob into `values`; false unless it holds exactly kEmbeddingSize.
+bool read_embedding(std::string_view blob, EmbeddingValues& values) {
+  if (blob.size() / 4 != kEmbeddingSize) return false;
+  std::memcpy(values.data(), blob.data(), kEmbeddingSize * 4);
   if constexpr (std::endian::native == std::endian::big) {
-    for (float& v : *values) {
+    for (float& v : values) {
       uint32_t bits;
       std::memcpy(&bits, &v, 4);
       bits = __builtin_bswap32(bits);
       std::memcpy(&v, &bits, 4);
     }
   }
-  return values;
+  return true;
 }
 
 }  // namespace
@@ -430,15 +427,17 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
                     board->set(item_id, pos);
                   }));
 
-  const util::ArenaAllocator<EmbeddingValues> embedding_alloc(arena);
+  // The rows' chunks lie in the arena, so that a pass over them meets few page boundaries.
+  lib.embeddings_.use_arena(arena);
+  EmbeddingValues values;
   VL_TRY(
       each_row(db, "select itemId, vector from embedding where kind = 'clip-image'", [&](Row& row) {
         std::string_view item_id = row.text(0);
         std::string_view blob = row.blob(1);
         if (row.failed()) return;
-        if (Embedding values = read_embedding(blob, embedding_alloc))
-          lib.embeddings_.set(item_id, std::move(values));
+        if (read_embedding(blob, values)) lib.embeddings_.set(item_id, values);
       }));
+  lib.embeddings_.use_arena(nullptr);
 
   // Site icons: "<domain>.png" in the favicons folder.
   std::error_code ec;

@@ -2,6 +2,7 @@
 // results of background work (readings, captions, embeddings, palettes, link details).
 #include <cstring>
 #include <memory>
+#include <span>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
@@ -294,13 +295,11 @@ Status Store::set_embedding(std::string_view id, const std::vector<float>& vecto
   VL_TRY(stmt.bind_blob(3, blob.data(), blob.size()));
   VL_TRY(stmt.run());
   // Memory holds only vectors of the model's size, as a fresh load would.
-  std::string key(id);
   if (vector.size() == kEmbeddingDim) {
-    auto values = std::make_shared<model::EmbeddingValues>();
-    std::copy(vector.begin(), vector.end(), values->begin());
-    library_mut().embeddings_mut().set(key, std::move(values));
-  } else if (library_->embeddings().contains(key))
-    library_mut().embeddings_mut().erase(key);
+    library_mut().embeddings_mut().set(id, std::span<const float, kEmbeddingDim>(vector.data(), kEmbeddingDim));
+  } else if (library_->embeddings().contains(id)) {
+    library_mut().embeddings_mut().erase(id);
+  }
   return {};
 }
 

@@ -1,4 +1,5 @@
-// The settings file: the last library, the time of the last Orlith import and the preferences.
+// The settings file: the last library, the time of the last Orlith import, the preferences and
+// the image-text model's download root.
 // Each writer reads the whole file, changes its part and writes it back.
 #pragma once
 
@@ -20,6 +21,9 @@ struct Settings {
   // Seconds since 1970 of the last import of the default Orlith library.
   std::optional<double> orlithImportedAt;
   prefs::Prefs prefs;
+  // Where the image-text model's files are fetched from (a download root ending in
+  // "resolve/main"); nothing: the public repository. VELLORAN_CLIP_MODEL_SOURCE overrides it.
+  std::optional<std::string> clipModelSource;
 
   bool operator==(const Settings&) const = default;
 

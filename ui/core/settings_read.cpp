@@ -17,7 +17,8 @@ namespace {
 using nlohmann::json;
 
 bool is_known_top_key(std::string_view key) {
-  return key == "library" || key == "orlithImportedAt" || key == "prefs";
+  return key == "library" || key == "orlithImportedAt" || key == "prefs" ||
+         key == "clipModelSource";
 }
 
 // Spots a known key given twice in the top-level object or in its "prefs" object; the
@@ -110,6 +111,13 @@ std::optional<Settings> parse(std::string_view text) {
   if (auto it = value.find("orlithImportedAt"); it != value.end()) {
     if (it->is_number()) {
       out.orlithImportedAt = it->get<double>();
+    } else if (!it->is_null()) {
+      return std::nullopt;
+    }
+  }
+  if (auto it = value.find("clipModelSource"); it != value.end()) {
+    if (it->is_string()) {
+      out.clipModelSource = it->get<std::string>();
     } else if (!it->is_null()) {
       return std::nullopt;
     }

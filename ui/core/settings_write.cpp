@@ -31,6 +31,8 @@ util::Result<std::string> encode(const Settings& settings) {
     out["orlithImportedAt"] = nullptr;
   }
   out["prefs"] = prefs::to_json(settings.prefs);
+  // Written only when set: most files never name a download root.
+  if (settings.clipModelSource) out["clipModelSource"] = *settings.clipModelSource;
   try {
     return out.dump(2);
   } catch (const nlohmann::json::type_error&) {

@@ -68,9 +68,7 @@ void Intel::ask_done(const std::string& item_id, bool art, util::Result<std::str
   }
   if (auto model = model_.upgrade()) {
     model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-      util::Status written = m.store_mut().set_caption(item_id, description->caption);
-      if (written.ok()) written = m.store_mut().add_ai_tags(item_id, description->tags);
-      m.report_store_error(written, mcx);
+      m.store_description(item_id, description->caption, description->tags, mcx);
     });
   }
   jobs_.erase(item_id);

@@ -9,6 +9,7 @@
 #include "library/vision_labels.h"
 #include "ui/core/log_target.h"
 #include "ui/core/prefs.h"
+#include "ui/core/settings.h"
 #include "ui/desktop/stay_awake.h"
 #include "ui/intel/intel.h"
 #include "ui/intel/intel_on_thread.h"
@@ -58,7 +59,10 @@ ModelServices ModelServices::with_defaults() const {
   if (!out.folder) out.folder = [] { return clip::default_dir(); };
   if (!out.install) {
     out.install.emplace();
-    out.install->source = clip::download_root();
+    // The environment variable first, then the settings file's download root.
+    const std::optional<std::string> chosen = settings::Settings::load().clipModelSource;
+    out.install->source =
+        clip::download_root(chosen ? std::optional<std::string_view>(*chosen) : std::nullopt);
   }
   if (!out.start_thread) {
     out.start_thread = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };

@@ -161,7 +161,7 @@ void Intel::reading_done(const std::string& item_id, util::Result<Reading> resul
     intel_log()->debug("could not read {}: {}", item_id, result.error().full());
   } else if (auto model = model_.upgrade()) {
     model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-      m.report_store_error(m.store_mut().set_reading(item_id, result->text, result->labels), mcx);
+      m.store_reading(item_id, result->text, result->labels, mcx);
     });
   }
   pump_reading(cx);
@@ -208,7 +208,7 @@ void Intel::embedding_done(const std::string& item_id, util::Result<worker::Embe
     intel_log()->debug("could not embed {}: {}", item_id, result.error().full());
   } else if (auto model = model_.upgrade()) {
     model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-      m.report_store_error(m.store_mut().set_embedding(item_id, *result), mcx);
+      m.store_embedding(item_id, *result, mcx);
     });
   }
   pump_embeddings(cx);

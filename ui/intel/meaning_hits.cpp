@@ -4,6 +4,9 @@
 #include <cmath>
 #include <compare>
 #include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace intel {
 
@@ -11,24 +14,95 @@ namespace {
 
 // Four floats in one register; the baseline of every x86-64 and ARM64 machine.
 typedef float Lanes __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4;
+// Eight running sums: enough independent additions in flight to keep the adder busy, held in
+// registers (a loop over an array of sums would keep them in memory).
+constexpr size_t kStep = 8 * kLanes;
+static_assert(model::kEmbeddingSize % kStep == 0);
 
-// The dot product of two unit vectors, their cosine similarity, in 16 running sums.
-float dot(const float* a, const float* b, size_t n) {
-  constexpr size_t kStep = 16;
-  Lanes sums[4] = {};
-  size_t i = 0;
-  for (; i + kStep <= n; i += kStep) {
-    for (size_t k = 0; k < 4; ++k) {
-      Lanes x, y;
-      std::memcpy(&x, a + i + 4 * k, sizeof x);
-      std::memcpy(&y, b + i + 4 * k, sizeof y);
-      sums[k] += x * y;
+inline Lanes load(const float* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The dot product of two embeddings, their cosine similarity (both are unit length).
+inline float dot(const float* a, const float* b) {
+  Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
+  for (size_t i = 0; i < model::kEmbeddingSize; i += kStep) {
+    s0 += load(a + i) * load(b + i);
+    s1 += load(a + i + kLanes) * load(b + i + kLanes);
+    s2 += load(a + i + 2 * kLanes) * load(b + i + 2 * kLanes);
+    s3 += load(a + i + 3 * kLanes) * load(b + i + 3 * kLanes);
+    s4 += load(a + i + 4 * kLanes) * load(b + i + 4 * kLanes);
+    s5 += load(a + i + 5 * kLanes) * load(b + i + 5 * kLanes);
+    s6 += load(a + i + 6 * kLanes) * load(b + i + 6 * kLanes);
+    s7 += load(a + i + 7 * kLanes) * load(b + i + 7 * kLanes);
+  }
+  const Lanes all = ((s0 + s1) + (s2 + s3)) + ((s4 + s5) + (s6 + s7));
+  return (all[0] + all[1]) + (all[2] + all[3]);
+}
+
+// A row of the embedding table whose score reached the floor.
+struct Scored {
+  uint32_t row;
+  float score;
+};
+
+// Below this many chunks per thread (4096 rows, 8 MiB) a helper thread costs more than it saves.
+constexpr size_t kMinChunksPerThread = 16;
+
+// Scores the used rows of chunks [first, last) against `query`, `skip` left out, keeping those
+// that reach `floor`, in row order.
+void score_chunks(const model::EmbeddingTable& table, const float* query, size_t first,
+                  size_t last, std::optional<uint32_t> skip, float floor,
+                  std::vector<Scored>& out) {
+  constexpr size_t kRows = model::EmbeddingTable::kRowsPerChunk;
+  for (size_t c = first; c < last; ++c) {
+    const model::EmbeddingTable::Chunk& chunk = table.chunk(c);
+    const auto base = static_cast<uint32_t>(c * kRows);
+    for (size_t r = 0; r < kRows; ++r) {
+      if (!chunk.used[r]) continue;
+      const float score = dot(query, chunk.rows[r].data());
+      const uint32_t row = base + static_cast<uint32_t>(r);
+      if (std::isfinite(score) && score >= floor && row != skip) out.push_back({row, score});
     }
   }
-  const Lanes all = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-  float total = (all[0] + all[1]) + (all[2] + all[3]);
-  for (; i < n; ++i) total += a[i] * b[i];
-  return total;
+}
+
+// Every row's score that reaches `floor`, in row order. A large table is split into runs of
+// chunks scored on helper threads as well as this one; the runs are joined in order, so the
+// result is the same as one pass gives.
+std::vector<Scored> score_table(const model::EmbeddingTable& table, std::span<const float> query,
+                                std::optional<uint32_t> skip, float floor) {
+  const size_t chunks = table.chunk_count();
+  const size_t threads = std::clamp<size_t>(
+      std::min<size_t>(std::thread::hardware_concurrency(), chunks / kMinChunksPerThread), 1,
+      chunks ? chunks : 1);
+  std::vector<std::vector<Scored>> parts(threads);
+  const auto run = [&](size_t t) {
+    score_chunks(table, query.data(), chunks * t / threads, chunks * (t + 1) / threads, skip,
+                 floor, parts[t]);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads);
+    for (size_t t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(run, t);
+      } catch (const std::system_error&) {
+        run(t);  // no thread to be had: this one does the run
+      }
+    }
+    run(0);
+  }  // joins the helpers
+  if (threads == 1) return std::move(parts[0]);
+  size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  std::vector<Scored> out;
+  out.reserve(total);
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
 }
 
 // The scores of every embedding against `query` that reach `floor`, `skip` left out, best
@@ -36,22 +110,18 @@ float dot(const float* a, const float* b, size_t n) {
 // best is the first such item's score. Items are looked up only for the head of the list, and
 // the ids are copied only for the hits kept.
 std::vector<Hit> rank(const model::Library& library, std::span<const float> query,
-                      std::string_view skip, float floor, float spread) {
+                      std::optional<uint32_t> skip, float floor, float spread) {
   if (query.size() != model::kEmbeddingSize) return {};
-  std::vector<std::pair<std::string_view, float>> scored;
-  scored.reserve(library.embeddings().size());
-  library.embeddings().for_each([&](std::string_view id, const model::Embedding& vector) {
-    if (!vector || id == skip) return;
-    const float score = dot(query.data(), vector->data(), query.size());
-    if (std::isfinite(score) && score >= floor) scored.emplace_back(id, score);
-  });
-  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
-    return std::strong_order(a.second, b.second) > 0;
+  const model::EmbeddingTable& table = library.embeddings();
+  std::vector<Scored> scored = score_table(table, query, skip, floor);
+  std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    return std::strong_order(a.score, b.score) > 0;
   });
   std::vector<Hit> hits;
   float least = floor;
-  for (const auto& [id, score] : scored) {
+  for (const auto& [row, score] : scored) {
     if (!(score >= least)) break;
+    const std::string_view id = table.id_at(row);
     const model::Item* item = library.item(id);
     if (!item || !item->live() || item->hiddenAt) continue;
     if (hits.empty()) least = std::max(floor, score + (-spread));
@@ -64,14 +134,14 @@ std::vector<Hit> rank(const model::Library& library, std::span<const float> quer
 }  // namespace
 
 std::vector<Hit> meaning_hits(const model::Library& library, std::span<const float> query) {
-  return rank(library, query, {}, kMeaningFloor, kMeaningSpread);
+  return rank(library, query, std::nullopt, kMeaningFloor, kMeaningSpread);
 }
 
 std::vector<Hit> similar(const model::Library& library, std::string_view seed) {
   const model::Embedding own = library.embedding(seed);
   if (!own) return {};
-  std::vector<Hit> hits = rank(library, std::span<const float>(own->data(), own->size()), seed,
-                               kSimilarFloor, kSimilarSpread);
+  std::vector<Hit> hits = rank(library, std::span<const float>(own->data(), own->size()),
+                               library.embeddings().row_of(seed), kSimilarFloor, kSimilarSpread);
   if (hits.size() > kSimilarLimit) hits.resize(kSimilarLimit);
   return hits;
 }

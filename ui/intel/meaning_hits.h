@@ -1,6 +1,7 @@
 // Ranking image embeddings: the pictures that match a query text's embedding, and the items
-// like one item. Pure passes over a snapshot's embedding map, run on the main thread while a
-// view builds its results; they keep nothing between calls.
+// like one item. Pure passes over a snapshot's embedding table, run on the main thread while a
+// view builds its results; they keep nothing between calls. A large table is scored on helper
+// threads as well (fork-join, the same result as one pass).
 #pragma once
 
 #include <cstddef>

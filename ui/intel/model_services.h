@@ -17,8 +17,8 @@ namespace intel {
 struct ModelServices {
   // The model folder; empty: `clip::default_dir`.
   std::function<util::Result<std::filesystem::path>()> folder;
-  // The installer's options; nothing: the download root of `clip::download_root` with the
-  // installer's own time-outs. The stop token is the preparation's own in every case.
+  // The installer's options; nothing: the download root of `clip::download_root` (the
+  // environment, else the settings file's "clipModelSource") with the installer's own time-outs. The stop token is the preparation's own in every case.
   std::optional<clip::InstallOptions> install;
   // How the clip thread opens the model (the real model by default).
   worker::Options worker;

@@ -154,8 +154,6 @@ class LibraryModel {
 
   // --- State ---
   const store::Store& store() const { return store_; }
-  // For code that writes through the model's Store and ends with `report_store_error`.
-  store::Store& store_mut() { return store_; }
   const model::LibraryPtr& library() const { return store_.library(); }
   const thumbs::ThumbCache& thumb_cache() const { return thumbs_; }
   // The busy status the library windows show, e.g. "Adding to your library…".
@@ -196,6 +194,16 @@ class LibraryModel {
   void set_canvas_positions(const std::string& board,
                             const std::vector<std::pair<std::string, model::CanvasPos>>& positions,
                             ModelContext& cx);
+
+  // --- Machine results (no undo step; an unknown id changes nothing) ---
+  // A picture's text and labels (the labels become AI tags).
+  void store_reading(const std::string& id, const std::string& text,
+                     const std::vector<std::string>& labels, ModelContext& cx);
+  // A picture's image embedding.
+  void store_embedding(const std::string& id, const std::vector<float>& vector, ModelContext& cx);
+  // An AI description: the caption, then, only when that was written, the tags.
+  void store_description(const std::string& id, const std::string& caption,
+                         const std::vector<std::string>& tags, ModelContext& cx);
 
   // --- Adding things (the target: a collection id, else the Inbox) ---
   using Target = std::optional<std::string>;
@@ -251,6 +259,8 @@ class LibraryModel {
 
  private:
   LibraryModel(store::Store store, thumbs::ThumbCache thumbs, bool remember, Services services);
+  // Tests seed the library through the model's Store (library_model_test_support.h).
+  friend struct LibraryModelTestAccess;
 
   // Runs job() through the runner; done(LibraryModel&, result, ModelContext&) applies its
   // result on the main thread unless the model is gone (library_model_jobs.h).

@@ -63,6 +63,11 @@ TEST(Settings, Parse) {
          s.prefs.aiProvider = intel::Provider::Codex;
        }},
       {"white space after the value", "{}\n  \n", defaults},
+      {"model source", R"({"clipModelSource": "https://mirror.test/clip/resolve/main"})",
+       [](Settings& s) { s.clipModelSource = "https://mirror.test/clip/resolve/main"; }},
+      {"model source null", R"({"clipModelSource": null})", defaults},
+      {"model source as number", R"({"clipModelSource": 1})", nullptr},
+      {"model source twice", R"({"clipModelSource": "a", "clipModelSource": "a"})", nullptr},
       {"flag as text", R"({"prefs": {"menuBarIcon": "false"}})", nullptr},
       {"library twice", R"({"library": "/a", "library": "/b"})", nullptr},
       {"pref twice", R"({"prefs": {"shelfPinned": true, "shelfPinned": true}})", nullptr},
@@ -162,6 +167,7 @@ TEST(Settings, WrittenForm) {
   s.prefs.launchAtLogin = true;
   s.prefs.ringExcluded = {"com.example.one", "org.example.two"};
   s.prefs.aiProvider = intel::Provider::ClaudeApi;
+  s.clipModelSource = "https://mirror.test/clip/resolve/main";
   auto text = settings::encode(s);
   ASSERT_TRUE(text.ok());
   EXPECT_NE(text->find("  \"library\": \"/home/me/Pictures/My \\\"Lib\\\"\",\n"),
@@ -171,6 +177,8 @@ TEST(Settings, WrittenForm) {
                        "\"org.example.two\"\n    ],\n"),
             std::string::npos);
   EXPECT_NE(text->find("    \"aiProvider\": \"claude-api\",\n"), std::string::npos);
+  EXPECT_NE(text->find("  },\n  \"clipModelSource\": \"https://mirror.test/clip/resolve/main\"\n}"),
+            std::string::npos);
   EXPECT_EQ(settings::parse(*text), s);
 
   s.orlithImportedAt = std::nan("");
@@ -191,7 +199,8 @@ TEST(Settings, PathThatIsNotUtf8IsNotWritten) {
 
 TEST(Settings, WritersKeepEachOthersParts) {
   TempHome home;
-  write_file(settings::path(), R"({"unknown": 1, "prefs": {"shelfPinned": true, "old": 2}})");
+  write_file(settings::path(), R"({"unknown": 1, "prefs": {"shelfPinned": true, "old": 2},
+                                   "clipModelSource": "https://mirror.test/m"})");
   util::set_clock_for_testing([] { return 1234.5; });
   settings::mark_orlith_imported();
   util::set_clock_for_testing(nullptr);
@@ -201,6 +210,7 @@ TEST(Settings, WritersKeepEachOthersParts) {
   expected.library = "/libs/one";
   expected.orlithImportedAt = 1234.5;
   expected.prefs.shelfPinned = true;
+  expected.clipModelSource = "https://mirror.test/m";
   EXPECT_EQ(Settings::load(), expected);
   const std::string text = read_file(settings::path());
   EXPECT_EQ(text, *settings::encode(expected));

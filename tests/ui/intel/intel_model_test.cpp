@@ -10,7 +10,9 @@
 #include "library/clip_files.h"
 #include "library/support/clip_fixtures.h"
 #include "library/support/http_server.h"
+#include "support/env_guard.h"
 #include "ui/core/prefs.h"
+#include "ui/core/settings.h"
 #include "ui/desktop/stay_awake.h"
 #include "ui/intel/intel.h"
 
@@ -359,3 +361,25 @@ TEST(InstallProgress, PassesAboutAHundredthAndAlwaysTheEnd) {
 }
 
 }  // namespace
+
+// The download root: the environment variable, else the settings file's, else the public one.
+TEST(ModelServices, DownloadRootFromTheEnvironmentThenTheSettingsFile) {
+  TempHome home;
+  test_support::EnvGuard env;
+  env.set(clip::kSourceEnv, std::nullopt);
+  const auto source = [] { return intel::ModelServices{}.with_defaults().install->source; };
+  EXPECT_EQ(source(), clip::kDefaultSource);
+
+  settings::Settings file;
+  file.clipModelSource = "https://mirror.test/clip/resolve/main/";
+  file.save();
+  EXPECT_EQ(source(), "https://mirror.test/clip/resolve/main");
+
+  env.set(clip::kSourceEnv, "https://env.test/m");
+  EXPECT_EQ(source(), "https://env.test/m");
+
+  // Tests and callers that name their own options keep them.
+  intel::ModelServices own;
+  own.install.emplace().source = "https://own.test";
+  EXPECT_EQ(own.with_defaults().install->source, "https://own.test");
+}

@@ -20,6 +20,13 @@
 #include "support/files.h"
 
 namespace fs = std::filesystem;
+
+namespace model {
+// The tests' way to the model's Store, for seeding a library the model has open.
+struct LibraryModelTestAccess {
+  static store::Store& store(LibraryModel& m) { return m.store_; }
+};
+}  // namespace model
 using test_support::read_file;
 using test_support::write_file;
 
@@ -170,7 +177,7 @@ class ModelTest : public ::testing::Test {
   store::Store& store_now() {
     if (pending_store_) return *pending_store_;
     return model_.update(app_, [](model::LibraryModel& m, model::ModelContext&) -> store::Store& {
-      return m.store_mut();
+      return model::LibraryModelTestAccess::store(m);
     });
   }
 
