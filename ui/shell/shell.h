@@ -287,6 +287,11 @@ struct ScrollHandles {
 // Makes a single-line text input coloured from the current theme.
 kit::Entity<kit::TextInput> text_input(kit::App& app, const std::string& initial,
                                        const std::string& placeholder);
+// Makes the note editor's multi-line input holding `initial`, coloured from the current theme
+// (shell_editors.cpp).
+kit::Entity<kit::TextInput> note_input(kit::App& app, const std::string& initial);
+// Empties an input's text.
+void clear_input(kit::App& app, const kit::Entity<kit::TextInput>& input);
 // The colours of the window's text inputs in a theme.
 kit::TextInputAppearance input_appearance(const theme::Theme& theme);
 // The current theme, or the dark one while none is set.
@@ -400,18 +405,26 @@ class Shell {
   // the workspace's viewport; none on the canvas board.
   std::optional<TileRect> tile_rect(const std::string& id, const kit::App& app) const;
 
-  // --- Item edits and editors (shell_edits.cpp) ---
+  // --- Item edits and editors (editors: shell_editors.cpp and shell_editor_fields.cpp;
+  // commands: shell_edits.cpp; opening outside the window: shell_item_open.cpp) ---
+  // Opening a note editor saves the one being typed first.
   void begin_note(const std::string& id, kit::Window& window, Cx& cx);
   void begin_tags(const std::string& id, kit::Window& window, Cx& cx);
   void begin_rename(const RenameTarget& target, kit::Window& window, Cx& cx);
   void commit_note(kit::Window& window, Cx& cx);
   void commit_tag(bool keep_open, kit::Window& window, Cx& cx);
   void commit_rename(kit::Window& window, Cx& cx);
+  // A suggested tag picked: adds it, and an open tag editor empties and takes the keys again.
+  void add_tag_name(const std::string& id, const std::string& name, kit::Window& window, Cx& cx);
+  // The field boxes of the editors open on the shown item, for the info panel.
+  kit::Element render_editor_fields(const std::string& shown, Cx& cx);
   void toggle_favourite(Cx& cx);
   void hide_selected(Cx& cx);
   void trash_selected(Cx& cx);
   void new_note(kit::Window& window, Cx& cx);
+  // Opens the current item's address when it is a web or mail address (ui/core/open_address.h).
   void open_source(Cx& cx);
+  // "Show in Folder": the current item's file in the file manager.
   void reveal_selected(Cx& cx);
   void confirm_empty_trash(kit::Window& window, Cx& cx);
   // The kinds of the items outside the Trash, one sidebar row each, notes folded into

@@ -81,7 +81,8 @@ Element Shell::render_info_panel(kit::Window&, Cx& cx) {
                  .text_size(kPanelTitle)
                  .font_weight(kPanelTitleWeight)
                  .text_color(t.color(palette::kStrongText))
-                 .child(item ? item->display_title : std::string("No selection")));
+                 .child(item ? item->display_title : std::string("No selection")))
+      .child(item ? render_editor_fields(item->id, cx) : div());
 }
 
 Element Shell::render_preview(const model::ItemPtr& item, Cx& cx) {

@@ -1,0 +1,388 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "shell_test_support.h"
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
+#include "ui/core/open_address.h"
+
+namespace {
+
+using model::ItemKind;
+using shell::RenameTarget;
+using shell::Route;
+using Ids = std::vector<std::string>;
+
+class ShellEdits : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    app_.bind_keys(lib::bind_keys());
+  }
+  template <class F>
+  void act(kit::Window& window, F&& f) {
+    window.root<shell::Shell>()->update(app_,
+                                        [&](shell::Shell& s, shell::Shell::Cx& cx) { f(s, cx); });
+    app_.run_until_idle();
+    window.draw_frame();
+  }
+  kit::TestPlatform& platform() { return *app_.test_platform(); }
+
+  // Types text through Qt key events, as a keyboard does, drawing a frame after each key.
+  void type(kit::Window& window, const QString& text) {
+    QWidget* surface = window.qt_window()->centralWidget();
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(surface, &press);
+      window.draw_frame();
+    }
+  }
+  // A keystroke ("enter", "cmd-enter"), then the frame and the deferred input events.
+  void key(kit::Window& window, std::string_view stroke) {
+    window.simulate_keystroke(stroke);
+    app_.run_until_idle();
+    window.draw_frame();
+    app_.run_until_idle();
+  }
+  // Clicks away from the field: the window's own focus takes the keys, and the field blurs.
+  void blur(kit::Window& window) {
+    act(window, [&](auto& s, auto&) { s.focus.focus(window); });
+    window.draw_frame();
+    app_.run_until_idle();
+  }
+  std::vector<std::string> tag_names(const std::string& id) {
+    std::vector<std::string> names;
+    for (const auto& tag : lib().tags_for(id)) names.push_back(tag.name);
+    return names;
+  }
+  std::string note_of(const std::string& id) {
+    const auto& note = lib().item(id)->note;
+    return note ? std::string(*note) : std::string();
+  }
+};
+
+TEST_F(ShellEdits, TagReturnKeepsTheFieldOpenAndEmptyAndLeavingItAddsAndCloses) {
+  const std::string item = seed_item(ItemKind::Text, "item");
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {item};
+    s.begin_tags(item, window, cx);
+  });
+  ASSERT_TRUE(window.element_bounds("info-tag-editor"));
+  EXPECT_TRUE(s.info_visible);
+
+  type(window, "red");
+  key(window, "enter");
+  EXPECT_EQ(tag_names(item), Ids{"red"});
+  ASSERT_TRUE(s.tag_editor);
+  EXPECT_EQ(s.tag_editor->input.read(app_).value(), "");
+  EXPECT_TRUE(s.editing(window));
+
+  // Only spaces add nothing; Ctrl+Return adds like Return.
+  type(window, "   ");
+  key(window, "enter");
+  type(window, "green");
+  key(window, "cmd-enter");
+  EXPECT_EQ(tag_names(item), (Ids{"red", "green"}));
+  ASSERT_TRUE(s.tag_editor);
+
+  type(window, "blue");
+  blur(window);
+  EXPECT_EQ(tag_names(item), (Ids{"red", "green", "blue"}));
+  EXPECT_FALSE(s.tag_editor);
+  EXPECT_FALSE(window.element_bounds("info-tag-editor"));
+}
+
+TEST_F(ShellEdits, NoteReturnBreaksTheLineAndCtrlReturnOrLeavingSaves) {
+  const std::string item = seed_item(ItemKind::Image, "item");
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {item};
+    s.begin_note(item, window, cx);
+  });
+  ASSERT_TRUE(window.element_bounds("info-note-editor"));
+
+  type(window, "one");
+  key(window, "enter");
+  type(window, "two");
+  EXPECT_TRUE(s.note_editor);
+  EXPECT_EQ(note_of(item), "");
+  key(window, "cmd-enter");
+  EXPECT_FALSE(s.note_editor);
+  EXPECT_EQ(note_of(item), "one\ntwo");
+  EXPECT_FALSE(s.editing(window));
+
+  // Opening it again starts from the saved note; leaving the field saves too.
+  act(window, [&](auto& s, auto& cx) { s.begin_note(item, window, cx); });
+  EXPECT_EQ(s.note_editor->input.read(app_).value(), "one\ntwo");
+  type(window, "!");
+  blur(window);
+  EXPECT_FALSE(s.note_editor);
+  EXPECT_EQ(note_of(item), "one\ntwo!");
+}
+
+TEST_F(ShellEdits, ANewNoteEditorSavesTheNoteBeingTyped) {
+  ASSERT_TRUE(lib::register_actions().ok());
+  const std::string a = seed_item(ItemKind::Image, "a");
+  const std::string b = seed_item(ItemKind::Image, "b");
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {a};
+    s.begin_note(a, window, cx);
+  });
+  type(window, "typed for a");
+  // Edit Note on another item, then New Note from the menu bar, each while typing.
+  act(window, [&](auto& s, auto& cx) { s.begin_note(b, window, cx); });
+  EXPECT_EQ(note_of(a), "typed for a");
+  ASSERT_TRUE(s.note_editor);
+  EXPECT_EQ(s.note_editor->item, b);
+  type(window, "typed for b");
+  window.dispatch_action(lib::NewNote{});
+  app_.run_until_idle();
+  window.draw_frame();
+  EXPECT_EQ(note_of(b), "typed for b");
+  ASSERT_TRUE(s.note_editor);
+  EXPECT_NE(s.note_editor->item, b);
+  EXPECT_EQ(lib().item(s.note_editor->item)->kind, ItemKind::Text);
+  EXPECT_TRUE(s.editing(window));
+}
+
+TEST_F(ShellEdits, RenameSavesOnReturnAndAnotherRenameDropsTheFirst) {
+  const std::string item = seed_item(ItemKind::Image, "Old");
+  auto made = seed().create_collection("Box", std::nullopt);
+  ASSERT_TRUE(made.ok());
+  const std::string box = made.value();
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {item};
+    s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
+  });
+  ASSERT_TRUE(window.element_bounds("info-rename"));
+  EXPECT_EQ(s.rename->input.read(app_).value(), "Old");
+  type(window, " one");
+  // Renaming the collection abandons the item's rename unsaved.
+  act(window, [&](auto& s, auto& cx) {
+    s.begin_rename(RenameTarget{RenameTarget::Collection{box}}, window, cx);
+  });
+  EXPECT_EQ(lib().item(item)->display_title, "Old");
+  EXPECT_EQ(s.rename->input.read(app_).value(), "Box");
+
+  // An empty collection name leaves the name as it was.
+  key(window, "cmd-a");
+  key(window, "backspace");
+  key(window, "enter");
+  EXPECT_FALSE(s.rename);
+  EXPECT_EQ(lib().collection(box)->name, "Box");
+
+  act(window, [&](auto& s, auto& cx) {
+    s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
+  });
+  type(window, " New");
+  key(window, "enter");
+  EXPECT_FALSE(s.rename);
+  EXPECT_EQ(lib().item(item)->display_title, "Old New");
+  EXPECT_FALSE(s.editing(window));
+}
+
+TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
+  const std::string item = seed_item(ItemKind::Image, "Name");
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {item};
+    s.begin_tags(item, window, cx);
+  });
+  type(window, "tag");
+  act(window, [&](auto& s, auto& cx) { s.begin_note(item, window, cx); });
+  type(window, "note");
+  act(window, [&](auto& s, auto& cx) {
+    s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
+  });
+  type(window, "d");
+
+  key(window, "escape");  // the rename, unsaved
+  EXPECT_FALSE(s.rename);
+  EXPECT_EQ(lib().item(item)->display_title, "Name");
+  ASSERT_TRUE(s.note_editor);
+  key(window, "escape");  // the note, saved
+  EXPECT_FALSE(s.note_editor);
+  EXPECT_EQ(note_of(item), "note");
+  key(window, "escape");  // the tag, unsaved
+  EXPECT_FALSE(s.tag_editor);
+  EXPECT_TRUE(tag_names(item).empty());
+  EXPECT_TRUE(s.info_visible);
+  EXPECT_FALSE(s.selection.empty());
+}
+
+TEST_F(ShellEdits, SuggestedTagIsAddedAndTheFieldStartsAgain) {
+  const std::string item = seed_item(ItemKind::Image, "item");
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {item};
+    s.begin_tags(item, window, cx);
+  });
+  type(window, "su");
+  act(window, [&](auto& s, auto& cx) { s.add_tag_name(item, "summer", window, cx); });
+  EXPECT_EQ(tag_names(item), Ids{"summer"});
+  ASSERT_TRUE(s.tag_editor);
+  EXPECT_EQ(s.tag_editor->input.read(app_).value(), "");
+  EXPECT_TRUE(s.editing(window));
+}
+
+TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
+  const std::string a = seed_item(ItemKind::Image, "a");
+  const std::string b = seed_item(ItemKind::Image, "b");
+  ASSERT_TRUE(seed().set_favourite({a}, true).ok());
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  auto favourite = [&](const std::string& id) { return lib().item(id)->favourite; };
+
+  // One of the two is not a favourite: both become favourites; again: neither is.
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {a, b};
+    s.toggle_favourite(cx);
+  });
+  EXPECT_TRUE(favourite(a) && favourite(b));
+  act(window, [&](auto& s, auto& cx) { s.toggle_favourite(cx); });
+  EXPECT_FALSE(favourite(a) || favourite(b));
+  EXPECT_EQ(s.selection, (Ids{a, b}));
+
+  // Hide keeps the preview; in the Hidden route it shows the items again.
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {a};
+    s.open_preview(a, false, cx);
+    s.hide_selected(cx);
+  });
+  EXPECT_TRUE(lib().item(a)->hiddenAt);
+  EXPECT_TRUE(s.selection.empty());
+  EXPECT_EQ(s.preview, a);
+  act(window, [&](auto& s, auto& cx) {
+    s.close_preview(false, cx);
+    s.navigate(Route::Hidden{}, cx);
+    s.selection = {a};
+    s.hide_selected(cx);
+  });
+  EXPECT_FALSE(lib().item(a)->hiddenAt);
+
+  // Delete moves to the Trash and closes the preview at once; in the Trash it restores.
+  act(window, [&](auto& s, auto& cx) {
+    s.navigate(Route::All{}, cx);
+    s.selection = {b};
+    s.open_preview(b, false, cx);
+    s.trash_selected(cx);
+  });
+  EXPECT_FALSE(lib().item(b)->live());
+  EXPECT_FALSE(s.preview);
+  EXPECT_FALSE(s.preview_fx);
+  EXPECT_TRUE(s.selection.empty());
+  act(window, [&](auto& s, auto& cx) {
+    s.navigate(Route::Trash{}, cx);
+    s.selection = {b};
+    s.trash_selected(cx);
+  });
+  EXPECT_TRUE(lib().item(b)->live());
+}
+
+TEST_F(ShellEdits, OpenSourceOpensOnlyWebAndMailAddresses) {
+  struct Case {
+    std::optional<std::string> source;
+    std::string opened;  // empty: nothing opened
+    std::string notice;
+  };
+  const std::string cannot(lib::kCannotOpenAddress);
+  const Case cases[] = {
+      {"https://example.com/page", "https://example.com/page", ""},
+      {"http://Example.com", "http://example.com/", ""},
+      {"mailto:someone@example.com", "mailto:someone@example.com", ""},
+      {"file:///usr/bin/xterm", "", cannot},
+      {"javascript:alert(1)", "", cannot},
+      {"vscode://open?file=/etc/passwd", "", cannot},
+      {"/home/someone/run.sh", "", cannot},
+      {"  ", "", "No Source for This One"},
+      {std::nullopt, "", "No Source for This One"},
+  };
+  std::vector<std::string> ids;
+  for (const Case& c : cases) ids.push_back(seed_item(ItemKind::Link, "link", c.source));
+  kit::Window& window = open_window();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.source.value_or("(none)"));
+    platform().opened_urls.clear();
+    act(window, [&](auto& s, auto& cx) {
+      s.toast_phase = shell::ToastPhase::Hidden;
+      s.selection = {ids[i]};
+      s.open_source(cx);
+    });
+    EXPECT_EQ(platform().opened_urls, c.opened.empty() ? Ids{} : Ids{c.opened});
+    EXPECT_EQ(notice_text(window), c.notice);
+  }
+}
+
+TEST_F(ShellEdits, ShowInFolderRevealsOnlyTheCurrentItemsFile) {
+  const std::string picture = seed_picture("p.png", Qt::red);
+  const std::string link = seed_item(ItemKind::Link, "link", "https://example.com/");
+  kit::Window& window = open_window();
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {picture, link};
+    s.reveal_selected(cx);
+  });
+  EXPECT_EQ(notice_text(window), "No Files to Reveal");
+  EXPECT_TRUE(platform().revealed_paths.empty());
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {link, picture};
+    s.reveal_selected(cx);
+  });
+  ASSERT_EQ(platform().revealed_paths.size(), 1u);
+  EXPECT_EQ(platform().revealed_paths[0], (*lib().item(picture)->path).string());
+  EXPECT_TRUE(fs::path(platform().revealed_paths[0]).is_absolute());
+}
+
+TEST_F(ShellEdits, TilesDroppedOnSidebarRows) {
+  auto made = seed().create_collection("Box", std::nullopt);
+  ASSERT_TRUE(made.ok());
+  const std::string box = made.value();
+  struct Case {
+    Route row;
+    std::function<bool(const model::Item&)> changed;
+  };
+  const Case cases[] = {
+      {Route::Collection{box},
+       [&](const model::Item& i) { return lib().home_id(i.id) == std::optional<std::string>(box); }},
+      {Route::Favourites{}, [](const model::Item& i) { return i.favourite; }},
+      {Route::Trash{}, [](const model::Item& i) { return !i.live(); }},
+      {Route::Hidden{}, [](const model::Item& i) { return bool(i.hiddenAt); }},
+      {Route::Links{}, nullptr},
+      {Route::Kind{ItemKind::Image}, nullptr},
+      {Route::All{}, nullptr},
+  };
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < std::size(cases); ++i) ids.push_back(seed_item(ItemKind::Image, "i"));
+  kit::Window& window = open_window();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.row.debug_text());
+    const size_t undo_before = m().undo_stack().size();
+    act(window, [&](auto& s, auto& cx) { s.drop_items_on(c.row, {ids[i]}, cx); });
+    const model::Item& item = *lib().item(ids[i]);
+    if (c.changed) {
+      EXPECT_TRUE(c.changed(item));
+    } else {
+      EXPECT_EQ(m().undo_stack().size(), undo_before);
+    }
+  }
+}
+
+}  // namespace

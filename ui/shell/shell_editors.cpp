@@ -1,0 +1,197 @@
+// The window's three inline editors: the note editor (multi-line), the tag editor and the
+// rename editor (single-line), how each opens, which input events commit or close it, and the
+// commits, each handed to one model operation. At most one editor of each kind per window.
+#include <string>
+#include <utility>
+
+#include "kit/window.h"
+#include "library/util/unicode.h"
+#include "ui/shell/shell.h"
+#include "ui/widgets/text.h"
+
+namespace shell {
+
+namespace {
+
+constexpr const char* kNotePlaceholder = "Add a note\u2026";
+constexpr const char* kTagPlaceholder = "Search tags, or name a new one";
+constexpr const char* kRenamePlaceholder = "Name";
+
+using InputEvent = kit::TextInputEvent;
+
+template <class F>
+void update_model(const kit::Entity<model::LibraryModel>& entity, kit::App& app, F&& f) {
+  entity.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) { f(m, mcx); });
+}
+
+// Subscribes the window to an editor's input; `handle` gets the event and the window.
+template <class Handle>
+kit::Subscription on_input(const kit::Entity<kit::TextInput>& input, kit::Window& window,
+                           Shell::Cx& cx, Handle handle) {
+  return cx.template subscribe<InputEvent>(
+      input, [id = window.id(), handle](Shell& self, const kit::Entity<kit::TextInput>&,
+                                        const InputEvent& event, Shell::Cx& cx) {
+        if (kit::Window* w = cx.app().window(id)) handle(self, event, *w, cx);
+      });
+}
+
+// The note editor: Return makes a new line; Ctrl+Return and leaving the field save.
+void on_note_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::Cx& cx) {
+  const bool commit =
+      (e.kind == InputEvent::Kind::Enter && e.secondary) || e.kind == InputEvent::Kind::Blur;
+  if (commit) self.commit_note(window, cx);
+}
+
+// The tag editor: typing redraws the suggestions; Return adds the tag and stays for the next
+// one; leaving the field adds what is typed and closes it.
+void on_tag_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::Cx& cx) {
+  switch (e.kind) {
+    case InputEvent::Kind::Change:
+      cx.notify();
+      break;
+    case InputEvent::Kind::Enter:
+      self.commit_tag(true, window, cx);
+      break;
+    case InputEvent::Kind::Blur:
+      self.commit_tag(false, window, cx);
+      break;
+    case InputEvent::Kind::Focus:
+      break;
+  }
+}
+
+// The rename editor: Return, Ctrl+Return and leaving the field save.
+void on_rename_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::Cx& cx) {
+  if (e.kind == InputEvent::Kind::Enter || e.kind == InputEvent::Kind::Blur) {
+    self.commit_rename(window, cx);
+  }
+}
+
+}  // namespace
+
+kit::Entity<kit::TextInput> note_input(kit::App& app, const std::string& initial) {
+  const kit::TextInputAppearance colours = input_appearance(current_theme(app));
+  return app.new_entity<kit::TextInput>([&](kit::Context<kit::TextInput>& cx) {
+    return text::new_area_input(cx, initial, kNotePlaceholder, colours);
+  });
+}
+
+void clear_input(kit::App& app, const kit::Entity<kit::TextInput>& input) {
+  input.update(app, [](kit::TextInput& in, kit::Context<kit::TextInput>& icx) {
+    in.set_text("", icx);
+  });
+}
+
+void Shell::refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx&) {
+  if (input.read(window.app()).focus_handle().is_focused(window)) focus.focus(window);
+}
+
+void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
+  if (!library(cx.app())->item(id)) return;
+  // A note being typed is saved before another one opens (New Note, Edit Note or a click on
+  // another item's note while typing), so its text is never lost.
+  if (note_editor) commit_note(window, cx);
+  const model::Item* item = library(cx.app())->item(id);
+  if (!item) return;
+  info_visible = true;
+  auto input = note_input(cx.app(), item->note ? std::string(*item->note) : std::string());
+  auto subscription = on_input(input, window, cx, on_note_event);
+  input.read(cx.app()).focus(window);
+  note_editor = NoteEditor{id, std::move(input), std::move(subscription)};
+  cx.notify();
+}
+
+void Shell::begin_tags(const std::string& id, kit::Window& window, Cx& cx) {
+  if (!library(cx.app())->item(id)) return;
+  info_visible = true;
+  tag_editor.reset();
+  auto input = text_input(cx.app(), "", kTagPlaceholder);
+  auto subscription = on_input(input, window, cx, on_tag_event);
+  input.read(cx.app()).focus(window);
+  tag_editor = TagEditor{id, std::move(input), std::move(subscription)};
+  scroll_handles.info.scroll_to_bottom();
+  cx.notify();
+}
+
+void Shell::begin_rename(const RenameTarget& target, kit::Window& window, Cx& cx) {
+  const model::LibraryPtr lib = library(cx.app());
+  std::string initial;
+  if (const auto* item_target = std::get_if<RenameTarget::Item>(&target.value)) {
+    const model::Item* item = lib->item(item_target->id);
+    if (!item) return;
+    initial = item->title ? *item->title : item->display_title;
+    info_visible = true;
+  } else {
+    const model::Collection* c =
+        lib->collection(std::get<RenameTarget::Collection>(target.value).id);
+    if (!c) return;
+    initial = c->name;
+  }
+  // An earlier rename is dropped unsaved: renaming something else abandons it.
+  rename.reset();
+  auto input = text_input(cx.app(), initial, kRenamePlaceholder);
+  auto subscription = on_input(input, window, cx, on_rename_event);
+  input.read(cx.app()).focus(window);
+  rename = RenameEditor{target, std::move(input), std::move(subscription)};
+  cx.notify();
+}
+
+void Shell::commit_note(kit::Window& window, Cx& cx) {
+  if (!note_editor) return;
+  NoteEditor editor = std::move(*note_editor);
+  note_editor.reset();
+  const std::string text = text::area_value_of(editor.input, cx.app());
+  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    m.set_note(editor.item, text, mcx);
+  });
+  refocus_if(editor.input, window, cx);
+  cx.notify();
+}
+
+void Shell::commit_rename(kit::Window& window, Cx& cx) {
+  if (!rename) return;
+  RenameEditor editor = std::move(*rename);
+  rename.reset();
+  const std::string text = text::value_of(editor.input, cx.app());
+  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    if (const auto* item = std::get_if<RenameTarget::Item>(&editor.target.value)) {
+      m.rename_item(item->id, text, mcx);
+    } else {
+      m.rename_collection(std::get<RenameTarget::Collection>(editor.target.value).id, text, mcx);
+    }
+  });
+  refocus_if(editor.input, window, cx);
+  cx.notify();
+}
+
+void Shell::commit_tag(bool keep_open, kit::Window&, Cx& cx) {
+  if (!tag_editor) return;
+  const std::string text = text::value_of(tag_editor->input, cx.app());
+  if (!util::unicode::trim(text).empty()) {
+    const std::string item = tag_editor->item;
+    update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+      m.add_tag(item, text, mcx);
+    });
+  }
+  if (keep_open && tag_editor) {
+    clear_input(cx.app(), tag_editor->input);
+    scroll_handles.info.scroll_to_bottom();
+  } else {
+    tag_editor.reset();
+  }
+  cx.notify();
+}
+
+void Shell::add_tag_name(const std::string& id, const std::string& name, kit::Window& window,
+                         Cx& cx) {
+  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    m.add_tag(id, name, mcx);
+  });
+  if (tag_editor) {
+    clear_input(cx.app(), tag_editor->input);
+    tag_editor->input.read(cx.app()).focus(window);
+  }
+  cx.notify();
+}
+
+}  // namespace shell
