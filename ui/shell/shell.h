@@ -44,6 +44,7 @@
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/views/canvas_state.h"
+#include "ui/views/body_memo.h"
 #include "ui/views/grid_motion.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/spot.h"
@@ -652,6 +653,8 @@ class Shell {
   Route body_items_route_;
   std::vector<model::ItemPtr> body_items_;
   std::vector<std::string> built_;
+  // The body's per-snapshot memos and per-frame buffers (ui/views/body_memo.h).
+  views::BodyMemo body_memo_;
   // The selection as the tiles last saw it, shared by every tile of a frame.
   // A memo: made again only when the selection changed.
   mutable std::shared_ptr<const views::SelectedIds> tile_selection_;

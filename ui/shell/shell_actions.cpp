@@ -113,10 +113,11 @@ void Shell::select_all(kit::Window& window, Cx& cx) {
     window.dispatch_action(kit::input::SelectAll{});
     return;
   }
+  // The body's memo of the route's items: no second pass over the library.
+  const std::vector<model::ItemPtr>& items = body_items(library(cx.app()));
   selection.clear();
-  for (const model::ItemPtr& item : items_for(route, *library(cx.app()))) {
-    selection.push_back(item->id);
-  }
+  selection.reserve(items.size());
+  for (const model::ItemPtr& item : items) selection.push_back(item->id);
   cx.notify();
 }
 

@@ -13,6 +13,7 @@ const std::vector<model::ItemPtr>& Shell::body_items(const model::LibraryPtr& li
     body_items_ = items_for(route, *lib);
     body_items_from_ = lib;
     body_items_route_ = route;
+    body_memo_.items_changed();
   }
   return body_items_;
 }

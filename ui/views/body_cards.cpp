@@ -5,7 +5,6 @@
 #include "ui/shell/shell.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/scroll_frame.h"
-#include "ui/views/tile_heights.h"
 
 namespace shell {
 
@@ -13,15 +12,18 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
                                  float height, kit::Window& window, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = tile_ctx(false, cx.app());
-  const std::vector<float> heights = views::tile_heights(items, *ctx.thumbnails, columns.width);
-  const views::Packed packed = views::pack(heights, columns);
-  views::spots(items, packed.points, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
-               spots);
+  std::vector<float>& heights = body_memo_.heights;
+  views::shape_heights(body_memo_.shapes(items, ctx.thumbnails), columns.width, heights);
+  views::Packed& packed = body_memo_.packed;
+  views::pack_into(heights, columns, packed);
+  const views::LayoutIds& ids = body_memo_.ids(items);
+  body_memo_.spot_ids(ids, spots);
+  views::spot_rects(packed.points, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
+                    spots);
   spots_on_board = false;
 
-  const views::GridMotion::Placed placed = motion.place(route, animations_on(),
-                                            views::body_zip(items, packed.points),
-                                            window.frame_time());
+  const views::GridMotion::Placed& placed =
+      motion.place(route, animations_on(), ids, packed.points, window.frame_time());
   wants_frame = placed.running;
 
   const kit::ScrollHandle& handle = scroll_handles.workspace;

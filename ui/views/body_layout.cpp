@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <optional>
 
-#include "ui/views/masonry.h"
 
 namespace views {
 
@@ -76,18 +76,41 @@ Columns columns_for(float workspace_width) {
 
 Packed pack(const std::vector<float>& heights, Columns columns) {
   Packed out;
-  out.points.resize(heights.size());
-  const auto lists = masonry(heights, columns.count, kTileGap);
-  for (size_t c = 0; c < lists.size(); ++c) {
-    const float x = static_cast<float>(c) * (columns.width + kTileGap);
-    float y = 0;
-    for (size_t i : lists[c]) {
-      out.points[i] = {x, y};
-      y += heights[i] + kTileGap;
-    }
-    if (!lists[c].empty()) out.height = std::max(out.height, y - kTileGap);
-  }
+  pack_into(heights, columns, out);
   return out;
+}
+
+// The masonry rule (masonry.h) with each tile's point taken as it is placed: the running height
+// of the column a tile goes to is its y.
+void pack_into(const std::vector<float>& heights, Columns columns, Packed& out) {
+  const size_t n = std::max<size_t>(columns.count, 1);
+  out.points.resize(heights.size());
+  out.height = 0;
+  std::array<float, kMaxColumns> fixed_running{};
+  std::array<bool, kMaxColumns> fixed_used{};
+  std::vector<float> spilled_running;
+  std::unique_ptr<bool[]> spilled_used;
+  float* running = fixed_running.data();
+  bool* used = fixed_used.data();
+  if (n > kMaxColumns) {
+    spilled_running.assign(n, 0.f);
+    spilled_used = std::make_unique<bool[]>(n);
+    running = spilled_running.data();
+    used = spilled_used.get();
+  }
+  const float stride = columns.width + kTileGap;
+  for (size_t i = 0; i < heights.size(); ++i) {
+    size_t pick = 0;
+    for (size_t c = 1; c < n; ++c) {
+      if (running[c] < running[pick]) pick = c;
+    }
+    out.points[i] = {static_cast<float>(pick) * stride, running[pick]};
+    running[pick] += heights[i] + kTileGap;
+    used[pick] = true;
+  }
+  for (size_t c = 0; c < n; ++c) {
+    if (used[c]) out.height = std::max(out.height, running[c] - kTileGap);
+  }
 }
 
 void spots(const std::vector<model::ItemPtr>& items, const std::vector<kit::Point>& points,
@@ -103,6 +126,19 @@ void list_rects(const std::vector<model::ItemPtr>& items, Spots& out) {
   out.resize(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     out[i].first.assign(items[i]->id);
+    out[i].second = {kBodyPadX, static_cast<float>(i) * kListRowHeight, 1, kListRowHeight};
+  }
+}
+
+void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
+                float width, kit::Point offset, Spots& out) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i].second = {points[i].x + offset.x, points[i].y + offset.y, width, heights[i]};
+  }
+}
+
+void list_spot_rects(Spots& out) {
+  for (size_t i = 0; i < out.size(); ++i) {
     out[i].second = {kBodyPadX, static_cast<float>(i) * kListRowHeight, 1, kListRowHeight};
   }
 }
@@ -141,25 +177,33 @@ std::vector<DayGroup> timeline_groups(const std::vector<model::ItemPtr>& items) 
 TimelineLayout timeline_layout(const std::vector<DayGroup>& groups,
                                const std::vector<float>& heights, Columns columns) {
   TimelineLayout out;
+  Packed scratch;
+  std::vector<float> group_heights;
+  timeline_layout_into(groups, heights, columns, out, scratch, group_heights);
+  return out;
+}
+
+void timeline_layout_into(const std::vector<DayGroup>& groups, const std::vector<float>& heights,
+                          Columns columns, TimelineLayout& out, Packed& scratch,
+                          std::vector<float>& group_heights) {
   out.points.resize(heights.size());
+  out.group_tops.clear();
   out.group_tops.reserve(groups.size());
   float top = 0;
-  std::vector<float> group_heights;
   for (size_t g = 0; g < groups.size(); ++g) {
     if (g > 0) top += kDayGap;
     out.group_tops.push_back(top);
     group_heights.clear();
     for (size_t i : groups[g].items) group_heights.push_back(heights[i]);
-    const Packed packed = pack(group_heights, columns);
+    pack_into(group_heights, columns, scratch);
     const float tiles_top = top + kDayHeaderHeight + kTileGap;
     for (size_t k = 0; k < groups[g].items.size(); ++k) {
-      out.points[groups[g].items[k]] = {packed.points[k].x + kBodyPadX,
-                                        packed.points[k].y + tiles_top};
+      out.points[groups[g].items[k]] = {scratch.points[k].x + kBodyPadX,
+                                        scratch.points[k].y + tiles_top};
     }
-    top = tiles_top + packed.height;
+    top = tiles_top + scratch.height;
   }
   out.height = std::max(top, 0.f);
-  return out;
 }
 
 }  // namespace views

@@ -51,6 +51,8 @@ struct Packed {
   float height = 0;
 };
 Packed pack(const std::vector<float>& heights, Columns columns);
+// The same into `out`, reusing its memory.
+void pack_into(const std::vector<float>& heights, Columns columns, Packed& out);
 
 // Writes one (id, rectangle) per item into `out`, reusing its strings: the point moved by
 // `offset`, `width` wide and heights[i] high.
@@ -58,6 +60,11 @@ void spots(const std::vector<model::ItemPtr>& items, const std::vector<kit::Poin
            const std::vector<float>& heights, float width, kit::Point offset, Spots& out);
 // The list's rows: (16, i × 34), 1 wide (a single nominal column) and 34 high.
 void list_rects(const std::vector<model::ItemPtr>& items, Spots& out);
+// The rectangles alone of `spots` and `list_rects`, into entries that hold the ids already
+// (`out` has one per point, or per row).
+void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
+                float width, kit::Point offset, Spots& out);
+void list_spot_rects(Spots& out);
 
 // The vertical band, in content coordinates, that a frame builds: one viewport above and one
 // below the visible one. None while the container has not been laid out or the workspace has no
@@ -94,5 +101,9 @@ struct TimelineLayout {
 };
 TimelineLayout timeline_layout(const std::vector<DayGroup>& groups,
                                const std::vector<float>& heights, Columns columns);
+// The same into `out`, reusing its memory and `scratch` (a group's packing).
+void timeline_layout_into(const std::vector<DayGroup>& groups, const std::vector<float>& heights,
+                          Columns columns, TimelineLayout& out, Packed& scratch,
+                          std::vector<float>& group_heights);
 
 }  // namespace views

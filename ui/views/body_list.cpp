@@ -14,7 +14,8 @@ kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float 
   const auto [first, end] =
       views::list_range(items.size(), views::kListRowHeight, height,
                         handle.bounds().size.height > 0, -handle.offset().y);
-  views::list_rects(items, spots);
+  body_memo_.spot_ids(body_memo_.ids(items), spots);
+  views::list_spot_rects(spots);
   spots_on_board = false;
   const views::TileCtx ctx = tile_ctx(false, cx.app());
   auto scroller = kit::div()

@@ -7,7 +7,6 @@
 #include "ui/shell/shell.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/scroll_frame.h"
-#include "ui/views/tile_heights.h"
 
 namespace shell {
 
@@ -24,10 +23,14 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
                                     float height, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = tile_ctx(false, cx.app());
-  const std::vector<float> heights = views::tile_heights(items, *ctx.thumbnails, columns.width);
-  const std::vector<views::DayGroup> groups = views::timeline_groups(items);
-  const views::TimelineLayout layout = views::timeline_layout(groups, heights, columns);
-  views::spots(items, layout.points, heights, columns.width, {0, 0}, spots);
+  std::vector<float>& heights = body_memo_.heights;
+  views::shape_heights(body_memo_.shapes(items, ctx.thumbnails), columns.width, heights);
+  const std::vector<views::DayGroup>& groups = body_memo_.groups(items);
+  views::TimelineLayout& layout = body_memo_.timeline;
+  views::timeline_layout_into(groups, heights, columns, layout, body_memo_.group_packed,
+                              body_memo_.group_heights);
+  body_memo_.spot_ids(body_memo_.ids(items), spots);
+  views::spot_rects(layout.points, heights, columns.width, {0, 0}, spots);
   spots_on_board = false;
 
   const kit::ScrollHandle& handle = scroll_handles.workspace;

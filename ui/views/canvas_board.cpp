@@ -1,6 +1,7 @@
 // The canvas board view: the route's tiles at their saved, live or default places, zoomed and
 // shifted so that the board's top-left tile sits one margin from the content's corner, inside a
-// box that scrolls on both axes; with the board's scrollbar and its tool bar.
+// box that scrolls on both axes; with the board's scrollbar and its tool bar. Tiles far outside
+// the view are recorded but not built.
 #include <string>
 
 #include "kit/app.h"
@@ -44,12 +45,24 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
 
   spots.clear();
   spots.reserve(placed.size());
+  body_memo_.forget_spot_ids();
   Element content = div();
   const kit::Size size = ::canvas::content_size(extent, zoom, canvas.viewport);
   content.relative().w(size.width).h(size.height).flex_none();
+  // Once the board has been laid out, only the tiles within one viewport of the visible area
+  // are built (every tile is still recorded in the spots); a large board pans quickly.
+  const kit::Size shown = canvas.scroll.bounds().size;
+  const kit::Point scrolled{-canvas.scroll.offset().x, -canvas.scroll.offset().y};
+  const bool cull = shown.width > 0 && shown.height > 0;
+  const kit::Bounds near{{scrolled.x - shown.width, scrolled.y - shown.height},
+                         {3 * shown.width, 3 * shown.height}};
   for (const ::canvas::Placed& p : placed) {
     const kit::Bounds rect = ::canvas::tile_rect(p, extent, zoom);
     spots.emplace_back(p.item->id, spot_of(rect));
+    if (cull && (rect.right() < near.left() || rect.left() > near.right() ||
+                 rect.bottom() < near.top() || rect.top() > near.bottom())) {
+      continue;
+    }
     built_.push_back(p.item->id);
     Element tile = this->tile(p.item, ctx, rect.size.width, rect.size.height, cx);
     content.child(div()

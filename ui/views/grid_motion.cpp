@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "kit/animation.h"
 
@@ -23,40 +24,115 @@ kit::Point Glide::at(kit::Instant now) const {
 
 GridMotion::Placed GridMotion::place(const shell::Route& route, bool animations_on,
                                      const std::vector<TilePoint>& items, kit::Instant now) {
+  auto ids = std::make_shared<std::vector<std::string>>();
+  std::vector<kit::Point> points;
+  ids->reserve(items.size());
+  points.reserve(items.size());
+  for (const auto& [id, point] : items) {
+    ids->push_back(id);
+    points.push_back(point);
+  }
+  return place(route, animations_on, LayoutIds(std::move(ids)), points, now);
+}
+
+void GridMotion::drop_glides() {
+  if (glide_count_ == 0) return;
+  std::fill(gliding_.begin(), gliding_.end(), uint8_t{0});
+  glide_count_ = 0;
+}
+
+void GridMotion::remap(const LayoutIds& ids) {
+  const size_t n = ids->size();
+  std::vector<kit::Point> previous(n);
+  std::vector<uint8_t> had(n, 0);
+  std::vector<Glide> glides(n);
+  std::vector<uint8_t> gliding(n, 0);
+  size_t count = 0;
+  if (ids_) {
+    std::unordered_map<std::string_view, size_t> at;
+    at.reserve(ids_->size());
+    // The first of equal ids wins, as a map keyed by id would keep it.
+    for (size_t j = 0; j < ids_->size(); ++j) at.emplace((*ids_)[j], j);
+    for (size_t i = 0; i < n; ++i) {
+      const auto found = at.find((*ids)[i]);
+      if (found == at.end()) continue;
+      const size_t j = found->second;
+      previous[i] = previous_[j];
+      had[i] = had_previous_[j];
+      if (gliding_[j]) {
+        glides[i] = glides_[j];
+        gliding[i] = 1;
+        ++count;
+      }
+    }
+  }
+  ids_ = ids;
+  previous_ = std::move(previous);
+  had_previous_ = std::move(had);
+  glides_ = std::move(glides);
+  gliding_ = std::move(gliding);
+  glide_count_ = count;
+}
+
+const GridMotion::Placed& GridMotion::place(const shell::Route& route, bool animations_on,
+                                            const LayoutIds& ids,
+                                            const std::vector<kit::Point>& points,
+                                            kit::Instant now) {
+  if (ids != ids_) remap(ids);
+  const size_t n = ids->size();
   if (!animations_on || !last_route_ || !(*last_route_ == route)) {
     last_route_ = route;
-    glides_.clear();
+    drop_glides();
   } else {
-    for (const auto& [id, point] : items) {
-      auto before = previous_.find(id);
-      if (before == previous_.end()) continue;
-      if (std::abs(point.x - before->second.x) <= kTileMoveThreshold &&
-          std::abs(point.y - before->second.y) <= kTileMoveThreshold) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!had_previous_[i]) continue;
+      const kit::Point point = points[i];
+      const kit::Point before = previous_[i];
+      if (std::abs(point.x - before.x) <= kTileMoveThreshold &&
+          std::abs(point.y - before.y) <= kTileMoveThreshold) {
         continue;
       }
       // From where the tile is shown now, so a retarget never jumps back to an old start.
-      auto running = glides_.find(id);
-      const kit::Point from = running != glides_.end() ? running->second.at(now) : before->second;
-      glides_[id] = Glide{from, point, now};
+      const kit::Point from = gliding_[i] ? glides_[i].at(now) : before;
+      if (!gliding_[i]) {
+        gliding_[i] = 1;
+        ++glide_count_;
+      }
+      glides_[i] = Glide{from, point, now};
     }
   }
-  std::unordered_map<std::string, kit::Point> points;
-  points.reserve(items.size());
-  for (const auto& [id, point] : items) points.emplace(id, point);
-  previous_ = std::move(points);
-  Placed placed = current_positions(items, now);
+  previous_.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+  had_previous_.assign(n, 1);
+
+  placed_.running = false;
+  placed_.points.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+  if (glide_count_ > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      if (gliding_[i] && glides_[i].moving(now)) {
+        placed_.points[i] = glides_[i].at(now);
+        placed_.running = true;
+      }
+    }
+  }
   prune(now);
-  return placed;
+  return placed_;
 }
 
 GridMotion::Placed GridMotion::current_positions(const std::vector<TilePoint>& items,
                                                  kit::Instant now) const {
+  std::unordered_map<std::string_view, size_t> at;
+  if (ids_ && glide_count_ > 0) {
+    at.reserve(ids_->size());
+    for (size_t j = 0; j < ids_->size(); ++j) {
+      if (gliding_[j]) at.emplace((*ids_)[j], j);
+    }
+  }
   Placed placed;
   placed.points.reserve(items.size());
   for (const auto& [id, point] : items) {
-    auto glide = glides_.find(id);
-    if (glide != glides_.end() && glide->second.moving(now)) {
-      placed.points.push_back(glide->second.at(now));
+    const auto found = at.find(id);
+    if (found != at.end() && glides_[found->second].moving(now)) {
+      placed.points.push_back(glides_[found->second].at(now));
       placed.running = true;
     } else {
       placed.points.push_back(point);
@@ -66,9 +142,21 @@ GridMotion::Placed GridMotion::current_positions(const std::vector<TilePoint>& i
 }
 
 void GridMotion::prune(kit::Instant now) {
-  std::erase_if(glides_, [&](const auto& kv) {
-    return !previous_.count(kv.first) || !kv.second.moving(now);
-  });
+  if (glide_count_ == 0) return;
+  for (size_t i = 0; i < gliding_.size(); ++i) {
+    if (gliding_[i] && !glides_[i].moving(now)) {
+      gliding_[i] = 0;
+      --glide_count_;
+    }
+  }
+}
+
+const std::unordered_map<std::string, Glide>& GridMotion::glides() const {
+  glides_by_id_.clear();
+  for (size_t i = 0; i < gliding_.size(); ++i) {
+    if (gliding_[i]) glides_by_id_.emplace((*ids_)[i], glides_[i]);
+  }
+  return glides_by_id_;
 }
 
 }  // namespace views

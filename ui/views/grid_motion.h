@@ -2,8 +2,14 @@
 // from where it was shown to its new place over 220 ms (ease-out 1 − (1 − t)⁵) instead of
 // jumping. The library window owns one GridMotion and feeds it each frame's layout. Points are
 // logical pixels in the content's coordinates; instants come from the window's frame clock.
+//
+// The state is kept by position in the last layout's id list: while the caller passes the same
+// list object again (the ids unchanged), a frame compares points by index and looks up no id.
+// Only a new list maps the previous points and glides over by id, once.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -37,6 +43,9 @@ struct Glide {
 
 // One tile of a layout: its item id and its layout point.
 using TilePoint = std::pair<std::string, kit::Point>;
+// The item ids of one layout in layout order, shared between frames: passing the same list
+// object again tells that the ids did not change.
+using LayoutIds = std::shared_ptr<const std::vector<std::string>>;
 
 class GridMotion {
  public:
@@ -52,21 +61,37 @@ class GridMotion {
   // the point shown now to its new place. New tiles appear at their place.
   Placed place(const shell::Route& route, bool animations_on, const std::vector<TilePoint>& items,
                kit::Instant now);
+  // The same for a layout of `ids` (not null) at `points` (one per id). The result stays valid
+  // until the next call.
+  const Placed& place(const shell::Route& route, bool animations_on, const LayoutIds& ids,
+                      const std::vector<kit::Point>& points, kit::Instant now);
 
   // The point to draw each tile at `now`: on its glide while that runs, else its layout point.
   Placed current_positions(const std::vector<TilePoint>& items, kit::Instant now) const;
 
-  // Drops the glides of items the last layout did not hold, and those whose time is up at `now`
-  // (a glide that starts after `now` stays).
+  // Drops the glides whose time is up at `now` (a glide that starts after `now` stays); those of
+  // items the last layout did not hold are gone already.
   void prune(kit::Instant now);
 
   // The running glides, by item id (for tests and the drawing of tiles that left).
-  const std::unordered_map<std::string, Glide>& glides() const { return glides_; }
+  const std::unordered_map<std::string, Glide>& glides() const;
 
  private:
+  // Moves the previous points and glides onto the positions of `ids`, by id.
+  void remap(const LayoutIds& ids);
+  void drop_glides();
+
   std::optional<shell::Route> last_route_;
-  std::unordered_map<std::string, kit::Point> previous_;
-  std::unordered_map<std::string, Glide> glides_;
+  // The last layout: its ids, and per position its point and whether it had one.
+  LayoutIds ids_;
+  std::vector<kit::Point> previous_;
+  std::vector<uint8_t> had_previous_;
+  // Per position of the last layout: its glide, held when `gliding_` is set.
+  std::vector<Glide> glides_;
+  std::vector<uint8_t> gliding_;
+  size_t glide_count_ = 0;
+  Placed placed_;
+  mutable std::unordered_map<std::string, Glide> glides_by_id_;
 };
 
 }  // namespace views

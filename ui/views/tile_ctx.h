@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "library/model.h"
@@ -17,15 +17,21 @@
 
 namespace views {
 
-// The selection's ids in selection order, with a set of them for membership tests. Its views
-// point into `ids`, so it is kept behind a shared handle and never copied.
+// The selection's ids in selection order, with an index of them for membership tests: an
+// open-addressing table of positions in `ids` (no allocation per id, so that selecting a
+// hundred thousand items stays quick). Kept behind a shared handle and never copied.
 struct SelectedIds {
   std::vector<std::string> ids;
-  std::unordered_set<std::string_view> set;
 
   explicit SelectedIds(std::vector<std::string> selection);
   SelectedIds(const SelectedIds&) = delete;
   SelectedIds& operator=(const SelectedIds&) = delete;
+
+  bool contains(std::string_view id) const;
+
+ private:
+  // Slots of position + 1 into `ids`, 0 for an empty slot; a power of two long.
+  std::vector<uint32_t> slots_;
 };
 
 struct TileCtx {

@@ -1,81 +1,13 @@
-// How tall one tile is at a column width: pictures by their aspect (kept between 0.45 and 2.6),
-// links with their caption band, notes by their lines, files with a floor.
-#include <algorithm>
-#include <cmath>
-#include <string_view>
-
+// How tall one tile is at a column width: the item's shape (tile_shape.h) at that width.
 #include "ui/shell/shell.h"
-#include "ui/views/tile_card.h"
+#include "ui/views/tile_shape.h"
 
 namespace shell {
-
-namespace {
-
-// Pictures keep an aspect (width / height) in these bounds.
-constexpr float kMinAspect = 0.45f;
-constexpr float kMaxAspect = 2.6f;
-constexpr float kBareLinkHeight = 78;
-// A note: a base, then lines of 20 px, at most 7, of about 7.2 px per character.
-constexpr float kNoteBase = 52;
-constexpr float kNoteLine = 20;
-constexpr int kNoteMaxLines = 7;
-constexpr float kNoteCharWidth = 7.2f;
-constexpr float kNoteMinCharsPerLine = 10;
-constexpr float kLineSlack = 1e-3f;
-constexpr float kMinFileHeight = 90;
-constexpr float kBareFileHeight = 110;
-
-// Code points of UTF-8 text: the units that do not continue a sequence.
-size_t code_points(std::string_view text) {
-  size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-// The height of a picture of aspect (width / height) `aspect` at `width`, rounded.
-float picture_height(float aspect, float width) {
-  const float a = std::clamp(aspect, kMinAspect, kMaxAspect);
-  return std::round(width / a);
-}
-
-float thumb_aspect(const thumbs::Thumb& thumb) {
-  return static_cast<float>(thumb.width) / static_cast<float>(std::max<uint32_t>(thumb.height, 1));
-}
-
-}  // namespace
 
 float Shell::tile_height(const model::Item& item, const model::ThumbMemo& thumbnails, float width) {
   const auto* found = thumbnails.find(item.id);
   const thumbs::Thumb* thumb = found && *found ? found->get() : nullptr;
-  switch (item.kind) {
-    case model::ItemKind::Image:
-    case model::ItemKind::Video: {
-      float aspect = 1;
-      if (thumb) {
-        aspect = thumb_aspect(*thumb);
-      } else if (item.width && item.height && *item.width > 0 && *item.height > 0) {
-        aspect = *item.width / *item.height;
-      }
-      return picture_height(aspect, width);
-    }
-    case model::ItemKind::Link:
-      return thumb ? picture_height(thumb_aspect(*thumb), width) + views::kLinkCaptionBand
-                   : kBareLinkHeight;
-    case model::ItemKind::Text: {
-      const std::string_view text =
-          item.note ? std::string_view(*item.note) : std::string_view(item.display_title);
-      const float per_line = std::max(width / kNoteCharWidth, kNoteMinCharsPerLine);
-      // A hair under whole lines stays there: 60 characters at 30 a line are 2 lines, not 3.
-      const float exact = static_cast<float>(code_points(text)) / per_line;
-      const auto lines = static_cast<int>(std::ceil(exact - kLineSlack));
-      return kNoteBase + kNoteLine * static_cast<float>(std::clamp(lines, 1, kNoteMaxLines));
-    }
-    case model::ItemKind::File:
-    case model::ItemKind::Other:
-      return thumb ? std::max(picture_height(thumb_aspect(*thumb), width), kMinFileHeight)
-                   : kBareFileHeight;
-  }
-  return kBareFileHeight;
+  return views::shape_height(views::tile_shape(item, thumb), width);
 }
 
 }  // namespace shell

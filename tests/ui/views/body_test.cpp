@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -130,6 +131,62 @@ TEST_F(BodyTest, TheListAndTheTimelineRecordTheirRectangles) {
       EXPECT_EQ(*at, want) << "tile " << i;
     }
   }
+}
+
+// The cards keep what they can between frames; a new thumbnail, a new snapshot, a new width
+// or the board in between still give the spots the plain rules give.
+TEST_F(BodyTest, CardSpotsFollowThumbnailsSnapshotsAndWidth) {
+  kit::Window& window = open_fixture();
+  const auto expect_plain_spots = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const shell::Shell& s = shell(window);
+    const auto items = shown();
+    const views::Columns columns = views::columns_for(s.workspace_size.width);
+    const auto heights = views::tile_heights(items, *m().thumb_memo(), columns.width);
+    const views::Packed packed = views::pack(heights, columns);
+    ASSERT_EQ(s.spots.size(), items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      const views::Spot want{packed.points[i].x + 16, packed.points[i].y + 2, columns.width,
+                             heights[i]};
+      ASSERT_EQ(s.spots[i], std::make_pair(items[i]->id, want)) << i;
+    }
+  };
+  expect_plain_spots("the first frames");
+  const auto items = shown();
+  const auto first_picture = std::find_if(items.begin(), items.end(), [](const auto& item) {
+    return item->kind == model::ItemKind::Image;
+  });
+  const auto first_note = std::find_if(items.begin(), items.end(), [](const auto& item) {
+    return item->kind == model::ItemKind::Text;
+  });
+  ASSERT_NE(first_picture, items.end());
+  ASSERT_NE(first_note, items.end());
+
+  const auto* had = m().thumb_memo()->find((*first_picture)->id);
+  ASSERT_TRUE(had && *had);
+  thumbs::Thumb tall = **had;
+  tall.width = 100;
+  tall.height = 240;
+  with([&](model::LibraryModel& m, model::ModelContext& cx) {
+    m.thumb_ready((*first_picture)->id, tall, cx);
+  });
+  window.draw_frame();
+  expect_plain_spots("a new thumbnail");
+
+  with([&](model::LibraryModel& m, model::ModelContext& cx) {
+    m.set_note((*first_note)->id, std::string(600, 'n'), cx);
+  });
+  window.draw_frame();
+  expect_plain_spots("a longer note");
+
+  window.resize({1000, 800});
+  window.draw_frame();
+  window.draw_frame();
+  expect_plain_spots("a narrower window");
+
+  set_route(Route{}, shell::ViewMode::Canvas, window);
+  set_route(Route{}, shell::ViewMode::Cards, window);
+  expect_plain_spots("the board in between");
 }
 
 TEST_F(BodyTest, LinksShowAsAListInCardsModeOnly) {

@@ -101,5 +101,30 @@ TEST(GridMotion, RouteChangesAndStoppedAnimationsPlaceAtOnce) {
   EXPECT_FALSE(still.running);
 }
 
+// A layout passed as one shared id list: frames with the same list compare by position; a new
+// list (an item inserted before the gliding one) carries the glide over by id.
+TEST(GridMotion, SharedIdListsKeepGlidesAcrossNewLists) {
+  GridMotion motion;
+  const LayoutIds ab = std::make_shared<const std::vector<std::string>>(
+      std::vector<std::string>{"a", "b"});
+  motion.place(all, true, ab, {{0, 0}, {200, 0}}, t0);
+  const auto& moved = motion.place(all, true, ab, {{0, 0}, {0, 300}}, t0);
+  EXPECT_EQ(moved.points[1], (Point{200, 0})) << "b starts its glide where it was";
+  EXPECT_TRUE(moved.running);
+
+  const LayoutIds cab = std::make_shared<const std::vector<std::string>>(
+      std::vector<std::string>{"c", "a", "b"});
+  const auto half = motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(110));
+  EXPECT_EQ(half.points[0], (Point{0, 0})) << "a new item appears in place";
+  EXPECT_FLOAT_EQ(half.points[2].x, 200 - 200 * 0.96875f) << "b glides on";
+  EXPECT_FLOAT_EQ(half.points[2].y, 300 * 0.96875f);
+  EXPECT_EQ(motion.glides().size(), 1u);
+  EXPECT_EQ(motion.glides().count("b"), 1u);
+
+  const auto done = motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(220));
+  EXPECT_FALSE(done.running);
+  EXPECT_TRUE(motion.glides().empty());
+}
+
 }  // namespace
 }  // namespace views

@@ -1,0 +1,137 @@
+// The body's memos between frames: tile shapes made again when the items or the thumbnails
+// change, one id list while the ids stay, spot ids written only when missing; and the flat
+// packing and selection index giving what the plain rules give.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ui/views/body_layout.h"
+#include "ui/views/body_memo.h"
+#include "ui/views/masonry.h"
+#include "ui/views/tile_ctx.h"
+
+namespace views {
+namespace {
+
+model::ItemPtr picture(const std::string& id) {
+  auto item = std::make_shared<model::Item>();
+  item->id = id;
+  item->kind = model::ItemKind::Image;
+  return item;
+}
+
+model::ThumbMemoPtr thumbnails_of(const std::string& id, uint32_t width, uint32_t height) {
+  auto memo = std::make_shared<model::ThumbMemo>();
+  auto thumb = std::make_shared<thumbs::Thumb>();
+  thumb->width = width;
+  thumb->height = height;
+  memo->set(id, thumb);
+  return memo;
+}
+
+TEST(BodyMemo, ShapesFollowTheItemsAndTheThumbnails) {
+  BodyMemo memo;
+  std::vector<model::ItemPtr> items{picture("a"), picture("b")};
+  const model::ThumbMemoPtr wide = thumbnails_of("a", 200, 100);
+  EXPECT_EQ(shape_height(memo.shapes(items, wide)[0], 200), 100);
+  EXPECT_EQ(shape_height(memo.shapes(items, wide)[1], 200), 200) << "no thumbnail: square";
+
+  // Another thumbnail map (the model copies it on a change) is read again.
+  EXPECT_EQ(shape_height(memo.shapes(items, thumbnails_of("a", 100, 200))[0], 200), 400);
+
+  // New items under the same thumbnails are read once told.
+  const model::ThumbMemoPtr tall_b = thumbnails_of("b", 100, 100);
+  memo.shapes(items, tall_b);
+  items.insert(items.begin(), picture("c"));
+  EXPECT_EQ(memo.shapes(items, tall_b).size(), 2u) << "kept until the items are said to change";
+  memo.items_changed();
+  EXPECT_EQ(memo.shapes(items, tall_b).size(), 3u);
+}
+
+TEST(BodyMemo, OneIdListWhileTheIdsStay) {
+  BodyMemo memo;
+  const std::vector<model::ItemPtr> items{picture("a"), picture("b")};
+  const LayoutIds first = memo.ids(items);
+  ASSERT_EQ(*first, (std::vector<std::string>{"a", "b"}));
+
+  // A new snapshot with the same ids keeps the list; another order makes a new one.
+  memo.items_changed();
+  EXPECT_EQ(memo.ids({picture("a"), picture("b")}), first);
+  memo.items_changed();
+  const LayoutIds turned = memo.ids({picture("b"), picture("a")});
+  EXPECT_NE(turned, first);
+  EXPECT_EQ(*turned, (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(BodyMemo, SpotIdsAreWrittenWhenTheSpotsDoNotHoldThem) {
+  BodyMemo memo;
+  const LayoutIds ids = memo.ids({picture("a"), picture("b"), picture("c")});
+  Spots spots;
+  memo.spot_ids(ids, spots);
+  ASSERT_EQ(spots.size(), 3u);
+  EXPECT_EQ(spots[2].first, "c");
+
+  // Another writer changed them: an end entry, or the whole list in place.
+  spots.back().first = "z";
+  memo.spot_ids(ids, spots);
+  EXPECT_EQ(spots.back().first, "c");
+  memo.forget_spot_ids();
+  spots[1].first = "y";
+  memo.spot_ids(ids, spots);
+  EXPECT_EQ(spots[1].first, "b");
+  spots.clear();
+  memo.spot_ids(ids, spots);
+  EXPECT_EQ(spots.size(), 3u);
+}
+
+// The packing's points are those the masonry's column lists give, for any heights and columns.
+TEST(BodyMemo, PackingMatchesTheMasonryLists) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> height(0, 500);
+  for (size_t columns : {0u, 1u, 2u, 5u, 8u, 11u}) {
+    SCOPED_TRACE(columns);
+    std::vector<float> heights(257);
+    for (float& h : heights) h = std::round(height(random) * 4) / 4;
+    const Packed packed = pack(heights, Columns{columns, 173});
+    const auto lists = masonry(heights, columns, kTileGap);
+    float tallest = 0;
+    for (size_t c = 0; c < lists.size(); ++c) {
+      float y = 0;
+      for (size_t i : lists[c]) {
+        EXPECT_EQ(packed.points[i], (kit::Point{static_cast<float>(c) * (173 + kTileGap), y}));
+        y += heights[i] + kTileGap;
+      }
+      if (!lists[c].empty()) tallest = std::max(tallest, y - kTileGap);
+    }
+    EXPECT_EQ(packed.height, tallest);
+  }
+}
+
+TEST(SelectedIds, FindsEveryIdAndNoOther) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 1000; ++i) many.push_back("item-" + std::to_string(i));
+  const struct {
+    const char* name;
+    std::vector<std::string> ids;
+    std::vector<std::string> in;
+    std::vector<std::string> out;
+  } cases[] = {
+      {"empty", {}, {}, {"a", ""}},
+      {"one", {"a"}, {"a"}, {"b", "", "aa"}},
+      {"twice the same", {"a", "b", "a"}, {"a", "b"}, {"c"}},
+      {"a thousand", many, {"item-0", "item-999", "item-500"}, {"item-1000", "item-"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SelectedIds selected(c.ids);
+    EXPECT_EQ(selected.ids, c.ids) << "kept in selection order";
+    for (const std::string& id : c.in) EXPECT_TRUE(selected.contains(id)) << id;
+    for (const std::string& id : c.out) EXPECT_FALSE(selected.contains(id)) << id;
+  }
+}
+
+}  // namespace
+}  // namespace views

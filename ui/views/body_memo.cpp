@@ -1,0 +1,66 @@
+#include "ui/views/body_memo.h"
+
+#include <memory>
+#include <string>
+
+namespace views {
+
+namespace {
+
+bool same_ids(const std::vector<std::string>& ids, const std::vector<model::ItemPtr>& items) {
+  if (ids.size() != items.size()) return false;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (ids[i] != items[i]->id) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<TileShape>& BodyMemo::shapes(const std::vector<model::ItemPtr>& items,
+                                               const model::ThumbMemoPtr& thumbnails) {
+  if (shapes_generation_ == generation_ && shapes_thumbnails_ == thumbnails) return shapes_;
+  shapes_.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto* found = thumbnails ? thumbnails->find(items[i]->id) : nullptr;
+    shapes_[i] = tile_shape(*items[i], found && *found ? found->get() : nullptr);
+  }
+  shapes_generation_ = generation_;
+  // Held so that a change to the thumbnails makes a new map rather than changing this one.
+  shapes_thumbnails_ = thumbnails;
+  return shapes_;
+}
+
+const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items) {
+  if (ids_generation_ == generation_) return ids_;
+  ids_generation_ = generation_;
+  if (ids_ && same_ids(*ids_, items)) return ids_;
+  auto ids = std::make_shared<std::vector<std::string>>();
+  ids->reserve(items.size());
+  for (const model::ItemPtr& item : items) ids->push_back(item->id);
+  ids_ = std::move(ids);
+  return ids_;
+}
+
+const std::vector<DayGroup>& BodyMemo::groups(const std::vector<model::ItemPtr>& items) {
+  if (groups_generation_ != generation_) {
+    groups_ = timeline_groups(items);
+    groups_generation_ = generation_;
+  }
+  return groups_;
+}
+
+void BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
+  const bool held = spot_ids_ == ids && spots.size() == ids->size() &&
+                    spots.data() == spot_entries_ &&
+                    (spots.empty() || (spots.front().first == ids->front() &&
+                                       spots.back().first == ids->back()));
+  if (!held) {
+    spots.resize(ids->size());
+    for (size_t i = 0; i < ids->size(); ++i) spots[i].first.assign((*ids)[i]);
+    spot_ids_ = ids;
+  }
+  spot_entries_ = spots.data();
+}
+
+}  // namespace views

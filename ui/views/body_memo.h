@@ -1,0 +1,58 @@
+// What the workspace body keeps between frames so that a frame over a large library does no
+// per-item look-up: the shown items' tile shapes (made again when the items or the thumbnails
+// change), their id list for the glides, the timeline's day groups, and the buffers a frame
+// lays out into. The Shell owns one; `items_changed` is called whenever the body's items are
+// taken again.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "library/model.h"
+#include "ui/model/library_model.h"
+#include "ui/views/body_layout.h"
+#include "ui/views/grid_motion.h"
+#include "ui/views/tile_shape.h"
+
+namespace views {
+
+class BodyMemo {
+ public:
+  // The items the body shows may differ from the last ones: the memos are made again on use.
+  void items_changed() { ++generation_; }
+
+  // The tile shapes of `items` (the body's items) with the thumbnails of `thumbnails`.
+  const std::vector<TileShape>& shapes(const std::vector<model::ItemPtr>& items,
+                                       const model::ThumbMemoPtr& thumbnails);
+  // The ids of `items`; the same list object as long as the ids stay the same.
+  const LayoutIds& ids(const std::vector<model::ItemPtr>& items);
+  // The timeline's day groups of `items`.
+  const std::vector<DayGroup>& groups(const std::vector<model::ItemPtr>& items);
+  // Makes `spots` one entry per id of `ids`, in order. The ids are written only when `spots`
+  // does not hold them from the last call already; the rectangles are left to the caller.
+  void spot_ids(const LayoutIds& ids, Spots& spots);
+  // Another writer filled the spots: the next `spot_ids` writes the ids again.
+  void forget_spot_ids() { spot_ids_.reset(); }
+
+  // A frame's buffers, overwritten by every frame that uses them.
+  std::vector<float> heights;
+  Packed packed;
+  TimelineLayout timeline;
+  Packed group_packed;
+  std::vector<float> group_heights;
+
+ private:
+  uint64_t generation_ = 1;
+  uint64_t shapes_generation_ = 0;
+  model::ThumbMemoPtr shapes_thumbnails_;
+  std::vector<TileShape> shapes_;
+  uint64_t ids_generation_ = 0;
+  LayoutIds ids_;
+  uint64_t groups_generation_ = 0;
+  std::vector<DayGroup> groups_;
+  // The id list the spots were last given, and where their entries were then.
+  LayoutIds spot_ids_;
+  const void* spot_entries_ = nullptr;
+};
+
+}  // namespace views
