@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -200,15 +201,17 @@ TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
   const std::string item = seed_item(ItemKind::Image, "Name");
   kit::Window& window = open_window();
   const shell::Shell& s = shell(window);
+  auto fill = [&](const kit::Entity<kit::TextInput>& input, const char* text) {
+    input.update(app_, [&](kit::TextInput& in, auto& icx) { in.set_text(text, icx); });
+  };
+  // All three open at once (the rename holds the keys), each with something typed.
   act(window, [&](auto& s, auto& cx) {
     s.selection = {item};
     s.begin_tags(item, window, cx);
-  });
-  type(window, "tag");
-  act(window, [&](auto& s, auto& cx) { s.begin_note(item, window, cx); });
-  type(window, "note");
-  act(window, [&](auto& s, auto& cx) {
+    s.begin_note(item, window, cx);
     s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
+    fill(s.tag_editor->input, "tag");
+    fill(s.note_editor->input, "note");
   });
   type(window, "d");
 
