@@ -95,10 +95,12 @@ TEST(MeaningRank, MatchesThePlainComputationOnALargeTable) {
   }
   ASSERT_GE(library.embeddings().chunk_count(), 32u);
 
-  expect_same(intel::meaning_hits(library, query),
-              plain_rank(library, query, {}, intel::kMeaningFloor, intel::kMeaningSpread,
-                         SIZE_MAX));
-  const std::string seed = ids[1];
+  const auto meaning = intel::meaning_hits(library, query);
+  expect_same(meaning, plain_rank(library, query, {}, intel::kMeaningFloor,
+                                  intel::kMeaningSpread, SIZE_MAX));
+  // The best match lies close to the query, so that many items are like it.
+  ASSERT_FALSE(meaning.empty());
+  const std::string seed = meaning.front().first;
   const model::Embedding own = library.embedding(seed);
   ASSERT_TRUE(own);
   expect_same(intel::similar(library, seed),
