@@ -143,7 +143,10 @@ TEST_F(ShellEdits, ANewNoteEditorSavesTheNoteBeingTyped) {
   });
   type(window, "typed for a");
   // Edit Note on another item, then New Note from the menu bar, each while typing.
-  act(window, [&](auto& s, auto& cx) { s.begin_note(b, window, cx); });
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {b};
+    s.begin_note(b, window, cx);
+  });
   EXPECT_EQ(note_of(a), "typed for a");
   ASSERT_TRUE(s.note_editor);
   EXPECT_EQ(s.note_editor->item, b);
