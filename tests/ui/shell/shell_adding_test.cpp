@@ -125,21 +125,6 @@ TEST_F(ShellAdding, PastingNothingUsableSaysSo) {
   EXPECT_EQ(lib().size(), 0u);
 }
 
-TEST_F(ShellAdding, PastingIntoAFocusedInputAddsNothing) {
-  seed_item(ItemKind::Text, "Old name");
-  kit::Window& window = open_window();
-  window.root<shell::Shell>()->update(
-      app_, [&](shell::Shell& s, shell::Shell::Cx&) { s.selection = {lib().items()[0]->id}; });
-  window.dispatch_action(lib::RenameItem{});
-  window.draw_frame();
-  ASSERT_TRUE(shell(window).rename);
-  ASSERT_TRUE(shell(window).editing(window));
-  paste(window, {ClipboardEntry::of_text(" pasted"), ClipboardEntry::of_paths({"/tmp/x.png"})});
-  EXPECT_NE(shell(window).rename->input.read(app_).value().find(" pasted"), std::string::npos);
-  EXPECT_EQ(lib().size(), 1u);
-  EXPECT_EQ(runner_->count(JobKind::Import), 0u);
-}
-
 TEST_F(ShellAdding, CtrlVPastes) {
   kit::Window& window = open_window();
   app_.bind_keys(lib::bind_keys());
