@@ -49,6 +49,29 @@ std::vector<std::string> ExternalContent::paths() const {
   return {};
 }
 
+namespace {
+
+constexpr const char* kGnomeCopiedFiles = "x-special/gnome-copied-files";
+
+// The path's own bytes: names need not be UTF-8, and decoding them would change them.
+std::string local_path(const QUrl& url) {
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+// The files a GNOME file manager copied or cut: "copy" or "cut", then one file address a line.
+std::vector<std::string> gnome_copied_files(const QMimeData& mime) {
+  std::vector<std::string> paths;
+  if (!mime.hasFormat(QString::fromLatin1(kGnomeCopiedFiles))) return paths;
+  const QList<QByteArray> lines = mime.data(QString::fromLatin1(kGnomeCopiedFiles)).split('\n');
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QUrl url = QUrl::fromEncoded(lines[i].trimmed(), QUrl::StrictMode);
+    if (url.isValid() && url.isLocalFile()) paths.push_back(local_path(url));
+  }
+  return paths;
+}
+
+}  // namespace
+
 ExternalContent content_from_mime(const QMimeData& mime) {
   static const std::pair<const char*, const char*> kPictures[] = {
       {"image/png", "png"},
@@ -68,13 +91,12 @@ ExternalContent content_from_mime(const QMimeData& mime) {
   std::vector<std::string> paths;
   for (const QUrl& u : mime.urls()) {
     if (u.isLocalFile()) {
-      // The path's own bytes: names need not be UTF-8, and decoding them would change them.
-      paths.push_back(QByteArray::fromPercentEncoding(u.path(QUrl::FullyEncoded).toLatin1())
-                          .toStdString());
+      paths.push_back(local_path(u));
     } else if (out.url.empty() && u.isValid()) {
       out.url = u.toString().toStdString();
     }
   }
+  if (paths.empty()) paths = gnome_copied_files(mime);
   if (!paths.empty()) out.entries.push_back(ClipboardEntry::of_paths(std::move(paths)));
 
   bool picture = false;
@@ -119,24 +141,21 @@ class QtPlatform final : public Platform {
     return content_from_mime(*mime);
   }
 
-  void write_clipboard_text(const std::string& text) override {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  bool write_clipboard_text(const std::string& text) override {
+    ClipboardWrite data;
+    data.text = text;
+    return write_clipboard(data);
   }
 
-  void write_clipboard(const ClipboardWrite& data) override {
-    auto* mime = new QMimeData();
-    for (const auto& [type, bytes] : data.formats) {
-      mime->setData(QString::fromStdString(type),
-                    QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    }
-    if (!data.file_paths.empty()) {
-      QList<QUrl> urls;
-      for (const auto& p : data.file_paths)
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
-      mime->setUrls(urls);
-    }
-    if (!data.text.empty()) mime->setText(QString::fromStdString(data.text));
-    QGuiApplication::clipboard()->setMimeData(mime);
+  // The clipboard reads back the data it was given only while this process holds the
+  // selection: on X11 another client can hold on to it, and without a display server there is
+  // no clipboard at all.
+  bool write_clipboard(const ClipboardWrite& data) override {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    QMimeData* mime = mime_of(data).release();
+    clipboard->setMimeData(mime);  // takes the data
+    return clipboard->mimeData() == mime;
   }
 
   void open_url(const std::string& url) override {
@@ -235,23 +254,37 @@ class QtPlatform final : public Platform {
 
 }  // namespace
 
+std::unique_ptr<QMimeData> mime_of(const ClipboardWrite& data) {
+  auto mime = std::make_unique<QMimeData>();
+  for (const auto& [type, bytes] : data.formats) {
+    mime->setData(QString::fromStdString(type),
+                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  }
+  if (!data.file_paths.empty()) {
+    QList<QUrl> urls;
+    for (const auto& p : data.file_paths)
+      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
+    mime->setUrls(urls);
+  }
+  if (!data.text.empty()) mime->setText(QString::fromStdString(data.text));
+  return mime;
+}
+
 std::unique_ptr<Platform> make_qt_platform() {
   return std::make_unique<QtPlatform>();
 }
 
-void TestPlatform::write_clipboard_text(const std::string& text) {
+bool TestPlatform::write_clipboard_text(const std::string& text) {
   ClipboardWrite w;
   w.text = text;
-  write_clipboard(w);
+  return write_clipboard(w);
 }
 
-void TestPlatform::write_clipboard(const ClipboardWrite& data) {
+bool TestPlatform::write_clipboard(const ClipboardWrite& data) {
+  if (refuse_clipboard_writes) return false;
   clipboard_writes.push_back(data);
-  clipboard = {};
-  if (!data.file_paths.empty())
-    clipboard.entries.push_back(ClipboardEntry::of_paths(data.file_paths));
-  if (!data.text.empty()) clipboard.entries.push_back(ClipboardEntry::of_text(data.text));
-  for (const auto& [type, bytes] : data.formats) clipboard.formats.push_back(type);
+  clipboard = content_from_mime(*mime_of(data));
+  return true;
 }
 
 Future<std::optional<std::vector<std::string>>> TestPlatform::prompt_for_paths(

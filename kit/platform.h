@@ -49,14 +49,19 @@ struct ExternalContent {
   bool empty() const { return entries.empty() && html.empty() && url.empty(); }
 };
 
+// The entries, in the order a paste takes them: the files of "text/uri-list" (else of
+// "x-special/gnome-copied-files"), the first picture type offered, then the text.
 ExternalContent content_from_mime(const QMimeData& mime);
 
 // What a copy puts on the clipboard: data under MIME types, file paths and plain text.
 struct ClipboardWrite {
   std::vector<std::pair<std::string, std::string>> formats;  // MIME type, bytes
-  std::vector<std::string> file_paths;
-  std::string text;
+  std::vector<std::string> file_paths;                       // as "text/uri-list"
+  std::string text;                                          // as "text/plain"
 };
+
+// The MIME data of a write, as the clipboard gets it; the caller owns it.
+std::unique_ptr<QMimeData> mime_of(const ClipboardWrite& data);
 
 enum class PromptLevel { Info, Warning, Critical };
 
@@ -80,8 +85,11 @@ class Platform {
   virtual ~Platform() = default;
 
   virtual ExternalContent read_clipboard() = 0;
-  virtual void write_clipboard_text(const std::string& text) = 0;
-  virtual void write_clipboard(const ClipboardWrite& data) = 0;
+  // Replace the clipboard in one write; false when the clipboard did not take the data (no
+  // clipboard, or the display server gave the selection to no one), in which case it keeps
+  // what it held.
+  virtual bool write_clipboard_text(const std::string& text) = 0;
+  virtual bool write_clipboard(const ClipboardWrite& data) = 0;
   // Opens an address in the default browser.
   virtual void open_url(const std::string& url) = 0;
   // Shows a file selected in the file manager, else opens its folder.
@@ -126,8 +134,12 @@ class TestPlatform final : public Platform {
     Promise<Unit> done;  // resolve to end the drag
   };
 
-  ExternalContent clipboard;  // what read_clipboard returns, and what writes replace
-  std::vector<ClipboardWrite> clipboard_writes;
+  // What read_clipboard returns. A write replaces it with what its MIME data reads back as,
+  // so a copy pastes as it would through the real clipboard.
+  ExternalContent clipboard;
+  std::vector<ClipboardWrite> clipboard_writes;  // the writes the clipboard took
+  // Set to make the clipboard refuse writes (they are neither recorded nor kept).
+  bool refuse_clipboard_writes = false;
   std::vector<std::string> opened_urls;
   std::vector<std::string> revealed_paths;
   std::vector<PathPrompt> path_prompts;
@@ -139,8 +151,8 @@ class TestPlatform final : public Platform {
   Point pointer;
 
   ExternalContent read_clipboard() override { return clipboard; }
-  void write_clipboard_text(const std::string& text) override;
-  void write_clipboard(const ClipboardWrite& data) override;
+  bool write_clipboard_text(const std::string& text) override;
+  bool write_clipboard(const ClipboardWrite& data) override;
   void open_url(const std::string& url) override { opened_urls.push_back(url); }
   void reveal_path(const std::string& path) override { revealed_paths.push_back(path); }
   Future<std::optional<std::vector<std::string>>> prompt_for_paths(const PathPromptOptions& options,

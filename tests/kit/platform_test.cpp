@@ -40,19 +40,71 @@ TEST(Platform, MimeContentBecomesOrderedEntries) {
   EXPECT_NE(std::find(c.formats.begin(), c.formats.end(), "image/png"), c.formats.end());
 }
 
+TEST(Platform, FilesCopiedInAFileManagerPasteAsPaths) {
+  struct Case {
+    const char* what;
+    QByteArray gnome;
+    QList<QUrl> urls;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"copied",
+       "copy\nfile:///tmp/a%20b.png\nfile:///tmp/c.txt\n",
+       {},
+       {"/tmp/a b.png", "/tmp/c.txt"}},
+      {"cut", "cut\nfile:///tmp/d.png", {}, {"/tmp/d.png"}},
+      {"no local files", "copy\nhttps://example.org/x\nnot an address", {}, {}},
+      {"the uri list wins",
+       "copy\nfile:///tmp/other.png",
+       {QUrl::fromLocalFile("/tmp/e.png")},
+       {"/tmp/e.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QMimeData mime;
+    mime.setData("x-special/gnome-copied-files", c.gnome);
+    if (!c.urls.isEmpty()) mime.setUrls(c.urls);
+    mime.setData("text/plain", "a name");
+    ExternalContent content = content_from_mime(mime);
+    EXPECT_EQ(content.paths(), c.paths);
+    ASSERT_FALSE(content.entries.empty());
+    EXPECT_EQ(content.entries[0].kind,
+              c.paths.empty() ? ClipboardEntry::Kind::Text : ClipboardEntry::Kind::Paths);
+  }
+}
+
+TEST(Platform, TheTestClipboardReadsWritesBackOrRefusesThem) {
+  TestPlatform fake;
+  ClipboardWrite w;
+  w.formats.push_back({"image/png", png_bytes()});
+  w.file_paths.push_back("/tmp/picture.png");
+  w.text = "https://example.org/";
+  ASSERT_TRUE(fake.write_clipboard(w));
+  const ExternalContent& c = fake.clipboard;
+  ASSERT_EQ(c.entries.size(), 3u);
+  EXPECT_EQ(c.entries[0].paths, std::vector<std::string>{"/tmp/picture.png"});
+  EXPECT_EQ(c.entries[1].format, "png");
+  EXPECT_EQ(c.entries[2].text, "https://example.org/");
+
+  fake.refuse_clipboard_writes = true;
+  EXPECT_FALSE(fake.write_clipboard_text("lost"));
+  EXPECT_EQ(fake.clipboard_writes.size(), 1u);
+  EXPECT_EQ(fake.clipboard.entries.size(), 3u);
+}
+
 TEST(Platform, QtClipboardWritesRichDataAndReadsItBack) {
   auto platform = make_qt_platform();
   ClipboardWrite w;
   w.formats.push_back({"image/png", png_bytes()});
   w.file_paths.push_back("/tmp/picture.png");
   w.text = "/tmp/picture.png";
-  platform->write_clipboard(w);
+  EXPECT_TRUE(platform->write_clipboard(w));
   ExternalContent c = platform->read_clipboard();
   EXPECT_EQ(c.paths(), std::vector<std::string>{"/tmp/picture.png"});
   bool picture = false;
   for (auto& e : c.entries) picture |= e.kind == ClipboardEntry::Kind::Picture && e.format == "png";
   EXPECT_TRUE(picture);
-  platform->write_clipboard_text("#FF8800");
+  EXPECT_TRUE(platform->write_clipboard_text("#FF8800"));
   c = platform->read_clipboard();
   ASSERT_FALSE(c.entries.empty());
   EXPECT_EQ(c.entries.back().text, "#FF8800");

@@ -1,6 +1,7 @@
 #include "ui/desktop/pasteboard.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,10 +17,15 @@ namespace {
 
 constexpr const char* kPng = "image/png";
 constexpr const char* kTiff = "image/tiff";
+// Links with their titles, as browsers exchange them: "address\ntitle" lines in UTF-16.
+constexpr const char* kMozUrl = "text/x-moz-url";
 // Types that pastes into other applications read as they are.
 constexpr const char* kCommonPictures[] = {"image/png", "image/jpeg", "image/gif"};
 
 util::Result<std::string> read_bytes(const std::string& path) {
+  // A folder opens like a file and then reads as nothing.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return util::Error("read " + path + ": a folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) return util::errno_error("read " + path, errno);
   std::ostringstream bytes;
@@ -68,6 +74,13 @@ util::Status add_picture(const CopyPicture& picture, kit::ClipboardWrite& out) {
   return {};
 }
 
+// UTF-16 in the machine's byte order, as browsers write "text/x-moz-url".
+std::string utf16_bytes(const std::string& utf8) {
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  return std::string(reinterpret_cast<const char*>(text.utf16()),
+                     static_cast<size_t>(text.size()) * sizeof(char16_t));
+}
+
 std::string file_url(const std::string& path) {
   return QUrl::fromLocalFile(QString::fromStdString(path))
       .toString(QUrl::FullyEncoded)
@@ -80,6 +93,7 @@ util::Result<kit::ClipboardWrite> pasteboard_contents(const std::vector<CopyEntr
   kit::ClipboardWrite out;
   bool picture_taken = false;
   std::vector<std::string> texts;
+  std::string moz_urls;  // address and title of every link, one a line
   for (const CopyEntry& entry : entries) {
     if (const auto* picture = std::get_if<CopyPicture>(&entry)) {
       if (!picture_taken) {
@@ -91,6 +105,8 @@ util::Result<kit::ClipboardWrite> pasteboard_contents(const std::vector<CopyEntr
       out.file_paths.push_back(file->path);
     } else if (const auto* link = std::get_if<CopyLink>(&entry)) {
       texts.push_back(link->address);
+      if (!moz_urls.empty()) moz_urls += '\n';
+      moz_urls += link->address + '\n' + link->title;
     } else {
       texts.push_back(std::get<CopyNote>(entry).text);
     }
@@ -99,6 +115,7 @@ util::Result<kit::ClipboardWrite> pasteboard_contents(const std::vector<CopyEntr
     if (i > 0) out.text += '\n';
     out.text += texts[i];
   }
+  if (!moz_urls.empty()) out.formats.emplace_back(kMozUrl, utf16_bytes(moz_urls));
   if (!out.file_paths.empty()) {
     std::string copied = "copy";
     for (const std::string& path : out.file_paths) copied += "\n" + file_url(path);
@@ -109,7 +126,7 @@ util::Result<kit::ClipboardWrite> pasteboard_contents(const std::vector<CopyEntr
 
 util::Status write_pasteboard(const std::vector<CopyEntry>& entries, kit::Platform& platform) {
   VL_ASSIGN_OR_RETURN(kit::ClipboardWrite contents, pasteboard_contents(entries));
-  platform.write_clipboard(contents);
+  if (!platform.write_clipboard(contents)) return util::Error("the pasteboard refused the items");
   return {};
 }
 

@@ -1,6 +1,7 @@
 // Copying items to the clipboard for other applications: one write of all copied items as MIME
 // data ("text/uri-list" of every file, the first picture's bytes, "text/plain" of links and
-// notes joined by line feeds, "x-special/gnome-copied-files" for file managers).
+// notes joined by line feeds, "text/x-moz-url" of the links with their titles,
+// "x-special/gnome-copied-files" for file managers).
 #pragma once
 
 #include <string>
@@ -34,8 +35,8 @@ using CopyEntry = std::variant<CopyPicture, CopyFile, CopyLink, CopyNote>;
 // gets a PNG copy as well. A picture file that cannot be read is an error.
 util::Result<kit::ClipboardWrite> pasteboard_contents(const std::vector<CopyEntry>& entries);
 
-// Replaces the clipboard with the entries in one write; on an error the clipboard keeps what it
-// held. An empty list clears it.
+// Replaces the clipboard with the entries in one write; on an error (an unreadable picture, or
+// "the pasteboard refused the items") the clipboard keeps what it held. An empty list clears it.
 util::Status write_pasteboard(const std::vector<CopyEntry>& entries, kit::Platform& platform);
 
 }  // namespace macos

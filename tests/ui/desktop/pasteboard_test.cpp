@@ -44,9 +44,14 @@ TEST_F(Pasteboard, APictureAndANote) {
       macos::pasteboard_contents({macos::CopyPicture{path, "image/png"}, macos::CopyNote{"a note"},
                                   macos::CopyLink{"https://example.com/", "Example"}});
   ASSERT_TRUE(w.ok()) << w.error().full();
-  EXPECT_EQ(types_of(*w), (std::vector<std::string>{"image/png", "x-special/gnome-copied-files"}));
+  EXPECT_EQ(types_of(*w), (std::vector<std::string>{"image/png", "text/x-moz-url",
+                                                    "x-special/gnome-copied-files"}));
   EXPECT_EQ(w->formats[0].second, png);
-  EXPECT_EQ(w->formats[1].second, "copy\nfile://" + (tmp_ / "a%20b.png").string());
+  // Browsers' own link format: address and title in UTF-16.
+  const std::u16string link = u"https://example.com/\nExample";
+  EXPECT_EQ(w->formats[1].second,
+            std::string(reinterpret_cast<const char*>(link.data()), link.size() * 2));
+  EXPECT_EQ(w->formats[2].second, "copy\nfile://" + (tmp_ / "a%20b.png").string());
   EXPECT_EQ(w->file_paths, std::vector<std::string>{path});
   // A link is pasted as its address, never its title.
   EXPECT_EQ(w->text, "a note\nhttps://example.com/");
@@ -93,6 +98,12 @@ TEST_F(Pasteboard, AnUnreadablePictureLeavesTheClipboardAlone) {
 
   // An empty copy still clears the clipboard.
   ASSERT_TRUE(macos::write_pasteboard({}, platform).ok());
+  // A clipboard that takes nothing is an error, not a copy.
+  platform.refuse_clipboard_writes = true;
+  status = macos::write_pasteboard({macos::CopyNote{"x"}}, platform);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().full(), "the pasteboard refused the items");
+  platform.refuse_clipboard_writes = false;
   ASSERT_EQ(platform.clipboard_writes.size(), 1u);
   EXPECT_TRUE(platform.clipboard_writes[0].formats.empty());
   EXPECT_TRUE(platform.clipboard_writes[0].text.empty());
