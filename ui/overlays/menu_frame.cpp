@@ -11,10 +11,12 @@ namespace overlays {
 
 using kit::Element;
 
-Element menu_list(const theme::Theme& theme, std::vector<Element> elements) {
+namespace {
+
+// The box without its width.
+Element menu_box(const theme::Theme& theme, std::vector<Element> elements) {
   return kit::div()
       .flex_col()
-      .w(kMenuWidth)
       .gap(kMenuGap)
       .p(kMenuBoxPadding)
       .rounded(kMenuRadius)
@@ -32,10 +34,22 @@ Element menu_list(const theme::Theme& theme, std::vector<Element> elements) {
       .children(std::move(elements));
 }
 
+}  // namespace
+
+Element menu_list(const theme::Theme& theme, std::vector<Element> elements) {
+  return menu_box(theme, std::move(elements)).w(kMenuWidth);
+}
+
 Element menu_frame(const shell::Shell& shell, const theme::Theme& theme,
                    std::vector<Element> elements, float right) {
-  Element box =
-      menu_list(theme, std::move(elements)).id("menu-box").absolute().top(kMenuTop).right(right);
+  // The header menus' key caps read "Ctrl+Shift+Backspace": the box widens to keep every label
+  // whole, growing leftwards from its anchor.
+  Element box = menu_box(theme, std::move(elements))
+                    .id("menu-box")
+                    .min_w(kMenuWidth)
+                    .absolute()
+                    .top(kMenuTop)
+                    .right(right);
   if (!shell.animations_on()) return box;
   box.with_animation("menu-in", {kit::milliseconds(kMenuInMs), kit::linear, kit::Playback::Once},
                      [](Element& e, float t) { e.opacity(t).mt(-kMenuInDrop * (1 - t)); });

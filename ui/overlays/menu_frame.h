@@ -37,7 +37,8 @@ inline constexpr float kSeparatorMargin = 5;
 kit::Element menu_list(const theme::Theme& theme, std::vector<kit::Element> elements);
 
 // The menu box placed under the header, `right` px from the window's right edge, entering with
-// the one-shot "menu-in" animation while the window's animations are on.
+// the one-shot "menu-in" animation while the window's animations are on. It is at least 236
+// wide and grows to its widest row, so long key caps never cut a label short.
 kit::Element menu_frame(const shell::Shell& shell, const theme::Theme& theme,
                         std::vector<kit::Element> elements, float right);
 

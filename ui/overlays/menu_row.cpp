@@ -32,7 +32,7 @@ Element row_box(std::string id, const theme::Theme& theme) {
 void fill_row(Element& row, std::optional<std::string_view> icon, std::string label,
               std::optional<Element> trailing, kit::Hsla icon_colour) {
   if (icon) row.child(icons::icon(*icon, kMenuRowIcon).text_color(icon_colour));
-  row.child(kit::div().flex_1().min_w(0).truncate().child(std::move(label)));
+  row.child(kit::div().flex_auto().min_w(0).truncate().child(std::move(label)));
   if (trailing) row.child(std::move(*trailing));
 }
 

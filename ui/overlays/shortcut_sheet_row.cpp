@@ -10,9 +10,11 @@ kit::Element shortcut_sheet_row(const ShortcutEntry& entry, const theme::Theme& 
       .flex_row()
       .items_center()
       .gap(kShortcutRowGap)
-      .child(kit::div().flex_row().flex_none().w(kShortcutKeysWidth).child(
+      .child(kit::div().flex_row().flex_none().min_w(kShortcutKeysWidth).child(
           shell::keycap(std::string(entry.keys), theme)))
       .child(kit::div()
+                 .flex_1()
+                 .min_w(0)
                  .text_size(kShortcutLabelSize)
                  .text_color(theme.color(palette::kStrongText))
                  .child(entry.label));

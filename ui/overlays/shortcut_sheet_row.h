@@ -9,8 +9,9 @@
 
 namespace overlays {
 
-// The width of the key column, and the gap before the label.
-inline constexpr float kShortcutKeysWidth = 84;
+// The width of the key column (wide enough for "Shift+Ctrl+S"; a longer cap widens its own row),
+// and the gap before the label.
+inline constexpr float kShortcutKeysWidth = 96;
 inline constexpr float kShortcutRowGap = 12;
 inline constexpr float kShortcutLabelSize = 14;
 
