@@ -196,6 +196,9 @@ TEST_F(ShellPicker, ClicksPickRowsAndTheScrimCloses) {
   open_picker(window, {a});
   const auto sheet = window.element_bounds("picker");
   ASSERT_TRUE(sheet);
+  const auto scrim = window.element_bounds("scrim");
+  ASSERT_TRUE(scrim);
+  EXPECT_EQ(scrim->size, window.viewport_size());
   window.simulate_click(sheet->origin + kit::Point{sheet->size.width / 2, 4});
   window.draw_frame();
   EXPECT_TRUE(shell(window).overlay.is<Overlay::Picker>());
