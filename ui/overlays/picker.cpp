@@ -6,9 +6,9 @@
 
 #include "kit/app.h"
 #include "kit/text_input.h"
+#include "ui/overlays/overlay_frame.h"
 #include "ui/shell/palette.h"
 #include "ui/widgets/icons.h"
-#include "ui/widgets/widgets.h"
 
 namespace overlays {
 
@@ -18,10 +18,6 @@ using kit::div;
 using kit::Element;
 using shell::Shell;
 
-// The dimming scrim's theme colour.
-constexpr int kScrimColour = 25;
-// The shared sheet look.
-constexpr float kSheetRadius = 16;
 // Title.
 constexpr float kTitleSize = 12;
 constexpr int kTitleWeight = 600;
@@ -35,33 +31,6 @@ constexpr float kQueryGap = 10;
 constexpr float kQueryPadX = 12;
 constexpr float kQueryIcon = 15;
 constexpr float kQueryText = 15;
-
-// The full-window backdrop in the scrim colour; a left or right press closes the picker.
-Element dimming_scrim(const theme::Theme& theme, Shell::Cx& cx) {
-  auto close = [](Shell& self, const kit::MouseDownEvent&, kit::Window& window, Shell::Cx& cx) {
-    self.close_overlay(window, cx);
-  };
-  return div()
-      .id("scrim")
-      .absolute()
-      .inset(0)
-      .bg(theme.color(kScrimColour))
-      .occlude()
-      .on_mouse_down(kit::MouseButton::Left, cx.listener(close))
-      .on_mouse_down(kit::MouseButton::Right, cx.listener(close));
-}
-
-// The look the picker shares with the other sheets: rounded, the popover surface, a hairline
-// border and the two sheet shadows; clips its content and keeps the pointer from the scrim.
-Element sheet_look(Element box, const theme::Theme& theme) {
-  return box.rounded(kSheetRadius)
-      .bg(theme.color(palette::kMenuSurface))
-      .border(1)
-      .border_color(theme.color(palette::kFaintInk))
-      .overflow_hidden()
-      .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
-      .occlude();
-}
 
 Element query_row(const Shell& shell, const theme::Theme& theme) {
   return div()
@@ -152,8 +121,8 @@ Element picker(Shell& shell, kit::Window&, float window_width, float window_heig
       .id("picker-layer")
       .absolute()
       .inset(0)
-      .child(dimming_scrim(theme, cx))
-      .child(sheet_look(std::move(sheet), theme));
+      .child(plain_scrim(true, cx))
+      .child(sheet_chrome(std::move(sheet), theme));
 }
 
 void picker_up(Shell& shell, Shell::Cx& cx) {

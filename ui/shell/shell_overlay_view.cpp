@@ -1,15 +1,26 @@
-// The overlay slot drawn over the whole window, until the menus and sheets of their own arrive: a
-// scrim that closes the overlay when pressed, and a plain box where the overlay shows (the
-// settings sheet centred, a context menu at its pointer, a header menu under its button).
+// The overlay slot, drawn last over the whole window: the menus under the header, the context
+// menus at the pointer, the sheets, the collection picker and the in-window launcher. It keeps
+// the slot's bookkeeping (the hovered menu row, the sheets' scroll positions) and places what
+// each overlay draws.
 #include <algorithm>
-#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "library/orlith.h"
+#include "ui/overlays/collection_menu.h"
+#include "ui/overlays/item_menu.h"
+#include "ui/overlays/menu_frame.h"
+#include "ui/overlays/more_menu.h"
+#include "ui/overlays/overlay_frame.h"
+#include "ui/overlays/overlay_standins.h"
 #include "ui/overlays/picker.h"
-#include "ui/shell/palette.h"
+#include "ui/overlays/plus_menu.h"
+#include "ui/overlays/settings/settings_sheet.h"
+#include "ui/overlays/shortcuts_sheet.h"
 #include "ui/shell/shell.h"
-#include "ui/widgets/widgets.h"
 
 namespace shell {
 
@@ -18,103 +29,81 @@ namespace {
 using kit::div;
 using kit::Element;
 
-constexpr float kSheetWidth = 780;
-constexpr float kSheetMargin = 90;
-constexpr float kSheetMinHeight = 420;
-constexpr float kSheetMaxHeight = 620;
-constexpr float kSheetRadius = 16;
-constexpr float kSheetPad = 24;
-constexpr float kSheetTitle = 17;
-constexpr int kSheetTitleWeight = 600;
-constexpr float kMenuTitle = 13;
-constexpr float kMenuWidth = 220;
-constexpr float kMenuHeight = 180;
-constexpr float kMenuRadius = 10;
-constexpr float kMenuPad = 12;
-constexpr float kMenuTop = 52;
+// The plus menu hangs this far from the window's right edge.
 constexpr float kPlusMenuRight = 114;
-constexpr float kMoreMenuRight = 46;
+// The in-window launcher: its width and its distance from the window's top edge.
+constexpr float kLauncherWidth = 640;
+constexpr float kLauncherTop = 64;
 
-// The word the placeholder box shows for an overlay.
-std::string overlay_title(const Overlay& overlay) {
-  if (const auto* settings = overlay.get<Overlay::Settings>()) {
-    return "Settings · " + std::string(settings_page_name(settings->page));
-  }
-  if (overlay.is<Overlay::MoreMenu>()) return "More";
-  if (overlay.is<Overlay::PlusMenu>()) return "Add";
-  if (overlay.is<Overlay::Shortcuts>()) return "Keyboard Shortcuts";
-  if (overlay.is<Overlay::Launcher>()) return "Launcher";
-  if (overlay.is<Overlay::Picker>()) return "Move to Collection";
-  if (const auto* menu = overlay.get<Overlay::ContextMenu>()) {
-    return std::holds_alternative<MenuTarget::Collection>(menu->target.value) ? "Collection"
-                                                                               : "Items";
-  }
-  return "Picture Text";
-}
+// A full-window layer.
+Element layer() { return div().absolute().inset(0); }
 
 }  // namespace
 
 Element Shell::render_overlay(kit::Window& window, Cx& cx) {
-  if (overlay.is_none()) return div();
-  if (overlay.is<Overlay::Picker>()) {
-    const kit::Size size = window.viewport_size();
-    return overlays::picker(*this, window, size.width, size.height, cx);
+  // Only the more menu and the context menus track a hovered row.
+  if (!overlay.is<Overlay::MoreMenu>() && !overlay.is<Overlay::ContextMenu>()) menu_hover.reset();
+  // Every opening of a sheet starts at its top; re-renders keep the position.
+  if (overlay_seen != overlay.kind()) {
+    overlay_seen = overlay.kind();
+    if (overlay.is<Overlay::Settings>()) scroll_handles.settings.set_offset({0, 0});
+    if (overlay.is<Overlay::Shortcuts>()) scroll_handles.shortcuts.set_offset({0, 0});
+    if (overlay.is<Overlay::PictureText>()) scroll_handles.picture_text.set_offset({0, 0});
   }
+  if (overlay.is_none()) return div();
+
   const theme::Theme& t = current_theme(cx.app());
   const kit::Size size = window.viewport_size();
-  const bool settings = overlay.is<Overlay::Settings>();
 
-  auto box = div()
-                 .id(settings ? "settings-sheet" : "overlay-box")
-                 .absolute()
-                 .flex_col()
-                 .p(settings ? kSheetPad : kMenuPad)
-                 .rounded(settings ? kSheetRadius : kMenuRadius)
-                 .bg(t.color(palette::kMenuSurface))
-                 .border(1)
-                 .border_color(t.color(palette::kFloatingHairline))
-                 .shadow(widgets::float_shadow(t.color(palette::kShadow)))
-                 .text_color(t.color(palette::kStrongText))
-                 .occlude()
-                 .on_click([](const kit::ClickEvent&, kit::Window& window, kit::App&) {
-                   window.stop_propagation();
-                 })
-                 .child(div()
-                            .font_weight(kSheetTitleWeight)
-                            .text_size(settings ? kSheetTitle : kMenuTitle)
-                            .child(overlay_title(overlay)));
-  if (overlay.is<Overlay::Launcher>() && launcher) box.child(kit::view(*launcher));
-  if (overlay.is<Overlay::Picker>() && picker) box.child(kit::view(picker->input));
-  if (settings) {
-    const float height = std::clamp(size.height - kSheetMargin, kSheetMinHeight, kSheetMaxHeight);
-    box.w(kSheetWidth).h(height).left((size.width - kSheetWidth) / 2).top((size.height - height) / 2);
-  } else if (const auto* menu = overlay.get<Overlay::ContextMenu>()) {
-    const float x = std::clamp(menu->at.x, 0.0f, std::max(size.width - kMenuWidth, 0.0f));
-    const float y = std::clamp(menu->at.y, 0.0f, std::max(size.height - kMenuHeight, 0.0f));
-    box.id(std::holds_alternative<MenuTarget::Collection>(menu->target.value) ? "collection-menu"
-                                                                              : "item-menu")
-        .w(kMenuWidth)
-        .h(kMenuHeight)
-        .left(x)
-        .top(y);
-  } else if (overlay.is<Overlay::PlusMenu>() || overlay.is<Overlay::MoreMenu>()) {
-    box.w(kMenuWidth)
-        .h(kMenuHeight)
-        .top(kMenuTop)
-        .right(overlay.is<Overlay::PlusMenu>() ? kPlusMenuRight : kMoreMenuRight);
-  } else {
-    box.w(kSheetWidth / 2).h(kMenuHeight).left((size.width - kSheetWidth / 2) / 2).top(size.height / 4);
+  if (overlay.is<Overlay::MoreMenu>()) return overlays::more_menu(*this, window, cx);
+  if (overlay.is<Overlay::PlusMenu>()) {
+    std::vector<Element> rows = overlays::plus_menu_rows(t, orlith::default_root().has_value());
+    return layer()
+        .id("plus-menu-layer")
+        .child(overlays::plain_scrim(false, cx))
+        .child(overlays::menu_frame(*this, t, std::move(rows), kPlusMenuRight).id("plus-menu"));
   }
-
-  return div()
-      .id(settings ? "settings-scrim" : "scrim")
-      .absolute()
-      .inset(0)
-      .bg(t.color(palette::kShadow))
-      .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window& window, Cx& cx) {
-        self.close_overlay(window, cx);
-      }))
-      .child(std::move(box));
+  if (const auto* settings = overlay.get<Overlay::Settings>()) {
+    return overlays::settings_sheet(*this, settings->page, window, size.width, size.height, cx);
+  }
+  if (overlay.is<Overlay::Shortcuts>()) return overlays::shortcuts_sheet(*this, size.height, cx);
+  if (overlay.is<Overlay::Launcher>()) {
+    if (!launcher) return div();
+    return layer()
+        .id("launcher-layer")
+        .child(overlays::plain_scrim(true, cx))
+        .child(div()
+                   .absolute()
+                   .top(kLauncherTop)
+                   .left(std::max((size.width - kLauncherWidth) / 2, 0.0f))
+                   .occlude()
+                   .child(kit::view(*launcher)));
+  }
+  if (overlay.is<Overlay::Picker>()) {
+    return overlays::picker(*this, window, size.width, size.height, cx);
+  }
+  if (const auto* menu = overlay.get<Overlay::ContextMenu>()) {
+    const model::LibraryPtr lib = library(cx.app());
+    std::vector<Element> rows;
+    const char* id = "item-menu";
+    if (const auto* items = std::get_if<MenuTarget::Items>(&menu->target.value)) {
+      rows = overlays::item_menu(*this, items->ids, *lib, t, cx);
+    } else {
+      const auto& collection = std::get<MenuTarget::Collection>(menu->target.value);
+      rows = overlays::collection_menu(*this, collection.id, *lib, t, cx);
+      id = "collection-menu";
+    }
+    const kit::Point at = overlays::context_menu_origin(menu->at, size, rows.size());
+    auto box = overlays::menu_list(t, std::move(rows)).id(id).absolute().left(at.x).top(at.y);
+    return layer()
+        .id("context-menu-layer")
+        .child(overlays::plain_scrim(false, cx))
+        .child(overlays::appear(std::move(box), *this, overlays::kContextIn));
+  }
+  if (const auto* sheet = overlay.get<Overlay::PictureText>()) {
+    return overlays::picture_text_sheet(*this, *sheet, window, cx);
+  }
+  return div();
 }
 
 }  // namespace shell

@@ -9,6 +9,7 @@
 #include "ui/shell/hover.h"
 #include "ui/shell/keycap.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/section_label.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/shell_layout.h"
 #include "ui/shell/sidebar_rows.h"
@@ -38,8 +39,6 @@ constexpr int kTrailingWeight = 500;
 constexpr float kHeaderRowHeight = 24;
 constexpr float kHeaderPadRight = 4;
 constexpr float kHeaderPadBottom = 2;
-constexpr float kSectionLabel = 11;
-constexpr int kSectionWeight = 700;
 constexpr float kTypesPadBottom = 6;
 constexpr float kPlusSize = 20;
 constexpr float kPlusRadius = 6;
@@ -65,14 +64,6 @@ kit::StyleFn drop_highlight(const theme::Theme& t) {
           edge = t.color(palette::kAccent)](kit::StyleRefinement& s) {
     s.bg(wash).border_color(edge);
   };
-}
-
-Element section_label(std::string text, const theme::Theme& t) {
-  return div()
-      .text_size(kSectionLabel)
-      .font_weight(kSectionWeight)
-      .text_color(t.color(palette::kMutedText))
-      .child(std::move(text));
 }
 
 }  // namespace
@@ -252,7 +243,7 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
                    .pl(kRowPadLeft)
                    .pr(kHeaderPadRight)
                    .pb(kHeaderPadBottom)
-                   .child(div().flex_1().child(section_label("COLLECTIONS", t)))
+                   .child(div().flex_1().child(section_label("COLLECTIONS", t.color(palette::kMutedText))))
                    .child(std::move(plus)));
 
   for (const SidebarRow& row : contents.collections) scroll.child(sidebar_row(row, t, cx));
@@ -273,7 +264,7 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
                      .flex_none()
                      .p_x(kRowPadLeft)
                      .pb(kTypesPadBottom)
-                     .child(section_label("TYPES", t)));
+                     .child(section_label("TYPES", t.color(palette::kMutedText))));
     for (const SidebarRow& row : contents.kinds) scroll.child(sidebar_row(row, t, cx));
   }
 

@@ -1,0 +1,108 @@
+#include "ui/overlays/item_menu.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "kit/window.h"
+#include "ui/overlays/item_menu_commands.h"
+#include "ui/overlays/menu_frame.h"
+#include "ui/overlays/menu_row.h"
+#include "ui/shell/keycap.h"
+
+namespace overlays {
+
+using kit::Element;
+using shell::Shell;
+
+namespace {
+
+constexpr const char* kTrashRow = "ctx-trash";
+constexpr const char* kTrashKeys = "Backspace";
+
+// A click on a row runs `f` with the Shell, a copy of the captured ids and the window.
+template <class F>
+kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, const std::vector<std::string>& ids, F f) {
+  return cx.listener([ids, f = std::move(f)](Shell& self, const kit::ClickEvent&,
+                                             kit::Window& window,
+                                             Shell::Cx& cx) { f(self, ids, window, cx); });
+}
+
+// The trash row's key cap in the row's colour.
+Element trash_cap(kit::Hsla colour, bool hovered, const theme::Theme& theme) {
+  const float face = hovered ? kTrashCapHoverAlpha : kTrashCapAlpha;
+  return shell::keycap(kTrashKeys, theme)
+      .bg(colour.opacity(face))
+      .border_color(colour.opacity(kTrashCapEdgeAlpha))
+      .text_color(colour);
+}
+
+}  // namespace
+
+std::vector<Element> item_menu(Shell& shell, const std::vector<std::string>& ids,
+                               const model::Library& library, const theme::Theme& theme,
+                               Shell::Cx& cx) {
+  const model::Item* single = ids.size() == 1 ? library.item(ids.front()) : nullptr;
+  const bool all_favourite =
+      !ids.empty() && std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
+        const model::Item* item = library.item(id);
+        return item && item->favourite;
+      });
+  const bool hidden_route = shell.route.is<shell::Route::Hidden>();
+  const bool trash_route = shell.route.is<shell::Route::Trash>();
+  auto cap = [&](const char* keys) { return std::optional<Element>(shell::keycap(keys, theme)); };
+
+  std::vector<Element> rows;
+  if (single) {
+    rows.push_back(menu_row("ctx-open", "zoom-in", "Open", cap("Space"), theme)
+                       .on_click(on_row(cx, ids, item_menu_open)));
+    rows.push_back(menu_row("ctx-info", "info-circle", "Get Info", cap("I"), theme)
+                       .on_click(on_row(cx, ids, item_menu_info)));
+    rows.push_back(menu_row("ctx-rename", "pen", "Rename\u2026", cap("R"), theme)
+                       .on_click(on_row(cx, ids, item_menu_rename)));
+  }
+  rows.push_back(menu_row("ctx-move", "folder", "Move to Collection\u2026", cap("M"), theme)
+                     .on_click(on_row(cx, ids, item_menu_move)));
+  rows.push_back(
+      menu_row("ctx-fav", all_favourite ? "heart-bold" : "heart",
+               all_favourite ? "Remove from Favourites" : "Favourite", cap("F"), theme)
+          .on_click(on_row(
+              cx, ids, [all_favourite](Shell& s, const auto& ids, kit::Window& w, Shell::Cx& cx) {
+                item_menu_favourite(s, ids, !all_favourite, w, cx);
+              })));
+  rows.push_back(
+      menu_row("ctx-hide", "layers", hidden_route ? "Show in All Views" : "Hide from the All View",
+               cap("H"), theme)
+          .on_click(on_row(
+              cx, ids, [hidden_route](Shell& s, const auto& ids, kit::Window& w, Shell::Cx& cx) {
+                item_menu_hide(s, ids, !hidden_route, w, cx);
+              })));
+  if (std::optional<std::string> title = item_menu_copy_title(ids, library)) {
+    rows.push_back(menu_row("ctx-copy", "copy", std::move(*title), cap("Ctrl+C"), theme)
+                       .on_click(on_row(cx, ids, item_menu_copy)));
+  }
+  if (single && single->sourceURL && single->kind != model::ItemKind::Link) {
+    rows.push_back(menu_row("ctx-copy-link", "link", "Copy the Link", std::nullopt, theme)
+                       .on_click(on_row(cx, ids, item_menu_copy_link)));
+  }
+  if (single && single->path) {
+    rows.push_back(menu_row("ctx-reveal", "folder", "Show in Folder", std::nullopt, theme)
+                       .on_click(on_row(cx, ids, item_menu_reveal)));
+  }
+  rows.push_back(menu_separator(theme));
+  if (trash_route) {
+    rows.push_back(
+        menu_row("ctx-trash", "arrow-up-right", "Restore from Trash", cap(kTrashKeys), theme)
+            .on_click(on_row(cx, ids, item_menu_restore)));
+  } else {
+    const bool hovered = shell.menu_hover == kTrashRow;
+    Element trash =
+        danger_menu_row(kTrashRow, "trash-bin-minimalistic", "Move to Trash",
+                        trash_cap(danger_colour(hovered, theme), hovered, theme), hovered, theme)
+            .on_click(on_row(cx, ids, item_menu_trash));
+    rows.push_back(track_menu_hover(std::move(trash), kTrashRow, cx));
+  }
+  return rows;
+}
+
+}  // namespace overlays

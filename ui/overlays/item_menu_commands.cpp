@@ -1,0 +1,125 @@
+#include "ui/overlays/item_menu_commands.h"
+
+#include <utility>
+
+#if __has_include("ui/shell/copy.h")
+#include "ui/shell/copy.h"
+#define VL_COPY_MODULE 1
+#endif
+
+namespace overlays {
+
+using shell::Shell;
+
+namespace {
+
+template <class F>
+void with_model(Shell& shell, Shell::Cx& cx, F&& f) {
+  shell.library_model.update(cx.app(), std::forward<F>(f));
+}
+
+// The one item the menu was opened on, when the library still has it.
+const model::Item* single_item(const Shell& shell, const Ids& ids, Shell::Cx& cx) {
+  if (ids.size() != 1) return nullptr;
+  return shell.library(cx.app())->item(ids.front());
+}
+
+}  // namespace
+
+void item_menu_open(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+  if (!single_item(shell, ids, cx)) return;
+  shell.open_preview(ids.front(), false, cx);
+  cx.notify();
+}
+
+void item_menu_info(Shell& shell, const Ids&, kit::Window& window, Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+  shell.info_visible = true;
+  cx.notify();
+}
+
+void item_menu_rename(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+  if (!single_item(shell, ids, cx)) return;
+  shell.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{ids.front()}}, window, cx);
+}
+
+void item_menu_move(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
+  shell.open_picker(ids, window, cx);
+}
+
+void item_menu_favourite(Shell& shell, const Ids& ids, bool favourite, kit::Window& window,
+                         Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+  with_model(shell, cx, [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    m.set_favourite(ids, favourite, mcx);
+  });
+}
+
+void item_menu_hide(Shell& shell, const Ids& ids, bool hidden, kit::Window& window, Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+  with_model(shell, cx, [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    m.set_hidden(ids, hidden, mcx);
+  });
+}
+
+std::optional<std::string> item_menu_copy_title(const Ids& ids, const model::Library& library) {
+#ifdef VL_COPY_MODULE
+  if (copy::entries_for(ids, library).empty()) return std::nullopt;
+  return copy::copy_title(ids, library);
+#else
+  (void)ids;
+  (void)library;
+  return std::nullopt;
+#endif
+}
+
+void item_menu_copy(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+#ifdef VL_COPY_MODULE
+  const auto entries = copy::entries_for(ids, *shell.library(cx.app()));
+  if (entries.empty()) return;
+  shell.toast(copy::copy_entries(entries, cx.app().platform()), false, cx);
+#else
+  (void)ids;
+  shell.copy_items(cx);
+#endif
+}
+
+void item_menu_copy_link(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+  const model::Item* item = single_item(shell, ids, cx);
+  if (!item || !item->sourceURL) return;
+#ifdef VL_COPY_MODULE
+  shell.toast(copy::copy_text(*item->sourceURL, "Copied the Link", cx.app().platform()), false, cx);
+#else
+  cx.app().platform().write_clipboard_text(*item->sourceURL);
+  shell.toast("Copied the Link", false, cx);
+#endif
+}
+
+void item_menu_reveal(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+  const model::Item* item = single_item(shell, ids, cx);
+  if (!item || !item->path) return;
+  cx.app().platform().reveal_path((*item->path).string());
+}
+
+void item_menu_restore(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+  with_model(shell, cx,
+             [&](model::LibraryModel& m, model::ModelContext& mcx) { m.restore(ids, mcx); });
+  shell.selection.clear();
+  cx.notify();
+}
+
+void item_menu_trash(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+  with_model(shell, cx,
+             [&](model::LibraryModel& m, model::ModelContext& mcx) { m.trash(ids, mcx); });
+  shell.selection.clear();
+  cx.notify();
+}
+
+}  // namespace overlays

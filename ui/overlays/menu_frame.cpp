@@ -1,0 +1,53 @@
+#include "ui/overlays/menu_frame.h"
+
+#include <utility>
+
+#include "kit/animation.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/widgets/widgets.h"
+
+namespace overlays {
+
+using kit::Element;
+
+Element menu_list(const theme::Theme& theme, std::vector<Element> elements) {
+  return kit::div()
+      .flex_col()
+      .w(kMenuWidth)
+      .gap(kMenuGap)
+      .p(kMenuBoxPadding)
+      .rounded(kMenuRadius)
+      .bg(theme.color(palette::kMenuSurface))
+      .border(1)
+      .border_color(theme.color(palette::kFaintInk))
+      .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
+      .occlude()
+      .on_mouse_down(kit::MouseButton::Left, [](const kit::MouseDownEvent&, kit::Window& window,
+                                                kit::App&) { window.stop_propagation(); })
+      .on_mouse_down(kit::MouseButton::Right, [](const kit::MouseDownEvent&, kit::Window& window,
+                                                 kit::App&) { window.stop_propagation(); })
+      .on_click(
+          [](const kit::ClickEvent&, kit::Window& window, kit::App&) { window.stop_propagation(); })
+      .children(std::move(elements));
+}
+
+Element menu_frame(const shell::Shell& shell, const theme::Theme& theme,
+                   std::vector<Element> elements, float right) {
+  Element box =
+      menu_list(theme, std::move(elements)).id("menu-box").absolute().top(kMenuTop).right(right);
+  if (!shell.animations_on()) return box;
+  box.with_animation("menu-in", {kit::milliseconds(kMenuInMs), kit::linear, kit::Playback::Once},
+                     [](Element& e, float t) { e.opacity(t).mt(-kMenuInDrop * (1 - t)); });
+  return box;
+}
+
+Element menu_separator(const theme::Theme& theme) {
+  return kit::div()
+      .flex_none()
+      .h(kSeparatorHeight)
+      .m_y(kSeparatorMargin)
+      .bg(theme.color(palette::kFaintInk));
+}
+
+}  // namespace overlays

@@ -1,0 +1,121 @@
+#include "ui/overlays/more_menu.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "ui/overlays/menu_commands.h"
+#include "ui/overlays/menu_frame.h"
+#include "ui/overlays/menu_row.h"
+#include "ui/overlays/overlay_frame.h"
+#include "ui/shell/keycap.h"
+#include "ui/shell/palette.h"
+#include "ui/widgets/icons.h"
+
+namespace overlays {
+
+using kit::Element;
+using shell::Shell;
+using shell::ViewMode;
+
+namespace {
+
+struct ViewRow {
+  ViewMode mode;
+  const char* label;
+  const char* icon;
+  const char* keys;
+};
+constexpr std::array<ViewRow, 4> kViewRows{{
+    {ViewMode::Cards, "Cards", "gallery", "Ctrl+Alt+1"},
+    {ViewMode::List, "List", "list", "Ctrl+Alt+2"},
+    {ViewMode::Timeline, "Timeline", "clock-circle", "Ctrl+Alt+3"},
+    {ViewMode::Canvas, "Canvas", "board", "Ctrl+Alt+4"},
+}};
+constexpr const char* kEmptyTrashRow = "menu-empty-trash";
+
+// The key text of a view-mode row, with the check mark on the current mode's row.
+Element view_keys(const ViewRow& row, bool current, const theme::Theme& theme) {
+  Element keys = kit::div()
+                     .flex_row()
+                     .flex_none()
+                     .items_center()
+                     .gap(kMenuKeyGap)
+                     .child(kit::div()
+                                .text_size(kMenuKeyText)
+                                .text_color(theme.color(palette::kDimText))
+                                .whitespace_nowrap()
+                                .child(row.keys));
+  if (current) {
+    keys.child(icons::icon("check", kMenuCheck).text_color(theme.color(palette::kStrongText)));
+  }
+  return keys;
+}
+
+// A click on a row runs `f` on the Shell.
+template <class F>
+kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, F f) {
+  return cx.listener([f = std::move(f)](Shell& self, const kit::ClickEvent&, kit::Window& window,
+                                        Shell::Cx& cx) { f(self, window, cx); });
+}
+
+}  // namespace
+
+std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, Shell::Cx& cx) {
+  auto cap = [&](const char* keys) { return std::optional<Element>(shell::keycap(keys, theme)); };
+  std::vector<Element> rows;
+  for (const ViewRow& row : kViewRows) {
+    rows.push_back(
+        menu_row(std::string("menu-view-") + row.label, row.icon, row.label,
+                 view_keys(row, shell.view_mode == row.mode, theme), theme)
+            .on_click(on_row(cx, [mode = row.mode](Shell& s, kit::Window& w, Shell::Cx& cx) {
+              menu_set_view(s, mode, w, cx);
+            })));
+  }
+  rows.push_back(menu_separator(theme));
+
+  const bool hidden_shown = shell.route.is<shell::Route::Hidden>();
+  rows.push_back(menu_row("menu-hidden", "layers",
+                          hidden_shown ? "Back to All" : "Show Hidden Items", std::nullopt, theme)
+                     .on_click(on_row(cx, [hidden_shown](Shell& s, kit::Window&, Shell::Cx& cx) {
+                       menu_toggle_hidden(s, hidden_shown, cx);
+                     })));
+  rows.push_back(menu_row("menu-info", "info-circle", "Get Info, Tags and Notes", cap("I"), theme)
+                     .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
+                       menu_toggle_info(s, w, cx);
+                     })));
+  Element empty =
+      danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", "Empty the Trash\u2026",
+                      cap("Ctrl+Shift+Backspace"), shell.menu_hover == kEmptyTrashRow, theme)
+          .on_click(on_row(
+              cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) { menu_empty_trash(s, w, cx); }));
+  rows.push_back(track_menu_hover(std::move(empty), kEmptyTrashRow, cx));
+  rows.push_back(menu_separator(theme));
+
+  rows.push_back(menu_row("menu-appearance", theme.is_light ? "moon" : "sun",
+                          theme.is_light ? "Switch to Dark Mode" : "Switch to Light Mode",
+                          cap("Ctrl+Shift+L"), theme)
+                     .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
+                       menu_switch_appearance(s, w, cx);
+                     })));
+  rows.push_back(menu_row("menu-shortcuts", "keyboard", "Keyboard Shortcuts", cap("?"), theme)
+                     .on_click(on_row(
+                         cx, [](Shell& s, kit::Window&, Shell::Cx& cx) { s.show_shortcuts(cx); })));
+  rows.push_back(menu_row("menu-settings", "settings", "Settings\u2026", cap("Ctrl+,"), theme)
+                     .on_click(on_row(cx, [](Shell& s, kit::Window&, Shell::Cx& cx) {
+                       s.open_settings(static_cast<uint8_t>(shell::SettingsPage::General), cx);
+                     })));
+  return rows;
+}
+
+Element more_menu(Shell& shell, kit::Window&, Shell::Cx& cx) {
+  const theme::Theme& theme = shell::current_theme(cx.app());
+  return kit::div()
+      .id("more-menu")
+      .absolute()
+      .inset(0)
+      .child(plain_scrim(false, cx))
+      .child(menu_frame(shell, theme, more_menu_rows(shell, theme, cx), kMoreMenuRight));
+}
+
+}  // namespace overlays

@@ -1,0 +1,90 @@
+#include "ui/overlays/overlay_frame.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "kit/animation.h"
+#include "ui/shell/palette.h"
+#include "ui/widgets/widgets.h"
+
+namespace overlays {
+
+namespace {
+
+// The dimming scrim behind sheets; not among the window chrome's named roles.
+constexpr int kScrimColour = 25;
+
+}  // namespace
+
+kit::Element appear(kit::Element element, const shell::Shell& shell, const Appear& motion) {
+  if (!shell.animations_on()) return element;
+  const kit::Animation animation{kit::milliseconds(motion.duration_ms), kit::linear,
+                                 kit::Playback::Once};
+  return element.with_animation(motion.id, animation, [motion](kit::Element& e, float t) {
+    e.opacity(t);
+    const float margin = motion.offset * (1 - t);
+    if (motion.from_side) {
+      e.ml(margin);
+    } else {
+      e.mt(margin);
+    }
+  });
+}
+
+void dismiss_overlay(shell::Shell& shell, kit::Window& window, shell::Shell::Cx& cx) {
+  shell.close_overlay(window, cx);
+}
+
+kit::Handler<kit::ClickEvent> dismiss_on_click(shell::Shell::Cx& cx) {
+  return cx.listener([](shell::Shell& self, const kit::ClickEvent&, kit::Window& window,
+                        shell::Shell::Cx& cx) { dismiss_overlay(self, window, cx); });
+}
+
+kit::Element plain_scrim(bool dim, shell::Shell::Cx& cx) {
+  auto close = [](shell::Shell& self, const kit::MouseDownEvent&, kit::Window& window,
+                  shell::Shell::Cx& cx) { dismiss_overlay(self, window, cx); };
+  auto scrim = kit::div()
+                   .id("scrim")
+                   .absolute()
+                   .inset(0)
+                   .occlude()
+                   .on_mouse_down(kit::MouseButton::Left, cx.listener(close))
+                   .on_mouse_down(kit::MouseButton::Right, cx.listener(close));
+  if (dim) scrim.bg(shell::current_theme(cx.app()).color(kScrimColour));
+  return scrim;
+}
+
+kit::Element scrim(const shell::Shell& shell, std::string animation_id, shell::Shell::Cx& cx) {
+  auto scrim = plain_scrim(true, cx);
+  if (!shell.animations_on()) return scrim;
+  return scrim.with_animation(
+      std::move(animation_id),
+      kit::Animation{kit::milliseconds(kScrimFadeMs), kit::linear, kit::Playback::Once},
+      [](kit::Element& e, float t) { e.opacity(t); });
+}
+
+kit::Element sheet_chrome(kit::Element box, const theme::Theme& theme) {
+  return box.rounded(kSheetRadius)
+      .bg(theme.color(palette::kMenuSurface))
+      .border(1)
+      .border_color(theme.color(palette::kFaintInk))
+      .overflow_hidden()
+      .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
+      .occlude();
+}
+
+kit::Element centring_layer() {
+  return kit::div().absolute().inset(0).flex().items_center().justify_center();
+}
+
+float context_menu_height(size_t elements) {
+  return kMenuElementHeight * static_cast<float>(elements) + kMenuPadding;
+}
+
+kit::Point context_menu_origin(kit::Point at, kit::Size window, size_t elements) {
+  const float height = context_menu_height(elements);
+  return {std::max(std::min(at.x, window.width - kMenuRightRoom), kMenuEdge),
+          std::max(std::min(at.y, window.height - height - kMenuBottomRoom), kMenuEdge)};
+}
+
+}  // namespace overlays

@@ -1,0 +1,71 @@
+// The pieces every overlay of the library window is built from: the two scrims behind menus and
+// sheets, the one-shot appear motions, the chrome of a sheet box and the placement of a context
+// menu at the pointer. Sizes in logical pixels, times in milliseconds; main thread, during
+// renders of the window's Shell.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "kit/element.h"
+#include "kit/geometry.h"
+#include "ui/core/theme.h"
+#include "ui/shell/shell.h"
+
+namespace overlays {
+
+// A one-shot linear appear: opacity 0 → 1 while a margin goes from `offset` px to 0 (the top
+// margin, or the left one when `from_side`).
+struct Appear {
+  const char* id;
+  double duration_ms;
+  float offset;
+  bool from_side = false;
+};
+
+// The scrims of the two sheets fade in.
+inline constexpr double kScrimFadeMs = 150;
+// The keyboard-shortcuts sheet and the settings sheet rise 6 px.
+inline constexpr Appear kShortcutsIn{"shortcuts-in", 200, 6};
+inline constexpr Appear kSettingsIn{"settings-in", 200, 6};
+// Context menus drop 4 px into place.
+inline constexpr Appear kContextIn{"context-in", 150, -4};
+// The picture-text sheet slides 6 px in from the right.
+inline constexpr Appear kPictureTextIn{"picture-text-in", 150, 6, true};
+
+// `element` with the motion when the window animates (`Shell::animations_on`), else as it rests.
+kit::Element appear(kit::Element element, const shell::Shell& shell, const Appear& motion);
+
+// Closes the overlay (`Shell::close_overlay`): what the sheets' close buttons and the scrims do.
+void dismiss_overlay(shell::Shell& shell, kit::Window& window, shell::Shell::Cx& cx);
+// The click handler of a sheet's close button.
+kit::Handler<kit::ClickEvent> dismiss_on_click(shell::Shell::Cx& cx);
+
+// The full-window backdrop "scrim": theme colour 25 when `dim`, else transparent. It takes the
+// pointer from everything beneath, and a left or right press on it closes the overlay.
+kit::Element plain_scrim(bool dim, shell::Shell::Cx& cx);
+// The dimming scrim, faded in under `animation_id` when the window animates.
+kit::Element scrim(const shell::Shell& shell, std::string animation_id, shell::Shell::Cx& cx);
+
+// Sheet chrome shared by the keyboard-shortcuts sheet, the settings sheet and the collection
+// picker: corners of 16, the popover surface, a hairline border, the two sheet shadows; clips
+// its content and keeps the pointer from the scrim.
+inline constexpr float kSheetRadius = 16;
+kit::Element sheet_chrome(kit::Element box, const theme::Theme& theme);
+
+// A full-window layer (absolute, inset 0) that centres its children both ways.
+kit::Element centring_layer();
+
+// Context menus at the pointer: each element (row or separator) is estimated at 31 px plus 12
+// px of padding; the menu keeps 4 px from the left and top edges and 8 px from the bottom, and
+// its left edge at most 244 px from the right edge.
+inline constexpr float kMenuElementHeight = 31;
+inline constexpr float kMenuPadding = 12;
+inline constexpr float kMenuRightRoom = 244;
+inline constexpr float kMenuEdge = 4;
+inline constexpr float kMenuBottomRoom = 8;
+float context_menu_height(size_t elements);
+// The top-left corner of a menu of `elements` opened at `at` in a window of `window` size.
+kit::Point context_menu_origin(kit::Point at, kit::Size window, size_t elements);
+
+}  // namespace overlays

@@ -1,0 +1,40 @@
+// The keyboard-shortcuts sheet: a fixed reference of the window's keys in two columns of
+// sections, in a sheet over a dimming scrim. The tables follow the key map of ui/core/keymap.cpp
+// by hand: a changed binding needs a change here. Sizes in logical pixels.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "kit/element.h"
+#include "ui/core/theme.h"
+#include "ui/overlays/shortcut_sheet_row.h"
+#include "ui/shell/shell.h"
+
+namespace overlays {
+
+// The sheet is 720 wide and its height follows the window's, less 80, between 420 and 720.
+inline constexpr float kShortcutsWidth = 720;
+inline constexpr float kShortcutsMargin = 80;
+inline constexpr float kShortcutsMinHeight = 420;
+inline constexpr float kShortcutsMaxHeight = 720;
+float shortcuts_sheet_height(float window_height);
+
+// One section of a column: its heading and its rows.
+struct ShortcutSection {
+  std::string_view heading;
+  std::vector<ShortcutEntry> rows;
+};
+// The two columns, in order.
+const std::vector<ShortcutSection>& shortcuts_left();
+const std::vector<ShortcutSection>& shortcuts_right();
+
+// One element per section of `table`, in order: the heading, then a row per entry.
+std::vector<kit::Element> shortcut_sections(const std::vector<ShortcutSection>& table,
+                                            const theme::Theme& theme);
+
+// The whole overlay: scrim, sheet, header with its close button and the scrolling columns. The
+// body scrolls on the Shell's shortcuts handle.
+kit::Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::Cx& cx);
+
+}  // namespace overlays

@@ -1,0 +1,13 @@
+#include "ui/shell/section_label.h"
+
+namespace shell {
+
+kit::Element section_label(std::string text, kit::Hsla colour) {
+  return kit::div()
+      .text_size(kSectionLabelSize)
+      .font_weight(kSectionLabelWeight)
+      .text_color(colour)
+      .child(std::move(text));
+}
+
+}  // namespace shell
