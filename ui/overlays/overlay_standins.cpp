@@ -52,11 +52,6 @@ Element titled_box(std::string id, std::string_view title, Element content, shel
 
 }  // namespace
 
-Element picker(shell::Shell& shell, kit::Window&, float, float, shell::Shell::Cx& cx) {
-  if (!shell.picker) return div();
-  return titled_box("picker-sheet", "Move to Collection", kit::view(shell.picker->input), cx);
-}
-
 Element picture_text_sheet(shell::Shell& shell, const shell::Overlay::PictureText& sheet,
                            kit::Window&, shell::Shell::Cx& cx) {
   const model::LibraryPtr lib = shell.library(cx.app());

@@ -1,5 +1,5 @@
-// Plain drawings of the collection picker and the picture-text sheet that the overlay slot shows
-// until their own views arrive: each draws its box without the finished look. The signatures are
+// A plain drawing of the picture-text sheet that the overlay slot shows until its own view
+// arrives: its box without the finished look. The signatures are
 // the ones the overlay slot calls.
 #pragma once
 
@@ -13,9 +13,6 @@
 
 namespace overlays {
 
-// The collection picker with its scrim; an empty element without picker state.
-kit::Element picker(shell::Shell& shell, kit::Window& window, float window_width,
-                    float window_height, shell::Shell::Cx& cx);
 // The picture-text sheet of `sheet.item`; an empty element when the item or its text is gone.
 kit::Element picture_text_sheet(shell::Shell& shell, const shell::Overlay::PictureText& sheet,
                                 kit::Window& window, shell::Shell::Cx& cx);

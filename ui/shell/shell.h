@@ -205,6 +205,7 @@ struct PickerState {
   kit::Entity<kit::TextInput> input;
   kit::Subscription subscription;
   size_t cursor = 0;  // the highlighted row
+  kit::ScrollHandle scroll;  // the list of rows; every opening starts at the top
 };
 // One row of the collection picker; an empty id is the row that creates a collection.
 struct PickerRow {
@@ -439,6 +440,9 @@ class Shell {
   void move_list_cursor(int step, Cx& cx);
   void pick(bool use_row, size_t row, kit::Window& window, Cx& cx);
   void new_collection(const std::optional<std::string>& parent, kit::Window& window, Cx& cx);
+  // One row of the picker's list, `index` its place there; highlighted at the cursor, a click
+  // picks it (ui/overlays/picker_row.cpp).
+  kit::Element picker_row(const PickerRow& row, size_t index, const theme::Theme& theme, Cx& cx);
 
   // --- Adding things (shell_adding.cpp) ---
   // Adds what the clipboard holds: its files, else its picture, else its address or text.

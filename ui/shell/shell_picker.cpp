@@ -3,6 +3,7 @@
 
 #include "kit/window.h"
 #include "library/util/unicode.h"
+#include "ui/overlays/picker.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -26,6 +27,23 @@ void walk(const model::Library& library, std::optional<std::string_view> parent,
   }
 }
 
+// Scrolls the picker's list so that the highlighted row shows whole, with the list's padding
+// around it; nothing before the list was laid out.
+void keep_cursor_in_view(PickerState& picker) {
+  const float viewport = picker.scroll.bounds().size.height;
+  if (viewport <= 0) return;
+  const float step = overlays::kPickerRowHeight + overlays::kPickerRowGap;
+  const float top = static_cast<float>(picker.cursor) * step;
+  const float bottom = top + overlays::kPickerRowHeight + 2 * overlays::kPickerListPad;
+  float shown = -picker.scroll.offset().y;
+  if (top < shown) {
+    shown = top;
+  } else if (bottom > shown + viewport) {
+    shown = bottom - viewport;
+  }
+  picker.scroll.set_offset({picker.scroll.offset().x, -shown});
+}
+
 }  // namespace
 
 void Shell::open_picker(std::vector<std::string> ids, kit::Window& window, Cx& cx) {
@@ -40,7 +58,8 @@ void Shell::open_picker(std::vector<std::string> ids, kit::Window& window, Cx& c
         if (kit::Window* w = cx.app().window(id)) self.on_picker_input(event, *w, cx);
       });
   input.read(cx.app()).focus(window);
-  picker = PickerState{std::move(ids), std::move(input), std::move(subscription), 0};
+  picker = PickerState{std::move(ids), std::move(input), std::move(subscription), 0,
+                       kit::ScrollHandle()};
   overlay = Overlay::Picker{};
   cx.notify();
 }
@@ -50,6 +69,7 @@ void Shell::on_picker_input(const kit::TextInputEvent& event, kit::Window& windo
     pick(false, 0, window, cx);
   } else if (event.kind == kit::TextInputEvent::Kind::Change && picker) {
     picker->cursor = 0;
+    picker->scroll.set_offset({});
     cx.notify();
   }
 }
@@ -79,6 +99,7 @@ void Shell::move_list_cursor(int step, Cx& cx) {
     const long long last = count == 0 ? 0 : static_cast<long long>(count) - 1;
     picker->cursor = static_cast<size_t>(
         std::clamp<long long>(static_cast<long long>(picker->cursor) + step, 0, last));
+    keep_cursor_in_view(*picker);
   }
   cx.notify();
 }

@@ -1,0 +1,140 @@
+#include "ui/overlays/picker.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "kit/app.h"
+#include "kit/text_input.h"
+#include "ui/overlays/overlay_frame.h"
+#include "ui/shell/palette.h"
+#include "ui/widgets/icons.h"
+
+namespace overlays {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+using shell::Shell;
+
+// Title.
+constexpr float kTitleSize = 12;
+constexpr int kTitleWeight = 600;
+constexpr float kTitlePadTop = 14;
+constexpr float kTitlePadX = 16;
+// Query row.
+constexpr float kQueryMargin = 12;
+constexpr float kQueryHeight = 40;
+constexpr float kQueryRadius = 10;
+constexpr float kQueryGap = 10;
+constexpr float kQueryPadX = 12;
+constexpr float kQueryIcon = 15;
+constexpr float kQueryText = 15;
+
+Element query_row(const Shell& shell, const theme::Theme& theme) {
+  return div()
+      .id("picker-query")
+      .flex_row()
+      .flex_none()
+      .items_center()
+      .gap(kQueryGap)
+      .mt(kQueryMargin)
+      .m_x(kQueryMargin)
+      .h(kQueryHeight)
+      .p_x(kQueryPadX)
+      .rounded(kQueryRadius)
+      .bg(theme.color(palette::kTextFieldBackground))
+      .border(1)
+      .border_color(theme.color(palette::kFaintInk))
+      .child(icons::icon("folder", kQueryIcon).text_color(theme.color(palette::kGreyText)))
+      .child(div()
+                 .flex_1()
+                 .min_w(0)
+                 .text_size(kQueryText)
+                 .text_color(theme.color(palette::kStrongText))
+                 .child(kit::view(shell.picker->input)));
+}
+
+}  // namespace
+
+kit::Bounds picker_frame(kit::Size window) {
+  const float width = std::min(window.width - kPickerSideRoom, kPickerMaxWidth);
+  const float left = std::max((window.width - width) / 2, 0.0f);
+  const float height =
+      std::clamp(window.height - kPickerHeightRoom, kPickerMinHeight, kPickerMaxHeight);
+  return {{left, kPickerTop}, {width, height}};
+}
+
+std::string picker_title(size_t count) {
+  if (count == 1) return "Move to Collection";
+  return "Move " + std::to_string(count) + " Items to a Collection";
+}
+
+Element picker(Shell& shell, kit::Window&, float window_width, float window_height, Shell::Cx& cx) {
+  if (!shell.picker) return div();
+  const theme::Theme& theme = shell::current_theme(cx.app());
+  const std::string query = shell.picker->input.read(cx.app()).value();
+  const std::vector<shell::PickerRow> rows = Shell::picker_choices(query, *shell.library(cx.app()));
+  const kit::Bounds frame = picker_frame({window_width, window_height});
+
+  auto list = div()
+                  .id("picker-scroll")
+                  .flex_col()
+                  .flex_shrink()
+                  .min_h(0)
+                  .p(kPickerListPad)
+                  .gap(kPickerRowGap)
+                  .overflow_y_scroll()
+                  .track_scroll(shell.picker->scroll);
+  for (size_t i = 0; i < rows.size(); ++i) list.child(shell.picker_row(rows[i], i, theme, cx));
+
+  auto sheet = div()
+                   .id("picker")
+                   .key_context("Picker")
+                   .absolute()
+                   .left(frame.left())
+                   .top(frame.top())
+                   .w(frame.size.width)
+                   .max_h(frame.size.height)
+                   .flex_col()
+                   .on_any_mouse_down([](const kit::MouseDownEvent&, kit::Window& window,
+                                         kit::App&) { window.stop_propagation(); })
+                   .on_action<kit::input::Up>(
+                       cx.listener([](Shell& self, const kit::input::Up&, kit::Window&,
+                                      Shell::Cx& cx) { picker_up(self, cx); }))
+                   .on_action<kit::input::Down>(
+                       cx.listener([](Shell& self, const kit::input::Down&, kit::Window&,
+                                      Shell::Cx& cx) { picker_down(self, cx); }))
+                   .child(div()
+                              .flex_none()
+                              .pt(kTitlePadTop)
+                              .p_x(kTitlePadX)
+                              .text_size(kTitleSize)
+                              .font_weight(kTitleWeight)
+                              .text_color(theme.color(palette::kGreyText))
+                              .child(picker_title(shell.picker->ids.size())))
+                   .child(query_row(shell, theme))
+                   .child(std::move(list));
+
+  return div()
+      .id("picker-layer")
+      .absolute()
+      .inset(0)
+      .child(plain_scrim(true, cx))
+      .child(sheet_chrome(std::move(sheet), theme));
+}
+
+void picker_up(Shell& shell, Shell::Cx& cx) {
+  shell.move_list_cursor(-1, cx);
+}
+
+void picker_down(Shell& shell, Shell::Cx& cx) {
+  shell.move_list_cursor(1, cx);
+}
+
+void picker_pick_row(Shell& shell, size_t index, kit::Window& window, Shell::Cx& cx) {
+  shell.pick(true, index, window, cx);
+}
+
+}  // namespace overlays

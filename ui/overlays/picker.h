@@ -1,0 +1,49 @@
+// The collection picker's overlay: a sheet under the window's top edge with a title, the query
+// row and the list of choices, over a dimming scrim; and the handlers of its arrow keys and rows.
+// The picker's state and commands are the Shell's (ui/shell/shell_picker.cpp). Sizes are logical
+// pixels; the elements own nothing beyond the values they capture.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "kit/element.h"
+#include "kit/geometry.h"
+#include "kit/window.h"
+#include "ui/shell/shell.h"
+
+namespace overlays {
+
+// The sheet: at most 420 wide with 20 on each side, 96 below the window's top edge, and as tall
+// as its content up to clamp(window height − 180, 220, 460).
+inline constexpr float kPickerMaxWidth = 420;
+inline constexpr float kPickerSideRoom = 40;
+inline constexpr float kPickerTop = 96;
+inline constexpr float kPickerHeightRoom = 180;
+inline constexpr float kPickerMinHeight = 220;
+inline constexpr float kPickerMaxHeight = 460;
+// The list: its padding, each row's height and the space between rows.
+inline constexpr float kPickerListPad = 8;
+inline constexpr float kPickerRowHeight = 34;
+inline constexpr float kPickerRowGap = 2;
+
+// Where the sheet goes in a window of `window` size: left, top, width; the height is the most it
+// may take.
+kit::Bounds picker_frame(kit::Size window);
+
+// "Move to Collection" for one item, else "Move {count} Items to a Collection".
+std::string picker_title(size_t count);
+
+// The whole overlay layer in a window of `window_width` × `window_height`: the scrim (a press
+// closes the picker) and the sheet. Empty without picker state.
+kit::Element picker(shell::Shell& shell, kit::Window& window, float window_width,
+                    float window_height, shell::Shell::Cx& cx);
+
+// The up and down arrows typed into the query: move the highlight by one row. The action goes no
+// further (tile navigation never sees it).
+void picker_up(shell::Shell& shell, shell::Shell::Cx& cx);
+void picker_down(shell::Shell& shell, shell::Shell::Cx& cx);
+// A click on the row at `index` of the list: picks it.
+void picker_pick_row(shell::Shell& shell, size_t index, kit::Window& window, shell::Shell::Cx& cx);
+
+}  // namespace overlays

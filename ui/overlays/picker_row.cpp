@@ -1,0 +1,68 @@
+// One row of the collection picker's list: the Inbox, a collection indented by its depth, or the
+// row that creates the typed collection.
+#include <string>
+
+#include "kit/window.h"
+#include "ui/overlays/picker.h"
+#include "ui/shell/hover.h"
+#include "ui/shell/keycap.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/widgets/icons.h"
+
+namespace shell {
+
+namespace {
+
+constexpr float kRowRadius = 8;
+constexpr float kRowPad = 10;
+constexpr float kIndent = 16;
+constexpr float kRowGap = 10;
+constexpr float kIcon = 15;
+constexpr float kLabelSize = 14;
+constexpr float kHoverAlpha = 0.06f;
+constexpr const char* kReturnKey = "↩";
+
+}  // namespace
+
+kit::Element Shell::picker_row(const PickerRow& row, size_t index, const theme::Theme& theme,
+                               Cx& cx) {
+  const bool create = row.id.empty();
+  const model::Collection* inbox_collection = library(cx.app())->inbox();
+  const bool inbox = !create && inbox_collection && row.id == inbox_collection->id;
+  const bool lit = picker && picker->cursor == index;
+  const std::string_view icon = create ? "plus" : inbox ? "inbox" : "folder";
+  std::string label = create ? "New Collection \u201c" + row.name + "\u201d" : row.name;
+
+  auto element =
+      kit::div()
+          .id("pick-" + std::to_string(index))
+          .flex_row()
+          .flex_none()
+          .items_center()
+          .gap(kRowGap)
+          .h(overlays::kPickerRowHeight)
+          .pl(kRowPad + kIndent * static_cast<float>(row.depth))
+          .pr(kRowPad)
+          .rounded(kRowRadius)
+          .cursor_pointer()
+          .child(icons::icon(icon, kIcon)
+                     .text_color(theme.color(lit ? palette::kAccent : palette::kGreyText)))
+          .child(kit::div()
+                     .flex_1()
+                     .min_w(0)
+                     .truncate()
+                     .text_size(kLabelSize)
+                     .text_color(theme.color(palette::kStrongText))
+                     .child(std::move(label)))
+          .on_click(
+              cx.listener([index](Shell& self, const kit::ClickEvent&, kit::Window& window,
+                                  Cx& cx) { overlays::picker_pick_row(self, index, window, cx); }));
+  if (lit) {
+    element.bg(theme.color(palette::kAccentWash)).child(keycap(kReturnKey, theme));
+    return element;
+  }
+  return hover_wash(std::move(element), theme, kHoverAlpha);
+}
+
+}  // namespace shell
