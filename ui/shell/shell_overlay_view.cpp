@@ -6,6 +6,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/overlays/settings/settings_sheet.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/widgets/widgets.h"
@@ -55,6 +56,11 @@ std::string overlay_title(const Overlay& overlay) {
 
 Element Shell::render_overlay(kit::Window& window, Cx& cx) {
   if (overlay.is_none()) return div();
+  if (const auto* sheet = overlay.get<Overlay::Settings>()) {
+    const kit::Size window_size = window.viewport_size();
+    return overlays::settings_sheet(*this, sheet->page, window, window_size.width,
+                                    window_size.height, cx);
+  }
   const theme::Theme& t = current_theme(cx.app());
   const kit::Size size = window.viewport_size();
   const bool settings = overlay.is<Overlay::Settings>();
