@@ -125,6 +125,10 @@ TEST_F(SettingsSheetTest, EverySwitchFlipsItsPreferenceAndSavesIt) {
     const uint8_t on_page = (id == "pref-login" || id == "pref-menubar") ? 0 : 2;
     change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(on_page, cx); });
     window.draw_frame();
+    // The Shelf section lies below the sheet's fold.
+    kit::ScrollHandle handle = shell(window).scroll_handles.settings;
+    handle.set_offset({0, id.starts_with("pref-shelf") ? -handle.max_offset().y : 0});
+    window.draw_frame();
     const bool before = current_prefs().*(entry.field);
     click(window, id);
     EXPECT_EQ(current_prefs().*(entry.field), !before) << id;
@@ -193,7 +197,7 @@ TEST_F(SettingsSheetTest, AppearanceSegmentsSwitchOnlyToTheOtherTheme) {
 
 TEST_F(SettingsSheetTest, OpeningStartsAtTheTopAndRedrawsKeepThePlace) {
   kit::Window& window = open_sheet(2);
-  const kit::ScrollHandle& handle = shell(window).scroll_handles.settings;
+  kit::ScrollHandle handle = shell(window).scroll_handles.settings;  // shares the offset
   ASSERT_GT(handle.max_offset().y, 40) << "the page must scroll";
   handle.set_offset({0, -40});
   window.draw_frame();
