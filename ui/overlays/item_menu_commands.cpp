@@ -2,10 +2,7 @@
 
 #include <utility>
 
-#if __has_include("ui/shell/copy.h")
 #include "ui/shell/copy.h"
-#define VL_COPY_MODULE 1
-#endif
 
 namespace overlays {
 
@@ -65,38 +62,22 @@ void item_menu_hide(Shell& shell, const Ids& ids, bool hidden, kit::Window& wind
 }
 
 std::optional<std::string> item_menu_copy_title(const Ids& ids, const model::Library& library) {
-#ifdef VL_COPY_MODULE
   if (copy::entries_for(ids, library).empty()) return std::nullopt;
   return copy::copy_title(ids, library);
-#else
-  (void)ids;
-  (void)library;
-  return std::nullopt;
-#endif
 }
 
 void item_menu_copy(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
   shell.close_overlay(window, cx);
-#ifdef VL_COPY_MODULE
   const auto entries = copy::entries_for(ids, *shell.library(cx.app()));
   if (entries.empty()) return;
   shell.toast(copy::copy_entries(entries, cx.app().platform()), false, cx);
-#else
-  (void)ids;
-  shell.copy_items(cx);
-#endif
 }
 
 void item_menu_copy_link(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
   shell.close_overlay(window, cx);
   const model::Item* item = single_item(shell, ids, cx);
   if (!item || !item->sourceURL) return;
-#ifdef VL_COPY_MODULE
   shell.toast(copy::copy_text(*item->sourceURL, "Copied the Link", cx.app().platform()), false, cx);
-#else
-  cx.app().platform().write_clipboard_text(*item->sourceURL);
-  shell.toast("Copied the Link", false, cx);
-#endif
 }
 
 void item_menu_reveal(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {

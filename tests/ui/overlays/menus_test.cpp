@@ -50,13 +50,6 @@ std::string icon(const char* name) {
   return std::string("icons/") + name + ".svg";
 }
 
-// The copy row needs the window's copy module (ui/shell/copy.h); without it the menu leaves the
-// row out.
-#if __has_include("ui/shell/copy.h")
-constexpr bool kCopyRow = true;
-#else
-constexpr bool kCopyRow = false;
-#endif
 
 class MenusTest : public ShellTest {
  protected:
@@ -125,22 +118,18 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
     });
   };
   using V = std::vector<std::string>;
-  auto copying = [](V ids) {
-    if (!kCopyRow) std::erase(ids, "ctx-copy");
-    return ids;
-  };
   // Several items: only the rows that act on several.
   EXPECT_EQ(ids_of(menu({link, note})),
-            copying({"ctx-move", "ctx-fav", "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
+            (V{"ctx-move", "ctx-fav", "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
   // A link has no Copy the Link row; a picture saved from the web has one; a file shows its
   // folder.
-  EXPECT_EQ(ids_of(menu({link})), copying({"ctx-open", "ctx-info", "ctx-rename", "ctx-move",
+  EXPECT_EQ(ids_of(menu({link})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move",
                                            "ctx-fav", "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
   EXPECT_EQ(ids_of(menu({web_picture})),
             (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav", "ctx-hide",
                "ctx-copy-link", "-", "ctx-trash"}));
   EXPECT_EQ(ids_of(menu({file})),
-            copying({"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav", "ctx-hide",
+            (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav", "ctx-hide",
                      "ctx-copy", "ctx-reveal", "-", "ctx-trash"}));
   // An id the library no longer has.
   EXPECT_EQ(ids_of(menu({"gone"})), (V{"ctx-move", "ctx-fav", "ctx-hide", "-", "ctx-trash"}));
@@ -148,9 +137,7 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
   // Labels describe the state found: all favourites, one not; the Hidden and Trash routes.
   const auto both_favourite = menu({link, note});
   EXPECT_EQ(both_favourite[1], (Row{"ctx-fav", "Remove from Favourites|F", icon("heart-bold")}));
-  if (kCopyRow) {
-    EXPECT_EQ(both_favourite[3], (Row{"ctx-copy", "Copy 2 Items|Ctrl+C", icon("copy")}));
-  }
+  EXPECT_EQ(both_favourite[3], (Row{"ctx-copy", "Copy 2 Items|Ctrl+C", icon("copy")}));
   EXPECT_EQ(menu({link, file})[1], (Row{"ctx-fav", "Favourite|F", icon("heart")}));
   EXPECT_EQ(menu({note}, Route::Hidden{})[5],
             (Row{"ctx-hide", "Show in All Views|H", icon("layers")}));
@@ -415,7 +402,6 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
   };
 
   for (const Case& c : cases) {
-    if (c.row == "ctx-copy" && !kCopyRow) continue;
     SCOPED_TRACE(c.row);
     change(window, c.setup);
     click(window, c.row);

@@ -1,0 +1,260 @@
+// The settings sheet in a library window: its frame, the navigation, the switches (flipped,
+// saved and animated), the appearance segments, the scroll reset and the Library page's texts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../../shell/shell_test_support.h"
+#include "kit/window.h"
+#include "ui/core/lib_start.h"
+#include "ui/core/primary_run.h"
+#include "ui/core/settings.h"
+#include "ui/core/windows.h"
+#include "ui/overlays/settings/library_page_text.h"
+#include "ui/overlays/settings/settings_sheet.h"
+#include "ui/overlays/settings/settings_switches.h"
+#include "ui/overlays/settings/switch_animation.h"
+
+namespace {
+
+using shell::Overlay;
+
+class SettingsSheetTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    lib::set_primary_run(true);
+  }
+  void TearDown() override {
+    lib::set_primary_run(false);
+    ShellTest::TearDown();
+  }
+
+  // A library window with the sheet open on `page`, drawn once.
+  kit::Window& open_sheet(uint8_t page) {
+    kit::Window& window = open_window();
+    change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(page, cx); });
+    window.draw_frame();
+    return window;
+  }
+  template <class F>
+  void change(kit::Window& window, F&& f) {
+    window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
+      f(s, cx);
+      cx.notify();
+    });
+  }
+  void click(kit::Window& window, const std::string& id) {
+    const auto bounds = window.element_bounds(id);
+    ASSERT_TRUE(bounds) << id;
+    window.simulate_click(bounds->center());
+    window.draw_frame();
+  }
+  std::optional<uint8_t> page(kit::Window& window) {
+    const auto* sheet = shell(window).overlay.get<Overlay::Settings>();
+    if (!sheet) return std::nullopt;
+    return sheet->page;
+  }
+  prefs::Prefs current_prefs() { return prefs::Prefs::get(lib::AppPrefs(app_)); }
+  // The knob's left edge inside its track.
+  float knob_x(kit::Window& window, const std::string& id) {
+    return window.element_bounds(id + "-knob").value().origin.x -
+           window.element_bounds(id).value().origin.x;
+  }
+};
+
+TEST_F(SettingsSheetTest, FrameSizeFollowsTheWindowHeight) {
+  // The box's height is clamped into 420 to 620.
+  for (const auto& [window_height, sheet_height] :
+       std::vector<std::pair<float, float>>{{600, 510}, {400, 420}, {900, 620}}) {
+    EXPECT_FLOAT_EQ(overlays::settings_height(window_height), sheet_height) << window_height;
+  }
+  kit::Window& window = open_sheet(0);
+  const kit::Bounds box = window.element_bounds("settings-sheet").value();
+  EXPECT_FLOAT_EQ(box.size.width, overlays::kSettingsWidth);
+  EXPECT_FLOAT_EQ(box.size.height,
+                  overlays::settings_height(window.viewport_size().height));
+  for (const char* id : {"settings-scrim", "settings-close", "settings-page", "settings-nav"}) {
+    EXPECT_TRUE(window.element_bounds(id)) << id;
+  }
+}
+
+TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
+  // Each entry, and an element only its page draws.
+  const std::vector<std::pair<std::string, std::string>> pages{
+      {"General", "appearance-Dark"},       {"Browser", "settings-title"},
+      {"Collect + Find", "pref-shelf-pin"}, {"Shortcuts", "hotkey-1"},
+      {"Intelligence", "intelligence-standin"}, {"Library", "reveal-library"},
+      {"Support", "support-shortcuts"},     {"About", "about-version"}};
+  kit::Window& window = open_sheet(0);
+  for (uint8_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(shell::settings_page_name(i), pages[i].first);
+    click(window, "settings-nav-" + pages[i].first);
+    EXPECT_EQ(page(window), i) << pages[i].first;
+    EXPECT_TRUE(window.element_bounds(pages[i].second)) << pages[i].first;
+  }
+  EXPECT_FALSE(window.element_bounds("pref-login"));  // General's rows are gone
+
+  click(window, "settings-close");
+  EXPECT_TRUE(shell(window).overlay.is_none());
+  window.draw_frame();
+  EXPECT_FALSE(window.element_bounds("settings-sheet"));
+}
+
+TEST_F(SettingsSheetTest, ScrimClosesAndSupportRowOpensTheShortcutsSheet) {
+  kit::Window& window = open_sheet(6);
+  click(window, "support-shortcuts");
+  EXPECT_TRUE(shell(window).overlay.is<Overlay::Shortcuts>());
+
+  change(window, [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(0, cx); });
+  window.draw_frame();
+  // Right-pressing beside the box, as a left press does, closes the sheet.
+  const kit::Point beside{4, window.viewport_size().height - 4};
+  window.simulate_mouse_down(beside, kit::MouseButton::Right);
+  window.simulate_mouse_up(beside, kit::MouseButton::Right);
+  EXPECT_TRUE(shell(window).overlay.is_none());
+}
+
+TEST_F(SettingsSheetTest, EverySwitchFlipsItsPreferenceAndSavesIt) {
+  kit::Window& window = open_sheet(0);
+  for (const overlays::SwitchPref& entry : overlays::kSwitchPrefs) {
+    const std::string id(entry.id);
+    if (id == "pref-ai" || id == "pref-meaning") continue;  // the Intelligence page's
+    const uint8_t on_page = (id == "pref-login" || id == "pref-menubar") ? 0 : 2;
+    change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(on_page, cx); });
+    window.draw_frame();
+    // The Shelf section lies below the sheet's fold.
+    kit::ScrollHandle handle = shell(window).scroll_handles.settings;
+    handle.set_offset({0, id.starts_with("pref-shelf") ? -handle.max_offset().y : 0});
+    window.draw_frame();
+    const bool before = current_prefs().*(entry.field);
+    click(window, id);
+    EXPECT_EQ(current_prefs().*(entry.field), !before) << id;
+    EXPECT_EQ(settings::Settings::load().prefs.*(entry.field), !before) << id;
+    EXPECT_EQ(shell(window).last_switch->first, id);
+    // Only the flipped preference changed.
+    prefs::Prefs expected = current_prefs();
+    expected.*(entry.field) = before;
+    click(window, id);
+    EXPECT_EQ(settings::Settings::load().prefs, expected) << id;
+  }
+  EXPECT_EQ(shell(window).last_switch->second, 16u);  // eight switches, two flips each
+}
+
+TEST_F(SettingsSheetTest, FlippedSwitchSlidesOver120MsAndOthersRest) {
+  kit::Window& window = open_sheet(2);
+  ASSERT_TRUE(current_prefs().ringEnabled);
+  EXPECT_FLOAT_EQ(knob_x(window, "pref-ring"), overlays::kKnobOnX);
+  EXPECT_FLOAT_EQ(knob_x(window, "pref-shelf-pin"), overlays::kKnobOffX);
+
+  click(window, "pref-ring");  // on → off: from 18 towards 2
+  EXPECT_FLOAT_EQ(knob_x(window, "pref-ring"), overlays::kKnobOnX);
+  app_.advance_clock(kit::milliseconds(overlays::kSwitchFlipMs / 2));
+  window.draw_frame();
+  EXPECT_NEAR(knob_x(window, "pref-ring"), (overlays::kKnobOnX + overlays::kKnobOffX) / 2, 0.5f);
+  app_.advance_clock(kit::milliseconds(overlays::kSwitchFlipMs));
+  window.draw_frame();
+  EXPECT_FLOAT_EQ(knob_x(window, "pref-ring"), overlays::kKnobOffX);
+
+  // Another switch flipped: it slides, the first one rests.
+  click(window, "pref-shelf-pin");
+  EXPECT_FLOAT_EQ(knob_x(window, "pref-shelf-pin"), overlays::kKnobOffX);
+  EXPECT_FLOAT_EQ(knob_x(window, "pref-ring"), overlays::kKnobOffX);
+
+  // With animations off a flip lands at once.
+  change(window, [](shell::Shell& s, shell::Shell::Cx&) { s.animate = false; });
+  click(window, "pref-ring");
+  EXPECT_FLOAT_EQ(knob_x(window, "pref-ring"), overlays::kKnobOnX);
+}
+
+TEST_F(SettingsSheetTest, KnobAnimationBlendsPlaceAndTrack) {
+  const theme::Theme t = theme::Theme::dark();
+  const auto start = overlays::toggle_knob_animation(true, 0, t);
+  const auto mid = overlays::toggle_knob_animation(true, 0.5f, t);
+  const auto end = overlays::toggle_knob_animation(true, 1, t);
+  EXPECT_FLOAT_EQ(start.x, overlays::kKnobOffX);
+  EXPECT_FLOAT_EQ(mid.x, 10);
+  EXPECT_FLOAT_EQ(end.x, overlays::kKnobOnX);
+  EXPECT_EQ(start.track, t.color(27));
+  EXPECT_EQ(end.track, t.color(26));
+  EXPECT_EQ(mid.track, theme::lerp(t.color(27), t.color(26), 0.5f));
+  EXPECT_FLOAT_EQ(overlays::toggle_knob_animation(false, 0.25f, t).x, 14);
+}
+
+TEST_F(SettingsSheetTest, AppearanceSegmentsSwitchOnlyToTheOtherTheme) {
+  kit::Window& window = open_sheet(0);
+  const uint64_t gen = shell(window).appearance_gen;
+  click(window, "appearance-Dark");
+  EXPECT_EQ(shell(window).appearance_gen, gen);
+  click(window, "appearance-Light");
+  EXPECT_EQ(shell(window).appearance_gen, gen + 1);
+  app_.advance_clock(kit::milliseconds(shell::kAppearanceMs + 50));
+  app_.run_until_idle();
+  EXPECT_TRUE(shell::current_theme(app_).is_light);
+}
+
+TEST_F(SettingsSheetTest, OpeningStartsAtTheTopAndRedrawsKeepThePlace) {
+  kit::Window& window = open_sheet(2);
+  kit::ScrollHandle handle = shell(window).scroll_handles.settings;  // shares the offset
+  ASSERT_GT(handle.max_offset().y, 40) << "the page must scroll";
+  handle.set_offset({0, -40});
+  window.draw_frame();
+  window.draw_frame();
+  EXPECT_FLOAT_EQ(handle.offset().y, -40);
+  click(window, "settings-nav-Shortcuts");  // another page keeps the place
+  EXPECT_FLOAT_EQ(handle.offset().y, std::max(-40.0f, -handle.max_offset().y));
+
+  click(window, "settings-close");
+  window.draw_frame();
+  change(window, [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(2, cx); });
+  window.draw_frame();
+  EXPECT_FLOAT_EQ(handle.offset().y, 0);
+}
+
+TEST_F(SettingsSheetTest, LibraryCountsLeaveOutTheTrashAndTheInbox) {
+  // 3 live items, 1 in the Trash, 1 hidden; 2 live collections and 1 deleted; 4 tags.
+  std::vector<std::string> ids;
+  for (int i = 0; i < 5; ++i) ids.push_back(seed_item(model::ItemKind::Text, "n"));
+  ASSERT_TRUE(seed().set_trashed({ids[0]}, true).ok());
+  ASSERT_TRUE(seed().set_hidden({ids[1]}, true).ok());
+  std::vector<std::string> collections;
+  for (const char* name : {"a", "b", "c"}) {
+    auto id = seed().create_collection(name, std::nullopt);
+    ASSERT_TRUE(id.ok());
+    collections.push_back(id.value());
+  }
+  ASSERT_TRUE(seed().delete_collection(collections.back()).ok());
+  for (const char* tag : {"w", "x", "y", "z"}) ASSERT_TRUE(seed().add_tag(ids[2], tag).ok());
+  open();
+  EXPECT_EQ(overlays::library_counts(m().library()), (overlays::LibraryCounts{4, 2, 4}));
+  EXPECT_EQ(overlays::counts_text({4, 2, 4}), "4 items · 2 collections · 4 tags");
+}
+
+TEST_F(SettingsSheetTest, LibraryFolderShowsWithTildeAndRevealsTheRealPath) {
+  const fs::path home = home_.home();
+  EXPECT_EQ(overlays::shown_path(home / "Pictures" / "Lib"), "~/Pictures/Lib");
+  EXPECT_EQ(overlays::shown_path(home), "~");
+  EXPECT_EQ(overlays::shown_path(home.string() + "-other/x"), home.string() + "-other/x");
+  EXPECT_EQ(overlays::shown_path("/srv/lib"), "/srv/lib");
+
+  kit::Window& window = open_sheet(5);
+  click(window, "reveal-library");
+  ASSERT_EQ(app_.test_platform()->revealed_paths.size(), 1u);
+  EXPECT_EQ(app_.test_platform()->revealed_paths[0], root().string());
+}
+
+TEST_F(SettingsSheetTest, ImportTextFollowsTheOrlithLibraryAndTheLastImport) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const fs::path orlith = home_.home() / "Pictures" / "Orlith Library";
+  EXPECT_EQ(overlays::import_text(std::nullopt, 1.7e9), "Choose a Orlith library folder to import.");
+  EXPECT_EQ(overlays::import_text(orlith, std::nullopt), "Found at ~/Pictures/Orlith Library");
+  EXPECT_EQ(overlays::import_text(orlith, 1700000000.9),
+            "Imported Nov 14 at 22:13. Run again to bring over anything new.");
+  EXPECT_EQ(overlays::format_import_time(1e30), "");
+  EXPECT_EQ(overlays::format_import_time(std::nan("")), "");
+}
+
+}  // namespace

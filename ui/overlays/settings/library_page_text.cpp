@@ -1,0 +1,75 @@
+#include "ui/overlays/settings/library_page_text.h"
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <numeric>
+
+#include "library/util/folders.h"
+#include "ui/shell/sidebar_counts.h"
+
+namespace overlays {
+
+namespace {
+
+constexpr const char* kImportTimePattern = "%b %-d at %H:%M";
+constexpr size_t kTimeTextSize = 64;
+
+}  // namespace
+
+LibraryCounts library_counts(const model::LibraryPtr& library) {
+  LibraryCounts counts;
+  const shell::SidebarCounts& sidebar = shell::sidebar_counts(library);
+  counts.items = std::accumulate(sidebar.kinds.begin(), sidebar.kinds.end(), size_t{0});
+  for (const model::Collection& collection : library->collections()) {
+    if (!collection.isInbox && !collection.deletedAt) ++counts.collections;
+  }
+  counts.tags = library->tags().size();
+  return counts;
+}
+
+std::string counts_text(const LibraryCounts& counts) {
+  return std::to_string(counts.items) + " items · " + std::to_string(counts.collections) +
+         " collections · " + std::to_string(counts.tags) + " tags";
+}
+
+std::string shown_path(const fs::path& path) {
+  const std::optional<fs::path> home = util::folders::home();
+  if (!home || home->empty()) return path.string();
+  const fs::path base = home->lexically_normal();
+  const fs::path full = path.lexically_normal();
+  auto b = base.begin();
+  auto f = full.begin();
+  for (; b != base.end() && !b->empty(); ++b, ++f) {
+    if (f == full.end() || *f != *b) return path.string();
+  }
+  fs::path rest;
+  for (; f != full.end(); ++f) {
+    if (!f->empty()) rest /= *f;
+  }
+  return rest.empty() ? std::string("~") : "~/" + rest.string();
+}
+
+std::string format_import_time(double seconds) {
+  if (!std::isfinite(seconds)) return {};
+  const double whole = std::trunc(seconds);
+  if (whole < static_cast<double>(std::numeric_limits<std::time_t>::min()) ||
+      whole > static_cast<double>(std::numeric_limits<std::time_t>::max())) {
+    return {};
+  }
+  const auto time = static_cast<std::time_t>(whole);
+  std::tm local{};
+  if (!localtime_r(&time, &local)) return {};
+  char text[kTimeTextSize];
+  const size_t n = std::strftime(text, sizeof text, kImportTimePattern, &local);
+  return std::string(text, n);
+}
+
+std::string import_text(const std::optional<fs::path>& orlith_root,
+                        const std::optional<double>& imported_at) {
+  if (!orlith_root) return "Choose a Orlith library folder to import.";
+  if (!imported_at) return "Found at " + shown_path(*orlith_root);
+  return "Imported " + format_import_time(*imported_at) + ". Run again to bring over anything new.";
+}
+
+}  // namespace overlays

@@ -1,0 +1,62 @@
+// The Collect + Find page: where new saves land, duplicates, and the switches of the drop rail
+// and the shelf. The second and third rows of a section show whatever its first switch says.
+#include "ui/desktop/hotkeys.h"
+#include "ui/overlays/settings/settings_pages.h"
+#include "ui/overlays/settings/settings_rows.h"
+#include "ui/overlays/settings/settings_switches.h"
+#include "ui/shell/keycap.h"
+
+namespace overlays {
+
+kit::Element collect_find_page(const PageInput& in) {
+  const theme::Theme& t = in.theme;
+  auto toggle = [&](std::string_view id) {
+    return pref_switch(in.shell, id, in.current, t, in.cx);
+  };
+
+  std::vector<kit::Element> collecting;
+  collecting.push_back(settings_row("File Automatically",
+                                    "New saves land in the open collection, else the Inbox.",
+                                    shell::keycap("Inbox", t), t));
+  collecting.push_back(settings_row("Duplicates",
+                                    "Files already in the library are skipped by their contents.",
+                                    shell::keycap("Skip", t), t));
+
+  std::vector<kit::Element> rail;
+  rail.push_back(settings_row("Drop Rail",
+                              "Drag onto a destination beside the pointer, then release to save.",
+                              toggle("pref-ring"), t));
+  rail.push_back(settings_row("Only While Holding Alt",
+                              in.current.ringRequireModifier
+                                  ? "Hold the key mid-drag to show the rail."
+                                  : "The rail appears on any drag.",
+                              toggle("pref-ring-mod"), t));
+  rail.push_back(settings_row("Only From Browsers", "Drags from other apps are left alone.",
+                              toggle("pref-ring-web"), t));
+
+  const std::string shelf_keys = macos::kShelfKeys.text;
+  const std::string pin_keys = macos::kPinShelfKeys.text;
+  std::vector<kit::Element> shelf;
+  shelf.push_back(settings_row("Shelf",
+                               "A tray at the edge of the screen to drop into, and to drag things "
+                               "back out of. " +
+                                   shelf_keys + " shows it.",
+                               toggle("pref-shelf"), t));
+  shelf.push_back(settings_row(
+      "Reveal at Screen Edge",
+      "Nudge the cursor into the right edge. Carrying a drag there always opens it.",
+      toggle("pref-shelf-edge"), t));
+  shelf.push_back(settings_row("Keep It Open",
+                               "Pinned, the Shelf stays when the cursor leaves. " + pin_keys +
+                                   " pins and unpins.",
+                               toggle("pref-shelf-pin"), t));
+
+  return page_column()
+      .child(settings_section("layers", "Collecting and Finding", std::move(collecting), t))
+      .child(settings_spacer())
+      .child(settings_section("download", "Drop Rail", std::move(rail), t))
+      .child(settings_spacer())
+      .child(settings_section("sidebar", "Shelf", std::move(shelf), t));
+}
+
+}  // namespace overlays

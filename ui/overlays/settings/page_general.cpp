@@ -1,0 +1,32 @@
+// The General page: the appearance and the two switches of the desktop parts.
+#include <string>
+
+#include "ui/desktop/hotkeys.h"
+#include "ui/overlays/settings/settings_pages.h"
+#include "ui/overlays/settings/settings_rows.h"
+#include "ui/overlays/settings/settings_segments.h"
+#include "ui/overlays/settings/settings_switches.h"
+
+namespace overlays {
+
+kit::Element page_column() {
+  return kit::div().flex_col();
+}
+
+kit::Element general_page(const PageInput& in) {
+  const theme::Theme& t = in.theme;
+  std::vector<kit::Element> rows;
+  rows.push_back(settings_row("Theme", "Follows the window background; blur stays on either way.",
+                              settings_children(t, in.cx), t));
+  rows.push_back(settings_row(
+      "Launch at Login",
+      "Opens velloran when you log in, so " + std::string(macos::kLauncherKeys.text) +
+          ", the Shelf and the Drop Rail are always there.",
+      pref_switch(in.shell, "pref-login", in.current, t, in.cx), t));
+  rows.push_back(settings_row("Show in Menu Bar",
+                              "The Launcher, the Shelf and a screenshot from the menu bar.",
+                              pref_switch(in.shell, "pref-menubar", in.current, t, in.cx), t));
+  return page_column().child(settings_section("sun", "Appearance", std::move(rows), t));
+}
+
+}  // namespace overlays

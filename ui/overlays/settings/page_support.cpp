@@ -1,0 +1,30 @@
+// The Support page: one row leading to the keyboard-shortcuts sheet.
+#include "ui/overlays/settings/settings_pages.h"
+#include "ui/overlays/settings/settings_rows.h"
+#include "ui/shell/hover.h"
+#include "ui/shell/keycap.h"
+
+namespace overlays {
+
+namespace {
+
+constexpr float kRowHoverAlpha = 0.03f;
+
+}  // namespace
+
+kit::Element support_page(const PageInput& in) {
+  const theme::Theme& t = in.theme;
+  kit::Element row =
+      kit::div()
+          .id("support-shortcuts")
+          .cursor_pointer()
+          .child(settings_row("Keyboard Shortcuts", "Everything you can do without stopping.",
+                              shell::keycap("?", t), t))
+          .on_click(in.cx.listener([](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
+                                      shell::Shell::Cx& cx) { self.show_shortcuts(cx); }));
+  std::vector<kit::Element> rows;
+  rows.push_back(shell::hover_wash(std::move(row), t, kRowHoverAlpha));
+  return page_column().child(settings_section("lifebuoy", "Support", std::move(rows), t));
+}
+
+}  // namespace overlays

@@ -1,0 +1,43 @@
+#include "ui/overlays/settings/settings_handlers.h"
+
+#include "ui/core/lib_start.h"
+
+namespace overlays {
+
+void open_settings_page(shell::Shell& shell, uint8_t page, shell::Shell::Cx& cx) {
+  shell.launcher.reset();
+  shell.launcher_subscription.reset();
+  shell.picker.reset();
+  shell.overlay = shell::Overlay::Settings{page};
+  cx.notify();
+}
+
+void pick_appearance(shell::Shell& shell, bool dark, shell::Shell::Cx& cx) {
+  const bool now_dark = !shell::current_theme(cx.app()).is_light;
+  if (now_dark == dark) return;
+  shell.toggle_appearance(cx);
+}
+
+void flip_switch(shell::Shell& shell, const std::string& id, const PrefFlip& flip,
+                 shell::Shell::Cx& cx) {
+  const uint64_t flips = shell.last_switch ? shell.last_switch->second + 1 : 1;
+  shell.last_switch = std::pair{id, flips};
+  lib::AppPrefs host(cx.app());
+  prefs::update_prefs(host, flip);
+  cx.notify();
+}
+
+void flip_launch_at_login(shell::Shell& shell, shell::Shell::Cx& cx) {
+  flip_switch(shell, "pref-login", [](prefs::Prefs& p) { p.launchAtLogin = !p.launchAtLogin; },
+              cx);
+}
+
+void flip_menu_bar_icon(shell::Shell& shell, shell::Shell::Cx& cx) {
+  flip_switch(shell, "pref-menubar", [](prefs::Prefs& p) { p.menuBarIcon = !p.menuBarIcon; }, cx);
+}
+
+bool switch_animates(const shell::Shell& shell, const std::string& id) {
+  return shell.last_switch && shell.last_switch->first == id && shell.animations_on();
+}
+
+}  // namespace overlays

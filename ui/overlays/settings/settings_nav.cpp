@@ -1,0 +1,92 @@
+#include "ui/overlays/settings/settings_nav.h"
+
+#include <array>
+#include <string>
+
+#include "ui/overlays/settings/settings_handlers.h"
+#include "ui/shell/hover.h"
+#include "ui/shell/palette.h"
+#include "ui/widgets/icons.h"
+
+namespace overlays {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+constexpr std::array<std::string_view, shell::kSettingsPageCount> kPageIcons{
+    "settings", "globe", "layers", "keyboard", "sparkles", "book", "lifebuoy", "info-circle"};
+
+constexpr float kEntryHeight = 34;
+constexpr float kEntryRadius = 8;
+constexpr float kEntryPadX = 10;
+constexpr float kEntryGap = 10;
+constexpr float kEntryText = 14;
+constexpr float kEntryIcon = 15;
+constexpr float kCurrentAlpha = 0.1f;
+constexpr float kHoverAlpha = 0.05f;
+constexpr float kTitleSize = 15;
+constexpr int kTitleWeight = 600;
+constexpr float kTitlePad = 10;
+constexpr float kTitlePadBottom = 14;
+
+}  // namespace
+
+std::string_view settings_page_icon(uint8_t page) {
+  return page < kPageIcons.size() ? kPageIcons[page] : kPageIcons[0];
+}
+
+Element settings_nav(uint8_t page, uint8_t current, const theme::Theme& theme,
+                     shell::Shell::Cx& cx) {
+  const bool selected = page == current;
+  const kit::Hsla ink =
+      theme.color(selected ? palette::kStrongText : palette::kGreyText);
+  Element entry =
+      div()
+          .id("settings-nav-" + std::string(shell::settings_page_name(page)))
+          .flex_row()
+          .items_center()
+          .flex_none()
+          .gap(kEntryGap)
+          .h(kEntryHeight)
+          .p_x(kEntryPadX)
+          .rounded(kEntryRadius)
+          .cursor_pointer()
+          .text_size(kEntryText)
+          .text_color(ink)
+          .child(icons::icon(settings_page_icon(page), kEntryIcon))
+          .child(div().truncate().child(std::string(shell::settings_page_name(page))))
+          .on_click(cx.listener([page](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
+                                       shell::Shell::Cx& cx) {
+            open_settings_page(self, page, cx);
+          }));
+  if (selected) return entry.bg(theme.color(palette::kInk).with_alpha(kCurrentAlpha));
+  return shell::hover_wash(std::move(entry), theme, kHoverAlpha);
+}
+
+Element settings_nav_column(uint8_t current, const theme::Theme& theme, shell::Shell::Cx& cx) {
+  Element column = div()
+                       .id("settings-nav")
+                       .flex_col()
+                       .flex_none()
+                       .w(kNavWidth)
+                       .h_full()
+                       .p(kNavPad)
+                       .gap(kNavEntryGap)
+                       .child(div()
+                                  .pt(kTitlePad)
+                                  .pl(kTitlePad)
+                                  .pr(kTitlePad)
+                                  .pb(kTitlePadBottom)
+                                  .text_size(kTitleSize)
+                                  .font_weight(kTitleWeight)
+                                  .text_color(theme.color(palette::kGreyText))
+                                  .child("Settings"));
+  for (uint8_t page = 0; page < shell::kSettingsPageCount; ++page) {
+    column.child(settings_nav(page, current, theme, cx));
+  }
+  return column;
+}
+
+}  // namespace overlays

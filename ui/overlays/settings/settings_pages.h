@@ -1,0 +1,35 @@
+// The bodies of the settings sheet's eight pages, below the page title: each a column of
+// sections (a heading and its group of rows) with the 18 px spacer between two of them. They read
+// the preferences (`current`, read once per render), the theme and the library afresh on every
+// render and keep nothing. Main thread, during a render of the window's Shell.
+#pragma once
+
+#include "kit/element.h"
+#include "ui/core/prefs.h"
+#include "ui/core/theme.h"
+#include "ui/shell/shell.h"
+
+namespace overlays {
+
+// The arguments every page body takes.
+struct PageInput {
+  shell::Shell& shell;
+  const prefs::Prefs& current;
+  const theme::Theme& theme;
+  shell::Shell::Cx& cx;
+};
+
+kit::Element general_page(const PageInput& in);
+kit::Element browser_page(const PageInput& in);
+kit::Element collect_find_page(const PageInput& in);
+kit::Element shortcuts_page(const PageInput& in);
+// A plain stand-in until the Intelligence page is built.
+kit::Element intelligence_page(const PageInput& in);
+kit::Element library_page(const PageInput& in);
+kit::Element support_page(const PageInput& in);
+kit::Element about_page(const PageInput& in);
+
+// A column of blocks with nothing between them.
+kit::Element page_column();
+
+}  // namespace overlays

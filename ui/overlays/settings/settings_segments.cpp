@@ -1,0 +1,66 @@
+#include "ui/overlays/settings/settings_segments.h"
+
+#include <string>
+
+#include "ui/overlays/settings/settings_handlers.h"
+#include "ui/shell/palette.h"
+
+namespace overlays {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+constexpr float kBoxPad = 3;
+constexpr float kBoxGap = 4;
+constexpr float kBoxRadius = 9;
+constexpr float kBoxAlpha = 0.06f;
+constexpr float kSegmentHeight = 26;
+constexpr float kSegmentPadX = 12;
+constexpr float kSegmentRadius = 7;
+constexpr float kSegmentText = 13;
+constexpr int kSegmentWeight = 500;
+constexpr float kSelectedAlpha = 0.14f;
+
+Element segment(std::string_view label, bool dark, bool selected, const theme::Theme& theme,
+                shell::Shell::Cx& cx) {
+  Element e = div()
+                  .id("appearance-" + std::string(label))
+                  .flex_row()
+                  .items_center()
+                  .flex_none()
+                  .h(kSegmentHeight)
+                  .p_x(kSegmentPadX)
+                  .rounded(kSegmentRadius)
+                  .text_size(kSegmentText)
+                  .font_weight(kSegmentWeight)
+                  .cursor_pointer()
+                  .text_color(theme.color(selected ? palette::kStrongText : palette::kGreyText))
+                  .child(std::string(label))
+                  .on_click(cx.listener([dark](shell::Shell& self, const kit::ClickEvent&,
+                                               kit::Window&, shell::Shell::Cx& cx) {
+                    pick_appearance(self, dark, cx);
+                  }));
+  if (selected) e.bg(theme.color(palette::kInk).with_alpha(kSelectedAlpha));
+  return e;
+}
+
+}  // namespace
+
+Element settings_children(const theme::Theme& theme, shell::Shell::Cx& cx) {
+  const bool dark = !theme.is_light;
+  return div()
+      .id("appearance")
+      .flex_row()
+      .flex_none()
+      .items_center()
+      .p(kBoxPad)
+      .gap(kBoxGap)
+      .rounded(kBoxRadius)
+      .bg(theme.color(palette::kInk).with_alpha(kBoxAlpha))
+      .child(segment("Dark", true, dark, theme, cx))
+      .child(segment("Light", false, !dark, theme, cx));
+}
+
+}  // namespace overlays

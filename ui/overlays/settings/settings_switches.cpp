@@ -1,0 +1,40 @@
+#include "ui/overlays/settings/settings_switches.h"
+
+#include <string>
+
+#include "ui/overlays/settings/settings_handlers.h"
+#include "ui/overlays/settings/toggle_row.h"
+
+namespace overlays {
+
+const SwitchPref* switch_pref(std::string_view id) {
+  for (const SwitchPref& entry : kSwitchPrefs) {
+    if (entry.id == id) return &entry;
+  }
+  return nullptr;
+}
+
+kit::Element pref_switch(const shell::Shell& shell, std::string_view id,
+                         const prefs::Prefs& current, const theme::Theme& theme,
+                         shell::Shell::Cx& cx) {
+  const SwitchPref* pref = switch_pref(id);
+  std::string name(id);
+  const bool on = pref && current.*(pref->field);
+  const uint64_t flips = shell.last_switch ? shell.last_switch->second : 0;
+  return shell::toggle_row(
+      name, on, switch_animates(shell, name), flips, theme,
+      cx.listener([name, field = pref ? pref->field : nullptr](
+                      shell::Shell& self, const kit::ClickEvent&, kit::Window&,
+                      shell::Shell::Cx& cx) {
+        if (!field) return;
+        if (name == "pref-login") {
+          flip_launch_at_login(self, cx);
+        } else if (name == "pref-menubar") {
+          flip_menu_bar_icon(self, cx);
+        } else {
+          flip_switch(self, name, [field](prefs::Prefs& p) { p.*field = !(p.*field); }, cx);
+        }
+      }));
+}
+
+}  // namespace overlays

@@ -1,0 +1,41 @@
+#include "ui/overlays/settings/toggle_row.h"
+
+#include <utility>
+
+#include "kit/animation.h"
+#include "kit/clock.h"
+#include "ui/overlays/settings/switch_animation.h"
+#include "ui/widgets/widgets.h"
+
+namespace shell {
+
+kit::Element toggle_row(std::string id, bool on, bool animate, uint64_t flips,
+                        const theme::Theme& theme, kit::Handler<kit::ClickEvent> on_click) {
+  using overlays::KnobFrame;
+  const KnobFrame rest = overlays::toggle_knob_animation(on, 1, theme);
+  kit::Element knob = widgets::toggle_thumb(rest.x).id(id + "-knob");
+  kit::Element track = kit::div()
+                           .id(id)
+                           .relative()
+                           .flex_none()
+                           .w(overlays::kSwitchWidth)
+                           .h(overlays::kSwitchHeight)
+                           .rounded_full()
+                           .cursor_pointer()
+                           .bg(rest.track)
+                           .on_click(std::move(on_click));
+  if (animate) {
+    const std::string anim = id + "-anim-" + std::to_string(flips);
+    const kit::Animation flip{kit::milliseconds(overlays::kSwitchFlipMs), kit::linear,
+                              kit::Playback::Once};
+    knob.with_animation(anim, flip, [on, theme](kit::Element& e, float t) {
+      e.left(overlays::toggle_knob_animation(on, t, theme).x);
+    });
+    track.with_animation(anim, flip, [on, theme](kit::Element& e, float t) {
+      e.bg(overlays::toggle_knob_animation(on, t, theme).track);
+    });
+  }
+  return track.child(std::move(knob));
+}
+
+}  // namespace shell

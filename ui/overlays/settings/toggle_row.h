@@ -1,0 +1,20 @@
+// The switch of a settings row: a 40 × 24 rounded track with its knob, which slides over 120 ms
+// when the switch was the one flipped last and animations are on. Built afresh every frame on
+// the main thread; the click handler is the caller's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/element.h"
+#include "ui/core/theme.h"
+
+namespace shell {
+
+// The switch `id` ("pref-ring"): the track in theme colour 26 when `on`, 27 when off, the knob
+// "{id}-knob" at x 18 or 2. With `animate` it plays the flip under the animation id
+// "{id}-anim-{flips}", so every flip starts it afresh. A click runs `on_click`.
+kit::Element toggle_row(std::string id, bool on, bool animate, uint64_t flips,
+                        const theme::Theme& theme, kit::Handler<kit::ClickEvent> on_click);
+
+}  // namespace shell
