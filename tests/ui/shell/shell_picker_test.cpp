@@ -244,7 +244,7 @@ TEST_F(ShellPicker, FailedCreationClosesWithoutFiling) {
   const std::string a = seed_item(ItemKind::Text, "a");
   kit::Window& window = open_window();
   with([](model::LibraryModel& m, auto&) {
-    ASSERT_TRUE(store::StoreTestAccess::connection(m.store_mut())
+    ASSERT_TRUE(store::StoreTestAccess::connection(model::LibraryModelTestAccess::store(m))
                     .execute("CREATE TRIGGER refuse BEFORE INSERT ON collection BEGIN "
                              "SELECT RAISE(ABORT, 'refused'); END")
                     .ok());

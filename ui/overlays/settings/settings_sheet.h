@@ -24,7 +24,7 @@ inline constexpr float kSettingsMaxHeight = 620;
 float settings_height(float window_height);
 
 // The whole sheet for `page` in a window of `window_width` × `window_height`: the scrim
-// "settings-scrim", the box with the navigation column, the close button "settings-close" and
+// fading in as "settings-scrim", the box with the navigation column, the close button "settings-close" and
 // the scroll container "settings-page" around the page. Opening it (the slot held another kind
 // of overlay in the last frame) scrolls the page back to the top.
 kit::Element settings_sheet(shell::Shell& shell, uint8_t page, kit::Window& window,

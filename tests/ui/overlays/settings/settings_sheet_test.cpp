@@ -76,7 +76,7 @@ TEST_F(SettingsSheetTest, FrameSizeFollowsTheWindowHeight) {
   EXPECT_FLOAT_EQ(box.size.width, overlays::kSettingsWidth);
   EXPECT_FLOAT_EQ(box.size.height,
                   overlays::settings_height(window.viewport_size().height));
-  for (const char* id : {"settings-scrim", "settings-close", "settings-page", "settings-nav"}) {
+  for (const char* id : {"scrim", "settings-close", "settings-page", "settings-nav"}) {
     EXPECT_TRUE(window.element_bounds(id)) << id;
   }
 }
