@@ -23,10 +23,10 @@ inline constexpr float kSettingsMaxHeight = 620;
 // The height of the sheet in a window `window_height` high.
 float settings_height(float window_height);
 
-// The whole sheet for `page` in a window of `window_width` × `window_height`: the scrim
-// fading in as "settings-scrim", the box with the navigation column, the close button "settings-close" and
-// the scroll container "settings-page" around the page. Opening it (the slot held another kind
-// of overlay in the last frame) scrolls the page back to the top.
+// The whole sheet for `page` in a window of `window_width` × `window_height`: the scrim fading
+// in as "settings-scrim", the box with the navigation column, the close button
+// "settings-close" and the scroll container "settings-page" around the page. The overlay slot
+// scrolls the page back to the top when the sheet opens.
 kit::Element settings_sheet(shell::Shell& shell, uint8_t page, kit::Window& window,
                             float window_width, float window_height, shell::Shell::Cx& cx);
 
