@@ -77,6 +77,17 @@ kit::Element centring_layer() {
   return kit::div().absolute().inset(0).flex().items_center().justify_center();
 }
 
+kit::Element sheet_layer(std::string layer_id, const shell::Shell& shell,
+                         std::string scrim_animation, kit::Element box, const Appear& motion,
+                         shell::Shell::Cx& cx) {
+  return kit::div()
+      .id(std::move(layer_id))
+      .absolute()
+      .inset(0)
+      .child(scrim(shell, std::move(scrim_animation), cx))
+      .child(centring_layer().child(appear(std::move(box), shell, motion)));
+}
+
 float context_menu_height(size_t elements) {
   return kMenuElementHeight * static_cast<float>(elements) + kMenuPadding;
 }

@@ -55,6 +55,11 @@ kit::Element sheet_chrome(kit::Element box, const theme::Theme& theme);
 
 // A full-window layer (absolute, inset 0) that centres its children both ways.
 kit::Element centring_layer();
+// A centred sheet over the window: the layer `layer_id` holding the dimming scrim (fading in
+// under `scrim_animation`) and `box` in the middle, appearing with `motion`.
+kit::Element sheet_layer(std::string layer_id, const shell::Shell& shell,
+                         std::string scrim_animation, kit::Element box, const Appear& motion,
+                         shell::Shell::Cx& cx);
 
 // Context menus at the pointer: each element (row or separator) is estimated at 31 px plus 12
 // px of padding; the menu keeps 4 px from the left and top edges and 8 px from the bottom, and

@@ -155,12 +155,8 @@ Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::
                                 .child(std::move(header))
                                 .child(std::move(body)),
                             t);
-  return div()
-      .id("shortcuts-overlay")
-      .absolute()
-      .inset(0)
-      .child(scrim(shell, "shortcuts-scrim", cx))
-      .child(centring_layer().child(appear(std::move(sheet), shell, kShortcutsIn)));
+  return sheet_layer("shortcuts-overlay", shell, "shortcuts-scrim", std::move(sheet),
+                     kShortcutsIn, cx);
 }
 
 }  // namespace overlays

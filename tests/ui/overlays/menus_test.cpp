@@ -53,18 +53,6 @@ std::string icon(const char* name) {
 
 class MenusTest : public ShellTest {
  protected:
-  kit::Window& open_sized(kit::Size size) {
-    open();
-    app_.set_global(theme::Theme::dark());
-    kit::WindowOptions options;
-    options.size = size;
-    kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-      entity_ = shell::new_shell(app, w, model_);
-      return entity_;
-    });
-    window.draw_frame();
-    return window;
-  }
   template <class F>
   void change(kit::Window& window, F&& f) {
     entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
@@ -94,7 +82,6 @@ class MenusTest : public ShellTest {
     window.draw_frame();
   }
 
-  kit::Entity<shell::Shell> entity_;
 };
 
 TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {

@@ -11,19 +11,6 @@ using shell::Route;
 
 class LayoutTest : public ShellTest {
  protected:
-  // A library window of `size` over the model, drawn once.
-  kit::Window& open_sized(kit::Size size) {
-    open();
-    app_.set_global(theme::Theme::dark());
-    kit::WindowOptions options;
-    options.size = size;
-    kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-      entity_ = shell::new_shell(app, w, model_);
-      return entity_;
-    });
-    window.draw_frame();
-    return window;
-  }
   template <class F>
   void change(F&& f) {
     entity_.update(app_, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
@@ -59,7 +46,6 @@ class LayoutTest : public ShellTest {
     window.draw_frame();
   }
 
-  kit::Entity<shell::Shell> entity_;
 };
 
 TEST_F(LayoutTest, EmptyLibraryAt1280By800) {

@@ -24,6 +24,20 @@ class ShellTest : public ModelTest {
     window.draw_frame();
     return window;
   }
+  // Opens the model and a library window of `size` over it (its root view in `entity_`), and
+  // draws its first frame.
+  kit::Window& open_sized(kit::Size size) {
+    open();
+    app_.set_global(theme::Theme::dark());
+    kit::WindowOptions options;
+    options.size = size;
+    kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
+      entity_ = shell::new_shell(app, w, model_);
+      return entity_;
+    });
+    window.draw_frame();
+    return window;
+  }
   const shell::Shell& shell(kit::Window& window) { return window.root<shell::Shell>()->read(app_); }
   std::string notice_text(kit::Window& window) {
     const auto notice = shell(window).shown_notice(app_);
@@ -32,4 +46,6 @@ class ShellTest : public ModelTest {
   void emit(model::ModelEvent event) {
     with([&](model::LibraryModel&, model::ModelContext& cx) { cx.emit(std::move(event)); });
   }
+
+  kit::Entity<shell::Shell> entity_;
 };

@@ -134,13 +134,8 @@ Element settings_sheet(shell::Shell& shell, uint8_t page, kit::Window& window,
                                  .child(std::move(content))
                                  .child(std::move(close)),
                              theme);
-  return div()
-      .id("settings-overlay")
-      .absolute()
-      .inset(0)
-      .child(scrim(shell, "settings-scrim", cx))
-      .child(centring_layer().child(
-          appear(std::move(box), shell, kSettingsIn)));
+  return sheet_layer("settings-overlay", shell, "settings-scrim", std::move(box), kSettingsIn,
+                     cx);
 }
 
 }  // namespace overlays
