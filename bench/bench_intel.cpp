@@ -58,12 +58,8 @@ double percentile(std::vector<double> values, double p) {
 
 void ranking(const fs::path& scratch) {
   const fs::path root = scratch / "lib";
-  if (auto created = store::Store::create(root); !created.ok())
-    fail("create: " + created.error().full());
-  bench::generate(root, /*embedding_every=*/1);
-  auto store = store::Store::open(root);
-  if (!store.ok()) fail("open: " + store.error().full());
-  const model::Library& library = *store->library();
+  const store::Store store = bench::open_generated(root, "bench_intel", /*embedding_every=*/1);
+  const model::Library& library = *store.library();
   if (library.embeddings().size() != static_cast<size_t>(bench::kItems))
     fail("expected an embedding for every item");
 

@@ -41,20 +41,14 @@ int main(int argc, char** argv) {
   const bench::ScratchDir scratch;
   if (scratch.path().empty()) fail("no scratch folder");
   const fs::path root = scratch.path() / "lib";
-  {
-    auto created = store::Store::create(root);
-    if (!created.ok()) fail("create: " + created.error().full());
-  }
-  bench::generate(root);
-  auto store = store::Store::open(root);
-  if (!store.ok()) fail("open: " + store.error().full());
+  store::Store store = bench::open_generated(root, "bench_shell");
 
   // The sidebar's counts, made once per snapshot: the first frame pays for them.
   {
     std::vector<double> runs;
     for (int i = 0; i < 5; ++i) {
       const auto t0 = bench::Clock::now();
-      const shell::SidebarCounts counts = shell::count_sidebar(*store->library());
+      const shell::SidebarCounts counts = shell::count_sidebar(*store.library());
       runs.push_back(bench::ms_since(t0));
       if (counts.all == 0) fail("no items counted");
     }
@@ -67,7 +61,7 @@ int main(int argc, char** argv) {
   services.runner = std::make_shared<bench::HeldJobs>();
   fs::create_directories(scratch.path() / "no-data");
   thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
-  auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);
+  auto model = model::new_library_model(app, std::move(store), cache, false, services);
 
   kit::Entity<shell::Shell> shell_entity;
   kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell_entity);

@@ -39,23 +39,17 @@ int main(int argc, char** argv) {
   const bench::ScratchDir scratch;
   if (scratch.path().empty()) fail("no scratch folder");
   const fs::path root = scratch.path() / "lib";
-  {
-    auto created = store::Store::create(root);
-    if (!created.ok()) fail("create: " + created.error().full());
-  }
-  bench::generate(root);
-  auto store = store::Store::open(root);
-  if (!store.ok()) fail("open: " + store.error().full());
+  store::Store store = bench::open_generated(root, "bench_shell_canvas");
 
   // The board: a new collection holding 2,000 shown items.
-  auto board = store->create_collection("Board", std::nullopt);
+  auto board = store.create_collection("Board", std::nullopt);
   if (!board.ok()) fail("create the board's collection: " + board.error().full());
   std::vector<std::string> filed;
-  for (const model::ItemPtr& item : store->library()->items()) {
+  for (const model::ItemPtr& item : store.library()->items()) {
     if (filed.size() == kBoardTiles) break;
     if (item->live() && !item->hiddenAt) filed.push_back(item->id);
   }
-  if (auto moved = store->move_to_collection(filed, *board); !moved.ok()) {
+  if (auto moved = store.move_to_collection(filed, *board); !moved.ok()) {
     fail("file the board's items: " + moved.error().full());
   }
 
@@ -65,7 +59,7 @@ int main(int argc, char** argv) {
   services.runner = std::make_shared<bench::HeldJobs>();
   fs::create_directories(scratch.path() / "no-data");
   thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
-  auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);
+  auto model = model::new_library_model(app, std::move(store), cache, false, services);
   const std::vector<thumbs::Thumb> shapes = bench::make_thumbs(scratch.path() / "shapes");
   if (shapes.empty()) fail("save a thumbnail");
   bench::give_thumbs(app, model, shapes);

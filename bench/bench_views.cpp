@@ -64,13 +64,7 @@ int main(int argc, char** argv) {
   const bench::ScratchDir scratch;
   if (scratch.path().empty()) fail("no scratch folder");
   const fs::path root = scratch.path() / "lib";
-  {
-    auto created = store::Store::create(root);
-    if (!created.ok()) fail("create: " + created.error().full());
-  }
-  bench::generate(root);
-  auto store = store::Store::open(root);
-  if (!store.ok()) fail("open: " + store.error().full());
+  store::Store store = bench::open_generated(root, "bench_views");
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
@@ -78,7 +72,7 @@ int main(int argc, char** argv) {
   services.runner = std::make_shared<bench::HeldJobs>();
   fs::create_directories(scratch.path() / "no-data");
   thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
-  auto model = model::new_library_model(app, std::move(store).value(), cache, false, services);
+  auto model = model::new_library_model(app, std::move(store), cache, false, services);
   const std::vector<thumbs::Thumb> shapes = bench::make_thumbs(scratch.path() / "shapes");
   if (shapes.empty()) fail("save a thumbnail");
   bench::give_thumbs(app, model, shapes);

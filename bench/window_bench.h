@@ -16,8 +16,10 @@
 #include <QImage>
 #include <QTimer>
 
+#include "bench/library_gen.h"
 #include "kit/app.h"
 #include "kit/window.h"
+#include "library/store.h"
 #include "library/thumbs.h"
 #include "ui/shell/shell.h"
 #include "ui/model/library_model.h"
@@ -28,6 +30,19 @@ namespace bench {
 [[noreturn]] inline void fail(const char* program, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n", program, what.c_str());
   std::exit(1);
+}
+
+// Makes the store benchmark's library at `root` (an embedding for every `embedding_every`-th
+// item) and opens it; a failure ends the benchmark `program`.
+inline store::Store open_generated(const std::filesystem::path& root, const char* program,
+                                   int embedding_every = kEmbeddingEvery) {
+  if (auto created = store::Store::create(root); !created.ok()) {
+    fail(program, "create: " + created.error().full());
+  }
+  generate(root, embedding_every);
+  auto store = store::Store::open(root);
+  if (!store.ok()) fail(program, "open: " + store.error().full());
+  return std::move(store).value();
 }
 
 class HeldJobs final : public model::JobRunner {
