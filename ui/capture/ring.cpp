@@ -2,68 +2,227 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
-#include "library/store.h"
+#include "kit/window.h"
+#include "ui/core/lib_start.h"
+#include "ui/core/prefs.h"
+#include "ui/desktop/screens.h"
+#include "ui/desktop/stay_awake.h"
+#include "ui/desktop/window_traits.h"
 #include "ui/model/library_model.h"
 
 namespace ring {
 
 namespace {
-constexpr float kSlotPad = 38;
-constexpr float kMinRadialWidth = 152;
-constexpr float kListRowHeight = 48;
-// A list's slot centres: x with the list on the left of the pointer or on its right, and the
-// space above the first row.
-constexpr float kListSlotX = 30;
-constexpr float kListSlotXSide = 194;
-constexpr float kListTop = 6;
-}  // namespace
 
-kit::Point slot_center(const RingLayout& layout, size_t i) {
-  const auto index = static_cast<float>(i);
-  kit::Point p;
-  if (layout.radial) {
-    const float r = layout.radius;
-    const float n = static_cast<float>(std::max<size_t>(layout.slots, 1));
-    const float angle = index * 2 * std::numbers::pi_v<float> / n - std::numbers::pi_v<float> / 2;
-    p.x = std::max(2 * (r + kSlotPad), kMinRadialWidth) / 2 + r * std::cos(angle);
-    p.y = r + kSlotPad + r * std::sin(angle);
-  } else {
-    p.x = layout.side ? kListSlotXSide : kListSlotX;
-    p.y = (index + 0.5f) * kListRowHeight + kListTop;
-  }
-  return p * layout.scale;
+constexpr const char* kWindowTitle = "velloran-ring";
+
+using Cx = kit::Context<RingController>;
+
+// Runs f(RingController&, Cx&) for each message of a channel, until it closes.
+template <class T, class F>
+void drain(channel::Receiver<T> receiver, kit::WeakEntity<RingController> weak, kit::App& app,
+           F f) {
+  app.spawn([receiver = std::move(receiver), weak, f](kit::App& app) mutable -> kit::Task {
+       while (auto message = co_await receiver.recv()) {
+         weak.update(app, [&](RingController& ring, Cx& cx) { f(ring, std::move(*message), cx); });
+       }
+     })
+      .detach();
 }
 
-void RingView::aim(kit::Point point, kit::Context<RingView>& cx) {
-  std::optional<size_t> nearest;
-  float best = 0;
-  for (size_t i = 0; i < layout.slots; ++i) {
-    const kit::Point d = slot_center(layout, i) - point;
-    const float dist = d.x * d.x + d.y * d.y;
-    if (!nearest || dist < best) nearest = i, best = dist;
+}  // namespace
+
+bool app_allowed(const prefs::Prefs& prefs, const std::optional<std::string>& wm_class) {
+  if (!prefs.ringEnabled) return false;
+  const std::string name = wm_class.value_or("");
+  if (std::find(prefs.ringExcluded.begin(), prefs.ringExcluded.end(), name) !=
+      prefs.ringExcluded.end()) {
+    return false;
   }
-  hovered = nearest;
-  cx.notify();
+  return !prefs.ringBrowsersOnly || macos::is_browser_class(name);
+}
+
+bool modifier_ok(const prefs::Prefs& prefs, uint64_t modifiers) {
+  return !prefs.ringRequireModifier || (modifiers & macos::kFlagAlt) != 0;
 }
 
 std::optional<kit::Entity<RingController>> RingController::start(
     const kit::Entity<model::LibraryModel>& model, kit::App& app) {
-  const size_t slots = model.read(app).library()->collections().size();
-  auto view = app.new_entity<RingView>([&](kit::Context<RingView>&) {
-    RingView v;
-    v.layout.slots = std::max<size_t>(slots, 1);
-    return v;
+  kit::WindowOptions options;
+  options.title = kWindowTitle;
+  options.size = kPanelSize;
+  options.show = false;
+  options.focus = false;
+  options.kind = kit::WindowKind::Panel;
+  options.transparent = true;
+  kit::Entity<RingView> view;
+  kit::Window& window = app.open_window(options, [&](kit::Window&, kit::App& app) {
+    view = app.new_entity<RingView>([&](kit::Context<RingView>&) {
+      RingView v = RingView::create(model);
+      v.opaque = !macos::panels_translucent();
+      return v;
+    });
+    return view;
   });
-  return app.new_entity<RingController>([&](kit::Context<RingController>&) {
-    return RingController{view, std::nullopt};
+  auto panel = macos::Panel::of(window, kBackdropRadius);
+  if (!panel) return std::nullopt;
+  auto drops = macos_drop::install_with(window, true);
+  macos::set_reports_key(window, true);
+
+  auto controller = app.new_entity<RingController>([&](Cx&) {
+    RingController ring;
+    ring.view = view;
+    ring.window = &window;
+    ring.panel = panel;
+    return ring;
   });
+  const auto weak = controller.downgrade();
+  if (drops) {
+    drain(std::move(*drops), weak, app,
+          [](RingController& ring, macos_drop::NativeDrop m, Cx& cx) {
+            ring.on_native_drop(std::move(m), cx);
+          });
+  }
+  drain(macos::global_mouse(false), weak, app,
+        [](RingController& ring, macos::GlobalMouse e, Cx& cx) { ring.on_mouse(e, cx); });
+  return controller;
 }
 
-void RingController::show(kit::Point at, kit::Context<RingController>& cx) {
+void RingController::show(kit::Point at, Cx& cx) {
+  kit::App& app = cx.app();
+  size_t n = 0;
+  view.update(app, [&](RingView& v, kit::Context<RingView>& vcx) {
+    v.open(vcx);
+    n = v.slot_count();
+  });
+  const Placement placement = place_ring(at, n, visible_frame_at(macos::screens(), at));
+  frame = placement.frame;
   shown_at = at;
+  view.update(app, [&](RingView& v, kit::Context<RingView>& vcx) {
+    v.layout = placement.layout;
+    vcx.notify();
+  });
+  macos_drop::set_hit_test(*window, [layout = placement.layout](float x, float y) {
+    return slot_at(layout, x, y).has_value();
+  });
+  macos_drop::set_accepting(*window, false);
+  panel->show(frame, false);
+  if (!shown) macos::stay_awake(true);
+  shown = true;
+  ++showing;
   cx.notify();
+}
+
+void RingController::hide(Cx& cx) {
+  if (!shown) return;
+  shown = false;
+  macos::stay_awake(false);
+  panel->hide();
+  view.update(cx.app(), [](RingView& v, kit::Context<RingView>& vcx) { close_view(v, vcx); });
+  cx.notify();
+}
+
+bool RingController::may_open(uint64_t modifiers, Cx& cx) const {
+  const prefs::Prefs current = prefs::Prefs::get(lib::AppPrefs(cx.app()));
+  return app_allowed(current, bundle_id) && modifier_ok(current, modifiers);
+}
+
+void RingController::on_mouse(const macos::GlobalMouse& event, Cx& cx) {
+  using Kind = macos::GlobalMouse::Kind;
+  if (view.read(cx.app()).demo) return;
+  switch (event.kind) {
+    case Kind::Down:
+      pressed = true;
+      content_drag = false;
+      suppressed = false;
+      change_count = macos::drag_change_count_at_press();
+      bundle_id = macos::frontmost_bundle_id();
+      start_point = event.at;
+      return;
+    case Kind::Dragged: {
+      if (!pressed) return;
+      if (!content_drag) {
+        if (macos::drag_change_count() == change_count) return;
+        content_drag = true;
+        start_point = event.at;
+      }
+      if (shown) {
+        const kit::Point inside = event.at - frame.origin;
+        if (!keeps_open(view.read(cx.app()).layout, inside.x, inside.y)) {
+          suppressed = true;
+          hide(cx);
+        }
+        return;
+      }
+      const kit::Point moved = event.at - start_point;
+      if (!suppressed && std::hypot(moved.x, moved.y) > kOpenDistance &&
+          may_open(macos::modifier_flags(), cx)) {
+        show(event.at, cx);
+      }
+      return;
+    }
+    case Kind::Up:
+      pressed = false;
+      content_drag = false;
+      if (shown) hide_later(kHideAfterReleaseMs, false, cx);
+      return;
+    case Kind::Moved:
+      return;
+    case Kind::Flags:
+      if (content_drag && !shown && !suppressed && may_open(event.flags, cx)) {
+        show(macos::mouse_location(), cx);
+      }
+      return;
+  }
+}
+
+void RingController::on_native_drop(macos_drop::NativeDrop message, Cx& cx) {
+  kit::App& app = cx.app();
+  const auto aim_at = [&](float x, float y) {
+    bool hovered = false;
+    view.update(app, [&](RingView& v, kit::Context<RingView>& vcx) {
+      v.aim(x, y, vcx);
+      hovered = v.hover.has_value();
+    });
+    macos_drop::set_accepting(*window, hovered);
+  };
+  if (const auto* over = std::get_if<macos_drop::Over>(&message)) {
+    aim_at(over->x, over->y);
+  } else if (std::holds_alternative<macos_drop::Exited>(message)) {
+    const kit::Point inside = macos::mouse_location() - frame.origin;
+    aim_at(inside.x, inside.y);
+  } else if (auto* drop = std::get_if<macos_drop::Drop>(&message)) {
+    view.update(app, [&](RingView& v, kit::Context<RingView>& vcx) {
+      v.drop_payload(std::move(drop->payload), vcx);
+    });
+    hide_later(kHideAfterDropMs, true, cx);
+  }
+}
+
+void RingController::hide_later(int ms, bool after_drop, Cx& cx) {
+  cx.spawn([ms, after_drop, of = showing](kit::WeakEntity<RingController> weak,
+                                          kit::App& app) -> kit::Task {
+      co_await app.timer(kit::milliseconds(ms));
+      weak.update(app, [&](RingController& ring, Cx& cx) {
+        if (ring.showing != of) return;
+        if (after_drop) {
+          hide_after_drop(ring, cx);
+        } else {
+          hide_after_release(ring, cx);
+        }
+      });
+    })
+      .detach();
+}
+
+void hide_after_drop(RingController& ring, Cx& cx) {
+  ring.hide(cx);
+}
+
+void hide_after_release(RingController& ring, Cx& cx) {
+  if (std::holds_alternative<Dropped>(ring.view.read(cx.app()).phase)) return;
+  ring.hide(cx);
 }
 
 }  // namespace ring

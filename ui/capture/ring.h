@@ -1,51 +1,82 @@
-// The drop ring: a panel of collection slots around the pointer, in the ring panel's own
-// coordinates (logical px, multiplied by the layout's scale). It only keeps its state for now;
-// nothing of it shows on screen yet.
+// The drop ring's controller: opens a ring of drop targets around the pointer when a drag of
+// content starts in another application, places its panel on the screen, hands the panel's
+// drag messages to the ring view and hides the panel after a drop, after the release, or when
+// the pointer leaves the ring. Screen points are kit's (logical px, origin at the primary
+// screen's top-left, y down); the panel window is made once and kept for the process. Main
+// thread only.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "kit/app.h"
 #include "kit/geometry.h"
+#include "ui/capture/ring_view.h"
+#include "ui/desktop/drop_target.h"
+#include "ui/desktop/global_mouse.h"
+#include "ui/desktop/panel.h"
 
 namespace model {
 class LibraryModel;
 }
+namespace prefs {
+struct Prefs;
+}
 
 namespace ring {
 
-// How the ring lays out its slots.
-struct RingLayout {
-  bool radial = true;
-  float radius = 120;
-  size_t slots = 0;
-  bool side = false;  // the list stands on the right of the pointer
-  float scale = 1;
-};
-
-// The ring's view: its layout and the slot under the pointer.
-struct RingView {
-  RingLayout layout;
-  std::optional<size_t> hovered;
-
-  size_t slot_count() const { return layout.slots; }
-  // Makes the slot under `point` (panel coordinates) the hovered one.
-  void aim(kit::Point point, kit::Context<RingView>& cx);
-};
-
-// The centre of slot `i` in the ring panel's coordinates, multiplied by the layout's scale.
-kit::Point slot_center(const RingLayout& layout, size_t i);
+// The panel window's size before the first showing lays it out.
+inline constexpr kit::Size kPanelSize{300, 396};
+// How far a content drag moves before the ring opens, in px.
+inline constexpr float kOpenDistance = 6;
+// After a release over nothing, and after a drop, the ring hides this much later.
+inline constexpr int kHideAfterReleaseMs = 220;
+inline constexpr int kHideAfterDropMs = 340;
 
 struct RingController {
   kit::Entity<RingView> view;
-  std::optional<kit::Point> shown_at;
+  kit::Window* window = nullptr;
+  std::optional<macos::Panel> panel;
+  std::optional<std::string> bundle_id;  // the active window's class at the last press
+  int64_t change_count = 0;              // the drag count at the last press
+  kit::Point start_point;  // the last press, then where the content drag was seen
+  kit::Point shown_at;     // the pointer where the ring last opened
+  kit::Bounds frame;       // the panel as last shown, in screen coordinates
+  bool pressed = false;
+  bool content_drag = false;
+  bool suppressed = false;  // closed because the pointer left it: stays closed until a press
+  bool shown = false;
+  // Counts showings, so that a timer of an earlier showing leaves a later one alone.
+  uint64_t showing = 0;
 
-  // The ring's controller; nothing when its panel cannot be made.
+  // Opens the panel window and starts listening to the pointer and to the panel's drags;
+  // nothing when the window cannot be made.
   static std::optional<kit::Entity<RingController>> start(
       const kit::Entity<model::LibraryModel>& model, kit::App& app);
-  // Opens the ring at a point in screen coordinates.
+
+  // Lays the ring out around a screen point and shows it without taking the focus.
   void show(kit::Point at, kit::Context<RingController>& cx);
+  // Hides the ring when shown.
+  void hide(kit::Context<RingController>& cx);
+  // The trigger rule: a press, a drag of content beyond 6 px (or a modifier change during it)
+  // with the filters passed opens the ring; leaving the ring closes it for the rest of the drag.
+  void on_mouse(const macos::GlobalMouse& event, kit::Context<RingController>& cx);
+  // Aims the view and answers the drag; files a drop and hides 340 ms later.
+  void on_native_drop(macos_drop::NativeDrop message, kit::Context<RingController>& cx);
+
+ private:
+  bool may_open(uint64_t modifiers, kit::Context<RingController>& cx) const;
+  void hide_later(int ms, bool after_drop, kit::Context<RingController>& cx);
 };
+
+// May the ring open over the application whose window class was active at the press.
+bool app_allowed(const prefs::Prefs& prefs, const std::optional<std::string>& wm_class);
+// Is the modifier rule met with these modifier bits held (Alt when a modifier is required).
+bool modifier_ok(const prefs::Prefs& prefs, uint64_t modifiers);
+
+void hide_after_drop(RingController& ring, kit::Context<RingController>& cx);
+// Hides unless the ring shows a drop: the drop's own timer ends its fade-out.
+void hide_after_release(RingController& ring, kit::Context<RingController>& cx);
 
 }  // namespace ring

@@ -100,7 +100,8 @@ void show_ring_demo(const std::string& argument, kit::App& app, std::optional<ki
   view.update(app, [&](ring::RingView& v, kit::Context<ring::RingView>& cx) {
     const size_t last = v.slot_count() == 0 ? 0 : v.slot_count() - 1;
     const size_t i = static_cast<size_t>(std::min<uint64_t>(*slot, last));
-    v.aim(ring::slot_center(v.layout, i), cx);
+    const kit::Point at = ring::slot_center(v.layout, i);
+    v.aim(at.x, at.y, cx);
   });
 }
 
@@ -260,9 +261,11 @@ std::optional<uint64_t> parse_slot(const std::string& text) {
 }
 
 void start_demo(const std::string& value, kit::App& app) {
-  const size_t colon = value.find(':');
-  const std::string word = value.substr(0, colon);
-  const std::string argument = colon == std::string::npos ? "" : value.substr(colon + 1);
+  // The first demo word and its argument: "ring:3+light" is the word "ring" with "3".
+  const std::string first = value.substr(0, value.find('+'));
+  const size_t colon = first.find(':');
+  const std::string word = first.substr(0, colon);
+  const std::string argument = colon == std::string::npos ? "" : first.substr(colon + 1);
   if (word != "ring" && word != "shelf" && word != "panel") return;
 
   start_system(app, false);

@@ -76,6 +76,14 @@ class Watcher {
     return drag_count_;
   }
 
+  int64_t count_at_press() const { return count_at_press_; }
+
+  uint64_t modifiers() {
+    XkbStateRec state{};
+    if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success) return 0;
+    return flags_of(state.mods);
+  }
+
   std::optional<std::string> active_class() {
     Window active = 0;
     Atom type = 0;
@@ -177,6 +185,7 @@ class Watcher {
       case XI_RawButtonPress:
         if (button != kLeftButton) return;
         pressed_ = true;
+        count_at_press_ = drag_count_;
         own_press_ = over_ours(at);
         if (!own_press_) publish({GlobalMouse::Kind::Down, at, 0});
         return;
@@ -242,6 +251,7 @@ class Watcher {
   bool pressed_ = false;
   bool own_press_ = false;
   int64_t drag_count_ = 0;
+  int64_t count_at_press_ = 0;
 };
 
 }  // namespace
@@ -264,6 +274,16 @@ bool global_mouse_available() {
 int64_t drag_change_count() {
   Watcher* watcher = Watcher::get();
   return watcher ? watcher->drag_count() : 0;
+}
+
+int64_t drag_change_count_at_press() {
+  Watcher* watcher = Watcher::get();
+  return watcher ? watcher->count_at_press() : 0;
+}
+
+uint64_t modifier_flags() {
+  Watcher* watcher = Watcher::get();
+  return watcher ? watcher->modifiers() : 0;
 }
 
 std::optional<std::string> frontmost_bundle_id() {

@@ -42,6 +42,12 @@ bool global_mouse_available();
 // Counts drags started by other applications (each new owner of the drag selection that is not
 // one of ours); 0 off X11.
 int64_t drag_change_count();
+// The count as it stood when the last left press was seen, before anything that followed it (a
+// program that starts its drag on the press takes the drag selection right after it).
+int64_t drag_change_count_at_press();
+
+// The modifier bits held now (the keyboard's XKB state); 0 off X11.
+uint64_t modifier_flags();
 
 // The WM_CLASS class of the active window (`_NET_ACTIVE_WINDOW`), e.g. "firefox"; nothing when
 // the window manager names no active window or it has no class.

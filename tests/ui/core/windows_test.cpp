@@ -181,24 +181,6 @@ TEST_F(WindowsTest, IntelFollowsTheModelAndThePreferences) {
   EXPECT_EQ(intel.read(app_).prefs_changes(), 1u);
 }
 
-TEST(RingSlots, CentresOfRadialAndListLayouts) {
-  struct Case {
-    ring::RingLayout layout;
-    size_t slot;
-    kit::Point centre;
-  };
-  const Case cases[] = {
-      {{true, 100, 4, false, 1}, 0, {138, 38}}, {{true, 100, 4, false, 1}, 1, {238, 138}},
-      {{true, 20, 0, false, 2}, 0, {152, 76}},  {{false, 0, 6, false, 1}, 2, {30, 126}},
-      {{false, 0, 6, true, 0.5f}, 0, {97, 15}},
-  };
-  for (const Case& c : cases) {
-    const kit::Point got = ring::slot_center(c.layout, c.slot);
-    EXPECT_NEAR(got.x, c.centre.x, 1e-3) << c.slot;
-    EXPECT_NEAR(got.y, c.centre.y, 1e-3) << c.slot;
-  }
-}
-
 TEST(RingSlots, SlotNumbers) {
   EXPECT_EQ(lib::parse_slot("2"), 2u);
   EXPECT_EQ(lib::parse_slot("+7"), 7u);

@@ -1,0 +1,215 @@
+#include "ui/capture/ring_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "../model/library_model_test_support.h"
+#include "library/model.h"
+
+namespace {
+
+using ring::RingLayout;
+using ring::RingView;
+using ring::Slot;
+
+constexpr float kPi = std::numbers::pi_v<float>;
+const RingLayout kEight{true, false, 112, 8, 1};
+
+kit::Point at_angle(float radius, float angle) {
+  return {150 + radius * std::cos(angle), 150 + radius * std::sin(angle)};
+}
+
+class RingViewTest : public ModelTest {
+ protected:
+  // Opens the model and a ring view over it, opened with the given layout.
+  void open_view(std::optional<RingLayout> layout = kEight) {
+    open();
+    view_ = app_.new_entity<RingView>([&](kit::Context<RingView>&) {
+      return RingView::create(model_);
+    });
+    on_view([](RingView& v, auto& cx) { v.open(cx); });
+    if (layout) on_view([&](RingView& v, auto&) { v.layout = *layout; });
+  }
+  template <class F>
+  void on_view(F&& f) {
+    view_.update(app_, [&](RingView& v, kit::Context<RingView>& cx) { f(v, cx); });
+  }
+  void aim(kit::Point p) {
+    on_view([&](RingView& v, auto& cx) { v.aim(p.x, p.y, cx); });
+  }
+  const RingView& view() { return view_.read(app_); }
+
+  kit::Entity<RingView> view_;
+};
+
+TEST_F(RingViewTest, SlotsArePinnedThenRecentCollectionsWithCountsAndThumbnails) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 8; ++i) {
+    auto id = seed().create_collection("C" + std::to_string(i), std::nullopt);
+    ASSERT_TRUE(id.ok());
+    ids.push_back(id.value());
+  }
+  ASSERT_TRUE(seed().set_collection_pinned(ids[0], true).ok());
+  ASSERT_TRUE(seed().delete_collection(ids[7]).ok());
+  const std::string a = seed_item(model::ItemKind::Text, "a");
+  const std::string b = seed_item(model::ItemKind::Text, "b");
+  const std::string gone = seed_item(model::ItemKind::Text, "gone");
+  ASSERT_TRUE(seed().move_to_collection({a, b, gone}, ids[0]).ok());
+  ASSERT_TRUE(seed().set_hidden({b}, true).ok());
+  ASSERT_TRUE(seed().set_trashed({gone}, true).ok());
+  open();
+
+  const model::Library& library = lib();
+  const auto slots = ring::slots(library, [&](std::string_view id) {
+    return id == a ? std::optional<fs::path>("/thumbs/a.jpg") : std::nullopt;
+  });
+  ASSERT_EQ(slots.size(), 8u);
+  EXPECT_EQ(slots[0].kind, Slot::Kind::Inbox);
+  EXPECT_EQ(slots[0].name(), "Inbox");
+  EXPECT_EQ(slots[1].name(), "Downloads");
+  EXPECT_EQ(slots[2].id, ids[0]);  // pinned first
+  EXPECT_EQ(slots[2].count, 2u);   // the hidden item counts, the trashed one does not
+  EXPECT_EQ(slots[2].thumbnails, std::vector<fs::path>{"/thumbs/a.jpg"});
+  for (size_t i = 3; i < slots.size(); ++i) {
+    EXPECT_EQ(slots[i].kind, Slot::Kind::Collection);
+    EXPECT_NE(slots[i].id, ids[7]);
+    EXPECT_EQ(slots[i].count, 0u);
+    EXPECT_TRUE(slots[i].thumbnails.empty());
+    if (i > 3) {
+      EXPECT_GE(library.collection(slots[i - 1].id)->modifiedAt,
+                library.collection(slots[i].id)->modifiedAt);
+    }
+  }
+}
+
+TEST_F(RingViewTest, AimingKeepsTheHoverWithinTheToleranceBand) {
+  open_view();
+  const float g = 2 * kPi / 8;
+  const float top = -kPi / 2;
+  const kit::Point gap = at_angle(112, top + g / 2 - 0.02f);  // between slots 0 and 1, nearer 0
+
+  aim(gap);
+  EXPECT_FALSE(view().hover);
+  aim(at_angle(112 + 33, top + 2 * g));
+  EXPECT_FALSE(view().hover);
+
+  aim(ring::slot_center(kEight, 2));
+  EXPECT_EQ(view().hover, 2u);
+  EXPECT_EQ(view().indicator.position, 2);  // the first hover puts it on the slot
+  aim(at_angle(112 + 33, top + 2 * g));
+  EXPECT_EQ(view().hover, 2u);
+
+  aim(ring::slot_center(kEight, 0));
+  aim(gap);
+  EXPECT_EQ(view().hover, 0u);
+  aim(at_angle(112, top + g / 2 + 0.02f));  // past the gap's middle: the neighbour
+  EXPECT_EQ(view().hover, 1u);
+  EXPECT_EQ(view().indicator.target, 1);
+
+  aim({150, 150});  // the centre: nothing
+  EXPECT_FALSE(view().hover);
+  EXPECT_FALSE(view().indicator.visible);
+  EXPECT_EQ(view().indicator.target, 1);
+
+  on_view([](RingView& v, auto& cx) { ring::close_view(v, cx); });
+  aim(ring::slot_center(kEight, 3));  // aiming acts only while open
+  EXPECT_FALSE(view().hover);
+}
+
+TEST_F(RingViewTest, ADropFilesOnTheHoveredSlotThenSaysSaved) {
+  auto id = seed().create_collection("Ideas", std::nullopt);
+  ASSERT_TRUE(id.ok());
+  open_view(RingLayout{false, false, 0, 3, 1});
+  const auto text_drop = [](std::string text) {
+    macos_drop::DropPayload payload;
+    payload.text = std::move(text);
+    return payload;
+  };
+  on_view([&](RingView& v, auto& cx) { v.drop_payload(text_drop("nowhere"), cx); });
+  EXPECT_TRUE(std::holds_alternative<ring::Open>(view().phase));
+  EXPECT_EQ(lib().size(), 0u);
+  EXPECT_EQ(ring::caption_text(view()), (ring::CaptionText{"Drop to save", "Choose a destination"}));
+
+  aim(ring::slot_center(view().layout, 2));
+  EXPECT_EQ(ring::caption_text(view()), (ring::CaptionText{"Ideas", "0 items"}));
+  on_view([&](RingView& v, auto& cx) { v.drop_payload(text_drop("an idea"), cx); });
+  ASSERT_EQ(lib().size(), 1u);
+  EXPECT_EQ(lib().home_id(lib().items()[0]->id), id.value());
+  EXPECT_EQ(ring::caption_text(view()), (ring::CaptionText{"Ideas", "Saved"}));
+  aim(ring::slot_center(view().layout, 0));  // no aiming after the drop
+  EXPECT_EQ(view().hover, 2u);
+
+  on_view([](RingView& v, auto& cx) { v.open(cx); });
+  on_view([](RingView& v, auto&) { v.layout = RingLayout{false, false, 0, 3, 1}; });
+  EXPECT_EQ(view().slots[2].count, 1u);
+  aim(ring::slot_center(view().layout, 2));
+  EXPECT_EQ(ring::caption_text(view()), (ring::CaptionText{"Ideas", "1 item"}));
+  aim(ring::slot_center(view().layout, 0));
+  EXPECT_EQ(ring::caption_text(view()), (ring::CaptionText{"Inbox", "Sort later"}));
+  on_view([&](RingView& v, auto& cx) { v.drop_payload(text_drop("later"), cx); });
+  ASSERT_EQ(lib().size(), 2u);
+  EXPECT_EQ(lib().home_of(lib().items()[0]->id)->isInbox, true);
+  aim(ring::slot_center(view().layout, 1));
+  EXPECT_EQ(ring::caption_text(view()), (ring::CaptionText{"Inbox", "Saved"}));
+}
+
+TEST_F(RingViewTest, PresenceFadesInAndOutUnlessAnimationsAreOff) {
+  open_view();
+  const kit::Instant t0 = std::get<ring::Open>(view().phase).at;
+  using kit::milliseconds;
+  struct Case {
+    double ms;
+    float open;
+  };
+  for (const Case c : {Case{0, 0}, Case{90, 0.875f}, Case{180, 1}, Case{400, 1}}) {
+    EXPECT_NEAR(view().presence(t0 + milliseconds(c.ms), false), c.open, 1e-4) << c.ms;
+    EXPECT_EQ(view().presence(t0 + milliseconds(c.ms), true), 1);
+  }
+  on_view([&](RingView& v, auto&) { v.phase = ring::Dropped{0, t0}; });
+  for (const Case c : {Case{0, 1}, Case{160, 1}, Case{240, 0.5f}, Case{320, 0}, Case{340, 0}}) {
+    EXPECT_NEAR(view().presence(t0 + milliseconds(c.ms), false), c.open, 1e-4) << c.ms;
+  }
+}
+
+TEST_F(RingViewTest, ARenderWithAnimationsOffPutsTheIndicatorOnTheSlot) {
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(seed().create_collection("C" + std::to_string(i), {}).ok());
+  open_view(std::nullopt);
+  app_.set_reduce_motion(true);
+  kit::WindowOptions options;
+  options.size = {300, 362};
+  kit::Window& window =
+      app_.open_window(options, [&](kit::Window&, kit::App&) { return view_; });
+  on_view([](RingView& v, auto& cx) {
+    v.layout = kEight;
+    cx.notify();
+  });
+  aim(ring::slot_center(kEight, 0));
+  aim(ring::slot_center(kEight, 5));
+  window.draw_frame();
+  EXPECT_EQ(view().indicator.position, 5);
+  EXPECT_EQ(view().indicator.opacity, 1);
+  const auto bubble = window.element_bounds("ring-slot-5");
+  ASSERT_TRUE(bubble);
+  const kit::Point centre = ring::slot_center(kEight, 5);
+  EXPECT_NEAR(bubble->center().x, centre.x, 0.5f);
+  EXPECT_NEAR(bubble->center().y, centre.y, 0.5f);
+  const auto caption = window.element_bounds("ring-caption");
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->origin, (kit::Point{74, 312}));
+}
+
+TEST(RingDemo, OnlyAValueStartingWithTheWordRing) {
+  const std::pair<std::optional<std::string_view>, bool> cases[] = {
+      {"ring", true},         {"ring:3+light", true}, {"Ring", false},
+      {"rin", false},         {"light+ring", false},  {std::nullopt, false},
+      {"ring\xff", false},
+  };
+  for (const auto& [value, on] : cases) {
+    EXPECT_EQ(ring::demo_flag(value), on) << value.value_or("(unset)");
+  }
+}
+
+}  // namespace

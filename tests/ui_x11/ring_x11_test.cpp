@@ -1,0 +1,193 @@
+#include <QMainWindow>
+#include <QProcess>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include "kit/window.h"
+#include "ui/capture/ring.h"
+#include "ui/core/prefs.h"
+#include "ui/desktop/screens.h"
+#include "ui/desktop/stay_awake.h"
+#include "ui/model/library_model_test_support.h"
+#include "x11_support.h"
+
+namespace {
+
+using macos::GlobalMouse;
+using x11_test::wait_until;
+using x11_test::xdotool;
+
+QString num(float v) {
+  return QString::number(static_cast<int>(std::lround(v)));
+}
+
+// The drop ring over a new library on the real X server, and the drag helper (another program
+// that starts a drag of text when pressed) to drag from.
+class X11Ring : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    open();
+    auto started = ring::RingController::start(model_, app_);
+    ASSERT_TRUE(started);
+    ring_ = *started;
+    // The test's own view of the pointer watch: once it has seen an event, the ring's task has
+    // it queued too.
+    app_.spawn([rx = macos::global_mouse(false), seen = seen_](kit::App&) mutable -> kit::Task {
+          while (auto e = co_await rx.recv()) seen->push_back(*e);
+        })
+        .detach();
+  }
+  void TearDown() override {
+    if (helper_.state() != QProcess::NotRunning) {
+      helper_.kill();
+      helper_.waitForFinished();
+    }
+    ModelTest::TearDown();
+  }
+
+  const ring::RingController& ring() { return ring_.read(app_); }
+  kit::Window& panel() { return *ring().window; }
+  bool mapped() { return panel().qt_window()->isVisible(); }
+
+  void set_prefs(const std::function<void(prefs::Prefs&)>& change) {
+    prefs::Prefs p;
+    change(p);
+    app_.set_global(p);
+  }
+
+  // Starts the helper and presses on it, which starts its drag.
+  void press_on_helper(const QString& text = QStringLiteral("text/plain=dropped words")) {
+    helper_.start(QStringLiteral(VELLORAN_DRAG_HELPER), {text});
+    QByteArray out;
+    ASSERT_TRUE(wait_until(app_, [&] {
+      out += helper_.readAllStandardOutput();
+      return out.contains("ready");
+    }));
+    xdotool(app_, {"mousemove", "80", "80", "mousedown", "1"});
+    // The helper takes the drag selection as it starts its drag.
+    ASSERT_TRUE(wait_until(app_, [&] {
+      return macos::drag_change_count() > macos::drag_change_count_at_press();
+    }));
+  }
+  // Relative moves come from a device, so the pointer watch sees them as drags; waits until
+  // the ring's task has had them.
+  void drag_by(int dx, int dy, int steps = 1) {
+    for (int i = 0; i < steps; ++i) {
+      const size_t before = seen_->size();
+      xdotool(app_, {"mousemove_relative", "--", QString::number(dx), QString::number(dy)});
+      ASSERT_TRUE(wait_until(app_, [&] { return seen_->size() > before; }));
+      app_.run_until_idle();
+    }
+  }
+  // Releases and waits until the ring's task has had the release and the helper has ended.
+  void release() {
+    const size_t before = seen_->size();
+    xdotool(app_, {"mouseup", "1"});
+    ASSERT_TRUE(wait_until(app_, [&] {
+      for (size_t i = before; i < seen_->size(); ++i) {
+        if ((*seen_)[i].kind == GlobalMouse::Kind::Up) return true;
+      }
+      return false;
+    }));
+    app_.run_until_idle();
+    ASSERT_TRUE(wait_until(app_, [&] { return helper_.state() == QProcess::NotRunning; }));
+  }
+  void expect_hidden_after(int ms) {
+    app_.advance_clock(kit::milliseconds(ms - 1));
+    app_.run_until_idle();
+    EXPECT_TRUE(ring().shown);
+    app_.advance_clock(kit::milliseconds(1));
+    ASSERT_TRUE(wait_until(app_, [&] { return !ring().shown && !mapped(); }));
+  }
+  void expect_open_at_the_formulas_frame() {
+    ASSERT_TRUE(wait_until(app_, [&] { return ring().shown && mapped(); }));
+    const kit::Point at = ring().shown_at;
+    const size_t n = ring().view.read(app_).slot_count();
+    const kit::Bounds expected =
+        ring::place_ring(at, n, ring::visible_frame_at(macos::screens(), at)).frame;
+    EXPECT_EQ(ring().frame, expected);
+    ASSERT_TRUE(wait_until(app_, [&] {
+      const kit::Bounds f = panel().frame();
+      return std::abs(f.left() - expected.left()) < 1 && std::abs(f.top() - expected.top()) < 1 &&
+             std::abs(f.size.width - expected.size.width) < 1 &&
+             std::abs(f.size.height - expected.size.height) < 1;
+    })) << panel().frame().left() << ", " << panel().frame().top();
+  }
+
+  kit::Entity<ring::RingController> ring_;
+  QProcess helper_;
+  std::shared_ptr<std::vector<GlobalMouse>> seen_ = std::make_shared<std::vector<GlobalMouse>>();
+};
+
+TEST_F(X11Ring, OpensPastSixPixelsAndADropOnTheInboxAddsAnItem) {
+  ASSERT_TRUE(macos::global_mouse_available());
+  const uint64_t awake = macos::stay_awake_count();
+  press_on_helper();
+  drag_by(2, 1, 2);
+  EXPECT_FALSE(ring().shown);  // a drag seen, but not 6 px away yet
+  drag_by(5, 5);
+  expect_open_at_the_formulas_frame();
+  EXPECT_EQ(macos::stay_awake_count(), awake + 1);
+
+  // Onto the Inbox bubble (a warp: the drag follows it, the pointer watch does not).
+  const kit::Point inbox =
+      ring().frame.origin + ring::slot_center(ring().view.read(app_).layout, 0);
+  xdotool(app_, {"mousemove", num(inbox.x), num(inbox.y)});
+  ASSERT_TRUE(wait_until(app_, [&] { return ring().view.read(app_).hover == 0u; }));
+  release();
+  ASSERT_TRUE(wait_until(app_, [&] {
+    return std::holds_alternative<ring::Dropped>(ring().view.read(app_).phase);
+  }));
+  auto stored = store::Store::open(root());
+  ASSERT_TRUE(stored.ok());
+  ASSERT_EQ(stored.value().library()->size(), 1u);
+  const model::Item& item = *stored.value().library()->items()[0];
+  EXPECT_EQ(item.kind, model::ItemKind::Text);
+  EXPECT_TRUE(stored.value().library()->home_of(item.id)->isInbox);
+
+  expect_hidden_after(ring::kHideAfterDropMs);
+  EXPECT_EQ(macos::stay_awake_count(), awake);
+}
+
+TEST_F(X11Ring, AReleaseOverNothingHidesItAndLeavingSuppressesItUntilThePress) {
+  press_on_helper();
+  drag_by(4, 4, 3);
+  expect_open_at_the_formulas_frame();
+  release();
+  EXPECT_EQ(lib().size(), 0u);
+  expect_hidden_after(ring::kHideAfterReleaseMs);
+
+  press_on_helper();
+  drag_by(4, 4, 3);
+  ASSERT_TRUE(wait_until(app_, [&] { return ring().shown; }));
+  drag_by(150, 150, 3);
+  ASSERT_TRUE(wait_until(app_, [&] { return !ring().shown; }));
+  EXPECT_TRUE(ring().suppressed);
+  drag_by(-150, -150, 3);
+  EXPECT_FALSE(ring().shown);
+  release();
+  EXPECT_TRUE(ring().suppressed);
+  EXPECT_EQ(ring().showing, 2u);
+}
+
+TEST_F(X11Ring, BrowsersOnlyAndTheAltKey) {
+  set_prefs([](prefs::Prefs& p) { p.ringBrowsersOnly = true; });
+  press_on_helper();
+  drag_by(4, 4, 4);
+  release();
+  EXPECT_EQ(ring().showing, 0u) << ring().bundle_id.value_or("(no class)");
+
+  set_prefs([](prefs::Prefs& p) { p.ringRequireModifier = true; });
+  press_on_helper();
+  drag_by(4, 4, 4);
+  EXPECT_FALSE(ring().shown);
+  xdotool(app_, {"keydown", "alt"});
+  expect_open_at_the_formulas_frame();
+  xdotool(app_, {"keyup", "alt"});
+  release();
+  expect_hidden_after(ring::kHideAfterReleaseMs);
+}
+
+}  // namespace

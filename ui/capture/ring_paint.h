@@ -1,0 +1,53 @@
+// The drop ring's shapes and their painting: the track of slot bubbles (one thick arc per slot
+// on a ring, one capsule for a list) with its soft shadow, built once per layout and kept, and
+// the indicator, rebuilt at each paint since its shape follows its speed. Lengths are logical
+// px; the layout's lengths are multiplied by its scale s.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "kit/path.h"
+#include "ui/capture/ring_geometry.h"
+#include "ui/core/theme.h"
+
+namespace kit {
+class Painter;
+}
+
+namespace ring {
+
+// A thick arc with round ends: centred on the circle of mid radius `r` at angle `centre_angle`,
+// spanning ± `half_angle` before its ends, `thickness` across. Empty when r or the thickness
+// is not positive.
+kit::Path sector_path(kit::Point centre, float r, float centre_angle, float half_angle,
+                      float thickness);
+// A rectangle whose corners are rounded by half its shorter side.
+kit::Path pill_path(float x, float y, float width, float height);
+
+// The track's five path sets (three shadow layers, the rim, the fill), for one layout and
+// canvas origin.
+inline constexpr size_t kTrackLayers = 5;
+struct TrackCache {
+  std::optional<RingLayout> layout;
+  kit::Point origin;
+  std::array<kit::Path, kTrackLayers> layers;
+};
+std::array<kit::Path, kTrackLayers> track_layers(const RingLayout& layout, kit::Point origin);
+// The cache's paths for this layout and origin, rebuilt only when either changed.
+const std::array<kit::Path, kTrackLayers>& track_paths(TrackCache& cache, const RingLayout& layout,
+                                                       kit::Point origin);
+
+// Paints the track at presence p (0 to 1).
+void paint_track(kit::Painter& painter, const std::array<kit::Path, kTrackLayers>& layers,
+                 float presence, const theme::Theme& theme);
+
+// The indicator at slot position `position` stretched by `stretch`, inset by `inset` and moved
+// down by `dy`, from the canvas origin.
+kit::Path indicator_path(const RingLayout& layout, kit::Point origin, float position,
+                         float stretch, float inset, float dy);
+// Paints the indicator at `position` moving at `velocity` (slots per second), at opacity q.
+void paint_indicator(kit::Painter& painter, const RingLayout& layout, kit::Point origin,
+                     float position, float velocity, float q, const theme::Theme& theme);
+
+}  // namespace ring
