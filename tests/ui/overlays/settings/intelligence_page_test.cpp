@@ -350,6 +350,10 @@ TEST_F(IntelligencePage, TheKeyGoesToTheKeyStoreAndIsNeverShownOrLogged) {
   const auto level = spdlog::default_logger()->level();
   spdlog::default_logger()->set_level(spdlog::level::trace);
   kit::Window& window = open_page();
+  // The key's card is the last of the page.
+  kit::ScrollHandle handle = shell(window).scroll_handles.settings;
+  handle.set_offset({0, -handle.max_offset().y});
+  settle(window);
   const std::string key = "sk-ant-secret-0123456789";
 
   // The field draws the same whatever key of that length it holds.
