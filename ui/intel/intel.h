@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,8 +70,10 @@ class Intel {
   // --- The API key (intel_key.cpp), stored and removed on a thread of their own ---
   // The text of the last failed save or removal; cleared by the next one that succeeds.
   const std::optional<std::string>& key_error() const { return key_error_; }
-  void save_key(std::string key, IntelContext& cx);
-  void forget_key(IntelContext& cx);
+  // Told the outcome of a save or removal on the main thread, after the entity took it in.
+  using KeyDone = std::function<void(const util::Status&, kit::App&)>;
+  void save_key(std::string key, IntelContext& cx, KeyDone done = {});
+  void forget_key(IntelContext& cx, KeyDone done = {});
 
   // --- Asking (intel_ask.cpp) ---
   const std::map<std::string, ClaudeJob>& jobs() const { return jobs_; }
@@ -80,6 +83,11 @@ class Intel {
 
   // --- The on-device model (intel_model.cpp) ---
   const ModelState& model_state() const { return model_state_; }
+  // Tests of what shows the state: takes `state` as it is, preparing and stopping nothing.
+  void show_model_state_for_testing(ModelState state, IntelContext& cx) {
+    model_state_ = std::move(state);
+    cx.notify();
+  }
   // The clip thread's handle; present exactly while the model is Ready.
   worker::ClipWorker* worker() { return worker_.get(); }
   // Applies the searchByMeaning preference: from Off or Failed with it on, starts the
@@ -122,7 +130,8 @@ class Intel {
   void ask_done(const std::string& item_id, bool art, util::Result<std::string> answer,
                 IntelContext& cx);
   void set_job(const std::string& item_id, ClaudeJob job, IntelContext& cx);
-  void await_key(kit::Future<std::optional<util::Status>> outcome, IntelContext& cx);
+  void await_key(kit::Future<std::optional<util::Status>> outcome, KeyDone done,
+                 IntelContext& cx);
   void key_done(const util::Status& outcome, IntelContext& cx);
 
   kit::WeakEntity<model::LibraryModel> model_;

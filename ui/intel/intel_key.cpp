@@ -5,25 +5,29 @@
 
 namespace intel {
 
-void Intel::await_key(kit::Future<std::optional<util::Status>> outcome, IntelContext& cx) {
-  cx.spawn([outcome](kit::WeakEntity<Intel> weak, kit::App& app) mutable -> kit::Task {
-      std::optional<util::Status> done = co_await outcome;
-      weak.update(app, [&](Intel& self, IntelContext& cx) {
-        self.key_done(done ? *done : util::Status(util::Error("the key store stopped")), cx);
-      });
+void Intel::await_key(kit::Future<std::optional<util::Status>> outcome, KeyDone done,
+                      IntelContext& cx) {
+  cx.spawn([outcome, done = std::move(done)](kit::WeakEntity<Intel> weak,
+                                             kit::App& app) mutable -> kit::Task {
+      std::optional<util::Status> arrived = co_await outcome;
+      const util::Status status =
+          arrived ? *arrived : util::Status(util::Error("the key store stopped"));
+      const bool alive =
+          weak.update(app, [&](Intel& self, IntelContext& cx) { self.key_done(status, cx); });
+      if (alive && done) done(status, app);
     }).detach();
 }
 
-void Intel::save_key(std::string key, IntelContext& cx) {
+void Intel::save_key(std::string key, IntelContext& cx, KeyDone done) {
   await_key(relay_.run<util::Status>(
                 services_, [save = services_.save_key, key = std::move(key)] { return save(key); }),
-            cx);
+            std::move(done), cx);
 }
 
-void Intel::forget_key(IntelContext& cx) {
+void Intel::forget_key(IntelContext& cx, KeyDone done) {
   await_key(
       relay_.run<util::Status>(services_, [forget = services_.forget_key] { return forget(); }),
-      cx);
+      std::move(done), cx);
 }
 
 void Intel::key_done(const util::Status& outcome, IntelContext& cx) {

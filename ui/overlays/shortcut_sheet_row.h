@@ -3,15 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kit/element.h"
+#include "kit/text.h"
 #include "ui/core/theme.h"
 
 namespace overlays {
 
-// The width of the key column (wide enough for "Shift+Ctrl+S"; a longer cap widens its own row),
-// and the gap before the label.
-inline constexpr float kShortcutKeysWidth = 96;
+// The narrowest key column, and the gap before the label. The sheet widens the column to its
+// widest cap (`keycap_width`), so every label of a column starts at the same place.
+inline constexpr float kShortcutKeysWidth = 84;
 inline constexpr float kShortcutRowGap = 12;
 inline constexpr float kShortcutLabelSize = 14;
 
@@ -21,6 +23,12 @@ struct ShortcutEntry {
   std::string label;
 };
 
-kit::Element shortcut_sheet_row(const ShortcutEntry& entry, const theme::Theme& theme);
+// The width of the key cap showing `keys`, as `shell::keycap` lays it out, rounded up.
+float keycap_width(std::string_view keys, kit::TextSystem& text);
+
+// The row with its key cap in a column `keys_width` wide; the cap is "shortcut-keys-{keys}" and
+// the label "shortcut-label-{keys}".
+kit::Element shortcut_sheet_row(const ShortcutEntry& entry, float keys_width,
+                                const theme::Theme& theme);
 
 }  // namespace overlays

@@ -24,9 +24,12 @@ constexpr float kColumnGap = 32;
 constexpr float kSectionGap = 26;
 constexpr float kRowGap = 10;
 
-Element column(const std::vector<ShortcutSection>& table, const theme::Theme& theme) {
+Element column(const std::vector<ShortcutSection>& table, float keys_width,
+               const theme::Theme& theme) {
   auto out = div().flex_1().min_w(0).flex_col().gap(kSectionGap);
-  for (Element& section : shortcut_sections(table, theme)) out.child(std::move(section));
+  for (Element& section : shortcut_sections(table, keys_width, theme)) {
+    out.child(std::move(section));
+  }
   return out;
 }
 
@@ -95,15 +98,27 @@ const std::vector<ShortcutSection>& shortcuts_right() {
   return table;
 }
 
+float shortcut_keys_width(kit::TextSystem& text) {
+  float widest = kShortcutKeysWidth;
+  for (const auto* table : {&shortcuts_left(), &shortcuts_right()}) {
+    for (const ShortcutSection& section : *table) {
+      for (const ShortcutEntry& entry : section.rows) {
+        widest = std::max(widest, keycap_width(entry.keys, text));
+      }
+    }
+  }
+  return widest;
+}
+
 std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table,
-                                       const theme::Theme& theme) {
+                                       float keys_width, const theme::Theme& theme) {
   std::vector<Element> out;
   out.reserve(table.size());
   for (const ShortcutSection& section : table) {
     auto element = div().flex_col().gap(kRowGap).child(
         shell::section_label(std::string(section.heading), theme.color(palette::kDimText)));
     for (const ShortcutEntry& entry : section.rows) {
-      element.child(shortcut_sheet_row(entry, theme));
+      element.child(shortcut_sheet_row(entry, keys_width, theme));
     }
     out.push_back(std::move(element));
   }
@@ -112,6 +127,7 @@ std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table
 
 Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::Cx& cx) {
   const theme::Theme& t = shell::current_theme(cx.app());
+  const float keys_width = shortcut_keys_width(cx.app().text_system());
   auto header =
       div()
           .id("shortcuts-header")
@@ -141,8 +157,8 @@ Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::
                                  .flex_row()
                                  .items_start()
                                  .gap(kColumnGap)
-                                 .child(column(shortcuts_left(), t))
-                                 .child(column(shortcuts_right(), t)));
+                                 .child(column(shortcuts_left(), keys_width, t))
+                                 .child(column(shortcuts_right(), keys_width, t)));
   auto body = div().id("shortcuts-body").flex_1().min_h(0).w_full().child(
       scroll::scroll_frame("shortcuts", shell.scroll_handles.shortcuts, false, t,
                            std::move(scroller)));

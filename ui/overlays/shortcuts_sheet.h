@@ -29,9 +29,14 @@ struct ShortcutSection {
 const std::vector<ShortcutSection>& shortcuts_left();
 const std::vector<ShortcutSection>& shortcuts_right();
 
-// One element per section of `table`, in order: the heading, then a row per entry.
+// The key column of both columns: as wide as the widest cap of either table, at least
+// kShortcutKeysWidth.
+float shortcut_keys_width(kit::TextSystem& text);
+
+// One element per section of `table`, in order: the heading, then a row per entry with its cap in
+// a column `keys_width` wide.
 std::vector<kit::Element> shortcut_sections(const std::vector<ShortcutSection>& table,
-                                            const theme::Theme& theme);
+                                            float keys_width, const theme::Theme& theme);
 
 // The whole overlay: scrim, sheet, header with its close button and the scrolling columns. The
 // body scrolls on the Shell's shortcuts handle.

@@ -15,7 +15,7 @@
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/more_menu.h"
 #include "ui/overlays/overlay_frame.h"
-#include "ui/overlays/overlay_standins.h"
+#include "ui/overlays/picture_text_sheet.h"
 #include "ui/overlays/picker.h"
 #include "ui/overlays/plus_menu.h"
 #include "ui/overlays/settings/settings_sheet.h"

@@ -126,6 +126,32 @@ TEST_F(OverlaySlot, ShortcutsSheetSizeAndScroll) {
   EXPECT_FLOAT_EQ(window.element_bounds("shortcuts-sheet")->size.height, 720);
 }
 
+TEST_F(OverlaySlot, ShortcutKeyColumnFitsItsWidestCap) {
+  kit::Window& window = open_window();
+  window.resize({1000, 900});
+  set_overlay(window, Overlay::Shortcuts{});
+  const float widest = overlays::shortcut_keys_width(app_.text_system());
+  EXPECT_FLOAT_EQ(widest, overlays::keycap_width("Shift+Ctrl+Backspace", app_.text_system()));
+  EXPECT_GT(widest, overlays::kShortcutKeysWidth);
+  // Every cap ends before its label, and the labels of a column start together.
+  for (const auto* table : {&overlays::shortcuts_left(), &overlays::shortcuts_right()}) {
+    std::optional<float> label_x;
+    for (const overlays::ShortcutSection& section : *table) {
+      for (const overlays::ShortcutEntry& entry : section.rows) {
+        SCOPED_TRACE(entry.keys);
+        const auto cap = window.element_bounds("shortcut-keys-" + entry.keys);
+        const auto label = window.element_bounds("shortcut-label-" + entry.keys);
+        if (!cap || !label) continue;  // scrolled out of view
+        EXPECT_LE(cap->origin.x + cap->size.width, label->origin.x - overlays::kShortcutRowGap);
+        if (!label_x) label_x = label->origin.x;
+        EXPECT_FLOAT_EQ(label->origin.x, *label_x);
+      }
+    }
+  }
+  ASSERT_TRUE(window.element_bounds("shortcut-keys-Shift+Ctrl+Backspace"));
+  EXPECT_FLOAT_EQ(window.element_bounds("shortcuts-sheet")->size.width, overlays::kShortcutsWidth);
+}
+
 TEST_F(OverlaySlot, SheetsCloseByEscapeScrimAndCloseButton) {
   ASSERT_TRUE(lib::register_actions().ok());
   kit::Window& window = open_window();

@@ -1,6 +1,7 @@
 // The Collect + Find page: where new saves land, duplicates, and the switches of the drop rail
 // and the shelf. The second and third rows of a section show whatever its first switch says.
 #include "ui/desktop/hotkeys.h"
+#include "ui/overlays/settings/settings_capabilities.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/overlays/settings/settings_switches.h"
@@ -13,6 +14,11 @@ kit::Element collect_find_page(const PageInput& in) {
   auto toggle = [&](std::string_view id) {
     return pref_switch(in.shell, id, in.current, t, in.cx);
   };
+  // The drop rail and the screen edge follow the pointer over other applications.
+  const bool watch = settings_capabilities().pointer_watch;
+  auto watched = [&](std::string_view id) {
+    return watch ? toggle(id) : unavailable_control(t);
+  };
 
   std::vector<kit::Element> collecting;
   collecting.push_back(settings_row("File Automatically",
@@ -23,16 +29,18 @@ kit::Element collect_find_page(const PageInput& in) {
                                     shell::keycap("Skip", t), t));
 
   std::vector<kit::Element> rail;
-  rail.push_back(settings_row("Drop Rail",
-                              "Drag onto a destination beside the pointer, then release to save.",
-                              toggle("pref-ring"), t));
+  rail.push_back(settings_row(
+      "Drop Rail",
+      watch ? "Drag onto a destination beside the pointer, then release to save."
+            : kNoPointerWatch,
+      watched("pref-ring"), t));
   rail.push_back(settings_row("Only While Holding Alt",
                               in.current.ringRequireModifier
                                   ? "Hold the key mid-drag to show the rail."
                                   : "The rail appears on any drag.",
-                              toggle("pref-ring-mod"), t));
+                              watched("pref-ring-mod"), t));
   rail.push_back(settings_row("Only From Browsers", "Drags from other apps are left alone.",
-                              toggle("pref-ring-web"), t));
+                              watched("pref-ring-web"), t));
 
   const std::string shelf_keys = macos::kShelfKeys.text;
   const std::string pin_keys = macos::kPinShelfKeys.text;
@@ -44,8 +52,9 @@ kit::Element collect_find_page(const PageInput& in) {
                                toggle("pref-shelf"), t));
   shelf.push_back(settings_row(
       "Reveal at Screen Edge",
-      "Nudge the cursor into the right edge. Carrying a drag there always opens it.",
-      toggle("pref-shelf-edge"), t));
+      watch ? "Nudge the cursor into the right edge. Carrying a drag there always opens it."
+            : kNoPointerWatch,
+      watched("pref-shelf-edge"), t));
   shelf.push_back(settings_row("Keep It Open",
                                "Pinned, the Shelf stays when the cursor leaves. " + pin_keys +
                                    " pins and unpins.",

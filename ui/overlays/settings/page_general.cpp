@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ui/desktop/hotkeys.h"
+#include "ui/overlays/settings/settings_capabilities.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/overlays/settings/settings_segments.h"
@@ -23,9 +24,13 @@ kit::Element general_page(const PageInput& in) {
       "Opens velloran when you log in, so " + std::string(macos::kLauncherKeys.text) +
           ", the Shelf and the Drop Rail are always there.",
       pref_switch(in.shell, "pref-login", in.current, t, in.cx), t));
-  rows.push_back(settings_row("Show in Menu Bar",
-                              "The Launcher, the Shelf and a screenshot from the menu bar.",
-                              pref_switch(in.shell, "pref-menubar", in.current, t, in.cx), t));
+  if (settings_capabilities().tray) {
+    rows.push_back(settings_row("Show in Menu Bar",
+                                "The Launcher, the Shelf and a screenshot from the menu bar.",
+                                pref_switch(in.shell, "pref-menubar", in.current, t, in.cx), t));
+  } else {
+    rows.push_back(settings_row("Show in Menu Bar", kNoTray, unavailable_control(t), t));
+  }
   return page_column().child(settings_section("sun", "Appearance", std::move(rows), t));
 }
 

@@ -23,7 +23,6 @@ kit::Element general_page(const PageInput& in);
 kit::Element browser_page(const PageInput& in);
 kit::Element collect_find_page(const PageInput& in);
 kit::Element shortcuts_page(const PageInput& in);
-// A plain stand-in until the Intelligence page is built.
 kit::Element intelligence_page(const PageInput& in);
 kit::Element library_page(const PageInput& in);
 kit::Element support_page(const PageInput& in);

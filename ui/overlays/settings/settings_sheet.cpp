@@ -65,7 +65,7 @@ void note_intelligence_page(shell::Shell& shell, uint8_t page, kit::Window& wind
   if (shell.intel_page_seen) return;
   shell.intel_page_seen = true;
   const auto* handle = app.try_global<intel::IntelHandle>();
-  if (!handle) return;
+  if (!handle || !handle->intel) return;
   window.defer([entity = handle->intel](kit::Window&, kit::App& app) {
     entity.update(app, [](intel::Intel& i, intel::IntelContext& cx) { i.refresh_providers(cx); });
   });

@@ -6,6 +6,7 @@
 
 #include "ui/core/windows.h"
 #include "ui/desktop/hotkeys.h"
+#include "ui/overlays/settings/settings_capabilities.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/shell/keycap.h"
 
@@ -43,9 +44,12 @@ std::vector<kit::Element> app_shortcut_rows(const theme::Theme& theme) {
 std::vector<kit::Element> hotkey_rows(const std::vector<uint32_t>& taken,
                                       const theme::Theme& theme) {
   std::vector<kit::Element> rows;
+  const bool available = settings_capabilities().hotkeys;
   for (const HotkeyShortcut& entry : kHotkeyShortcuts) {
     const bool is_taken = std::find(taken.begin(), taken.end(), entry.id) != taken.end();
-    rows.push_back(shortcut_row(entry.title, is_taken ? kTakenNote : std::string_view(),
+    const std::string_view note =
+        !available ? kNoHotkeys : is_taken ? kTakenNote : std::string_view();
+    rows.push_back(shortcut_row(entry.title, note,
                                 shell::keycap(entry.keys, theme), theme)
                        .id("hotkey-" + std::to_string(entry.id)));
   }

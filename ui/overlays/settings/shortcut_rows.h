@@ -36,7 +36,8 @@ kit::Element shortcut_row(std::string_view title, std::string_view note, kit::El
                           const theme::Theme& theme);
 
 std::vector<kit::Element> app_shortcut_rows(const theme::Theme& theme);
-// `taken`: the ids of the hot keys whose registration failed.
+// `taken`: the ids of the hot keys whose registration failed. On a desktop without global hot
+// keys every row says so instead.
 std::vector<kit::Element> hotkey_rows(const std::vector<uint32_t>& taken,
                                       const theme::Theme& theme);
 

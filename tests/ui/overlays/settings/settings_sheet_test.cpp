@@ -13,6 +13,7 @@
 #include "ui/core/settings.h"
 #include "ui/core/windows.h"
 #include "ui/overlays/settings/library_page_text.h"
+#include "ui/overlays/settings/settings_capabilities.h"
 #include "ui/overlays/settings/settings_sheet.h"
 #include "ui/overlays/settings/settings_switches.h"
 #include "ui/overlays/settings/switch_animation.h"
@@ -21,13 +22,17 @@ namespace {
 
 using shell::Overlay;
 
+constexpr desktop::Capabilities kEverything{true, true, true, true, true};
+
 class SettingsSheetTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
     lib::set_primary_run(true);
+    overlays::set_capabilities_for_testing(kEverything);
   }
   void TearDown() override {
+    overlays::set_capabilities_for_testing(std::nullopt);
     lib::set_primary_run(false);
     ShellTest::TearDown();
   }
@@ -86,7 +91,7 @@ TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
   const std::vector<std::pair<std::string, std::string>> pages{
       {"General", "appearance-Dark"},       {"Browser", "settings-title"},
       {"Collect + Find", "pref-shelf-pin"}, {"Shortcuts", "hotkey-1"},
-      {"Intelligence", "intelligence-standin"}, {"Library", "reveal-library"},
+      {"Intelligence", "pref-meaning"}, {"Library", "reveal-library"},
       {"Support", "support-shortcuts"},     {"About", "about-version"}};
   kit::Window& window = open_sheet(0);
   for (uint8_t i = 0; i < pages.size(); ++i) {
@@ -117,12 +122,14 @@ TEST_F(SettingsSheetTest, ScrimClosesAndSupportRowOpensTheShortcutsSheet) {
   EXPECT_TRUE(shell(window).overlay.is_none());
 }
 
+// Every switch of every page, read back from the settings file.
 TEST_F(SettingsSheetTest, EverySwitchFlipsItsPreferenceAndSavesIt) {
   kit::Window& window = open_sheet(0);
   for (const overlays::SwitchPref& entry : overlays::kSwitchPrefs) {
     const std::string id(entry.id);
-    if (id == "pref-ai" || id == "pref-meaning") continue;  // the Intelligence page's
-    const uint8_t on_page = (id == "pref-login" || id == "pref-menubar") ? 0 : 2;
+    const bool general = id == "pref-login" || id == "pref-menubar";
+    const bool intelligence = id == "pref-ai" || id == "pref-meaning";
+    const uint8_t on_page = general ? 0 : intelligence ? 4 : 2;
     change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(on_page, cx); });
     window.draw_frame();
     // The Shelf section lies below the sheet's fold.
@@ -140,10 +147,30 @@ TEST_F(SettingsSheetTest, EverySwitchFlipsItsPreferenceAndSavesIt) {
     click(window, id);
     EXPECT_EQ(settings::Settings::load().prefs, expected) << id;
   }
-  EXPECT_EQ(shell(window).last_switch->second, 16u);  // eight switches, two flips each
+  EXPECT_EQ(shell(window).last_switch->second, 20u);  // ten switches, two flips each
+}
+
+TEST_F(SettingsSheetTest, RowsSayWhatThisDesktopCannotDo) {
+  overlays::set_capabilities_for_testing(desktop::Capabilities{});
+  kit::Window& window = open_sheet(0);
+  // Switches that would do nothing are not drawn; the others stay.
+  const std::pair<uint8_t, std::vector<std::string>> gone[] = {
+      {0, {"pref-menubar"}},
+      {2, {"pref-ring", "pref-ring-mod", "pref-ring-web", "pref-shelf-edge"}},
+  };
+  for (const auto& [page, ids] : gone) {
+    change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(page, cx); });
+    window.draw_frame();
+    for (const std::string& id : ids) EXPECT_FALSE(window.element_bounds(id)) << id;
+  }
+  EXPECT_TRUE(window.element_bounds("pref-shelf"));
+  change(window, [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(0, cx); });
+  window.draw_frame();
+  EXPECT_TRUE(window.element_bounds("pref-login"));
 }
 
 TEST_F(SettingsSheetTest, FlippedSwitchSlidesOver120MsAndOthersRest) {
+  ASSERT_EQ(overlays::kSwitchFlipMs, 120);
   kit::Window& window = open_sheet(2);
   ASSERT_TRUE(current_prefs().ringEnabled);
   EXPECT_FLOAT_EQ(knob_x(window, "pref-ring"), overlays::kKnobOnX);

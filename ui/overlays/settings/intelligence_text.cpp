@@ -1,0 +1,129 @@
+#include "ui/overlays/settings/intelligence_text.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace overlays {
+
+namespace {
+
+constexpr uint64_t kBytesPerMegabyte = 1'000'000;
+
+}  // namespace
+
+std::string reading_text(bool instant_ai, Progress reading) {
+  const auto [done, total] = reading;
+  if (!instant_ai) {
+    return "Reads the text in pictures and tags what they show, on this computer.";
+  }
+  if (done < total) return fmt::format("Reading pictures: {} of {}.", done, total);
+  return fmt::format("Every picture read ({}).", total);
+}
+
+std::string model_text(const std::optional<intel::ModelState>& state, bool search_by_meaning,
+                       Progress embedding) {
+  using intel::ModelState;
+  if (!state) return "Local image search is not available in this window.";
+  if (!search_by_meaning || state->is<ModelState::Off>()) {
+    return "Describe a picture in the Launcher or Shelf. Downloads a 304 MB model once; pictures "
+           "and searches stay on this device. No AI account needed.";
+  }
+  if (const auto* d = state->get<ModelState::Downloading>()) {
+    const double fraction =
+        static_cast<double>(d->done) / static_cast<double>(std::max<uint64_t>(d->total, 1));
+    const auto percent = static_cast<uint32_t>(fraction * 100.0);
+    return fmt::format("Downloading the model: {}% of {} MB.", percent,
+                       d->total / kBytesPerMegabyte);
+  }
+  if (state->is<ModelState::Loading>()) return "Preparing the model for this computer…";
+  if (state->is<ModelState::Ready>()) {
+    const auto [done, total] = embedding;
+    if (done < total) return fmt::format("Ready. Indexing pictures: {} of {}.", done, total);
+    return fmt::format("Ready. {} pictures indexed for search in the Launcher and Shelf.", total);
+  }
+  const auto* failed = state->get<ModelState::Failed>();
+  return "Could not set up: " + (failed ? failed->message : std::string());
+}
+
+std::string_view provider_title(ai::Provider provider) {
+  switch (provider) {
+    case ai::Provider::ClaudeCode:
+      return "Claude Subscription";
+    case ai::Provider::Codex:
+      return "ChatGPT Subscription";
+    case ai::Provider::ClaudeApi:
+      return "Claude API Key";
+  }
+  return "";
+}
+
+std::string_view provider_id_name(ai::Provider provider) {
+  switch (provider) {
+    case ai::Provider::ClaudeCode:
+      return "ClaudeCode";
+    case ai::Provider::Codex:
+      return "Codex";
+    case ai::Provider::ClaudeApi:
+      return "ClaudeApi";
+  }
+  return "";
+}
+
+std::string_view provider_download_page(ai::Provider provider) {
+  return provider == ai::Provider::Codex ? "https://github.com/openai/codex"
+                                         : "https://docs.anthropic.com/en/docs/claude-code";
+}
+
+bool provider_ready(const ai::Status& status) {
+  return status.installed && status.signed_in;
+}
+
+std::string provider_description(const ProviderCard& card) {
+  const ai::Status& s = card.status;
+  const bool ready = provider_ready(s);
+  const std::string account = s.account.value_or("");
+  std::string text;
+  switch (card.provider) {
+    case ai::Provider::ClaudeCode:
+    case ai::Provider::Codex:
+      if (ready) {
+        text = s.plan ? fmt::format("Signed in as {} · {} plan", account, *s.plan)
+                      : fmt::format("Signed in with {}", account);
+      } else if (card.provider == ai::Provider::ClaudeCode) {
+        text = s.installed ? "Claude Code is installed but not signed in."
+                           : "Uses your Claude Pro or Max plan through the Claude Code app.";
+      } else {
+        text = s.installed ? "Codex is installed but not signed in."
+                           : "Uses your ChatGPT plan through the Codex app.";
+      }
+      break;
+    case ai::Provider::ClaudeApi:
+      text = ready ? "Saved in your keyring, billed to your Anthropic account."
+                   : "Billed to your own Anthropic account. Paste a key to use it.";
+      break;
+  }
+  if (card.signing_in == card.provider) {
+    text = card.provider == ai::Provider::ClaudeCode
+               ? "Finish signing in in the terminal (type /login if asked)…"
+               : "Finish signing in in your browser…";
+  }
+  if (card.sign_in_error && card.sign_in_error->first == card.provider) {
+    text = card.sign_in_error->second;
+  }
+  return text;
+}
+
+ProviderControl provider_control(const ProviderCard& card) {
+  const bool ready = provider_ready(card.status);
+  if (ready && card.active == card.provider) return ProviderControl::InUse;
+  if (ready) return ProviderControl::Use;
+  if (card.signing_in == card.provider) return ProviderControl::Waiting;
+  if (card.provider == ai::Provider::ClaudeApi) return ProviderControl::None;
+  return card.status.installed ? ProviderControl::SignIn : ProviderControl::Get;
+}
+
+std::string_view in_use_text(const ProviderCard& card) {
+  return card.chosen ? "In Use" : "In Use · Auto";
+}
+
+}  // namespace overlays
