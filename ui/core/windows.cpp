@@ -57,7 +57,7 @@ void toggle_shelf(kit::App& app) {
   auto* handle = app.try_global<ShelfHandle>();
   if (!handle) return;
   handle->controller.update(app, [](shelf::ShelfController& shelf, auto& cx) {
-    if (shelf.shown) {
+    if (shelf.shown()) {
       shelf.hide(cx);
     } else {
       shelf.show(true, cx);
@@ -71,7 +71,7 @@ void pin_shelf(kit::App& app) {
   AppPrefs host(app);
   prefs::update_prefs(host, [](prefs::Prefs& p) { p.shelfPinned = !p.shelfPinned; });
   handle->controller.update(app, [](shelf::ShelfController& shelf, auto& cx) {
-    if (!shelf.shown) shelf.show(false, cx);
+    if (!shelf.shown()) shelf.show(false, cx);
   });
 }
 

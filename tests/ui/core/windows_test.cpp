@@ -143,15 +143,15 @@ TEST_F(WindowsTest, ShelfHotkeys) {
   lib::start_system(app_, true);
   auto shelf = app_.global<lib::ShelfHandle>().controller;
   lib::handle_hotkey(lib::kShelfHotkey, app_);
-  EXPECT_TRUE(shelf.read(app_).shown);
-  EXPECT_TRUE(shelf.read(app_).search_focused);
+  EXPECT_TRUE(shelf.read(app_).shown());
+  EXPECT_TRUE(shelf.read(app_).focused());
   lib::handle_hotkey(lib::kShelfHotkey, app_);
-  EXPECT_FALSE(shelf.read(app_).shown);
+  EXPECT_FALSE(shelf.read(app_).shown());
 
   lib::handle_hotkey(lib::kPinShelfHotkey, app_);
   EXPECT_TRUE(app_.global<prefs::Prefs>().shelfPinned);
-  EXPECT_TRUE(shelf.read(app_).shown);
-  EXPECT_FALSE(shelf.read(app_).search_focused);
+  EXPECT_TRUE(shelf.read(app_).shown());
+  EXPECT_FALSE(shelf.read(app_).focused());
   lib::handle_hotkey(lib::kLauncherHotkey, app_);
   EXPECT_TRUE(app_.global<launcher::LauncherPanel>().open);
 }
@@ -163,9 +163,9 @@ TEST_F(WindowsTest, DemoStartOpensTheNamedPanelOnly) {
 
   lib::start_demo("shelf:Inbox", app_);
   const auto& shelf = app_.global<lib::ShelfHandle>().controller.read(app_);
-  EXPECT_TRUE(shelf.shown);
-  EXPECT_FALSE(shelf.search_focused);
-  EXPECT_EQ(shelf.page, "inbox");
+  EXPECT_TRUE(shelf.shown());
+  EXPECT_FALSE(shelf.focused());
+  EXPECT_EQ(shelf.view().read(app_).page().kind, shelf::ShelfPage::Kind::Inbox);
 
   lib::start_demo("panel:cat", app_);
   EXPECT_TRUE(app_.global<launcher::LauncherPanel>().open);
