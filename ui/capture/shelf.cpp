@@ -39,7 +39,8 @@ std::optional<kit::Entity<ShelfController>> ShelfController::start(
   kit::Entity<ShelfView> view;
   kit::Window& window = app.open_window(options, [&](kit::Window& w, kit::App& app) {
     drops = macos_drop::install_with(w, true);
-    panel = macos::Panel::of(w);
+    panel = macos::Panel::of(w, kMatRadius,
+                             {kMatLeft, kPanelExtraHeight / 2, kMatRight, kPanelExtraHeight / 2});
     view = new_shelf_view(app, model, w);
     return view;
   });

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "ui/capture/shelf_edge.h"
 #include "ui/capture/shelf_view.h"
 #include "ui/core/lib_start.h"
 #include "ui/core/prefs.h"
@@ -22,9 +23,6 @@ using Seconds = std::chrono::duration<float>;
 
 // The mat and its frame.
 constexpr float kMatWidth = 280;
-constexpr float kMatRadius = 22;
-constexpr float kRootPadLeft = 26;
-constexpr float kRootPadRight = 10;
 constexpr float kMatSlide = 16;
 constexpr float kInnerRadius = 14;
 constexpr kit::BoxShadow kMatShadowFar{{}, {0, 18}, 48, -8};
@@ -199,8 +197,8 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
   return kit::div()
       .id("shelf-root")
       .size_full()
-      .pl(kRootPadLeft)
-      .pr(kRootPadRight)
+      .pl(kMatLeft)
+      .pr(kMatRight)
       .flex_row()
       .items_center()
       .child(std::move(mat));

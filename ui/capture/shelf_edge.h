@@ -19,6 +19,10 @@ namespace shelf {
 // The panel's width, and how much taller it is than the view's content (the mat's shadow).
 inline constexpr float kPanelWidth = 316;
 inline constexpr float kPanelExtraHeight = 36;
+// Where the mat sits in the panel: the room left and right of it, and its corner radius.
+inline constexpr float kMatLeft = 26;
+inline constexpr float kMatRight = 10;
+inline constexpr float kMatRadius = 22;
 // The auto-hide poll while the shelf is shown, and how long the pointer may stay outside.
 inline constexpr std::chrono::milliseconds kAutoHidePoll{120};
 inline constexpr std::chrono::milliseconds kAutoHideAfter{450};

@@ -12,6 +12,7 @@
 #include "ui/desktop/screens.h"
 #include "ui/desktop/window_traits.h"
 #include "ui/shell/shell.h"
+#include "ui/shell/shell_demo.h"
 
 namespace lib {
 
@@ -260,9 +261,12 @@ std::optional<uint64_t> parse_slot(const std::string& text) {
 }
 
 void start_demo(const std::string& value, kit::App& app) {
-  const size_t colon = value.find(':');
-  const std::string word = value.substr(0, colon);
-  const std::string argument = colon == std::string::npos ? "" : value.substr(colon + 1);
+  // The panel's argument ends where the next state word begins ("shelf:Inbox+light").
+  const std::vector<std::string> pieces = shell::demo_states(value);
+  const std::string first = pieces.empty() ? value : pieces.front();
+  const size_t colon = first.find(':');
+  const std::string word = first.substr(0, colon);
+  const std::string argument = colon == std::string::npos ? "" : first.substr(colon + 1);
   if (word != "ring" && word != "shelf" && word != "panel") return;
 
   start_system(app, false);

@@ -161,7 +161,7 @@ TEST_F(WindowsTest, DemoStartOpensTheNamedPanelOnly) {
   EXPECT_FALSE(app_.has_global<lib::ShelfHandle>());
   EXPECT_FALSE(app_.has_global<lib::RingHandle>());
 
-  lib::start_demo("shelf:Inbox", app_);
+  lib::start_demo("shelf:Inbox+light", app_);  // the argument ends at the next state
   const auto& shelf = app_.global<lib::ShelfHandle>().controller.read(app_);
   EXPECT_TRUE(shelf.shown());
   EXPECT_FALSE(shelf.focused());
