@@ -29,7 +29,7 @@ TEST(ShelfRules, ContentHeights) {
       {true, 40, 0, false, 100, 220},   // never below 220, even over the cap
       {false, 0, 0, false, 640, 220},   // no match: one empty line, 210 raised to 220
       {false, 0, 0, true, 640, 248},    // 210 + 38
-      {false, 3, 0, false, 640, 334},   // two lines: 248 + 86
+      {false, 0, 3, false, 640, 334},   // two lines: 248 + 86
       {false, 0, 24, false, 640, 640},  // 12 lines, capped
   };
   for (const Case& c : cases) {

@@ -205,10 +205,11 @@ TEST_F(ShelfTest, CellsOpenAndDragOut) {
   const downloads::Download folder{"Photos", home_.root() / "Photos", {}, true};
   struct Case {
     shelf::ShelfCell cell;
-    std::string url;
+    std::vector<std::string> urls;
+    std::vector<std::string> files;
   };
-  const Case cases[] = {{item, "https://example.test/a"},
-                        {folder, "file://" + (home_.root() / "Photos").string()}};
+  const Case cases[] = {{item, {"https://example.test/a"}, {}},
+                        {folder, {}, {(home_.root() / "Photos").string()}}};
   kit::Window& window = c().window();
   for (const Case& cs : cases) {
     platform().drags_out.clear();
@@ -222,7 +223,8 @@ TEST_F(ShelfTest, CellsOpenAndDragOut) {
       s.begin_drag({{30, 30}, kit::MouseButton::Left, {}}, window, cx);  // one drag only
     });
     ASSERT_EQ(platform().drags_out.size(), 1u);
-    EXPECT_EQ(platform().drags_out[0].data.urls, std::vector<std::string>{cs.url});
+    EXPECT_EQ(platform().drags_out[0].data.urls, cs.urls);
+    EXPECT_EQ(platform().drags_out[0].data.file_paths, cs.files);
   }
 }
 
