@@ -12,6 +12,7 @@
 #include "ui/desktop/screens.h"
 #include "ui/desktop/window_traits.h"
 #include "ui/shell/shell.h"
+#include "ui/shell/shell_demo.h"
 
 namespace lib {
 
@@ -57,7 +58,7 @@ void toggle_shelf(kit::App& app) {
   auto* handle = app.try_global<ShelfHandle>();
   if (!handle) return;
   handle->controller.update(app, [](shelf::ShelfController& shelf, auto& cx) {
-    if (shelf.shown) {
+    if (shelf.shown()) {
       shelf.hide(cx);
     } else {
       shelf.show(true, cx);
@@ -71,7 +72,7 @@ void pin_shelf(kit::App& app) {
   AppPrefs host(app);
   prefs::update_prefs(host, [](prefs::Prefs& p) { p.shelfPinned = !p.shelfPinned; });
   handle->controller.update(app, [](shelf::ShelfController& shelf, auto& cx) {
-    if (!shelf.shown) shelf.show(false, cx);
+    if (!shelf.shown()) shelf.show(false, cx);
   });
 }
 
@@ -261,8 +262,9 @@ std::optional<uint64_t> parse_slot(const std::string& text) {
 }
 
 void start_demo(const std::string& value, kit::App& app) {
-  // The first demo word and its argument: "ring:3+light" is the word "ring" with "3".
-  const std::string first = value.substr(0, value.find('+'));
+  // The panel's argument ends where the next state word begins ("shelf:Inbox+light").
+  const std::vector<std::string> pieces = shell::demo_states(value);
+  const std::string first = pieces.empty() ? value : pieces.front();
   const size_t colon = first.find(':');
   const std::string word = first.substr(0, colon);
   const std::string argument = colon == std::string::npos ? "" : first.substr(colon + 1);

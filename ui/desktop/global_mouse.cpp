@@ -271,6 +271,23 @@ bool global_mouse_available() {
   return Watcher::get() != nullptr;
 }
 
+bool left_button_pressed() {
+  if (Display* display = desktop::qt_display()) {
+    Window root = 0;
+    Window child = 0;
+    int root_x = 0;
+    int root_y = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x,
+                      &y, &mask)) {
+      return (mask & Button1Mask) != 0;
+    }
+  }
+  return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+}
+
 int64_t drag_change_count() {
   Watcher* watcher = Watcher::get();
   return watcher ? watcher->drag_count() : 0;

@@ -39,6 +39,10 @@ channel::Receiver<GlobalMouse> global_mouse(bool with_moves);
 // True when the watch runs on this desktop.
 bool global_mouse_available();
 
+// True while the left button is held anywhere on the screen (the shelf's auto-hide waits for
+// it); off X11, only while it is held over one of our windows.
+bool left_button_pressed();
+
 // Counts drags started by other applications (each new owner of the drag selection that is not
 // one of ours); 0 off X11.
 int64_t drag_change_count();

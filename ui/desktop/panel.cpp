@@ -16,19 +16,21 @@ namespace macos {
 namespace {
 
 // The rounded shape of a panel of this size, as a window mask.
-QRegion rounded_region(QSize size, float radius) {
+QRegion rounded_region(QSize size, float radius, const PanelInsets& in = {}) {
   QPainterPath path;
-  path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+  const QRectF box(QPointF(in.left, in.top), QSizeF(size.width() - in.left - in.right,
+                                                      size.height() - in.top - in.bottom));
+  path.addRoundedRect(box, radius, radius);
   return QRegion(path.toFillPolygon().toPolygon());
 }
 
-void apply_shape(kit::Window& window, float radius) {
+void apply_shape(kit::Window& window, float radius, const PanelInsets& insets = {}) {
   QMainWindow* top = window.qt_window();
   if (radius <= 0 || !desktop::on_x11() || panels_translucent()) {
     top->clearMask();
     return;
   }
-  top->setMask(rounded_region(top->size(), radius));
+  top->setMask(rounded_region(top->size(), radius, insets));
 }
 
 void set_passive(kit::Window& window, bool passive) {
@@ -48,19 +50,26 @@ std::optional<Panel> Panel::of(kit::Window& window, float corner_radius) {
   return Panel(window, corner_radius);
 }
 
+std::optional<Panel> Panel::of(kit::Window& window, float corner_radius, PanelInsets insets) {
+  if (!window.qt_window()) return std::nullopt;
+  return Panel(window, corner_radius, insets);
+}
+
 void Panel::set_frame(const kit::Bounds& frame) const {
   const float radius = radius_;
-  window_->defer([frame, radius](kit::Window& w, kit::App&) {
+  const PanelInsets insets = insets_;
+  window_->defer([frame, radius, insets](kit::Window& w, kit::App&) {
     w.set_frame(frame);
-    apply_shape(w, radius);
+    apply_shape(w, radius, insets);
   });
 }
 
 void Panel::show(const kit::Bounds& frame, bool take_key) const {
   const float radius = radius_;
-  window_->defer([frame, take_key, radius](kit::Window& w, kit::App&) {
+  const PanelInsets insets = insets_;
+  window_->defer([frame, take_key, radius, insets](kit::Window& w, kit::App&) {
     w.set_frame(frame);
-    apply_shape(w, radius);
+    apply_shape(w, radius, insets);
     set_passive(w, !take_key);
     set_reports_key(w, !take_key);
     set_high_frame_rate(w, true);

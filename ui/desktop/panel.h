@@ -15,11 +15,23 @@ class Window;
 
 namespace macos {
 
+// How far the panel's visible box lies inside its window on each side (px), for a panel that
+// leaves room around its box for a shadow.
+struct PanelInsets {
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
+};
+
 class Panel {
  public:
   // Wraps a kit window; `corner_radius` is the radius of the panel's own rounded box, used for
   // the mask without compositing (0: none). Nothing when the window has no native window.
   static std::optional<Panel> of(kit::Window& window, float corner_radius = 0);
+  // The same for a box `insets` inside the window: without compositing, the mask keeps only
+  // that box.
+  static std::optional<Panel> of(kit::Window& window, float corner_radius, PanelInsets insets);
 
   // Deferred: moves and resizes the panel.
   void set_frame(const kit::Bounds& frame) const;
@@ -36,9 +48,11 @@ class Panel {
   kit::Window& window() const { return *window_; }
 
  private:
-  Panel(kit::Window& window, float radius) : window_(&window), radius_(radius) {}
+  Panel(kit::Window& window, float radius, PanelInsets insets = {})
+      : window_(&window), radius_(radius), insets_(insets) {}
   kit::Window* window_;
   float radius_;
+  PanelInsets insets_;
 };
 
 // True when panels are drawn translucent (a compositing manager runs); logged once when not.

@@ -164,4 +164,9 @@ void LibraryModel::set_canvas_positions(
   report_store_error(store_.set_canvas_positions(board, positions), cx);
 }
 
+void LibraryModel::record_open(const std::string& id, ModelContext& cx) {
+  if (!library()->item(id)) return;
+  report_store_error(store_.record_open(id), cx);
+}
+
 }  // namespace model

@@ -143,15 +143,15 @@ TEST_F(WindowsTest, ShelfHotkeys) {
   lib::start_system(app_, true);
   auto shelf = app_.global<lib::ShelfHandle>().controller;
   lib::handle_hotkey(lib::kShelfHotkey, app_);
-  EXPECT_TRUE(shelf.read(app_).shown);
-  EXPECT_TRUE(shelf.read(app_).search_focused);
+  EXPECT_TRUE(shelf.read(app_).shown());
+  EXPECT_TRUE(shelf.read(app_).focused());
   lib::handle_hotkey(lib::kShelfHotkey, app_);
-  EXPECT_FALSE(shelf.read(app_).shown);
+  EXPECT_FALSE(shelf.read(app_).shown());
 
   lib::handle_hotkey(lib::kPinShelfHotkey, app_);
   EXPECT_TRUE(app_.global<prefs::Prefs>().shelfPinned);
-  EXPECT_TRUE(shelf.read(app_).shown);
-  EXPECT_FALSE(shelf.read(app_).search_focused);
+  EXPECT_TRUE(shelf.read(app_).shown());
+  EXPECT_FALSE(shelf.read(app_).focused());
   lib::handle_hotkey(lib::kLauncherHotkey, app_);
   EXPECT_TRUE(app_.global<launcher::LauncherPanel>().open);
 }
@@ -161,11 +161,11 @@ TEST_F(WindowsTest, DemoStartOpensTheNamedPanelOnly) {
   EXPECT_FALSE(app_.has_global<lib::ShelfHandle>());
   EXPECT_FALSE(app_.has_global<lib::RingHandle>());
 
-  lib::start_demo("shelf:Inbox", app_);
+  lib::start_demo("shelf:Inbox+light", app_);  // the argument ends at the next state
   const auto& shelf = app_.global<lib::ShelfHandle>().controller.read(app_);
-  EXPECT_TRUE(shelf.shown);
-  EXPECT_FALSE(shelf.search_focused);
-  EXPECT_EQ(shelf.page, "inbox");
+  EXPECT_TRUE(shelf.shown());
+  EXPECT_FALSE(shelf.focused());
+  EXPECT_EQ(shelf.view().read(app_).page().kind, shelf::ShelfPage::Kind::Inbox);
 
   lib::start_demo("panel:cat", app_);
   EXPECT_TRUE(app_.global<launcher::LauncherPanel>().open);

@@ -6,10 +6,13 @@
 // for the source as soon as it has sent the drop, before the target has asked for the data, so
 // the helper keeps serving the target until the target reports the drop finished (Qt then
 // releases the drag object), or until kServeMs have passed, and only then quits.
+// With "--drop-target" as its only argument it takes drops instead: it prints "dropped " and the
+// dropped "text/uri-list" on one line (line breaks as "|") and quits.
 #include <cstdio>
 
 #include <QApplication>
 #include <QDrag>
+#include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -67,10 +70,40 @@ class Source final : public QWidget {
   QStringList args_;
 };
 
+class Target final : public QWidget {
+ public:
+  Target() { setAcceptDrops(true); }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* e) override { e->acceptProposedAction(); }
+  void dragMoveEvent(QDragMoveEvent* e) override { e->acceptProposedAction(); }
+  void dropEvent(QDropEvent* e) override {
+    QByteArray uris = e->mimeData()->data(QStringLiteral("text/uri-list"));
+    uris.replace("\r\n", "|");
+    std::printf("dropped %s\n", uris.constData());
+    std::fflush(stdout);
+    e->acceptProposedAction();
+    QTimer::singleShot(200, qApp, &QApplication::quit);
+  }
+  void showEvent(QShowEvent*) override {
+    QTimer::singleShot(200, [] {
+      std::printf("ready\n");
+      std::fflush(stdout);
+    });
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  if (app.arguments().mid(1) == QStringList{QStringLiteral("--drop-target")}) {
+    Target target;
+    target.setWindowTitle(QStringLiteral("drop-helper"));
+    target.setGeometry(20, 20, 120, 120);
+    target.show();
+    return QApplication::exec();
+  }
   Source source(app.arguments().mid(1));
   source.setWindowTitle(QStringLiteral("drag-helper"));
   source.setGeometry(20, 20, 120, 120);
