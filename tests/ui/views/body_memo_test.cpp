@@ -66,9 +66,9 @@ TEST(BodyMemo, HeightsAndPackingFollowTheShapesTheWidthAndTheColumns) {
   const Packed& at_three = memo.packed(memo.heights(items, wide, 100), three);
   EXPECT_EQ(at_three.points, pack({50, 100, 100}, three).points) << "columns";
 
-  const model::ThumbMemoPtr tall = thumbnails_of("b", 100, 300);
-  EXPECT_EQ(memo.heights(items, tall, 100), (std::vector<float>{100, 300, 100})) << "thumbnails";
-  EXPECT_EQ(memo.packed(memo.heights(items, tall, 100), three).height, 300);
+  const model::ThumbMemoPtr tall = thumbnails_of("b", 100, 200);
+  EXPECT_EQ(memo.heights(items, tall, 100), (std::vector<float>{100, 200, 100})) << "thumbnails";
+  EXPECT_EQ(memo.packed(memo.heights(items, tall, 100), three).height, 200);
 
   items.push_back(picture("d"));
   memo.items_changed();
