@@ -12,10 +12,8 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
                                  float height, kit::Window& window, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = tile_ctx(false, cx.app());
-  std::vector<float>& heights = body_memo_.heights;
-  views::shape_heights(body_memo_.shapes(items, ctx.thumbnails), columns.width, heights);
-  views::Packed& packed = body_memo_.packed;
-  views::pack_into(heights, columns, packed);
+  const std::vector<float>& heights = body_memo_.heights(items, ctx.thumbnails, columns.width);
+  const views::Packed& packed = body_memo_.packed(heights, columns);
   const views::LayoutIds& ids = body_memo_.ids(items);
   body_memo_.spot_ids(ids, spots);
   views::spot_rects(packed.points, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},

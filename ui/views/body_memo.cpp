@@ -26,9 +26,34 @@ const std::vector<TileShape>& BodyMemo::shapes(const std::vector<model::ItemPtr>
     shapes_[i] = tile_shape(*items[i], found && *found ? found->get() : nullptr);
   }
   shapes_generation_ = generation_;
+  ++shapes_made_;
   // Held so that a change to the thumbnails makes a new map rather than changing this one.
   shapes_thumbnails_ = thumbnails;
   return shapes_;
+}
+
+const std::vector<float>& BodyMemo::heights(const std::vector<model::ItemPtr>& items,
+                                           const model::ThumbMemoPtr& thumbnails, float width) {
+  const std::vector<TileShape>& made = shapes(items, thumbnails);
+  if (heights_shapes_ != shapes_made_ || heights_width_ != width) {
+    shape_heights(made, width, heights_);
+    heights_shapes_ = shapes_made_;
+    heights_width_ = width;
+  }
+  return heights_;
+}
+
+const Packed& BodyMemo::packed(const std::vector<float>& heights, Columns columns) {
+  // The packing follows the heights it was made from: those of these shapes at this width.
+  const bool held = &heights == &heights_ && packed_shapes_ == heights_shapes_ &&
+                    packed_width_ == heights_width_ && packed_columns_ == columns;
+  if (!held) {
+    pack_into(heights, columns, packed_);
+    packed_shapes_ = &heights == &heights_ ? heights_shapes_ : 0;
+    packed_width_ = heights_width_;
+    packed_columns_ = columns;
+  }
+  return packed_;
 }
 
 const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items) {

@@ -24,6 +24,13 @@ class BodyMemo {
   // The tile shapes of `items` (the body's items) with the thumbnails of `thumbnails`.
   const std::vector<TileShape>& shapes(const std::vector<model::ItemPtr>& items,
                                        const model::ThumbMemoPtr& thumbnails);
+  // The tile heights of `items` at column width `width`: made again only when the shapes or the
+  // width change.
+  const std::vector<float>& heights(const std::vector<model::ItemPtr>& items,
+                                    const model::ThumbMemoPtr& thumbnails, float width);
+  // The masonry packing of `heights` (the last `heights` result) into `columns`: made again
+  // only when the heights or the columns change.
+  const Packed& packed(const std::vector<float>& heights, Columns columns);
   // The ids of `items`; the same list object as long as the ids stay the same.
   const LayoutIds& ids(const std::vector<model::ItemPtr>& items);
   // The timeline's day groups of `items`.
@@ -35,8 +42,6 @@ class BodyMemo {
   void forget_spot_ids() { spot_ids_.reset(); }
 
   // A frame's buffers, overwritten by every frame that uses them.
-  std::vector<float> heights;
-  Packed packed;
   TimelineLayout timeline;
   Packed group_packed;
   std::vector<float> group_heights;
@@ -46,6 +51,15 @@ class BodyMemo {
   uint64_t shapes_generation_ = 0;
   model::ThumbMemoPtr shapes_thumbnails_;
   std::vector<TileShape> shapes_;
+  // Counts the times the shapes were made, so that what is made from them can tell.
+  uint64_t shapes_made_ = 0;
+  uint64_t heights_shapes_ = 0;
+  float heights_width_ = 0;
+  std::vector<float> heights_;
+  uint64_t packed_shapes_ = 0;
+  float packed_width_ = 0;
+  Columns packed_columns_;
+  Packed packed_;
   uint64_t ids_generation_ = 0;
   LayoutIds ids_;
   uint64_t groups_generation_ = 0;

@@ -23,8 +23,7 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
                                     float height, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = tile_ctx(false, cx.app());
-  std::vector<float>& heights = body_memo_.heights;
-  views::shape_heights(body_memo_.shapes(items, ctx.thumbnails), columns.width, heights);
+  const std::vector<float>& heights = body_memo_.heights(items, ctx.thumbnails, columns.width);
   const std::vector<views::DayGroup>& groups = body_memo_.groups(items);
   views::TimelineLayout& layout = body_memo_.timeline;
   views::timeline_layout_into(groups, heights, columns, layout, body_memo_.group_packed,

@@ -7,36 +7,42 @@ namespace views {
 
 namespace {
 
-size_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
+constexpr int kTagShift = 32;
+
+uint64_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
+uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> kTagShift); }
 
 }  // namespace
 
 SelectedIds::SelectedIds(std::vector<std::string> selection) : ids(std::move(selection)) {
   if (ids.empty()) return;
-  // At most half full, so that probe runs stay short.
   size_t size = 1;
   while (size < 2 * ids.size()) size <<= 1;
-  slots_.assign(size, 0);
+  slots_.assign(size, Slot{});
   const size_t mask = size - 1;
   for (size_t i = 0; i < ids.size(); ++i) {
-    size_t at = hash_of(ids[i]) & mask;
+    const uint64_t hash = hash_of(ids[i]);
+    const uint32_t tag = tag_of(hash);
+    size_t at = hash & mask;
     bool present = false;
-    while (slots_[at] != 0) {
-      if (ids[slots_[at] - 1] == ids[i]) {
+    for (; slots_[at].position != 0; at = (at + 1) & mask) {
+      if (slots_[at].tag == tag && ids[slots_[at].position - 1] == ids[i]) {
         present = true;
         break;
       }
-      at = (at + 1) & mask;
     }
-    if (!present) slots_[at] = static_cast<uint32_t>(i + 1);
+    if (!present) slots_[at] = Slot{static_cast<uint32_t>(i + 1), tag};
   }
 }
 
 bool SelectedIds::contains(std::string_view id) const {
   if (slots_.empty()) return false;
+  const uint64_t hash = hash_of(id);
+  const uint32_t tag = tag_of(hash);
   const size_t mask = slots_.size() - 1;
-  for (size_t at = hash_of(id) & mask; slots_[at] != 0; at = (at + 1) & mask) {
-    if (ids[slots_[at] - 1] == id) return true;
+  for (size_t at = hash & mask; slots_[at].position != 0; at = (at + 1) & mask) {
+    if (slots_[at].tag == tag && ids[slots_[at].position - 1] == id) return true;
   }
   return false;
 }

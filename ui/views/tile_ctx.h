@@ -18,8 +18,10 @@
 namespace views {
 
 // The selection's ids in selection order, with an index of them for membership tests: an
-// open-addressing table of positions in `ids` (no allocation per id, so that selecting a
-// hundred thousand items stays quick). Kept behind a shared handle and never copied.
+// open-addressing table of positions in `ids`, each beside a tag of the id's hash, so that a probe
+// reads an id's text only when the tags agree (no allocation per id and few cache misses, so
+// that selecting a hundred thousand items stays quick). Kept behind a shared handle and never
+// copied.
 struct SelectedIds {
   std::vector<std::string> ids;
 
@@ -30,8 +32,12 @@ struct SelectedIds {
   bool contains(std::string_view id) const;
 
  private:
-  // Slots of position + 1 into `ids`, 0 for an empty slot; a power of two long.
-  std::vector<uint32_t> slots_;
+  struct Slot {
+    uint32_t position = 0;  // position + 1 into `ids`, 0 for an empty slot
+    uint32_t tag = 0;       // the high half of the id's hash
+  };
+  // A power of two long, at most half full.
+  std::vector<Slot> slots_;
 };
 
 struct TileCtx {

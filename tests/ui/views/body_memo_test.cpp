@@ -1,5 +1,6 @@
 // The body's memos between frames: tile shapes made again when the items or the thumbnails
-// change, one id list while the ids stay, spot ids written only when missing; and the flat
+// change, heights and packing made again when the shapes, the width or the columns change, one id
+// list while the ids stay, spot ids written only when missing; and the flat
 // packing and selection index giving what the plain rules give.
 #include <gtest/gtest.h>
 
@@ -49,6 +50,29 @@ TEST(BodyMemo, ShapesFollowTheItemsAndTheThumbnails) {
   EXPECT_EQ(memo.shapes(items, tall_b).size(), 2u) << "kept until the items are said to change";
   memo.items_changed();
   EXPECT_EQ(memo.shapes(items, tall_b).size(), 3u);
+}
+
+TEST(BodyMemo, HeightsAndPackingFollowTheShapesTheWidthAndTheColumns) {
+  BodyMemo memo;
+  std::vector<model::ItemPtr> items{picture("a"), picture("b"), picture("c")};
+  const model::ThumbMemoPtr wide = thumbnails_of("a", 200, 100);
+  const Columns two{2, 200};
+  EXPECT_EQ(memo.heights(items, wide, 200), (std::vector<float>{100, 200, 200}));
+  EXPECT_EQ(memo.packed(memo.heights(items, wide, 200), two).height,
+            pack({100, 200, 200}, two).height);
+
+  EXPECT_EQ(memo.heights(items, wide, 100), (std::vector<float>{50, 100, 100})) << "width";
+  const Columns three{3, 100};
+  const Packed& at_three = memo.packed(memo.heights(items, wide, 100), three);
+  EXPECT_EQ(at_three.points, pack({50, 100, 100}, three).points) << "columns";
+
+  const model::ThumbMemoPtr tall = thumbnails_of("b", 100, 200);
+  EXPECT_EQ(memo.heights(items, tall, 100), (std::vector<float>{100, 200, 100})) << "thumbnails";
+  EXPECT_EQ(memo.packed(memo.heights(items, tall, 100), three).height, 200);
+
+  items.push_back(picture("d"));
+  memo.items_changed();
+  EXPECT_EQ(memo.packed(memo.heights(items, tall, 100), three).points.size(), 4u) << "items";
 }
 
 TEST(BodyMemo, OneIdListWhileTheIdsStay) {
