@@ -355,7 +355,12 @@ TEST_F(InfoPanel, ToolbarFavouriteDeleteRestoreAndCopy) {
   window.simulate_mouse_move(window.element_bounds("info-trash")->center());
   settle(window);
   EXPECT_EQ(shell(window).button_hover, "info-trash");
-  act(window, [&](shell::Shell& s, auto&) { s.preview = item; });
+  // Deleting from a preview closes it; the footer is still there while it collapses.
+  window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, auto& cx) {
+    s.preview = item;
+    cx.notify();
+  });
+  window.draw_frame();
   click(window, "info-trash");
   EXPECT_FALSE(lib().item(item)->live());
   EXPECT_FALSE(shell(window).preview);
