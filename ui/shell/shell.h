@@ -298,6 +298,10 @@ void clear_input(kit::App& app, const kit::Entity<kit::TextInput>& input);
 kit::TextInputAppearance input_appearance(const theme::Theme& theme);
 // The current theme, or the dark one while none is set.
 const theme::Theme& current_theme(const kit::App& app);
+// Info panel: the shared box of an editor's field (accent border, text-field fill) around the
+// input's view; a left press inside stops there (shell_editor_fields.cpp).
+kit::Element editor_box(std::string id, const kit::Entity<kit::TextInput>& input,
+                        const theme::Theme& t);
 
 class Shell {
  public:
@@ -420,6 +424,12 @@ class Shell {
   void add_tag_name(const std::string& id, const std::string& name, kit::Window& window, Cx& cx);
   // The field boxes of the editors open on the shown item, for the info panel.
   kit::Element render_editor_fields(const std::string& shown, Cx& cx);
+
+  // --- Info panel: the item toolbar (ui/info/item_toolbar.cpp) ---
+  // The six buttons acting on `item` alone, ids "{prefix}-open" … "{prefix}-trash": spread over
+  // the full width when `wide`, else 4 px apart.
+  kit::Element item_toolbar(std::string_view prefix, const model::Item& item, bool wide,
+                            const theme::Theme& theme, Cx& cx);
   void toggle_favourite(Cx& cx);
   void hide_selected(Cx& cx);
   void trash_selected(Cx& cx);

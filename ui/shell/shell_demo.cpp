@@ -128,6 +128,17 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "info" || name == "edit-note" || name == "tags") {
       selection = first;
       info_visible = true;
+      // Info panel: "info:<kind>" shows the first item of that kind ("image", "link", "text",
+      // "video", "file").
+      if (name == "info" && !argument.empty()) {
+        const model::ItemKind kind = model::ItemKind::parse(argument);
+        for (const model::ItemPtr& item : items) {
+          if (item->kind == kind) {
+            selection = {item->id};
+            break;
+          }
+        }
+      }
       if (!first.empty() && name == "edit-note") begin_note(first.front(), window, cx);
       if (!first.empty() && name == "tags") begin_tags(first.front(), window, cx);
     } else if (name == "list") {

@@ -23,7 +23,8 @@ constexpr float kNoteText = 13;
 constexpr float kNoteLineHeight = 19;
 constexpr float kFieldGap = 8;
 
-// The editor box around an input's view.
+}  // namespace
+
 Element editor_box(std::string id, const kit::Entity<kit::TextInput>& input,
                    const theme::Theme& t) {
   return div()
@@ -46,8 +47,6 @@ Element editor_box(std::string id, const kit::Entity<kit::TextInput>& input,
                      })
       .child(div().flex_1().min_w(0).child(kit::view(input)));
 }
-
-}  // namespace
 
 Element Shell::render_editor_fields(const std::string& shown, Cx& cx) {
   const theme::Theme& t = current_theme(cx.app());

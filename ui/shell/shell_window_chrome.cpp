@@ -1,7 +1,6 @@
 // The window-level listeners of the library window's root (modifier changes, the header's window
 // move, files dropped from the file manager), the hover tracking of its destructive buttons, and
-// the stand-ins the content card and the side panels draw until their own views arrive: the info
-// panel and the preview.
+// the stand-in the content card draws until its own view arrives: the preview.
 #include <string>
 
 #include "kit/app.h"
@@ -17,9 +16,7 @@ namespace {
 using kit::div;
 using kit::Element;
 
-constexpr float kPanelPad = 16;
 constexpr float kPanelTitle = 15;
-constexpr int kPanelTitleWeight = 600;
 
 }  // namespace
 
@@ -62,27 +59,6 @@ Element Shell::track_button_hover(Element button, const std::string& id, Cx& cx)
     });
   });
   return button;
-}
-
-Element Shell::render_info_panel(kit::Window&, Cx& cx) {
-  const theme::Theme& t = current_theme(cx.app());
-  const model::LibraryPtr lib = library(cx.app());
-  std::optional<std::string> shown = preview;
-  if (!shown && !selection.empty()) shown = selection.back();
-  const model::ItemPtr item = shown ? lib->entry(*shown) : nullptr;
-  return div()
-      .id("info-panel")
-      .w(kInfoWidth)
-      .h_full()
-      .p(kPanelPad)
-      .flex_col()
-      .child(div()
-                 .id("info-title")
-                 .text_size(kPanelTitle)
-                 .font_weight(kPanelTitleWeight)
-                 .text_color(t.color(palette::kStrongText))
-                 .child(item ? item->display_title : std::string("No selection")))
-      .child(item ? render_editor_fields(item->id, cx) : div());
 }
 
 Element Shell::render_preview(const model::ItemPtr& item, Cx& cx) {

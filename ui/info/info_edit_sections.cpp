@@ -1,0 +1,208 @@
+// The info panel's editable sections: the name, the AI caption, the note and the tags, each
+// shown as text that opens the Shell's editor on a click, or as that editor's field while it is
+// open on the shown item.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kit/window.h"
+#include "library/util/unicode.h"
+#include "ui/info/info_panel.h"
+#include "ui/info/info_pieces.h"
+#include "ui/info/info_text.h"
+#include "ui/shell/hover.h"
+#include "ui/shell/palette.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/text.h"
+
+namespace info {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+using shell::Shell;
+
+constexpr float kNameRowBelow = 8;
+constexpr float kLabelText = 11;
+constexpr int kLabelWeight = 700;
+constexpr float kNameRadius = 6;
+constexpr float kNameHover = 0.04f;
+constexpr float kNameText = 17;
+constexpr int kNameWeight = 600;
+constexpr int kNameLines = 3;
+constexpr float kCaptionAbove = 4;
+constexpr float kCaptionText = 12.5f;
+constexpr float kCaptionLineHeight = 18;
+constexpr float kNotePadY = 2;
+constexpr float kNoteEditorPadY = 6;
+constexpr float kNoteText = 13;
+constexpr float kNoteLineHeight = 19;
+
+constexpr float kTagGap = 6;
+constexpr float kSuggestionGap = 5;
+constexpr float kChipHeight = 24;
+constexpr float kChipPadX = 9;
+constexpr float kChipRadius = 7;
+constexpr float kAutoGap = 5;
+constexpr int kAutoWeight = 600;
+constexpr float kChipText = 12;
+constexpr float kAutoIcon = 12;
+constexpr float kAddGap = 4;
+constexpr float kAddHover = 0.06f;
+constexpr float kAddIcon = 11;
+
+Element name_label(const theme::Theme& theme) {
+  return div().flex_row().items_center().pb(kNameRowBelow).child(
+      div()
+          .flex_1()
+          .text_size(kLabelText)
+          .font_weight(kLabelWeight)
+          .text_color(theme.color(palette::kDimText))
+          .child("NAME"));
+}
+
+// The "Auto" chip of a tag row whose item carries AI tags; not clickable.
+Element auto_chip(const theme::Theme& theme) {
+  const kit::Hsla accent = theme.color(palette::kAccent);
+  return div()
+      .id("info-auto")
+      .h(kChipHeight)
+      .p_x(kChipPadX)
+      .rounded(kChipRadius)
+      .bg(theme.color(palette::kAccentWash))
+      .flex_row()
+      .items_center()
+      .gap(kAutoGap)
+      .font_weight(kAutoWeight)
+      .text_size(kChipText)
+      .text_color(accent)
+      .child(icons::icon("sparkles", kAutoIcon).text_color(accent))
+      .child("Auto");
+}
+
+Element add_tag_button(const std::string& id, const theme::Theme& theme, Cx& cx) {
+  const kit::Hsla grey = theme.color(palette::kGreyText);
+  Element button =
+      div()
+          .id("add-tag")
+          .h(kChipHeight)
+          .p_x(kChipPadX)
+          .rounded(kChipRadius)
+          .border(1)
+          .border_color(theme.color(palette::kFaintInk))
+          .flex_row()
+          .items_center()
+          .gap(kAddGap)
+          .cursor_pointer()
+          .text_size(kChipText)
+          .text_color(grey)
+          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window& window,
+                                     Cx& cx) { self.begin_tags(id, window, cx); }))
+          .child(icons::icon("plus", kAddIcon).text_color(grey))
+          .child("Tag");
+  return shell::hover_wash(std::move(button), theme, kAddHover);
+}
+
+}  // namespace
+
+void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
+                       const theme::Theme& theme, Cx& cx) {
+  const std::string id = item.id;
+  content.child(name_label(theme));
+  if (shell.rename && shell.rename->target == shell::RenameTarget{shell::RenameTarget::Item{id}}) {
+    content.child(shell::editor_box("info-rename", shell.rename->input, theme));
+  } else {
+    Element name =
+        div()
+            .id("info-name")
+            .rounded(kNameRadius)
+            .cursor_text()
+            .text_size(kNameText)
+            .font_weight(kNameWeight)
+            .text_color(theme.color(palette::kStrongText))
+            .line_clamp(kNameLines)
+            .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window& window,
+                                       Cx& cx) {
+              self.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{id}}, window, cx);
+            }))
+            .child(item.display_title);
+    content.child(shell::hover_wash(std::move(name), theme, kNameHover));
+  }
+  if (item.aiCaption && util::unicode::has_non_white_space(*item.aiCaption)) {
+    content.child(div()
+                      .id("info-caption")
+                      .pt(kCaptionAbove)
+                      .text_size(kCaptionText)
+                      .line_height(kCaptionLineHeight)
+                      .text_color(theme.color(palette::kGreyText))
+                      .child(std::string(*item.aiCaption)));
+  }
+
+  content.child(section_heading(item.kind == model::ItemKind::Text ? "TEXT" : "NOTE", theme));
+  if (shell.note_editor && shell.note_editor->item == id) {
+    content.child(shell::editor_box("info-note-editor", shell.note_editor->input, theme)
+                      .p_y(kNoteEditorPadY)
+                      .text_size(kNoteText)
+                      .line_height(kNoteLineHeight));
+    return;
+  }
+  const bool blank = !item.note || !util::unicode::has_non_white_space(*item.note);
+  Element note =
+      div()
+          .id("info-note")
+          .rounded(kNameRadius)
+          .p_y(kNotePadY)
+          .cursor_text()
+          .text_size(kNoteText)
+          .line_height(kNoteLineHeight)
+          .text_color(theme.color(blank ? palette::kDimText : palette::kStrongText))
+          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window& window,
+                                     Cx& cx) { self.begin_note(id, window, cx); }))
+          .child(blank ? std::string("+ Note") : std::string(*item.note));
+  content.child(shell::hover_wash(std::move(note), theme, kNameHover));
+}
+
+void add_tags(Element& content, Shell& shell, const model::Item& item,
+              const model::Library& library, const theme::Theme& theme, Cx& cx) {
+  const std::string id = item.id;
+  const std::vector<model::Tag> tags = library.tags_for(id);
+  Element row = div().id("info-tags").flex_row().flex_wrap().gap(kTagGap);
+  for (const model::Tag& tag : tags) {
+    row.child(tag_chip(tag, theme,
+                       cx.listener([id, tag_id = tag.id](Shell& self, const kit::ClickEvent&,
+                                                         kit::Window&, Cx& cx) {
+                         self.library_model.update(
+                             cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+                               m.remove_tag(id, tag_id, mcx);
+                             });
+                       })));
+  }
+  if (const std::vector<model::TagLink>* links = library.links_of(id);
+      links && std::any_of(links->begin(), links->end(),
+                           [](const model::TagLink& link) { return link.source == "ai"; })) {
+    row.child(auto_chip(theme));
+  }
+  if (shell.tag_editor && shell.tag_editor->item == id) {
+    Element column = div().w_full().flex_col().gap(kTagGap).child(
+        shell::editor_box("info-tag-editor", shell.tag_editor->input, theme));
+    const std::vector<std::string> names = tag_suggestions(
+        library.tags(), tags, text::value_of(shell.tag_editor->input, cx.app()));
+    if (!names.empty()) {
+      Element suggestions = div().id("info-suggestions").flex_row().flex_wrap().gap(kSuggestionGap);
+      for (const std::string& name : names) {
+        suggestions.child(suggestion_row(
+            name, theme,
+            cx.listener([id, name](Shell& self, const kit::ClickEvent&, kit::Window& window,
+                                   Cx& cx) { self.add_tag_name(id, name, window, cx); })));
+      }
+      column.child(std::move(suggestions));
+    }
+    row.child(std::move(column));
+  } else {
+    row.child(add_tag_button(id, theme, cx));
+  }
+  content.child(section_heading("TAGS", theme)).child(std::move(row));
+}
+
+}  // namespace info

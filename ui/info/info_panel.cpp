@@ -1,0 +1,270 @@
+// The info panel's frame: which item it shows, the header with its close button, the empty
+// state, the scrolling body with its sections in order, the thumbnail block with the kind badge,
+// and the footer with the item toolbar; the block and the footer collapse while the preview is
+// open.
+#include "ui/info/info_panel.h"
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/info/info_pieces.h"
+#include "ui/info/info_text.h"
+#include "ui/shell/icon_button.h"
+#include "ui/shell/palette.h"
+#include "ui/views/scroll_frame.h"
+#include "ui/widgets/icons.h"
+
+namespace info {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+using shell::Shell;
+
+constexpr float kOuterPad = 4;
+constexpr float kBoxRadius = 11;
+constexpr float kHeaderHeight = 52;
+constexpr float kHeaderPadX = 16;
+constexpr float kHeaderGap = 8;
+constexpr float kTitleText = 15;
+constexpr int kTitleWeight = 600;
+constexpr float kEmptyText = 13;
+constexpr float kContentPad = 16;
+
+constexpr float kThumbHeight = 240;
+constexpr float kPlaceholderHeight = 160;
+constexpr float kThumbBelow = 18;
+constexpr float kThumbRadius = 12;
+constexpr float kPlaceholderIcon = 28;
+constexpr float kBadgeInset = 10;
+constexpr float kBadgePadY = 3;
+constexpr float kBadgePadX = 7;
+constexpr float kBadgeRadius = 6;
+constexpr float kBadgeShade = 0.45f;
+constexpr float kBadgeText = 10.5f;
+constexpr int kBadgeWeight = 700;
+constexpr float kFooterHeight = 60;
+constexpr float kFooterPadX = 16;
+
+// The kind badge's text: the file's extension, else "NOTE" for a note and "LINK" for a link.
+std::optional<std::string> badge_text(const model::Item& item) {
+  if (auto extension = item.extension()) return extension;
+  if (item.kind == model::ItemKind::Text) return std::string("NOTE");
+  if (item.kind == model::ItemKind::Link) return std::string("LINK");
+  return std::nullopt;
+}
+
+std::string_view placeholder_icon(model::ItemKind kind) {
+  if (kind == model::ItemKind::Text) return "quote";
+  if (kind == model::ItemKind::Link) return "globe";
+  return "document";
+}
+
+// The thumbnail block and its full height.
+std::pair<Element, float> thumb_block(const Shell& shell, const model::Item& item,
+                                      const theme::Theme& theme, const kit::App& app) {
+  Element block = div().id("info-thumb").relative().w_full().pb(kThumbBelow);
+  float height = kPlaceholderHeight;
+  if (const auto thumb = thumb_for(shell, item.id, app)) {
+    height = kThumbHeight;
+    block.child(kit::img(thumb->path.string()).w_full().h(kThumbHeight).rounded(kThumbRadius));
+  } else {
+    block.child(div()
+                    .w_full()
+                    .h(kPlaceholderHeight)
+                    .rounded(kThumbRadius)
+                    .bg(theme.color(palette::kRaisedSurface))
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .child(icons::icon(placeholder_icon(item.kind), kPlaceholderIcon)
+                               .text_color(theme.color(palette::kDimText))));
+  }
+  if (auto badge = badge_text(item)) {
+    block.child(div()
+                    .id("info-badge")
+                    .absolute()
+                    .top(kBadgeInset)
+                    .left(kBadgeInset)
+                    .p_y(kBadgePadY)
+                    .p_x(kBadgePadX)
+                    .rounded(kBadgeRadius)
+                    .bg(kit::black().with_alpha(kBadgeShade))
+                    .text_size(kBadgeText)
+                    .font_weight(kBadgeWeight)
+                    .text_color(kit::white())
+                    .child(std::move(*badge)));
+  }
+  return {std::move(block), height + kThumbBelow};
+}
+
+// Whether the thumbnail block and the footer are built: the preview is closed, or it opened less
+// than the collapse time ago.
+bool collapsing_shown(const Shell& shell, kit::Instant now) {
+  if (!shell.preview) return true;
+  return shell.preview_slide_end && now < *shell.preview_slide_end;
+}
+
+// The share (0 to 1) of the block and the footer shown in this frame.
+float collapse_value(const Shell& shell, kit::Window& window) {
+  const bool open = shell.preview.has_value();
+  if (shell.preview_slide_gen == 0 || !shell.animations_on()) return open ? 0.0f : 1.0f;
+  // Without a recorded start the change shows its end at once.
+  float from = open ? 1.0f : 0.0f;
+  float to = open ? 0.0f : 1.0f;
+  float t = 1;
+  if (const auto& start = shell.preview_slide.start) {
+    from = shell.preview_slide.from;
+    to = shell.preview_slide.to;
+    const double elapsed = kit::to_milliseconds(window.frame_time() - *start);
+    t = static_cast<float>(std::clamp(elapsed / kCollapseMs, 0.0, 1.0));
+  }
+  if (t < 1) window.request_animation_frame();
+  return from + t * (to - from);
+}
+
+// `content` in a clipping wrapper whose height and opacity follow the collapse.
+Element collapse_wrapper(std::string id, Element content, float full, float value) {
+  return div()
+      .id(std::move(id))
+      .w_full()
+      .flex_none()
+      .overflow_hidden()
+      .h(full * value)
+      .opacity(value)
+      .child(std::move(content));
+}
+
+}  // namespace
+
+std::shared_ptr<const thumbs::Thumb> thumb_for(const Shell& shell, const std::string& id,
+                                              const kit::App& app) {
+  return shell.library_model.read(app).thumb(id);
+}
+
+Element panel_body(Shell& shell, const model::ItemPtr& item, const theme::Theme& theme,
+                   kit::Window& window, Cx& cx) {
+  const model::LibraryPtr library = shell.library(cx.app());
+  const bool with_collapsing = collapsing_shown(shell, window.frame_time());
+  const float value = with_collapsing ? collapse_value(shell, window) : 0.0f;
+
+  Element content = div()
+                        .id("info-scroll")
+                        .size_full()
+                        .overflow_y_scroll()
+                        .track_scroll(shell.scroll_handles.info)
+                        .pl(kContentPad)
+                        .pr(kContentPad)
+                        .pb(kContentPad);
+  if (with_collapsing) {
+    auto [block, full] = thumb_block(shell, *item, theme, cx.app());
+    content.child(collapse_wrapper("info-thumb-slide", std::move(block), full, value));
+  }
+  add_name_and_note(content, shell, *item, theme, cx);
+  add_facts(content, *item, *library, theme, cx);
+  add_picture_text(content, shell, *item, theme, cx);
+  add_tags(content, shell, *item, *library, theme, cx);
+  add_find(content, *item, *library, theme, cx);
+  add_ai(content, *item, theme, cx);
+  add_colours(content, shell, *item, theme, cx);
+
+  Element body =
+      div()
+          .flex_1()
+          .min_h(0)
+          .flex_col()
+          .child(div().flex_1().min_h(0).flex_col().child(
+              scroll::scroll_frame("info", shell.scroll_handles.info, false, theme,
+                                   std::move(content))));
+  if (with_collapsing) {
+    Element footer = div()
+                         .id("info-footer")
+                         .w_full()
+                         .h(kFooterHeight)
+                         .flex_none()
+                         .p_x(kFooterPadX)
+                         .border_t(1)
+                         .border_color(theme.color(palette::kFaintInk))
+                         .flex_row()
+                         .items_center()
+                         .child(shell.item_toolbar("info", *item, true, theme, cx));
+    body.child(collapse_wrapper("info-footer-slide", std::move(footer), kFooterHeight, value));
+  }
+  return body;
+}
+
+}  // namespace info
+
+namespace shell {
+
+kit::Element Shell::render_info_panel(kit::Window& window, Cx& cx) {
+  const theme::Theme& t = current_theme(cx.app());
+  const model::LibraryPtr lib = library(cx.app());
+  std::optional<std::string> shown = preview;
+  if (!shown && !selection.empty()) shown = selection.back();
+  const model::ItemPtr item = shown ? lib->entry(*shown) : nullptr;
+
+  const std::string title = info::panel_title(selection.size());
+  kit::Element header =
+      kit::div()
+          .id("info-header")
+          .h(info::kHeaderHeight)
+          .flex_none()
+          .p_x(info::kHeaderPadX)
+          .flex_row()
+          .items_center()
+          .gap(info::kHeaderGap)
+          .child(kit::div()
+                     .id("info-title")
+                     .flex_1()
+                     .min_w(0)
+                     .truncate()
+                     .text_size(info::kTitleText)
+                     .font_weight(info::kTitleWeight)
+                     .text_color(t.color(palette::kStrongText))
+                     .child(title))
+          .child(icon_button("info-close", "close", t,
+                             cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
+                                            Cx& cx) {
+                               self.info_visible = false;
+                               cx.notify();
+                             })));
+
+  kit::Element box = kit::div()
+                    .id("info-box")
+                    .size_full()
+                    .rounded(info::kBoxRadius)
+                    .border(1)
+                    .border_color(t.color(palette::kFaintInk))
+                    .bg(t.color(palette::kBaseSurface))
+                    .flex_col()
+                    .overflow_hidden()
+                    .child(std::move(header));
+  if (item) {
+    box.child(info::panel_body(*this, item, t, window, cx));
+  } else {
+    box.child(kit::div()
+                  .id("info-empty")
+                  .flex_1()
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .text_size(info::kEmptyText)
+                  .text_color(t.color(palette::kDimText))
+                  .child("Select something to see its details."));
+  }
+  return kit::div()
+      .id("info-panel")
+      .w(info::kPanelWidth)
+      .h_full()
+      .flex_none()
+      .p(info::kOuterPad)
+      .child(std::move(box));
+}
+
+}  // namespace shell

@@ -1,0 +1,59 @@
+// The info panel's body and its sections: everything below the header for the one item the
+// panel shows. The body places the thumbnail block, the sections in their fixed order and the
+// footer with the item toolbar; each section appends its heading and rows to the scrolling
+// content. Pure view code of the Shell, rebuilt every frame; it keeps no state of its own.
+// Sizes are logical pixels; times milliseconds.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/element.h"
+#include "library/model.h"
+#include "ui/core/theme.h"
+#include "ui/shell/shell.h"
+
+namespace info {
+
+using Cx = shell::Shell::Cx;
+
+// The panel's width and its outer padding.
+inline constexpr float kPanelWidth = 300;
+// How long the thumbnail block and the footer take to collapse or grow back when the preview
+// opens or closes.
+inline constexpr double kCollapseMs = 180;
+// The picture text's estimated line height and the width it wraps at.
+inline constexpr float kTextLineHeight = 17;
+inline constexpr float kTextWrapWidth = 234;
+
+// The model's thumbnail of the item, or none.
+std::shared_ptr<const thumbs::Thumb> thumb_for(const shell::Shell& shell, const std::string& id,
+                                              const kit::App& app);
+
+// The body for `item`: scrolling sections, then the footer while the preview is closed or still
+// collapsing.
+kit::Element panel_body(shell::Shell& shell, const model::ItemPtr& item,
+                        const theme::Theme& theme, kit::Window& window, Cx& cx);
+
+// NAME, the AI caption, NOTE or TEXT (info_edit_sections.cpp).
+void add_name_and_note(kit::Element& content, shell::Shell& shell, const model::Item& item,
+                       const theme::Theme& theme, Cx& cx);
+// TAGS with the tag editor and its suggestions (info_edit_sections.cpp).
+void add_tags(kit::Element& content, shell::Shell& shell, const model::Item& item,
+              const model::Library& library, const theme::Theme& theme, Cx& cx);
+// COLLECTION, SOURCE and DETAILS (info_facts.cpp).
+void add_facts(kit::Element& content, const model::Item& item, const model::Library& library,
+               const theme::Theme& theme, Cx& cx);
+// TEXT IN PICTURE, when the item's picture holds text (info_facts.cpp).
+void add_picture_text(kit::Element& content, shell::Shell& shell, const model::Item& item,
+                      const theme::Theme& theme, Cx& cx);
+// FIND, when the library holds an embedding of the item (info_facts.cpp).
+void add_find(kit::Element& content, const model::Item& item, const model::Library& library,
+              const theme::Theme& theme, Cx& cx);
+// AI, when an AI provider is ready to answer (info_ai.cpp).
+void add_ai(kit::Element& content, const model::Item& item, const theme::Theme& theme, Cx& cx);
+// COLOURS, when the item has a palette (info_facts.cpp).
+void add_colours(kit::Element& content, const shell::Shell& shell, const model::Item& item,
+                 const theme::Theme& theme, Cx& cx);
+
+}  // namespace info
