@@ -16,19 +16,20 @@ namespace macos {
 namespace {
 
 // The rounded shape of a panel of this size, as a window mask.
-QRegion rounded_region(QSize size, float radius) {
+QRegion rounded_region(QSize size, float radius, float inset) {
   QPainterPath path;
-  path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+  path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(inset, inset, -inset, -inset),
+                      radius, radius);
   return QRegion(path.toFillPolygon().toPolygon());
 }
 
-void apply_shape(kit::Window& window, float radius) {
+void apply_shape(kit::Window& window, float radius, float inset) {
   QMainWindow* top = window.qt_window();
   if (radius <= 0 || !desktop::on_x11() || panels_translucent()) {
     top->clearMask();
     return;
   }
-  top->setMask(rounded_region(top->size(), radius));
+  top->setMask(rounded_region(top->size(), radius, inset));
 }
 
 void set_passive(kit::Window& window, bool passive) {
@@ -48,19 +49,24 @@ std::optional<Panel> Panel::of(kit::Window& window, float corner_radius) {
   return Panel(window, corner_radius);
 }
 
+std::optional<Panel> Panel::of(kit::Window& window, float corner_radius, float inset) {
+  if (!window.qt_window()) return std::nullopt;
+  return Panel(window, corner_radius, inset);
+}
+
 void Panel::set_frame(const kit::Bounds& frame) const {
-  const float radius = radius_;
-  window_->defer([frame, radius](kit::Window& w, kit::App&) {
+  const float radius = radius_, inset = inset_;
+  window_->defer([frame, radius, inset](kit::Window& w, kit::App&) {
     w.set_frame(frame);
-    apply_shape(w, radius);
+    apply_shape(w, radius, inset);
   });
 }
 
 void Panel::show(const kit::Bounds& frame, bool take_key) const {
-  const float radius = radius_;
-  window_->defer([frame, take_key, radius](kit::Window& w, kit::App&) {
+  const float radius = radius_, inset = inset_;
+  window_->defer([frame, take_key, radius, inset](kit::Window& w, kit::App&) {
     w.set_frame(frame);
-    apply_shape(w, radius);
+    apply_shape(w, radius, inset);
     set_passive(w, !take_key);
     set_reports_key(w, !take_key);
     set_high_frame_rate(w, true);

@@ -20,6 +20,9 @@ class Panel {
   // Wraps a kit window; `corner_radius` is the radius of the panel's own rounded box, used for
   // the mask without compositing (0: none). Nothing when the window has no native window.
   static std::optional<Panel> of(kit::Window& window, float corner_radius = 0);
+  // The same for a panel whose rounded box sits `inset` px inside the window on every side
+  // (the launcher's card within its shadow margin): the mask without compositing is that box.
+  static std::optional<Panel> of(kit::Window& window, float corner_radius, float inset);
 
   // Deferred: moves and resizes the panel.
   void set_frame(const kit::Bounds& frame) const;
@@ -36,9 +39,11 @@ class Panel {
   kit::Window& window() const { return *window_; }
 
  private:
-  Panel(kit::Window& window, float radius) : window_(&window), radius_(radius) {}
+  Panel(kit::Window& window, float radius, float inset = 0)
+      : window_(&window), radius_(radius), inset_(inset) {}
   kit::Window* window_;
   float radius_;
+  float inset_;
 };
 
 // True when panels are drawn translucent (a compositing manager runs); logged once when not.

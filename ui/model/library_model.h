@@ -194,6 +194,8 @@ class LibraryModel {
   void set_canvas_positions(const std::string& board,
                             const std::vector<std::pair<std::string, model::CanvasPos>>& positions,
                             ModelContext& cx);
+  // The launcher: counts an opening of the item (open count + 1, last opened now); no undo step.
+  void record_open(const std::string& id, ModelContext& cx);
 
   // --- Machine results (no undo step; an unknown id changes nothing) ---
   // A picture's text and labels (the labels become AI tags).

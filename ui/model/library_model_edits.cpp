@@ -164,4 +164,9 @@ void LibraryModel::set_canvas_positions(
   report_store_error(store_.set_canvas_positions(board, positions), cx);
 }
 
+// The launcher's record of an opening.
+void LibraryModel::record_open(const std::string& id, ModelContext& cx) {
+  report_store_error(store_.record_open(id).context("record the opening of " + id), cx);
+}
+
 }  // namespace model
