@@ -114,7 +114,7 @@ TEST_F(LauncherX11, TheKeyOpensThePanelWhichGrowsDownAndClosesOnEscapeAndReturn)
   }));
   x11_test::xdotool(app_, {"key", "Return"});
   ASSERT_TRUE(wait_until(app_, [&] { return !LauncherPanel::is_open(app_); }));
-  EXPECT_EQ(app_.test_platform().opened_urls,
+  EXPECT_EQ(app_.test_platform()->opened_urls,
             std::vector<std::string>{"https://docs.example/start"});
   EXPECT_EQ(lib().item(link_)->openCount, 1);
 }

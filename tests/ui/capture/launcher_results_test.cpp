@@ -182,7 +182,7 @@ TEST_F(LauncherResultsTest, TheMemoFollowsANewSnapshot) {
   auto after = std::make_shared<const model::Library>(std::move(changed));
   EXPECT_EQ(ids(memo.results(after, downloads_, "fox", {}).items),
             (std::vector<std::string>{"p3", "p2", "p1"}));
-  EXPECT_EQ(ids(memo.results(after, downloads_, "", {}).items).front(), "cat7");
+  EXPECT_EQ(ids(memo.results(after, downloads_, "", {}).items).front(), "p3");  // most recent
 }
 
 }  // namespace

@@ -18,8 +18,11 @@ using launcher::LauncherEvent;
 using launcher::LauncherView;
 using model::ItemKind;
 
+// The card's 1 px border, top and bottom, lies outside the parts its height sums.
+constexpr float kBorders = 2;
+
 // "open i", "collection i", "dismiss".
-std::string describe(const LauncherEvent& e) {
+std::string event_text(const LauncherEvent& e) {
   if (const auto* open = std::get_if<LauncherEvent::Open>(&e.value)) return "open " + open->id;
   if (const auto* c = std::get_if<LauncherEvent::OpenCollection>(&e.value)) {
     return "collection " + c->id;
@@ -56,7 +59,7 @@ class LauncherViewTest : public ModelTest {
     });
     events_sub_ = app_.subscribe<LauncherEvent, LauncherView>(
         view_, [this](const kit::Entity<LauncherView>&, const LauncherEvent& e, kit::App&) {
-          got_.push_back(describe(e));
+          got_.push_back(event_text(e));
         });
     window.draw_frame();
     return window;
@@ -81,8 +84,9 @@ class LauncherViewTest : public ModelTest {
   std::vector<std::string> got_;
 };
 
+// In the panel the card takes its own height inside the margin.
 TEST_F(LauncherViewTest, HeightFollowsTheResultsAndTheStatusLine) {
-  kit::Window& window = open_view();
+  kit::Window& window = open_view(true);
   struct Case {
     const char* query;
     float height;
@@ -97,18 +101,18 @@ TEST_F(LauncherViewTest, HeightFollowsTheResultsAndTheStatusLine) {
     EXPECT_FLOAT_EQ(view().height(app_), c.height);
     const auto card = window.element_bounds("launcher-panel");
     ASSERT_TRUE(card);
-    EXPECT_FLOAT_EQ(card->size.height, c.height);
+    EXPECT_FLOAT_EQ(card->size.height, c.height + kBorders);
     EXPECT_TRUE(window.element_bounds("launch-empty"));
   }
 }
 
 TEST_F(LauncherViewTest, HeightWithTilesAndSections) {
   seed_library();
-  kit::Window& window = open_view();
+  kit::Window& window = open_view(true);
   // Strip; bookmarks 2 rows, collections 1, downloads 2; bottom space.
   const float expected = 114 + 112 + (2 * 42 + 30) + (42 + 30) + (2 * 42 + 30) + 8;
   EXPECT_FLOAT_EQ(view().height(app_), expected);
-  EXPECT_FLOAT_EQ(window.element_bounds("launcher-panel")->size.height, expected);
+  EXPECT_FLOAT_EQ(window.element_bounds("launcher-panel")->size.height, expected + kBorders);
   EXPECT_TRUE(window.element_bounds("launch-bm-" + links_[0]));
   EXPECT_TRUE(window.element_bounds("launch-col-" + collection_));
   EXPECT_TRUE(window.element_bounds("launch-dl-plan #1.pdf"));
@@ -136,7 +140,7 @@ TEST_F(LauncherViewTest, ActivatingEachKindOfRow) {
   seed_library();
   kit::Window& window = open_view();
   const launcher::LauncherResults r = view().results(app_);
-  auto& platform = app_.test_platform();
+  kit::TestPlatform& platform = *app_.test_platform();
   const std::string second_link = r.links[1]->id;
   const std::string address = *r.links[1]->sourceURL;
   struct Case {
@@ -186,9 +190,10 @@ TEST_F(LauncherViewTest, ActivatingEachKindOfRow) {
 TEST_F(LauncherViewTest, CopyTakesThePathOrAddressOfTheSelectedRow) {
   seed_library();
   kit::Window& window = open_view();
-  auto& platform = app_.test_platform();
+  kit::TestPlatform& platform = *app_.test_platform();
   auto copied = [&] {
-    return platform.clipboard_writes.empty() ? std::string() : platform.read_clipboard().text.value_or("");
+    const kit::ExternalContent content = platform.read_clipboard();
+    return content.entries.empty() ? std::string() : content.entries.front().text;
   };
   // A bookmark: its address, and the launcher closes.
   view_.update(app_, [&](LauncherView& v, launcher::LauncherContext& cx) { v.move_selection(3, cx); });
