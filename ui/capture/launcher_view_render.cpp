@@ -48,6 +48,9 @@ constexpr float kLeadIconSize = 13;
 constexpr float kSiteMarkSize = 18;
 constexpr float kTitleSize = 14;
 constexpr float kSubtitleSize = 12;
+// The title and subtitle lines fit the 38 px row.
+constexpr float kTitleLineHeight = 18;
+constexpr float kSubtitleLineHeight = 15;
 constexpr float kEmptyTextSize = 13;
 constexpr float kHeaderTitleSize = 10.5f;
 constexpr float kHeaderCountSize = 11;
@@ -227,12 +230,14 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
                      .child(div()
                                 .truncate()
                                 .text_size(kTitleSize)
+                                .line_height(kTitleLineHeight)
                                 .font_weight(500)
                                 .text_color(t.color(kText))
                                 .child(std::move(title)))
                      .child(div()
                                 .truncate()
                                 .text_size(kSubtitleSize)
+                                .line_height(kSubtitleLineHeight)
                                 .text_color(t.color(kDimText))
                                 .child(std::move(subtitle))));
   if (selected) {
