@@ -1,18 +1,163 @@
 #include "ui/capture/launcher.h"
 
+#include <cmath>
+#include <utility>
+
+#include "kit/window.h"
+#include "ui/core/lib_start.h"
+#include "ui/core/windows.h"
+#include "ui/desktop/panel.h"
+#include "ui/desktop/stay_awake.h"
+#include "ui/shell/shell.h"
+
 namespace launcher {
 
+namespace {
+
+constexpr float kCardCornerRadius = 20;
+
+LauncherPanel* panel_global(const kit::App& app) { return app.try_global<LauncherPanel>(); }
+
+kit::Window* panel_window(const kit::App& app) {
+  const LauncherPanel* panel = panel_global(app);
+  return panel && panel->window ? app.window(*panel->window) : nullptr;
+}
+
+std::optional<macos::Panel> as_panel(kit::Window& window) {
+  return macos::Panel::of(window, kCardCornerRadius,
+                          macos::PanelInsets{kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin});
+}
+
+float card_height(kit::Window& window, const kit::App& app) {
+  const auto view = window.root<LauncherView>();
+  return view ? view->read(app).height(app) : kBareCardHeight + kEmptyBlockHeight;
+}
+
+// Places and shows a new panel, and focuses its query field.
+void place_panel(kit::Window& window, kit::App& app) {
+  const auto frame = panel_frame(macos::screens(), macos::mouse_location(), card_height(window, app));
+  if (frame) {
+    if (auto panel = as_panel(window)) panel->show(*frame, !lib::demo_value().has_value());
+  }
+  if (const auto view = window.root<LauncherView>()) view->read(app).input().read(app).focus(window);
+}
+
+// Follows the view's height, keeping the top edge.
+void fit_panel(kit::Window& window, kit::App& app) {
+  auto panel = as_panel(window);
+  if (!panel) return;
+  if (auto frame = fitted_frame(window.frame(), card_height(window, app))) panel->set_frame(*frame);
+}
+
+// Shows an item or a collection in a library window, opening one when none is.
+void reveal(const shell::RevealTarget& target, kit::App& app) {
+  kit::Window& window = lib::show_library(app);
+  shell::reveal_in_library_window(window, target, app);
+  window.refresh();
+}
+
+void on_launcher_event(const LauncherEvent& event, kit::App& app) {
+  LauncherPanel::close(app);
+  if (const auto* open = std::get_if<LauncherEvent::Open>(&event.value)) {
+    reveal(shell::RevealTarget{shell::RevealTarget::Item{open->id}}, app);
+  } else if (const auto* collection = std::get_if<LauncherEvent::OpenCollection>(&event.value)) {
+    reveal(shell::RevealTarget{shell::RevealTarget::Collection{collection->id}}, app);
+  }
+}
+
+void remove_panel_window(kit::Window& window) { window.close(); }
+
+}  // namespace
+
+std::optional<kit::Bounds> panel_frame(const std::vector<macos::ScreenFrames>& screens,
+                                       kit::Point pointer, float card_height) {
+  if (screens.empty()) return std::nullopt;
+  const macos::ScreenFrames* chosen = &screens.front();
+  for (const macos::ScreenFrames& s : screens) {
+    const kit::Bounds& f = s.frame;
+    if (f.left() <= pointer.x && pointer.x <= f.right() && f.top() <= pointer.y &&
+        pointer.y <= f.bottom()) {
+      chosen = &s;
+      break;
+    }
+  }
+  const kit::Bounds& v = chosen->visible;
+  return kit::bounds(v.left() + (v.size.width - kPanelWidth) / 2,
+                     v.top() + kPanelTopFraction * v.size.height, kPanelWidth,
+                     card_height + 2 * kPanelMargin);
+}
+
+std::optional<kit::Bounds> fitted_frame(const kit::Bounds& frame, float card_height) {
+  const float target = card_height + 2 * kPanelMargin;
+  if (std::abs(frame.size.height - target) <= kFitTolerance) return std::nullopt;
+  return kit::bounds(frame.left(), frame.top(), frame.size.width, target);
+}
+
 void LauncherPanel::toggle(kit::App& app) {
-  if (!app.has_global<LauncherPanel>()) app.set_global(LauncherPanel{});
-  app.update_global<LauncherPanel>([](LauncherPanel& panel, kit::App&) {
-    panel.open = !panel.open;
-    if (!panel.open) panel.query.clear();
+  if (panel_window(app)) {
+    close(app);
+    return;
+  }
+  const auto* handle = app.try_global<model::LibraryHandle>();
+  if (!handle) return;
+  const kit::Entity<model::LibraryModel> model = handle->model;
+
+  kit::WindowOptions options;
+  options.title = "velloran launcher";
+  options.kind = kit::WindowKind::Panel;
+  options.size = {kPanelWidth, kPanelInitialHeight};
+  options.position = kit::Point{0, 0};
+  options.show = false;
+  options.focus = true;
+  options.transparent = true;
+  std::vector<kit::Subscription> subscriptions;
+  kit::Window& window = app.open_window(options, [&](kit::Window& w, kit::App& app) {
+    auto view = new_launcher_view(app, model, true, w);
+    subscriptions.push_back(app.subscribe<LauncherEvent, LauncherView>(
+        view, [](const kit::Entity<LauncherView>&, const LauncherEvent& event, kit::App& app) {
+          on_launcher_event(event, app);
+        }));
+    subscriptions.push_back(
+        app.observe<LauncherView>(view, [id = w.id()](const kit::Entity<LauncherView>&, kit::App& app) {
+          if (kit::Window* window = app.window(id)) fit_panel(*window, app);
+        }));
+    return view;
   });
+  place_panel(window, app);
+  macos::stay_awake(true);
+  app.set_global(LauncherPanel{window.id(), std::move(subscriptions)});
+}
+
+bool LauncherPanel::close(kit::App& app) {
+  LauncherPanel* panel = panel_global(app);
+  if (!panel || !panel->window) return false;
+  const kit::WindowId id = *panel->window;
+  // The subscriptions end on a later turn: this may run inside one of them.
+  auto ended = std::make_shared<std::vector<kit::Subscription>>(std::move(panel->subscriptions));
+  app.set_global(LauncherPanel{});
+  if (kit::Window* window = app.window(id)) {
+    window->defer([ended](kit::Window&, kit::App&) { ended->clear(); });
+    remove_panel_window(*window);
+  }
+  macos::stay_awake(false);
+  return true;
 }
 
 void LauncherPanel::set_query(const std::string& text, kit::App& app) {
-  if (!app.has_global<LauncherPanel>() || !app.global<LauncherPanel>().open) return;
-  app.update_global<LauncherPanel>([&](LauncherPanel& panel, kit::App&) { panel.query = text; });
+  if (auto view = LauncherPanel::view(app)) {
+    view->update(app, [&](LauncherView& v, LauncherContext& cx) { v.set_query(text, cx); });
+  }
+}
+
+bool LauncherPanel::is_open(const kit::App& app) {
+  const LauncherPanel* panel = panel_global(app);
+  return panel && panel->window.has_value();
+}
+
+std::optional<kit::Entity<LauncherView>> LauncherPanel::view(const kit::App& app) {
+  kit::Window* window = panel_window(app);
+  if (!window) return std::nullopt;
+  return window->root<LauncherView>();
 }
 
 }  // namespace launcher

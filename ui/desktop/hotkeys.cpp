@@ -136,6 +136,15 @@ std::optional<channel::Receiver<uint32_t>> hotkey_events() {
   return std::move(receiver);
 }
 
+std::optional<channel::Receiver<uint32_t>> hotkey_events_for_testing() {
+  if (auto first = hotkey_events()) return first;
+  if (!desktop::on_x11()) return std::nullopt;
+  std::lock_guard lock(state().mutex);
+  auto [sender, receiver] = channel::unbounded<uint32_t>();
+  state().sender = std::move(sender);
+  return std::move(receiver);
+}
+
 bool register_hotkey(uint32_t id, uint32_t key, uint32_t modifiers) {
   unregister_hotkey(id);
   {

@@ -43,5 +43,8 @@ bool hotkeys_available();
 std::vector<uint32_t> registered_hotkeys();
 // Ids that registration refuses, standing in for another application that holds them (tests).
 void set_refused_hotkeys_for_testing(std::vector<uint32_t> ids);
+// A fresh receiver of pressed ids for one test, whether or not `hotkey_events` was called
+// before: later presses go to it alone. Nothing off X11.
+std::optional<channel::Receiver<uint32_t>> hotkey_events_for_testing();
 
 }  // namespace macos

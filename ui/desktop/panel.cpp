@@ -68,9 +68,10 @@ void Panel::show(const kit::Bounds& frame, bool take_key) const {
   const float radius = radius_;
   const PanelInsets insets = insets_;
   window_->defer([frame, take_key, radius, insets](kit::Window& w, kit::App&) {
+    // Window flags first: changing them on a hidden window forgets where it was placed.
+    set_passive(w, !take_key);
     w.set_frame(frame);
     apply_shape(w, radius, insets);
-    set_passive(w, !take_key);
     set_reports_key(w, !take_key);
     set_high_frame_rate(w, true);
     w.show(take_key);

@@ -194,8 +194,8 @@ class LibraryModel {
   void set_canvas_positions(const std::string& board,
                             const std::vector<std::pair<std::string, model::CanvasPos>>& positions,
                             ModelContext& cx);
-  // Counts an opening of the item from outside the window (the shelf): its open count and
-  // last-opened time; no undo step, an unknown id changes nothing.
+  // Counts an opening of the item from outside the window (the shelf, the launcher): its open
+  // count and last-opened time; no undo step, an unknown id changes nothing.
   void record_open(const std::string& id, ModelContext& cx);
 
   // --- Machine results (no undo step; an unknown id changes nothing) ---

@@ -166,7 +166,7 @@ void LibraryModel::set_canvas_positions(
 
 void LibraryModel::record_open(const std::string& id, ModelContext& cx) {
   if (!library()->item(id)) return;
-  report_store_error(store_.record_open(id), cx);
+  report_store_error(store_.record_open(id).context("record the opening of " + id), cx);
 }
 
 }  // namespace model

@@ -400,6 +400,7 @@ class Shell {
   // Left 0, right 1, up 2, down 3.
   void move_selection(int direction, Cx& cx);
   void close_overlay(kit::Window& window, Cx& cx);
+  // The launcher in the overlay slot (shell_launcher.cpp).
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
 

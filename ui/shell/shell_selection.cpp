@@ -1,5 +1,5 @@
 // The window's selection and preview: clicks on items, opening, stepping and closing the
-// preview, the arrow keys, and the overlay slot's launcher and closing.
+// preview, the arrow keys, and closing the overlay slot.
 #include <algorithm>
 #include <compare>
 #include <unordered_set>
@@ -191,30 +191,6 @@ void Shell::close_overlay(kit::Window& window, Cx& cx) {
   picker.reset();
   focus.focus(window);
   cx.notify();
-}
-
-void Shell::open_launcher(kit::Window& window, Cx& cx) {
-  kit::Entity<::launcher::LauncherView> view =
-      ::launcher::new_launcher_view(cx.app(), library_model, window);
-  launcher_subscription = cx.template subscribe<::launcher::LauncherEvent>(
-      view, [id = window.id()](Shell& self, const kit::Entity<::launcher::LauncherView>&,
-                               const ::launcher::LauncherEvent& event, Cx& cx) {
-        if (kit::Window* w = cx.app().window(id)) self.on_launcher_choice(event, *w, cx);
-      });
-  launcher = std::move(view);
-  overlay = Overlay::Launcher{};
-  cx.notify();
-}
-
-void Shell::on_launcher_choice(const ::launcher::LauncherEvent& event, kit::Window& window,
-                               Cx& cx) {
-  if (const auto* open = std::get_if<::launcher::LauncherEvent::Open>(&event.value)) {
-    reveal(RevealTarget{RevealTarget::Item{open->id}}, cx);
-  } else if (const auto* collection =
-                 std::get_if<::launcher::LauncherEvent::OpenCollection>(&event.value)) {
-    reveal(RevealTarget{RevealTarget::Collection{collection->id}}, cx);
-  }
-  close_overlay(window, cx);
 }
 
 }  // namespace shell

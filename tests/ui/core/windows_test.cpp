@@ -153,7 +153,7 @@ TEST_F(WindowsTest, ShelfHotkeys) {
   EXPECT_TRUE(shelf.read(app_).shown());
   EXPECT_FALSE(shelf.read(app_).focused());
   lib::handle_hotkey(lib::kLauncherHotkey, app_);
-  EXPECT_TRUE(app_.global<launcher::LauncherPanel>().open);
+  EXPECT_TRUE(launcher::LauncherPanel::is_open(app_));
 }
 
 TEST_F(WindowsTest, DemoStartOpensTheNamedPanelOnly) {
@@ -168,8 +168,8 @@ TEST_F(WindowsTest, DemoStartOpensTheNamedPanelOnly) {
   EXPECT_EQ(shelf.view().read(app_).page().kind, shelf::ShelfPage::Kind::Inbox);
 
   lib::start_demo("panel:cat", app_);
-  EXPECT_TRUE(app_.global<launcher::LauncherPanel>().open);
-  EXPECT_EQ(app_.global<launcher::LauncherPanel>().query, "cat");
+  ASSERT_TRUE(launcher::LauncherPanel::is_open(app_));
+  EXPECT_EQ(launcher::LauncherPanel::view(app_)->read(app_).query(app_), "cat");
   EXPECT_TRUE(macos::registered_hotkeys().empty());
 }
 

@@ -1,0 +1,114 @@
+#include "ui/capture/launcher.h"
+
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../model/library_model_test_support.h"
+#include "kit/window.h"
+#include "ui/core/theme.h"
+#include "ui/desktop/stay_awake.h"
+#include "ui/shell/shell.h"
+
+namespace {
+
+using launcher::LauncherPanel;
+
+TEST(LauncherPanelFrame, OnTheScreenUnderThePointer) {
+  const std::vector<macos::ScreenFrames> screens = {
+      {kit::bounds(0, 0, 1920, 1080), kit::bounds(0, 30, 1920, 1050)},
+      {kit::bounds(1920, 0, 1280, 1024), kit::bounds(1920, 0, 1280, 1000)},
+  };
+  struct Case {
+    const char* what;
+    kit::Point pointer;
+    std::optional<kit::Bounds> frame;
+  };
+  const float h = 198 + 56;
+  const std::vector<Case> cases = {
+      {"first", {100, 100}, kit::bounds(612, 30 + 0.18f * 1050, 696, h)},
+      {"second", {2500, 900}, kit::bounds(1920 + 292, 0.18f * 1000, 696, h)},
+      {"shared edge: the first listed", {1920, 500}, kit::bounds(612, 30 + 0.18f * 1050, 696, h)},
+      {"on no screen: the first", {-50, -50}, kit::bounds(612, 30 + 0.18f * 1050, 696, h)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(launcher::panel_frame(screens, c.pointer, 198), c.frame);
+  }
+  EXPECT_FALSE(launcher::panel_frame({}, {0, 0}, 198));
+}
+
+TEST(LauncherPanelFrame, FittingKeepsTheTopEdge) {
+  const kit::Bounds frame = kit::bounds(100, 200, 696, 254);
+  EXPECT_FALSE(launcher::fitted_frame(frame, 198.4f));
+  EXPECT_EQ(launcher::fitted_frame(frame, 340), kit::bounds(100, 200, 696, 396));
+  EXPECT_EQ(launcher::fitted_frame(kit::bounds(100, 200, 696, 396), 198), frame);
+}
+
+class LauncherPanelTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    open();
+    app_.set_global(theme::Theme::dark());
+    app_.set_global(LauncherPanel{});
+  }
+  size_t library_windows() {
+    app_.run_until_idle();
+    size_t n = 0;
+    for (kit::Window* w : app_.windows()) n += w->root<shell::Shell>().has_value();
+    return n;
+  }
+};
+
+TEST_F(LauncherPanelTest, ToggleOpensAFreshPanelAndClosesIt) {
+  LauncherPanel::toggle(app_);  // no library open: nothing
+  EXPECT_FALSE(LauncherPanel::is_open(app_));
+
+  app_.set_global(model::LibraryHandle{model_});
+  const uint64_t awake = macos::stay_awake_count();
+  LauncherPanel::toggle(app_);
+  ASSERT_TRUE(LauncherPanel::is_open(app_));
+  EXPECT_EQ(macos::stay_awake_count(), awake + 1);
+  EXPECT_TRUE(LauncherPanel::view(app_)->read(app_).in_panel());
+  LauncherPanel::set_query("cat", app_);
+  EXPECT_EQ(LauncherPanel::view(app_)->read(app_).query(app_), "cat");
+
+  LauncherPanel::toggle(app_);
+  EXPECT_FALSE(LauncherPanel::is_open(app_));
+  EXPECT_EQ(macos::stay_awake_count(), awake);
+  EXPECT_FALSE(LauncherPanel::close(app_));
+  LauncherPanel::set_query("dog", app_);  // closed: nothing
+
+  LauncherPanel::toggle(app_);
+  ASSERT_TRUE(LauncherPanel::is_open(app_));
+  EXPECT_EQ(LauncherPanel::view(app_)->read(app_).query(app_), "");
+  EXPECT_TRUE(LauncherPanel::close(app_));
+  EXPECT_EQ(macos::stay_awake_count(), awake);
+  app_.run_until_idle();
+  for (kit::Window* w : app_.windows()) EXPECT_FALSE(w->root<launcher::LauncherView>());
+}
+
+TEST_F(LauncherPanelTest, ChoosingAThingClosesThePanelAndShowsItInALibraryWindow) {
+  const std::string id = seed_item(model::ItemKind::Text, "a note");
+  ASSERT_FALSE(id.empty());
+  app_.set_global(model::LibraryHandle{model_});
+  EXPECT_EQ(library_windows(), 0u);
+  LauncherPanel::toggle(app_);
+  auto view = *LauncherPanel::view(app_);
+  view.update(app_, [&](launcher::LauncherView& v, launcher::LauncherContext& cx) {
+    kit::Window* w = app_.window(*app_.global<LauncherPanel>().window);
+    v.activate(0, false, *w, cx);
+  });
+  EXPECT_FALSE(LauncherPanel::is_open(app_));
+  ASSERT_EQ(library_windows(), 1u);
+  for (kit::Window* w : app_.windows()) {
+    if (auto shell = w->root<shell::Shell>()) {
+      EXPECT_EQ(shell->read(app_).selection, std::vector<std::string>{id});
+    }
+  }
+  EXPECT_EQ(m().library()->item(id)->openCount, 1);
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// Drawing the launcher: the card with its query row, status line, tile strip, sections of rows,
+// empty block and key hints; in the panel, the margin around it. Colours are theme colours by
+// number, sizes logical px.
+#include <ctime>
+#include <string>
+
+#include "kit/window.h"
+#include "library/util/unicode.h"
+#include "ui/capture/launcher_view.h"
+#include "ui/shell/keycap.h"
+#include "ui/shell/shell.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/widgets.h"
+
+namespace launcher {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+constexpr float kCardRadius = 20;
+constexpr float kDividerInset = 6;
+constexpr float kQueryPaddingX = 14;
+constexpr float kQueryGap = 11;
+constexpr float kQueryIconSize = 17;
+constexpr float kQueryTextSize = 17;
+constexpr float kStatusTextSize = 11;
+constexpr float kStripRowHeight = 82;
+constexpr float kStripPaddingX = 12;
+constexpr float kStripGap = 4;
+constexpr float kTileSide = 66;
+constexpr float kTileRadius = 15;
+constexpr float kTileInnerRadius = 12;
+constexpr float kTileBorder = 2;
+constexpr float kTileTextSize = 9.5f;
+constexpr float kTileLineHeight = 12;
+constexpr float kTileTextPadding = 7;
+constexpr float kRowHeight = 38;
+constexpr float kRowMarginY = 2;
+constexpr float kRowMarginX = 8;
+constexpr float kRowRadius = 10;
+constexpr float kRowPaddingX = 8;
+constexpr float kRowGap = 11;
+constexpr float kLeadSide = 26;
+constexpr float kLeadRadius = 7;
+constexpr float kLeadIconSize = 13;
+constexpr float kSiteMarkSize = 18;
+constexpr float kTitleSize = 14;
+constexpr float kSubtitleSize = 12;
+// The title and subtitle lines fit the 38 px row.
+constexpr float kTitleLineHeight = 18;
+constexpr float kSubtitleLineHeight = 15;
+constexpr float kEmptyTextSize = 13;
+constexpr float kHeaderTitleSize = 10.5f;
+constexpr float kHeaderCountSize = 11;
+constexpr float kHeaderPaddingTop = 8;
+constexpr float kHeaderPaddingX = 16;
+constexpr float kHeaderGap = 7;
+constexpr float kFooterPaddingX = 12;
+constexpr float kFooterGap = 16;
+constexpr float kHintGap = 6;
+constexpr float kHintTextSize = 12;
+constexpr float kLeadAlpha = 0.06f;
+constexpr float kHoverAlpha = 0.05f;
+
+// Theme colours by number.
+constexpr int kTextSquare = 2;
+constexpr int kText = 12;
+constexpr int kGreyText = 13;
+constexpr int kDimText = 14;
+constexpr int kLine = 15;
+constexpr int kAccent = 16;
+constexpr int kSelectedRow = 18;
+constexpr int kCard = 22;
+constexpr int kShadow = 31;
+constexpr int kInk = 32;
+
+Element divider(const theme::Theme& t) {
+  return div().flex_none().h(1).m_x(kDividerInset).bg(t.color(kLine));
+}
+
+Element section_header(const std::string& title, size_t count, const theme::Theme& t) {
+  std::string upper = util::unicode::to_upper(title);
+  auto header = div()
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .h(kSectionHeaderHeight)
+                    .pt(kHeaderPaddingTop)
+                    .p_x(kHeaderPaddingX)
+                    .gap(kHeaderGap)
+                    .child(div()
+                               .text_size(kHeaderTitleSize)
+                               .font_weight(700)
+                               .text_color(t.color(kGreyText))
+                               .child(std::move(upper)));
+  if (count > 0) {
+    header.child(div()
+                     .text_size(kHeaderCountSize)
+                     .text_color(t.color(kDimText))
+                     .child(std::to_string(count)));
+  }
+  return header;
+}
+
+Element key_hint(const char* keys, const std::string& label, const theme::Theme& t) {
+  return div()
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(kHintGap)
+      .child(shell::keycap(keys, t))
+      .child(div().text_size(kHintTextSize).text_color(t.color(kGreyText)).child(label));
+}
+
+// "%b %-d" of a time, in local time.
+std::string short_day(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  if (!localtime_r(&seconds, &local)) return {};
+  char text[32];
+  const size_t n = std::strftime(text, sizeof text, "%b %-d", &local);
+  return std::string(text, n);
+}
+
+bool clicked_with_command(const kit::ClickEvent& e) { return e.modifiers().command(); }
+
+}  // namespace
+
+Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext& cx) const {
+  const kit::App& app = cx.app();
+  const theme::Theme& t = shell::current_theme(app);
+  const model::LibraryModel& model = library_.read(app);
+  auto strip = div()
+                   .flex_none()
+                   .flex_row()
+                   .items_center()
+                   .h(kStripRowHeight)
+                   .p_x(kStripPaddingX)
+                   .gap(kStripGap);
+  for (size_t i = 0; i < results.items.size(); ++i) {
+    const model::Item& item = *results.items[i];
+    auto square = div().size(kTileSide).rounded(kTileInnerRadius).overflow_hidden();
+    if (auto thumb = model.thumb(item.id)) {
+      square.child(kit::img(thumb->path.string()).size_full().rounded(kTileInnerRadius));
+    } else {
+      square.bg(t.color(kTextSquare))
+          .p(kTileTextPadding)
+          .text_size(kTileTextSize)
+          .line_height(kTileLineHeight)
+          .text_color(t.color(kGreyText))
+          .child(item.note ? *item.note : item.display_title);
+    }
+    strip.child(div()
+                    .id("launch-tile-" + item.id)
+                    .flex_none()
+                    .p(2)
+                    .border(kTileBorder)
+                    .border_color(i == selected_ ? t.color(kAccent) : kit::transparent_black())
+                    .rounded(kTileRadius)
+                    .cursor_pointer()
+                    .on_click(cx.listener([i](LauncherView& self, const kit::ClickEvent& e,
+                                              kit::Window& w, LauncherContext& cx) {
+                      self.activate(i, clicked_with_command(e), w, cx);
+                    }))
+                    .child(std::move(square)));
+  }
+  return strip;
+}
+
+Element LauncherView::result_row(const LauncherRow& row, size_t index,
+                                 std::optional<size_t> digit, LauncherContext& cx) const {
+  const kit::App& app = cx.app();
+  const theme::Theme& t = shell::current_theme(app);
+  std::string id, title, subtitle;
+  Element lead = div()
+                     .flex_none()
+                     .flex_row()
+                     .items_center()
+                     .justify_center()
+                     .size(kLeadSide)
+                     .rounded(kLeadRadius)
+                     .bg(t.color(kInk).with_alpha(kLeadAlpha));
+  if (const auto* link = std::get_if<LauncherRow::Link>(&row.value)) {
+    const model::Item& item = *link->item;
+    const std::string domain = item.sourceURL ? ::domain_of(*item.sourceURL).value_or("") : "";
+    id = "launch-bm-" + item.id;
+    title = item.display_title;
+    subtitle = domain;
+    lead.child(widgets::site_mark(library_.read(app).library()->favicon(domain), domain, t,
+                                  kSiteMarkSize));
+  } else if (const auto* collection = std::get_if<LauncherCollection>(&row.value)) {
+    id = "launch-col-" + collection->id;
+    title = collection->name;
+    subtitle = collection->count == 1 ? "1 item" : std::to_string(collection->count) + " items";
+    lead.child(icons::icon("folder", kLeadIconSize).text_color(t.color(kGreyText)));
+  } else if (const auto* download = std::get_if<downloads::Download>(&row.value)) {
+    id = "launch-dl-" + download->name;
+    title = download->name;
+    subtitle = short_day(download->modified);
+    lead.child(icons::icon(download->is_dir ? "folder" : "download", kLeadIconSize)
+                   .text_color(t.color(kGreyText)));
+  }
+  const bool selected = index == selected_;
+  auto element =
+      div()
+          .id(id)
+          .flex_none()
+          .flex_row()
+          .items_center()
+          .h(kRowHeight)
+          .m_y(kRowMarginY)
+          .m_x(kRowMarginX)
+          .rounded(kRowRadius)
+          .border(1)
+          .p_x(kRowPaddingX)
+          .gap(kRowGap)
+          .cursor_pointer()
+          .on_click(cx.listener([index](LauncherView& self, const kit::ClickEvent& e,
+                                        kit::Window& w, LauncherContext& cx) {
+            self.activate(index, clicked_with_command(e), w, cx);
+          }))
+          .child(std::move(lead))
+          .child(div()
+                     .flex_1()
+                     .min_w(0)
+                     .overflow_hidden()
+                     .flex_col()
+                     .child(div()
+                                .truncate()
+                                .text_size(kTitleSize)
+                                .line_height(kTitleLineHeight)
+                                .font_weight(500)
+                                .text_color(t.color(kText))
+                                .child(std::move(title)))
+                     .child(div()
+                                .truncate()
+                                .text_size(kSubtitleSize)
+                                .line_height(kSubtitleLineHeight)
+                                .text_color(t.color(kDimText))
+                                .child(std::move(subtitle))));
+  if (selected) {
+    element.bg(t.color(kSelectedRow)).border_color(t.color(kAccent));
+  } else {
+    element.border_color(kit::transparent_black())
+        .hover([c = t.color(kInk).with_alpha(kHoverAlpha)](kit::StyleRefinement& s) { s.bg(c); });
+  }
+  if (digit) element.child(shell::keycap("Ctrl+" + std::to_string(*digit), t));
+  return element;
+}
+
+Element LauncherView::footer(LauncherContext& cx) const {
+  const theme::Theme& t = shell::current_theme(cx.app());
+  const std::optional<LauncherRow> row = selected(std::nullopt, cx.app());
+  const bool link = row && std::holds_alternative<LauncherRow::Link>(row->value);
+  return div()
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .h(kFooterHeight)
+      .p_x(kFooterPaddingX)
+      .gap(kFooterGap)
+      .child(key_hint("↩", link ? "Open Link" : "Open", t))
+      .child(key_hint("Ctrl+↩", "Open in velloran", t))
+      .child(key_hint("Ctrl+C", "Copy Path", t))
+      .child(div().flex_1())
+      .child(key_hint("esc", "Close", t));
+}
+
+Element LauncherView::render(kit::Window&, LauncherContext& cx) {
+  const kit::App& app = cx.app();
+  const theme::Theme& t = shell::current_theme(app);
+  const LauncherResults& r = results(app);
+  const bool has_query = !util::unicode::trim(query(app)).empty();
+  const std::optional<std::string> status = meaning_.read(app).status(app);
+
+  const kit::Hsla shadow = t.color(kShadow);
+  auto card =
+      div()
+          .id("launcher-panel")
+          .flex_none()
+          .w(kCardWidth)
+          .flex_col()
+          .bg(t.color(kCard))
+          .border(1)
+          .border_color(t.color(kLine))
+          .rounded(kCardRadius)
+          .p(kCardPadding)
+          .shadow({{shadow, {0, 18}, 48, -8}, {shadow.opacity(0.5f), {0, 2}, 6, 0}})
+          .key_context("Launcher")
+          .capture_key_down(cx.listener([](LauncherView& self, const kit::KeyDownEvent& e,
+                                           kit::Window& w, LauncherContext& cx) {
+            self.handle_key(e, w, cx);
+          }))
+          .on_mouse_down(kit::MouseButton::Left,
+                         [](const kit::MouseDownEvent&, kit::Window& w, kit::App&) {
+                           w.stop_propagation();
+                         });
+
+  card.child(div()
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .h(kQueryRowHeight)
+                 .p_x(kQueryPaddingX)
+                 .gap(kQueryGap)
+                 .child(icons::icon("magnifer", kQueryIconSize).text_color(t.color(kGreyText)))
+                 .child(div()
+                            .flex_1()
+                            .min_w(0)
+                            .text_size(kQueryTextSize)
+                            .text_color(t.color(kText))
+                            .child(kit::view(input_))));
+  card.child(divider(t));
+  if (status) {
+    card.child(div()
+                   .id("launch-status")
+                   .flex_none()
+                   .flex_row()
+                   .items_center()
+                   .h(kStatusHeight)
+                   .p_x(kQueryPaddingX)
+                   .text_size(kStatusTextSize)
+                   .text_color(t.color(kGreyText))
+                   .child(*status));
+  }
+  if (!r.items.empty()) {
+    card.child(section_header(has_query ? "Matches" : "Recent", 0, t));
+    card.child(item_tiles(r, cx));
+  }
+  size_t index = r.items.size();
+  size_t digit = 1;
+  auto section = [&](const char* title, size_t count, auto&& each) {
+    if (count == 0) return;
+    card.child(section_header(title, count, t));
+    for (size_t i = 0; i < count; ++i, ++index, ++digit) {
+      const std::optional<size_t> cap = digit <= kDigitRows ? std::optional(digit) : std::nullopt;
+      card.child(result_row(each(i), index, cap, cx));
+    }
+  };
+  section("Bookmarks", r.links.size(),
+          [&](size_t i) { return LauncherRow{LauncherRow::Link{r.links[i]}}; });
+  section("Collections", r.collections.size(),
+          [&](size_t i) { return LauncherRow{r.collections[i]}; });
+  section("Downloads", r.downloads.size(), [&](size_t i) { return LauncherRow{r.downloads[i]}; });
+  if (r.empty()) {
+    card.child(div()
+                   .id("launch-empty")
+                   .flex_none()
+                   .flex_row()
+                   .items_center()
+                   .justify_center()
+                   .h(kEmptyBlockHeight)
+                   .text_size(kEmptyTextSize)
+                   .text_color(t.color(kDimText))
+                   .child(has_query ? "No matches" : "Nothing here yet"));
+  } else {
+    card.child(div().flex_none().h(kBottomSpace));
+  }
+  card.child(divider(t));
+  card.child(footer(cx));
+
+  if (!in_panel_) return card;
+  return div()
+      .id("launcher-root")
+      .size_full()
+      .p(kPanelMargin)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .on_mouse_down(kit::MouseButton::Left,
+                     cx.listener([](LauncherView&, const kit::MouseDownEvent&, kit::Window&,
+                                    LauncherContext& cx) {
+                       cx.emit(LauncherEvent{LauncherEvent::Dismiss{}});
+                     }))
+      .child(std::move(card));
+}
+
+}  // namespace launcher
