@@ -116,7 +116,7 @@ RowText source_of(const model::Item& item) {
   if (item.sourceURL) {
     if (auto domain = domain_of(*item.sourceURL)) return {"globe", std::move(*domain)};
   }
-  return {"home", "On Your Mac"};
+  return {"home", "On This Computer"};
 }
 
 std::vector<std::pair<std::string, std::string>> details_of(const model::Item& item) {

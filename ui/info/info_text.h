@@ -62,7 +62,7 @@ struct RowText {
 // Where the item is filed: "inbox" or "folder", and the names of its home collection's path
 // joined with " › ", or "Not filed".
 RowText place_of(const model::Item& item, const model::Library& library);
-// Where it came from: "globe" and the address's domain, else "home" and "On Your Mac".
+// Where it came from: "globe" and the address's domain, else "home" and "On This Computer".
 RowText source_of(const model::Item& item);
 // The detail rows that have a value, in order: Dimensions, Size, Added, File.
 std::vector<std::pair<std::string, std::string>> details_of(const model::Item& item);

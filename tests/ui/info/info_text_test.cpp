@@ -103,11 +103,11 @@ TEST(InfoText, TitleAndDetails) {
   EXPECT_EQ(info::details_of(item).front(),
             (std::pair<std::string, std::string>{"Dimensions", "640 \u00d7 480"}));
 
-  EXPECT_EQ(info::source_of(item), (info::RowText{"home", "On Your Mac"}));
+  EXPECT_EQ(info::source_of(item), (info::RowText{"home", "On This Computer"}));
   item.sourceURL = "https://www.example.org/a";
   EXPECT_EQ(info::source_of(item), (info::RowText{"globe", "example.org"}));
   item.sourceURL = "mailto:someone";
-  EXPECT_EQ(info::source_of(item), (info::RowText{"home", "On Your Mac"}));
+  EXPECT_EQ(info::source_of(item), (info::RowText{"home", "On This Computer"}));
 }
 
 }  // namespace
