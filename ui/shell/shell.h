@@ -259,6 +259,35 @@ struct PreviewCaches {
   std::optional<std::string> remembered_stage_id;
 };
 
+// The preview overlay's memory of its stage: the item it was laid out for, its pictures and the
+// frame's morph between items (sizes logical px).
+struct PreviewStage {
+  std::optional<std::string> staged_id;
+  std::optional<std::string> picture;           // the staged item's thumbnail
+  std::optional<std::string> previous_picture;  // the outgoing thumbnail of a morph
+  std::optional<std::string> large_picture;
+  std::optional<kit::Instant> morph_start;
+  kit::Size from;
+  kit::Size to;
+  uint64_t generation = 0;  // item changes since the preview opened
+};
+
+// The open or close transition as the preview overlay sees it: none, a flying picture that hides
+// the stage, or a fade of the stage; the chrome's opacity during it.
+struct PreviewTransition {
+  enum class Phase : uint8_t { None, Flying, Fading };
+  Phase phase = Phase::None;
+  float stage_fade = 1;
+  float chrome_fade = 1;
+};
+
+// The strip as the chrome sees it while it moves: the route's items, the position and motion.
+struct StripInfo {
+  const std::vector<model::ItemPtr>* items = nullptr;  // the chrome's caller keeps it
+  float position = 0;
+  float motion = 0;
+};
+
 // The notice the window shows now: the model's busy notice (with its pulsing dot, without Undo)
 // wins over a toast.
 struct ShownNotice {
@@ -398,6 +427,36 @@ class Shell {
   void close_overlay(kit::Window& window, Cx& cx);
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
+
+  // --- Preview: morph, swipe and wheel, overlay, chrome (ui/media/preview_*.cpp,
+  // ui/overlays/preview_*.cpp) ---
+  // The open or close transition of item `id` starting now; none when the item is gone.
+  std::optional<preview_fx::PreviewFx> begin_preview_morph(bool closing, const std::string& id,
+                                                           kit::App& app);
+  // Wheel and trackpad over the preview: swipes drag the strip, wheel notches page.
+  void on_preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx);
+  void start_strip_drag(kit::Instant now, float dx, Cx& cx);
+  void step_by_wheel(const kit::ScrollWheelEvent& event, kit::Instant now, Cx& cx);
+  // The content card's body: the workspace or the preview, and the transition between them.
+  kit::Element render_preview_body(kit::Window& window, Cx& cx);
+  // The preview overlay of `item` in a body of `width` × `height` during `transition`.
+  kit::Element render_preview(const model::ItemPtr& item, const PreviewTransition& transition,
+                              float width, float height, Cx& cx);
+  // The corner buttons and the dock over the preview; `strip` while the strip moves.
+  std::pair<kit::Element, kit::Element> preview_chrome(const model::ItemPtr& item, size_t index,
+                                                       size_t count,
+                                                       const std::optional<StripInfo>& strip,
+                                                       const theme::Theme& theme, float opacity,
+                                                       Cx& cx);
+  // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
+  kit::Element preview_card_stage(const model::Item& item, const theme::Theme& theme,
+                                  float width, float scale, kit::App& app);
+  // The stage of a video item, when it plays one (ui/media/video_stage*.cpp).
+  // `picture_size` holds the poster's pixel size when there is one (the stage may overwrite it).
+  std::optional<kit::Element> render_video_stage(const model::ItemPtr& item, kit::Hsla backdrop,
+                                                 kit::Cell<std::optional<kit::Size>> picture_size,
+                                                 const std::optional<std::string>& poster,
+                                                 Cx& cx, float width, float height);
 
   // --- Tiles in the window: keeping one in view, its rectangle (shell_tile_view.cpp) ---
   // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
@@ -575,6 +634,13 @@ class Shell {
   // Picture path → item id: drawn in the last frame, and in the frame being drawn.
   std::unordered_map<std::string, std::string> pictures_last;
   std::unordered_map<std::string, std::string> pictures_now;
+  // Preview overlay: what the stage showed last, the large picture drawn in this frame and the
+  // last, the dock's recorded size, and the item the preview was opened on.
+  PreviewStage preview_stage;
+  std::optional<std::string> large_picture_now;
+  std::optional<std::string> large_picture_last;
+  kit::Cell<kit::Size> dock_size;
+  std::optional<std::string> opened_on;
   // The hover-tracked button ids of the item toolbar drawn this frame.
   kit::Cell<std::vector<std::string>> toolbar_ids;
 

@@ -85,17 +85,4 @@ Element Shell::render_info_panel(kit::Window&, Cx& cx) {
       .child(item ? render_editor_fields(item->id, cx) : div());
 }
 
-Element Shell::render_preview(const model::ItemPtr& item, Cx& cx) {
-  const theme::Theme& t = current_theme(cx.app());
-  return div()
-      .id("preview")
-      .size_full()
-      .flex_col()
-      .items_center()
-      .justify_center()
-      .text_size(kPanelTitle)
-      .text_color(t.color(palette::kStrongText))
-      .child(item->display_title);
-}
-
 }  // namespace shell
