@@ -556,6 +556,24 @@ class Shell {
   void canvas_mouse_up(Cx& cx);
   void set_canvas_tool(::canvas::Tool tool, Cx& cx);
 
+  // --- Video stage and playback (ui/media/video_sync.cpp, video_stage.cpp) ---
+  // Keeps the video slot in step with the previewed item; run at the start of every render.
+  void sync_video(Cx& cx);
+  // The video stage of `item` fitted into `width` × `height`, or nothing when the slot is not
+  // this item's (the preview then shows a picture). `picture_size` holds the preview picture's
+  // pixel size (the stage overwrites it with the video's own once known); `poster` is that
+  // picture's path; `backdrop` the colour behind the stage. Asks for frames while it plays.
+  std::optional<kit::Element> render_video_stage(const model::Item& item, kit::Hsla backdrop,
+                                                 kit::Cell<std::optional<kit::Size>> picture_size,
+                                                 const std::optional<std::string>& poster,
+                                                 float width, float height, kit::Window& window,
+                                                 Cx& cx);
+  // Seeks to the pointer's place (window x) on the scrubber.
+  void seek_video(float pointer_x, Cx& cx);
+  // The slot wants a frame every display frame: a player whose load is undecided, a playing
+  // one, or a held scrubber.
+  bool video_wants_frames() const;
+
   // ===== State =====
 
   // Library and subscriptions.
