@@ -37,6 +37,9 @@ std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const s
 Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
   kit::App& app = cx.app();
   const kit::Instant now = window.frame_time();
+  // The video slot follows the previewed item before anything reads it.
+  sync_video(cx);
+  if (video_wants_frames()) wants_frame = true;
   const model::LibraryPtr lib = library(app);
   if (!preview) {
     preview_stage = {};
@@ -74,7 +77,7 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
   Element body = div();
   if (!sample) {
     body = item ? render_preview(item, PreviewTransition{}, workspace_size.width,
-                                 workspace_size.height, cx)
+                                 workspace_size.height, &window, cx)
                 : render_workspace_body(window, cx);
   } else {
     const theme::Theme& t = current_theme(app);
@@ -91,7 +94,7 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
       transition.stage_fade = flight.opacity;
       transition.chrome_fade = sample->fade_b;
       body.child(full_cover(render_preview(item, transition, workspace_size.width,
-                                           workspace_size.height, cx)));
+                                           workspace_size.height, &window, cx)));
     } else if (const model::ItemPtr closing = lib->entry(fx.item_id)) {
       if (!fx.picture) {
         body.child(full_cover(div()

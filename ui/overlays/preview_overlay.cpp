@@ -59,11 +59,11 @@ Element picture_layer(const std::string& path) {
 
 Element Shell::render_preview(const model::ItemPtr& item, Cx& cx) {
   return render_preview(item, PreviewTransition{}, workspace_size.width, workspace_size.height,
-                        cx);
+                        nullptr, cx);
 }
 
 Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransition& transition,
-                              float width, float height, Cx& cx) {
+                              float width, float height, kit::Window* window, Cx& cx) {
   kit::App& app = cx.app();
   const kit::Instant now = app.now();
   const theme::Theme& t = current_theme(app);
@@ -131,7 +131,7 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
     }
   } else {
     std::optional<Element> video;
-    if (item->kind == model::ItemKind::Video || item->kind == model::ItemKind::Link) {
+    if (window) {
       kit::Cell<std::optional<kit::Size>> picture_size;
       std::optional<std::string> poster;
       if (thumb) {
@@ -139,8 +139,8 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
                                    static_cast<float>(thumb->height)});
         poster = thumb->path.string();
       }
-      video = render_video_stage(item, t.color(palette::kSurface), picture_size, poster, cx,
-                                 area.width, area.height);
+      video = render_video_stage(*item, t.color(palette::kSurface), picture_size, poster,
+                                 area.width, area.height, *window, cx);
     }
     if (video) {
       content = div()

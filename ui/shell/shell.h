@@ -439,9 +439,10 @@ class Shell {
   void step_by_wheel(const kit::ScrollWheelEvent& event, kit::Instant now, Cx& cx);
   // The content card's body: the workspace or the preview, and the transition between them.
   kit::Element render_preview_body(kit::Window& window, Cx& cx);
-  // The preview overlay of `item` in a body of `width` × `height` during `transition`.
+  // The preview overlay of `item` in a body of `width` × `height` during `transition`; a video
+  // plays only where the window is given.
   kit::Element render_preview(const model::ItemPtr& item, const PreviewTransition& transition,
-                              float width, float height, Cx& cx);
+                              float width, float height, kit::Window* window, Cx& cx);
   // The corner buttons and the dock over the preview; `strip` while the strip moves.
   std::pair<kit::Element, kit::Element> preview_chrome(const model::ItemPtr& item, size_t index,
                                                        size_t count,
@@ -451,12 +452,6 @@ class Shell {
   // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
   kit::Element preview_card_stage(const model::Item& item, const theme::Theme& theme,
                                   float width, float scale, kit::App& app);
-  // The stage of a video item, when it plays one (ui/media/video_stage*.cpp).
-  // `picture_size` holds the poster's pixel size when there is one (the stage may overwrite it).
-  std::optional<kit::Element> render_video_stage(const model::ItemPtr& item, kit::Hsla backdrop,
-                                                 kit::Cell<std::optional<kit::Size>> picture_size,
-                                                 const std::optional<std::string>& poster,
-                                                 Cx& cx, float width, float height);
 
   // --- Tiles in the window: keeping one in view, its rectangle (shell_tile_view.cpp) ---
   // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
