@@ -2,6 +2,7 @@
 // stream lookup.
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ namespace {
 using shell::Shell;
 
 constexpr kit::Size kArea{600, 400};
+const kit::Hsla kBackdrop = kit::hsla(0.62f, 0.1f, 0.12f, 1);
 constexpr const char* kPage = "https://www.youtube.com/watch?v=abc";
 
 // A window that draws only the Shell's video stage of one item, as the preview does.
@@ -31,11 +33,12 @@ struct StageHost {
     auto stage = shell.update(cx.app(), [&](Shell& s, Shell::Cx& scx) {
       s.sync_video(scx);
       const model::Item* item = s.library(scx.app())->item(item_id);
-      return item ? s.render_video_stage(*item, kit::black(), picture, std::nullopt, kArea.width,
+      return item ? s.render_video_stage(*item, kBackdrop, picture, std::nullopt, kArea.width,
                                          kArea.height, window, scx)
                   : std::nullopt;
     });
-    kit::Element root = kit::div().size_full().flex().items_center().justify_center();
+    kit::Element root =
+        kit::div().size_full().bg(kBackdrop).flex().items_center().justify_center();
     if (stage) root.child(std::move(*stage));
     return root;
   }
@@ -136,6 +139,11 @@ TEST_F(VideoStageTest, LocalClipPlaysPausesAndSeeks) {
   ASSERT_TRUE(wait_for_player([](video::Player& p) { return std::abs(p.current() - 0.5) < 0.1; }));
   host_window_->simulate_mouse_up({stage.left() + 5, stage.top() + 5});
   EXPECT_FALSE(slot().scrubbing);
+  // VELLORAN_SHOT=<file.png> keeps a picture of the paused stage to look at.
+  if (const char* shot = std::getenv("VELLORAN_SHOT")) {
+    ASSERT_TRUE(wait_for_player([](video::Player& p) { return !p.frame().isNull(); }));
+    host_window_->draw_frame().save(shot);
+  }
 
   // The stage's own click plays again.
   host_window_->draw_frame();
