@@ -4,8 +4,10 @@
 #include <limits>
 #include <optional>
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QUrl>
@@ -72,7 +74,9 @@ std::unique_ptr<VideoPlayer> VideoPlayer::open(const VideoLocation& location, bo
                      }
                    });
   s->player.setVideoSink(&s->sink);
-  if (with_sound) {
+  // Without any sound output (a server without audio) the backend crashes when given one, and
+  // there is nothing to hear anyway: the video plays silently.
+  if (with_sound && !QMediaDevices::defaultAudioOutput().isNull()) {
     s->audio = std::make_unique<QAudioOutput>();
     s->player.setAudioOutput(s->audio.get());
   }

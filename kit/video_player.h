@@ -28,6 +28,8 @@ enum class VideoLoad {
 struct VideoLocation {
   std::string file;     // a local path; used when `address` is empty
   std::string address;  // a web address
+  // HTTP headers meant for web addresses. Qt 6.4's player cannot send request headers, so
+  // these are not sent yet.
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
@@ -39,7 +41,8 @@ void choose_media_backend();
 class VideoPlayer {
  public:
   // A paused player of the location, or none when the path or address makes no URL. Sound goes
-  // to the default output unless `with_sound` is false (tests and benchmarks).
+  // to the default output unless `with_sound` is false (tests and benchmarks) or the system has
+  // no sound output.
   static std::unique_ptr<VideoPlayer> open(const VideoLocation& location, bool with_sound = true);
   ~VideoPlayer();
   VideoPlayer(const VideoPlayer&) = delete;

@@ -61,6 +61,15 @@ TEST_F(VideoPlayerTest, GeneratedClipLoadsPlaysPausesAndSeeks) {
   EXPECT_FALSE(player->muted());
 }
 
+TEST_F(VideoPlayerTest, WithSoundAskedPlaysAlsoWhereThereIsNoSoundOutput) {
+  auto player = VideoPlayer::open({.file = clip_}, /*with_sound=*/true);
+  ASSERT_TRUE(player);
+  player->set_muted(true);
+  player->play();
+  ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 2; }));
+  EXPECT_TRUE(player->muted());
+}
+
 TEST_F(VideoPlayerTest, UnplayableSourcesFail) {
   const std::string garbage = (dir_->path() + "/broken.mp4").toStdString();
   {

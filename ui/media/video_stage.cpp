@@ -280,6 +280,7 @@ std::optional<kit::Element> Shell::render_video_stage(
                     .inset(0));
   } else if (poster) {
     stage.child(kit::img(*poster).absolute().inset(0).object_fit(kit::ObjectFit::Contain));
+    pictures_now[*poster] = item.id;
   }
 
   // 2. The centre overlay.

@@ -55,15 +55,13 @@ void open_resolved(shell::Shell& self, const std::string& item_id, const std::st
 
 void resolve_stream(const std::string& item_id, const std::string& address,
                     kit::Context<shell::Shell>& cx) {
-  auto lookup = video_tools(cx.app()).stream_url;
-  cx.spawn([item_id, address, lookup = std::move(lookup)](kit::WeakEntity<shell::Shell> weak,
-                                                           kit::App& app) -> kit::Task {
-      const video::StreamResult result =
-          co_await app.background([address, lookup] { return lookup(address); });
-      weak.update(app, [&](shell::Shell& self, kit::Context<shell::Shell>& cx) {
-        open_resolved(self, item_id, address, result, cx);
+  kit::App* app = &cx.app();
+  app->background([address, lookup = video_tools(*app).stream_url] { return lookup(address); })
+      .then([weak = cx.weak_entity(), app, item_id, address](const video::StreamResult& result) {
+        weak.update(*app, [&](shell::Shell& self, kit::Context<shell::Shell>& cx) {
+          open_resolved(self, item_id, address, result, cx);
+        });
       });
-    }).detach();
 }
 
 }  // namespace

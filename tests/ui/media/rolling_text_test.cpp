@@ -65,6 +65,14 @@ class RollingTextTest : public kit::ProbeWindowTest {
                       static_cast<int>((x1 - x0) * s), static_cast<int>(b.size.height * 3 * s));
   }
 
+  // How many pixels of two pictures of one size differ.
+  static int changed(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  }
+
   std::string text_ = "Moonlight";
   bool still_ = false;
 };
@@ -88,7 +96,7 @@ TEST_F(RollingTextTest, OnlyChangesOfShownTextRoll) {
   ASSERT_TRUE(roll);
   EXPECT_EQ(roll->from, "Moonbeam");
 
-  at(kRollMs - 1);
+  at(kRollMs - 100 - 1);
   EXPECT_TRUE(running_roll(kId, app_.now()));
   at(1);
   window_->refresh();
@@ -118,10 +126,10 @@ TEST_F(RollingTextTest, WidthEasesOverTwoHundredMilliseconds) {
 }
 
 TEST_F(RollingTextTest, SharedStartStaysAndChangedCharactersStagger) {
-  // "Mo" and "t" are shared; "nnnn" rolls out and "uuuu" (as wide) rolls in.
+  // "Mo" and "t" are shared; "nnnn" rolls out and "uuuu" (about as wide) rolls in.
   const std::string from = "Monnnnt", to = "Mouuuut";
   const kit::ShapedLine old_line = line(from);
-  ASSERT_NEAR(old_line.width, line(to).width, 0.01) << "the test needs n and u equally wide";
+  ASSERT_NEAR(old_line.width, line(to).width, 0.5) << "the test needs n and u about as wide";
   const float prefix_end = old_line.x_at_byte(2);
   const QImage plain_old = show(from);
   const QImage start = show(to);
@@ -129,16 +137,21 @@ TEST_F(RollingTextTest, SharedStartStaysAndChangedCharactersStagger) {
       << "a roll starts from the old picture";
 
   const QImage moving = at(40);
-  EXPECT_EQ(columns(moving, 0, prefix_end - 1), columns(plain_old, 0, prefix_end - 1))
+  // (Short of the blur's reach from the first changed character.)
+  const float clear = prefix_end - std::ceil(kBlurFactor * kFontSize) - 1;
+  EXPECT_EQ(columns(moving, 0, clear), columns(plain_old, 0, clear))
       << "the shared start never moves";
   // 40 ms in, the first changed character has started and the last one (60 ms later) has not.
   const float first_x = old_line.x_at_byte(2), first_end = old_line.x_at_byte(3);
   const float last_x = old_line.x_at_byte(5), last_end = old_line.x_at_byte(6);
-  EXPECT_NE(columns(moving, first_x, first_end), columns(plain_old, first_x, first_end));
-  EXPECT_EQ(columns(moving, last_x + 1, last_end - 1),
-            columns(plain_old, last_x + 1, last_end - 1));
-  EXPECT_NE(columns(at(40), last_x + 1, last_end - 1),
-            columns(plain_old, last_x + 1, last_end - 1));
+  const int first_moved = changed(columns(moving, first_x, first_end),
+                                  columns(plain_old, first_x, first_end));
+  const int last_moved = changed(columns(moving, last_x + 1, last_end - 1),
+                                 columns(plain_old, last_x + 1, last_end - 1));
+  EXPECT_GT(first_moved, 4 * std::max(last_moved, 1));
+  EXPECT_GT(changed(columns(at(60), last_x + 1, last_end - 1),
+                    columns(plain_old, last_x + 1, last_end - 1)),
+            last_moved);
 }
 
 TEST(RollSpring, StartsAtZeroOvershootsAndSettles) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/core/theme.h"
 #include "ui/media/video_corners.h"
 #include "ui/media/video_fit.h"
 #include "ui/media/video_overlay.h"
@@ -58,8 +59,12 @@ TEST(VideoCorners, ShadingFollowsTheShadowsCoverage) {
   const auto far = theme::to_rgb(shadow_shading(backdrop, box, shadows, {-500, -500}));
   EXPECT_NEAR(far.r, 1, 1e-4) << "far from the stage the backdrop is untouched";
   EXPECT_NEAR(shadow_shading(backdrop, box, shadows, {-500, -500}).a, 0.9f, 1e-6);
+  // Under the middle: moved towards black by the shadow's coverage there times its alpha.
   const auto under = theme::to_rgb(shadow_shading(backdrop, box, shadows, {200, 150}));
-  EXPECT_NEAR(under.r, 0.5f, 0.02) << "deep under the shadow: half way to black";
+  const double k = 0.70710678 / 48;
+  const double cover_x = (std::erf(k * (200 - 108)) - std::erf(k * (200 - 292))) / 2;
+  const double cover_y = (std::erf(k * (150 - 126)) - std::erf(k * (150 - 210))) / 2;
+  EXPECT_NEAR(under.r, 1 - cover_x * cover_y * 0.5, 1e-3);
   const auto corner = theme::to_rgb(shadow_shading(backdrop, box, shadows, {101, 101}));
   EXPECT_GT(corner.r, under.r);
   EXPECT_LT(corner.r, 1);
@@ -85,7 +90,6 @@ TEST(VideoOverlay, FirstThatApplies) {
   const VideoState resolving{VideoState::Resolving{}};
   const VideoState needs{VideoState::Failed{std::string(kNeedsYtDlp)}};
   const VideoState cannot{VideoState::Failed{std::string(kCannotOpen)}};
-  const VideoState none{VideoState::Resolving{}};
   const Case cases[] = {
       {"finding", page, resolving, std::nullopt, false, true, {O::Pill{std::string(kFinding)}}},
       {"tool missing", page, needs, std::nullopt, false, false,
