@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "preview_test_support.h"
+#include "ui/core/keymap.h"
 #include "ui/media/preview_flight.h"
 
 namespace {
@@ -25,6 +26,7 @@ class PreviewCommands : public PreviewTest {
 };
 
 TEST_F(PreviewCommands, KeysOpenStepAndCloseThePreview) {
+  app_.bind_keys(lib::bind_keys());
   seed_notes();
   kit::Window& window = open_with_thumbnails(kWindow);
   act([&](shell::Shell& s, shell::Shell::Cx&) { s.selection = {b}; });

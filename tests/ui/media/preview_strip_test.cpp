@@ -52,11 +52,11 @@ TEST(PreviewStrip, ReleaseGlidesOrSpringsToThePageTheSwipeChose) {
   const Case cases[] = {
       {"a slow release near 2.4 goes to page 2", 2, -0.4f, {{at(90), -2}}, 2, 2, false},
       {"a flick that projects onto the current page still turns it", 2, -0.01f,
-       {{at(84), -8}}, 2, 3, true},
+       {{at(84), -24}}, 2, 3, true},
       {"fingers stopped past the first item spring back to 0", 0, 0.5f, {}, 0, 0, false},
-      {"a quick flick far along glides there", 1, -0.2f, {{at(84), -32}}, 1, 4, true},
+      {"a quick flick far along glides there", 1, -0.2f, {{at(84), -160}}, 1, 4, true},
       {"a projection past the last page is held at the last", 3.5f, -0.3f,
-       {{at(84), -40}}, 4, 4, false},
+       {{at(84), -640}}, 4, 4, false},
   };
   for (const Case& c : cases) {
     Strip strip = Strip::Dragging{c.start, c.drag, c.samples};
@@ -71,10 +71,11 @@ TEST(PreviewStrip, ReleaseGlidesOrSpringsToThePageTheSwipeChose) {
 }
 
 TEST(PreviewStrip, AGlideOutsideItsDurationsBecomesASpring) {
-  // 2 × d / vp: a page at 0.02 pages/ms takes 100 ms, at 0.001 pages/ms 2 s.
+  // 2 × d / vp: a page at 0.02 pages/ms takes 100 ms, at 0.001 pages/ms 2 s. Two items, so
+  // the one page is all there is to go.
   for (const float speed : {20.0f, 1.0f}) {
     Strip strip = Strip::Dragging{0, 0, {{at(100), -speed * 16}}};
-    strip.release(kPage, at(100), 4, 0);
+    EXPECT_EQ(strip.release(kPage, at(100), 1, 0), 1) << speed;
     EXPECT_TRUE(std::holds_alternative<Strip::Spring>(strip.value)) << speed;
   }
 }
@@ -83,7 +84,8 @@ TEST(PreviewStrip, ASpringSettlesAfterAbout455MillisecondsAndNeverLastsBeyondTwo
   const Strip rest = Strip::Spring{0, 1, 0, at(0)};
   EXPECT_FALSE(rest.settled(at(454)));
   EXPECT_TRUE(rest.settled(at(455)));
-  const Strip wild = Strip::Spring{0, 1000, 5, at(0)};
+  // One so far out that it is still moving when the limit stops it.
+  const Strip wild = Strip::Spring{0, 1e20f, 0, at(0)};
   EXPECT_FALSE(wild.settled(at(1999)));
   EXPECT_TRUE(wild.settled(at(2000)));
   // It moves the strip from the offset towards the target.

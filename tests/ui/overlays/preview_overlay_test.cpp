@@ -138,7 +138,8 @@ TEST_F(PreviewOverlay, TheArrowsDimAtTheEnds) {
     EXPECT_LT(dimmed, 0.6 * other) << k.what;
   }
   EXPECT_GT(lit, 0);
-  EXPECT_EQ(bounds_size(window, "preview-counter").width, (2 * 1 + 3) * 7.5f + 12);
+  // Laid out on whole pixels: within one of the box's width.
+  EXPECT_NEAR(bounds_size(window, "preview-counter").width, (2 * 1 + 3) * 7.5f + 12, 1);
 }
 
 TEST_F(PreviewOverlay, TheStripBuildsTheVisiblePagesAndTheScrubberSevenEachSide) {
