@@ -7,16 +7,16 @@
 
 namespace playback {
 
-std::optional<VideoSource> video_media(const model::Item& item) {
+std::optional<video::Source> video_media(const model::Item& item) {
   if (item.kind == model::ItemKind::Video && item.path) {
     const std::filesystem::path path = *item.path;
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return VideoSource{VideoSource::File{path.string()}};
+    if (std::filesystem::exists(path, ec)) return video::Source{video::Source::File{path.string()}};
   }
   const bool may_play = item.kind == model::ItemKind::Video || item.kind == model::ItemKind::Link;
   if (may_play && item.sourceURL &&
       video::classify(*item.sourceURL) != video::VideoKind::NotVideo) {
-    return VideoSource{VideoSource::Url{*item.sourceURL}};
+    return video::Source{video::Source::Url{*item.sourceURL}};
   }
   return std::nullopt;
 }

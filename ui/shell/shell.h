@@ -259,6 +259,35 @@ struct PreviewCaches {
   std::optional<std::string> remembered_stage_id;
 };
 
+// The preview overlay's memory of its stage: the item it was laid out for, its pictures and the
+// frame's morph between items (sizes logical px).
+struct PreviewStage {
+  std::optional<std::string> staged_id;
+  std::optional<std::string> picture;           // the staged item's thumbnail
+  std::optional<std::string> previous_picture;  // the outgoing thumbnail of a morph
+  std::optional<std::string> large_picture;
+  std::optional<kit::Instant> morph_start;
+  kit::Size from;
+  kit::Size to;
+  uint64_t generation = 0;  // item changes since the preview opened
+};
+
+// The open or close transition as the preview overlay sees it: none, a flying picture that hides
+// the stage, or a fade of the stage; the chrome's opacity during it.
+struct PreviewTransition {
+  enum class Phase : uint8_t { None, Flying, Fading };
+  Phase phase = Phase::None;
+  float stage_fade = 1;
+  float chrome_fade = 1;
+};
+
+// The strip as the chrome sees it while it moves: the route's items, the position and motion.
+struct StripInfo {
+  const std::vector<model::ItemPtr>* items = nullptr;  // the chrome's caller keeps it
+  float position = 0;
+  float motion = 0;
+};
+
 // The notice the window shows now: the model's busy notice (with its pulsing dot, without Undo)
 // wins over a toast.
 struct ShownNotice {
@@ -404,6 +433,31 @@ class Shell {
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
 
+  // --- Preview: morph, swipe and wheel, overlay, chrome (ui/media/preview_*.cpp,
+  // ui/overlays/preview_*.cpp) ---
+  // The open or close transition of item `id` starting now; none when the item is gone.
+  std::optional<preview_fx::PreviewFx> begin_preview_morph(bool closing, const std::string& id,
+                                                           kit::App& app);
+  // Wheel and trackpad over the preview: swipes drag the strip, wheel notches page.
+  void on_preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx);
+  void start_strip_drag(kit::Instant now, float dx, Cx& cx);
+  void step_by_wheel(const kit::ScrollWheelEvent& event, kit::Instant now, Cx& cx);
+  // The content card's body: the workspace or the preview, and the transition between them.
+  kit::Element render_preview_body(kit::Window& window, Cx& cx);
+  // The preview overlay of `item` in a body of `width` × `height` during `transition`; a video
+  // plays only where the window is given.
+  kit::Element render_preview(const model::ItemPtr& item, const PreviewTransition& transition,
+                              float width, float height, kit::Window* window, Cx& cx);
+  // The corner buttons and the dock over the preview; `strip` while the strip moves.
+  std::pair<kit::Element, kit::Element> preview_chrome(const model::ItemPtr& item, size_t index,
+                                                       size_t count,
+                                                       const std::optional<StripInfo>& strip,
+                                                       const theme::Theme& theme, float opacity,
+                                                       Cx& cx);
+  // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
+  kit::Element preview_card_stage(const model::Item& item, const theme::Theme& theme,
+                                  float width, float scale, kit::App& app);
+
   // --- Tiles in the window: keeping one in view, its rectangle (shell_tile_view.cpp) ---
   // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
   // `spot` shows with 24 px around it: a glide with animations on, a jump otherwise.
@@ -423,8 +477,6 @@ class Shell {
   void commit_rename(kit::Window& window, Cx& cx);
   // A suggested tag picked: adds it, and an open tag editor empties and takes the keys again.
   void add_tag_name(const std::string& id, const std::string& name, kit::Window& window, Cx& cx);
-  // The field boxes of the editors open on the shown item, for the info panel.
-  kit::Element render_editor_fields(const std::string& shown, Cx& cx);
 
   // --- Info panel: the item toolbar (ui/info/item_toolbar.cpp) ---
   // The six buttons acting on `item` alone, ids "{prefix}-open" … "{prefix}-trash": spread over
@@ -508,6 +560,24 @@ class Shell {
   void canvas_mouse_up(Cx& cx);
   void set_canvas_tool(::canvas::Tool tool, Cx& cx);
 
+  // --- Video stage and playback (ui/media/video_sync.cpp, video_stage.cpp) ---
+  // Keeps the video slot in step with the previewed item; run at the start of every render.
+  void sync_video(Cx& cx);
+  // The video stage of `item` fitted into `width` × `height`, or nothing when the slot is not
+  // this item's (the preview then shows a picture). `picture_size` holds the preview picture's
+  // pixel size (the stage overwrites it with the video's own once known); `poster` is that
+  // picture's path; `backdrop` the colour behind the stage. Asks for frames while it plays.
+  std::optional<kit::Element> render_video_stage(const model::Item& item, kit::Hsla backdrop,
+                                                 kit::Cell<std::optional<kit::Size>> picture_size,
+                                                 const std::optional<std::string>& poster,
+                                                 float width, float height, kit::Window& window,
+                                                 Cx& cx);
+  // Seeks to the pointer's place (window x) on the scrubber.
+  void seek_video(float pointer_x, Cx& cx);
+  // The slot wants a frame every display frame: a player whose load is undecided, a playing
+  // one, or a held scrubber.
+  bool video_wants_frames() const;
+
   // ===== State =====
 
   // Library and subscriptions.
@@ -586,6 +656,13 @@ class Shell {
   // Picture path → item id: drawn in the last frame, and in the frame being drawn.
   std::unordered_map<std::string, std::string> pictures_last;
   std::unordered_map<std::string, std::string> pictures_now;
+  // Preview overlay: what the stage showed last, the large picture drawn in this frame and the
+  // last, the dock's recorded size, and the item the preview was opened on.
+  PreviewStage preview_stage;
+  std::optional<std::string> large_picture_now;
+  std::optional<std::string> large_picture_last;
+  kit::Cell<kit::Size> dock_size;
+  std::optional<std::string> opened_on;
   // The hover-tracked button ids of the item toolbar drawn this frame.
   kit::Cell<std::vector<std::string>> toolbar_ids;
 

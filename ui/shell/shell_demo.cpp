@@ -16,12 +16,14 @@ namespace shell {
 
 namespace {
 
-constexpr std::array<std::string_view, 30> kStateWords{
+constexpr std::array<std::string_view, 31> kStateWords{
     "selected",  "multi",      "preview",   "preview-info", "info",     "edit-note",
     "tags",      "list",       "timeline",  "canvas",       "launcher", "settings",
     "shortcuts", "nosidebar",  "more-menu", "plus-menu",    "picker",   "context",
     "ocr",       "ocr-full",   "scrolled",  "video",        "links",    "similar",
-    "trash",     "collection", "light",     "ring",         "shelf",    "panel"};
+    "trash",     "collection", "light",     "ring",         "shelf",    "panel",
+    // Preview: the first item of a kind ("image", "text", "link", "video"), previewed.
+    "preview-of"};
 
 // Where the context menu of the "context" state opens.
 constexpr kit::Point kDemoMenuAt{520, 260};
@@ -205,6 +207,16 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       for (const model::ItemPtr& item : items) {
         if (lib->embedding(item->id)) {
           route = Route::Similar{item->id};
+          break;
+        }
+      }
+    } else if (name == "preview-of") {
+      // Preview: the first item of the kind named by the argument.
+      const model::ItemKind kind = model::ItemKind::parse(argument);
+      for (const model::ItemPtr& item : items) {
+        if (item->kind == kind) {
+          selection = {item->id};
+          preview = item->id;
           break;
         }
       }

@@ -2,11 +2,13 @@
 // the history buttons, the page title (the route, and the previewed item after a crumb), and the
 // action buttons. A press on its empty parts arms a window move; a double click runs the
 // title bar's double-click action.
+#include <memory>
 #include <string>
 
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/actions.h"
+#include "ui/media/rolling_text.h"
 #include "ui/shell/hover.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
@@ -74,8 +76,14 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
                    .gap(kTitleGap)
                    .text_size(kTitleSize)
                    .font_weight(kTitleWeight);
-  auto route_title = div().id("title-route").truncate().child(route.title(lib));
+  // The titles roll when they change (rolling_text.h).
+  const bool still = !animations_on();
+  auto route_title = roll_text::roll_text("title-route", std::make_shared<const std::string>(
+                                                             route.title(lib)),
+                                          still, 1, cx.app().now())
+                         .truncate();
   const model::ItemPtr item = preview ? lib.entry(*preview) : nullptr;
+  if (!item) roll_text::forget("title-item");
   if (!item) {
     title.child(route_title.min_w(0).text_color(t.color(palette::kStrongText)));
     return title;
@@ -92,12 +100,12 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
   crumb = hover_text_with(std::move(crumb), t.color(palette::kStrongText));
   title.child(std::move(crumb))
       .child(div().flex_none().text_color(t.color(palette::kDimText)).child("/"))
-      .child(div()
-                 .id("title-item")
+      .child(roll_text::roll_text("title-item",
+                                  std::make_shared<const std::string>(item->display_title), still,
+                                  step_direction, cx.app().now())
                  .min_w(0)
                  .truncate()
-                 .text_color(t.color(palette::kStrongText))
-                 .child(item->display_title));
+                 .text_color(t.color(palette::kStrongText)));
   return title;
 }
 

@@ -172,7 +172,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                              .min_h(0)
                              .w_full()
                              .flex_col()
-                             .child(render_workspace_body(window, cx)))
+                             .child(render_preview_body(window, cx)))
                   .child(kit::size_probe(content_size).absolute().inset(0));
   if (selection.size() >= 2 && !preview) card.child(render_bulk_bar(t, cx));
   card.child(render_drop_target(t, cx));

@@ -110,17 +110,26 @@ void Shell::release_item(const std::string& id, Cx& cx) {
   cx.notify();
 }
 
-void Shell::open_preview(const std::string& id, bool, Cx&) {
-  // The morph from the tile joins when the views lay tiles out; until then the preview opens
-  // in place.
-  preview_fx.reset();
+void Shell::open_preview(const std::string& id, bool animate_it, Cx& cx) {
+  if (animate_it && !preview && animations_on()) {
+    preview_fx = begin_preview_morph(false, id, cx.app());
+  } else {
+    preview_fx.reset();
+  }
+  if (!preview) opened_on = id;
   preview = id;
+  cx.notify();
 }
 
-void Shell::close_preview(bool, Cx&) {
+void Shell::close_preview(bool animate_it, Cx& cx) {
   if (!preview) return;
-  preview_fx.reset();
+  if (animate_it && animations_on()) {
+    preview_fx = begin_preview_morph(true, *preview, cx.app());
+  } else {
+    preview_fx.reset();
+  }
   preview.reset();
+  cx.notify();
 }
 
 void Shell::open_selected(Cx& cx) {

@@ -16,7 +16,6 @@ namespace {
 using kit::div;
 using kit::Element;
 
-constexpr float kPanelTitle = 15;
 
 }  // namespace
 
@@ -59,19 +58,6 @@ Element Shell::track_button_hover(Element button, const std::string& id, Cx& cx)
     });
   });
   return button;
-}
-
-Element Shell::render_preview(const model::ItemPtr& item, Cx& cx) {
-  const theme::Theme& t = current_theme(cx.app());
-  return div()
-      .id("preview")
-      .size_full()
-      .flex_col()
-      .items_center()
-      .justify_center()
-      .text_size(kPanelTitle)
-      .text_color(t.color(palette::kStrongText))
-      .child(item->display_title);
 }
 
 }  // namespace shell

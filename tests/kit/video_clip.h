@@ -1,0 +1,44 @@
+// Short video clips made at test time with ffmpeg, and waiting for a player's real events.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+
+namespace video_clip {
+
+// Writes an H.264/AAC MP4 of a test pattern with a tone: `seconds` long, `width` × `height`.
+// False when ffmpeg is missing or fails.
+inline bool make_mp4(const std::string& path, int seconds = 1, int width = 320,
+                     int height = 240) {
+  const QString size = QString("%1x%2").arg(width).arg(height);
+  const QString length = QString::number(seconds);
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                          "testsrc=size=" + size + ":rate=25:duration=" + length, "-f", "lavfi",
+                          "-i", "sine=frequency=440:duration=" + length, "-c:v", "libx264",
+                          "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                          "-shortest", QString::fromStdString(path)});
+  if (!ffmpeg.waitForFinished(60'000)) return false;
+  return ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+// Runs the event loop until `done` holds or `limit` passes; whether it held.
+inline bool wait_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  QDeadlineTimer deadline(limit.count());
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+}  // namespace video_clip

@@ -1,0 +1,107 @@
+#include "kit/video_player.h"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+#include "kit/video_clip.h"
+
+namespace kit {
+namespace {
+
+class VideoPlayerTest : public ::testing::Test {
+ protected:
+  // One clip for the suite.
+  static void SetUpTestSuite() {
+    dir_ = new QTemporaryDir;
+    clip_ = (dir_->path() + "/clip.mp4").toStdString();
+    made_ = video_clip::make_mp4(clip_);
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  void SetUp() override { ASSERT_TRUE(made_) << "ffmpeg makes the test clip"; }
+  std::unique_ptr<VideoPlayer> open_file(const std::string& path) {
+    return VideoPlayer::open({.file = path}, /*with_sound=*/false);
+  }
+
+  static inline QTemporaryDir* dir_ = nullptr;
+  static inline std::string clip_;
+  static inline bool made_ = false;
+};
+
+TEST_F(VideoPlayerTest, GeneratedClipLoadsPlaysPausesAndSeeks) {
+  auto player = open_file(clip_);
+  ASSERT_TRUE(player);
+  EXPECT_TRUE(player->frame().isNull()) << "no frame before the first is decoded";
+  EXPECT_FALSE(player->playing()) << "opened paused";
+  ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }));
+  ASSERT_EQ(player->load(), VideoLoad::Ready) << player->error();
+  EXPECT_NEAR(player->duration(), 1.0, 0.1);
+
+  player->play();
+  EXPECT_TRUE(player->playing());
+  ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 0; }));
+  const VideoFrame frame = player->frame();
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_EQ(frame.width(), 320);
+  EXPECT_EQ(frame.height(), 240);
+  EXPECT_EQ(player->video_size(), (Size{320, 240}));
+
+  player->pause();
+  EXPECT_FALSE(player->playing());
+  EXPECT_FALSE(player->frame().isNull()) << "the last frame stays while paused";
+
+  player->seek(0.6);
+  ASSERT_TRUE(video_clip::wait_until([&] { return std::abs(player->position() - 0.6) < 0.05; }));
+
+  player->set_muted(true);
+  EXPECT_TRUE(player->muted());
+  player->set_muted(false);
+  EXPECT_FALSE(player->muted());
+}
+
+TEST_F(VideoPlayerTest, WithSoundAskedPlaysAlsoWhereThereIsNoSoundOutput) {
+  auto player = VideoPlayer::open({.file = clip_}, /*with_sound=*/true);
+  ASSERT_TRUE(player);
+  player->set_muted(true);
+  player->play();
+  ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 2; }));
+  EXPECT_TRUE(player->muted());
+}
+
+TEST_F(VideoPlayerTest, UnplayableSourcesFail) {
+  const std::string garbage = (dir_->path() + "/broken.mp4").toStdString();
+  {
+    QFile f(QString::fromStdString(garbage));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+  }
+  for (const std::string& path : {(dir_->path() + "/missing.mp4").toStdString(), garbage}) {
+    auto player = open_file(path);
+    ASSERT_TRUE(player) << path;
+    player->play();
+    ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }))
+        << path;
+    EXPECT_EQ(player->load(), VideoLoad::Failed) << path;
+    EXPECT_TRUE(player->frame().isNull()) << path;
+  }
+}
+
+TEST_F(VideoPlayerTest, TextThatMakesNoUrlOpensNothing) {
+  struct Case {
+    VideoLocation location;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{.address = "http://exa mple.com/a video.mp4"}, "spaces in the host"},
+      {{.address = "no scheme at all"}, "not an address"},
+      {{.address = std::string("http://a.test/v\0.mp4", 20)}, "a NUL byte"},
+      {{.file = ""}, "an empty path"},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(VideoPlayer::open(c.location, false)) << c.why;
+  EXPECT_TRUE(VideoPlayer::open({.address = "http://127.0.0.1:9/v.mp4"}, false));
+}
+
+}  // namespace
+}  // namespace kit

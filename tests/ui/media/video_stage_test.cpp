@@ -1,0 +1,253 @@
+// The video slot and stage of a library window, with clips made by ffmpeg and a stand-in for the
+// stream lookup.
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../shell/shell_test_support.h"
+#include "kit/video_clip.h"
+#include "ui/media/video_fit.h"
+#include "ui/media/video_media.h"
+#include "ui/media/video_slot.h"
+
+namespace {
+
+using shell::Shell;
+
+constexpr kit::Size kArea{600, 400};
+const kit::Hsla kBackdrop = kit::hsla(0.62f, 0.1f, 0.12f, 1);
+constexpr const char* kPage = "https://www.youtube.com/watch?v=abc";
+
+// A window that draws only the Shell's video stage of one item, as the preview does.
+struct StageHost {
+  kit::Entity<Shell> shell;
+  std::string item_id;
+  kit::Cell<std::optional<kit::Size>> picture;
+
+  kit::Element render(kit::Window& window, kit::Context<StageHost>& cx) {
+    auto stage = shell.update(cx.app(), [&](Shell& s, Shell::Cx& scx) {
+      s.sync_video(scx);
+      const model::Item* item = s.library(scx.app())->item(item_id);
+      return item ? s.render_video_stage(*item, kBackdrop, picture, std::nullopt, kArea.width,
+                                         kArea.height, window, scx)
+                  : std::nullopt;
+    });
+    kit::Element root =
+        kit::div().size_full().bg(kBackdrop).flex().items_center().justify_center();
+    if (stage) root.child(std::move(*stage));
+    return root;
+  }
+};
+
+class VideoStageTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    fs::create_directories(files());
+    clip_ = files() / "clip.mp4";
+    ASSERT_TRUE(video_clip::make_mp4(clip_.string(), 2));
+  }
+  void TearDown() override {
+    host_ = {};
+    ShellTest::TearDown();
+  }
+
+  std::string seed_video(const fs::path& file) {
+    auto outcome = ingest::ingest_file(root(), file, nullptr);
+    EXPECT_TRUE(outcome.ok());
+    auto item = std::get<ingest::NewItem>(std::move(outcome).value());
+    auto st = store_now().insert_item(item, std::nullopt);
+    EXPECT_TRUE(st.ok());
+    return item.id;
+  }
+
+  // Opens the library window and the stage's window, with the tools given, and previews `id`.
+  void start(playback::VideoTools tools) {
+    tools.sound = false;
+    app_.set_global(std::move(tools));
+    open_sized({300, 200});
+    preview(id_);
+    kit::WindowOptions options;
+    options.size = {kArea.width + 40, kArea.height + 40};
+    host_window_ = &app_.open_window(options, [&](kit::Window&, kit::App& app) {
+      host_ = app.new_entity<StageHost>([&](kit::Context<StageHost>&) {
+        return StageHost{entity_, id_, {}};
+      });
+      return host_;
+    });
+    host_window_->draw_frame();
+  }
+  void preview(std::optional<std::string> id) {
+    if (host_) host_.update(app_, [&](StageHost& h, auto&) { h.item_id = id.value_or(""); });
+    entity_.update(app_, [&](Shell& s, Shell::Cx&) { s.preview = id; });
+  }
+  const Shell& shell() { return entity_.read(app_); }
+  const playback::VideoSlot& slot() { return *shell().video; }
+  video::Player* player() { return slot().state.player(); }
+  kit::Bounds bounds(std::string_view id) {
+    auto b = host_window_->element_bounds(id);
+    EXPECT_TRUE(b) << id;
+    return b.value_or(kit::Bounds{});
+  }
+  kit::Point at(std::string_view id, float fx = 0.5f) {
+    const kit::Bounds b = bounds(id);
+    return {b.left() + b.size.width * fx, b.center().y};
+  }
+  bool drawn(std::string_view id) { return host_window_->element_bounds(id).has_value(); }
+  bool wait_for_player(const std::function<bool(video::Player&)>& done) {
+    return video_clip::wait_until([&] { return player() && done(*player()); });
+  }
+
+  fs::path clip_;
+  std::string id_;
+  kit::Entity<StageHost> host_;
+  kit::Window* host_window_ = nullptr;
+};
+
+TEST_F(VideoStageTest, LocalClipPlaysPausesAndSeeks) {
+  id_ = seed_video(clip_);
+  start({});
+  ASSERT_TRUE(player()) << "a local file opens at once";
+  ASSERT_TRUE(wait_for_player([](video::Player& p) {
+    return p.status().ready() && p.presentation_size().width > 0;
+  }));
+  EXPECT_TRUE(player()->playing()) << "it starts playing once opened";
+  host_window_->draw_frame();
+  const kit::Size fitted = playback::fit_stage(kit::Size{320, 240}, kArea.width, kArea.height);
+  EXPECT_NEAR(bounds("video-stage").size.width, fitted.width, 1);
+  EXPECT_NEAR(bounds("video-stage").size.height, fitted.height, 1);
+
+  // The play button pauses, and only once (the stage's own click does not toggle it back).
+  host_window_->simulate_click(at("video-play"));
+  EXPECT_FALSE(player()->playing());
+  host_window_->draw_frame();
+
+  // A press on the track jumps there; moving with the button held follows the pointer, also
+  // outside the track; the release ends scrubbing.
+  host_window_->simulate_mouse_down(at("video-track", 0.75f));
+  EXPECT_TRUE(slot().scrubbing);
+  ASSERT_TRUE(wait_for_player([](video::Player& p) { return std::abs(p.current() - 1.5) < 0.1; }));
+  const kit::Bounds stage = bounds("video-stage");
+  host_window_->simulate_mouse_move({at("video-track", 0.25f).x, stage.top() + 10},
+                                    kit::MouseButton::Left);
+  ASSERT_TRUE(wait_for_player([](video::Player& p) { return std::abs(p.current() - 0.5) < 0.1; }));
+  host_window_->simulate_mouse_up({stage.left() + 5, stage.top() + 5});
+  EXPECT_FALSE(slot().scrubbing);
+  // VELLORAN_SHOT=<file.png> keeps a picture of the paused stage to look at.
+  if (const char* shot = std::getenv("VELLORAN_SHOT")) {
+    ASSERT_TRUE(wait_for_player([](video::Player& p) { return !p.frame().isNull(); }));
+    host_window_->draw_frame().save(shot);
+  }
+
+  // The stage's own click plays again.
+  host_window_->draw_frame();
+  host_window_->simulate_click(stage.center());
+  EXPECT_TRUE(player()->playing());
+
+  // Another item drops the slot and its player.
+  preview(std::nullopt);
+  host_window_->draw_frame();
+  EXPECT_FALSE(shell().video);
+  EXPECT_FALSE(drawn("video-stage"));
+}
+
+TEST_F(VideoStageTest, BrokenFilePlayerShowsItsFailure) {
+  const fs::path broken = files() / "broken.mp4";
+  write_file(broken, std::string(4096, 'x'));
+  id_ = seed_video(broken);
+  start({});
+  ASSERT_TRUE(wait_for_player([](video::Player& p) { return p.status().failed(); }));
+  EXPECT_FALSE(player()->status().text.empty());
+  host_window_->draw_frame();
+  EXPECT_TRUE(drawn("video-stage"));
+  EXPECT_FALSE(drawn("video-play"));
+  EXPECT_FALSE(drawn("video-open-browser")) << "a file has no page to open";
+}
+
+TEST_F(VideoStageTest, WebVideoStreamIsLookedUpOnceAndCached) {
+  auto lookups = std::make_shared<std::atomic<int>>(0);
+  const std::string stream = "file://" + clip_.string();
+  id_ = seed_item(model::ItemKind::Link, "Clip", kPage);
+  const std::string other = seed_item(model::ItemKind::Text, "Note");
+  start({.stream_url = [lookups, stream](const std::string& address) -> video::StreamResult {
+    ++*lookups;
+    EXPECT_EQ(address, kPage);
+    return stream;
+  }});
+  EXPECT_TRUE(slot().state.resolving());
+  EXPECT_EQ(slot().media, (video::Source{video::Source::Url{kPage}})) << "the page, not the stream";
+  app_.run_until_idle();
+  ASSERT_TRUE(player()) << "the found stream opens";
+  EXPECT_EQ(shell().streams.at(kPage), stream);
+  ASSERT_TRUE(wait_for_player([](video::Player& p) { return p.status().ready(); }));
+
+  // Away and back: opens at once from the cache.
+  preview(other);
+  host_window_->draw_frame();
+  EXPECT_FALSE(shell().video) << "a note plays nothing";
+  preview(id_);
+  host_window_->draw_frame();
+  EXPECT_TRUE(player());
+  EXPECT_EQ(*lookups, 1);
+}
+
+TEST_F(VideoStageTest, LateLookupOnlyFillsTheCache) {
+  id_ = seed_item(model::ItemKind::Link, "Clip", kPage);
+  const std::string other = seed_item(model::ItemKind::Link, "Other", "https://vimeo.com/123");
+  start({.stream_url = [](const std::string& address) -> video::StreamResult {
+    return "http://127.0.0.1:9/" + std::to_string(address.size()) + ".mp4";
+  }});
+  preview(other);  // before the first lookup came back
+  host_window_->draw_frame();
+  ASSERT_TRUE(slot().state.resolving());
+  EXPECT_EQ(slot().item_id, other);
+  app_.run_until_idle();
+  EXPECT_TRUE(shell().streams.contains(kPage));
+  EXPECT_TRUE(shell().streams.contains("https://vimeo.com/123"));
+  EXPECT_EQ(slot().item_id, other) << "the slot stays with the item shown";
+}
+
+TEST_F(VideoStageTest, LookupFailuresShowTheirMessageAndOfferTheBrowser) {
+  struct Case {
+    const char* name;
+    video::StreamResult answer;
+    std::string message;  // empty: the player fails on its own
+  };
+  const Case cases[] = {
+      {"yt-dlp missing", video::StreamError{}, std::string(playback::kNeedsYtDlp)},
+      {"yt-dlp failed", video::StreamError{"yt-dlp: no video here"}, "yt-dlp: no video here"},
+      {"broken stream", std::string("http://127.0.0.1:9/broken.mp4"), ""},
+  };
+  id_ = seed_item(model::ItemKind::Link, "Clip", kPage);
+  auto answer = std::make_shared<video::StreamResult>(cases[0].answer);
+  start({.stream_url = [answer](const std::string&) { return *answer; },
+         .find_yt_dlp = []() -> std::optional<fs::path> { return std::nullopt; }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.run_until_idle();
+    preview(std::nullopt);
+    host_window_->draw_frame();
+    *answer = c.answer;
+    entity_.update(app_, [](Shell& s, Shell::Cx&) { s.streams.clear(); });
+    preview(id_);
+    host_window_->draw_frame();
+    app_.run_until_idle();
+    if (c.message.empty()) {
+      ASSERT_TRUE(wait_for_player([](video::Player& p) { return p.status().failed(); }));
+    } else {
+      ASSERT_TRUE(slot().state.failure());
+      EXPECT_EQ(*slot().state.failure(), c.message);
+    }
+    host_window_->draw_frame();
+    app_.test_platform()->opened_urls.clear();
+    host_window_->simulate_click(at("video-open-browser"));
+    EXPECT_EQ(app_.test_platform()->opened_urls, std::vector<std::string>{kPage});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+#include <QImage>
+
+#include "../media/preview_test_support.h"
+#include "ui/media/preview_geometry.h"
+
+namespace {
+
+using model::ItemKind;
+
+// A window whose preview stage area is 1200 × 700: the sidebar (196) and the card's inset (8)
+// beside it, the header (52), the inset and the dock's 84 above and below it.
+constexpr kit::Size kWindow{1200 + 196 + 8, 700 + 84 + 52 + 8};
+
+class PreviewOverlay : public PreviewTest {};
+
+TEST(PreviewGeometry, PicturesFitTheirStage) {
+  struct Case {
+    const char* what;
+    float w, h;
+    kit::Size box, expected;
+  };
+  const Case cases[] = {
+      {"a portrait picture in a wide stage fills the height", 1000, 2000, {1200, 700}, {350, 700}},
+      {"a panorama fills the width", 3000, 500, {1200, 700}, {1200, 200}},
+      {"halves round away from zero", 3, 2, {100, 75}, {100, 67}},
+      {"never below a pixel", 10000, 1, {100, 100}, {100, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(preview_geometry::fit_pixels(c.w, c.h, c.box), c.expected) << c.what;
+  }
+  EXPECT_EQ(preview_geometry::stage_area(150, 200), (kit::Size{200, 160}));
+}
+
+TEST_F(PreviewOverlay, APortraitPictureFillsTheStageHeight) {
+  const std::string tall = seed_picture("tall.png", Qt::red, 1000, 2000);
+  kit::Window& window = open_with_thumbnails(kWindow);
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_preview(tall, false, cx); });
+  window.draw_frame();
+  EXPECT_EQ(bounds_size(window, "preview-frame"), (kit::Size{350, 700}));
+  // The frame sits in the middle of the card less the dock's band.
+  const auto frame = window.element_bounds("preview-frame");
+  const auto card = window.element_bounds("content");
+  ASSERT_TRUE(frame && card);
+  EXPECT_NEAR(frame->center().x, card->center().x, 1.5f);
+  EXPECT_NEAR(frame->center().y, card->top() + (card->size.height - 56) / 2, 1.5f);
+}
+
+TEST_F(PreviewOverlay, TwoQuickStepsRetargetTheFrameFromWhereItIs) {
+  const std::string square = seed_picture("square.png", Qt::blue, 600, 600);
+  const std::string tall = seed_picture("tall.png", Qt::green, 300, 600);
+  const std::string wide = seed_picture("wide.png", Qt::red, 1200, 300);
+  kit::Window& window = open_with_thumbnails(kWindow);
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_preview(wide, false, cx); });
+  window.draw_frame();
+  EXPECT_EQ(bounds_size(window, "preview-frame"), (kit::Size{1200, 300}));
+
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.step_preview(1, cx); });
+  window.draw_frame();
+  advance(70, window);
+  const kit::Size mid = bounds_size(window, "preview-frame");
+  EXPECT_LT(mid.width, 1200);
+  EXPECT_GT(mid.width, 350);
+
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.step_preview(1, cx); });
+  window.draw_frame();
+  const shell::PreviewStage& stage = shell(window).preview_stage;
+  EXPECT_EQ(stage.staged_id, square);
+  EXPECT_EQ(stage.generation, 2u);
+  EXPECT_NEAR(stage.from.width, mid.width, 1) << "not from the first step's target";
+  EXPECT_EQ(stage.to, (kit::Size{700, 700}));
+  advance(300, window);
+  EXPECT_EQ(bounds_size(window, "preview-frame"), (kit::Size{700, 700}));
+}
+
+TEST_F(PreviewOverlay, InDemoModePicturesChangeSizeAtOnce) {
+  const std::string tall = seed_picture("tall.png", Qt::green, 300, 600);
+  const std::string wide = seed_picture("wide.png", Qt::red, 1200, 300);
+  kit::Window& window = open_with_thumbnails(kWindow);
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) {
+    s.animate = false;
+    s.open_preview(wide, false, cx);
+  });
+  window.draw_frame();
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.step_preview(1, cx); });
+  window.draw_frame();
+  EXPECT_EQ(bounds_size(window, "preview-frame"), (kit::Size{350, 700}));
+}
+
+// How much a button stands out from the dock behind it: the summed colour difference of its
+// pixels from the dock's colour at its left edge.
+double contrast(const QImage& image, const kit::Bounds& button, const kit::Bounds& dock) {
+  const QColor behind = image.pixelColor(static_cast<int>(dock.left() + 3),
+                                         static_cast<int>(dock.center().y));
+  double sum = 0;
+  for (int y = static_cast<int>(button.top()); y < static_cast<int>(button.bottom()); ++y) {
+    for (int x = static_cast<int>(button.left()); x < static_cast<int>(button.right()); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      sum += std::abs(c.red() - behind.red()) + std::abs(c.green() - behind.green()) +
+             std::abs(c.blue() - behind.blue());
+    }
+  }
+  return sum;
+}
+
+TEST_F(PreviewOverlay, TheArrowsDimAtTheEnds) {
+  const std::string c = seed_item(ItemKind::Text, "C");
+  const std::string b = seed_item(ItemKind::Text, "B");
+  const std::string a = seed_item(ItemKind::Text, "A");
+  kit::Window& window = open_with_thumbnails(kWindow);
+  struct Case {
+    const char* what;
+    std::string id;
+    bool prev_dim, next_dim;
+  };
+  const Case cases[] = {
+      {"first", a, true, false}, {"middle", b, false, false}, {"last", c, false, true}};
+  double lit = 0;
+  for (const Case& k : cases) {
+    act([&](shell::Shell& s, shell::Shell::Cx& cx) {
+      s.animate = false;
+      s.open_preview(k.id, false, cx);
+    });
+    const QImage image = window.draw_frame();
+    const auto dock = window.element_bounds("preview-dock");
+    const auto prev = window.element_bounds("preview-prev");
+    const auto next = window.element_bounds("preview-next");
+    ASSERT_TRUE(dock && prev && next) << k.what;
+    const double p = contrast(image, *prev, *dock), n = contrast(image, *next, *dock);
+    if (!k.prev_dim && !k.next_dim) {
+      EXPECT_NEAR(p, n, 0.1 * p) << k.what;
+      lit = p;
+      continue;
+    }
+    const double dimmed = k.prev_dim ? p : n, other = k.prev_dim ? n : p;
+    EXPECT_LT(dimmed, 0.6 * other) << k.what;
+  }
+  EXPECT_GT(lit, 0);
+  // Laid out on whole pixels: within one of the box's width.
+  EXPECT_NEAR(bounds_size(window, "preview-counter").width, (2 * 1 + 3) * 7.5f + 12, 1);
+}
+
+TEST_F(PreviewOverlay, TheStripBuildsTheVisiblePagesAndTheScrubberSevenEachSide) {
+  std::vector<std::string> ids(30);
+  for (int i = 29; i >= 0; --i) ids[i] = seed_item(ItemKind::Text, "Note " + std::to_string(i));
+  kit::Window& window = open_with_thumbnails(kWindow);
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) {
+    s.open_preview(ids[0], false, cx);
+    preview_strip::StripState state;
+    state.anchor = ids[0];
+    state.strip = preview_strip::Strip::Dragging{0.4f, 0, {}};
+    state.last_update = cx.app().now();
+    state.page_width = s.workspace_size.width + 24;
+    state.motion = 1;
+    s.strip = state;
+  });
+  window.draw_frame();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(window.element_bounds("preview-scrub-" + std::to_string(i)).has_value(), i <= 7)
+        << i;
+  }
+  const auto ring = window.element_bounds("preview-scrub-ring");
+  const auto first = window.element_bounds("preview-scrub-0");
+  ASSERT_TRUE(ring && first);
+  EXPECT_EQ(ring->origin, first->origin);
+  // Pages: the one under the stage and its neighbour, nothing far away.
+  EXPECT_TRUE(window.element_bounds("preview-slot-0"));
+  EXPECT_TRUE(window.element_bounds("preview-slot-1"));
+  EXPECT_FALSE(window.element_bounds("preview-slot-4"));
+  EXPECT_EQ(bounds_size(window, "preview-dock"), (kit::Size{526, 50}));
+}
+
+}  // namespace

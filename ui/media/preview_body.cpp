@@ -1,0 +1,142 @@
+// The content card's body around the preview: the strip's motion and the open or close
+// transition are advanced here each frame, then the body is the workspace, the preview, or
+// both under the backdrop with the flying picture on top while a transition runs.
+#include <algorithm>
+#include <filesystem>
+
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/media/preview_flight.h"
+#include "ui/media/preview_geometry.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+// Below this the strip's motion value counts as calm.
+constexpr float kCalmMotion = 0.01f;
+
+Element full_cover(Element child) {
+  return div().absolute().inset(0).child(std::move(child));
+}
+
+std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const std::string& id) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i]->id == id) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
+  kit::App& app = cx.app();
+  const kit::Instant now = window.frame_time();
+  // The video slot follows the previewed item before anything reads it.
+  sync_video(cx);
+  if (video_wants_frames()) wants_frame = true;
+  const model::LibraryPtr lib = library(app);
+  if (!preview) {
+    preview_stage = {};
+    opened_on.reset();
+  }
+
+  // The strip's motion value follows its speed; a settled, calm strip goes.
+  if (strip && preview) {
+    strip->update_motion(now);
+    if (strip->ended(now)) {
+      strip.reset();
+    } else if (!strip->strip.dragging() || strip->motion > kCalmMotion) {
+      wants_frame = true;
+    }
+  } else {
+    strip.reset();
+  }
+
+  std::optional<preview_fx::Sample> sample;
+  if (preview_fx) {
+    sample = preview_fx->sample(now);
+    const bool stale = preview_fx->closing ? preview.has_value()
+                                           : (!preview || *preview != preview_fx->item_id);
+    if (stale || sample->done || !animations_on()) {
+      preview_fx.reset();
+      sample.reset();
+    } else {
+      wants_frame = true;
+    }
+  }
+  large_picture_last = std::move(large_picture_now);
+  large_picture_now.reset();
+
+  const model::ItemPtr item = preview ? lib->entry(*preview) : nullptr;
+  Element body = div();
+  if (!sample) {
+    body = item ? render_preview(item, PreviewTransition{}, workspace_size.width,
+                                 workspace_size.height, &window, cx)
+                : render_workspace_body(window, cx);
+  } else {
+    const theme::Theme& t = current_theme(app);
+    const preview_fx::PreviewFx& fx = *preview_fx;
+    const preview_flight::Flight flight =
+        preview_flight::at(fx, *sample, preview_flight::target(fx, *this, app));
+    body = div().relative().size_full();
+    body.child(full_cover(render_body(workspace_size.width, workspace_size.height, window, cx)));
+    body.child(full_cover(div().size_full().bg(t.color(palette::kSurface)).opacity(sample->fade_a)));
+    if (item) {
+      PreviewTransition transition;
+      transition.phase =
+          fx.picture ? PreviewTransition::Phase::Flying : PreviewTransition::Phase::Fading;
+      transition.stage_fade = flight.opacity;
+      transition.chrome_fade = sample->fade_b;
+      body.child(full_cover(render_preview(item, transition, workspace_size.width,
+                                           workspace_size.height, &window, cx)));
+    } else if (const model::ItemPtr closing = lib->entry(fx.item_id)) {
+      if (!fx.picture) {
+        body.child(full_cover(div()
+                                  .size_full()
+                                  .flex()
+                                  .items_center()
+                                  .justify_center()
+                                  .overflow_hidden()
+                                  .pb(preview_geometry::kDockBand)
+                                  .opacity(flight.opacity)
+                                  .child(preview_card_stage(*closing, t, workspace_size.width, 1,
+                                                            app))));
+      }
+      const std::vector<model::ItemPtr> items = items_for(route, *lib);
+      auto [buttons, dock] =
+          preview_chrome(closing, index_in(items, closing->id).value_or(0),
+                         std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b, cx);
+      body.child(std::move(buttons)).child(std::move(dock));
+    }
+    if (fx.picture) {
+      const kit::Point origin = content_size.get().origin;
+      auto picture = div()
+                         .absolute()
+                         .left(flight.rect.origin.x - origin.x)
+                         .top(flight.rect.origin.y - origin.y)
+                         .size(flight.rect.size.width, flight.rect.size.height)
+                         .rounded(flight.radius)
+                         .overflow_hidden()
+                         .opacity(flight.opacity)
+                         .child(kit::img(*fx.picture).absolute().inset(0).size_full());
+      if (large_picture_now) {
+        picture.child(kit::img(*large_picture_now).absolute().inset(0).size_full());
+      }
+      body.child(std::move(picture));
+    }
+  }
+  // The large picture of the last frame leaves the cache once the stage stops drawing it.
+  if (large_picture_last && (!large_picture_now || std::filesystem::path(*large_picture_now) !=
+                                                       std::filesystem::path(*large_picture_last))) {
+    app.images().evict(*large_picture_last);
+  }
+  return body;
+}
+
+}  // namespace shell

@@ -1,0 +1,376 @@
+// The video stage: a frame sized to the video holding its picture, a centred status overlay, the
+// bottom controls (play and pause, time, scrubber, mute) and the corner masks.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "kit/effects.h"
+#include "ui/core/theme.h"
+#include "ui/media/video_corners.h"
+#include "ui/media/video_fit.h"
+#include "ui/media/video_overlay.h"
+#include "ui/media/video_slot.h"
+#include "ui/media/video_time.h"
+#include "ui/shell/hover.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/widgets/icons.h"
+
+namespace shell {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+// The stage.
+constexpr float kStageRadius = 12;
+constexpr kit::Point kShadowOffset{0, 18};
+constexpr float kShadowBlur = 48;
+constexpr float kShadowSpread = -8;
+constexpr kit::Point kNearShadowOffset{0, 2};
+constexpr float kNearShadowBlur = 6;
+// The loading pill.
+constexpr float kPillPadY = 8;
+constexpr float kPillPadX = 14;
+constexpr float kPillRadius = 10;
+constexpr float kPillAlpha = 0.6f;
+constexpr float kPillText = 13;
+// The big play disc.
+constexpr float kDisc = 64;
+constexpr float kDiscAlpha = 0.55f;
+constexpr float kDiscIcon = 26;
+// The controls bar.
+constexpr float kBarHeight = 56;
+constexpr float kBarPadTop = 14;
+constexpr float kBarPadX = 12;
+constexpr float kBarGap = 10;
+constexpr float kBarAlpha = 0.6f;
+constexpr float kTimeText = 12;
+constexpr float kTrackHeight = 20;
+constexpr float kRailHeight = 4;
+constexpr float kRailRadius = 2;
+constexpr float kRailAlpha = 0.3f;
+// The round controls.
+constexpr float kButton = 28;
+constexpr float kButtonRadius = 7;
+constexpr float kButtonIcon = 15;
+constexpr float kButtonHover = 0.16f;
+// The message panel.
+constexpr float kPanelMaxWidth = 360;
+constexpr float kPanelPad = 16;
+constexpr float kPanelGap = 10;
+constexpr float kPanelRadius = 12;
+constexpr float kPanelAlpha = 0.72f;
+constexpr float kMessageText = 13.5f;
+constexpr float kHintText = 12;
+constexpr float kHintAlpha = 0.7f;
+constexpr float kBrowserHeight = 30;
+constexpr float kBrowserPadX = 12;
+constexpr float kBrowserGap = 6;
+constexpr float kBrowserBorderAlpha = 0.35f;
+constexpr float kBrowserHover = 0.12f;
+constexpr float kBrowserIcon = 13;
+constexpr float kBrowserText = 12.5f;
+constexpr int kMediumWeight = 500;
+constexpr int kBoldWeight = 600;
+
+// What the stage reads of the player in one render.
+struct Reading {
+  kit::VideoFrame frame;
+  std::optional<video::Status> status;
+  bool playing = false;
+  bool muted = false;
+  double current = 0;
+  double duration = 0;
+  bool duration_known = false;
+};
+
+Reading read(const video::Player* player) {
+  Reading r;
+  if (!player) return r;
+  r.frame = player->frame();
+  r.status = player->status();
+  r.playing = player->playing();
+  r.muted = player->muted();
+  r.current = player->current();
+  r.duration = player->duration();
+  r.duration_known = player->duration_known();
+  return r;
+}
+
+// Pauses a playing player, else plays it (from the start when it had finished).
+void toggle(Shell& self, Shell::Cx& cx) {
+  video::Player* player = self.video ? self.video->state.player() : nullptr;
+  if (!player) return;
+  if (player->playing()) {
+    player->pause();
+  } else {
+    player->play();
+  }
+  cx.notify();
+}
+
+Element video_button(std::string id, std::string_view icon) {
+  return hover_white(div()
+                         .id(std::move(id))
+                         .size(kButton)
+                         .flex_none()
+                         .rounded(kButtonRadius)
+                         .flex()
+                         .items_center()
+                         .justify_center()
+                         .cursor_pointer()
+                         .child(icons::icon(icon, kButtonIcon).text_color(kit::white())),
+                     kButtonHover);
+}
+
+Element pill(std::string_view text) {
+  return div()
+      .pt(kPillPadY)
+      .pb(kPillPadY)
+      .pl(kPillPadX)
+      .pr(kPillPadX)
+      .rounded(kPillRadius)
+      .bg(kit::black().with_alpha(kPillAlpha))
+      .text_color(kit::white())
+      .text_size(kPillText)
+      .font_weight(kMediumWeight)
+      .child(std::string(text));
+}
+
+Element play_disc() {
+  return div()
+      .size(kDisc)
+      .rounded_full()
+      .bg(kit::black().with_alpha(kDiscAlpha))
+      .flex()
+      .items_center()
+      .justify_center()
+      .child(icons::icon("play", kDiscIcon).text_color(kit::white()));
+}
+
+// Centred over the whole stage.
+Element centred(Element content) {
+  return div().absolute().inset(0).flex().items_center().justify_center().child(
+      std::move(content));
+}
+
+Element message_panel(const playback::CentreOverlay::Message& message) {
+  Element panel = div()
+                      .flex_col()
+                      .max_w(kPanelMaxWidth)
+                      .p(kPanelPad)
+                      .gap(kPanelGap)
+                      .rounded(kPanelRadius)
+                      .bg(kit::black().with_alpha(kPanelAlpha))
+                      .text_color(kit::white())
+                      .child(div()
+                                 .text_size(kMessageText)
+                                 .font_weight(kBoldWeight)
+                                 .child(message.text));
+  if (message.install_hint) {
+    panel.child(div()
+                    .text_size(kHintText)
+                    .text_color(kit::white().with_alpha(kHintAlpha))
+                    .child(std::string(playback::kInstallHint)));
+  }
+  if (message.page_address) {
+    Element button =
+        div()
+            .id("video-open-browser")
+            .h(kBrowserHeight)
+            .pl(kBrowserPadX)
+            .pr(kBrowserPadX)
+            .flex_row()
+            .gap(kBrowserGap)
+            .rounded(kButtonRadius)
+            .border(1)
+            .border_color(kit::white().with_alpha(kBrowserBorderAlpha))
+            .items_center()
+            .justify_center()
+            .cursor_pointer()
+            .child(icons::icon("arrow-up-right", kBrowserIcon).text_color(kit::white()))
+            .child(div()
+                       .text_size(kBrowserText)
+                       .font_weight(kMediumWeight)
+                       .child(std::string(playback::kOpenInBrowser)))
+            // The page, not the stream.
+            .on_click([address = *message.page_address](const kit::ClickEvent&,
+                                                        kit::Window& window, kit::App& app) {
+              window.stop_propagation();
+              app.platform().open_url(address);
+            });
+    panel.child(hover_white(std::move(button), kBrowserHover));
+  }
+  return panel;
+}
+
+}  // namespace
+
+std::optional<kit::Element> Shell::render_video_stage(
+    const model::Item& item, kit::Hsla backdrop, kit::Cell<std::optional<kit::Size>> picture_size,
+    const std::optional<std::string>& poster, float width, float height, kit::Window& window,
+    Cx& cx) {
+  if (!video || video->item_id != item.id) return std::nullopt;
+  const playback::VideoSlot& slot = *video;
+  video::Player* player = slot.state.player();
+  if (player) {
+    const kit::Size own = player->presentation_size();
+    if (own.width > 0 && own.height > 0) picture_size.set(own);
+  }
+  const kit::Size size = playback::fit_stage(picture_size.get(), width, height);
+  const Reading r = read(player);
+  if (video_wants_frames()) window.request_animation_frame();
+
+  const theme::Theme& t = current_theme(cx.app());
+  const kit::Hsla shadow = t.color(palette::kShadow);
+  std::vector<kit::BoxShadow> shadows = {
+      {shadow, kShadowOffset, kShadowBlur, kShadowSpread},
+      {shadow.opacity(0.5f), kNearShadowOffset, kNearShadowBlur, 0},
+  };
+  const bool ready = r.status && r.status->ready();
+
+  Element stage = div()
+                      .id("video-stage")
+                      .relative()
+                      .w(size.width)
+                      .h(size.height)
+                      .flex_none()
+                      .rounded(kStageRadius)
+                      .overflow_hidden()
+                      .bg(kit::black())
+                      .shadow(shadows);
+  if (ready) {
+    stage.cursor_pointer().on_click(cx.listener(
+        [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { toggle(self, cx); }));
+  }
+  // Scrubbing: the pointer drags the play head while the track is held, over the stage or
+  // outside it, until the left button comes up.
+  stage
+      .on_mouse_move(cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window&,
+                                    Cx& cx) {
+        if (self.video && self.video->scrubbing) self.seek_video(e.position.x, cx);
+      }))
+      .on_mouse_up(kit::MouseButton::Left,
+                   cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
+                     if (!self.video || !self.video->scrubbing) return;
+                     self.video->scrubbing = false;
+                     cx.notify();
+                   }))
+      .on_mouse_up_out(kit::MouseButton::Left, cx.listener([](Shell& self, const kit::MouseUpEvent&,
+                                                              kit::Window&, Cx& cx) {
+        if (!self.video || !self.video->scrubbing) return;
+        self.video->scrubbing = false;
+        cx.notify();
+      }));
+
+  // 1. The picture: the newest frame, else the poster.
+  if (player && !r.frame.isNull()) {
+    std::weak_ptr<video::Player> weak = std::get<std::shared_ptr<video::Player>>(slot.state.value);
+    stage.child(kit::video_surface(
+                    [weak]() -> kit::VideoFrame {
+                      if (auto p = weak.lock()) return p->frame();
+                      return {};
+                    },
+                    kit::ObjectFit::Contain)
+                    .absolute()
+                    .inset(0));
+  } else if (poster) {
+    stage.child(kit::img(*poster).absolute().inset(0).object_fit(kit::ObjectFit::Contain));
+    pictures_now[*poster] = item.id;
+  }
+
+  // 2. The centre overlay.
+  const playback::CentreOverlay overlay =
+      playback::centre_overlay(slot, r.status, r.playing, [&cx] {
+        // Searched at every render: the hint goes once the tool is installed.
+        return playback::video_tools(cx.app()).find_yt_dlp().has_value();
+      });
+  if (const auto* message = std::get_if<playback::CentreOverlay::Message>(&overlay.value)) {
+    stage.child(centred(message_panel(*message)));
+  } else if (const auto* loading = std::get_if<playback::CentreOverlay::Pill>(&overlay.value)) {
+    stage.child(centred(pill(loading->text)));
+  } else if (std::holds_alternative<playback::CentreOverlay::PlayDisc>(overlay.value)) {
+    stage.child(centred(play_disc()));
+  }
+
+  // 3. The controls bar.
+  if (ready) {
+    const float fill = r.duration_known
+                           ? std::clamp(static_cast<float>(r.current / r.duration), 0.f, 1.f)
+                           : 0.f;
+    Element track =
+        div()
+            .id("video-track")
+            .relative()
+            .flex_1()
+            .h(kTrackHeight)
+            .flex_row()
+            .items_center()
+            .cursor_pointer()
+            .child(div()
+                       .w_full()
+                       .h(kRailHeight)
+                       .rounded(kRailRadius)
+                       .bg(kit::white().with_alpha(kRailAlpha))
+                       .child(div().w(kit::relative(fill)).h_full().rounded(kRailRadius).bg(
+                           kit::white())))
+            .child(kit::size_probe(slot.track).absolute().inset(0));
+    if (r.duration_known) {
+      track.on_mouse_down(kit::MouseButton::Left,
+                          cx.listener([](Shell& self, const kit::MouseDownEvent& e,
+                                         kit::Window& window, Cx& cx) {
+                            window.stop_propagation();
+                            if (!self.video) return;
+                            self.video->scrubbing = true;
+                            self.seek_video(e.position.x, cx);
+                          }));
+    }
+    stage.child(
+        div()
+            .absolute()
+            .left(0)
+            .right(0)
+            .bottom(0)
+            .h(kBarHeight)
+            .pt(kBarPadTop)
+            .pl(kBarPadX)
+            .pr(kBarPadX)
+            .gap(kBarGap)
+            .flex_row()
+            .items_center()
+            .bg(kit::linear_gradient(180, {kit::black().with_alpha(0), 0},
+                                     {kit::black().with_alpha(kBarAlpha), 1}))
+            .child(video_button("video-play", r.playing ? "pause" : "play")
+                       .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
+                                                kit::Window& window, Cx& cx) {
+                         window.stop_propagation();
+                         toggle(self, cx);
+                       })))
+            .child(div()
+                       .flex_none()
+                       .text_color(kit::white())
+                       .text_size(kTimeText)
+                       .font_weight(kMediumWeight)
+                       .child(playback::time_label(r.current, r.duration, r.duration_known)))
+            .child(std::move(track))
+            .child(video_button("video-mute", r.muted ? "volume-off" : "volume")
+                       .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
+                                                kit::Window& window, Cx& cx) {
+                         window.stop_propagation();
+                         video::Player* player = self.video ? self.video->state.player() : nullptr;
+                         if (!player) return;
+                         player->set_muted(!player->muted());
+                         cx.notify();
+                       }))));
+  }
+
+  // 4. The corner masks over everything.
+  stage.child(playback::corner_masks(backdrop, std::move(shadows), kStageRadius));
+  return stage;
+}
+
+}  // namespace shell

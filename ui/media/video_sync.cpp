@@ -1,0 +1,121 @@
+// Keeping the window's video slot in step with the previewed item, finding the stream of a web
+// video in the background, and seeking.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "ui/media/video_media.h"
+#include "ui/media/video_slot.h"
+#include "ui/shell/shell.h"
+
+namespace playback {
+
+VideoState open_player(const video::Source& source, bool sound) {
+  auto player = video::Player::open(source, sound);
+  if (!player) return {VideoState::Failed{std::string(kCannotOpen)}};
+  player->play();
+  return {std::make_shared<video::Player>(std::move(*player))};
+}
+
+const VideoTools& video_tools(const kit::App& app) {
+  static const VideoTools defaults;
+  const VideoTools* set = app.try_global<VideoTools>();
+  return set ? *set : defaults;
+}
+
+namespace {
+
+// The same video: both files at the same path, or both addresses with the same text.
+bool same_media(const video::Source& a, const video::Source& b) {
+  if (a.is_file() != b.is_file()) return false;
+  if (a.is_file()) {
+    return std::filesystem::path(std::get<video::Source::File>(a.value).path) ==
+           std::filesystem::path(std::get<video::Source::File>(b.value).path);
+  }
+  return a == b;
+}
+
+// The stream lookup's result, applied back on the main thread: cached whatever the slot shows,
+// and given to the slot only while it still waits for the same item.
+void open_resolved(shell::Shell& self, const std::string& item_id, const std::string& address,
+                   const video::StreamResult& result, kit::Context<shell::Shell>& cx) {
+  if (const auto* stream = std::get_if<std::string>(&result)) self.streams[address] = *stream;
+  if (!self.video || self.video->item_id != item_id || !self.video->state.resolving()) return;
+  if (const auto* stream = std::get_if<std::string>(&result)) {
+    self.video->state = open_player({video::Source::Url{*stream}}, video_tools(cx.app()).sound);
+  } else {
+    const auto& error = std::get<video::StreamError>(result);
+    self.video->state = {VideoState::Failed{error.message ? *error.message
+                                                          : std::string(kNeedsYtDlp)}};
+  }
+  cx.notify();
+}
+
+void resolve_stream(const std::string& item_id, const std::string& address,
+                    kit::Context<shell::Shell>& cx) {
+  kit::App* app = &cx.app();
+  app->background([address, lookup = video_tools(*app).stream_url] { return lookup(address); })
+      .then([weak = cx.weak_entity(), app, item_id, address](const video::StreamResult& result) {
+        weak.update(*app, [&](shell::Shell& self, kit::Context<shell::Shell>& cx) {
+          open_resolved(self, item_id, address, result, cx);
+        });
+      });
+}
+
+}  // namespace
+
+}  // namespace playback
+
+namespace shell {
+
+void Shell::sync_video(Cx& cx) {
+  const model::Item* item = preview ? library(cx.app())->item(*preview) : nullptr;
+  std::optional<video::Source> media = item ? playback::video_media(*item) : std::nullopt;
+  if (!media) {
+    video.reset();
+    return;
+  }
+  if (video && video->item_id == item->id && playback::same_media(video->media, *media)) return;
+
+  playback::VideoState state;
+  const bool sound = playback::video_tools(cx.app()).sound;
+  if (media->is_file()) {
+    state = playback::open_player(*media, sound);
+  } else {
+    const std::string& address = std::get<video::Source::Url>(media->value).address;
+    if (auto found = streams.find(address); found != streams.end()) {
+      state = playback::open_player({video::Source::Url{found->second}}, sound);
+    } else {
+      state = {playback::VideoState::Resolving{}};
+      playback::resolve_stream(item->id, address, cx);
+    }
+  }
+  // The old slot, with its player and its sound, goes.
+  video.reset();
+  video = playback::VideoSlot{std::move(*media), std::move(state), item->id, {}, false};
+}
+
+void Shell::seek_video(float pointer_x, Cx& cx) {
+  if (!video) return;
+  const kit::Bounds track = video->track.get();
+  const float f = track.size.width > 0
+                      ? std::clamp((pointer_x - track.left()) / track.size.width, 0.f, 1.f)
+                      : 0.f;
+  if (video::Player* player = video->state.player(); player && player->duration_known()) {
+    player->seek(std::max(static_cast<double>(f) * player->duration(), 0.0));
+  }
+  cx.notify();
+}
+
+bool Shell::video_wants_frames() const {
+  if (!video) return false;
+  if (video->scrubbing) return true;
+  const video::Player* player = video->state.player();
+  if (!player) return false;
+  const video::Status status = player->status();
+  return (!status.ready() && !status.failed()) || player->playing();
+}
+
+}  // namespace shell

@@ -1,0 +1,273 @@
+// The preview's chrome and its card stage: the corner buttons and the bottom dock (previous and
+// next, the counter and, while the user swipes, a scrubber of small thumbnails), and the card
+// that stands in for a picture for notes and for items without a thumbnail.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "kit/app.h"
+#include "ui/overlays/preview_controls.h"
+#include "ui/shell/icon_button.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/shell.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/widgets.h"
+
+namespace shell {
+
+namespace {
+
+using kit::div;
+using kit::Element;
+
+// The chrome rises this far into place as it fades in; the corner buttons sit 14 from the corner
+// and the dock 16 above the bottom.
+constexpr float kRise = 8;
+constexpr float kCornerInset = 14;
+constexpr float kDockBottom = 16;
+// The dock.
+constexpr float kDockHeight = 44;
+constexpr float kDockRadius = 14;
+constexpr float kDockGrowHeight = 6;
+constexpr float kDockWideWidth = 526;
+constexpr float kDockDefaultWidth = 360;
+constexpr float kNavPadding = 8;
+constexpr float kNavGap = 4;
+constexpr float kNavFadeMotion = 0.45f;
+constexpr float kDimmed = 0.35f;
+// The counter: its text and the width per character of its box.
+constexpr float kCounterText = 12;
+constexpr int kCounterWeight = 500;
+constexpr float kCounterCharWidth = 7.5f;
+constexpr float kCounterPadding = 12;
+// The separator before the item's toolbar.
+constexpr float kSeparatorHeight = 20;
+constexpr float kSeparatorMargin = 4;
+constexpr float kSeparatorAlpha = 0.14f;
+// The scrubber: squares of 34 every 40, up to 7 on each side of the current page; it shows from
+// motion 0.35 on.
+constexpr float kScrubSquare = 34;
+constexpr float kScrubStride = 40;
+constexpr float kScrubRadius = 7;
+constexpr float kScrubIcon = 14;
+constexpr float kScrubRing = 2;
+constexpr long long kScrubReach = 7;
+constexpr float kScrubFrom = 0.35f;
+constexpr float kScrubSpan = 0.65f;
+// The card stage.
+constexpr float kCardPadding = 28;
+constexpr float kNoteMaxWidth = 640;
+constexpr float kNotePadding = 36;
+constexpr float kCardRadius = 16;
+constexpr float kNoteGap = 16;
+constexpr float kQuoteIcon = 22;
+constexpr float kNoteText = 20;
+constexpr float kNoteLine = 30;
+constexpr float kDomainText = 13;
+constexpr float kLinkCardWidth = 420;
+constexpr float kLinkGap = 14;
+constexpr float kSiteMark = 40;
+constexpr float kLinkTitle = 20;
+constexpr int kLinkTitleWeight = 600;
+
+float smoothstep(float s) { return s * s * (3 - 2 * s); }
+
+size_t digits(size_t n) {
+  size_t d = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++d;
+  }
+  return d;
+}
+
+Element dim(Element button, bool dimmed) {
+  if (dimmed) button.opacity(kDimmed).cursor_default();
+  return button;
+}
+
+std::string domain_text(const model::Item& item) {
+  if (!item.sourceURL) return "";
+  return ::domain_of(*item.sourceURL).value_or("");
+}
+
+}  // namespace
+
+std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, size_t index,
+                                                  size_t count,
+                                                  const std::optional<StripInfo>& strip_info,
+                                                  const theme::Theme& theme, float opacity,
+                                                  Cx& cx) {
+  (void)item;
+  const float rise = (1 - opacity) * kRise;
+  const float m = strip_info ? strip_info->motion : 0;
+  Element buttons = div()
+                        .id("preview-corner")
+                        .absolute()
+                        .top(kCornerInset - rise / 2)
+                        .right(kCornerInset)
+                        .opacity(opacity * (strip_info ? 1 - m : 1))
+                        .child(preview_buttons(cx));
+
+  const float nav_opacity =
+      strip_info ? 1 - smoothstep(std::clamp(m / kNavFadeMotion, 0.0f, 1.0f)) : 1;
+  const std::string counter_text = std::to_string(index + 1) + " / " + std::to_string(count);
+  Element nav =
+      div()
+          .flex_row()
+          .items_center()
+          .p_x(kNavPadding)
+          .gap(kNavGap)
+          .opacity(nav_opacity)
+          .child(dim(icon_button("preview-prev", "alt-arrow-left", theme, overlays::preview_prev(cx)),
+                     index == 0))
+          .child(div()
+                     .id("preview-counter")
+                     .flex_none()
+                     .w((2 * digits(count) + 3) * kCounterCharWidth + kCounterPadding)
+                     .flex()
+                     .justify_center()
+                     .text_size(kCounterText)
+                     .font_weight(kCounterWeight)
+                     .text_color(theme.color(palette::kGreyText))
+                     .child(counter_text))
+          .child(dim(icon_button("preview-next", "alt-arrow-right", theme, overlays::preview_next(cx)),
+                     index + 1 >= count));
+
+  Element dock = div()
+                     .id("preview-dock")
+                     .relative()
+                     .flex_row()
+                     .items_center()
+                     .flex_none()
+                     .rounded(kDockRadius)
+                     .border(1)
+                     .border_color(theme.color(palette::kFloatingHairline))
+                     .bg(theme.color(palette::kFloatingSurface))
+                     .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
+                     .overflow_hidden()
+                     .child(std::move(nav))
+                     .child(div()
+                                .flex_none()
+                                .w(1)
+                                .h(kSeparatorHeight)
+                                .m_x(kSeparatorMargin)
+                                .bg(theme.color(palette::kInk).with_alpha(kSeparatorAlpha)));
+  if (!strip_info || m <= 0) {
+    dock.h(kDockHeight).child(kit::size_probe(dock_size).absolute().inset(0));
+  } else {
+    const float recorded = dock_size.get().width > 0 ? dock_size.get().width : kDockDefaultWidth;
+    const float dock_w = recorded + (kDockWideWidth - recorded) * m;
+    const float dock_h = kDockHeight + kDockGrowHeight * m;
+    dock.w(dock_w).h(dock_h);
+    const float g = smoothstep(std::clamp((m - kScrubFrom) / kScrubSpan, 0.0f, 1.0f));
+    const std::vector<model::ItemPtr>& items = *strip_info->items;
+    if (g > 0 && !items.empty()) {
+      const float p = strip_info->position;
+      const auto r = static_cast<long long>(std::round(p));
+      const model::LibraryModel& model = library_model.read(cx.app());
+      const long long last = static_cast<long long>(items.size()) - 1;
+      for (long long i = std::max(r - kScrubReach, 0LL); i <= std::min(r + kScrubReach, last);
+           ++i) {
+        const model::Item& page = *items[static_cast<size_t>(i)];
+        Element square = div()
+                             .id("preview-scrub-" + std::to_string(i))
+                             .absolute()
+                             .left(dock_w / 2 + (static_cast<float>(i) - p) * kScrubStride -
+                                   kScrubSquare / 2)
+                             .top((dock_h - kScrubSquare) / 2)
+                             .size(kScrubSquare)
+                             .rounded(kScrubRadius)
+                             .bg(theme.color(palette::kRaisedSurface))
+                             .opacity(g)
+                             .flex()
+                             .items_center()
+                             .justify_center();
+        const auto thumb = model.thumb(page.id);
+        if (thumb && page.kind != model::ItemKind::Text) {
+          const std::string path = thumb->path.string();
+          pictures_now[path] = page.id;
+          square.child(kit::img(path).size_full().rounded(kScrubRadius));
+        } else {
+          square.child(icons::icon(page.kind == model::ItemKind::Text ? "quote" : "link", kScrubIcon)
+                           .text_color(theme.color(palette::kGreyText)));
+        }
+        if (i == r) {
+          square.child(div()
+                           .id("preview-scrub-ring")
+                           .absolute()
+                           .inset(0)
+                           .rounded(kScrubRadius)
+                           .border(kScrubRing)
+                           .border_color(theme.color(palette::kAccent)));
+        }
+        dock.child(std::move(square));
+      }
+    }
+  }
+  Element wrapper = div()
+                        .absolute()
+                        .bottom(kDockBottom - rise)
+                        .left(0)
+                        .right(0)
+                        .flex_row()
+                        .justify_center()
+                        .opacity(opacity)
+                        .child(std::move(dock));
+  return {std::move(buttons), std::move(wrapper)};
+}
+
+Element Shell::preview_card_stage(const model::Item& item, const theme::Theme& theme, float width,
+                                  float scale, kit::App& app) {
+  const float d = scale;
+  const std::string domain = domain_text(item);
+  Element card = div()
+                     .rounded(kCardRadius * d)
+                     .bg(theme.color(palette::kRaisedSurface))
+                     .border(1)
+                     .border_color(theme.color(palette::kFaintInk))
+                     .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
+                     .flex_col();
+  if (item.kind == model::ItemKind::Text) {
+    card.w_full()
+        .max_w(kNoteMaxWidth * d)
+        .p(kNotePadding * d)
+        .gap(kNoteGap * d)
+        .child(icons::icon("quote", kQuoteIcon * d).text_color(theme.color(palette::kDimText)))
+        .child(div()
+                   .text_size(kNoteText * d)
+                   .line_height(kNoteLine * d)
+                   .text_color(theme.color(palette::kStrongText))
+                   .child(item.note ? *item.note : item.display_title));
+    if (item.sourceURL) {
+      card.child(div()
+                     .text_size(kDomainText * d)
+                     .text_color(theme.color(palette::kGreyText))
+                     .child(domain));
+    }
+  } else {
+    card.w(kLinkCardWidth * d)
+        .p(kCardPadding * d)
+        .gap(kLinkGap * d)
+        .child(widgets::site_mark(library(app)->favicon(domain), domain, theme, kSiteMark * d))
+        .child(div()
+                   .text_size(kLinkTitle * d)
+                   .font_weight(kLinkTitleWeight)
+                   .text_color(theme.color(palette::kStrongText))
+                   .child(item.display_title))
+        .child(div()
+                   .text_size(kDomainText * d)
+                   .text_color(theme.color(palette::kGreyText))
+                   .child(domain));
+  }
+  return div()
+      .id("preview-stage")
+      .flex_none()
+      .w(width * d)
+      .p_x(kCardPadding * d)
+      .flex_col()
+      .items_center()
+      .child(std::move(card));
+}
+
+}  // namespace shell
