@@ -15,6 +15,11 @@ kit::Handler<kit::ClickEvent> preview_next(shell::Shell::Cx& cx) { return step_b
 
 kit::Handler<kit::ClickEvent> preview_prev(shell::Shell::Cx& cx) { return step_by(-1, cx); }
 
+kit::Handler<kit::ScrollWheelEvent> preview_wheel(shell::Shell::Cx& cx) {
+  return cx.listener([](shell::Shell& self, const kit::ScrollWheelEvent& e, kit::Window&,
+                        shell::Shell::Cx& cx) { self.on_preview_scroll_wheel(e, cx); });
+}
+
 std::optional<std::filesystem::path> preview_picture(
     const kit::Entity<model::LibraryModel>& library_model, const std::string& id, kit::App& app) {
   return library_model.update(app, [&](model::LibraryModel& model, model::ModelContext& cx) {

@@ -21,6 +21,9 @@ namespace overlays {
 kit::Handler<kit::ClickEvent> preview_next(shell::Shell::Cx& cx);
 kit::Handler<kit::ClickEvent> preview_prev(shell::Shell::Cx& cx);
 
+// Wheel and trackpad scrolls over the preview: they page through the route's items.
+kit::Handler<kit::ScrollWheelEvent> preview_wheel(shell::Shell::Cx& cx);
+
 // The large picture the preview shows for item `id`: its cached preview, or nothing while the
 // model starts making it.
 std::optional<std::filesystem::path> preview_picture(

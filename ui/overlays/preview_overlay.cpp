@@ -265,10 +265,7 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
                   .items_center()
                   .justify_center()
                   .pb(preview_geometry::kDockBand)
-                  .on_scroll_wheel(cx.listener([](Shell& self, const kit::ScrollWheelEvent& e,
-                                                  kit::Window&, Cx& cx) {
-                    self.on_preview_scroll_wheel(e, cx);
-                  }));
+                  .on_scroll_wheel(overlays::preview_wheel(cx));
   if (transition.phase == Phase::None) {
     root.bg(theme::lerp(t.color(palette::kSurface), t.color(kStripBackdrop), m));
   }
