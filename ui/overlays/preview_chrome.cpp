@@ -98,7 +98,6 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
                                                   const std::optional<StripInfo>& strip_info,
                                                   const theme::Theme& theme, float opacity,
                                                   Cx& cx) {
-  (void)item;
   const float rise = (1 - opacity) * kRise;
   const float m = strip_info ? strip_info->motion : 0;
   Element buttons = div()
@@ -152,7 +151,8 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
                                 .w(1)
                                 .h(kSeparatorHeight)
                                 .m_x(kSeparatorMargin)
-                                .bg(theme.color(palette::kInk).with_alpha(kSeparatorAlpha)));
+                                .bg(theme.color(palette::kInk).with_alpha(kSeparatorAlpha)))
+                     .child(item_toolbar("preview", *item, false, theme, cx));
   if (!strip_info || m <= 0) {
     dock.h(kDockHeight).child(kit::size_probe(dock_size).absolute().inset(0));
   } else {
