@@ -72,14 +72,8 @@ int main(int argc, char** argv) {
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
   app.bind_keys(lib::bind_keys());
-  model::Services services = bench::offline_services();
-  services.runner = std::make_shared<bench::HeldJobs>();
-  fs::create_directories(scratch.path() / "no-data");
-  thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
-  auto model = model::new_library_model(app, std::move(store), cache, false, services);
-  const std::vector<thumbs::Thumb> shapes = bench::make_thumbs(scratch.path() / "shapes");
-  if (shapes.empty()) fail("save a thumbnail");
-  bench::give_thumbs(app, model, shapes);
+  auto model = bench::offline_model(app, std::move(store), scratch.path());
+  if (!bench::give_made_thumbs(app, model, scratch.path())) fail("save a thumbnail");
 
   kit::Entity<shell::Shell> shell_entity;
   kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell_entity);

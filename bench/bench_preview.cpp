@@ -18,6 +18,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/store.h"
+#include "ui/core/keymap.h"
 #include "ui/core/theme.h"
 #include "ui/media/preview_fx.h"
 #include "ui/model/library_model.h"
@@ -46,14 +47,9 @@ int main(int argc, char** argv) {
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
-  model::Services services = bench::offline_services();
-  services.runner = std::make_shared<bench::HeldJobs>();
-  fs::create_directories(scratch.path() / "no-data");
-  thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
-  auto model = model::new_library_model(app, std::move(store), cache, false, services);
-  const std::vector<thumbs::Thumb> shapes = bench::make_thumbs(scratch.path() / "shapes");
-  if (shapes.empty()) fail("save a thumbnail");
-  bench::give_thumbs(app, model, shapes);
+  app.bind_keys(lib::bind_keys());
+  auto model = bench::offline_model(app, std::move(store), scratch.path());
+  if (!bench::give_made_thumbs(app, model, scratch.path())) fail("save a thumbnail");
 
   kit::Entity<shell::Shell> shell;
   kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell);

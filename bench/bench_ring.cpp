@@ -49,11 +49,7 @@ int main(int argc, char** argv) {
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
   app.set_assets(std::make_shared<icons::Assets>());
-  model::Services services = bench::offline_services();
-  services.runner = std::make_shared<bench::HeldJobs>();
-  fs::create_directories(scratch.path() / "no-data");
-  thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
-  auto model = model::new_library_model(app, std::move(store), cache, false, services);
+  auto model = bench::offline_model(app, std::move(store), scratch.path());
 
   kit::Entity<ring::RingView> view;
   kit::WindowOptions options;

@@ -57,11 +57,7 @@ int main(int argc, char** argv) {
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
-  model::Services services = bench::offline_services();
-  services.runner = std::make_shared<bench::HeldJobs>();
-  fs::create_directories(scratch.path() / "no-data");
-  thumbs::ThumbCache cache{scratch.path() / "thumbs", {scratch.path() / "no-data"}};
-  auto model = model::new_library_model(app, std::move(store), cache, false, services);
+  auto model = bench::offline_model(app, std::move(store), scratch.path());
 
   kit::Entity<shell::Shell> shell_entity;
   kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell_entity);

@@ -106,6 +106,27 @@ inline void give_thumbs(kit::App& app, kit::Entity<model::LibraryModel>& model,
   });
 }
 
+// The model the window benches run on: `store` with offline services whose jobs are held (never
+// run), thumbnails kept under `scratch`/thumbs and no data folders to look in.
+inline kit::Entity<model::LibraryModel> offline_model(kit::App& app, store::Store store,
+                                                      const std::filesystem::path& scratch) {
+  model::Services services = offline_services();
+  services.runner = std::make_shared<HeldJobs>();
+  std::filesystem::create_directories(scratch / "no-data");
+  thumbs::ThumbCache cache{scratch / "thumbs", {scratch / "no-data"}};
+  return model::new_library_model(app, std::move(store), cache, false, services);
+}
+
+// Makes the bench's thumbnail shapes under `scratch`/shapes and hands them round the items;
+// false when none could be saved.
+inline bool give_made_thumbs(kit::App& app, kit::Entity<model::LibraryModel>& model,
+                             const std::filesystem::path& scratch) {
+  const std::vector<thumbs::Thumb> shapes = make_thumbs(scratch / "shapes");
+  if (shapes.empty()) return false;
+  give_thumbs(app, model, shapes);
+  return true;
+}
+
 // Opens a library window of `size` over `model`; `shell` receives its root view.
 inline kit::Window& open_library_window(kit::App& app, kit::Entity<model::LibraryModel>& model,
                                         kit::Size size, kit::Entity<shell::Shell>& shell) {
