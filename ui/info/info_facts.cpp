@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
-#include <QColor>
 
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/util/unicode.h"
 #include "ui/core/open_address.h"
+#include "ui/core/theme.h"
 #include "ui/info/info_panel.h"
 #include "ui/info/info_pieces.h"
 #include "ui/info/info_text.h"
@@ -67,14 +67,6 @@ Element row_icon(std::string_view name, float size, int colour, const theme::The
   return icons::icon(name, size).text_color(theme.color(colour));
 }
 
-// `over` with `top` laid over it at `alpha` (both opaque colours as the eye sees them).
-kit::Hsla composed(kit::Hsla under, kit::Hsla top, float alpha) {
-  const QColor a = QColor::fromRgba(under.to_argb());
-  const QColor b = QColor::fromRgba(top.to_argb());
-  auto mix = [&](float x, float y) { return x + (y - x) * alpha; };
-  return kit::from_rgb(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()),
-                       mix(a.blueF(), b.blueF()));
-}
 
 }  // namespace
 
@@ -132,8 +124,8 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
                                     : static_cast<float>(wrapped_lines(text, kTextWrapWidth)) *
                                           kTextLineHeight;
   const bool tall = height + 2 * kTextBoxPadY > kTextBoxMaxHeight;
-  const kit::Hsla box_colour = composed(theme.color(palette::kBaseSurface),
-                                        theme.color(palette::kInk), kTextWash);
+  const kit::Hsla box_colour = theme::lerp(theme.color(palette::kBaseSurface),
+                                              theme.color(palette::kInk), kTextWash);
 
   Element box =
       div()
