@@ -13,15 +13,7 @@ class PreviewTest : public ShellTest {
     open();
     runner_->release_all();
     app_.run_until_idle();
-    app_.set_global(theme::Theme::dark());
-    kit::WindowOptions options;
-    options.size = size;
-    kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-      entity_ = shell::new_shell(app, w, model_);
-      return entity_;
-    });
-    window.draw_frame();
-    return window;
+    return window_of(size);
   }
   template <class F>
   auto act(F&& f) {

@@ -28,6 +28,11 @@ class ShellTest : public ModelTest {
   // draws its first frame.
   kit::Window& open_sized(kit::Size size) {
     open();
+    return window_of(size);
+  }
+  // A library window of `size` over the opened model (its root view in `entity_`), dark, with
+  // its first frame drawn.
+  kit::Window& window_of(kit::Size size) {
     app_.set_global(theme::Theme::dark());
     kit::WindowOptions options;
     options.size = size;
