@@ -108,7 +108,7 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
                                   .child(preview_card_stage(*closing, t, workspace_size.width, 1,
                                                             app))));
       }
-      const std::vector<model::ItemPtr> items = items_for(route, *lib);
+      const std::vector<model::ItemPtr>& items = body_items(lib);
       auto [buttons, dock] =
           preview_chrome(closing, index_in(items, closing->id).value_or(0),
                          std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b, cx);

@@ -47,7 +47,7 @@ void Shell::on_preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx) 
     case kit::TouchPhase::Ended: {
       if (swipe.phase == SwipePhase::Paging) {
         const model::LibraryPtr lib = library(cx.app());
-        const std::vector<model::ItemPtr> items = items_for(route, *lib);
+        const std::vector<model::ItemPtr>& items = body_items(lib);
         const std::optional<size_t> at = preview ? index_in(items, *preview) : std::nullopt;
         if (at && strip) {
           const float last = static_cast<float>(items.size() - 1);
@@ -114,7 +114,7 @@ void Shell::on_preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx) 
 void Shell::start_strip_drag(kit::Instant now, float dx, Cx& cx) {
   if (!preview) return;
   const model::LibraryPtr lib = library(cx.app());
-  const std::vector<model::ItemPtr> items = items_for(route, *lib);
+  const std::vector<model::ItemPtr>& items = body_items(lib);
   const std::optional<size_t> at = index_in(items, *preview);
   if (!at) return;
   const float last = static_cast<float>(items.size() - 1);

@@ -47,6 +47,7 @@
 #include "ui/views/body_memo.h"
 #include "ui/views/grid_motion.h"
 #include "ui/views/scroll_glide.h"
+#include "ui/views/selection.h"
 #include "ui/views/spot.h"
 #include "ui/views/tile_ctx.h"
 
@@ -591,7 +592,7 @@ class Shell {
   size_t history_pos = 0;
 
   // Selection and preview.
-  std::vector<std::string> selection;
+  views::Selection selection;
   std::optional<std::string> pending_click;
   std::optional<std::string> hovered_tile;
   std::optional<std::string> preview;
@@ -747,9 +748,10 @@ class Shell {
   std::vector<std::string> built_;
   // The body's per-snapshot memos and per-frame buffers (ui/views/body_memo.h).
   views::BodyMemo body_memo_;
-  // The selection as the tiles last saw it, shared by every tile of a frame.
-  // A memo: made again only when the selection changed.
-  mutable std::shared_ptr<const views::SelectedIds> tile_selection_;
+  // The snapshot and route the spots were last laid out for: while both hold, every spot is
+  // one of the route's items.
+  model::LibraryPtr spots_from_;
+  Route spots_route_;
 };
 
 // Makes the root view of a library window.

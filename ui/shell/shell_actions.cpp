@@ -115,9 +115,10 @@ void Shell::select_all(kit::Window& window, Cx& cx) {
   }
   // The body's memo of the route's items: no second pass over the library.
   const std::vector<model::ItemPtr>& items = body_items(library(cx.app()));
-  selection.clear();
-  selection.reserve(items.size());
-  for (const model::ItemPtr& item : items) selection.push_back(item->id);
+  std::vector<std::string> ids;
+  ids.reserve(items.size());
+  for (const model::ItemPtr& item : items) ids.push_back(item->id);
+  selection = std::move(ids);
   cx.notify();
 }
 

@@ -14,21 +14,12 @@ namespace {
 
 using Spots = std::vector<std::pair<std::string, views::Spot>>;
 
-std::vector<std::string> ids_of(const std::vector<model::ItemPtr>& items) {
-  std::vector<std::string> ids;
-  ids.reserve(items.size());
-  for (const model::ItemPtr& item : items) ids.push_back(item->id);
-  return ids;
-}
-
-std::optional<size_t> position_of(const std::vector<std::string>& ids, const std::string& id) {
-  const auto it = std::find(ids.begin(), ids.end(), id);
-  if (it == ids.end()) return std::nullopt;
-  return static_cast<size_t>(it - ids.begin());
-}
-
-bool contains(const std::vector<std::string>& ids, const std::string& id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
+std::optional<size_t> position_of(const std::vector<model::ItemPtr>& items,
+                                  const std::string& id) {
+  const auto it = std::find_if(items.begin(), items.end(),
+                               [&](const model::ItemPtr& item) { return item->id == id; });
+  if (it == items.end()) return std::nullopt;
+  return static_cast<size_t>(it - items.begin());
 }
 
 std::optional<size_t> spot_of(const Spots& spots, const std::string& id) {
@@ -38,9 +29,11 @@ std::optional<size_t> spot_of(const Spots& spots, const std::string& id) {
   return static_cast<size_t>(it - spots.begin());
 }
 
-// The spots whose items the route shows, in layout order.
-Spots visible_spots(const Spots& spots, const std::vector<std::string>& ids) {
-  const std::unordered_set<std::string> shown(ids.begin(), ids.end());
+// The spots whose items `items` holds, in layout order.
+Spots visible_spots(const Spots& spots, const std::vector<model::ItemPtr>& items) {
+  std::unordered_set<std::string_view> shown;
+  shown.reserve(items.size());
+  for (const model::ItemPtr& item : items) shown.insert(item->id);
   Spots visible;
   for (const auto& entry : spots) {
     if (shown.count(entry.first)) visible.push_back(entry);
@@ -63,7 +56,7 @@ size_t top_left(const Spots& spots) {
 }  // namespace
 
 std::vector<std::string> Shell::targets() const {
-  if (!selection.empty()) return selection;
+  if (!selection.empty()) return selection.ids();
   if (preview) return {*preview};
   return {};
 }
@@ -78,23 +71,23 @@ void Shell::click_item(const std::string& id, int click_count, const kit::Modifi
                        kit::Window&, Cx& cx) {
   pending_click.reset();
   if (click_count >= 2) {
-    if (!contains(selection, id)) selection = {id};
+    if (!selection.contains(id)) selection = {id};
     open_preview(id, true, cx);
     cx.notify();
     return;
   }
   if (mods.command()) {
-    if (std::erase(selection, id) == 0) selection.push_back(id);
+    if (selection.erase(id) == 0) selection.push_back(id);
   } else if (mods.shift) {
-    const std::vector<std::string> ids = ids_of(items_for(route, *library(cx.app())));
+    const std::vector<model::ItemPtr>& items = body_items(library(cx.app()));
     size_t anchor = 0;
-    if (!selection.empty()) anchor = position_of(ids, selection.back()).value_or(0);
-    const size_t clicked = position_of(ids, id).value_or(anchor);
-    for (size_t i = std::min(anchor, clicked); i <= std::max(anchor, clicked) && i < ids.size();
+    if (!selection.empty()) anchor = position_of(items, selection.back()).value_or(0);
+    const size_t clicked = position_of(items, id).value_or(anchor);
+    for (size_t i = std::min(anchor, clicked); i <= std::max(anchor, clicked) && i < items.size();
          ++i) {
-      if (!contains(selection, ids[i])) selection.push_back(ids[i]);
+      if (!selection.contains(items[i]->id)) selection.push_back(items[i]->id);
     }
-  } else if (contains(selection, id) && selection.size() > 1) {
+  } else if (selection.contains(id) && selection.size() > 1) {
     pending_click = id;
   } else {
     selection = {id};
@@ -139,19 +132,21 @@ void Shell::open_selected(Cx& cx) {
 }
 
 bool Shell::step_preview(int step, Cx& cx) {
-  const std::vector<std::string> ids = ids_of(items_for(route, *library(cx.app())));
-  if (ids.empty()) return false;
+  const std::vector<model::ItemPtr>& items = body_items(library(cx.app()));
+  if (items.empty()) return false;
   size_t next = 0;
   const std::optional<std::string> current = preview ? preview : current_item();
-  if (const std::optional<size_t> at = current ? position_of(ids, *current) : std::nullopt) {
+  if (const std::optional<size_t> at = current ? position_of(items, *current) : std::nullopt) {
     const auto moved = static_cast<long long>(*at) + step;
-    if (moved < 0 || moved >= static_cast<long long>(ids.size())) return false;
+    if (moved < 0 || moved >= static_cast<long long>(items.size())) return false;
     next = static_cast<size_t>(moved);
   }
+  // A copy: the retarget may take the route's items again.
+  const std::string next_id = items[next]->id;
   strip.reset();
   step_direction = step < 0 ? -1.0f : 1.0f;
-  retarget_preview(ids[next], cx);
-  if (const std::optional<size_t> at = spot_of(spots, ids[next])) {
+  retarget_preview(next_id, cx);
+  if (const std::optional<size_t> at = spot_of(spots, next_id)) {
     scroll_into_view(spots[*at].second, cx);
   }
   return true;
@@ -164,9 +159,15 @@ void Shell::move_selection(int direction, Cx& cx) {
     step_preview(back ? -1 : 1, cx);
     return;
   }
-  const std::vector<std::string> ids = ids_of(items_for(route, *library(cx.app())));
-  if (ids.empty()) return;
-  const Spots visible = visible_spots(spots, ids);
+  const model::LibraryPtr lib = library(cx.app());
+  const std::vector<model::ItemPtr>& items = body_items(lib);
+  if (items.empty()) return;
+  // Spots laid out for this snapshot and route (one per item) are all shown; others are sifted.
+  const bool spots_current =
+      spots_from_ == lib && spots_route_ == route && spots.size() == items.size();
+  Spots sifted;
+  if (!spots_current) sifted = visible_spots(spots, items);
+  const Spots& visible = spots_current ? spots : sifted;
   const std::optional<std::string> last =
       selection.empty() ? std::nullopt : std::optional<std::string>(selection.back());
 
@@ -178,18 +179,19 @@ void Shell::move_selection(int direction, Cx& cx) {
     } else {
       next = top_left(visible);
     }
-    selection = {visible[*next].first};
-    scroll_into_view(visible[*next].second, cx);
+    const auto [id, spot] = visible[*next];
+    selection = {id};
+    scroll_into_view(spot, cx);
     cx.notify();
     return;
   }
 
   // No laid-out tiles: the route's order stands in for the places.
   size_t next = 0;
-  if (const std::optional<size_t> at = last ? position_of(ids, *last) : std::nullopt) {
-    next = back ? (*at == 0 ? 0 : *at - 1) : std::min(*at + 1, ids.size() - 1);
+  if (const std::optional<size_t> at = last ? position_of(items, *last) : std::nullopt) {
+    next = back ? (*at == 0 ? 0 : *at - 1) : std::min(*at + 1, items.size() - 1);
   }
-  selection = {ids[next]};
+  selection = {items[next]->id};
   cx.notify();
 }
 

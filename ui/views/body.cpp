@@ -35,6 +35,8 @@ kit::Element Shell::render_body(float width, float height, kit::Window& window, 
   const model::LibraryPtr lib = library(cx.app());
   const std::vector<model::ItemPtr>& items = body_items(lib);
   built_.clear();
+  spots_from_ = lib;
+  spots_route_ = route;
   if (items.empty()) {
     spots.clear();
     spots_on_board = false;

@@ -30,7 +30,7 @@ void Shell::begin_canvas_drag(const std::string& id, float x, float y, Cx& cx) {
   const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
   std::set<std::string> group;
-  if (std::find(selection.begin(), selection.end(), id) != selection.end()) {
+  if (selection.contains(id)) {
     group.insert(selection.begin(), selection.end());
   } else {
     group.insert(id);

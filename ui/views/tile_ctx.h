@@ -14,31 +14,9 @@
 #include "library/thumbs.h"
 #include "ui/core/theme.h"
 #include "ui/model/library_model.h"
+#include "ui/views/selection.h"
 
 namespace views {
-
-// The selection's ids in selection order, with an index of them for membership tests: an
-// open-addressing table of positions in `ids`, each beside a tag of the id's hash, so that a probe
-// reads an id's text only when the tags agree (no allocation per id and few cache misses, so
-// that selecting a hundred thousand items stays quick). Kept behind a shared handle and never
-// copied.
-struct SelectedIds {
-  std::vector<std::string> ids;
-
-  explicit SelectedIds(std::vector<std::string> selection);
-  SelectedIds(const SelectedIds&) = delete;
-  SelectedIds& operator=(const SelectedIds&) = delete;
-
-  bool contains(std::string_view id) const;
-
- private:
-  struct Slot {
-    uint32_t position = 0;  // position + 1 into `ids`, 0 for an empty slot
-    uint32_t tag = 0;       // the high half of the id's hash
-  };
-  // A power of two long, at most half full.
-  std::vector<Slot> slots_;
-};
 
 struct TileCtx {
   std::shared_ptr<const SelectedIds> selected;

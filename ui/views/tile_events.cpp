@@ -24,7 +24,7 @@ views::TileDrag drag_payload(const model::Item& item, const views::TileCtx& ctx,
   const size_t count = ctx.selected_count();
   if (count >= 2 && ctx.is_selected(item.id)) {
     // Aliases the shared selection list: no copy per tile.
-    drag.ids = std::shared_ptr<const std::vector<std::string>>(ctx.selected, &ctx.selected->ids);
+    drag.ids = std::shared_ptr<const std::vector<std::string>>(ctx.selected, &ctx.selected->ids());
     drag.label = std::to_string(count) + " items";
   } else {
     drag.ids = std::make_shared<const std::vector<std::string>>(1, item.id);
@@ -55,7 +55,7 @@ kit::Element Shell::tile_events(kit::Element element, const model::ItemPtr& item
                                                                   const kit::MouseDownEvent& e,
                                                                   kit::Window& window, Cx& cx) {
     window.stop_propagation();
-    if (std::find(self.selection.begin(), self.selection.end(), id) == self.selection.end()) {
+    if (!self.selection.contains(id)) {
       self.selection = {id};
     }
     self.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{self.selection}}, e.position};

@@ -12,7 +12,6 @@
 #include "ui/views/body_layout.h"
 #include "ui/views/body_memo.h"
 #include "ui/views/masonry.h"
-#include "ui/views/tile_ctx.h"
 
 namespace views {
 namespace {
@@ -131,29 +130,6 @@ TEST(BodyMemo, PackingMatchesTheMasonryLists) {
       if (!lists[c].empty()) tallest = std::max(tallest, y - kTileGap);
     }
     EXPECT_EQ(packed.height, tallest);
-  }
-}
-
-TEST(SelectedIds, FindsEveryIdAndNoOther) {
-  std::vector<std::string> many;
-  for (int i = 0; i < 1000; ++i) many.push_back("item-" + std::to_string(i));
-  const struct {
-    const char* name;
-    std::vector<std::string> ids;
-    std::vector<std::string> in;
-    std::vector<std::string> out;
-  } cases[] = {
-      {"empty", {}, {}, {"a", ""}},
-      {"one", {"a"}, {"a"}, {"b", "", "aa"}},
-      {"twice the same", {"a", "b", "a"}, {"a", "b"}, {"c"}},
-      {"a thousand", many, {"item-0", "item-999", "item-500"}, {"item-1000", "item-"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const SelectedIds selected(c.ids);
-    EXPECT_EQ(selected.ids, c.ids) << "kept in selection order";
-    for (const std::string& id : c.in) EXPECT_TRUE(selected.contains(id)) << id;
-    for (const std::string& id : c.out) EXPECT_FALSE(selected.contains(id)) << id;
   }
 }
 
