@@ -1,6 +1,7 @@
 // The drop ring's panel with eight slots (the Inbox, Downloads and six collections), radial:
-//   ring.frame_ms: the median paint while the indicator glides between slots (the track's
-//     paths are built once per layout; only the indicator is rebuilt at each paint);
+//   ring.frame_ms: the median paint while the indicator glides between slots (the track is
+//     drawn once per layout into a kept picture and blitted; only the indicator is rebuilt at
+//     each paint);
 //   ring.idle_fps: frames drawn a second once nothing moves (0: none is asked for).
 #include <chrono>
 #include <cstdio>
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     moved = moved || std::abs(view.read(app).indicator.velocity) > 0.5f;
   }
   if (!moved) fail("the indicator did not move");
+  if (view.read(app).track->pictures_made != 1) fail("the track picture was not kept");
   std::printf("ring.frame_ms: %.3f\n", bench::median(frames));
   std::fflush(stdout);
 

@@ -18,6 +18,9 @@ constexpr float kMinHalfAngle = 0.0005f;
 // A cubic Bézier quarter circle's control distance, per unit of radius.
 constexpr float kQuarterCircle = 0.5522848f;
 
+// Antialiased edges reach this far past a path's bounds, in px.
+constexpr float kAntialiasMargin = 2;
+
 // The track: 60 px thick; its shadow 5 px below it.
 constexpr float kTrackThickness = 60;
 constexpr float kShadowDrop = 5;
@@ -160,6 +163,7 @@ const std::array<kit::Path, kTrackLayers>& track_paths(TrackCache& cache, const 
     cache.layers = track_layers(layout, origin);
     cache.layout = layout;
     cache.origin = origin;
+    cache.picture.clear();
   }
   return cache.layers;
 }
@@ -175,6 +179,28 @@ void paint_track(kit::Painter& painter, const std::array<kit::Path, kTrackLayers
   const float p = std::clamp(presence, 0.f, 1.f);
   kit::fill_path(painter, layers[3], vertical(colours.rim_top, colours.rim_bottom, p));
   kit::fill_path(painter, layers[4], vertical(colours.fill_top, colours.fill_bottom, p));
+}
+
+void paint_track(kit::App& app, kit::Painter& painter, TrackCache& cache, const RingLayout& layout,
+                 kit::Point origin, float presence, const theme::Theme& theme) {
+  const auto& layers = track_paths(cache, layout, origin);
+  // While the ring fades, each layer's alpha follows the presence on its own: no one picture
+  // of the whole track gives that, so the paths are filled.
+  if (presence < 1) {
+    paint_track(painter, layers, presence, theme);
+    return;
+  }
+  const TrackLook look{theme.is_light, theme.color(kShadowColour)};
+  if (cache.look != look || !cache.picture.fits(painter)) {
+    kit::Bounds area;
+    for (const kit::Path& layer : layers) area = area.unite(layer.bounds());
+    cache.picture.record(
+        app, painter, area.inflate(kAntialiasMargin),
+        [&](kit::Painter& offscreen) { paint_track(offscreen, layers, 1, theme); });
+    cache.look = look;
+    ++cache.pictures_made;
+  }
+  cache.picture.draw(painter);
 }
 
 kit::Path indicator_path(const RingLayout& layout, kit::Point origin, float position,

@@ -7,11 +7,14 @@
 #include <array>
 #include <optional>
 
+#include "kit/color.h"
 #include "kit/path.h"
+#include "kit/picture.h"
 #include "ui/capture/ring_geometry.h"
 #include "ui/core/theme.h"
 
 namespace kit {
+class App;
 class Painter;
 }
 
@@ -28,10 +31,22 @@ kit::Path pill_path(float x, float y, float width, float height);
 // The track's five path sets (three shadow layers, the rim, the fill), for one layout and
 // canvas origin.
 inline constexpr size_t kTrackLayers = 5;
+// The colours a drawn track depends on: the theme's light flag and its shadow colour.
+struct TrackLook {
+  bool light = false;
+  kit::Hsla shadow;
+  bool operator==(const TrackLook&) const = default;
+};
+// The track kept between paints: its paths for one layout and canvas origin, and the track at
+// full presence drawn once into a picture for those paths, colours and the painter's scale.
 struct TrackCache {
   std::optional<RingLayout> layout;
   kit::Point origin;
   std::array<kit::Path, kTrackLayers> layers;
+  kit::Picture picture;
+  std::optional<TrackLook> look;
+  // How many times the picture was drawn.
+  size_t pictures_made = 0;
 };
 std::array<kit::Path, kTrackLayers> track_layers(const RingLayout& layout, kit::Point origin);
 // The cache's paths for this layout and origin, rebuilt only when either changed.
@@ -41,11 +56,15 @@ const std::array<kit::Path, kTrackLayers>& track_paths(TrackCache& cache, const 
 // Paints the track at presence p (0 to 1).
 void paint_track(kit::Painter& painter, const std::array<kit::Path, kTrackLayers>& layers,
                  float presence, const theme::Theme& theme);
+// Paints the track from the cache: at full presence the kept picture (drawn again first when
+// the layout, origin, colours or the painter's scale changed), while fading its paths.
+void paint_track(kit::App& app, kit::Painter& painter, TrackCache& cache, const RingLayout& layout,
+                 kit::Point origin, float presence, const theme::Theme& theme);
 
 // The indicator at slot position `position` stretched by `stretch`, inset by `inset` and moved
 // down by `dy`, from the canvas origin.
-kit::Path indicator_path(const RingLayout& layout, kit::Point origin, float position,
-                         float stretch, float inset, float dy);
+kit::Path indicator_path(const RingLayout& layout, kit::Point origin, float position, float stretch,
+                         float inset, float dy);
 // Paints the indicator at `position` moving at `velocity` (slots per second), at opacity q.
 void paint_indicator(kit::Painter& painter, const RingLayout& layout, kit::Point origin,
                      float position, float velocity, float q, const theme::Theme& theme);

@@ -236,8 +236,8 @@ kit::Element RingView::render(kit::Window& window, kit::Context<RingView>& cx) {
                    .border_color(colours.color(kCaptionBorder)));
   }
   root.child(kit::canvas([cache = track, layout = layout, p = frame.presence, colours](
-                             const kit::Bounds& b, kit::Window&, kit::Painter& painter) {
-               paint_track(painter, track_paths(*cache, layout, b.origin), p, colours);
+                             const kit::Bounds& b, kit::Window& window, kit::Painter& painter) {
+               paint_track(window.app(), painter, *cache, layout, b.origin, p, colours);
              })
                  .absolute()
                  .inset(0));

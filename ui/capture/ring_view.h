@@ -54,7 +54,7 @@ class RingView {
   std::vector<Slot> slots;
   Indicator indicator;
   RingLayout layout;
-  // The track's paths, kept between paints; rebuilt when the layout or origin changes.
+  // The track's paths and its picture, kept between paints (see `TrackCache`).
   std::shared_ptr<TrackCache> track = std::make_shared<TrackCache>();
   bool demo = false;
   // Without a compositing manager the panel shows no desktop through it: the ring then sits on

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,49 @@ TEST_F(RingViewTest, ARenderWithAnimationsOffPutsTheIndicatorOnTheSlot) {
   const auto caption = window.element_bounds("ring-caption");
   ASSERT_TRUE(caption);
   EXPECT_EQ(caption->origin, (kit::Point{74, 312}));
+}
+
+TEST_F(RingViewTest, TheTrackPictureIsDrawnOncePerLayoutAndColours) {
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(seed().create_collection("C" + std::to_string(i), {}).ok());
+  open_view(std::nullopt);
+  app_.set_reduce_motion(true);
+  app_.set_global(theme::Theme::dark());
+  kit::WindowOptions options;
+  options.size = {300, 362};
+  kit::Window& window =
+      app_.open_window(options, [&](kit::Window&, kit::App&) { return view_; });
+  on_view([](RingView& v, auto&) { v.layout = kEight; });
+  const auto made = [&] { return view().track->pictures_made; };
+
+  // What each step does to the frame, and how many pictures have been drawn after it.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    size_t made;
+  };
+  const Step steps[] = {
+      {"the first frame draws it", [] {}, 1},
+      {"the indicator moves over it", [&] { aim(ring::slot_center(kEight, 3)); }, 1},
+      {"another frame alone", [] {}, 1},
+      {"the light theme", [&] { app_.set_global(theme::Theme::light()); }, 2},
+      {"a list instead of the ring",
+       [&] { on_view([](RingView& v, auto&) { v.layout = RingLayout{false, true, 0, 8, 1}; }); },
+       3},
+      {"the same list again", [&] { aim({194, 30}); }, 3},
+      {"fading out after a drop fills the paths",
+       [&] {
+         app_.set_reduce_motion(false);
+         on_view([&](RingView& v, auto&) {
+           v.phase = ring::Dropped{0, app_.now() - kit::milliseconds(240)};
+         });
+       },
+       3},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    window.draw_frame();
+    EXPECT_EQ(made(), step.made) << step.what;
+  }
 }
 
 TEST(RingDemo, OnlyAValueStartingWithTheWordRing) {
