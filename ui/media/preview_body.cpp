@@ -6,6 +6,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/media/preview_demo.h"
 #include "ui/media/preview_flight.h"
 #include "ui/media/preview_geometry.h"
 #include "ui/shell/palette.h"
@@ -30,6 +31,22 @@ std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const s
     if (items[i]->id == id) return i;
   }
   return std::nullopt;
+}
+
+// Keeps a demo window's opening transition at its held progress: the flight starts from the
+// item's tile as soon as the item's thumbnail is known and the workspace under the preview has
+// laid the tile out (a frame later), else it zooms in.
+void hold_opening(Shell& shell, float progress, kit::Instant now, kit::App& app) {
+  if (!shell.preview) return;
+  std::optional<preview_fx::PreviewFx>& fx = shell.preview_fx;
+  const bool current = fx && !fx->closing && fx->item_id == *shell.preview;
+  if (!current || !fx->from_tile) {
+    fx.reset();
+    fx = shell.begin_preview_morph(false, *shell.preview, app);
+    // No tile laid out yet: one more frame, which draws the workspace under the flight.
+    if (!current && fx && fx->picture && !fx->from_tile) shell.wants_frame = true;
+  }
+  if (fx) fx->start = now - kit::milliseconds(progress * preview_fx::kOpenMs);
 }
 
 }  // namespace
@@ -58,21 +75,27 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
     strip.reset();
   }
 
+  // Only a demo window (which animates nothing of its own) holds its opening transition.
+  const std::optional<float> held = animate ? std::nullopt : preview_demo::held(cx.entity());
+  if (held) hold_opening(*this, *held, now, app);
   std::optional<preview_fx::Sample> sample;
   if (preview_fx) {
     sample = preview_fx->sample(now);
     const bool stale = preview_fx->closing ? preview.has_value()
                                            : (!preview || *preview != preview_fx->item_id);
-    if (stale || sample->done || !animations_on()) {
+    if (stale || sample->done || (!animations_on() && !held)) {
       preview_fx.reset();
       sample.reset();
-    } else {
+    } else if (!held) {
       wants_frame = true;
     }
   }
   large_picture_last = std::move(large_picture_now);
   large_picture_now.reset();
 
+  // The workspace drawn under a transition decides its own frames; the transition's, the strip's
+  // and the video's requests stand whatever it decides.
+  const bool more_frames = wants_frame;
   const model::ItemPtr item = preview ? lib->entry(*preview) : nullptr;
   Element body = div();
   if (!sample) {
@@ -131,6 +154,7 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
       body.child(std::move(picture));
     }
   }
+  if (more_frames) wants_frame = true;
   // The large picture of the last frame leaves the cache once the stage stops drawing it.
   if (large_picture_last && (!large_picture_now || std::filesystem::path(*large_picture_now) !=
                                                        std::filesystem::path(*large_picture_last))) {

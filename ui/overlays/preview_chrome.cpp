@@ -32,6 +32,8 @@ constexpr float kDockGrowHeight = 6;
 constexpr float kDockWideWidth = 526;
 constexpr float kDockDefaultWidth = 360;
 constexpr float kNavPadding = 8;
+// After the toolbar's last button, so the dock's two ends match.
+constexpr float kDockEndPadding = kNavPadding;
 constexpr float kNavGap = 4;
 constexpr float kNavFadeMotion = 0.45f;
 constexpr float kDimmed = 0.35f;
@@ -145,6 +147,7 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
                      .bg(theme.color(palette::kFloatingSurface))
                      .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
                      .overflow_hidden()
+                     .pr(kDockEndPadding)
                      .child(std::move(nav))
                      .child(div()
                                 .flex_none()

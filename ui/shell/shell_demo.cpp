@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "kit/window.h"
+#include "ui/media/preview_demo.h"
 #include "ui/media/video_media.h"
 #include "ui/shell/shell.h"
 
@@ -16,19 +17,24 @@ namespace shell {
 
 namespace {
 
-constexpr std::array<std::string_view, 31> kStateWords{
+constexpr std::array<std::string_view, 32> kStateWords{
     "selected",  "multi",      "preview",   "preview-info", "info",     "edit-note",
     "tags",      "list",       "timeline",  "canvas",       "launcher", "settings",
     "shortcuts", "nosidebar",  "more-menu", "plus-menu",    "picker",   "context",
     "ocr",       "ocr-full",   "scrolled",  "video",        "links",    "similar",
     "trash",     "collection", "light",     "ring",         "shelf",    "panel",
     // Preview: the first item of a kind ("image", "text", "link", "video"), previewed.
-    "preview-of"};
+    "preview-of",
+    // Preview of the first item of a kind with its opening transition held at a progress:
+    // "preview-morph:<kind>:<0..1>" (half-way without a number).
+    "preview-morph"};
 
 // Where the context menu of the "context" state opens.
 constexpr kit::Point kDemoMenuAt{520, 260};
 // The picture-text sheet of "ocr-full" is anchored this far from the window's right edge.
 constexpr float kDemoSheetInset = 240;
+// Where "preview-morph" holds the opening transition without a number.
+constexpr float kDemoMorphAt = 0.5f;
 // How far "scrolled" scrolls without a number.
 constexpr float kDemoScroll = 600;
 
@@ -157,7 +163,13 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
         });
       }
     } else if (name == "settings") {
-      overlay = Overlay::Settings{settings_page_for(argument)};
+      // "settings:<page>:<y>" also scrolls the page y px down.
+      const size_t colon2 = argument.find(':');
+      overlay = Overlay::Settings{settings_page_for(argument.substr(0, colon2))};
+      if (colon2 != std::string_view::npos) {
+        scroll_handles.settings.set_offset({0, -number_or(argument.substr(colon2 + 1), 0)});
+        overlay_seen = overlay.kind();
+      }
     } else if (name == "shortcuts") {
       overlay = Overlay::Shortcuts{};
     } else if (name == "nosidebar") {
@@ -217,6 +229,20 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
         if (item->kind == kind) {
           selection = {item->id};
           preview = item->id;
+          break;
+        }
+      }
+    } else if (name == "preview-morph") {
+      const size_t colon2 = argument.find(':');
+      const model::ItemKind kind = model::ItemKind::parse(argument.substr(0, colon2));
+      const float at = colon2 == std::string_view::npos
+                           ? kDemoMorphAt
+                           : number_or(argument.substr(colon2 + 1), kDemoMorphAt);
+      for (const model::ItemPtr& item : items) {
+        if (item->kind == kind) {
+          selection = {item->id};
+          preview = item->id;
+          preview_demo::hold(cx.weak_entity(), at);
           break;
         }
       }

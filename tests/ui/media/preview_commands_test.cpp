@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "preview_test_support.h"
@@ -112,6 +114,25 @@ TEST_F(PreviewCommands, ATrackpadSwipeDragsTheStripAndSettlesOnTheNextPage) {
   EXPECT_FALSE(s.strip);
 }
 
+// A demo window holding its opening half-way: once the cards under the preview are laid out, the
+// picture flies from its tile, and it stays at that moment.
+TEST_F(PreviewCommands, AHeldDemoOpeningFliesFromTheTile) {
+  const std::string pic = seed_picture("pic.png", Qt::red, 800, 600);
+  setenv("VELLORAN_DEMO", "preview-morph:image:0.5", 1);
+  kit::Window& window = open_with_thumbnails(kWindow);
+  unsetenv("VELLORAN_DEMO");
+  const shell::Shell& s = shell(window);
+  EXPECT_EQ(s.preview, pic);
+  advance(20, window);
+  ASSERT_TRUE(s.preview_fx);
+  EXPECT_TRUE(s.preview_fx->from_tile);
+  const kit::Bounds rect = s.preview_fx->rect;
+  advance(500, window);
+  ASSERT_TRUE(s.preview_fx);
+  EXPECT_EQ(s.preview_fx->rect, rect);
+  EXPECT_FALSE(s.preview_fx->sample(app_.now()).done);
+}
+
 TEST_F(PreviewCommands, OpeningFliesFromTheTileAndClosingTurnsBackWithoutAJump) {
   const std::string pic = seed_picture("pic.png", Qt::red, 800, 600);
   kit::Window& window = open_with_thumbnails(kWindow);
@@ -125,8 +146,12 @@ TEST_F(PreviewCommands, OpeningFliesFromTheTileAndClosingTurnsBackWithoutAJump) 
   EXPECT_TRUE(s.preview_fx->from_tile);
   EXPECT_EQ(s.preview_fx->rect, tile->rect);
   EXPECT_FALSE(s.preview_fx->closing);
+  // The flight asks for its next frame itself, whatever the cards drawn under it ask for.
   window.draw_frame();
-  advance(120, window);
+  const uint64_t drawn = window.frames_drawn();
+  app_.advance_clock(kit::milliseconds(20));
+  EXPECT_TRUE(window.needs_frame() || window.frames_drawn() > drawn);
+  advance(100, window);
   ASSERT_TRUE(s.preview_fx) << "still flying at 120 ms";
   const preview_fx::PreviewFx opening = *s.preview_fx;
   const preview_flight::Flight now = preview_flight::at(

@@ -138,6 +138,12 @@ TEST_F(PreviewOverlay, TheArrowsDimAtTheEnds) {
     EXPECT_LT(dimmed, 0.6 * other) << k.what;
   }
   EXPECT_GT(lit, 0);
+  // The dock keeps the same margin inside both ends.
+  const auto dock = window.element_bounds("preview-dock");
+  const auto prev = window.element_bounds("preview-prev");
+  const auto trash = window.element_bounds("preview-trash");
+  ASSERT_TRUE(dock && prev && trash);
+  EXPECT_NEAR(prev->left() - dock->left(), dock->right() - trash->right(), 1);
   // Laid out on whole pixels: within one of the box's width.
   EXPECT_NEAR(bounds_size(window, "preview-counter").width, (2 * 1 + 3) * 7.5f + 12, 1);
 }

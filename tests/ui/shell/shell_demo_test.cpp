@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "shell_test_support.h"
+#include "ui/media/preview_demo.h"
 
 namespace {
 
@@ -121,6 +122,11 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
       {"settings:in", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{4}}); }},
       {"settings:LIB", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{5}}); }},
       {"settings:zzz", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{0}}); }},
+      {"settings:collect:240",
+       [&](auto& s) {
+         EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{2}});
+         EXPECT_EQ(s.scroll_handles.settings.offset(), (kit::Point{0, -240}));
+       }},
       {"shortcuts", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Shortcuts{}}); }},
       {"nosidebar", [&](auto& s) { EXPECT_FALSE(s.sidebar_visible); }},
       {"more-menu", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::MoreMenu{}}); }},
@@ -168,6 +174,12 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
          EXPECT_EQ(s.selection, Ids{video});
          EXPECT_EQ(s.preview, video);
        }},
+      {"preview-morph:image:0.25",
+       [&](auto& s) {
+         EXPECT_EQ(s.selection, Ids{c});
+         EXPECT_EQ(s.preview, c);
+       }},
+      {"preview-morph:video", [&](auto& s) { EXPECT_FALSE(s.preview); }},
       {"links+selected",
        [&](auto& s) {
          EXPECT_EQ(s.route, Route{Route::Links{}});
@@ -196,6 +208,36 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
     EXPECT_FALSE(s.animate);
     c.check(s);
   }
+}
+
+TEST_F(ShellDemo, AHeldOpeningTransitionStaysWhereItWasPut) {
+  const std::string picture = seed_item(ItemKind::Image, "picture");
+  open();
+  setenv("VELLORAN_DEMO", "preview-morph:image:0.25", 1);
+  kit::Window& window = another_window();
+  const shell::Shell& s = shell(window);
+  EXPECT_EQ(preview_demo::held(*window.root<shell::Shell>()), 0.25f);
+  ASSERT_TRUE(s.preview_fx);
+  EXPECT_EQ(s.preview_fx->item_id, picture);
+  EXPECT_FALSE(s.preview_fx->closing);
+  const preview_fx::Sample first = s.preview_fx->sample(app_.now());
+  EXPECT_GT(first.fade_a, 0);
+  EXPECT_LT(first.fade_b, 1);
+
+  // Frames later the transition shows the same moment, though the window animates nothing.
+  app_.advance_clock(kit::milliseconds(2 * preview_fx::kOpenMs));
+  window.draw_frame();
+  ASSERT_TRUE(s.preview_fx);
+  const preview_fx::Sample later = s.preview_fx->sample(app_.now());
+  EXPECT_FALSE(later.done);
+  EXPECT_FLOAT_EQ(later.fade_a, first.fade_a);
+  EXPECT_FLOAT_EQ(later.fade_b, first.fade_b);
+
+  // Without a number the transition is held half-way; other windows are not held.
+  setenv("VELLORAN_DEMO", "preview-morph:image", 1);
+  EXPECT_EQ(preview_demo::held(*another_window().root<shell::Shell>()), 0.5f);
+  unsetenv("VELLORAN_DEMO");
+  EXPECT_FALSE(preview_demo::held(*another_window().root<shell::Shell>()));
 }
 
 TEST_F(ShellDemo, AnEmptyRoutePicksNothing) {
