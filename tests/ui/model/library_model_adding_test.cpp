@@ -544,7 +544,9 @@ TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
                                       "TMPDIR=" + dir.string()};
     for (char** e = environ; *e; ++e) {
       std::string_view entry(*e);
-      if (!entry.starts_with("TMPDIR=") && !entry.starts_with(kChildEnv))
+      // Not the parent's test sharding either: the child's filter names its one test.
+      if (!entry.starts_with("TMPDIR=") && !entry.starts_with(kChildEnv) &&
+          !entry.starts_with("GTEST_TOTAL_SHARDS=") && !entry.starts_with("GTEST_SHARD_INDEX="))
         env_text.emplace_back(entry);
     }
     std::vector<char*> envp;
