@@ -10,7 +10,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 #include <QUrl>
 
 #include "kit/app.h"
@@ -293,16 +292,16 @@ Future<Unit> Platform::start_drag(Window& window, const DragData& data, const QI
   if (!urls.isEmpty()) mime->setUrls(urls);
   if (!data.text.empty()) mime->setText(QString::fromStdString(data.text));
 
-  // Owned by the window's widget, as Qt wants of a drag.
+  // Parented to the window's widget, as Qt wants of a drag. Qt deletes the drag itself once
+  // the drop is done with: on X11 the drop target asks for the data only after exec() has
+  // returned, so the drag and its data must outlive this call.
   auto* drag = new QDrag(window.qt_window());
   drag->setMimeData(mime);
   if (!image.isNull()) {
     drag->setPixmap(QPixmap::fromImage(image));
     drag->setHotSpot(QPoint(static_cast<int>(hotspot.x), static_cast<int>(hotspot.y)));
   }
-  QPointer<QDrag> guard(drag);
   drag->exec(Qt::CopyAction);
-  if (guard) guard->deleteLater();
   return ready_future(Unit{});
 }
 

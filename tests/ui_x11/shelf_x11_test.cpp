@@ -161,8 +161,9 @@ TEST_F(X11Shelf, DropsOnTheInboxAndDownloadsRows) {
   EXPECT_EQ(model_.read(app_).library()->size(), 1u);
 }
 
-// Off until the press-and-drag from the passive panel reaches the drop helper under Xvfb.
-TEST_F(X11Shelf, DISABLED_ACellDraggedIntoAnotherProgramGivesItsAddress) {
+// The drop target asks for the data after the drag has ended on our side: the drag must stay
+// alive until then.
+TEST_F(X11Shelf, ACellDraggedIntoAnotherProgramGivesItsAddress) {
   set_prefs([](prefs::Prefs& p) { p.shelfPinned = true; });
   const fs::path downloads_dir = *downloads::folder();
   fs::create_directories(downloads_dir);
@@ -195,8 +196,12 @@ TEST_F(X11Shelf, DISABLED_ACellDraggedIntoAnotherProgramGivesItsAddress) {
       out += target.readAllStandardOutput();
       return out.contains("ready");
     }));
-    // One command: once the drag starts, our side runs the drag's own loop until the drop.
+    // One command: once the drag starts, our side runs the drag's own loop until the drop. The
+    // first moves stay on the mat, as a hand's do: the drag starts from a move over it.
     QStringList moves{"mousemove", at(from.x), at(from.y), "mousedown", "1", "sleep", "0.1"};
+    for (int step = 1; step <= 3; ++step) {
+      moves << "mousemove" << at(from.x - 4 * step) << at(from.y) << "sleep" << "0.05";
+    }
     for (int step = 1; step <= 8; ++step) {
       moves << "mousemove" << at(from.x + (80 - from.x) * step / 8.0f)
             << at(from.y + (80 - from.y) * step / 8.0f) << "sleep" << "0.05";

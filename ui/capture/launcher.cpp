@@ -42,11 +42,20 @@ void place_panel(kit::Window& window, kit::App& app) {
   if (const auto view = window.root<LauncherView>()) view->read(app).input().read(app).focus(window);
 }
 
-// Follows the view's height, keeping the top edge.
+// Follows the view's height, keeping the top edge. Until its deferred show has run the window
+// still stands where it was made: a panel not shown yet (a query put in right after opening)
+// is placed again, at its new height, after that show.
 void fit_panel(kit::Window& window, kit::App& app) {
   auto panel = as_panel(window);
   if (!panel) return;
-  if (auto frame = fitted_frame(window.frame(), card_height(window, app))) panel->set_frame(*frame);
+  const float height = card_height(window, app);
+  if (!window.is_visible()) {
+    if (auto frame = panel_frame(macos::screens(), macos::mouse_location(), height)) {
+      panel->set_frame(*frame);
+    }
+    return;
+  }
+  if (auto frame = fitted_frame(window.frame(), height)) panel->set_frame(*frame);
 }
 
 // Shows an item or a collection in a library window, opening one when none is.

@@ -78,6 +78,11 @@ kit::Hsla line_colour(const theme::Theme& t) {
   return ink(t, t.is_light ? kLineLight : kLineDark);
 }
 
+kit::Hsla mat_background(const theme::Theme& t, bool opaque) {
+  const kit::Hsla mat = t.is_light ? kMatLight : kMatDark;
+  return opaque ? mat.with_alpha(1) : mat;
+}
+
 kit::Element leading_tile(std::string_view icon, const theme::Theme& t) {
   return kit::div().w(kLeadWidth).flex_none().child(
       kit::div()
@@ -179,7 +184,7 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
                  .flex_none()
                  .p(kMatPadding)
                  .rounded(kMatRadius)
-                 .bg(t.is_light ? kMatLight : kMatDark)
+                 .bg(mat_background(t, opaque_))
                  .border(1)
                  .border_color(mat_accent ? t.color(16) : line)
                  .shadow({far, near})

@@ -2,6 +2,7 @@
 
 #include "library/util/unicode.h"
 #include "ui/core/prefs.h"
+#include "ui/desktop/panel.h"
 #include "ui/intel/meaning_hits.h"
 #include "ui/shell/shell.h"
 
@@ -42,6 +43,7 @@ ShelfView ShelfView::create(const kit::Entity<model::LibraryModel>& model, kit::
         weak.update(app, [&](ShelfView& self, Cx& cx) { self.on_deactivate(active, cx); });
       }));
   view.opened_at_ = view.page_at_ = cx.app().now();
+  view.opaque_ = !macos::panels_translucent();
   return view;
 }
 

@@ -60,6 +60,9 @@ class ShelfView {
   std::optional<size_t> hover() const { return hover_; }
   bool dragging_over() const { return drag_over_; }
   float max_height() const { return max_height_; }
+  // Without a compositing manager the panel is opaque: the mat's translucent background is
+  // drawn at full strength rather than over black.
+  bool opaque() const { return opaque_; }
   void set_max_height(float height) { max_height_ = height; }
   const kit::Entity<kit::TextInput>& input() const { return input_; }
   const kit::Entity<intel::MeaningSearch>& meaning() const { return meaning_; }
@@ -115,6 +118,7 @@ class ShelfView {
   kit::Entity<intel::MeaningSearch> meaning_;
   float max_height_ = kDefaultMaxHeight;
   bool drag_over_ = false;
+  bool opaque_ = false;
   kit::ScrollHandle rows_scroll_;
   kit::ScrollHandle grid_scroll_;
 };

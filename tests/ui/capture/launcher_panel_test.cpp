@@ -90,6 +90,21 @@ TEST_F(LauncherPanelTest, ToggleOpensAFreshPanelAndClosesIt) {
   for (kit::Window* w : app_.windows()) EXPECT_FALSE(w->root<launcher::LauncherView>());
 }
 
+TEST_F(LauncherPanelTest, AQueryPutInRightAfterOpeningKeepsThePlacement) {
+  app_.set_global(model::LibraryHandle{model_});
+  // In one turn, before the panel's deferred show: the card changes height at once.
+  LauncherPanel::toggle(app_);
+  LauncherPanel::set_query("zz", app_);
+  app_.run_until_idle();
+  const auto global = app_.try_global<LauncherPanel>();
+  kit::Window* window = app_.window(*global->window);
+  ASSERT_TRUE(window && window->is_visible());
+  const float card = LauncherPanel::view(app_)->read(app_).height(app_);
+  EXPECT_EQ(window->frame(), launcher::panel_frame(macos::screens(), macos::mouse_location(), card));
+  EXPECT_GT(window->frame().origin.y, 0);
+  LauncherPanel::close(app_);
+}
+
 TEST_F(LauncherPanelTest, ChoosingAThingClosesThePanelAndShowsItInALibraryWindow) {
   const std::string id = seed_item(model::ItemKind::Text, "a note");
   ASSERT_FALSE(id.empty());
