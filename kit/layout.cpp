@@ -116,7 +116,14 @@ class MeasureCache {
   }
 
   void clear() {
+    // A table grown for one large tree (the first frame of a long list, before it knows its
+    // viewport) is let go: emptying it every layout would cost a pass over all its buckets.
+    const size_t used = heads_.size();
     heads_.clear();
+    if (heads_.bucket_count() > kSpareBuckets * (used + kMinBuckets)) {
+      heads_ = {};
+      heads_.reserve(used);
+    }
     entries_.clear();
   }
 
@@ -140,6 +147,9 @@ class MeasureCache {
   static constexpr float kNone = -1;    // not known
   static constexpr float kUnused = -2;  // what the measurement does not depend on
   static constexpr uint32_t kEnd = std::numeric_limits<uint32_t>::max();
+  // The table is let go once it has this many times the buckets the last layout needed.
+  static constexpr size_t kSpareBuckets = 8;
+  static constexpr size_t kMinBuckets = 1024;
 
   struct Entry {
     Key key;
@@ -481,11 +491,13 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
 
     it.measure_in = cin;
     bool content_base = false;
+    bool from_spec = false;
     OptF basis = cs.basis.resolve(inner_main);
     if (basis && flex) {
       it.base = *basis;
     } else if (it.spec_main) {
       it.base = *it.spec_main;
+      from_spec = true;
     } else {
       // Max-content, or min-content while the container itself is measured that way.
       Input base_in = cin;
@@ -504,8 +516,15 @@ Size Engine::compute(Node& n, const Input& in, bool perform) {
       it.min_known = true;
       it.max_main = it.base;
     }
-    float lo = content_base && !it.min_known ? it.inset_main : item_min_main(it, row, cin);
-    it.hypo = clampf(it.base, lo, std::max(lo, it.max_main));
+    if (!it.min_known && (content_base || from_spec)) {
+      // The automatic minimum (measured only if the item has to shrink) is at most the base
+      // here: of an item sized by its content it is the item's smallest size, and of an item
+      // with a size of its own it is never above that size.
+      it.hypo = std::max(it.inset_main, std::min(it.base, it.max_main));
+    } else {
+      float lo = item_min_main(it, row, cin);
+      it.hypo = clampf(it.base, lo, std::max(lo, it.max_main));
+    }
     items.push_back(std::move(it));
   }
 

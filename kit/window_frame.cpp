@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include <QPainter>
 #include <QScreen>
@@ -58,6 +59,21 @@ Corners<float> inner_radii(const Node& n) {
           std::max(0.f, r.top_right - std::max(w.right, w.top)),
           std::max(0.f, r.bottom_right - std::max(w.right, w.bottom)),
           std::max(0.f, r.bottom_left - std::max(w.left, w.bottom))};
+}
+
+// Whether painting the root covers every pixel of a back buffer of px pixels with an opaque
+// colour before anything else is painted, so that clearing the buffer first changes nothing.
+bool root_covers(const Node& root, QSize px, float dpr) {
+  const Style& s = root.style;
+  if (s.display == Display::None || s.opacity < 1 || !s.shadows.empty() || !s.background ||
+      s.radii.any_nonzero() || dpr != std::floor(dpr)) {
+    return false;
+  }
+  const auto* color = std::get_if<Hsla>(&s.background->value);
+  if (!color || color->a < 1) return false;
+  const Bounds& b = root.layout.bounds;
+  return b.left() <= 0 && b.top() <= 0 && b.right() * dpr >= static_cast<float>(px.width()) &&
+         b.bottom() * dpr >= static_cast<float>(px.height());
 }
 
 }  // namespace
@@ -141,7 +157,9 @@ void Window::draw_frame_now() {
     backbuffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
   }
   backbuffer_.setDevicePixelRatio(dpr);
-  backbuffer_.fill(transparent_ ? Qt::transparent : Qt::black);
+  if (transparent_ || !root_covers(*root_, px, dpr)) {
+    backbuffer_.fill(transparent_ ? Qt::transparent : Qt::black);
+  }
   hover_style_keys_.clear();
   {
     QPainter qp(&backbuffer_);

@@ -201,6 +201,15 @@ TEST(Layout, Table) {
              .child(box("b").w(50));
        },
        {{"a", bounds(0, 0, 120, 50)}, {"b", bounds(120, 0, 0, 50)}}},
+      {"an item with a width of its own shrinks no further than its content",
+       {100, 50},
+       [] {
+         return div()
+             .flex_row()
+             .child(box("a").w(80).child("aaaaaaa"))
+             .child(box("b").w(80).child("c"));
+       },
+       {{"a", bounds(0, 0, 70, 50)}, {"b", bounds(70, 0, 30, 50)}}},
       {"a flex-1 item with minimum width 0 shrinks",
        {100, 50},
        [] {

@@ -69,6 +69,28 @@ TEST_F(WindowFrameTest, AnimationFramesKeepToTheRefreshInterval) {
   EXPECT_TRUE(window_->needs_frame());
 }
 
+// Each frame starts from nothing: what the last frame drew is gone under an opaque root as well
+// as under a translucent one (drawn over black).
+TEST_F(WindowFrameTest, AFrameKeepsNothingOfTheLastOne) {
+  const Hsla red = rgb(0xff0000);
+  float alpha = 1;
+  bool marked = true;
+  for (float root_alpha : {1.f, 0.5f}) {
+    alpha = root_alpha;
+    marked = true;
+    open([&](Window&, Context<Probe>&) {
+      auto root = div().size_full().bg(rgb(0x2040a0).with_alpha(alpha));
+      if (marked) root.child(div().size(40).bg(red));
+      return root;
+    });
+    ASSERT_EQ(color_at({10, 10}), red.to_qcolor()) << alpha;
+    const QColor clear = color_at({100, 100});
+    marked = false;
+    window_->refresh();
+    EXPECT_EQ(color_at({10, 10}), clear) << alpha;
+  }
+}
+
 // Elements without ids are told apart by their position under the nearest id: a row added to a
 // list starts its own animation instead of taking over the start of the rows before it.
 TEST_F(WindowFrameTest, ElementsWithoutIdsKeepAnimationsByPosition) {

@@ -72,26 +72,22 @@ Element Shell::list_row(const model::ItemPtr& item, const views::TileCtx& ctx, C
   } else {
     row = hover_fill(std::move(row), t, palette::kFaintInkWash);
   }
-  row.child(div()
-                .flex_none()
-                .size(kMark)
-                .opacity(morphing ? 0.0f : 1.0f)
-                .child(leading_mark(*item, ctx)));
-  row.child(div()
+  // The mark, the title and the domain are the row's own items (no boxes around them): the rows
+  // are most of what the list builds every frame.
+  row.child(leading_mark(*item, ctx).flex_none().opacity(morphing ? 0.0f : 1.0f));
+  row.child(kit::text(item->display_title)
                 .min_w(0)
                 .truncate()
                 .text_size(kTitleSize)
                 .font_weight(kTitleWeight)
-                .text_color(t.color(palette::kStrongText))
-                .child(item->display_title));
-  const std::string domain = views::source_domain(*item);
+                .text_color(t.color(palette::kStrongText)));
+  std::string domain = views::source_domain(*item);
   if (!domain.empty()) {
-    row.child(div()
+    row.child(kit::text(std::move(domain))
                   .min_w(0)
                   .truncate()
                   .text_size(kDomainSize)
-                  .text_color(t.color(palette::kDimText))
-                  .child(domain));
+                  .text_color(t.color(palette::kDimText)));
   }
   if (item->favourite) {
     row.child(icons::icon("heart-bold", kHeartIcon).text_color(t.color(palette::kDimText)));
