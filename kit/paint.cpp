@@ -116,6 +116,17 @@ QPainterPath rounded_rect_path(const Bounds& b, const Corners<float>& radii) {
   return path;
 }
 
+namespace {
+
+// The shadow cache keeps at most this many pictures, of at most this many bytes in all; past
+// either it starts again.
+constexpr size_t kMaxShadows = 512;
+constexpr int64_t kMaxShadowBytes = int64_t{48} << 20;
+// Shapes whose whole shadow picture has at most this many pixels are kept whole.
+constexpr int64_t kWholeShadowPixels = 400 * 600;
+
+}  // namespace
+
 const QImage& ShadowCache::shadow_image(int width, int height, const Corners<float>& radii,
                                         float sigma, uint32_t argb, const std::string& key) {
   auto it = cache_.find(key);
@@ -143,7 +154,9 @@ const QImage& ShadowCache::shadow_image(int width, int height, const Corners<flo
       dst[x] = qRgba(c.red() * a / 255, c.green() * a / 255, c.blue() * a / 255, a);
     }
   }
-  if (cache_.size() > 512) cache_.clear();
+  int64_t bytes = out.sizeInBytes();
+  for (const auto& [_, kept] : cache_) bytes += kept.sizeInBytes();
+  if (cache_.size() >= kMaxShadows || bytes > kMaxShadowBytes) cache_.clear();
   return cache_.emplace(key, std::move(out)).first->second;
 }
 
@@ -179,7 +192,11 @@ void ShadowCache::draw(QPainter& painter, const Bounds& shape, const Corners<flo
   QRectF dest(shape.left() - margin / scale_factor, shape.top() - margin / scale_factor,
               shape.size.width + 2 * margin / scale_factor,
               shape.size.height + 2 * margin / scale_factor);
-  if (dw < 2 * corner + 1 || dh < 2 * corner + 1) {
+  // A shape too small for the nine slices, or small enough to keep whole: one picture of its
+  // size, drawn in one piece (a tile's shadow is drawn every frame; nine scaled pieces cost far
+  // more than one).
+  if (dw < 2 * corner + 1 || dh < 2 * corner + 1 ||
+      static_cast<int64_t>(dw + 2 * margin) * (dh + 2 * margin) <= kWholeShadowPixels) {
     std::string key = std::to_string(dw) + 'x' + std::to_string(dh) + ':' + radii_key();
     const QImage& img = shadow_image(dw, dh, rd, sigma, argb, key);
     painter.drawImage(dest, img);

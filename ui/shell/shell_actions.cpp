@@ -113,12 +113,9 @@ void Shell::select_all(kit::Window& window, Cx& cx) {
     window.dispatch_action(kit::input::SelectAll{});
     return;
   }
-  // The body's memo of the route's items: no second pass over the library.
-  const std::vector<model::ItemPtr>& items = body_items(library(cx.app()));
-  std::vector<std::string> ids;
-  ids.reserve(items.size());
-  for (const model::ItemPtr& item : items) ids.push_back(item->id);
-  selection = std::move(ids);
+  // The body's memo of the route's items and their ids: no second pass over the library, and
+  // the id list is shared, not copied.
+  selection = views::Selection(body_memo_.ids(body_items(library(cx.app()))));
   cx.notify();
 }
 

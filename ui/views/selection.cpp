@@ -21,26 +21,44 @@ const std::vector<std::string>& no_ids() {
 
 }  // namespace
 
-SelectedIds::SelectedIds(std::vector<std::string> ids) : ids_(std::move(ids)) { index_all(); }
+SelectedIds::SelectedIds(std::vector<std::string> ids) {
+  auto own = std::make_shared<std::vector<std::string>>(std::move(ids));
+  own_ = own.get();
+  ids_ = std::move(own);
+  index_all();
+}
+
+SelectedIds::SelectedIds(IdList ids) : ids_(std::move(ids)) { index_all(); }
+
+std::vector<std::string>& SelectedIds::writable_ids() {
+  if (!own_ || ids_.use_count() > 1) {
+    auto own = std::make_shared<std::vector<std::string>>(*ids_);
+    own_ = own.get();
+    ids_ = std::move(own);
+  }
+  return *own_;
+}
 
 void SelectedIds::index_all() {
   slots_.clear();
-  if (ids_.empty()) return;
+  const size_t count = ids_->size();
+  if (count == 0) return;
   size_t size = 1;
-  while (size < 2 * ids_.size()) size <<= 1;
+  while (size < 2 * count) size <<= 1;
   slots_.assign(size, Slot{});
-  for (size_t i = 0; i < ids_.size(); ++i) index(i);
+  for (size_t i = 0; i < count; ++i) index(i);
 }
 
 // Enters `ids_[position]` unless an equal id is there already (the first copy stays).
 void SelectedIds::index(size_t position) {
-  const std::string& id = ids_[position];
+  const std::vector<std::string>& ids = *ids_;
+  const std::string& id = ids[position];
   const uint64_t hash = hash_of(id);
   const uint32_t tag = tag_of(hash);
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
   for (; slots_[at].position != 0; at = (at + 1) & mask) {
-    if (slots_[at].tag == tag && ids_[slots_[at].position - 1] == id) return;
+    if (slots_[at].tag == tag && ids[slots_[at].position - 1] == id) return;
   }
   slots_[at] = Slot{static_cast<uint32_t>(position + 1), tag};
 }
@@ -50,30 +68,37 @@ bool SelectedIds::contains(std::string_view id) const {
   const uint64_t hash = hash_of(id);
   const uint32_t tag = tag_of(hash);
   const size_t mask = slots_.size() - 1;
+  const std::vector<std::string>& ids = *ids_;
   for (size_t at = hash & mask; slots_[at].position != 0; at = (at + 1) & mask) {
-    if (slots_[at].tag == tag && ids_[slots_[at].position - 1] == id) return true;
+    if (slots_[at].tag == tag && ids[slots_[at].position - 1] == id) return true;
   }
   return false;
 }
 
 void SelectedIds::append(std::string id) {
-  ids_.push_back(std::move(id));
-  if (2 * ids_.size() > slots_.size()) {
+  std::vector<std::string>& ids = writable_ids();
+  ids.push_back(std::move(id));
+  if (2 * ids.size() > slots_.size()) {
     index_all();
   } else {
-    index(ids_.size() - 1);
+    index(ids.size() - 1);
   }
 }
 
 size_t SelectedIds::erase(std::string_view id) {
   if (!contains(id)) return 0;
-  const size_t removed = std::erase_if(ids_, [&](const std::string& s) { return s == id; });
+  const size_t removed =
+      std::erase_if(writable_ids(), [&](const std::string& s) { return s == id; });
   index_all();
   return removed;
 }
 
 Selection::Selection(std::vector<std::string> ids) {
   if (!ids.empty()) list_ = std::make_shared<SelectedIds>(std::move(ids));
+}
+
+Selection::Selection(SelectedIds::IdList ids) {
+  if (ids && !ids->empty()) list_ = std::make_shared<SelectedIds>(std::move(ids));
 }
 
 Selection::Selection(std::initializer_list<std::string> ids)

@@ -19,13 +19,17 @@ namespace views {
 // agree (no allocation per id and few cache misses).
 class SelectedIds {
  public:
+  using IdList = std::shared_ptr<const std::vector<std::string>>;
+
   SelectedIds() = default;
   explicit SelectedIds(std::vector<std::string> ids);
-  // Copies the list and its table (a `Selection` shares one instead).
-  SelectedIds(const SelectedIds&) = default;
+  // Shares `ids` (never null) until the first change.
+  explicit SelectedIds(IdList ids);
+  // Copies the table and shares the list until either changes (a `Selection` shares the whole).
+  SelectedIds(const SelectedIds& other) : ids_(other.ids_), slots_(other.slots_) {}
   SelectedIds& operator=(const SelectedIds&) = delete;
 
-  const std::vector<std::string>& ids() const { return ids_; }
+  const std::vector<std::string>& ids() const { return *ids_; }
   bool contains(std::string_view id) const;
 
   void append(std::string id);
@@ -34,14 +38,18 @@ class SelectedIds {
 
  private:
   struct Slot {
-    uint32_t position = 0;  // position + 1 into `ids_`, 0 for an empty slot
+    uint32_t position = 0;  // position + 1 into the ids, 0 for an empty slot
     uint32_t tag = 0;       // the high half of the id's hash
   };
   void index_all();
   void index(size_t position);
+  // The list, copied first unless this holds the only reference to a list of its own.
+  std::vector<std::string>& writable_ids();
 
-  std::vector<std::string> ids_;
-  // A power of two long, at most half full; empty while `ids_` is.
+  IdList ids_ = std::make_shared<const std::vector<std::string>>();
+  // `ids_` itself when it is a list this made and may change; null while it is shared.
+  std::vector<std::string>* own_ = nullptr;
+  // A power of two long, at most half full; empty while the list is.
   std::vector<Slot> slots_;
 };
 
@@ -54,6 +62,8 @@ class Selection {
   Selection() = default;
   Selection(std::vector<std::string> ids);  // NOLINT(google-explicit-constructor): a list of ids
   Selection(std::initializer_list<std::string> ids);
+  // Every id of `ids` (a list kept elsewhere, shared until the selection changes).
+  explicit Selection(SelectedIds::IdList ids);
 
   const std::vector<std::string>& ids() const;
   operator const std::vector<std::string>&() const { return ids(); }  // NOLINT

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,19 @@ TEST(Selection, CopiesShareUntilOneChanges) {
   a.clear();
   EXPECT_EQ(a.size(), 0u);
   EXPECT_EQ(b.size(), 2u);
+}
+
+TEST(Selection, AListKeptElsewhereIsSharedAndNeverChanged) {
+  const auto all = std::make_shared<const std::vector<std::string>>(
+      std::vector<std::string>{"a", "b", "c"});
+  Selection selection(all);
+  EXPECT_EQ(&selection.ids(), all.get()) << "shared, not copied";
+  EXPECT_TRUE(selection.contains("c"));
+  selection.push_back("d");
+  selection.erase("a");
+  EXPECT_EQ(selection, (std::vector<std::string>{"b", "c", "d"}));
+  EXPECT_EQ(*all, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(Selection(std::make_shared<const std::vector<std::string>>()).empty());
 }
 
 }  // namespace
