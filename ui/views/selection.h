@@ -84,9 +84,6 @@ class Selection {
   // nothing is selected.
   std::shared_ptr<const SelectedIds> shared() const { return list_; }
 
-  friend bool operator==(const Selection& a, const Selection& b) {
-    return a.list_ == b.list_ || a.ids() == b.ids();
-  }
   friend bool operator==(const Selection& a, const std::vector<std::string>& b) {
     return a.ids() == b;
   }
