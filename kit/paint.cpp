@@ -118,6 +118,81 @@ QPainterPath rounded_rect_path(const Bounds& b, const Corners<float>& radii) {
 
 namespace {
 
+// Qt's raster engine hands a fill of many spans (a tall shape, or any antialiased outline of a
+// translucent colour) to its thread pool, and waking the pool costs far more than blending a
+// border's few pixels. A border is drawn as its four corners (short paths) and its four edges
+// (rectangles, the upright ones in pieces of this many device rows).
+constexpr int kEdgeRowsPerPiece = 48;
+
+// The piece of a border around its top-left corner, in a frame with the shape's corner at the
+// origin: between the outer arc (radius r) and the inner one, reaching jx along the top edge and
+// jy down the left one. wl and wt are the left and top widths.
+QPainterPath corner_piece(float r, float wl, float wt, float jx, float jy) {
+  const float inner = std::max(0.f, r - std::max(wl, wt));
+  QPainterPath path;
+  path.moveTo(0, jy);
+  path.lineTo(0, r);
+  if (r > 0) path.arcTo(0, 0, 2 * r, 2 * r, 180, -90);
+  path.lineTo(jx, 0);
+  path.lineTo(jx, wt);
+  path.lineTo(wl + inner, wt);
+  if (inner > 0) path.arcTo(wl, wt, 2 * inner, 2 * inner, 90, 90);
+  path.lineTo(wl, jy);
+  path.closeSubpath();
+  return path;
+}
+
+// Fills a border (widths w, radii already clamped to the shape) in pieces; false when the
+// painter is turned or the shape is too small for its corners, and nothing was drawn.
+bool fill_border_in_pieces(QPainter& painter, const Bounds& b, const Edges<float>& w,
+                           const QColor& color, const Corners<float>& radii) {
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) return false;
+  // Where the corners meet the edges: past each corner's radius and width, on a device pixel so
+  // that neighbouring pieces share no pixel.
+  auto snap_x = [&](float x, bool up) {
+    const double d = device.m11() * x + device.dx();
+    return static_cast<float>(((up ? std::ceil(d - 1e-3) : std::floor(d + 1e-3)) - device.dx()) /
+                              device.m11());
+  };
+  auto snap_y = [&](float y, bool up) {
+    const double d = device.m22() * y + device.dy();
+    return static_cast<float>(((up ? std::ceil(d - 1e-3) : std::floor(d + 1e-3)) - device.dy()) /
+                              device.m22());
+  };
+  const float l = b.left(), t = b.top(), rt = b.right(), bo = b.bottom();
+  const float tl_x = snap_x(l + std::max(radii.top_left, w.left), true);
+  const float tl_y = snap_y(t + std::max(radii.top_left, w.top), true);
+  const float tr_x = snap_x(rt - std::max(radii.top_right, w.right), false);
+  const float tr_y = snap_y(t + std::max(radii.top_right, w.top), true);
+  const float br_x = snap_x(rt - std::max(radii.bottom_right, w.right), false);
+  const float br_y = snap_y(bo - std::max(radii.bottom_right, w.bottom), false);
+  const float bl_x = snap_x(l + std::max(radii.bottom_left, w.left), true);
+  const float bl_y = snap_y(bo - std::max(radii.bottom_left, w.bottom), false);
+  if (tl_x > tr_x || bl_x > br_x || tl_y > bl_y || tr_y > br_y) return false;
+
+  // Each corner drawn as the top-left one, turned over into place.
+  auto corner = [&](float r, float wx, float wy, float jx, float jy, float at_x, float at_y,
+                    float sx, float sy) {
+    if (wx <= 0 && wy <= 0) return;
+    painter.fillPath(QTransform(sx, 0, 0, sy, at_x, at_y).map(corner_piece(r, wx, wy, jx, jy)),
+                     color);
+  };
+  corner(radii.top_left, w.left, w.top, tl_x - l, tl_y - t, l, t, 1, 1);
+  corner(radii.top_right, w.right, w.top, rt - tr_x, tr_y - t, rt, t, -1, 1);
+  corner(radii.bottom_right, w.right, w.bottom, rt - br_x, bo - br_y, rt, bo, -1, -1);
+  corner(radii.bottom_left, w.left, w.bottom, bl_x - l, bo - bl_y, l, bo, 1, -1);
+  auto edge = [&](float x0, float y0, float x1, float y1) {
+    if (x1 > x0 && y1 > y0) painter.fillRect(QRectF(x0, y0, x1 - x0, y1 - y0), color);
+  };
+  edge(tl_x, t, tr_x, t + w.top);
+  edge(bl_x, bo - w.bottom, br_x, bo);
+  const float step = static_cast<float>(kEdgeRowsPerPiece / device.m22());
+  for (float y = tl_y; y < bl_y; y += step) edge(l, y, l + w.left, std::min(y + step, bl_y));
+  for (float y = tr_y; y < br_y; y += step) edge(rt - w.right, y, rt, std::min(y + step, br_y));
+  return true;
+}
+
 // The shadow cache keeps at most this many pictures, of at most this many bytes in all; past
 // either it starts again.
 constexpr size_t kMaxShadows = 512;
@@ -262,6 +337,7 @@ void Painter::borders(const Bounds& b, const Edges<float>& w, const Hsla& color,
                       const Corners<float>& radii) {
   if (color.is_transparent() || b.empty()) return;
   Corners<float> outer = clamp_radii(radii, b.size);
+  if (fill_border_in_pieces(painter_, b, w, color.to_qcolor(), outer)) return;
   Bounds inner{{b.left() + w.left, b.top() + w.top},
                {std::max(0.f, b.size.width - w.left - w.right),
                 std::max(0.f, b.size.height - w.top - w.bottom)}};
@@ -306,7 +382,20 @@ void Painter::icon(const std::string& asset_path, const Bounds& b, const Hsla& c
 }
 
 void Painter::text(const ShapedText& shaped, Point origin, const Hsla& color) {
-  draw_text(painter_, shaped, origin, color.to_qcolor());
+  // Runs are lines: those above or below the clip (a long text in a short box) are not drawn.
+  const Bounds& clip = clips_.back();
+  painter_.setPen(color.to_qcolor());
+  for (const auto& run : shaped.runs) {
+    const QList<QPointF> positions = run.positions();
+    if (positions.isEmpty()) continue;
+    const QRawFont font = run.rawFont();
+    const float baseline = origin.y + static_cast<float>(positions.front().y());
+    if (baseline + static_cast<float>(font.descent()) < clip.top() ||
+        baseline - static_cast<float>(font.ascent()) > clip.bottom()) {
+      continue;
+    }
+    painter_.drawGlyphRun(origin.to_qt(), run);
+  }
 }
 
 void Painter::push_clip(const Bounds& b, const Corners<float>& radii) {

@@ -1,5 +1,6 @@
 #include "kit/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,11 @@ namespace kit {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+// How far past its box a line may reach before it breaks, in pixels: text measured to fit is
+// not wrapped by the rounding of its box.
+constexpr float kFitSlack = 0.01f;
+// The width of a line that never wraps, in shaping units.
+constexpr float kUnboundedLine = 1e9f;
 
 uint64_t mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
@@ -29,6 +35,19 @@ QString to_qstring(const std::string& text) {
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   s.replace(QLatin1Char('\n'), QChar::LineSeparator);
   return s;
+}
+
+bool is_right_to_left(QChar c) {
+  switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -155,90 +174,72 @@ std::shared_ptr<const ShapedText> TextSystem::shape_uncached(const std::string& 
   auto& fe = font_entry(style);
   const float scale = style.font_size / kShapingSize;
   const float lh = style.line_height_px();
-  // Text that fits its box on one line is not wrapped, whatever the rounding of the layout.
-  const bool wrap =
-      style.white_space == WhiteSpace::Normal && !(width + 0.01f >= advance(text, style));
+  const bool bounded = std::isfinite(width);
+  const bool wrap = style.white_space == WhiteSpace::Normal;
   const bool ellipsis = style.text_overflow == TextOverflow::Ellipsis;
   const int clamp = style.line_clamp;
   const float base_width = width / scale;
-  QString s = to_qstring(text);
+  // Text that fits its box is not wrapped, whatever the rounding of the layout: lines break a
+  // little past the box's edge.
+  const float break_width = std::max(0.f, (width + kFitSlack) / scale);
+  const QString s = to_qstring(text);
+  const float natural_h = static_cast<float>(fe.metrics->ascent() + fe.metrics->descent()) * scale;
 
-  // Lines as (text start, length) of s.
+  auto x_for = [&](float natural_w) {
+    if (!bounded || style.text_align == TextAlign::Left) return 0.f;
+    float slack = width - natural_w;
+    return style.text_align == TextAlign::Center ? slack / 2 : slack;
+  };
+  auto y_for = [&](size_t i) { return lh * static_cast<float>(i) + (lh - natural_h) / 2; };
+
+  // One layout of the whole text gives the lines, and the glyphs of every line drawn as laid out.
   struct LineSpan {
     int start, length;
+    float natural;  // the width of the line's text, without the spaces it broke at
   };
   std::vector<LineSpan> spans;
-  {
-    QTextLayout layout(s, fe.font);
-    QTextOption opt;
-    opt.setWrapMode(!wrap        ? QTextOption::NoWrap
-                    : width <= 0 ? QTextOption::WordWrap
-                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    while (true) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(wrap && std::isfinite(width) ? std::max(0.f, base_width) : 1e9);
-      spans.push_back({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
+  QTextLayout layout(s, fe.font);
+  QTextOption opt;
+  opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+  opt.setWrapMode(!wrap        ? QTextOption::NoWrap
+                  : width <= 0 ? QTextOption::WordWrap
+                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(opt);
+  layout.beginLayout();
+  // With a clamp, one line past it tells that the text was cut.
+  while (clamp <= 0 || static_cast<int>(spans.size()) <= clamp) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(wrap && bounded ? break_width : kUnboundedLine);
+    const float natural = static_cast<float>(line.naturalTextWidth()) * scale;
+    line.setPosition(QPointF(x_for(natural) / scale, y_for(spans.size()) / scale));
+    spans.push_back({line.textStart(), line.textLength(), natural});
   }
+  layout.endLayout();
+  auto ends_paragraph = [&](const LineSpan& span) {
+    const int end = span.start + span.length;
+    return end >= static_cast<int>(s.size()) || s[end - 1] == QChar::LineSeparator;
+  };
+  // Text that does not fit its box loses the spaces at the ends of its lines; text that fits
+  // keeps them.
+  const bool wrapped = wrap && std::any_of(spans.begin(), spans.end(), [&](const LineSpan& l) {
+                         return !ends_paragraph(l) || l.natural > width + kFitSlack;
+                       });
+  // Right-to-left text keeps the order and placement its own line's layout gives it.
+  const bool bidi = std::any_of(s.begin(), s.end(), [](QChar c) { return is_right_to_left(c); });
   bool cut = false;
   if (clamp > 0 && static_cast<int>(spans.size()) > clamp) {
     cut = true;
-    int last_start = spans[static_cast<size_t>(clamp - 1)].start;
     spans.resize(static_cast<size_t>(clamp));
-    spans.back().length = static_cast<int>(s.size()) - last_start;
+    // The last line shown ends in an ellipsis after whatever follows it fits; without an
+    // ellipsis it stays as laid out.
+    if (ellipsis) spans.back().length = static_cast<int>(s.size()) - spans.back().start;
   }
 
   auto result = std::make_shared<ShapedText>();
   result->line_count = static_cast<int>(spans.size());
-  const float natural_h = static_cast<float>(fe.metrics->ascent() + fe.metrics->descent()) * scale;
-  float widest = 0;
-  for (size_t i = 0; i < spans.size(); ++i) {
-    QString line_text = s.mid(spans[i].start, spans[i].length);
-    while (!line_text.isEmpty() &&
-           (line_text.back() == QChar::LineSeparator || (wrap && line_text.back().isSpace()))) {
-      line_text.chop(1);
-    }
-    bool last = i + 1 == spans.size();
-    bool overflowing =
-        std::isfinite(width) && fe.metrics->horizontalAdvance(line_text) * scale > width;
-    if (ellipsis && ((last && cut) || (!wrap && overflowing))) {
-      if (last && cut && !overflowing) line_text = line_text.trimmed() + QChar(0x2026);
-      line_text = fe.metrics->elidedText(line_text, Qt::ElideRight, std::max(0.f, base_width));
-    } else if (wrap && last && cut) {
-      // Clamped without an ellipsis: the last line keeps what fits.
-      QTextLayout fit(line_text, fe.font);
-      fit.beginLayout();
-      QTextLine l = fit.createLine();
-      if (l.isValid()) {
-        l.setLineWidth(std::max(0.f, base_width));
-        line_text = line_text.left(l.textLength());
-      }
-      fit.endLayout();
-    }
-    QTextLayout line_layout(line_text, fe.font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::NoWrap);
-    line_layout.setTextOption(opt);
-    line_layout.beginLayout();
-    QTextLine line = line_layout.createLine();
-    float natural_w = 0;
-    if (line.isValid()) {
-      line.setLineWidth(1e9);
-      natural_w = static_cast<float>(line.naturalTextWidth()) * scale;
-      float x = 0;
-      if (std::isfinite(width) && style.text_align != TextAlign::Left) {
-        float slack = width - natural_w;
-        x = style.text_align == TextAlign::Center ? slack / 2 : slack;
-      }
-      float y = lh * static_cast<float>(i) + (lh - natural_h) / 2;
-      line.setPosition(QPointF(x / scale, y / scale));
-    }
-    line_layout.endLayout();
-    for (const auto& run : line_layout.glyphRuns()) {
+  auto add_runs = [&](const QList<QGlyphRun>& runs) {
+    for (const auto& run : runs) {
       QGlyphRun scaled;
       scaled.setRawFont(
           raw_font_at(run.rawFont(), static_cast<float>(run.rawFont().pixelSize()) * scale));
@@ -248,6 +249,51 @@ std::shared_ptr<const ShapedText> TextSystem::shape_uncached(const std::string& 
       scaled.setPositions(positions);
       result->runs.push_back(std::move(scaled));
     }
+  };
+  float widest = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const LineSpan& span = spans[i];
+    const bool last = i + 1 == spans.size();
+    // A line broken inside a paragraph already leaves out the space it broke at; the last line
+    // of a paragraph counts the spaces it ends with, so it is laid out again on its own.
+    int content_end = span.start + span.length;
+    while (content_end > span.start && s[content_end - 1] == QChar::LineSeparator) --content_end;
+    const bool trailing_space =
+        ends_paragraph(span) && content_end > span.start && s[content_end - 1].isSpace();
+    const bool overflowing = bounded && span.natural > width;
+    const bool elide = ellipsis && ((last && cut) || (!wrap && overflowing));
+    if (!elide && !trailing_space && !bidi) {
+      add_runs(layout.lineAt(static_cast<int>(i)).glyphRuns());
+      widest = std::max(widest, span.natural);
+      continue;
+    }
+
+    // The line's own text, laid out alone: a truncated line, one that ends in spaces, or one of
+    // right-to-left text.
+    QString line_text = s.mid(span.start, span.length);
+    while (!line_text.isEmpty() &&
+           (line_text.back() == QChar::LineSeparator || (wrapped && line_text.back().isSpace()))) {
+      line_text.chop(1);
+    }
+    if (elide) {
+      const bool too_wide = bounded && fe.metrics->horizontalAdvance(line_text) * scale > width;
+      if (last && cut && !too_wide) line_text = line_text.trimmed() + QChar(0x2026);
+      line_text = fe.metrics->elidedText(line_text, Qt::ElideRight, std::max(0.f, base_width));
+    }
+    QTextLayout line_layout(line_text, fe.font);
+    QTextOption line_opt;
+    line_opt.setWrapMode(QTextOption::NoWrap);
+    line_layout.setTextOption(line_opt);
+    line_layout.beginLayout();
+    QTextLine line = line_layout.createLine();
+    float natural_w = 0;
+    if (line.isValid()) {
+      line.setLineWidth(kUnboundedLine);
+      natural_w = static_cast<float>(line.naturalTextWidth()) * scale;
+      line.setPosition(QPointF(x_for(natural_w) / scale, y_for(i) / scale));
+    }
+    line_layout.endLayout();
+    add_runs(line_layout.glyphRuns());
     widest = std::max(widest, natural_w);
   }
   result->size = {widest, lh * static_cast<float>(spans.size())};

@@ -1,17 +1,15 @@
 #include "kit/picture.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <functional>
 
 #include <QImage>
-#include <QPainter>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
 
 #include "kit/app.h"
 #include "kit/paint.h"
+#include "canvas.h"
 
 namespace kit {
 namespace {
@@ -30,37 +28,8 @@ void draw_shapes(Painter& p) {
   p.fill_path(box, hsla(0, 0, 0, 0.3f));
 }
 
-// A canvas of kCanvas logical px at a scale factor over an opaque backdrop, its painter moved
-// by `shift`; `paint` draws on it.
-template <class F>
-QImage paint_canvas(App& app, float scale, Point shift, F&& paint) {
-  QImage image(static_cast<int>(std::ceil(kCanvas.width * scale)),
-               static_cast<int>(std::ceil(kCanvas.height * scale)),
-               QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(QColor(30, 40, 50));
-  QPainter qp(&image);
-  qp.setRenderHint(QPainter::Antialiasing);
-  qp.translate(shift.x, shift.y);
-  Painter painter(qp, kCanvas, scale, app.text_system(), app.images(), app.icons(),
-                  app.shadows());
-  paint(painter);
-  return image;
-}
-
-int largest_difference(const QImage& a, const QImage& b) {
-  int most = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-    const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-    for (int x = 0; x < a.width(); ++x) {
-      most = std::max({most, std::abs(qRed(pa[x]) - qRed(pb[x])),
-                       std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                       std::abs(qBlue(pa[x]) - qBlue(pb[x])),
-                       std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
-    }
-  }
-  return most;
+QImage paint_canvas(App& app, float scale, Point shift, const std::function<void(Painter&)>& paint) {
+  return kit::paint_canvas(app, kCanvas, scale, shift, paint);
 }
 
 TEST(Picture, DrawsWhatPaintingDirectlyWouldAtAnyScaleAndOffset) {

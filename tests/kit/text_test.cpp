@@ -44,8 +44,14 @@ TEST(Text, WrapsToTheWidthAndClampsLines) {
   Size wrapped = text.measure(para, s, natural / 3, 0);
   EXPECT_GE(wrapped.height, 60);
   EXPECT_EQ(std::fmod(wrapped.height, 20.f), 0);
+  // Text shaped at the width it measured stays on one line, whatever the rounding.
+  EXPECT_EQ(text.shape(para, s, natural)->line_count, 1);
   s.line_clamp = 2;
   EXPECT_EQ(text.measure(para, s, natural / 3, 0).height, 40);
+  // Clamped without an ellipsis, the last line shown is the line as wrapped.
+  auto clamped = text.shape(para, s, natural / 3);
+  EXPECT_EQ(clamped->line_count, 2);
+  EXPECT_LE(clamped->size.width, natural / 3 + 0.5f);
   // The narrowest the text can be is its longest word.
   Size narrowest = text.measure(para, style(14), std::nullopt, 0);
   EXPECT_NEAR(narrowest.width, text.advance("eleven", style(14)), 0.5);

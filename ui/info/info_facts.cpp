@@ -38,6 +38,10 @@ constexpr float kTextPadX = 12;
 constexpr float kTextRadius = 8;
 constexpr float kTextWash = 0.05f;
 constexpr float kTextSize = 12;
+// The box lays out only the lines it can show and one more, which tells that the text is cut:
+// a long text is not shaped to its end on every frame.
+constexpr int kTextShownLines =
+    static_cast<int>((kTextBoxMaxHeight - 2 * kTextBoxPadY) / kTextLineHeight) + 1;
 constexpr float kFadeHeight = 56;
 constexpr float kFadeSolidAt = 0.85f;
 constexpr float kFadeAngle = 180;
@@ -147,6 +151,7 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
           }))
           .child(div()
                      .relative()
+                     .line_clamp(kTextShownLines)
                      .child(text)
                      .child(text_height_probe(shell.text_probe, kTextBoxPadY, !tall)
                                 .absolute()
