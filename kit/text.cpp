@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
-#include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 
 namespace kit {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
 // How far past its box a line may reach before it breaks, in pixels: text measured to fit is
 // not wrapped by the rounding of its box.
 constexpr float kFitSlack = 0.01f;
@@ -312,11 +309,6 @@ void TextSystem::end_frame() {
     advances_prev_ = std::move(advances_);
     advances_.clear();
   }
-}
-
-void draw_text(QPainter& painter, const ShapedText& text, Point origin, const QColor& color) {
-  painter.setPen(color);
-  for (const auto& run : text.runs) painter.drawGlyphRun(origin.to_qt(), run);
 }
 
 }  // namespace kit

@@ -16,8 +16,6 @@
 #include "kit/geometry.h"
 #include "kit/style.h"
 
-class QPainter;
-
 namespace kit {
 
 // Text laid out to a width: glyph runs positioned relative to the top-left of the text box.
@@ -84,8 +82,5 @@ class TextSystem {
   std::unordered_map<Key, float, KeyHash> advances_, advances_prev_;
   std::unordered_map<std::string, QRawFont> raw_fonts_;
 };
-
-// Draws shaped text with its top-left at origin.
-void draw_text(QPainter& painter, const ShapedText& text, Point origin, const QColor& color);
 
 }  // namespace kit

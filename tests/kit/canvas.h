@@ -37,10 +37,9 @@ inline int largest_difference(const QImage& a, const QImage& b) {
     const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
     const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
     for (int x = 0; x < a.width(); ++x) {
-      most = std::max({most, std::abs(qRed(pa[x]) - qRed(pb[x])),
-                       std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                       std::abs(qBlue(pa[x]) - qBlue(pb[x])),
-                       std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+      most = std::max(
+          {most, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+           std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
     }
   }
   return most;

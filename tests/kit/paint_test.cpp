@@ -41,7 +41,10 @@ TEST(Paint, BordersLookAsOneShape) {
   };
   const Case cases[] = {
       {{{10, 8}, {100, 74}}, Edges<float>::all(1), Corners<float>::all(11), 1, {0, 0}},
-      {{{10.5f, 8.25f}, {99.3f, 70.6f}}, Edges<float>::all(1), Corners<float>::all(7), 1.25f,
+      {{{10.5f, 8.25f}, {99.3f, 70.6f}},
+       Edges<float>::all(1),
+       Corners<float>::all(7),
+       1.25f,
        {0.3f, 0.6f}},
       {{{6, 5}, {28, 28}}, Edges<float>::all(1), Corners<float>::all(14), 2, {0, 0}},
       {{{12, 10}, {90, 60}}, Edges<float>::all(2), Corners<float>::all(0), 1.5f, {0, 0}},
@@ -87,7 +90,8 @@ TEST(Paint, TextInAShortBoxDrawsTheLinesTheBoxShows) {
   const QRect shown(0, static_cast<int>(box.top() * 1.5f) + 1, whole.width(),
                     static_cast<int>(box.size.height * 1.5f) - 2);
   EXPECT_EQ(whole.copy(shown), boxed.copy(shown));
-  EXPECT_NE(whole.copy(shown), paint_canvas(app, kCanvas, 1.5f, {0, 0}, [](Painter&) {}).copy(shown))
+  EXPECT_NE(whole.copy(shown),
+            paint_canvas(app, kCanvas, 1.5f, {0, 0}, [](Painter&) {}).copy(shown))
       << "the box shows text";
 }
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas.h"
 #include "kit/app.h"
 #include "kit/paint.h"
-#include "canvas.h"
 
 namespace kit {
 namespace {
@@ -28,7 +28,8 @@ void draw_shapes(Painter& p) {
   p.fill_path(box, hsla(0, 0, 0, 0.3f));
 }
 
-QImage paint_canvas(App& app, float scale, Point shift, const std::function<void(Painter&)>& paint) {
+QImage paint_canvas(App& app, float scale, Point shift,
+                    const std::function<void(Painter&)>& paint) {
   return kit::paint_canvas(app, kCanvas, scale, shift, paint);
 }
 

@@ -58,7 +58,11 @@ TEST_F(AiSignIn, ClaudeCodeLogsInInATerminalStartedWithoutAShell) {
 }
 
 TEST_F(AiSignIn, CodexLogsInOnItsOwnAndFailuresSayWhy) {
-  fs::path codex = script(dir_ / "tools/codex", "printf '%s' \"$*\" > \"$VL_RECORD/codex\"");
+  // Written aside and moved into place: the record appears whole, never empty.
+  fs::path codex =
+      script(dir_ / "tools/codex",
+             "printf '%s' \"$*\" > \"$VL_RECORD/codex.part\"; mv \"$VL_RECORD/codex.part\" "
+             "\"$VL_RECORD/codex\"");
   env_.set("CODEX_EXECUTABLE", codex.string());
   ASSERT_TRUE(ai::launch_sign_in(ai::Provider::Codex).ok());
   ASSERT_TRUE(appears(dir_ / "record/codex"));
