@@ -193,19 +193,17 @@ bool fill_border_in_pieces(QPainter& painter, const Bounds& b, const Edges<float
   return true;
 }
 
-// The shadow cache keeps at most this many pictures, of at most this many bytes in all; past
-// either it starts again.
-constexpr size_t kMaxShadows = 512;
-constexpr int64_t kMaxShadowBytes = int64_t{48} << 20;
+// A generation of the shadow cache holds at most this many pictures, of at most this many bytes
+// (a screen of selected cards' glows and their neighbours' shadows fits in one).
+constexpr size_t kShadowsPerGeneration = 512;
+constexpr int64_t kShadowBytesPerGeneration = int64_t{32} << 20;
 // Shapes whose whole shadow picture has at most this many pixels are kept whole.
 constexpr int64_t kWholeShadowPixels = 400 * 600;
 
-}  // namespace
-
-const QImage& ShadowCache::shadow_image(int width, int height, const Corners<float>& radii,
-                                        float sigma, uint32_t argb, const std::string& key) {
-  auto it = cache_.find(key);
-  if (it != cache_.end()) return it->second;
+// The blurred shadow of a rounded rectangle of width × height device pixels, with a margin of
+// three deviations on every side, in one colour.
+QImage render_shadow(int width, int height, const Corners<float>& radii, float sigma,
+                     uint32_t argb) {
   int margin = static_cast<int>(std::ceil(3 * sigma));
   QImage mask(width + 2 * margin, height + 2 * margin, QImage::Format_Alpha8);
   mask.fill(0);
@@ -229,9 +227,28 @@ const QImage& ShadowCache::shadow_image(int width, int height, const Corners<flo
       dst[x] = qRgba(c.red() * a / 255, c.green() * a / 255, c.blue() * a / 255, a);
     }
   }
-  int64_t bytes = out.sizeInBytes();
-  for (const auto& [_, kept] : cache_) bytes += kept.sizeInBytes();
-  if (cache_.size() >= kMaxShadows || bytes > kMaxShadowBytes) cache_.clear();
+  return out;
+}
+
+}  // namespace
+
+const QImage& ShadowCache::shadow_image(int width, int height, const Corners<float>& radii,
+                                        float sigma, uint32_t argb, const std::string& key) {
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  QImage out;
+  if (auto it = previous_.find(key); it != previous_.end()) {
+    out = std::move(it->second);
+    previous_.erase(it);
+  } else {
+    out = render_shadow(width, height, radii, sigma, argb);
+  }
+  if (cache_.size() >= kShadowsPerGeneration ||
+      cache_bytes_ + out.sizeInBytes() > kShadowBytesPerGeneration) {
+    previous_ = std::move(cache_);
+    cache_.clear();
+    cache_bytes_ = 0;
+  }
+  cache_bytes_ += out.sizeInBytes();
   return cache_.emplace(key, std::move(out)).first->second;
 }
 

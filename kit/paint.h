@@ -37,7 +37,11 @@ class ShadowCache {
  private:
   const QImage& shadow_image(int width, int height, const Corners<float>& radii, float sigma,
                              uint32_t argb, const std::string& key);
-  std::unordered_map<std::string, QImage> cache_;
+  // The pictures drawn since the generation last turned, and those of the generation before:
+  // a picture in use is carried into each new generation, one not drawn for a whole generation
+  // goes.
+  std::unordered_map<std::string, QImage> cache_, previous_;
+  int64_t cache_bytes_ = 0;
 };
 
 class Painter {
