@@ -251,8 +251,10 @@ std::shared_ptr<const ShapedText> TextSystem::shape_uncached(const std::string& 
   for (size_t i = 0; i < spans.size(); ++i) {
     const LineSpan& span = spans[i];
     const bool last = i + 1 == spans.size();
-    // A line broken inside a paragraph already leaves out the space it broke at; the last line
-    // of a paragraph counts the spaces it ends with, so it is laid out again on its own.
+    // A line broken inside a paragraph already leaves out the space it broke at. The shared
+    // layout counts a paragraph's closing spaces at the end of the text but not before a hard
+    // break, so a paragraph's last line that ends in spaces is laid out again on its own: its
+    // spaces count when the text fits and go when it wraps.
     int content_end = span.start + span.length;
     while (content_end > span.start && s[content_end - 1] == QChar::LineSeparator) --content_end;
     const bool trailing_space =
