@@ -1,5 +1,6 @@
 #include "kit/app.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,53 @@ TEST(Executor, FuturesHandTheirValueToContinuations) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_NE(std::find(got.begin(), got.end(), "done"), got.end());
   EXPECT_NE(std::find(got.begin(), got.end(), "7"), got.end());
+}
+
+// Counts the copies of a value made and ended, so that a copy ended twice shows in any build.
+struct Lives {
+  int made = 0;
+  int ended = 0;
+};
+
+struct Tracked {
+  Lives* lives;
+  explicit Tracked(Lives& l) : lives(&l) { ++lives->made; }
+  Tracked(const Tracked& o) : lives(o.lives) { ++lives->made; }
+  Tracked(Tracked&& o) noexcept : lives(o.lives) { ++lives->made; }
+  Tracked& operator=(const Tracked&) = delete;
+  ~Tracked() { ++lives->ended; }
+};
+
+enum class Ending { Owned, Detached, DroppedWhileWaiting };
+
+// A task's frame and the job it waits on end exactly once, however the task ends: its local,
+// the job's captures and a shared value the job holds are each released once.
+TEST(Executor, FramesAndAwaitedJobsEndOnce) {
+  for (Ending ending : {Ending::Owned, Ending::Detached, Ending::DroppedWhileWaiting}) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    App app(AppOptions::for_testing());
+    Lives lives;
+    auto shared = std::make_shared<int>(42);
+    int got = 0;
+    {
+      Task t = app.spawn([&lives, &got, shared](App& app) -> Task {
+        Tracked local(lives);
+        // Named before the await: GCC 12 ends a capturing closure written inside a co_await
+        // operand twice.
+        auto job = [held = shared, tracked = Tracked(lives)] { return *held; };
+        got = co_await app.background(std::move(job));
+        co_await app.timer(milliseconds(10));
+      });
+      if (ending == Ending::Detached) t.detach();
+      app.run_until_idle();
+      EXPECT_EQ(got, 42);
+      if (ending != Ending::DroppedWhileWaiting) app.advance_clock(milliseconds(10));
+    }
+    app.run_until_idle();
+    EXPECT_GT(lives.made, 0);
+    EXPECT_EQ(lives.ended, lives.made);
+    EXPECT_EQ(shared.use_count(), 1);
+  }
 }
 
 }  // namespace

@@ -168,8 +168,11 @@ void Intel::start_model_task(const std::filesystem::path& folder, IntelContext& 
     }
     auto ready = std::make_shared<worker::Reply<void>>(std::move(started->ready));
     auto clip_thread = std::make_shared<worker::ClipWorker>(std::move(started->worker));
-    // Waiting for the word blocks: on the background pool, never on the main thread.
-    util::Status opened = co_await app.background([ready] { return ready->get(); });
+    // Waiting for the word blocks: on the background pool, never on the main thread. The job is
+    // named before the await: GCC 12 destroys a capturing closure written inside a co_await
+    // operand twice.
+    auto wait_ready = [ready] { return ready->get(); };
+    util::Status opened = co_await app.background(std::move(wait_ready));
     WorkerResult result = util::Error("the model thread stopped");
     if (opened.ok()) {
       result = std::move(clip_thread);

@@ -103,7 +103,10 @@ void MeaningSearch::start_query(MeaningContext& cx) {
     Answer answer = util::Error(kModelStopped);
     if (reply) {
       auto waiting = std::make_shared<worker::Reply<worker::Embedding>>(std::move(*reply));
-      answer = co_await app.background([waiting] { return waiting->get(); });
+      // Named before the await: GCC 12 destroys a capturing closure written inside a co_await
+      // operand twice.
+      auto wait_answer = [waiting] { return waiting->get(); };
+      answer = co_await app.background(std::move(wait_answer));
     }
     weak.update(app, [&](MeaningSearch& self, MeaningContext& cx) {
       self.query_done(generation, std::move(answer), cx);
