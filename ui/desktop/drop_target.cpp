@@ -50,8 +50,11 @@ void send(const kit::Window* window, NativeDrop message) {
 }
 
 // Sits in front of the window's surface widget and takes the drags this module handles before
-// kit sees them; every other drag event goes on to kit unchanged.
+// kit sees them; every other drag event goes on to kit unchanged. A meta-object of its own, so
+// that looking for it among the surface's children finds only filters.
 class DropFilter final : public QObject {
+  Q_OBJECT
+
  public:
   DropFilter(kit::Window& window, QObject* parent) : QObject(parent), window_(&window) {}
   ~DropFilter() override {
@@ -207,3 +210,5 @@ DragOperation drag_operation(kit::Window& window, float x, float y) {
 }
 
 }  // namespace macos_drop
+
+#include "drop_target.moc"

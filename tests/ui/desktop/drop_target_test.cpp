@@ -1,6 +1,7 @@
 #include "ui/desktop/drop_target.h"
 
 #include <gtest/gtest.h>
+#include <QMainWindow>
 
 #include "kit/app.h"
 #include "ui/native_drag.h"
@@ -141,6 +142,21 @@ TEST_F(DropTargetTest, LeavingAndInstallingAgain) {
   app_.run_until_idle();
   EXPECT_EQ(kinds(*first).size(), 4u);
   EXPECT_EQ(kinds(*second), "EO");
+}
+
+// The filter is found among the surface's children by its own type: another object there does
+// not pass for it, also when the window was told about drops before the filter went in.
+TEST_F(DropTargetTest, AnotherChildOfTheSurfaceIsNotTakenForTheFilter) {
+  QWidget* surface = window_->qt_window()->centralWidget();
+  ASSERT_NE(surface, nullptr);
+  new QObject(surface);  // owned by the surface
+  macos_drop::set_accepting(*window_, true);
+  auto got = collect(*macos_drop::install_with(*window_, false));
+  std::unique_ptr<QMimeData> mime(link_mime());
+  EXPECT_TRUE(drag_enter(*window_, *mime, {10, 10}).accepted);
+  EXPECT_TRUE(drag_drop(*window_, *mime, {10, 10}).accepted);
+  app_.run_until_idle();
+  EXPECT_EQ(kinds(*got), "EOOD");
 }
 
 }  // namespace
