@@ -206,7 +206,8 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.canvas.zoom, 0.8333333f); }},
       {"velloran::ZoomFit", [](auto& s, auto&) { s.canvas.zoom = 2; },
        [](auto& s, kit::Window&) { EXPECT_LE(s.canvas.zoom, 1.5f); }},
-      {"velloran::CloseWindow", none, [](auto&, kit::Window& w) { EXPECT_FALSE(w.is_visible()); }},
+      // No check: the application drops a closed window, which the loop sees.
+      {"velloran::CloseWindow", none, {}},
   };
 
   // One case for each window action.
@@ -222,6 +223,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     kit::Window& window = another_window();
+    const kit::WindowId id = window.id();
     act(window, c.setup);
     app_.run_until_idle();
     window.draw_frame();
@@ -229,6 +231,11 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
     ASSERT_TRUE(action.ok());
     window.dispatch_action(**action);
     app_.run_until_idle();
+    if (!c.check) {
+      EXPECT_EQ(app_.window(id), nullptr);
+      continue;
+    }
+    ASSERT_EQ(app_.window(id), &window);
     c.check(shell(window), window);
     if (window.is_visible()) window.close();
     app_.run_until_idle();
