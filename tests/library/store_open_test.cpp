@@ -53,6 +53,24 @@ class StoreOpenTest : public ::testing::Test {
     return st->column_text(0);
   }
 
+  // Both ways of opening refuse the folder's database as not a library for `why`, and leave
+  // every file of the folder as it was, byte for byte.
+  static void expect_refused_unchanged(const fs::path& root, const std::string& why) {
+    const auto before = tree(root);
+    auto failure = [](auto result) {
+      EXPECT_FALSE(result.ok());
+      return result.ok() ? util::Error("opened") : std::move(result).error();
+    };
+    for (bool either : {false, true}) {
+      util::Error opened =
+          either ? failure(Store::open_or_create(root)) : failure(Store::open(root));
+      EXPECT_EQ(opened.message(), (root / "library.sqlite").string() + " is not a library");
+      ASSERT_FALSE(opened.causes().empty());
+      EXPECT_EQ(opened.causes().front(), why);
+      EXPECT_EQ(tree(root), before);
+    }
+  }
+
   fs::path dir_;
 };
 
@@ -284,20 +302,7 @@ TEST_F(StoreOpenTest, AForeignFileIsRefusedUnchanged) {
     fs::remove_all(root);
     fs::create_directories(root);
     write_file(root / "library.sqlite", c.bytes);
-    const auto before = tree(root);
-
-    auto failure = [](auto result) {
-      EXPECT_FALSE(result.ok());
-      return result.ok() ? util::Error("opened") : std::move(result).error();
-    };
-    for (bool either : {false, true}) {
-      util::Error opened =
-          either ? failure(Store::open_or_create(root)) : failure(Store::open(root));
-      EXPECT_EQ(opened.message(), (root / "library.sqlite").string() + " is not a library");
-      ASSERT_FALSE(opened.causes().empty());
-      EXPECT_EQ(opened.causes().front(), c.why);
-      EXPECT_EQ(tree(root), before);  // the same files, byte for byte
-    }
+    expect_refused_unchanged(root, c.why);
   }
 }
 
@@ -351,23 +356,10 @@ TEST_F(StoreOpenTest, AForeignDatabaseWithPendingWorkIsRefusedUnchanged) {
                                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
       if (db.ok() && db->execute_batch(c.sql).ok()) die_now();
     });
-    const auto before = tree(root);
     for (const char* side : c.side_files) {
       ASSERT_TRUE(fs::file_size(root / side) > 0) << side;
     }
-
-    auto failure = [](auto result) {
-      EXPECT_FALSE(result.ok());
-      return result.ok() ? util::Error("opened") : std::move(result).error();
-    };
-    for (bool either : {false, true}) {
-      util::Error opened =
-          either ? failure(Store::open_or_create(root)) : failure(Store::open(root));
-      EXPECT_EQ(opened.message(), (root / "library.sqlite").string() + " is not a library");
-      ASSERT_FALSE(opened.causes().empty());
-      EXPECT_EQ(opened.causes().front(), "no table item");
-      EXPECT_EQ(tree(root), before);  // the same files, side files included, byte for byte
-    }
+    expect_refused_unchanged(root, "no table item");
   }
 }
 

@@ -41,7 +41,7 @@ std::string quoted(const std::string& text) {
 std::string program_command(const TempHome& home, const std::string& args, const std::string& env,
                             const fs::path& out, const fs::path& err) {
   // The run's lock and socket go into the test's own folder, and so does its current folder.
-  return "cd " + quoted(home.root().string()) + " && env -i HOME=" + quoted(home.home().string()) +
+  return "cd " + quoted(home.root().string()) + " && exec env -i HOME=" + quoted(home.home().string()) +
          " XDG_RUNTIME_DIR=" + quoted(home.root().string()) +
          " PATH=/usr/bin:/bin NO_COLOR=1 QT_QPA_PLATFORM=offscreen "
          "VELLORAN_EXIT_AFTER_FIRST_FRAME=1 " +
@@ -77,7 +77,7 @@ class RunningProgram {
   RunningProgram(const TempHome& home, const std::string& args, const std::string& name)
       : out_(home.root() / (name + "-out.txt")), err_(home.root() / (name + "-err.txt")) {
     const std::string command =
-        "exec " + program_command(home, args, "VELLORAN_EXIT_AFTER_FIRST_FRAME=0", out_, err_);
+        program_command(home, args, "VELLORAN_EXIT_AFTER_FIRST_FRAME=0", out_, err_);
     pid_ = fork();
     if (pid_ == 0) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
