@@ -25,6 +25,8 @@ constexpr int kOpenFlags =
 static_assert(kOpenFlags == 0x8046);
 
 constexpr const char* kDatabaseName = "library.sqlite";
+// An empty folder path would be the current folder.
+constexpr const char* kEmptyRoot = "the library path is empty";
 constexpr int kBusyTimeoutMs = 5000;
 // An extended SQLite result code's primary code is its low byte.
 constexpr int kPrimaryCodeMask = 0xff;
@@ -95,9 +97,27 @@ Status configure_journal(util::sql::Connection& db) {
   return db.execute_batch("PRAGMA synchronous = NORMAL");
 }
 
-// Decides that an existing file is a library before anything is written to it: the
-// checks only read, and come before the journal switch, which would rewrite the header
-// of any SQLite database. A file that is no database at all fails here too.
+// A connection that only looks at an existing database and cannot write, neither to it nor
+// to its side files, not even for SQLite's own recovery: a read-write connection would roll
+// back a hot journal, recover and checkpoint a log and remove them before any check. A
+// database in WAL mode with its log and shared memory is read with the shared memory
+// read-only, so the log's commits count and nothing is marked; anything else is read as an
+// immutable file, so a hot journal stays as it is.
+Result<util::sql::Connection> open_look(const fs::path& db_path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(db_path, ec);
+  if (ec) return util::errno_error(fmt::format("resolve {}", db_path.string()), ec.value());
+  const bool wal_with_memory = entry_exists(fs::path(absolute.native() + "-wal")) &&
+                               entry_exists(fs::path(absolute.native() + "-shm"));
+  VL_ASSIGN_OR_RETURN(std::string uri,
+                      util::sql::file_uri(absolute, wal_with_memory ? "mode=ro&readonly_shm=1"
+                                                                    : "immutable=1"));
+  return util::sql::Connection::open(uri,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+}
+
+// Decides whether an existing file is a library; the checks only read. A file that is no
+// database at all fails here too.
 Status check_library(util::sql::Connection& db, const fs::path& db_path) {
   const std::string refusal = fmt::format("{} is not a library", db_path.string());
   auto gap = schema::library_gap(db);
@@ -168,12 +188,22 @@ Result<std::pair<Store, bool>> Store::open_or_create(const fs::path& root) {
 }
 
 Result<Store> Store::open(const fs::path& root) {
+  if (root.empty()) return Error(kEmptyRoot);
   const fs::path db_path = root / kDatabaseName;
   if (!metadata_readable(db_path)) return Error(fmt::format("no library at {}", root.string()));
   const std::string context = fmt::format("open {}", db_path.string());
+  {
+    // Decided before anything can write to a file that may be another program's.
+    VL_ASSIGN_OR_RETURN(auto look, open_look(db_path).context(context));
+    VL_TRY(harden(look));
+    VL_TRY(look.busy_timeout(kBusyTimeoutMs));
+    VL_TRY(check_library(look, db_path));
+  }
   VL_ASSIGN_OR_RETURN(auto db, open_connection(db_path).context(context));
   VL_TRY(harden(db));
   VL_TRY(configure_session(db));
+  // Again once recovered: a rolled back journal may take back a change to the schema. Before
+  // the journal switch, which rewrites the header of any SQLite database.
   VL_TRY(check_library(db, db_path));
   VL_TRY(configure_journal(db));
   VL_ASSIGN_OR_RETURN(auto library, model::Library::load(db, root));
@@ -183,6 +213,7 @@ Result<Store> Store::open(const fs::path& root) {
 }
 
 Result<Store> Store::create(const fs::path& root) {
+  if (root.empty()) return Error(kEmptyRoot);
   const fs::path db_path = root / kDatabaseName;
   if (metadata_readable(db_path))
     return Error(fmt::format("a library already exists at {}", root.string()));

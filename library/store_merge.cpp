@@ -88,29 +88,6 @@ Status copy_table(Connection& db, std::string_view table, const std::vector<Over
   return db.execute(sql);
 }
 
-// "file:///…?mode=ro" for an absolute path, every byte outside the unreserved set
-// percent-encoded.
-Result<std::string> read_only_uri(const fs::path& path) {
-  const std::string& text = path.native();
-  if (!path.is_absolute() || text.find('\0') != std::string::npos) {
-    return Error("bad path " + text);
-  }
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char ch : text) {
-    bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                 ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/';
-    if (plain) {
-      out += static_cast<char>(ch);
-    } else {
-      out += '%';
-      out += kHex[ch >> 4];
-      out += kHex[ch & 0xf];
-    }
-  }
-  return out + "?mode=ro";
-}
-
 // Turns on SQLite's defensive mode for as long as another library is attached, and
 // puts the previous setting back.
 class DefensiveMode {
@@ -247,7 +224,7 @@ Result<MergeReport> Store::merge_orlith(
     const fs::path& other_root,
     const std::vector<std::pair<std::string, std::string>>& renamed_files) {
   const fs::path db_file = other_root / "library.sqlite";
-  VL_ASSIGN_OR_RETURN(std::string uri, read_only_uri(db_file));
+  VL_ASSIGN_OR_RETURN(std::string uri, util::sql::file_uri(db_file, "mode=ro"));
 
   DefensiveMode defensive(db_);
   {

@@ -10,6 +10,29 @@ Error db_error(sqlite3* db, int rc) {
   return Error(msg ? msg : sqlite3_errstr(rc), code);
 }
 
+Result<std::string> file_uri(const std::filesystem::path& path, std::string_view query) {
+  const std::string& text = path.native();
+  if (!path.is_absolute() || text.find('\0') != std::string::npos) {
+    return Error("bad path " + text);
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char ch : text) {
+    bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                 ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/';
+    if (plain) {
+      out += static_cast<char>(ch);
+    } else {
+      out += '%';
+      out += kHex[ch >> 4];
+      out += kHex[ch & 0xf];
+    }
+  }
+  out += '?';
+  out += query;
+  return out;
+}
+
 // Connection ----------------------------------------------------------------
 
 Connection::~Connection() {

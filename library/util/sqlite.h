@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ namespace util::sql {
 Error db_error(sqlite3* db, int rc);
 
 class Statement;
+
+// The "file:" URI of an absolute path followed by `query` ("mode=ro"), every byte of the path
+// outside the unreserved set percent-encoded, for opening with SQLITE_OPEN_URI or ATTACH.
+// Fails for a relative path or one holding a NUL byte.
+Result<std::string> file_uri(const std::filesystem::path& path, std::string_view query);
 
 // One SQLite connection. Move-only; closes on destruction.
 class Connection {

@@ -1,16 +1,15 @@
-// The settings file: any text either parses to settings that write back and parse to the same
-// written form, or is refused.
+// The settings file: whatever the text, what is read of it writes back to a form that reads
+// whole, with no fault, to the same record and the same written form.
 #include "tests/fuzz/fuzz_target.h"
 #include "ui/core/settings.h"
 
 VL_FUZZ_TARGET(settings) {
   auto parsed = settings::parse(fuzz::text_of(data, size));
-  if (!parsed) return 0;
-  auto written = settings::encode(*parsed);
+  auto written = settings::encode(parsed.settings);
   if (!written.ok()) return 0;
   auto again = settings::parse(written.value());
-  if (!again) __builtin_trap();
-  auto rewritten = settings::encode(*again);
+  if (!again.faults.empty() || !(again.settings == parsed.settings)) __builtin_trap();
+  auto rewritten = settings::encode(again.settings);
   if (!rewritten.ok() || rewritten.value() != written.value()) __builtin_trap();
   return 0;
 }

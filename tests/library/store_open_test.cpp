@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -48,6 +51,24 @@ class StoreOpenTest : public ::testing::Test {
     EXPECT_TRUE(st.ok());
     EXPECT_TRUE(*st->step());
     return st->column_text(0);
+  }
+
+  // Both ways of opening refuse the folder's database as not a library for `why`, and leave
+  // every file of the folder as it was, byte for byte.
+  static void expect_refused_unchanged(const fs::path& root, const std::string& why) {
+    const auto before = tree(root);
+    auto failure = [](auto result) {
+      EXPECT_FALSE(result.ok());
+      return result.ok() ? util::Error("opened") : std::move(result).error();
+    };
+    for (bool either : {false, true}) {
+      util::Error opened =
+          either ? failure(Store::open_or_create(root)) : failure(Store::open(root));
+      EXPECT_EQ(opened.message(), (root / "library.sqlite").string() + " is not a library");
+      ASSERT_FALSE(opened.causes().empty());
+      EXPECT_EQ(opened.causes().front(), why);
+      EXPECT_EQ(tree(root), before);
+    }
   }
 
   fs::path dir_;
@@ -281,21 +302,83 @@ TEST_F(StoreOpenTest, AForeignFileIsRefusedUnchanged) {
     fs::remove_all(root);
     fs::create_directories(root);
     write_file(root / "library.sqlite", c.bytes);
-    const auto before = tree(root);
-
-    auto failure = [](auto result) {
-      EXPECT_FALSE(result.ok());
-      return result.ok() ? util::Error("opened") : std::move(result).error();
-    };
-    for (bool either : {false, true}) {
-      util::Error opened =
-          either ? failure(Store::open_or_create(root)) : failure(Store::open(root));
-      EXPECT_EQ(opened.message(), (root / "library.sqlite").string() + " is not a library");
-      ASSERT_FALSE(opened.causes().empty());
-      EXPECT_EQ(opened.causes().front(), c.why);
-      EXPECT_EQ(tree(root), before);  // the same files, byte for byte
-    }
+    expect_refused_unchanged(root, c.why);
   }
+}
+
+// Ends this process at once, with everything it opened still open.
+[[noreturn]] void die_now() {
+  kill(getpid(), SIGKILL);
+  _exit(1);
+}
+
+// Leaves what a process killed in the middle of its work leaves behind: `work` runs in a
+// child, which ends with die_now once its work is done, or returns when the work failed.
+void killed_after(const std::function<void()>& work) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    work();
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child's work failed";
+}
+
+// A database another program left with work not yet in the file itself: the look that
+// refuses it must not recover, check-point or roll back anything on the way.
+TEST_F(StoreOpenTest, AForeignDatabaseWithPendingWorkIsRefusedUnchanged) {
+  struct Case {
+    const char* name;
+    const char* sql;  // run by the killed program
+    std::vector<const char*> side_files;
+  };
+  const std::vector<Case> cases = {
+      {"commits only in the log",
+       "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE notes (a);"
+       "INSERT INTO notes VALUES (1), (2), (3);",
+       {"library.sqlite-shm", "library.sqlite-wal"}},
+      {"a transaction in the middle of its writes",
+       "PRAGMA cache_size = 1; CREATE TABLE notes (a);"
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+       "INSERT INTO notes SELECT printf('%.500c', 'x') FROM n;"
+       "BEGIN; UPDATE notes SET a = printf('%.600c', 'y');",
+       {"library.sqlite-journal"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path root = dir_ / "foreign";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    killed_after([&] {
+      auto db = util::sql::Connection::open((root / "library.sqlite").string(),
+                                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+      if (db.ok() && db->execute_batch(c.sql).ok()) die_now();
+    });
+    for (const char* side : c.side_files) {
+      ASSERT_TRUE(fs::file_size(root / side) > 0) << side;
+    }
+    expect_refused_unchanged(root, "no table item");
+  }
+}
+
+// A library whose schema and rows are still only in its log is one all the same.
+TEST_F(StoreOpenTest, ALibraryLeftWithItsLogOpens) {
+  fs::path root = dir_ / "lib";
+  killed_after([&] {
+    auto s = Store::create(root);
+    if (s.ok() && store::StoreTestAccess::connection(*s)
+                      .execute_batch("INSERT INTO item (id, kind, title, createdAt, addedAt, "
+                                     "modifiedAt) VALUES ('x', 'text', 'kept', 1, 1, 1)")
+                      .ok())
+      die_now();
+  });
+  ASSERT_TRUE(fs::exists(root / "library.sqlite-wal"));
+
+  auto opened = Store::open(root);
+  ASSERT_TRUE(opened.ok()) << opened.error().full();
+  EXPECT_EQ(opened->library()->size(), 1u);
 }
 
 TEST_F(StoreOpenTest, AFailedCreateRemovesWhatItMade) {
@@ -314,6 +397,19 @@ TEST_F(StoreOpenTest, AFailedCreateRemovesWhatItMade) {
   auto later = Store::open_or_create(root);
   ASSERT_TRUE(later.ok()) << later.error().full();
   EXPECT_TRUE(later->second);
+}
+
+TEST_F(StoreOpenTest, AnEmptyPathIsNeverTheCurrentFolder) {
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  auto created = Store::create("");
+  auto either = Store::open_or_create("");
+  fs::current_path(cwd);
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(created.error().message(), "the library path is empty");
+  ASSERT_FALSE(either.ok());
+  EXPECT_EQ(either.error().message(), "the library path is empty");
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 TEST_F(StoreOpenTest, AFolderNamedLikeAUriIsAPlainFolder) {

@@ -13,13 +13,20 @@ constexpr const char* kLibraryHelp =
     "the last library opened, else `~/Pictures/Velloran Library`, which imports "
     "`~/Pictures/Orlith Library` once when it is first created";
 
+// An empty path would be the current folder.
+std::string refuse_empty(std::string& value) {
+  return value.empty() ? "the library path is empty" : "";
+}
+
 }  // namespace
 
 std::variant<CommandLine, int> parse_command_line(int argc, const char* const* argv) {
   CLI::App app{"Visual bookmark library\n\n(Qt 6)", "velloran"};
   app.set_version_flag("-V,--version", "velloran 0.1.0");
   std::string library;
-  auto* option = app.add_option("--library", library, kLibraryHelp)->type_name("<LIBRARY>");
+  auto* option = app.add_option("--library", library, kLibraryHelp)
+                     ->type_name("<LIBRARY>")
+                     ->check(CLI::Validator(refuse_empty, ""));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

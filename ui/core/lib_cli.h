@@ -13,7 +13,7 @@ struct CommandLine {
 };
 
 // The parsed arguments, or the exit status after the parser has printed help, the version
-// ("velloran 0.1.0") or a usage error.
+// ("velloran 0.1.0") or a usage error (an empty --library among them).
 std::variant<CommandLine, int> parse_command_line(int argc, const char* const* argv);
 
 }  // namespace lib

@@ -1,6 +1,12 @@
 #include "ui/core/lib_launch.h"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "library/orlith.h"
 #include "library/thumbs.h"
@@ -36,6 +42,7 @@ void quit_after_first_frame(kit::Window& window) {
     if (auto shell = w.root<shell::Shell>()) {
       const shell::Shell& s = shell->read(app);
       logger()->info("first frame: {} rows of {} items", s.rows_drawn(), s.items_listed());
+      if (auto notice = s.shown_notice(app)) logger()->info("first frame notice: {}", notice->text);
     }
     // Once the frame is on screen.
     app.executor().post([&app] { app.quit(); });
@@ -47,6 +54,24 @@ void start_orlith_import(const kit::Entity<model::LibraryModel>& model, kit::App
   if (!source) return;
   model.update(
       app, [&](model::LibraryModel& m, model::ModelContext& cx) { m.import_orlith(*source, cx); });
+}
+
+// Tells, in the log and in the first library window, that the settings file could not be
+// read whole. A run that writes the file has by now kept the damaged one aside and replaced
+// it, so the next start says nothing.
+void tell_damaged_settings(const std::vector<std::string>& faults, kit::Window& window,
+                           kit::App& app) {
+  logger()->warn("settings file {} could not be read whole, the rest stands: {}",
+                 settings::path().string(), fmt::join(faults, "; "));
+  const bool replaced = primary_run() && settings::read().faults.empty();
+  std::string text = replaced ? "Some settings couldn't be read and were reset \u00b7 the old "
+                                "file is kept as settings.json.broken"
+                              : "Some settings couldn't be read and were reset for this run";
+  if (auto shell = window.root<shell::Shell>()) {
+    shell->update(app, [&](shell::Shell& s, shell::Shell::Cx& cx) {
+      s.toast(std::move(text), false, cx);
+    });
+  }
 }
 
 }  // namespace
@@ -67,13 +92,13 @@ void handle_later_start(kit::App& app) {
 namespace {
 
 // Everything the library does not need: icon, theme, key map, Quit, preferences, primary run.
-void prepare(const LaunchOptions& options, kit::App& app) {
+void prepare(const LaunchOptions& options, prefs::Prefs prefs, kit::App& app) {
   app_icon::install();
   app.set_global(startup_theme(demo_value()));
   app.bind_keys(bind_keys());
   app.refresh_windows();
   app.on_action<Quit>([](const Quit&, kit::App& app) { handle_quit(app); });
-  app.set_global(settings::Settings::load().prefs);
+  app.set_global(std::move(prefs));
   set_primary_run(options.remember_library);
 }
 
@@ -92,7 +117,8 @@ kit::Entity<model::LibraryModel> start_model(store::Store store, bool created,
 }  // namespace
 
 bool launch(const LaunchOptions& options, kit::App& app) {
-  prepare(options, app);
+  settings::Reading reading = settings::read();
+  prepare(options, std::move(reading.settings.prefs), app);
   auto opened = open_library(options.library);
   if (!opened) {
     app.quit();
@@ -105,6 +131,7 @@ bool launch(const LaunchOptions& options, kit::App& app) {
   app.on_action<NewWindow>([](const NewWindow&, kit::App& app) { handle_new_window(app); });
   app.set_menus(app_menus());
   kit::Window& window = open_main_window(app, model);
+  if (!reading.faults.empty()) tell_damaged_settings(reading.faults, window, app);
   if (exit_after_first_frame()) quit_after_first_frame(window);
 
   if (auto demo = demo_value()) {

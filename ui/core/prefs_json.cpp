@@ -1,6 +1,7 @@
 #include "ui/core/prefs_json.h"
 
 #include <array>
+#include <utility>
 
 namespace prefs {
 
@@ -33,11 +34,12 @@ constexpr std::array<Field, 16> kFields{{
 
 bool read_list(const nlohmann::json& value, std::vector<std::string>& out) {
   if (!value.is_array()) return false;
-  out.clear();
+  std::vector<std::string> list;
   for (const auto& entry : value) {
     if (!entry.is_string()) return false;
-    out.push_back(entry.get<std::string>());
+    list.push_back(entry.get<std::string>());
   }
+  out = std::move(list);
   return true;
 }
 
@@ -47,8 +49,10 @@ bool read_provider(const nlohmann::json& value, std::optional<intel::Provider>& 
     return true;
   }
   if (!value.is_string()) return false;
-  out = intel::parse_provider(value.get_ref<const std::string&>());
-  return out.has_value();
+  auto provider = intel::parse_provider(value.get_ref<const std::string&>());
+  if (!provider) return false;
+  out = provider;
+  return true;
 }
 
 }  // namespace
@@ -78,24 +82,18 @@ nlohmann::ordered_json to_json(const Prefs& prefs) {
   return out;
 }
 
-std::optional<Prefs> from_json(const nlohmann::json& object) {
-  if (!object.is_object()) return std::nullopt;
-  Prefs prefs;
+bool read_pref(std::string_view key, const nlohmann::json& value, Prefs& prefs) {
   for (const auto& f : kFields) {
-    auto it = object.find(std::string(f.key));
-    if (it == object.end()) continue;
-    bool ok;
+    if (f.key != key) continue;
     if (f.flag) {
-      ok = it->is_boolean();
-      if (ok) prefs.*f.flag = it->get<bool>();
-    } else if (f.key == "ringExcluded") {
-      ok = read_list(*it, prefs.ringExcluded);
-    } else {
-      ok = read_provider(*it, prefs.aiProvider);
+      if (!value.is_boolean()) return false;
+      prefs.*f.flag = value.get<bool>();
+      return true;
     }
-    if (!ok) return std::nullopt;
+    if (f.key == "ringExcluded") return read_list(value, prefs.ringExcluded);
+    return read_provider(value, prefs.aiProvider);
   }
-  return prefs;
+  return false;
 }
 
 }  // namespace prefs

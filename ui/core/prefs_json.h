@@ -16,8 +16,9 @@ bool is_known_key(std::string_view key);
 // The object in file order; an empty list as [] and no provider as null.
 nlohmann::ordered_json to_json(const Prefs& prefs);
 
-// Absent keys take their defaults and unknown keys are skipped; nothing when `object` is
-// not an object or a known key holds a value of the wrong type.
-std::optional<Prefs> from_json(const nlohmann::json& object);
+// Sets the preference named `key` from `value`. False, leaving `prefs` as it was, when `key`
+// is not one of the 16 or `value` has the wrong type (a flag given as a text, a list holding a
+// number, a provider outside the three names).
+bool read_pref(std::string_view key, const nlohmann::json& value, Prefs& prefs);
 
 }  // namespace prefs

@@ -19,6 +19,22 @@ auto logger() {
   return lib::log_target("velloran::settings");
 }
 
+// A file that could not be read whole goes aside before it is replaced, so that nothing of it
+// is lost; false when it is still in the way.
+bool set_damaged_file_aside(const fs::path& file) {
+  if (read().faults.empty()) return true;
+  const fs::path kept = broken_path();
+  std::error_code ec;
+  fs::rename(file, kept, ec);
+  if (ec) {
+    logger()->warn("could not keep the damaged settings file as {}: {}", kept.string(),
+                   ec.message());
+    return false;
+  }
+  logger()->warn("kept the damaged settings file as {}", kept.string());
+  return true;
+}
+
 }  // namespace
 
 util::Result<std::string> encode(const Settings& settings) {
@@ -50,6 +66,7 @@ void Settings::save() const {
   const fs::path file = path();
   std::error_code ignored;
   fs::create_directories(file.parent_path(), ignored);
+  if (!set_damaged_file_aside(file)) return;
   if (auto st = util::replace_file(file, *text); !st) {
     logger()->warn("could not save settings: {}", st.error().full());
   }

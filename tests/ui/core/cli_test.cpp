@@ -26,7 +26,8 @@ TEST(CommandLine, ParserEndsTheRun) {
   EXPECT_EQ(std::get<int>(parse({"--version"})), 0);
   EXPECT_EQ(std::get<int>(parse({"-h"})), 0);
   for (auto args : std::vector<std::vector<const char*>>{
-           {"--library"}, {"-l", "x"}, {"--bogus"}, {"--library", "a", "--library", "b"}}) {
+           {"--library"}, {"-l", "x"}, {"--bogus"}, {"--library", "a", "--library", "b"},
+           {"--library", ""}, {"--library="}}) {
     auto result = parse(args);
     ASSERT_TRUE(std::holds_alternative<int>(result));
     EXPECT_NE(std::get<int>(result), 0);

@@ -64,17 +64,22 @@ TEST_F(PrefsTest, RunOnAnotherLibraryNeverWritesTheFile) {
   EXPECT_FALSE(std::filesystem::exists(settings::path()));
 }
 
+// The running preferences (the change included) replace the file's; what else could be read
+// stands, and the damaged file is kept aside.
 TEST_F(PrefsTest, ChangeOverDamagedFileWritesRunningPrefs) {
   lib::set_primary_run(true);
-  write_file(settings::path(), R"({"library": "/libs/one", "prefs": {"menuBarIcon": 0}})");
+  const std::string damaged = R"({"library": "/libs/one", "prefs": {"menuBarIcon": 0}})";
+  write_file(settings::path(), damaged);
   host_.global = Prefs{};
   host_.global->menuBarIcon = false;
   prefs::update_prefs(host_, [](Prefs& p) { p.instantAi = false; });
 
   settings::Settings expected;
+  expected.library = "/libs/one";
   expected.prefs.menuBarIcon = false;
   expected.prefs.instantAi = false;
   EXPECT_EQ(settings::Settings::load(), expected);
+  EXPECT_EQ(read_file(settings::broken_path()), damaged);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +40,8 @@ std::string quoted(const std::string& text) {
 // The shell command that runs the program with `args`, its output into `out` and `err`.
 std::string program_command(const TempHome& home, const std::string& args, const std::string& env,
                             const fs::path& out, const fs::path& err) {
-  // The run's lock and socket go into the test's own folder.
-  return "env -i HOME=" + quoted(home.home().string()) +
+  // The run's lock and socket go into the test's own folder, and so does its current folder.
+  return "cd " + quoted(home.root().string()) + " && exec env -i HOME=" + quoted(home.home().string()) +
          " XDG_RUNTIME_DIR=" + quoted(home.root().string()) +
          " PATH=/usr/bin:/bin NO_COLOR=1 QT_QPA_PLATFORM=offscreen "
          "VELLORAN_EXIT_AFTER_FIRST_FRAME=1 " +
@@ -75,7 +77,7 @@ class RunningProgram {
   RunningProgram(const TempHome& home, const std::string& args, const std::string& name)
       : out_(home.root() / (name + "-out.txt")), err_(home.root() / (name + "-err.txt")) {
     const std::string command =
-        "exec " + program_command(home, args, "VELLORAN_EXIT_AFTER_FIRST_FRAME=0", out_, err_);
+        program_command(home, args, "VELLORAN_EXIT_AFTER_FIRST_FRAME=0", out_, err_);
     pid_ = fork();
     if (pid_ == 0) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -241,6 +243,65 @@ TEST(Startup, RemembersLibraryAndLaunchAtLogin) {
   EXPECT_TRUE(contains(read_file(desktop::autostart_entry_path()),
                        "Exec=\"" + std::string(VELLORAN_APP_PATH) + "\""));
   EXPECT_EQ(settings::Settings::load(), before);
+}
+
+// A settings file with one value that cannot be read: the remembered library and the other
+// preferences stand, the user is told once (in the log and the window's notice), and the
+// damaged file is kept aside before the file is written again.
+TEST(Startup, DamagedSettingsAreToldOnceAndKeptAside) {
+  using namespace std::string_literals;
+  const std::vector<std::pair<const char*, std::string>> values = {
+      {"wrong type", R"("yes")"}, {"number out of range", "1e999"}, {"NUL byte", "\0"s}};
+  for (const auto& [name, value] : values) {
+    SCOPED_TRACE(name);
+    TempHome home;
+    const fs::path library = home.home() / "mine";
+    const std::string text = R"({"library": ")" + library.string() +
+                             R"(", "prefs": {"menuBarIcon": false, "searchByMeaning": )" + value +
+                             "}}";
+    write_file(settings::path(), text);
+
+    ProgramRun first = run_program(home, "");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(contains(first.out, "created library at " + library.string())) << first.out;
+    EXPECT_EQ(count_of(first.out, "could not be read whole"), 1u) << first.out;
+    EXPECT_TRUE(contains(first.out, "first frame notice: Some settings couldn't be read and were "
+                                    "reset \u00b7 the old file is kept as settings.json.broken"))
+        << first.out;
+    EXPECT_EQ(read_file(settings::broken_path()), text);
+    settings::Reading now = settings::read();
+    EXPECT_TRUE(now.faults.empty());
+    EXPECT_EQ(now.settings.library, library);
+    EXPECT_FALSE(now.settings.prefs.menuBarIcon);
+
+    ProgramRun second = run_program(home, "");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(contains(second.out, "opened library at " + library.string())) << second.out;
+    EXPECT_FALSE(contains(second.out, "could not be read whole")) << second.out;
+    EXPECT_FALSE(contains(second.out, "first frame notice")) << second.out;
+  }
+}
+
+// An empty library path is never the current folder: refused on the command line, and taken
+// for a damaged value in the settings file.
+TEST(Startup, AnEmptyLibraryPathIsRefused) {
+  TempHome home;
+  ProgramRun given = run_program(home, "--library ''");
+  EXPECT_NE(given.status, 0);
+  EXPECT_TRUE(contains(given.err, "the library path is empty")) << given.err;
+  EXPECT_FALSE(contains(given.out, "library at")) << given.out;
+  EXPECT_FALSE(fs::exists(home.root() / "library.sqlite"));
+
+  write_file(settings::path(), R"({"library": ""})");
+  ProgramRun remembered = run_program(home, "");
+  EXPECT_EQ(remembered.status, 0) << remembered.err;
+  const fs::path fallback = home.home() / "Pictures/Velloran Library";
+  EXPECT_TRUE(contains(remembered.out, "created library at " + fallback.string()))
+      << remembered.out;
+  EXPECT_TRUE(contains(remembered.out, "library: an empty path")) << remembered.out;
+  EXPECT_TRUE(contains(remembered.out, "first frame notice: Some settings couldn't be read"))
+      << remembered.out;
+  EXPECT_FALSE(fs::exists(home.root() / "library.sqlite"));
 }
 
 // Every later start on the running instance's folder, however it names it, ends at once and has
