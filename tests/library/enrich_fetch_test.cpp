@@ -78,20 +78,12 @@ TEST_F(EnrichFetch, AnErrorStatusNamesTheAddress) {
 
 TEST_F(EnrichFetch, CutsTheBodyAtTheLimitAndSaysSo) {
   // The same 300,000 bytes told by their length, by a length claiming 2 GB, and in chunks.
-  HttpResponse sized = HttpResponse::ok("application/octet-stream", std::string(300000, 'z'));
-  HttpResponse claims_2gb = sized;
-  claims_2gb.claimed_length = 2'147'483'648;
-  HttpResponse chunked = sized;
-  chunked.chunked = true;
-  struct Case {
-    const char* name;
-    HttpResponse response;
-  };
-  const Case cases[] = {{"/sized", sized}, {"/claims-2gb", claims_2gb}, {"/chunked", chunked}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    server_.route(c.name, c.response);
-    auto big = enrich::fetch(server_.url(c.name), 1000, settings_);
+  const auto variants = test_support::length_variants(
+      HttpResponse::ok("application/octet-stream", std::string(300000, 'z')));
+  for (const auto& [name, response] : variants) {
+    SCOPED_TRACE(name);
+    server_.route("/" + name, response);
+    auto big = enrich::fetch(server_.url("/" + name), 1000, settings_);
     ASSERT_TRUE(big.ok()) << big.error().full();
     EXPECT_EQ(big->body, std::string(1000, 'z'));
     EXPECT_TRUE(big->cut_short);

@@ -163,21 +163,12 @@ TEST_F(EnrichLink, APictureLargerThanTheLimitIsNeverStored) {
   const uint64_t past = enrich::kLinkLimit + 1 - png.size();
   HttpResponse sized = HttpResponse::ok("image/png", png);
   sized.zero_fill = past;
-  HttpResponse claims_2gb = sized;
-  claims_2gb.claimed_length = 2'147'483'648;
-  HttpResponse chunked = sized;
-  chunked.chunked = true;
-  struct Case {
-    const char* name;
-    HttpResponse picture;
-  };
-  const Case cases[] = {{"sized", sized}, {"claims-2gb", claims_2gb}, {"chunked", chunked}};
   settings_.deadline = 300s;  // 40 MB, however busy the machine
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string picture = "/" + std::string(c.name) + ".png";
-    const std::string page = "/" + std::string(c.name);
-    server_.route(picture, c.picture);
+  for (const auto& [name, response] : test_support::length_variants(sized)) {
+    SCOPED_TRACE(name);
+    const std::string picture = "/" + name + ".png";
+    const std::string page = "/" + name;
+    server_.route(picture, response);
     server_.route(page, HttpResponse::ok("text/html", "<title>Big</title><meta property="
                                                       "\"og:image\" content=\"" +
                                                           picture + "\">"));

@@ -92,6 +92,14 @@ HttpResponse HttpResponse::status_only(int status) {
   return r;
 }
 
+std::vector<std::pair<std::string, HttpResponse>> length_variants(const HttpResponse& response) {
+  HttpResponse claims_2gb = response;
+  claims_2gb.claimed_length = 2'147'483'648;
+  HttpResponse chunked = response;
+  chunked.chunked = true;
+  return {{"sized", response}, {"claims-2gb", claims_2gb}, {"chunked", chunked}};
+}
+
 HttpServer::HttpServer() {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd_ < 0) throw std::runtime_error("socket");

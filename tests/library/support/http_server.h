@@ -44,6 +44,10 @@ struct HttpResponse {
   static HttpResponse status_only(int status);
 };
 
+// `response` told three ways, as "sized" (its true length), "claims-2gb" (a Content-Length of
+// 2 GB) and "chunked" (no length at all).
+std::vector<std::pair<std::string, HttpResponse>> length_variants(const HttpResponse& response);
+
 // Serves each connection on a thread of its own, one request per connection.
 // Unknown paths answer 404. Stops and joins everything when destroyed.
 class HttpServer {

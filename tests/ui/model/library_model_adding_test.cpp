@@ -348,22 +348,18 @@ TEST_F(ModelAdding, APictureOverTheDownloadLimitIsAFailureNotAnItem) {
   const std::string png = png_bytes(6, 6, Qt::blue);
   test_support::HttpResponse sized = test_support::HttpResponse::ok("image/png", png);
   sized.zero_fill = enrich::kLinkLimit + 1 - png.size();
-  test_support::HttpResponse claims_2gb = sized;
-  claims_2gb.claimed_length = 2'147'483'648;
-  test_support::HttpResponse chunked = sized;
-  chunked.chunked = true;
-  server.route("/sized.png", sized);
-  server.route("/claims-2gb.png", claims_2gb);
-  server.route("/chunked.png", chunked);
+  const auto variants = test_support::length_variants(sized);
+  for (const auto& [name, response] : variants) server.route("/" + name + ".png", response);
   fetch_answer = [](const std::string& address) {
     enrich::FetchSettings patient;
     patient.deadline = std::chrono::minutes(5);  // 40 MB, however busy the machine
     return enrich::fetch(address, enrich::kLinkLimit, patient);
   };
   open();
-  for (const char* path : {"/sized.png", "/claims-2gb.png", "/chunked.png"}) {
-    SCOPED_TRACE(path);
-    with([&](auto& m, auto& cx) { m.add_url(*url::parse(server.url(path)), "Big", {}, cx); });
+  for (const auto& [name, response] : variants) {
+    SCOPED_TRACE(name);
+    const std::string address = server.url("/" + name + ".png");
+    with([&](auto& m, auto& cx) { m.add_url(*url::parse(address), "Big", {}, cx); });
     ASSERT_TRUE(runner_->release(JobKind::Download));
     EXPECT_EQ(notices(), Strings{"toast: Couldn't download that image"});
   }
