@@ -30,6 +30,7 @@ struct Status {
   std::optional<std::string> plan;     // "Pro", "Max", ... when the account file tells it
   bool installed = false;              // the tool was found; always set for claude-api
   bool signed_in = false;              // an account file (or, for the API, a key) was understood
+  bool key_from_environment = false;   // the API's key is ANTHROPIC_API_KEY's, not a stored one
 
   bool operator==(const Status&) const = default;
 };

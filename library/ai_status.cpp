@@ -48,8 +48,9 @@ std::optional<nlohmann::json> read_json_file(const fs::path& path) {
 
 namespace {
 
-// What the API's status shows as its account, wherever the key came from.
+// What the API's status shows as its account: a stored key, or the environment's.
 constexpr const char* kKeyAccountText = "Key in your keyring";
+constexpr const char* kEnvironmentKeyAccountText = "Key from ANTHROPIC_API_KEY";
 
 bool regular_file(const fs::path& path) {
   std::error_code ec;
@@ -119,9 +120,10 @@ Status status(Provider provider) {
     case Provider::ClaudeApi: {
       Status out;
       out.installed = true;
-      if (claude::key()) {
+      if (auto found = claude::find_key()) {
         out.signed_in = true;
-        out.account = kKeyAccountText;
+        out.key_from_environment = found->source == claude::KeySource::Environment;
+        out.account = out.key_from_environment ? kEnvironmentKeyAccountText : kKeyAccountText;
       }
       return out;
     }

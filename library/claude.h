@@ -49,6 +49,14 @@ void set_key_store_for_testing(std::shared_ptr<KeyStore> store);
 // valid UTF-8 and not blank (as it is), else nothing. A store that does not answer counts as one
 // without a key.
 std::optional<std::string> key();
+// Where the key in use comes from: only a stored key can be removed here.
+enum class KeySource { Store, Environment };
+struct FoundKey {
+  std::string text;
+  KeySource source = KeySource::Store;
+};
+// `key`, with where it was found.
+std::optional<FoundKey> find_key();
 // Stores the trimmed key: "the key is empty"; "this desktop has no secret store to keep the key
 // in" when no Secret Service answers; "the keyring refused the key" (cause) when it fails.
 util::Status save_key(std::string_view key);

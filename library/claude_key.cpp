@@ -28,11 +28,11 @@ void set_key_store_for_testing(std::shared_ptr<KeyStore> store) {
   test_store = std::move(store);
 }
 
-std::optional<std::string> key() {
+std::optional<FoundKey> find_key() {
   auto stored = key_store()->load();
   if (stored.ok() && *stored) {
     std::string trimmed = util::unicode::trim(util::unicode::sanitize_utf8(**stored));
-    if (!trimmed.empty()) return trimmed;
+    if (!trimmed.empty()) return FoundKey{std::move(trimmed), KeySource::Store};
   }
   const char* env = std::getenv(kKeyVariable);
   if (!env) return std::nullopt;
@@ -40,7 +40,13 @@ std::optional<std::string> key() {
   if (!util::unicode::is_valid_utf8(value) || !util::unicode::has_non_white_space(value)) {
     return std::nullopt;
   }
-  return std::string(value);
+  return FoundKey{std::string(value), KeySource::Environment};
+}
+
+std::optional<std::string> key() {
+  auto found = find_key();
+  if (!found) return std::nullopt;
+  return std::move(found->text);
 }
 
 util::Status save_key(std::string_view key) {

@@ -45,13 +45,18 @@ struct FetchedBody {
   url::Url final_url;        // after redirects
   std::string content_type;  // media type, lower case; "text/plain" when not given
   std::string body;          // at most the caller's limit, from the start
+  bool cut_short = false;    // the body went on past the limit: `body` is only its start
 };
 
 // GETs `address` (http or https) and reads at most `limit` bytes of its body. Fails with
 // "{address} answered {status}" for a status of 400 or more, and "fetch {address}" around
-// any other failure of the exchange.
+// any other failure of the exchange. A longer body is cut at the limit (`cut_short`): enough
+// for a page's head, never a whole picture.
 util::Result<FetchedBody> fetch(std::string_view address, size_t limit,
                                 const FetchSettings& settings = {});
+
+// The failure of a picture whose body was cut short: "{address} is larger than {n} MB".
+util::Error too_large(std::string_view address, size_t limit);
 
 // What a page says about itself. Every address is absolute http or https text.
 struct PageMeta {

@@ -151,7 +151,7 @@ std::optional<std::string> fetch_favicon(const std::vector<std::string>& candida
   size_t count = std::min(candidates.size(), kMaxCandidates);
   for (size_t i = 0; i < count; ++i) {
     auto fetched = fetch(candidates[i], kIconLimit, settings);
-    if (!fetched) continue;
+    if (!fetched || fetched->cut_short) continue;  // a cut picture decodes with a hole
     const auto& type = fetched->content_type;
     if (type.find("svg") != std::string::npos || type.find("html") != std::string::npos) continue;
     if (auto png = icon_png(fetched->body)) return png;

@@ -19,6 +19,8 @@ constexpr const char* kUserAgent =
     "Version/18.0 Safari/605.1.15";
 constexpr const char* kAccept = "Accept: text/html,application/xhtml+xml,image/*;q=0.9,*/*;q=0.8";
 constexpr const char* kAcceptLanguage = "Accept-Language: en";
+// Limits are named to the user in these.
+constexpr size_t kMegabyte = 1'048'576;
 
 // Collects the body up to the limit; stops the transfer once more arrives.
 struct BodySink {
@@ -115,7 +117,7 @@ util::Result<FetchedBody> fetch(std::string_view address, size_t limit,
     return failed(curl_message(code, detail));
   }
 
-  FetchedBody out{*parsed, "", std::move(sink.body)};
+  FetchedBody out{*parsed, "", std::move(sink.body), sink.capped};
   char* effective = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
     if (auto final_url = url::parse(effective)) out.final_url = std::move(*final_url);
@@ -124,6 +126,11 @@ util::Result<FetchedBody> fetch(std::string_view address, size_t limit,
   curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &content_type);
   out.content_type = media_type(content_type);
   return out;
+}
+
+util::Error too_large(std::string_view address, size_t limit) {
+  return util::Error(std::string(address) + " is larger than " +
+                     std::to_string(limit / kMegabyte) + " MB");
 }
 
 }  // namespace enrich

@@ -50,7 +50,11 @@ util::Status store_picture(const fs::path& root, std::string_view bytes, std::st
 
 util::Result<ResolvedUrl> resolve(std::string_view address, const FetchSettings& settings) {
   VL_ASSIGN_OR_RETURN(FetchedBody fetched, fetch(address, kLinkLimit, settings));
-  if (is_picture(fetched)) return ResolvedUrl{ResolvedUrl::Image{std::move(fetched)}};
+  if (is_picture(fetched)) {
+    // Only the start of a page is read; a picture is whole or nothing.
+    if (fetched.cut_short) return too_large(address, kLinkLimit);
+    return ResolvedUrl{ResolvedUrl::Image{std::move(fetched)}};
+  }
   std::string_view page = fetched.body;
   page = page.substr(0, kVideoPageLimit);
   std::string text = util::unicode::sanitize_utf8(page);
@@ -80,7 +84,8 @@ util::Result<LinkUpdate> enrich_link(const fs::path& root, std::string_view addr
   }
 
   if (meta.image) {
-    if (auto picture = fetch(*meta.image, kLinkLimit, settings)) {
+    auto picture = fetch(*meta.image, kLinkLimit, settings);
+    if (picture && !picture->cut_short) {
       LinkUpdate with_picture = update;
       if (store_picture(root, picture->body, base_name, *meta.image, with_picture).ok()) {
         update = std::move(with_picture);

@@ -161,10 +161,13 @@ void collect_dir(const fs::path& folder, int depth, std::vector<fs::path>& out);
 
 // The files among dropped paths, and how many of the paths (or entries of the walked
 // folders) are neither a folder nor a regular file: FIFOs, sockets, devices, dangling
-// links, link loops. Hidden names, and paths with nothing there, are left out of both.
+// links, link loops. Hidden names, and paths with nothing there, are left out of both; of
+// the given paths themselves, these are counted apart.
 struct CollectedFiles {
   std::vector<fs::path> files;
   uint64_t unreadable = 0;
+  uint64_t missing = 0;  // given paths with nothing there
+  uint64_t hidden = 0;   // given files whose names begin with "." (left out)
 };
 CollectedFiles gather_files(const std::vector<fs::path>& paths);
 
@@ -173,8 +176,9 @@ CollectedFiles gather_files(const std::vector<fs::path>& paths);
 using CopyBytes = std::function<util::Status(int from_fd, int to_fd)>;
 util::Status copy_bytes(int from_fd, int to_fd);
 
-// Where an add went wrong: reading what was given, or writing into the library.
-enum class FailedAt { Source, Library };
+// Where an add went wrong: reading what was given, finding it changed while it was copied
+// (its copy no longer matches the hash it was judged by), or writing into the library.
+enum class FailedAt { Source, Changed, Library };
 struct AddFailure {
   util::Error error;
   FailedAt at = FailedAt::Source;

@@ -185,15 +185,25 @@ CollectedFiles gather_files(const std::vector<fs::path>& paths) {
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
     if (ec) {
-      // A dangling link or a link loop counts; a path with nothing at all there does not.
+      // A dangling link or a link loop is unreadable; a path with nothing at all there is
+      // missing (gone since it was chosen, most likely).
       struct stat link {};
-      if (!hidden && ::lstat(path.c_str(), &link) == 0) ++out.unreadable;
+      if (::lstat(path.c_str(), &link) == 0) {
+        if (!hidden) ++out.unreadable;
+      } else if (errno == ENOENT || errno == ENOTDIR) {
+        ++out.missing;
+      } else if (!hidden) {
+        ++out.unreadable;
+      }
       continue;
     }
     if (fs::is_directory(st)) {
       if (!is_package(path)) walk(path, 0, out, visited);
     } else if (fs::is_regular_file(st)) {
-      if (!hidden) out.files.push_back(path);
+      if (hidden)
+        ++out.hidden;
+      else
+        out.files.push_back(path);
     } else if (!hidden) {
       ++out.unreadable;
     }
@@ -227,8 +237,9 @@ StagedOutcome stage_file(const fs::path& root, const fs::path& path, const Known
   auto check = sha256_file(temp);
   if (!check.ok()) return fail_after_copy(library_failure(std::move(check).error()));
   if (check->hash != digest->hash || check->size != digest->size)
-    return fail_after_copy(source_failure(
-        util::Error("the file changed while it was copied").context("copy " + path.string())));
+    return fail_after_copy(AddFailure{
+        util::Error("the file changed while it was copied").context("copy " + path.string()),
+        FailedAt::Changed});
 
   auto raw_name = last_name(path);
   std::string wanted = raw_name ? util::unicode::sanitize_utf8(*raw_name) : "Untitled";

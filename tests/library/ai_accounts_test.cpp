@@ -164,7 +164,7 @@ TEST_F(AiStatus, ReadsTheAccountFiles) {
             (ai::Status{std::nullopt, std::nullopt, true, false}));
   env_.set(claude::kKeyVariable, "sk-env");
   EXPECT_EQ(ai::status(ai::Provider::ClaudeApi),
-            (ai::Status{"Key in your keyring", std::nullopt, true, true}));
+            (ai::Status{"Key from ANTHROPIC_API_KEY", std::nullopt, true, true, true}));
 }
 
 }  // namespace

@@ -61,6 +61,21 @@ TEST_F(ClaudeKey, TheStoreFirstThenTheEnvironment) {
   EXPECT_EQ(claude::key(), std::nullopt);
 }
 
+TEST_F(ClaudeKey, TellsWhereTheKeyComesFrom) {
+  EXPECT_FALSE(claude::find_key());
+  env_.set(claude::kKeyVariable, "sk-env");
+  auto from_env = claude::find_key();
+  ASSERT_TRUE(from_env);
+  EXPECT_EQ(from_env->text, "sk-env");
+  EXPECT_EQ(from_env->source, claude::KeySource::Environment);
+
+  store_->stored = "sk-stored";
+  auto stored = claude::find_key();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->text, "sk-stored");
+  EXPECT_EQ(stored->source, claude::KeySource::Store);
+}
+
 TEST_F(ClaudeKey, SavingTrimsAndRefusesBlanksAndForgetting) {
   EXPECT_EQ(claude::save_key("  \n").error().full(), "the key is empty");
   EXPECT_EQ(store_->stored, std::nullopt);

@@ -76,15 +76,24 @@ TEST_F(EnrichFetch, AnErrorStatusNamesTheAddress) {
   EXPECT_EQ(result.error().full(), missing + " answered 404");
 }
 
-TEST_F(EnrichFetch, CutsTheBodyAtTheLimit) {
-  server_.route("/big", HttpResponse::ok("application/octet-stream", std::string(300000, 'z')));
-  auto big = enrich::fetch(server_.url("/big"), 1000, settings_);
-  ASSERT_TRUE(big.ok()) << big.error().full();
-  EXPECT_EQ(big->body, std::string(1000, 'z'));
-
-  auto exact = enrich::fetch(server_.url("/big"), 300000, settings_);
-  ASSERT_TRUE(exact.ok()) << exact.error().full();
-  EXPECT_EQ(exact->body.size(), 300000u);
+TEST_F(EnrichFetch, CutsTheBodyAtTheLimitAndSaysSo) {
+  // The same 300,000 bytes told by their length, by a length claiming 2 GB, and in chunks.
+  const auto variants = test_support::length_variants(
+      HttpResponse::ok("application/octet-stream", std::string(300000, 'z')));
+  for (const auto& [name, response] : variants) {
+    SCOPED_TRACE(name);
+    server_.route("/" + name, response);
+    auto big = enrich::fetch(server_.url("/" + name), 1000, settings_);
+    ASSERT_TRUE(big.ok()) << big.error().full();
+    EXPECT_EQ(big->body, std::string(1000, 'z'));
+    EXPECT_TRUE(big->cut_short);
+  }
+  for (const char* whole : {"/sized", "/chunked"}) {
+    auto exact = enrich::fetch(server_.url(whole), 300000, settings_);
+    ASSERT_TRUE(exact.ok()) << exact.error().full();
+    EXPECT_EQ(exact->body.size(), 300000u);
+    EXPECT_FALSE(exact->cut_short) << whole;
+  }
 }
 
 TEST_F(EnrichFetch, GivesUpAtTheDeadline) {

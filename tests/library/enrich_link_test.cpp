@@ -157,6 +157,35 @@ TEST_F(EnrichLink, ADirectMediaFileIsLeftAlone) {
   EXPECT_TRUE(server_.requests().empty());
 }
 
+TEST_F(EnrichLink, APictureLargerThanTheLimitIsNeverStored) {
+  // A picture whose bytes run one past the limit: its start is a whole PNG, the rest zeros.
+  const std::string png = make_png(40, 30);
+  const uint64_t past = enrich::kLinkLimit + 1 - png.size();
+  HttpResponse sized = HttpResponse::ok("image/png", png);
+  sized.zero_fill = past;
+  settings_.deadline = 300s;  // 40 MB, however busy the machine
+  for (const auto& [name, response] : test_support::length_variants(sized)) {
+    SCOPED_TRACE(name);
+    const std::string picture = "/" + name + ".png";
+    const std::string page = "/" + name;
+    server_.route(picture, response);
+    server_.route(page, HttpResponse::ok("text/html", "<title>Big</title><meta property="
+                                                      "\"og:image\" content=\"" +
+                                                          picture + "\">"));
+
+    auto link = enrich(picture, false);
+    ASSERT_FALSE(link.ok());
+    EXPECT_EQ(link.error().full(), server_.url(picture) + " is larger than 40 MB");
+
+    auto with_page = enrich(page, false);
+    ASSERT_TRUE(with_page.ok()) << with_page.error().full();
+    EXPECT_EQ(with_page->title, "Big");
+    EXPECT_FALSE(with_page->filePath);
+    EXPECT_FALSE(with_page->remoteURL);
+  }
+  EXPECT_EQ(stored_files(), 0u);
+}
+
 TEST_F(EnrichLink, NoIconIsLookedForUnlessWanted) {
   server_.route("/page", HttpResponse::ok("text/html", "<title>t</title>"));
   ASSERT_TRUE(enrich("/page", false).ok());

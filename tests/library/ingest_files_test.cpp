@@ -365,18 +365,27 @@ TEST(IngestFiles, GatherFilesCountsWhatCannotBeRead) {
   write_file(in / "folder" / "inner.txt", "inner");
   ASSERT_EQ(::mkfifo((in / "folder" / "inner-pipe").c_str(), 0600), 0);
 
+  write_file(in / ".x.jpg", "hidden");
   struct Case {
     std::vector<fs::path> given;
     std::vector<fs::path> files;
     uint64_t unreadable;
+    uint64_t missing = 0;
+    uint64_t hidden = 0;
   } cases[] = {
       {{in / odd_name}, {in / odd_name}, 0},
       {{in / "pipe"}, {}, 1},
       {{in / "dangling"}, {}, 1},
       {{in / "loop-a"}, {}, 1},
-      {{in / "nowhere"}, {}, 0},  // nothing there at all
+      {{in / "nowhere"}, {}, 0, 1},  // nothing there at all
+      {{in / "good.txt" / "below"}, {}, 0, 1},
       {{in / ".hidden-pipe"}, {}, 0},
-      {{in / "pipe", in / "good.txt", in / "dangling"}, {in / "good.txt"}, 2},
+      {{in / ".x.jpg"}, {}, 0, 0, 1},
+      {{in / "pipe", in / "good.txt", in / "dangling", in / "gone", in / ".x.jpg"},
+       {in / "good.txt"},
+       2,
+       1,
+       1},
       {{in / "folder"}, {in / "folder" / "inner.txt"}, 1},
   };
   for (const auto& c : cases) {
@@ -384,6 +393,8 @@ TEST(IngestFiles, GatherFilesCountsWhatCannotBeRead) {
     auto collected = ingest::gather_files(c.given);
     EXPECT_EQ(collected.files, c.files);
     EXPECT_EQ(collected.unreadable, c.unreadable);
+    EXPECT_EQ(collected.missing, c.missing);
+    EXPECT_EQ(collected.hidden, c.hidden);
   }
   // The whole folder: its loop, its pipes and its dangling link counted, the hidden one not.
   auto all = ingest::gather_files({in});

@@ -1,6 +1,8 @@
 // The library model's state, its undo stack, the shared end of every write and its events.
 #include "ui/model/library_model.h"
 
+#include <sqlite3.h>
+
 #include "library/util/memory.h"
 #include "ui/model/library_model_jobs.h"
 
@@ -111,10 +113,15 @@ void LibraryModel::undo(ModelContext& cx) {
   }
 }
 
+std::optional<std::string> write_failure_words(const util::Error& error) {
+  if ((error.code() & 0xff) == SQLITE_FULL) return "The disk is full";
+  return std::nullopt;
+}
+
 bool LibraryModel::report_store_error(const util::Status& outcome, ModelContext& cx) {
   if (!outcome.ok()) {
     model_log()->warn("{}", outcome.error().full());
-    toast(outcome.error().message(), cx);
+    toast(write_failure_words(outcome.error()).value_or(outcome.error().message()), cx);
   }
   cx.notify();
   return outcome.ok();

@@ -69,6 +69,9 @@ struct ImportBatch {
   std::vector<ingest::NewItem> added;  // in the order the job made them
   uint64_t duplicates = 0;             // things whose content was already in the library
   uint64_t failed = 0;                 // files that could not be read
+  uint64_t missing = 0;                // files that were gone when their turn came
+  uint64_t changed = 0;                // files that changed while they were copied
+  uint64_t hidden = 0;                 // hidden files given by name, left out
   bool nothing_found = false;          // the given paths held no file at all
   uint64_t unsaved = 0;                // files read but not written into the library
   // Why every one of `failed` and `unsaved` failed, when one cause explains them all.

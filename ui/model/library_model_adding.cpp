@@ -6,8 +6,6 @@
 #include <set>
 #include <thread>
 
-#include <sqlite3.h>
-
 #include "library/util/clock.h"
 #include "library/util/unicode.h"
 #include "ui/model/library_model.h"
@@ -36,8 +34,9 @@ std::string screenshot_file_name() {
   return text;
 }
 
-std::string count_files(uint64_t n) {
-  return n == 1 ? "1 file" : std::to_string(n) + " files";
+// "1 file", "3 files"; with `kind` "hidden file", "1 hidden file".
+std::string count_files(uint64_t n, std::string_view kind = "file") {
+  return std::to_string(n) + " " + std::string(kind) + (n == 1 ? "" : "s");
 }
 
 // Files staged by each worker in one part of an import; each part's rows are written as
@@ -52,12 +51,6 @@ std::string write_reason(int err, const fs::path& root) {
   return "The library's folder " + (root / "items").string() + " can't be written";
 }
 
-// The reason a row could not be written, when it names one.
-std::optional<std::string> row_reason(const util::Error& error) {
-  if ((error.code() & 0xff) == SQLITE_FULL) return "The disk is full";
-  return std::nullopt;
-}
-
 }  // namespace
 
 // What one import has done so far, kept on the main thread across its parts.
@@ -65,6 +58,9 @@ struct ImportTally {
   std::vector<std::string> new_ids;
   uint64_t duplicates = 0;
   uint64_t failed = 0;
+  uint64_t missing = 0;
+  uint64_t changed = 0;
+  uint64_t hidden = 0;
   uint64_t unsaved = 0;
   bool nothing_found = false;
   std::set<std::string> reasons;  // the causes named by the parts that failed
@@ -80,6 +76,9 @@ struct ImportTally {
   void add_counts(const ImportBatch& batch) {
     duplicates += batch.duplicates;
     failed += batch.failed;
+    missing += batch.missing;
+    changed += batch.changed;
+    hidden += batch.hidden;
     unsaved += batch.unsaved;
     nothing_found = nothing_found || batch.nothing_found;
     if (batch.failed + batch.unsaved > 0) count_failure(batch.reason);
@@ -99,9 +98,13 @@ std::optional<std::string> import_notice(const ImportTally& tally) {
                               : "Already in your library");
   }
   if (tally.failed > 0) parts.push_back(count_files(tally.failed) + " couldn't be read");
+  if (tally.missing > 0) parts.push_back(count_files(tally.missing) + " couldn't be found");
+  if (tally.changed > 0)
+    parts.push_back(count_files(tally.changed) + " changed while being copied");
   if (tally.unsaved > 0) parts.push_back(count_files(tally.unsaved) + " couldn't be added");
   if (tally.failed + tally.unsaved > 0 && !tally.unexplained && tally.reasons.size() == 1)
     parts.push_back(*tally.reasons.begin());
+  if (tally.hidden > 0) parts.push_back(count_files(tally.hidden, "hidden file") + " skipped");
   if (parts.empty() && tally.nothing_found) parts.push_back("That Folder Is Empty");
   if (parts.empty()) return std::nullopt;
   std::string text = parts[0];
@@ -129,7 +132,7 @@ void insert_batch(store::Store& store, ImportBatch& batch, const LibraryModel::T
       model_log()->warn("could not save item: {}", inserted.error().full());
       ingest::discard_file(root, item);
       ++tally.unsaved;
-      tally.count_failure(row_reason(inserted.error()));
+      tally.count_failure(write_failure_words(inserted.error()));
       continue;
     }
     ingest::settle_file(root, item);
@@ -148,9 +151,13 @@ ImportBatch import_paths_job(ImportRun& run) {
     run.files = std::move(collected.files);
     batch.nothing_found = run.files.empty();
     batch.failed = collected.unreadable;
+    batch.missing = collected.missing;
+    batch.hidden = collected.hidden;
     if (collected.unreadable > 0)
       model_log()->warn("could not add {}: neither a folder nor a file that can be read",
                         count_files(collected.unreadable));
+    if (collected.missing > 0)
+      model_log()->warn("could not add {}: nothing is there", count_files(collected.missing));
     // Looked up in the snapshot, not copied: a copy of a large library's hashes per import
     // would cost memory that the worker's heap keeps.
     run.library_hashes = run.library->sorted_live_hashes();
@@ -163,12 +170,10 @@ ImportBatch import_paths_job(ImportRun& run) {
     if (item.kind != ItemKind::Image || !item.filePath) return;
     (void)cache.generate(root / "items" / *item.filePath);  // the queue tries again
   };
-  std::vector<ingest::StagedOutcome> outcomes =
-      ingest::stage_files(run.root, part, run.known, run.workers, run.copy, thumbnail,
-                          [&run](const std::string& hash) {
-                            return std::binary_search(run.library_hashes.begin(),
-                                                      run.library_hashes.end(), hash);
-                          });
+  std::vector<ingest::StagedOutcome> outcomes = ingest::stage_files(
+      run.root, part, run.known, run.workers, run.copy, thumbnail, [&run](const std::string& hash) {
+        return std::binary_search(run.library_hashes.begin(), run.library_hashes.end(), hash);
+      });
   std::set<std::string> reasons;
   for (size_t i = 0; i < outcomes.size(); ++i) {
     if (auto* failure = std::get_if<ingest::AddFailure>(&outcomes[i])) {
@@ -176,6 +181,10 @@ ImportBatch import_paths_job(ImportRun& run) {
       if (failure->at == ingest::FailedAt::Library) {
         ++batch.unsaved;
         reasons.insert(write_reason(failure->error.code(), run.root));
+      } else if (failure->at == ingest::FailedAt::Changed) {
+        ++batch.changed;
+      } else if (failure->error.code() == ENOENT) {
+        ++batch.missing;  // gone since the folders were listed
       } else {
         ++batch.failed;
       }

@@ -50,6 +50,8 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
   }
   auto body = ingest::as_bytes(fetched->body);
   if (!ingest::sniff_image_format(body)) return {DownloadOutcome::NotAPicture{}};
+  if (fetched->cut_short)
+    return {DownloadOutcome::Failed{enrich::too_large(address, enrich::kLinkLimit)}};
   auto outcome = ingest::ingest_image_bytes(root, body, name, knows(library));
   if (!outcome.ok()) return {DownloadOutcome::Failed{outcome.error()}};
   ImportBatch batch;

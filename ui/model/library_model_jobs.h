@@ -20,6 +20,11 @@ using EnrichFn = decltype(Services::enrich_link);
 // The log target of the library model.
 std::shared_ptr<spdlog::logger> model_log();
 
+// What a notice says of a failed database write when the database's own message would mislead:
+// "The disk is full" for a full disk (SQLite's "database or disk is full" reads as if the
+// library had a size limit); nothing for other failures.
+std::optional<std::string> write_failure_words(const util::Error& error);
+
 // One import of files and folders, shared by its jobs: one job at a time uses it, and the
 // main thread only between them.
 struct ImportRun {

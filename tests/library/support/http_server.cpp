@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 
 namespace test_support {
@@ -15,6 +16,8 @@ namespace test_support {
 namespace {
 
 constexpr int kPollMs = 50;
+// The block in which a zero fill is sent.
+constexpr size_t kFillBlock = 1 << 20;
 
 const char* reason(int status) {
   switch (status) {
@@ -87,6 +90,14 @@ HttpResponse HttpResponse::status_only(int status) {
   r.headers.emplace_back("Content-Type", "text/plain");
   r.body = reason(status);
   return r;
+}
+
+std::vector<std::pair<std::string, HttpResponse>> length_variants(const HttpResponse& response) {
+  HttpResponse claims_2gb = response;
+  claims_2gb.claimed_length = 2'147'483'648;
+  HttpResponse chunked = response;
+  chunked.chunked = true;
+  return {{"sized", response}, {"claims-2gb", claims_2gb}, {"chunked", chunked}};
 }
 
 HttpServer::HttpServer() {
@@ -196,20 +207,46 @@ void HttpServer::serve(int fd) {
   pause(response.delay);
   if (stopping_) return;
 
-  std::string out =
+  std::string head_out =
       "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
-  for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-  out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-  out += "Connection: close\r\n\r\n";
-  out += response.body;
+  for (const auto& [name, value] : response.headers) head_out += name + ": " + value + "\r\n";
+  const uint64_t length = response.body.size() + response.zero_fill;
+  if (response.chunked) {
+    head_out += "Transfer-Encoding: chunked\r\n";
+  } else {
+    head_out += "Content-Length: " + std::to_string(response.claimed_length.value_or(length)) +
+                "\r\n";
+  }
+  head_out += "Connection: close\r\n\r\n";
+  if (!send_all(fd, head_out)) return;
+  auto send_piece = [&](std::string_view piece) {
+    if (piece.empty()) return true;
+    if (!response.chunked) return send_all(fd, piece);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    return send_all(fd, size) && send_all(fd, piece) && send_all(fd, "\r\n");
+  };
+  if (!send_piece(response.body)) return;
+  const std::string zeros(kFillBlock, '\0');
+  for (uint64_t left = response.zero_fill; left > 0;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+    if (!send_piece(std::string_view(zeros).substr(0, n))) return;
+    left -= n;
+  }
+  if (response.chunked) send_all(fd, "0\r\n\r\n");
+}
+
+bool HttpServer::send_all(int fd, std::string_view bytes) {
   size_t sent = 0;
-  while (sent < out.size() && !stopping_) {
+  while (sent < bytes.size()) {
+    if (stopping_) return false;
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, kPollMs) <= 0) continue;
-    ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;  // the client went away, for example after reading enough
+    ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;  // the client went away, for example after reading enough
     sent += static_cast<size_t>(n);
   }
+  return true;
 }
 
 HttpResponse HttpServer::answer(const HttpRequest& request) {

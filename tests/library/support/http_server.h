@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,11 +32,21 @@ struct HttpResponse {
   std::string body;
   // Waits this long before answering (cut short when the server stops).
   std::chrono::milliseconds delay{0};
+  // Zero bytes sent after `body`, made while sending, so that a large body costs no memory.
+  uint64_t zero_fill = 0;
+  // The Content-Length sent in place of the true length (a body that claims more than it has).
+  std::optional<uint64_t> claimed_length;
+  // Sends the body in chunks with no Content-Length, as a stream of unknown length does.
+  bool chunked = false;
 
   static HttpResponse ok(std::string content_type, std::string body);
   static HttpResponse redirect(std::string location, int status = 302);
   static HttpResponse status_only(int status);
 };
+
+// `response` told three ways, as "sized" (its true length), "claims-2gb" (a Content-Length of
+// 2 GB) and "chunked" (no length at all).
+std::vector<std::pair<std::string, HttpResponse>> length_variants(const HttpResponse& response);
 
 // Serves each connection on a thread of its own, one request per connection.
 // Unknown paths answer 404. Stops and joins everything when destroyed.
@@ -66,6 +77,8 @@ class HttpServer {
   HttpResponse answer(const HttpRequest& request);
   // Sleeps, returning early when the server stops.
   void pause(std::chrono::milliseconds delay);
+  // Sends every byte; false when the client went away or the server stops.
+  bool send_all(int fd, std::string_view bytes);
 
   int listen_fd_ = -1;
   uint16_t port_ = 0;

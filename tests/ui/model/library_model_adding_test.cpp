@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "library/support/http_server.h"
 #include "library/support/store_access.h"
 #include "library_model_test_support.h"
 
@@ -340,6 +341,32 @@ std::set<std::string> item_files(const fs::path& root) {
   return out;
 }
 
+TEST_F(ModelAdding, APictureOverTheDownloadLimitIsAFailureNotAnItem) {
+  // Whole PNGs followed by zeros up to one byte past the limit, told by their length, by a
+  // length that claims 2 GB, and in chunks of no announced length.
+  test_support::HttpServer server;
+  const std::string png = png_bytes(6, 6, Qt::blue);
+  test_support::HttpResponse sized = test_support::HttpResponse::ok("image/png", png);
+  sized.zero_fill = enrich::kLinkLimit + 1 - png.size();
+  const auto variants = test_support::length_variants(sized);
+  for (const auto& [name, response] : variants) server.route("/" + name + ".png", response);
+  fetch_answer = [](const std::string& address) {
+    enrich::FetchSettings patient;
+    patient.deadline = std::chrono::minutes(5);  // 40 MB, however busy the machine
+    return enrich::fetch(address, enrich::kLinkLimit, patient);
+  };
+  open();
+  for (const auto& [name, response] : variants) {
+    SCOPED_TRACE(name);
+    const std::string address = server.url("/" + name + ".png");
+    with([&](auto& m, auto& cx) { m.add_url(*url::parse(address), "Big", {}, cx); });
+    ASSERT_TRUE(runner_->release(JobKind::Download));
+    EXPECT_EQ(notices(), Strings{"toast: Couldn't download that image"});
+  }
+  EXPECT_EQ(lib().size(), 0u);
+  EXPECT_TRUE(item_files(root()).empty());
+}
+
 // Copies as the application does until `fail_from` files have been copied, then fails each
 // later copy with `err` after writing part of it.
 ingest::CopyBytes copy_failing_from(size_t fail_from, int err) {
@@ -425,6 +452,54 @@ TEST_F(ModelAdding, ThingsThatCannotBeAddedAreCountedNotCalledAnEmptyFolder) {
   }
   ASSERT_EQ(lib().size(), 2u);
   EXPECT_EQ(lib().items()[1]->title, "caf\uFFFD");
+}
+
+TEST_F(ModelAdding, WhatIsLeftOutIsNamedWithItsCause) {
+  open();
+  fs::path in = files() / "left";
+  write_file(in / ".x.jpg", png_bytes(7, 7, Qt::magenta));
+  write_file(in / "good.png", png_bytes(8, 8, Qt::cyan));
+  ASSERT_EQ(::mkfifo((in / "pipe").c_str(), 0600), 0);
+  fs::create_directories(files() / "empty");
+  struct Case {
+    std::vector<std::string> paths;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {{(in / ".x.jpg").string()}, "1 hidden file skipped"},
+      {{(in / "gone.png").string()}, "1 file couldn't be found"},
+      {{(in / "good.png").string(), (in / "gone-1.png").string(), (in / "pipe").string(),
+        (in / "gone-2.png").string(), (in / ".x.jpg").string(), (in / "gone-3.png").string()},
+       "Added to your library \u00b7 1 file couldn't be read \u00b7 3 files couldn't be found "
+       "\u00b7 1 hidden file skipped"},
+      {{(files() / "empty").string()}, "That Folder Is Empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    with([&](auto& m, auto& cx) { m.add_paths(c.paths, std::nullopt, cx); });
+    runner_->release_all();
+    EXPECT_EQ(notices(), Strings{"toast: " + c.notice});
+  }
+  EXPECT_EQ(lib().size(), 1u);
+}
+
+TEST_F(ModelAdding, AFileThatChangesWhileItIsCopiedIsSaidToHaveChanged) {
+  // The copy takes in one more byte than was hashed, as a file still being written would.
+  copy_file_ = [](int from, int to) -> util::Status {
+    VL_TRY(ingest::copy_bytes(from, to));
+    if (::write(to, "+", 1) != 1) return util::errno_error("write", errno);
+    return {};
+  };
+  open();
+  write_file(files() / "a.txt", "a");
+  write_file(files() / "b.txt", "b");
+  with([&](auto& m, auto& cx) {
+    m.add_paths({(files() / "a.txt").string(), (files() / "b.txt").string()}, {}, cx);
+  });
+  runner_->release_all();
+  EXPECT_EQ(notices(), Strings{"toast: 2 files changed while being copied"});
+  EXPECT_EQ(lib().size(), 0u);
+  EXPECT_TRUE(item_files(root()).empty());
 }
 
 TEST_F(ModelAdding, AnItemsFolderThatCannotBeWrittenIsNamed) {

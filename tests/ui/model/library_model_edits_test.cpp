@@ -1,6 +1,9 @@
 // The library model's edits, undo stack and notices.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "library/support/store_access.h"
 #include "library_model_test_support.h"
 
 namespace {
@@ -141,6 +144,30 @@ TEST_F(ModelEdits, AFailedWriteShowsItsMessageAndKeepsItsStep) {
   EXPECT_EQ(take_events(), Strings{"toast: Undid Move Collection"});
   EXPECT_EQ(lib().collections().size(), before.size());
   EXPECT_EQ(lib().collection(*parent)->parentId, std::nullopt);
+}
+
+TEST_F(ModelEdits, AnEditOnAFullDiskSaysTheDiskIsFull) {
+  std::string a = seed_item(ItemKind::Text, "a");
+  open();
+  // A database that may not grow by one page fails every growing write as a full disk does.
+  auto& db = store::StoreTestAccess::connection(store_now());
+  ASSERT_TRUE(db.execute("PRAGMA max_page_count = 1").ok());  // kept at its present size
+  const std::string large(200'000, 'x');
+  struct Case {
+    const char* label;
+    std::function<void(model::LibraryModel&, model::ModelContext&)> edit;
+  };
+  const std::vector<Case> cases = {
+      {"rename", [&](auto& m, auto& cx) { m.rename_item(a, large, cx); }},
+      {"note", [&](auto& m, auto& cx) { m.set_note(a, large, cx); }},
+      {"tag", [&](auto& m, auto& cx) { m.add_tag(a, large, cx); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    with(c.edit);
+    EXPECT_EQ(take_events(), Strings{"toast: The disk is full"});
+  }
+  EXPECT_EQ(lib().item(a)->title, "a");
 }
 
 TEST_F(ModelEdits, DeletingACollectionUndoesIntoTheSameHomes) {

@@ -98,8 +98,12 @@ std::string provider_description(const ProviderCard& card) {
       }
       break;
     case ai::Provider::ClaudeApi:
-      text = ready ? "Saved in your keyring, billed to your Anthropic account."
-                   : "Billed to your own Anthropic account. Paste a key to use it.";
+      if (!ready)
+        text = "Billed to your own Anthropic account. Paste a key to use it.";
+      else if (s.key_from_environment)
+        text = "Taken from ANTHROPIC_API_KEY, billed to your Anthropic account.";
+      else
+        text = "Saved in your keyring, billed to your Anthropic account.";
       break;
   }
   if (card.signing_in == card.provider) {

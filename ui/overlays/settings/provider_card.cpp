@@ -140,7 +140,8 @@ Element provider_card(const ProviderCard& card, shell::Shell& shell, const theme
                                 .text_size(kRowDescriptionSize)
                                 .text_color(t.color(palette::kGreyText))
                                 .child(provider_description(card)));
-  if (api && ready) {
+  // Only a stored key can be removed here; the environment's stays until it is unset.
+  if (api && ready && !card.status.key_from_environment) {
     text.child(div().flex_row().child(
         settings_button("ai-forget-key", "Remove", false, t)
             .on_click([](const kit::ClickEvent&, kit::Window&, kit::App& app) {

@@ -32,6 +32,7 @@ using overlays::ProviderControl;
 const ai::Status kReady{"ann@example.com", "Max", true, true};
 const ai::Status kInstalled{std::nullopt, std::nullopt, true, false};
 const ai::Status kKeyStored{std::nullopt, std::nullopt, true, true};
+const ai::Status kKeyFromEnvironment{std::nullopt, std::nullopt, true, true, true};
 
 constexpr const char* kOffText =
     "Describe a picture in the Launcher or Shelf. Downloads a 304 MB model once; pictures and "
@@ -111,6 +112,8 @@ TEST(IntelligenceTexts, ProviderCards) {
        "Signed in with ChatGPT account", ProviderControl::Use},
       {"key stored", card(Provider::ClaudeApi, kKeyStored),
        "Saved in your keyring, billed to your Anthropic account.", ProviderControl::Use},
+      {"key from the environment", card(Provider::ClaudeApi, kKeyFromEnvironment),
+       "Taken from ANTHROPIC_API_KEY, billed to your Anthropic account.", ProviderControl::Use},
       {"claude signing in",
        card(Provider::ClaudeCode, kInstalled, std::nullopt, std::nullopt, Provider::ClaudeCode),
        "Finish signing in in the terminal (type /login if asked)…", ProviderControl::Waiting},
@@ -401,6 +404,21 @@ TEST_F(IntelligencePage, TheKeyGoesToTheKeyStoreAndIsNeverShownOrLogged) {
   spdlog::default_logger()->set_level(level);
   auto& sinks = spdlog::default_logger()->sinks();
   sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+}
+
+TEST_F(IntelligencePage, OnlyAStoredKeyCanBeRemoved) {
+  kit::Window& window = open_page();
+  kit::ScrollHandle handle = shell(window).scroll_handles.settings;
+  handle.set_offset({0, -handle.max_offset().y});
+  settle(window);
+  set_statuses({{Provider::ClaudeApi, kKeyFromEnvironment}}, window);
+  EXPECT_EQ(overlays::provider_description(view().cards[2]),
+            "Taken from ANTHROPIC_API_KEY, billed to your Anthropic account.");
+  EXPECT_FALSE(window.element_bounds("ai-forget-key"));
+  EXPECT_FALSE(window.element_bounds("ai-key-field"));
+
+  set_statuses({{Provider::ClaudeApi, kKeyStored}}, window);
+  EXPECT_TRUE(window.element_bounds("ai-forget-key"));
 }
 
 TEST_F(IntelligencePage, EachArrivalRefreshesTheProvidersOnce) {
