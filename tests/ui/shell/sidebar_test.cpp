@@ -215,7 +215,7 @@ TEST_F(SidebarRowsTest, AChangeCountsOnlyWhatItTouched) {
       {"favourite", [&] { return seed().set_favourite({ids[5]}, true); }},
       {"hide", [&] { return seed().set_hidden({ids[1200]}, true); }},
       {"trash an item at home", [&] { return seed().set_trashed({ids[10], ids[30]}, true); }},
-      {"file into the inbox", [&] { return seed().move_to_collection({ids[2100]}, inbox); }},
+      {"file into a collection", [&] { return seed().move_to_collection({ids[2100]}, trip); }},
       {"move home", [&] { return seed().move_to_collection({ids[20]}, inbox); }},
       {"restore", [&] { return seed().set_trashed({ids[10]}, false); }},
       {"add", [&] {
@@ -234,8 +234,9 @@ TEST_F(SidebarRowsTest, AChangeCountsOnlyWhatItTouched) {
     EXPECT_LE(tally.homes_walked(), kMostHomes) << step.name;
   }
   const shell::SidebarCounts& last = tally.count(*seed().library());
-  EXPECT_EQ(last.collections.at(trip), kHomes - 2) << "one moved out, one trashed for good";
-  EXPECT_EQ(last.inbox, 2u);
+  // Items added without a collection are filed in the Inbox.
+  EXPECT_EQ(last.collections.at(trip), kHomes - 1) << "one in, one out, one trashed for good";
+  EXPECT_EQ(last.inbox, kItems - kHomes + 1) << "one out, one in, one added";
   EXPECT_EQ(last.trash, 0u);
 }
 
