@@ -17,12 +17,14 @@
 #include "bench/library_gen.h"
 #include "bench/scratch_dir.h"
 #include "kit/app.h"
+#include "kit/window.h"
 #include "library/store.h"
 #include "ui/core/lib_launch.h"
 #include "ui/core/lib_start.h"
 #include "ui/core/log_output.h"
 #include "ui/core/settings.h"
 #include "ui/model/library_model.h"
+#include "ui/shell/shell.h"
 
 namespace fs = std::filesystem;
 
@@ -86,12 +88,34 @@ bool busy(const model::LibraryModel& m) {
          m.enrichments_running() > 0 || m.enrichments_queued() > 0 || m.colour_flush_armed();
 }
 
+// What holds memory at one moment, beside the process's totals: the places a growth over the
+// adds would show in.
+struct Holdings {
+  double resident = 0;  // MiB
+  double heap = 0;      // MiB in use
+  size_t undo_steps = 0;
+  size_t thumbnails = 0;        // entries of the model's thumbnail memo
+  long snapshot_holders = 0;    // handles on the current library snapshot
+  size_t tiles_built = 0;       // tiles or rows the library windows built in their last frame
+
+  static Holdings now(kit::App& app, const model::LibraryModel& m) {
+    Holdings h;
+    h.resident = resident_mb();
+    h.heap = heap_in_use_mb();
+    h.undo_steps = m.undo_stack().size();
+    h.thumbnails = m.thumb_memo() ? m.thumb_memo()->size() : 0;
+    h.snapshot_holders = m.library().use_count();
+    for (kit::Window* window : app.windows()) {
+      if (auto shell = window->root<shell::Shell>()) h.tiles_built += shell->read(app).rows_drawn();
+    }
+    return h;
+  }
+};
+
 struct Run {
   std::vector<std::vector<std::string>> batches;
-  double after_first = 0;
-  double after_last = 0;
-  double heap_after_first = 0;
-  double heap_after_last = 0;
+  Holdings after_first;
+  Holdings after_last;
   size_t items = 0;
 };
 
@@ -109,13 +133,11 @@ kit::Task add_all(Run* run, kit::App& app) {
         co_await app.timer(kit::milliseconds(kPollMs));
         quiet = busy(model.read(app)) ? 0 : quiet + 1;
       }
-      run->after_first = resident_mb();
-      run->heap_after_first = heap_in_use_mb();
+      run->after_first = Holdings::now(app, model.read(app));
     }
   }
   for (int quiet = 0; quiet < kQuietPolls; ++quiet) co_await app.timer(kit::milliseconds(kPollMs));
-  run->after_last = resident_mb();
-  run->heap_after_last = heap_in_use_mb();
+  run->after_last = Holdings::now(app, model.read(app));
   run->items = model.read(app).library()->size();
   app.quit();
 }
@@ -164,9 +186,21 @@ int main(int argc, char** argv) {
     fail("the library holds " + std::to_string(run.items) + " items, not " +
          std::to_string(expected));
   }
-  std::printf("model.rss_after_first_add_mb: %.1f\n", run.after_first);
-  std::printf("model.rss_growth_mb: %.1f\n", run.after_last - run.after_first);
+  const Holdings& first = run.after_first;
+  const Holdings& last = run.after_last;
+  std::printf("model.rss_after_first_add_mb: %.1f\n", first.resident);
+  std::printf("model.rss_growth_mb: %.1f\n", last.resident - first.resident);
   // The main heap's part of that growth: what is still allocated, not memory merely kept free.
-  std::printf("model.heap_growth_mb: %.1f\n", run.heap_after_last - run.heap_after_first);
+  std::printf("model.heap_growth_mb: %.1f\n", last.heap - first.heap);
+  // What grew with it (each a count after the last add, and its growth since the first).
+  const auto grown = [](const char* name, double before, double after) {
+    std::printf("model.%s: %.0f\nmodel.%s_growth: %.0f\n", name, after, name, after - before);
+  };
+  grown("undo_steps", static_cast<double>(first.undo_steps), static_cast<double>(last.undo_steps));
+  grown("thumbnails", static_cast<double>(first.thumbnails), static_cast<double>(last.thumbnails));
+  grown("snapshot_holders", static_cast<double>(first.snapshot_holders),
+        static_cast<double>(last.snapshot_holders));
+  grown("tiles_built", static_cast<double>(first.tiles_built),
+        static_cast<double>(last.tiles_built));
   return 0;
 }

@@ -2,7 +2,9 @@
 // with the sidebar and the info panel shown, today's list as the workspace body:
 //   shell.frame_ms: the median time of a frame drawn while the sidebar slides;
 //   shell.idle_fps: frames drawn a second while nothing moves (0: no frame is asked for);
-//   shell.sidebar_counts_ms: the one pass that counts the sidebar's rows of a snapshot.
+//   shell.sidebar_counts_ms: the sidebar's counts of a snapshot one change away from the last
+//     one counted (what every change pays; a frame over the same snapshot pays nothing);
+//   shell.sidebar_first_counts_ms: the first count, over every item (paid once, at start-up).
 // Background jobs of the model are held back, so that only the window draws.
 #include <chrono>
 #include <cstdio>
@@ -21,13 +23,16 @@
 #include "ui/core/theme.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/shell.h"
-#include "ui/shell/sidebar_counts.h"
+#include "ui/shell/sidebar_tally.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kSlides = 8;
+// The changes the sidebar's counts are timed after (an even number), and the item they change.
+constexpr int kCountedChanges = 8;
+constexpr size_t kChangedItem = 50'000;
 constexpr int kIdleMs = 1000;
 constexpr int kSettleMs = 300;
 const kit::Size kWindowSize{1440, 900};
@@ -43,16 +48,26 @@ int main(int argc, char** argv) {
   const fs::path root = scratch.path() / "lib";
   store::Store store = bench::open_generated(root, "bench_shell");
 
-  // The sidebar's counts, made once per snapshot: the first frame pays for them.
+  // The sidebar's counts, made once per snapshot: the first frame pays for a count over every
+  // item, each change after it for what the change touched.
   {
+    shell::SidebarTally tally;
+    const auto t0 = bench::Clock::now();
+    if (tally.count(*store.library()).all == 0) fail("no items counted");
+    const double first = bench::ms_since(t0);
+    const model::ItemPtr item = store.library()->items()[kChangedItem];
     std::vector<double> runs;
-    for (int i = 0; i < 5; ++i) {
-      const auto t0 = bench::Clock::now();
-      const shell::SidebarCounts counts = shell::count_sidebar(*store.library());
-      runs.push_back(bench::ms_since(t0));
-      if (counts.all == 0) fail("no items counted");
+    for (int i = 0; i < kCountedChanges; ++i) {
+      // Favourite and back: the library ends as it began.
+      const bool favourite = i % 2 == 0 ? !item->favourite : item->favourite;
+      if (!store.set_favourite({item->id}, favourite).ok()) fail("favourite");
+      const auto t1 = bench::Clock::now();
+      tally.count(*store.library());
+      runs.push_back(bench::ms_since(t1));
+      if (tally.items_walked() >= store.library()->size()) fail("a change counted every item");
     }
     std::printf("shell.sidebar_counts_ms: %.3f\n", bench::median(runs));
+    std::printf("shell.sidebar_first_counts_ms: %.3f\n", first);
   }
 
   kit::App app(argc, argv);

@@ -33,6 +33,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRuns = 9;
+// The most tiles or rows a first frame may build: a screenful of the smallest tiles with the
+// viewport below it that a frame builds ahead, on a large screen. A first frame over more has
+// built what nobody sees.
+constexpr unsigned long kScreenfulElements = 500;
 
 using bench::Clock;
 using bench::median;
@@ -112,9 +116,14 @@ double open_load_ms(const fs::path& root, const fs::path& home) {
   return std::strtod(out.c_str() + out.find("open_ms: ") + 9, nullptr);
 }
 
-// From the start of the program's process to its first frame, which must show the library's
-// items: a frame of an empty list is no start-up.
-double first_frame_ms(const fs::path& root, const fs::path& home) {
+struct FirstFrame {
+  double ms;               // from the start of the program's process
+  unsigned long elements;  // the tiles or rows the frame built
+};
+
+// The program's first frame, which must show the library's items (a frame of an empty list is
+// no start-up) and build no more of them than a screenful.
+FirstFrame first_frame(const fs::path& root, const fs::path& home) {
   constexpr const char* kMarker = "first frame: ";
   const ChildRun run = run_self({"--child", root.string()}, home, kMarker);
   // "first frame: {rows} rows of {items} items"; the listed items leave out hidden and trashed.
@@ -122,10 +131,10 @@ double first_frame_ms(const fs::path& root, const fs::path& home) {
   char* rest = nullptr;
   const unsigned long rows = std::strtoul(run.out.c_str() + line, &rest, 10);
   const unsigned long items = std::strtoul(rest + std::strlen(" rows of "), nullptr, 10);
-  if (rows == 0 || items == 0) {
-    fail("the first frame did not show the items: " + run.out.substr(line, 40));
-  }
-  return run.marker_ms;
+  const std::string said = run.out.substr(line, run.out.find('\n', line) - line);
+  if (rows == 0 || items == 0) fail("the first frame did not show the items: " + said);
+  if (rows > kScreenfulElements) fail("the first frame built more than a screenful: " + said);
+  return {run.marker_ms, rows};
 }
 
 }  // namespace
@@ -148,16 +157,20 @@ int main(int argc, char** argv) {
 
   // One warm-up of each, then alternating runs.
   open_load_ms(root, home);
-  first_frame_ms(root, home);
+  first_frame(root, home);
   std::vector<double> opens, frames;
+  unsigned long elements = 0;
   for (int run = 0; run < kRuns; ++run) {
     opens.push_back(open_load_ms(root, home));
-    frames.push_back(first_frame_ms(root, home));
+    const FirstFrame frame = first_frame(root, home);
+    frames.push_back(frame.ms);
+    elements = std::max(elements, frame.elements);
   }
   const double open = median(opens);
   const double frame = median(frames);
   std::printf("start.open_load_ms: %.1f\n", open);
   std::printf("start.first_frame_ms: %.1f\n", frame);
   std::printf("start.first_frame_ratio: %.2f\n", frame / open);
+  std::printf("start.first_frame_elements: %lu\n", elements);
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/shell/sidebar_tally.h"
+
 namespace shell {
 
 namespace {
@@ -74,14 +76,19 @@ SidebarCounts count_sidebar(const model::Library& library) {
 }
 
 const SidebarCounts& sidebar_counts(const model::LibraryPtr& library) {
-  // One entry: every window of the process shows the same model's snapshot.
-  static std::weak_ptr<const model::Library> counted;
-  static SidebarCounts counts;
-  if (counted.lock() != library) {
-    counts = library ? count_sidebar(*library) : SidebarCounts{};
+  // One tally: every window of the process shows the same model's snapshot. The snapshot counted
+  // last is held, so that the store copies it rather than change it under its counts; the next
+  // snapshot lets it go.
+  static SidebarTally tally;
+  static model::LibraryPtr counted;
+  static const SidebarCounts* counts = nullptr;
+  static const SidebarCounts kNone;
+  if (!library) return kNone;
+  if (library != counted) {
+    counts = &tally.count(*library);
     counted = library;
   }
-  return counts;
+  return *counts;
 }
 
 }  // namespace shell

@@ -25,8 +25,9 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
   wants_frame = placed.running;
 
   const kit::ScrollHandle& handle = scroll_handles.workspace;
-  const auto band = views::build_band(height, handle.bounds().size.height > 0, -handle.offset().y,
-                                      views::kCardsPadTop);
+  // Before its first layout the scroller stands where its offset says (the top, unless a scroll
+  // was asked for): the first frame builds a screenful too, not every tile.
+  const auto band = views::build_band(height, true, -handle.offset().y, views::kCardsPadTop);
   const float count = static_cast<float>(columns.count);
   auto area = kit::div().relative().w(columns.width * count + (count - 1) * views::kTileGap).h(
       packed.height);

@@ -11,9 +11,9 @@ namespace shell {
 kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float height,
                                 kit::Window&, Cx& cx) {
   const kit::ScrollHandle& handle = scroll_handles.workspace;
+  // From the first frame on, as the cards do.
   const auto [first, end] =
-      views::list_range(items.size(), views::kListRowHeight, height,
-                        handle.bounds().size.height > 0, -handle.offset().y);
+      views::list_range(items.size(), views::kListRowHeight, height, true, -handle.offset().y);
   body_memo_.spot_ids(body_memo_.ids(items), spots);
   views::list_spot_rects(spots);
   spots_on_board = false;

@@ -33,8 +33,8 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
   spots_on_board = false;
 
   const kit::ScrollHandle& handle = scroll_handles.workspace;
-  const auto band =
-      views::build_band(height, handle.bounds().size.height > 0, -handle.offset().y, 0);
+  // From the first frame on, as the cards do.
+  const auto band = views::build_band(height, true, -handle.offset().y, 0);
   auto area = kit::div().relative().w_full().h(layout.height);
   for (size_t g = 0; g < groups.size(); ++g) {
     const float top = layout.group_tops[g];

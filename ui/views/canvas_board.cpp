@@ -49,9 +49,11 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   Element content = div();
   const kit::Size size = ::canvas::content_size(extent, zoom, canvas.viewport);
   content.relative().w(size.width).h(size.height).flex_none();
-  // Once the board has been laid out, only the tiles within one viewport of the visible area
-  // are built (every tile is still recorded in the spots); a large board pans quickly.
-  const kit::Size shown = canvas.scroll.bounds().size;
+  // Only the tiles within one viewport of the visible area are built (every tile is still
+  // recorded in the spots); a large board pans quickly. Before its first layout the board's
+  // view is the workspace.
+  const kit::Size laid_out = canvas.scroll.bounds().size;
+  const kit::Size shown = laid_out.width > 0 && laid_out.height > 0 ? laid_out : canvas.viewport;
   const kit::Point scrolled{-canvas.scroll.offset().x, -canvas.scroll.offset().y};
   const bool cull = shown.width > 0 && shown.height > 0;
   const kit::Bounds near{{scrolled.x - shown.width, scrolled.y - shown.height},

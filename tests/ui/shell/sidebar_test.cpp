@@ -1,8 +1,13 @@
 // The sidebar's rows as values: fixed places, counts, the collection tree and the kinds.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "../model/library_model_test_support.h"
 #include "ui/shell/sidebar_rows.h"
+#include "ui/shell/sidebar_tally.h"
 
 namespace {
 
@@ -164,6 +169,75 @@ TEST_F(SidebarRowsTest, DropTargetsByRoute) {
     EXPECT_EQ(shell::takes_items(c.route), c.items) << c.route.debug_text();
     EXPECT_EQ(shell::takes_files(c.route), c.files) << c.route.debug_text();
   }
+}
+
+// A change to a library counts again only the chunks of items and the parts of the homes it
+// touched, and the counts are still those of a count from scratch.
+TEST_F(SidebarRowsTest, AChangeCountsOnlyWhatItTouched) {
+  constexpr size_t kItems = 2500;  // several chunks of the item list
+  constexpr size_t kHomes = 400;
+  constexpr size_t kMostItems = 2 * util::ChunkedList<model::ItemPtr>::kChunk;
+  constexpr size_t kMostHomes = 80;  // the items of a few parts of the home map
+  const std::string trip = collection("Trip");
+  const std::string inbox = seed().library()->inbox()->id;
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < kItems; ++i) {
+    ids.push_back(seed_item(i % 3 ? model::ItemKind::Image : model::ItemKind::Text,
+                            "item " + std::to_string(i)));
+  }
+  ASSERT_TRUE(seed().move_to_collection({ids.begin(), ids.begin() + kHomes}, trip).ok());
+
+  shell::SidebarTally tally;
+  const auto counted = [&](const std::string& step) {
+    const model::Library& library = *seed().library();
+    const shell::SidebarCounts& counts = tally.count(library);
+    const shell::SidebarCounts fresh = shell::count_sidebar(library);
+    EXPECT_EQ(counts.all, fresh.all) << step;
+    EXPECT_EQ(counts.inbox, fresh.inbox) << step;
+    EXPECT_EQ(counts.favourites, fresh.favourites) << step;
+    EXPECT_EQ(counts.trash, fresh.trash) << step;
+    EXPECT_EQ(counts.kinds, fresh.kinds) << step;
+    EXPECT_EQ(counts.collections, fresh.collections) << step;
+    return counts;
+  };
+  EXPECT_EQ(counted("first").collections.at(trip), kHomes);
+  EXPECT_EQ(tally.items_walked(), kItems) << "the first count goes over every item";
+  EXPECT_EQ(tally.homes_walked(), kItems);
+  counted("again");
+  EXPECT_EQ(tally.items_walked(), 0u) << "the same snapshot is not counted again";
+  EXPECT_EQ(tally.homes_walked(), 0u);
+
+  struct Step {
+    std::string name;
+    std::function<util::Status()> change;
+  };
+  const std::vector<Step> steps = {
+      {"favourite", [&] { return seed().set_favourite({ids[5]}, true); }},
+      {"hide", [&] { return seed().set_hidden({ids[1200]}, true); }},
+      {"trash an item at home", [&] { return seed().set_trashed({ids[10], ids[30]}, true); }},
+      {"file into a collection", [&] { return seed().move_to_collection({ids[2100]}, trip); }},
+      {"move home", [&] { return seed().move_to_collection({ids[20]}, inbox); }},
+      {"restore", [&] { return seed().set_trashed({ids[10]}, false); }},
+      {"add", [&] {
+         seed_item(model::ItemKind::Video, "new");
+         return util::ok_status();
+       }},
+      {"empty the trash", [&] {
+         auto emptied = seed().empty_trash();
+         return emptied.ok() ? util::ok_status() : util::Status(emptied.error());
+       }},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.change().ok()) << step.name;
+    counted(step.name);
+    EXPECT_LE(tally.items_walked(), kMostItems) << step.name;
+    EXPECT_LE(tally.homes_walked(), kMostHomes) << step.name;
+  }
+  const shell::SidebarCounts& last = tally.count(*seed().library());
+  // Items added without a collection are filed in the Inbox.
+  EXPECT_EQ(last.collections.at(trip), kHomes - 1) << "one in, one out, one trashed for good";
+  EXPECT_EQ(last.inbox, kItems - kHomes + 1) << "one out, one in, one added";
+  EXPECT_EQ(last.trash, 0u);
 }
 
 TEST_F(SidebarRowsTest, CountsAreKeptPerSnapshot) {

@@ -198,7 +198,7 @@ TEST_F(BodyTest, LinksShowAsAListInCardsModeOnly) {
   EXPECT_TRUE(window.element_bounds("timeline-scroll"));
 }
 
-TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltOnceLaidOut) {
+TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
   for (int i = 0; i < 300; ++i) seed_item(model::ItemKind::Text, "Note " + std::to_string(i));
   open();
   app_.set_global(theme::Theme::dark());
@@ -217,12 +217,12 @@ TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltOnceLaidOut) {
       cx.notify();
     });
     window.draw_frame();
-    EXPECT_EQ(shell(window).rows_drawn(), 300u) << "the first frame builds everything";
-    window.draw_frame();
-    const size_t near = shell(window).rows_drawn();
-    EXPECT_GT(near, 10u);
-    EXPECT_LT(near, 300u);
+    const size_t first = shell(window).rows_drawn();
+    EXPECT_GT(first, 10u);
+    EXPECT_LT(first, 300u) << "the first frame builds what is near the top, not everything";
     EXPECT_TRUE(shell(window).tile_visible(items.front()->id));
+    window.draw_frame();
+    EXPECT_EQ(shell(window).rows_drawn(), first) << "the laid-out frame builds the same";
 
     // Far down, the first items are no longer built and those in view are.
     const std::string scroller = mode == shell::ViewMode::List       ? "list-scroll"
@@ -240,6 +240,15 @@ TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltOnceLaidOut) {
       }
     }
   }
+  // The board too, before its first layout.
+  entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
+    s.view_mode = shell::ViewMode::Canvas;
+    s.canvas.scroll = kit::ScrollHandle();
+    cx.notify();
+  });
+  window.draw_frame();
+  EXPECT_GT(shell(window).rows_drawn(), 0u);
+  EXPECT_LT(shell(window).rows_drawn(), 300u) << "the board's first frame builds what is in view";
 }
 
 TEST_F(BodyTest, TheEmptyStateOffersWhatTheRouteTakes) {

@@ -1,0 +1,58 @@
+// The sidebar's counts of one library snapshot after another, each counted again only where it
+// differs from the last one counted: a snapshot made by a change shares most of its item chunks
+// and home parts with the one before, so that a change to a 100,000-item library costs a walk
+// over a chunk or two of items rather than all of them. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "library/model.h"
+#include "ui/shell/sidebar_counts.h"
+
+namespace shell {
+
+class SidebarTally {
+ public:
+  // The counts of `library`, the same as `count_sidebar`'s.
+  const SidebarCounts& count(const model::Library& library);
+  // What the last `count` went over: the items it counted, and the items whose home it looked up.
+  size_t items_walked() const { return items_walked_; }
+  size_t homes_walked() const { return homes_walked_; }
+
+ private:
+  using Homes = util::CowTextMap<model::CollectionRef>;
+  // What one run of items adds. A run is a stretch of the item list that lies in one piece of
+  // memory (a chunk of it); while the list copy below holds it, it holds the same items.
+  struct Run {
+    const model::ItemPtr* first = nullptr;
+    size_t size = 0;
+    size_t all = 0;
+    size_t favourites = 0;
+    std::array<size_t, 6> kinds{};
+    std::vector<std::string_view> trashed;  // ids of its items in the Trash
+    std::vector<uint8_t> parts;             // per item, the part of the homes that holds its id
+  };
+  // One part of the homes: the items per home text, trashed ones included.
+  using PartCounts = std::vector<std::pair<const std::string*, size_t>>;
+
+  // Copies of the last snapshot's item list and homes (sharing their parts, which keeps those
+  // as they are), what each run and each part of them added, and the counts.
+  util::ChunkedList<model::ItemPtr> items_;
+  std::vector<Run> runs_;
+  Homes homes_;
+  std::array<PartCounts, Homes::kShards> parts_;
+  std::optional<std::string> inbox_;
+  SidebarCounts counts_;
+  bool counted_ = false;
+  size_t items_walked_ = 0;
+  size_t homes_walked_ = 0;
+};
+
+}  // namespace shell
