@@ -10,6 +10,17 @@ Error db_error(sqlite3* db, int rc) {
   return Error(msg ? msg : sqlite3_errstr(rc), code);
 }
 
+int primary_code(const Error& error) {
+  // An extended result code's primary code is its low byte.
+  constexpr int kPrimaryCodeMask = 0xff;
+  return error.code() & kPrimaryCodeMask;
+}
+
+bool is_busy(const Error& error) {
+  const int primary = primary_code(error);
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 // Connection ----------------------------------------------------------------
 
 Connection::~Connection() {

@@ -2,6 +2,7 @@
 #include "ui/model/library_model.h"
 
 #include "library/util/memory.h"
+#include "library/util/sqlite.h"
 #include "ui/model/library_model_jobs.h"
 
 namespace model {
@@ -56,6 +57,10 @@ kit::Entity<LibraryModel> new_library_model(kit::App& app, store::Store store,
   });
 }
 
+std::string write_failure_notice(const util::Error& error) {
+  return util::sql::is_busy(error) ? std::string(kBusyEditNotice) : error.message();
+}
+
 std::string count_items(size_t n) {
   return n == 1 ? "1 item" : std::to_string(n) + " items";
 }
@@ -88,6 +93,8 @@ void LibraryModel::select(std::vector<std::string> ids, ModelContext& cx) {
 }
 
 void LibraryModel::set_status(std::optional<std::string> status, ModelContext&) {
+  // Adds waiting for another program's lock say so whenever nothing else is under way.
+  if (!status && !held_rows_.empty()) status = kBusyAddStatus;
   status_ = std::move(status);
 }
 
@@ -114,7 +121,7 @@ void LibraryModel::undo(ModelContext& cx) {
 bool LibraryModel::report_store_error(const util::Status& outcome, ModelContext& cx) {
   if (!outcome.ok()) {
     model_log()->warn("{}", outcome.error().full());
-    toast(outcome.error().message(), cx);
+    toast(write_failure_notice(outcome.error()), cx);
   }
   cx.notify();
   return outcome.ok();
