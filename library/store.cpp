@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "library/schema.h"
+#include "library/store_internal.h"
 #include "library/util/clock.h"
 #include "library/util/uuid.h"
 
@@ -24,22 +25,17 @@ constexpr int kOpenFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 static_assert(kOpenFlags == 0x8046);
 
-constexpr const char* kDatabaseName = "library.sqlite";
 // An empty folder path would be the current folder.
 constexpr const char* kEmptyRoot = "the library path is empty";
-constexpr int kBusyTimeoutMs = 5000;
+using internal::entry_exists;
+using internal::kDatabaseName;
+constexpr int kBusyTimeoutMs = static_cast<int>(kBusyWait.count());
 // An extended SQLite result code's primary code is its low byte.
 constexpr int kPrimaryCodeMask = 0xff;
 
 bool metadata_readable(const fs::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
-}
-
-// Something, even a dangling link, is at `path`.
-bool entry_exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
 Result<util::sql::Connection> open_connection(const fs::path& db_path) {
@@ -233,6 +229,12 @@ Result<Store> Store::create(const fs::path& root) {
   VL_TRY(store.write_mirror());
   undo.disarm();
   return store;
+}
+
+Status Store::set_busy_wait(std::chrono::milliseconds wait) {
+  VL_TRY(db_.busy_timeout(static_cast<int>(wait.count())));
+  busy_wait_ = wait;
+  return {};
 }
 
 Status Store::reload() {

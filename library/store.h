@@ -3,6 +3,7 @@
 // of the snapshot, which is then published.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ namespace store {
 namespace fs = std::filesystem;
 using util::Result;
 using util::Status;
+
+// How long a statement waits for a lock held by another connection (another program such
+// as Orlith working on the same folder) before it fails as busy (`util::sql::is_busy`).
+inline constexpr std::chrono::milliseconds kBusyWait{5000};
 
 // The undoable state of one item.
 struct ItemState {
@@ -64,6 +69,10 @@ class Store {
   Status reload();
 
   const fs::path& root() const { return root_; }
+  // How long this store's statements wait for another connection's lock; `kBusyWait` when
+  // opened. A write tried again while another program holds the library waits less.
+  std::chrono::milliseconds busy_wait() const { return busy_wait_; }
+  Status set_busy_wait(std::chrono::milliseconds wait);
   // The current snapshot; readers keep a copy of the handle as long as they like.
   const model::LibraryPtr& library() const { return library_; }
 
@@ -140,7 +149,26 @@ class Store {
   fs::path root_;
   util::sql::Connection db_;
   model::LibraryPtr library_;
+  std::chrono::milliseconds busy_wait_ = kBusyWait;
 };
+
+// Why a library could not be opened or created, in the terms a person is told.
+enum class OpenProblem {
+  ReadOnlyDisk,    // the folder is on a disk mounted read-only
+  ReadOnlyFolder,  // the folder or its database may not be written
+  InUse,           // another program holds the database's lock
+  NotALibrary,     // the database file is no library, or is damaged
+  Other,
+};
+struct OpenFailure {
+  OpenProblem problem = OpenProblem::Other;
+  // The error of the attempt; for a folder that cannot be written, under a first message
+  // that says so ("the folder is on a read-only disk").
+  util::Error error;
+};
+// Sorts out an error of `Store::open_or_create(root)`. The folder itself is looked at as
+// well, as a read-only disk surfaces as several different SQLite and system errors.
+OpenFailure explain_open_failure(const fs::path& root, util::Error error);
 
 // Puts a new item into the snapshot's list before the first item added at the same
 // moment or earlier, keeping the list newest first.

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -11,6 +13,17 @@
 #include "library/util/sqlite.h"
 
 namespace store::internal {
+
+// The database file in a library's folder.
+inline constexpr const char* kDatabaseName = "library.sqlite";
+
+// Something, even a dangling link, is at `path`.
+inline bool entry_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() !=
+             std::filesystem::file_type::not_found &&
+         !ec;
+}
 
 // Binds one value; unsigned sizes go in as signed 64-bit integers and flags as 0 or 1.
 template <typename T>

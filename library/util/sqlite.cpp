@@ -33,6 +33,17 @@ Result<std::string> file_uri(const std::filesystem::path& path, std::string_view
   return out;
 }
 
+int primary_code(const Error& error) {
+  // An extended result code's primary code is its low byte.
+  constexpr int kPrimaryCodeMask = 0xff;
+  return error.code() & kPrimaryCodeMask;
+}
+
+bool is_busy(const Error& error) {
+  const int primary = primary_code(error);
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 // Connection ----------------------------------------------------------------
 
 Connection::~Connection() {

@@ -19,6 +19,13 @@ namespace util::sql {
 // extended result code as the error's code.
 Error db_error(sqlite3* db, int rc);
 
+// The primary result code (SQLITE_BUSY, SQLITE_FULL, ...) of an error made by `db_error`.
+int primary_code(const Error& error);
+
+// Whether a database error is SQLite's "busy" or "locked": another connection, perhaps of
+// another program, held the lock that the statement needed. Trying again later may succeed.
+bool is_busy(const Error& error);
+
 class Statement;
 
 // The "file:" URI of an absolute path followed by `query` ("mode=ro"), every byte of the path

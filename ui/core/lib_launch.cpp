@@ -11,6 +11,7 @@
 #include "library/orlith.h"
 #include "library/thumbs.h"
 #include "ui/core/actions.h"
+#include "ui/desktop/alert.h"
 #include "ui/desktop/app_icon.h"
 #include "ui/intel/intel.h"
 #include "ui/core/keymap.h"
@@ -102,6 +103,15 @@ void prepare(const LaunchOptions& options, prefs::Prefs prefs, kit::App& app) {
   set_primary_run(options.remember_library);
 }
 
+// A start from the desktop's menu has no terminal: the reason goes on screen as well, in a
+// box that holds the quit until it is closed.
+void tell_open_failure(const fs::path& folder, const store::OpenFailure& failure, kit::App& app) {
+  if (!desktop::can_show_alert()) return;
+  const std::string text = open_failure_text(folder, failure.problem);
+  logger()->info("showing: {}", text);
+  desktop::show_alert(app.global<theme::Theme>(), text, open_failure_detail(failure));
+}
+
 // The model over the opened library and the entities that follow it.
 kit::Entity<model::LibraryModel> start_model(store::Store store, bool created,
                                              const LaunchOptions& options, kit::App& app) {
@@ -119,12 +129,13 @@ kit::Entity<model::LibraryModel> start_model(store::Store store, bool created,
 bool launch(const LaunchOptions& options, kit::App& app) {
   settings::Reading reading = settings::read();
   prepare(options, std::move(reading.settings.prefs), app);
-  auto opened = open_library(options.library);
-  if (!opened) {
+  OpenedLibrary opened = open_library(options.library);
+  if (const auto* failure = std::get_if<store::OpenFailure>(&opened)) {
+    tell_open_failure(options.library, *failure, app);
     app.quit();
     return false;
   }
-  auto [store, created] = std::move(*opened);
+  auto [store, created] = std::get<std::pair<store::Store, bool>>(std::move(opened));
   if (options.remember_library) settings::remember_library(options.library);
   auto model = start_model(std::move(store), created, options, app);
 

@@ -74,21 +74,49 @@ theme::Theme startup_theme(std::optional<std::string_view> demo) {
   return light ? theme::Theme::light() : theme::Theme::dark();
 }
 
-util::Result<std::pair<store::Store, bool>> open_library(const fs::path& folder, std::FILE* err) {
+OpenedLibrary open_library(const fs::path& folder, std::FILE* err) {
   auto opened = store::Store::open_or_create(folder);
   if (!opened) {
-    const std::string& message = opened.error().message();
+    store::OpenFailure failure = store::explain_open_failure(folder, std::move(opened).error());
+    const std::string& message = failure.error.message();
     // The log carries the chain of causes; the line on standard error only the message.
-    logger()->error("cannot open library at {}: {}", folder.string(), opened.error().full());
+    logger()->error("cannot open library at {}: {}", folder.string(), failure.error.full());
     std::string line = fmt::format("cannot open library at {}: {}", folder.string(), message);
     std::fputs(("velloran: " + one_line(line) + "\n").c_str(), err);
     std::fflush(err);
-    return std::move(opened).error();
+    return failure;
   }
   const auto& [store, created] = *opened;
   logger()->info("{} library at {} ({} items)", created ? "created" : "opened", folder.string(),
                  store.library()->size());
-  return opened;
+  return std::move(opened).value();
+}
+
+std::string open_failure_text(const fs::path& folder, store::OpenProblem problem) {
+  std::string text = fmt::format("Velloran can't open the library in \u201c{}\u201d", folder.string());
+  switch (problem) {
+    case store::OpenProblem::ReadOnlyDisk:
+      return text + ": the folder is on a read-only disk.";
+    case store::OpenProblem::ReadOnlyFolder:
+      return text + ": the folder is read-only, so the library can't be written.";
+    case store::OpenProblem::InUse:
+      return text + ": another program is using the library.";
+    case store::OpenProblem::NotALibrary:
+      return text + ": its file library.sqlite is not a library or is damaged.";
+    case store::OpenProblem::Other:
+      break;
+  }
+  return text + ".";
+}
+
+std::string open_failure_detail(const store::OpenFailure& failure) {
+  const util::Error& error = failure.error;
+  bool said = failure.problem == store::OpenProblem::ReadOnlyDisk ||
+              failure.problem == store::OpenProblem::ReadOnlyFolder;
+  if (!said || error.causes().empty()) return error.full();
+  std::string detail = error.causes().front();
+  for (size_t i = 1; i < error.causes().size(); ++i) detail += ": " + error.causes()[i];
+  return detail;
 }
 
 }  // namespace lib

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "kit/app.h"
 #include "library/store.h"
@@ -40,10 +41,18 @@ std::optional<std::string> demo_value();
 // also when the value is missing or not UTF-8.
 theme::Theme startup_theme(std::optional<std::string_view> demo);
 
+// The library opened, with whether this run created it; or why it could not be.
+using OpenedLibrary = std::variant<std::pair<store::Store, bool>, store::OpenFailure>;
+
 // Opens or creates the library and logs the result. On failure also writes the one line
-// "velloran: cannot open library at {}: {}" to `err`.
-util::Result<std::pair<store::Store, bool>> open_library(const fs::path& folder,
-                                                         std::FILE* err = stderr);
+// "velloran: cannot open library at {}: {}" to `err`, whose message says so when the folder
+// cannot be written.
+OpenedLibrary open_library(const fs::path& folder, std::FILE* err = stderr);
+
+// What the box of a library that could not be opened says: the folder and the cause in words.
+std::string open_failure_text(const fs::path& folder, store::OpenProblem problem);
+// The box's secondary text: the error below the words that `open_failure_text` already says.
+std::string open_failure_detail(const store::OpenFailure& failure);
 
 // The running application's Prefs global, for prefs::update_prefs and prefs::Prefs::get.
 class AppPrefs final : public prefs::PrefsHost {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "library/util/memory.h"
+#include "library/util/sqlite.h"
 #include "ui/model/library_model_jobs.h"
 
 namespace model {
@@ -58,6 +59,11 @@ kit::Entity<LibraryModel> new_library_model(kit::App& app, store::Store store,
   });
 }
 
+std::string write_failure_notice(const util::Error& error) {
+  if (util::sql::is_busy(error)) return kBusyEditNotice;
+  return write_failure_words(error).value_or(error.message());
+}
+
 std::string count_items(size_t n) {
   return n == 1 ? "1 item" : std::to_string(n) + " items";
 }
@@ -90,6 +96,8 @@ void LibraryModel::select(std::vector<std::string> ids, ModelContext& cx) {
 }
 
 void LibraryModel::set_status(std::optional<std::string> status, ModelContext&) {
+  // Adds waiting for another program's lock say so whenever nothing else is under way.
+  if (!status && !held_rows_.empty()) status = kBusyAddStatus;
   status_ = std::move(status);
 }
 
@@ -114,14 +122,14 @@ void LibraryModel::undo(ModelContext& cx) {
 }
 
 std::optional<std::string> write_failure_words(const util::Error& error) {
-  if ((error.code() & 0xff) == SQLITE_FULL) return "The disk is full";
+  if (util::sql::primary_code(error) == SQLITE_FULL) return "The disk is full";
   return std::nullopt;
 }
 
 bool LibraryModel::report_store_error(const util::Status& outcome, ModelContext& cx) {
   if (!outcome.ok()) {
     model_log()->warn("{}", outcome.error().full());
-    toast(write_failure_words(outcome.error()).value_or(outcome.error().message()), cx);
+    toast(write_failure_notice(outcome.error()), cx);
   }
   cx.notify();
   return outcome.ok();

@@ -3,6 +3,7 @@
 // and the background queues of link details, thumbnails, previews and colours.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -78,6 +79,13 @@ struct ImportBatch {
   std::optional<std::string> reason;
 };
 
+// A staged item whose row met another program's lock: its file keeps its temporary name
+// until the row is written or given up.
+struct HeldRow {
+  ingest::NewItem item;
+  std::optional<std::string> target;
+};
+
 // The result of a picture download job.
 struct DownloadOutcome {
   struct Picture {
@@ -144,6 +152,20 @@ inline constexpr size_t kMaxThumbnails = 3;
 inline constexpr size_t kUndoLimit = 50;
 // Palettes that arrive within this time of the first are written together.
 inline constexpr double kColourFlushMs = 600;
+// The rows of adds that met another program's lock on the database are tried again after
+// the first wait, each later wait twice the one before up to the longest, until this long
+// after the lock was met; then those adds are given up.
+inline constexpr double kBusyRetryFirstMs = 1000;
+inline constexpr double kBusyRetryLongestMs = 16000;
+inline constexpr double kBusyRetryGiveUpMs = 120000;
+// How long one such try waits for the lock: short, as the main thread waits with it.
+inline constexpr std::chrono::milliseconds kBusyRetryWait{250};
+// The busy status while such rows wait.
+inline constexpr const char* kBusyAddStatus =
+    "The library is busy in another program; adding when it\u2019s free\u2026";
+// Why adds were given up, and the notice of an edit that met the lock.
+inline constexpr const char* kBusyReason = "The library is busy in another program";
+inline constexpr const char* kBusyEditNotice = "The library is busy in another program; try again";
 
 class LibraryModel {
  public:
@@ -256,6 +278,9 @@ class LibraryModel {
   // The picture the preview shows now; starts making the preview when it is still missing.
   std::optional<fs::path> preview_image(const std::string& id, ModelContext& cx);
 
+  // Rows of adds waiting for another program to let go of the database, in order.
+  const std::vector<HeldRow>& held_rows() const { return held_rows_; }
+
   // Queue sizes, for the windows' and tests' curiosity.
   size_t enrichments_running() const { return enrich_running_; }
   size_t enrichments_queued() const { return enrich_queue_.size(); }
@@ -288,6 +313,9 @@ class LibraryModel {
   void continue_import(std::shared_ptr<ImportRun> run, std::shared_ptr<ImportTally> tally,
                        ImportBatch batch, const Target& target, ModelContext& cx);
   void announce_import(const ImportTally& tally, ModelContext& cx);
+  // Starts trying the held rows again, unless that is under way.
+  void await_held_rows(ModelContext& cx);
+  void retry_held_rows(ModelContext& cx);
 
   store::Store store_;
   thumbs::ThumbCache thumbs_;
@@ -306,6 +334,10 @@ class LibraryModel {
   std::unordered_set<std::string> previews_pending_;
   std::vector<std::pair<std::string, std::vector<std::string>>> colour_batch_;
   bool colour_flush_armed_ = false;
+  std::vector<HeldRow> held_rows_;
+  kit::Instant held_since_{};  // when the lock was met
+  int held_tries_ = 0;         // tries since then
+  bool held_retry_armed_ = false;
   bool remember_ = false;
   Services services_;
 };
@@ -314,6 +346,10 @@ class LibraryModel {
 kit::Entity<LibraryModel> new_library_model(kit::App& app, store::Store store,
                                             thumbs::ThumbCache thumbs, bool remember,
                                             Services services = {});
+
+// The notice of a write that failed: its error's message, or `kBusyEditNotice` when another
+// program held the database.
+std::string write_failure_notice(const util::Error& error);
 
 // Counts as notices write them: "1 item", "2 items".
 std::string count_items(size_t n);

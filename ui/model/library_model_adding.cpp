@@ -2,11 +2,13 @@
 // picture bytes, picture downloads and screenshots.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 #include <set>
 #include <thread>
 
 #include "library/util/clock.h"
+#include "library/util/sqlite.h"
 #include "library/util/unicode.h"
 #include "ui/model/library_model.h"
 #include "ui/model/library_model_jobs.h"
@@ -112,31 +114,46 @@ std::optional<std::string> import_notice(const ImportTally& tally) {
   return text;
 }
 
-// Writes the rows of a batch's staged items in order, then drops their temporary names;
-// an item whose content arrived meanwhile, or whose row fails, loses its file instead.
-void insert_batch(store::Store& store, ImportBatch& batch, const LibraryModel::Target& target,
-                  ImportTally& tally) {
+// Writes one staged item's row, then drops its temporary name; an item whose content arrived
+// meanwhile, or whose row fails, loses its file instead. False, with the row unwritten and the
+// file as it was, when another program holds the database.
+bool write_row(store::Store& store, const ingest::NewItem& item,
+               const LibraryModel::Target& target, ImportTally& tally) {
   const fs::path& root = store.root();
-  for (ingest::NewItem& item : batch.added) {
-    if (item.fileHash) {
-      auto known = store.has_live_content(*item.fileHash);
-      if (known.ok() && *known) {
-        // Another job added the same content meanwhile: drop this copy.
-        ingest::discard_file(root, item);
-        ++tally.duplicates;
-        continue;
-      }
-    }
-    util::Status inserted = store.insert_item(item, target);
-    if (!inserted.ok()) {
-      model_log()->warn("could not save item: {}", inserted.error().full());
+  if (item.fileHash) {
+    auto known = store.has_live_content(*item.fileHash);
+    if (known.ok() && *known) {
+      // Another job added the same content meanwhile: drop this copy.
       ingest::discard_file(root, item);
-      ++tally.unsaved;
-      tally.count_failure(write_failure_words(inserted.error()));
-      continue;
+      ++tally.duplicates;
+      return true;
     }
-    ingest::settle_file(root, item);
-    tally.new_ids.push_back(item.id);
+  }
+  util::Status inserted = store.insert_item(item, target);
+  if (!inserted.ok() && util::sql::is_busy(inserted.error())) {
+    model_log()->warn("could not save item yet: {}", inserted.error().full());
+    return false;
+  }
+  if (!inserted.ok()) {
+    model_log()->warn("could not save item: {}", inserted.error().full());
+    ingest::discard_file(root, item);
+    ++tally.unsaved;
+    tally.count_failure(write_failure_words(inserted.error()));
+    return true;
+  }
+  ingest::settle_file(root, item);
+  tally.new_ids.push_back(item.id);
+  return true;
+}
+
+// Writes the rows of a batch's staged items in order. From the first row that meets another
+// program's lock on, the items are held, as are all of them while earlier ones are: each
+// try would stop the main thread for the whole busy wait.
+void insert_batch(store::Store& store, ImportBatch& batch, const LibraryModel::Target& target,
+                  ImportTally& tally, std::vector<HeldRow>& held) {
+  for (ingest::NewItem& item : batch.added) {
+    if (held.empty() && write_row(store, item, target, tally)) continue;
+    held.push_back(HeldRow{std::move(item), target});
   }
 }
 
@@ -334,7 +351,8 @@ void LibraryModel::continue_import(std::shared_ptr<ImportRun> run,
   }
   size_t before = tally->new_ids.size();
   tally->add_counts(batch);
-  insert_batch(store_, batch, target, *tally);
+  insert_batch(store_, batch, target, *tally, held_rows_);
+  await_held_rows(cx);
   queue_thumbs({tally->new_ids.begin() + static_cast<ptrdiff_t>(before), tally->new_ids.end()}, cx);
   if (more) {
     cx.notify();
@@ -430,9 +448,66 @@ void LibraryModel::finish_import(ImportBatch batch, const Target& target, ModelC
   set_status(std::nullopt, cx);
   ImportTally tally;
   tally.add_counts(batch);
-  insert_batch(store_, batch, target, tally);
+  insert_batch(store_, batch, target, tally, held_rows_);
+  await_held_rows(cx);
   queue_thumbs(tally.new_ids, cx);
   announce_import(tally, cx);
+}
+
+void LibraryModel::await_held_rows(ModelContext& cx) {
+  if (held_rows_.empty() || held_retry_armed_) return;
+  if (held_tries_ == 0) {
+    held_since_ = cx.app().now();
+    model_log()->warn("the library is busy in another program: {} held",
+                      count_items(held_rows_.size()));
+  }
+  set_status(status_, cx);  // shows the wait when nothing else is going on
+  // The next try comes after twice the last wait, no later than when the adds are given up.
+  double wait = std::min(kBusyRetryFirstMs * std::pow(2.0, held_tries_), kBusyRetryLongestMs);
+  double left = kBusyRetryGiveUpMs - kit::to_milliseconds(cx.app().now() - held_since_);
+  wait = std::clamp(left, 0.0, wait);
+  held_retry_armed_ = true;
+  cx.spawn([wait](kit::WeakEntity<LibraryModel> weak, kit::App& app) -> kit::Task {
+      co_await app.timer(kit::milliseconds(wait));
+      weak.update(app, [](LibraryModel& model, ModelContext& cx) { model.retry_held_rows(cx); });
+    }).detach();
+}
+
+void LibraryModel::retry_held_rows(ModelContext& cx) {
+  held_retry_armed_ = false;
+  ++held_tries_;
+  std::vector<HeldRow> rows = std::exchange(held_rows_, {});
+  ImportTally tally;
+  // A short wait per try, as the main thread waits with it; never longer than the usual one.
+  const std::chrono::milliseconds usual_wait = store_.busy_wait();
+  (void)store_.set_busy_wait(std::min(kBusyRetryWait, usual_wait));
+  size_t written = 0;
+  while (written < rows.size() &&
+         write_row(store_, rows[written].item, rows[written].target, tally))
+    ++written;
+  (void)store_.set_busy_wait(usual_wait);
+  held_rows_.assign(std::make_move_iterator(rows.begin() + static_cast<ptrdiff_t>(written)),
+                    std::make_move_iterator(rows.end()));
+
+  bool given_up = !held_rows_.empty() &&
+                  kit::to_milliseconds(cx.app().now() - held_since_) >= kBusyRetryGiveUpMs;
+  if (given_up) {
+    model_log()->warn("gave up adding {}: the library stayed busy in another program",
+                      count_items(held_rows_.size()));
+    for (const HeldRow& row : held_rows_) {
+      ingest::discard_file(store_.root(), row.item);
+      ++tally.unsaved;
+      tally.count_failure(std::string(kBusyReason));
+    }
+    held_rows_.clear();
+  }
+  if (held_rows_.empty()) {
+    held_tries_ = 0;
+    if (status_ == kBusyAddStatus) set_status(std::nullopt, cx);
+  }
+  queue_thumbs(tally.new_ids, cx);
+  announce_import(tally, cx);
+  await_held_rows(cx);
 }
 
 }  // namespace model

@@ -149,7 +149,7 @@ void LibraryModel::delete_collection(const std::string& id, ModelContext& cx) {
 void LibraryModel::empty_trash(ModelContext& cx) {
   auto removed = store_.empty_trash();
   if (!removed.ok()) {
-    toast(removed.error().message(), cx);
+    toast(write_failure_notice(removed.error()), cx);
   } else if (*removed == 0) {
     toast("The Trash is already empty", cx);
   } else {

@@ -146,6 +146,29 @@ TEST(Startup, LibraryThatCannotBeOpenedGivesOneLine) {
   EXPECT_FALSE(fs::exists(settings::path()));
 }
 
+// With Qt's offscreen platform (tests, scripts) no box is shown: the run quits at once.
+TEST(Startup, ALibraryOnAReadOnlyDiskIsNamedAsSuch) {
+  if (::geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no mount namespace for this test here";
+  TempHome home;
+  const fs::path library = home.home() / "lib";
+  ASSERT_TRUE(store::Store::create(library).ok());
+  const std::string folder = quoted(library.string());
+  const fs::path out = home.root() / "out.txt";
+  const fs::path err = home.root() / "err.txt";
+  // The folder is read-only for the program's process alone.
+  const std::string command =
+      "unshare -m sh -c " +
+      quoted("mount --bind " + folder + " " + folder + " && mount -o remount,bind,ro " + folder +
+             " " + folder + " && " +
+             program_command(home, "--library " + folder, "", out, err));
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_EQ(read_file(err), "velloran: cannot open library at " + library.string() +
+                                ": the folder is on a read-only disk\n");
+  EXPECT_FALSE(contains(read_file(out), "showing: ")) << read_file(out);
+}
+
 TEST(Startup, TheFirstWindowShowsTheItems) {
   TempHome home;
   const fs::path library = home.home() / "items";

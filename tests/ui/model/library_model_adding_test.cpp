@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "library/support/http_server.h"
 #include "library/support/store_access.h"
@@ -676,6 +677,118 @@ TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
     EXPECT_EQ(check->column_text(0), "ok");
     subscriptions_.clear();
   }
+}
+
+// --- Adds that meet another program's lock on the database ---
+
+class ModelAddingBusy : public ModelAdding {
+ protected:
+  // Pastes a picture of one colour and runs its job; the picture's bytes.
+  std::string paste(QColor colour) {
+    std::string png = png_bytes(7, 5, colour);
+    with([&](auto& m, auto& cx) {
+      m.add_image_bytes(std::vector<uint8_t>(png.begin(), png.end()), "Pasted Image",
+                        std::nullopt, std::nullopt, cx);
+    });
+    runner_->release_all();
+    return png;
+  }
+  void advance(double ms) {
+    app_.advance_clock(kit::milliseconds(ms));
+    app_.run_until_idle();
+  }
+  // The picture's one item has its row in the database, its file holds `bytes`, no temporary
+  // name is left and the database is whole.
+  void expect_added(const std::string& bytes) {
+    ASSERT_EQ(lib().size(), 1u);
+    const model::Item& item = *lib().items()[0];
+    EXPECT_EQ(item.title, "Pasted Image");
+    EXPECT_EQ(read_file(root() / "items" / *item.filePath), bytes);
+    EXPECT_EQ(item_files(root()), std::set<std::string>{*item.filePath});
+    EXPECT_EQ(rows_now(root()), 1);
+    auto check = store::StoreTestAccess::connection(store_now()).prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.ok());
+    ASSERT_TRUE(check->step().ok());
+    EXPECT_EQ(check->column_text(0), "ok");
+  }
+};
+
+TEST_F(ModelAddingBusy, APasteWaitsForTheLockWithItsCopyKeptThenIsAdded) {
+  open();
+  ASSERT_TRUE(store_now().set_busy_wait(std::chrono::milliseconds(20)).ok());
+  OtherWriter other(root());
+  std::string png = paste(Qt::blue);
+  EXPECT_EQ(lib().size(), 0u);
+  EXPECT_EQ(m().status(), model::kBusyAddStatus);
+  ASSERT_EQ(m().held_rows().size(), 1u);
+  EXPECT_EQ(read_file(root() / "items" / *m().held_rows()[0].item.filePath), png);
+  EXPECT_TRUE(notices().empty());
+
+  advance(model::kBusyRetryGiveUpMs / 2);  // tried several times meanwhile
+  EXPECT_EQ(lib().size(), 0u);
+  EXPECT_EQ(m().held_rows().size(), 1u);
+  EXPECT_EQ(rows_now(root()), 0);
+
+  other.release();
+  advance(model::kBusyRetryLongestMs);
+  expect_added(png);
+  EXPECT_TRUE(m().held_rows().empty());
+  EXPECT_EQ(m().status(), std::nullopt);
+  EXPECT_EQ(notices(), Strings{"toast: Added to your library"});
+}
+
+TEST_F(ModelAddingBusy, AddsAreGivenUpAfterTwoMinutesAndSaySo) {
+  open();
+  ASSERT_TRUE(store_now().set_busy_wait(std::chrono::milliseconds(20)).ok());
+  OtherWriter other(root());
+  write_file(files() / "a.png", png_bytes(6, 6, Qt::red));
+  write_file(files() / "b.txt", "b");
+  with([&](auto& m, auto& cx) {
+    m.add_paths({(files() / "a.png").string(), (files() / "b.txt").string()}, {}, cx);
+  });
+  runner_->release_all();
+  ASSERT_EQ(m().held_rows().size(), 2u);
+  EXPECT_TRUE(partial_exists(root()));  // the copies keep their temporary names
+  EXPECT_TRUE(notices().empty());
+
+  advance(model::kBusyRetryGiveUpMs - 1);
+  EXPECT_EQ(m().held_rows().size(), 2u);
+  EXPECT_EQ(m().status(), model::kBusyAddStatus);
+  advance(1);
+  EXPECT_TRUE(m().held_rows().empty());
+  EXPECT_EQ(m().status(), std::nullopt);
+  EXPECT_EQ(notices(), Strings{"toast: 2 files couldn't be added \u00b7 The library is busy in "
+                               "another program"});
+  EXPECT_EQ(lib().size(), 0u);
+  EXPECT_TRUE(item_files(root()).empty());
+  EXPECT_FALSE(partial_exists(root()));
+}
+
+// The one test on real time: another connection holds the write lock for 8 s, longer than the
+// store's own wait, while a picture is pasted.
+TEST_F(ModelAddingBusy, APasteDuringAnotherProgramsLongWriteIsAddedWhenItEnds) {
+  constexpr auto kHold = std::chrono::seconds(8);
+  constexpr auto kStep = std::chrono::milliseconds(200);
+  open();
+  std::atomic<bool> holding = false;
+  std::thread other_program([&] {
+    OtherWriter other(root());
+    holding = true;
+    std::this_thread::sleep_for(kHold);
+    other.release();
+  });
+  while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::string png = paste(Qt::darkGreen);  // waits the store's whole wait, then holds the row
+  EXPECT_EQ(m().held_rows().size(), 1u);
+  EXPECT_EQ(m().status(), model::kBusyAddStatus);
+  // Virtual time runs a second per step, well inside the two minutes.
+  for (int step = 0; step < 100 && lib().size() == 0; ++step) {
+    std::this_thread::sleep_for(kStep);
+    advance(1000);
+  }
+  other_program.join();
+  expect_added(png);
+  EXPECT_EQ(notices(), Strings{"toast: Added to your library"});
 }
 
 }  // namespace

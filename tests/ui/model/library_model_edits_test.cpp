@@ -248,4 +248,27 @@ TEST_F(ModelEdits, CanvasPositionsAreWrittenWithoutAStep) {
   EXPECT_EQ(notifies_, 1);
 }
 
+TEST_F(ModelEdits, EditsThatMeetAnotherProgramsLockSaySoInWords) {
+  std::string a = seed_item(ItemKind::Text, "a");
+  ASSERT_TRUE(seed().set_trashed({seed_item(ItemKind::Text, "old")}, true).ok());
+  open();
+  ASSERT_TRUE(store_now().set_busy_wait(std::chrono::milliseconds(20)).ok());
+  OtherWriter other(root());
+  const std::vector<std::function<void(model::LibraryModel&, model::ModelContext&)>> edits = {
+      [&](auto& m, auto& cx) { m.rename_item(a, "b", cx); },
+      [&](auto& m, auto& cx) { m.trash({a}, cx); },
+      [&](auto& m, auto& cx) { m.empty_trash(cx); },
+  };
+  for (size_t i = 0; i < edits.size(); ++i) {
+    SCOPED_TRACE(i);
+    with(edits[i]);
+    EXPECT_EQ(take_events(), Strings{std::string("toast: ") + model::kBusyEditNotice});
+  }
+  EXPECT_EQ(lib().item(a)->title, "a");
+  EXPECT_TRUE(lib().item(a)->live());
+  other.release();
+  with(edits[0]);
+  EXPECT_EQ(lib().item(a)->title, "b");
+}
+
 }  // namespace

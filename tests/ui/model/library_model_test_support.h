@@ -16,6 +16,7 @@
 
 #include "kit/app.h"
 #include "../temp_home.h"
+#include "library/util/sqlite.h"
 #include "ui/model/library_model.h"
 #include "support/files.h"
 
@@ -76,6 +77,28 @@ class HeldRunner final : public model::JobRunner {
 
  private:
   std::deque<std::pair<model::JobKind, Job>> held_;
+};
+
+// Another program's connection to a library's database that holds its write lock from its
+// making until `release` (or its end), as Orlith does while it writes.
+class OtherWriter {
+ public:
+  explicit OtherWriter(const fs::path& root) {
+    auto db = util::sql::Connection::open((root / "library.sqlite").string(),
+                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    EXPECT_TRUE(db.ok()) << db.error().full();
+    if (!db.ok()) return;
+    db_ = std::move(db).value();
+    EXPECT_TRUE(db_.execute_batch("BEGIN IMMEDIATE; UPDATE collection SET modifiedAt = modifiedAt")
+                    .ok());
+  }
+  void release() {
+    if (db_.handle() && !sqlite3_get_autocommit(db_.handle()))
+      EXPECT_TRUE(db_.execute_batch("COMMIT").ok());
+  }
+
+ private:
+  util::sql::Connection db_;
 };
 
 // The bytes of a w × h picture in one colour, PNG unless another format is named.
