@@ -44,6 +44,10 @@ bool is_busy(const Error& error) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool is_full(const Error& error) {
+  return primary_code(error) == SQLITE_FULL;
+}
+
 // Connection ----------------------------------------------------------------
 
 Connection::~Connection() {

@@ -26,6 +26,9 @@ int primary_code(const Error& error);
 // another program, held the lock that the statement needed. Trying again later may succeed.
 bool is_busy(const Error& error);
 
+// Whether a database error is SQLite's "database or disk is full": the disk has no room left.
+bool is_full(const Error& error);
+
 class Statement;
 
 // The "file:" URI of an absolute path followed by `query` ("mode=ro"), every byte of the path

@@ -1,8 +1,6 @@
 // The library model's state, its undo stack, the shared end of every write and its events.
 #include "ui/model/library_model.h"
 
-#include <sqlite3.h>
-
 #include "library/util/memory.h"
 #include "library/util/sqlite.h"
 #include "ui/model/library_model_jobs.h"
@@ -122,7 +120,7 @@ void LibraryModel::undo(ModelContext& cx) {
 }
 
 std::optional<std::string> write_failure_words(const util::Error& error) {
-  if (util::sql::primary_code(error) == SQLITE_FULL) return "The disk is full";
+  if (util::sql::is_full(error)) return "The disk is full";
   return std::nullopt;
 }
 
