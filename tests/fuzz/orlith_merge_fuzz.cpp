@@ -32,13 +32,13 @@ bool copy_database(util::sql::Connection& from, util::sql::Connection& to) {
 // (every merge syncs its writes). Our library is created and opened once; a merge that wrote
 // to it is undone by putting its database back from a pristine copy kept in memory, so an input
 // costs a merge and not a new library.
-struct Scratch {
+struct MergeScratch {
   fs::path dir;
   fs::path theirs;
   std::optional<store::Store> own;
   util::sql::Connection pristine;
 
-  Scratch() {
+  MergeScratch() {
     std::error_code ec;
     const fs::path base =
         fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -57,7 +57,7 @@ struct Scratch {
     pristine = std::move(*memory);
     if (!copy_database(store::StoreTestAccess::connection(*own), pristine)) std::abort();
   }
-  ~Scratch() {
+  ~MergeScratch() {
     own.reset();
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -103,7 +103,7 @@ bool holds(const fs::path& path, std::string_view bytes) {
 }  // namespace
 
 VL_FUZZ_TARGET(orlith_merge) {
-  static Scratch scratch;
+  static MergeScratch scratch;
   const fs::path their_db = scratch.theirs / "library.sqlite";
   // SQLite's companions of a database in WAL mode: even a read-only open creates them when
   // they are missing (the shared index of the log, and the log itself, left empty).

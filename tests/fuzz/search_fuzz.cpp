@@ -14,7 +14,7 @@ struct Fixture {
   std::vector<std::vector<std::string>> tags;
 };
 
-const Fixture& fixture() {
+const Fixture& search_fixture() {
   static const Fixture f = [] {
     Fixture f;
     auto add = [&](std::string title, std::vector<std::string> tags) -> model::Item& {
@@ -46,7 +46,7 @@ VL_FUZZ_TARGET(search) {
   const std::string_view text = fuzz::text_of(data, size);
   const search::Query query(text);
   for (size_t i = 0; i < query.terms().size(); ++i) (void)search::colour_named(query.terms()[i]);
-  const Fixture& f = fixture();
+  const Fixture& f = search_fixture();
   for (size_t i = 0; i < f.items.size(); ++i) {
     if (auto s = search::score(f.items[i], f.tags[i], query); s && *s != *s) __builtin_trap();
     (void)search::name_matches(f.items[i].display_title, query);

@@ -14,7 +14,7 @@
 namespace kit {
 namespace {
 
-constexpr Size kCanvas{96, 64};
+constexpr Size kPictureCanvas{96, 64};
 const Bounds kArea{{8, 4}, {80, 56}};
 
 // Antialiased curves, a gradient, and a translucent layer over it.
@@ -30,7 +30,7 @@ void draw_shapes(Painter& p) {
 
 QImage paint_canvas(App& app, float scale, Point shift,
                     const std::function<void(Painter&)>& paint) {
-  return kit::paint_canvas(app, kCanvas, scale, shift, paint);
+  return kit::paint_canvas(app, kPictureCanvas, scale, shift, paint);
 }
 
 TEST(Picture, DrawsWhatPaintingDirectlyWouldAtAnyScaleAndOffset) {
@@ -69,7 +69,7 @@ TEST(Picture, KeepsNothingOutsideItsArea) {
   Picture picture;
   const QImage image = paint_canvas(app, 1, {0, 0}, [&](Painter& p) {
     picture.record(app, p, Bounds{{0, 0}, {30, 64}}, [](Painter& q) {
-      q.fill(Bounds{{0, 0}, kCanvas}, hsla(0, 1, 0.5f, 1));
+      q.fill(Bounds{{0, 0}, kPictureCanvas}, hsla(0, 1, 0.5f, 1));
     });
     picture.draw(p);
   });

@@ -6,8 +6,8 @@
 namespace kit {
 namespace {
 
-struct Blank {
-  Element render(Window&, Context<Blank>&) { return div().size_full(); }
+struct PlacedBlank {
+  Element render(Window&, Context<PlacedBlank>&) { return div().size_full(); }
 };
 
 // The whole window, title bar and borders included, is centred; its size stays.
@@ -16,7 +16,7 @@ TEST(WindowPlace, CentreInPutsTheOuterFrameInTheMiddleOfTheArea) {
   WindowOptions options;
   options.size = {300, 200};
   Window& w = app.open_window(options, [](Window&, App& app) {
-    return app.new_entity<Blank>([](Context<Blank>&) { return Blank{}; });
+    return app.new_entity<PlacedBlank>([](Context<PlacedBlank>&) { return PlacedBlank{}; });
   });
   w.show(true);
   app.run_until_idle();

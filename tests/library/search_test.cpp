@@ -165,7 +165,7 @@ TEST(SearchColourMatch, StrengthsByKindAndSlot) {
 }
 
 // A few items covering every field; `tags` are their tag names.
-struct Fixture {
+struct SearchFixture {
   std::vector<model::ItemPtr> items;
   std::vector<std::vector<std::string>> tags;
 
@@ -183,8 +183,8 @@ model::Item titled(std::string title) {
   return item;
 }
 
-Fixture sample_items() {
-  Fixture f;
+SearchFixture sample_items() {
+  SearchFixture f;
   f.add(titled("Sunset at sea"));
   auto link = titled("Photo");
   link.sourceURL = "https://www.Example.com/holiday";
@@ -215,7 +215,7 @@ Fixture sample_items() {
 }
 
 TEST(SearchScore, FieldWeightsPhraseBonusAndMisses) {
-  const Fixture f = sample_items();
+  const SearchFixture f = sample_items();
   struct Case {
     size_t item;
     std::string query;
@@ -264,7 +264,7 @@ TEST(SearchScore, FieldWeightsPhraseBonusAndMisses) {
 }
 
 TEST(SearchIndex, GivesTheSameScoresAsScore) {
-  const Fixture f = sample_items();
+  const SearchFixture f = sample_items();
   search::Index index;
   index.assign(f.items, f.tags);
   ASSERT_EQ(index.size(), f.items.size());
@@ -294,7 +294,7 @@ TEST(SearchIndex, GivesTheSameScoresAsScore) {
 }
 
 TEST(SearchIndex, ReusesUnchangedItemsAndSeesNewTags) {
-  Fixture f;
+  SearchFixture f;
   f.add(titled("Sunset at sea"));
   f.add(titled("Harbour"));
   search::Index index;
@@ -314,7 +314,7 @@ TEST(SearchIndex, ReusesUnchangedItemsAndSeesNewTags) {
 }
 
 TEST(SearchIndex, DropsTextsOfReplacedItems) {
-  Fixture f;
+  SearchFixture f;
   auto big = titled("Alpha");
   std::string note;
   for (int i = 0; i < 300'000; ++i) note += "word ";

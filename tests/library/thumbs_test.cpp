@@ -19,7 +19,7 @@ using thumbs::RgbImage;
 using thumbs::Thumb;
 using thumbs::ThumbCache;
 
-void set_mtime(const fs::path& path, long seconds, long nanos) {
+void set_mtime_ns(const fs::path& path, long seconds, long nanos) {
   struct timespec times[2] = {{seconds, nanos}, {seconds, nanos}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
@@ -34,18 +34,18 @@ TEST(ThumbKey, HashesPathSizeAndModificationSecond) {
   TempFolder tmp;
   fs::path file = tmp / "photo.jpg";
   write_file(file, "12345");
-  set_mtime(file, 1700000000, 250000000);
+  set_mtime_ns(file, 1700000000, 250000000);
   std::string key = ThumbCache::key(file);
   EXPECT_EQ(key,
             ingest::sha256_bytes(ingest::as_bytes(file.string() + u64_le(5) + u64_le(1700000000))));
 
-  set_mtime(file, 1700000000, 900000000);  // same second
+  set_mtime_ns(file, 1700000000, 900000000);  // same second
   EXPECT_EQ(ThumbCache::key(file), key);
-  set_mtime(file, 1700000001, 0);
+  set_mtime_ns(file, 1700000001, 0);
   EXPECT_NE(ThumbCache::key(file), key);
-  set_mtime(file, 1700000000, 250000000);
+  set_mtime_ns(file, 1700000000, 250000000);
   write_file(file, "123456");
-  set_mtime(file, 1700000000, 250000000);
+  set_mtime_ns(file, 1700000000, 250000000);
   EXPECT_NE(ThumbCache::key(file), key);
 }
 

@@ -21,8 +21,8 @@ std::vector<std::string>& kit_dropped_paths() {
   return paths;
 }
 
-struct Blank {
-  kit::Element render(kit::Window&, kit::Context<Blank>&) {
+struct DropSurface {
+  kit::Element render(kit::Window&, kit::Context<DropSurface>&) {
     return kit::div().size_full().on_drop_paths([](const kit::ExternalPaths& e, kit::Window&,
                                                    kit::App&) { kit_dropped_paths() = e.paths; });
   }
@@ -38,7 +38,7 @@ class X11Drop : public ::testing::Test {
     options.size = {300, 200};
     options.position = kit::Point{400, 300};
     window_ = &app_.open_window(options, [](kit::Window&, kit::App& app) {
-      return app.new_entity<Blank>([](kit::Context<Blank>&) { return Blank{}; });
+      return app.new_entity<DropSurface>([](kit::Context<DropSurface>&) { return DropSurface{}; });
     });
     ASSERT_TRUE(wait_until(app_, [&] {
       QWindow* w = window_->qt_window()->windowHandle();

@@ -8,7 +8,7 @@
 #include "ui/core/windows.h"
 #include "ui/desktop/panel.h"
 #include "ui/desktop/stay_awake.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/reveal.h"
 
 namespace launcher {
 

@@ -7,7 +7,7 @@
 #include "kit/platform.h"
 #include "ui/core/open_address.h"
 #include "ui/intel/meaning_hits.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/themed_inputs.h"
 
 namespace launcher {
 

@@ -8,7 +8,7 @@
 #include "library/util/unicode.h"
 #include "ui/capture/launcher_view.h"
 #include "ui/shell/keycap.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 

@@ -7,7 +7,7 @@
 
 #include "kit/window.h"
 #include "ui/capture/ring_view.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"
 
 namespace ring {

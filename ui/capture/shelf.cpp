@@ -8,7 +8,7 @@
 #include "ui/core/windows.h"
 #include "ui/desktop/stay_awake.h"
 #include "ui/model/library_model.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/reveal.h"
 
 namespace shelf {
 

@@ -11,7 +11,7 @@
 #include "ui/capture/shelf_view.h"
 #include "ui/core/lib_start.h"
 #include "ui/core/prefs.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 

@@ -4,7 +4,7 @@
 #include "ui/core/prefs.h"
 #include "ui/desktop/panel.h"
 #include "ui/intel/meaning_hits.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/themed_inputs.h"
 
 namespace shelf {
 

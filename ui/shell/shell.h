@@ -41,8 +41,10 @@
 #include "ui/media/video_slot.h"
 #include "ui/desktop/drop_target.h"
 #include "ui/model/library_model.h"
+#include "ui/shell/reveal.h"
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
+#include "ui/shell/themed_inputs.h"
 #include "ui/views/canvas_state.h"
 #include "ui/views/body_memo.h"
 #include "ui/views/grid_motion.h"
@@ -175,17 +177,6 @@ struct RenameTarget {
   bool operator==(const RenameTarget&) const = default;
 };
 
-// What `Shell::reveal` shows.
-struct RevealTarget {
-  struct Item {
-    std::string id;
-  };
-  struct Collection {
-    std::string id;
-  };
-  std::variant<Item, Collection> value;
-};
-
 struct RenameEditor {
   RenameTarget target;
   kit::Entity<kit::TextInput> input;
@@ -315,23 +306,6 @@ struct ScrollHandles {
   kit::ScrollHandle shortcuts;
   kit::ScrollHandle settings;
 };
-
-// Makes a single-line text input coloured from the current theme.
-kit::Entity<kit::TextInput> text_input(kit::App& app, const std::string& initial,
-                                       const std::string& placeholder);
-// Makes the note editor's multi-line input holding `initial`, coloured from the current theme
-// (shell_editors.cpp).
-kit::Entity<kit::TextInput> note_input(kit::App& app, const std::string& initial);
-// Empties an input's text.
-void clear_input(kit::App& app, const kit::Entity<kit::TextInput>& input);
-// The colours of the window's text inputs in a theme.
-kit::TextInputAppearance input_appearance(const theme::Theme& theme);
-// The current theme, or the dark one while none is set.
-const theme::Theme& current_theme(const kit::App& app);
-// Info panel: the shared box of an editor's field (accent border, text-field fill) around the
-// input's view; a left press inside stops there (shell_editor_fields.cpp).
-kit::Element editor_box(std::string id, const kit::Entity<kit::TextInput>& input,
-                        const theme::Theme& t);
 
 class Shell {
  public:
@@ -757,9 +731,5 @@ class Shell {
 // Makes the root view of a library window.
 kit::Entity<Shell> new_shell(kit::App& app, kit::Window& window,
                              const kit::Entity<model::LibraryModel>& model);
-
-// Shows an item or a collection in the window, when its root view is a library window's, and
-// gives the window's keys to it.
-void reveal_in_library_window(kit::Window& window, const RevealTarget& target, kit::App& app);
 
 }  // namespace shell

@@ -2,9 +2,10 @@
 // text-field fill, and presses kept from reaching what lies beneath.
 #include <string>
 
+#include "kit/app.h"
 #include "kit/window.h"
 #include "ui/shell/palette.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/themed_inputs.h"
 
 namespace shell {
 

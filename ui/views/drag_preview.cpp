@@ -5,7 +5,7 @@
 
 #include "kit/app.h"
 #include "ui/shell/palette.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 

@@ -16,21 +16,20 @@ using ring::RingLayout;
 using ring::RingView;
 using ring::Slot;
 
-constexpr float kPi = std::numbers::pi_v<float>;
-const RingLayout kEight{true, false, 112, 8, 1};
+constexpr float kRingPi = std::numbers::pi_v<float>;
+const RingLayout kEightSlots{true, false, 112, 8, 1};
 
-kit::Point at_angle(float radius, float angle) {
+kit::Point point_at_angle(float radius, float angle) {
   return {150 + radius * std::cos(angle), 150 + radius * std::sin(angle)};
 }
 
 class RingViewTest : public ModelTest {
  protected:
   // Opens the model and a ring view over it, opened with the given layout.
-  void open_view(std::optional<RingLayout> layout = kEight) {
+  void open_view(std::optional<RingLayout> layout = kEightSlots) {
     open();
-    view_ = app_.new_entity<RingView>([&](kit::Context<RingView>&) {
-      return RingView::create(model_);
-    });
+    view_ = app_.new_entity<RingView>(
+        [&](kit::Context<RingView>&) { return RingView::create(model_); });
     on_view([](RingView& v, auto& cx) { v.open(cx); });
     if (layout) on_view([&](RingView& v, auto&) { v.layout = *layout; });
   }
@@ -88,25 +87,26 @@ TEST_F(RingViewTest, SlotsArePinnedThenRecentCollectionsWithCountsAndThumbnails)
 
 TEST_F(RingViewTest, AimingKeepsTheHoverWithinTheToleranceBand) {
   open_view();
-  const float g = 2 * kPi / 8;
-  const float top = -kPi / 2;
-  const kit::Point gap = at_angle(112, top + g / 2 - 0.02f);  // between slots 0 and 1, nearer 0
+  const float g = 2 * kRingPi / 8;
+  const float top = -kRingPi / 2;
+  const kit::Point gap =
+      point_at_angle(112, top + g / 2 - 0.02f);  // between slots 0 and 1, nearer 0
 
   aim(gap);
   EXPECT_FALSE(view().hover);
-  aim(at_angle(112 + 33, top + 2 * g));
+  aim(point_at_angle(112 + 33, top + 2 * g));
   EXPECT_FALSE(view().hover);
 
-  aim(ring::slot_center(kEight, 2));
+  aim(ring::slot_center(kEightSlots, 2));
   EXPECT_EQ(view().hover, 2u);
   EXPECT_EQ(view().indicator.position, 2);  // the first hover puts it on the slot
-  aim(at_angle(112 + 33, top + 2 * g));
+  aim(point_at_angle(112 + 33, top + 2 * g));
   EXPECT_EQ(view().hover, 2u);
 
-  aim(ring::slot_center(kEight, 0));
+  aim(ring::slot_center(kEightSlots, 0));
   aim(gap);
   EXPECT_EQ(view().hover, 0u);
-  aim(at_angle(112, top + g / 2 + 0.02f));  // past the gap's middle: the neighbour
+  aim(point_at_angle(112, top + g / 2 + 0.02f));  // past the gap's middle: the neighbour
   EXPECT_EQ(view().hover, 1u);
   EXPECT_EQ(view().indicator.target, 1);
 
@@ -116,7 +116,7 @@ TEST_F(RingViewTest, AimingKeepsTheHoverWithinTheToleranceBand) {
   EXPECT_EQ(view().indicator.target, 1);
 
   on_view([](RingView& v, auto& cx) { ring::close_view(v, cx); });
-  aim(ring::slot_center(kEight, 3));  // aiming acts only while open
+  aim(ring::slot_center(kEightSlots, 3));  // aiming acts only while open
   EXPECT_FALSE(view().hover);
 }
 
@@ -132,7 +132,8 @@ TEST_F(RingViewTest, ADropFilesOnTheHoveredSlotThenSaysSaved) {
   on_view([&](RingView& v, auto& cx) { v.drop_payload(text_drop("nowhere"), cx); });
   EXPECT_TRUE(std::holds_alternative<ring::Open>(view().phase));
   EXPECT_EQ(lib().size(), 0u);
-  EXPECT_EQ(ring::caption_text(view()), (ring::CaptionText{"Drop to save", "Choose a destination"}));
+  EXPECT_EQ(ring::caption_text(view()),
+            (ring::CaptionText{"Drop to save", "Choose a destination"}));
 
   aim(ring::slot_center(view().layout, 2));
   EXPECT_EQ(ring::caption_text(view()), (ring::CaptionText{"Ideas", "0 items"}));
@@ -176,25 +177,25 @@ TEST_F(RingViewTest, PresenceFadesInAndOutUnlessAnimationsAreOff) {
 }
 
 TEST_F(RingViewTest, ARenderWithAnimationsOffPutsTheIndicatorOnTheSlot) {
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(seed().create_collection("C" + std::to_string(i), {}).ok());
+  for (int i = 0; i < 6; ++i)
+    ASSERT_TRUE(seed().create_collection("C" + std::to_string(i), {}).ok());
   open_view(std::nullopt);
   app_.set_reduce_motion(true);
   kit::WindowOptions options;
   options.size = {300, 362};
-  kit::Window& window =
-      app_.open_window(options, [&](kit::Window&, kit::App&) { return view_; });
+  kit::Window& window = app_.open_window(options, [&](kit::Window&, kit::App&) { return view_; });
   on_view([](RingView& v, auto& cx) {
-    v.layout = kEight;
+    v.layout = kEightSlots;
     cx.notify();
   });
-  aim(ring::slot_center(kEight, 0));
-  aim(ring::slot_center(kEight, 5));
+  aim(ring::slot_center(kEightSlots, 0));
+  aim(ring::slot_center(kEightSlots, 5));
   window.draw_frame();
   EXPECT_EQ(view().indicator.position, 5);
   EXPECT_EQ(view().indicator.opacity, 1);
   const auto bubble = window.element_bounds("ring-slot-5");
   ASSERT_TRUE(bubble);
-  const kit::Point centre = ring::slot_center(kEight, 5);
+  const kit::Point centre = ring::slot_center(kEightSlots, 5);
   EXPECT_NEAR(bubble->center().x, centre.x, 0.5f);
   EXPECT_NEAR(bubble->center().y, centre.y, 0.5f);
   const auto caption = window.element_bounds("ring-caption");
@@ -203,15 +204,15 @@ TEST_F(RingViewTest, ARenderWithAnimationsOffPutsTheIndicatorOnTheSlot) {
 }
 
 TEST_F(RingViewTest, TheTrackPictureIsDrawnOncePerLayoutAndColours) {
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(seed().create_collection("C" + std::to_string(i), {}).ok());
+  for (int i = 0; i < 6; ++i)
+    ASSERT_TRUE(seed().create_collection("C" + std::to_string(i), {}).ok());
   open_view(std::nullopt);
   app_.set_reduce_motion(true);
   app_.set_global(theme::Theme::dark());
   kit::WindowOptions options;
   options.size = {300, 362};
-  kit::Window& window =
-      app_.open_window(options, [&](kit::Window&, kit::App&) { return view_; });
-  on_view([](RingView& v, auto&) { v.layout = kEight; });
+  kit::Window& window = app_.open_window(options, [&](kit::Window&, kit::App&) { return view_; });
+  on_view([](RingView& v, auto&) { v.layout = kEightSlots; });
   const auto made = [&] { return view().track->pictures_made; };
 
   // What each step does to the frame, and how many pictures have been drawn after it.
@@ -222,13 +223,19 @@ TEST_F(RingViewTest, TheTrackPictureIsDrawnOncePerLayoutAndColours) {
   };
   const Step steps[] = {
       {"the first frame draws it", [] {}, 1},
-      {"the indicator moves over it", [&] { aim(ring::slot_center(kEight, 3)); }, 1},
+      {"the indicator moves over it", [&] { aim(ring::slot_center(kEightSlots, 3)); }, 1},
       {"another frame alone", [] {}, 1},
       {"the light theme", [&] { app_.set_global(theme::Theme::light()); }, 2},
       {"a list instead of the ring",
-       [&] { on_view([](RingView& v, auto&) { v.layout = RingLayout{false, true, 0, 8, 1}; }); },
+       [&] { on_view([](RingView& v, auto&) {
+               v.layout = RingLayout{false, true, 0, 8, 1};
+             }); },
        3},
-      {"the same list again", [&] { aim({194, 30}); }, 3},
+      {"the same list again",
+       [&] {
+         aim({194, 30});
+       },
+       3},
       {"fading out after a drop fills the paths",
        [&] {
          app_.set_reduce_motion(false);
@@ -247,9 +254,8 @@ TEST_F(RingViewTest, TheTrackPictureIsDrawnOncePerLayoutAndColours) {
 
 TEST(RingDemo, OnlyAValueStartingWithTheWordRing) {
   const std::pair<std::optional<std::string_view>, bool> cases[] = {
-      {"ring", true},         {"ring:3+light", true}, {"Ring", false},
-      {"rin", false},         {"light+ring", false},  {std::nullopt, false},
-      {"ring\xff", false},
+      {"ring", true},        {"ring:3+light", true}, {"Ring", false},     {"rin", false},
+      {"light+ring", false}, {std::nullopt, false},  {"ring\xff", false},
   };
   for (const auto& [value, on] : cases) {
     EXPECT_EQ(ring::demo_flag(value), on) << value.value_or("(unset)");

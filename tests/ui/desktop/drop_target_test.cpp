@@ -14,11 +14,12 @@ using test_support::drag_enter;
 using test_support::drag_leave;
 using test_support::drag_move;
 
-struct Blank {
+struct DropSurface {
   std::vector<std::string> kit_drops;  // what kit's own path drops delivered
-  kit::Element render(kit::Window&, kit::Context<Blank>& cx) {
-    return kit::div().id("blank").size_full().on_drop_paths(cx.listener(
-        [](Blank& self, const kit::ExternalPaths& e, kit::Window&, kit::Context<Blank>&) {
+  kit::Element render(kit::Window&, kit::Context<DropSurface>& cx) {
+    return kit::div().id("blank").size_full().on_drop_paths(
+        cx.listener([](DropSurface& self, const kit::ExternalPaths& e, kit::Window&,
+                       kit::Context<DropSurface>&) {
           for (const auto& p : e.paths) self.kit_drops.push_back(p);
         }));
   }
@@ -30,7 +31,7 @@ class DropTargetTest : public ::testing::Test {
     kit::WindowOptions options;
     options.size = {400, 300};
     window_ = &app_.open_window(options, [this](kit::Window&, kit::App& app) {
-      view_ = app.new_entity<Blank>([](kit::Context<Blank>&) { return Blank{}; });
+      view_ = app.new_entity<DropSurface>([](kit::Context<DropSurface>&) { return DropSurface{}; });
       return view_;
     });
     window_->draw_frame();
@@ -53,7 +54,7 @@ class DropTargetTest : public ::testing::Test {
 
   kit::App app_{kit::AppOptions::for_testing()};
   kit::Window* window_ = nullptr;
-  kit::Entity<Blank> view_;
+  kit::Entity<DropSurface> view_;
 };
 
 QMimeData* link_mime() {

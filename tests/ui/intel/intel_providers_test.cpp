@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using intel::ClaudeJob;
 
-const ai::Status kReady{"ann@example.com", "Max", true, true};
+const ai::Status kReadyStatus{"ann@example.com", "Max", true, true};
 const ai::Status kInstalled{std::nullopt, std::nullopt, true, false};
 
 class IntelProviders : public ModelTest {
@@ -113,15 +113,15 @@ class IntelProviders : public ModelTest {
 };
 
 TEST_F(IntelProviders, TheRefreshFillsTheListAndChoosesTheProvider) {
-  start({{ai::Provider::ClaudeCode, kReady}, {ai::Provider::Codex, kInstalled}});
+  start({{ai::Provider::ClaudeCode, kReadyStatus}, {ai::Provider::Codex, kInstalled}});
   ASSERT_EQ(in().providers().size(), 3u);
   EXPECT_EQ(in().providers()[1].first, ai::Provider::Codex);
-  EXPECT_EQ(in().status_of(ai::Provider::ClaudeCode), kReady);
+  EXPECT_EQ(in().status_of(ai::Provider::ClaudeCode), kReadyStatus);
 
   prefer(ai::Provider::Codex);  // not ready: passed over
   EXPECT_EQ(in().active_provider(app_), ai::Provider::ClaudeCode);
-  statuses_[ai::Provider::Codex] = kReady;
-  statuses_[ai::Provider::ClaudeApi] = kReady;
+  statuses_[ai::Provider::Codex] = kReadyStatus;
+  statuses_[ai::Provider::ClaudeApi] = kReadyStatus;
   act([](intel::Intel& i, intel::IntelContext& cx) { i.refresh_providers(cx); });
   EXPECT_EQ(in().active_provider(app_), ai::Provider::Codex);
   prefer(std::nullopt);
@@ -136,7 +136,7 @@ TEST_F(IntelProviders, AskingWithoutAProviderOrAPictureFailsAtOnce) {
             (ClaudeJob{ClaudeJob::Failed{"Choose an AI provider in Settings › Intelligence."}}));
   EXPECT_EQ(threads_, threads);
 
-  statuses_[ai::Provider::Codex] = kReady;
+  statuses_[ai::Provider::Codex] = kReadyStatus;
   act([](intel::Intel& i, intel::IntelContext& cx) { i.refresh_providers(cx); });
   act([&](intel::Intel& i, intel::IntelContext& cx) { i.ask(note_, false, cx); });
   EXPECT_EQ(job(note_), (ClaudeJob{ClaudeJob::Failed{"This item has no picture yet."}}));
@@ -144,7 +144,7 @@ TEST_F(IntelProviders, AskingWithoutAProviderOrAPictureFailsAtOnce) {
 }
 
 TEST_F(IntelProviders, ADescriptionBecomesCaptionAndTags) {
-  start({{ai::Provider::Codex, kReady}});
+  start({{ai::Provider::Codex, kReadyStatus}});
   hold_ = true;
   act([&](intel::Intel& i, intel::IntelContext& cx) { i.ask(picture_, false, cx); });
   EXPECT_EQ(job(picture_), (ClaudeJob{ClaudeJob::Describing{}}));
@@ -165,7 +165,7 @@ TEST_F(IntelProviders, ADescriptionBecomesCaptionAndTags) {
 }
 
 TEST_F(IntelProviders, FailuresAndArtPromptsStayInTheJob) {
-  start({{ai::Provider::ClaudeCode, kReady}});
+  start({{ai::Provider::ClaudeCode, kReadyStatus}});
   answer_ = std::string("not json at all { oops }");
   act([&](intel::Intel& i, intel::IntelContext& cx) { i.ask(picture_, false, cx); });
   auto failed = job(picture_);
@@ -207,13 +207,13 @@ TEST_F(IntelProviders, SignInPollsUntilTheAccountShows) {
   EXPECT_EQ(in().signing_in(), ai::Provider::ClaudeCode);
   const int reads = status_reads_;
   for (int check = 1; check <= 3; ++check) {
-    if (check == 3) statuses_[ai::Provider::ClaudeCode] = kReady;
+    if (check == 3) statuses_[ai::Provider::ClaudeCode] = kReadyStatus;
     app_.advance_clock(2s);
     app_.run_until_idle();
   }
   EXPECT_EQ(status_reads_, reads + 3);
   EXPECT_EQ(in().signing_in(), std::nullopt);
-  EXPECT_EQ(in().status_of(ai::Provider::ClaudeCode), kReady);
+  EXPECT_EQ(in().status_of(ai::Provider::ClaudeCode), kReadyStatus);
   app_.advance_clock(10s);
   app_.run_until_idle();
   EXPECT_EQ(status_reads_, reads + 3);  // the poll ended
@@ -237,7 +237,7 @@ TEST_F(IntelProviders, TheKeyIsSavedOffTheMainThreadThenStatusesAreReadAgain) {
   hold_ = true;
   act([](intel::Intel& i, intel::IntelContext& cx) { i.save_key("sk-secret", cx); });
   EXPECT_TRUE(saved_.empty());  // waits for its thread
-  statuses_[ai::Provider::ClaudeApi] = kReady;
+  statuses_[ai::Provider::ClaudeApi] = kReadyStatus;
   auto job = std::move(held_.front());
   held_.clear();
   job();
@@ -247,7 +247,7 @@ TEST_F(IntelProviders, TheKeyIsSavedOffTheMainThreadThenStatusesAreReadAgain) {
   held_.front()();
   held_.clear();
   app_.run_until_idle();
-  EXPECT_EQ(in().status_of(ai::Provider::ClaudeApi), kReady);
+  EXPECT_EQ(in().status_of(ai::Provider::ClaudeApi), kReadyStatus);
   EXPECT_EQ(in().key_error(), std::nullopt);
 
   hold_ = false;
