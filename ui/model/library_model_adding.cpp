@@ -40,6 +40,10 @@ std::string count_files(uint64_t n) {
   return n == 1 ? "1 file" : std::to_string(n) + " files";
 }
 
+std::string count_linked_folders(uint64_t n) {
+  return n == 1 ? "1 linked folder" : std::to_string(n) + " linked folders";
+}
+
 // Files staged by each worker in one part of an import; each part's rows are written as
 // soon as it is staged.
 constexpr size_t kFilesPerWorker = 2;
@@ -66,6 +70,7 @@ struct ImportTally {
   uint64_t duplicates = 0;
   uint64_t failed = 0;
   uint64_t unsaved = 0;
+  uint64_t linked_folders = 0;
   bool nothing_found = false;
   std::set<std::string> reasons;  // the causes named by the parts that failed
   bool unexplained = false;       // some failure had no named cause
@@ -81,6 +86,7 @@ struct ImportTally {
     duplicates += batch.duplicates;
     failed += batch.failed;
     unsaved += batch.unsaved;
+    linked_folders += batch.linked_folders;
     nothing_found = nothing_found || batch.nothing_found;
     if (batch.failed + batch.unsaved > 0) count_failure(batch.reason);
   }
@@ -102,6 +108,8 @@ std::optional<std::string> import_notice(const ImportTally& tally) {
   if (tally.unsaved > 0) parts.push_back(count_files(tally.unsaved) + " couldn't be added");
   if (tally.failed + tally.unsaved > 0 && !tally.unexplained && tally.reasons.size() == 1)
     parts.push_back(*tally.reasons.begin());
+  if (tally.linked_folders > 0)
+    parts.push_back(count_linked_folders(tally.linked_folders) + " skipped");
   if (parts.empty() && tally.nothing_found) parts.push_back("That Folder Is Empty");
   if (parts.empty()) return std::nullopt;
   std::string text = parts[0];
@@ -148,9 +156,13 @@ ImportBatch import_paths_job(ImportRun& run) {
     run.files = std::move(collected.files);
     batch.nothing_found = run.files.empty();
     batch.failed = collected.unreadable;
+    batch.linked_folders = collected.linked_folders;
     if (collected.unreadable > 0)
       model_log()->warn("could not add {}: neither a folder nor a file that can be read",
                         count_files(collected.unreadable));
+    if (collected.linked_folders > 0)
+      model_log()->info("left out {}: links are not followed",
+                        count_linked_folders(collected.linked_folders));
     // Looked up in the snapshot, not copied: a copy of a large library's hashes per import
     // would cost memory that the worker's heap keeps.
     run.library_hashes = run.library->sorted_live_hashes();
