@@ -29,12 +29,18 @@ std::chrono::system_clock::time_point to_time_point(const struct timespec& ts) {
       std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec))};
 }
 
+bool has_bidi_control(std::string_view name) {
+  std::u32string cps = util::unicode::decode(name);
+  return std::any_of(cps.begin(), cps.end(), util::unicode::is_bidi_control);
+}
+
 // A name that is one plain component as it is; anything else (separators, ".",
-// "..", empty) is cleaned first so that it cannot lead out of the folder.
+// "..", empty, bidirectional controls that would show it reordered) is cleaned first so
+// that it cannot lead out of the folder nor pass for another name.
 std::string plain_name(std::string_view name) {
   bool plain = !name.empty() && name != "." && name != ".." &&
                name.find('/') == std::string_view::npos &&
-               name.find('\0') == std::string_view::npos;
+               name.find('\0') == std::string_view::npos && !has_bidi_control(name);
   return plain ? std::string(name) : ingest::sanitize_file_name(name);
 }
 

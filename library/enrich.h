@@ -26,6 +26,9 @@ struct LinkUpdate {
   std::optional<float> width;
   std::optional<float> height;
   std::optional<std::string> favicon_domain;
+  // The stored picture's temporary name ("<YYYY-MM>/.velloran-partial-<id>"), a second name
+  // of its file until the row has taken the picture or given it up: then `settle_partial`.
+  std::optional<std::string> partial_file;
 };
 
 // Bounds of one web exchange. The defaults are the ones every caller uses; tests shorten them.

@@ -42,6 +42,7 @@ util::Status store_picture(const fs::path& root, std::string_view bytes, std::st
   update.width = stored.width;
   update.height = stored.height;
   update.remoteURL = std::move(remote_url);
+  update.partial_file = stored.partial_file;
   guard.keep();
   return {};
 }

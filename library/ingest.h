@@ -63,8 +63,9 @@ std::string month_rel(double seconds);
 // The folder `<root>/items/<month of now>`, created with its parents, and the month text.
 util::Result<std::pair<std::string, fs::path>> ensure_month_folder(const fs::path& root);
 
-// A name fit to be a file name: "/", ":" and "\" become "-", control characters
-// spaces; white space trimmed, leading dots removed; "Untitled" when nothing is left.
+// A name fit to be a file name: bidirectional controls (U+202E, ...) dropped, "/", ":" and
+// "\" become "-", control characters spaces; white space trimmed, leading dots removed;
+// "Untitled" when nothing is left.
 std::string sanitize_file_name(std::string_view name);
 
 // A name split at its last "." (not when that dot is its first character):
@@ -86,7 +87,7 @@ std::string numbered_name(const NameParts& parts, uint64_t n);
 std::string unique_name(const fs::path& folder, std::string_view wanted);
 
 // A file just created under a name nobody held (create-exclusive), open for
-// writing. Dropped before `commit`, it is closed and removed again, so a failed
+// writing. Dropped before `commit`, it is removed again and closed, so a failed
 // write leaves nothing behind.
 class ClaimedFile {
  public:
@@ -103,17 +104,20 @@ class ClaimedFile {
   // Writes every byte at the current offset; a failure is the system's error.
   util::Status write_all(std::span<const uint8_t> bytes);
   // Closes the file and keeps it. A failed close removes it and is an error.
+  // A temporary file of an add (`claim_partial`) keeps its lock until `settle_partial`.
   util::Status commit();
 
  private:
   friend util::Result<ClaimedFile> claim_numbered(const fs::path& folder, const NameParts& parts);
-  ClaimedFile(fs::path path, std::string name, int fd)
-      : path_(std::move(path)), name_(std::move(name)), fd_(fd) {}
+  friend util::Result<ClaimedFile> claim_partial(const fs::path& folder, std::string_view id);
+  ClaimedFile(fs::path path, std::string name, int fd, bool locked = false)
+      : path_(std::move(path)), name_(std::move(name)), fd_(fd), locked_(locked) {}
   void discard();
 
   fs::path path_;
   std::string name_;
   int fd_ = -1;
+  bool locked_ = false;  // a temporary file of an add, locked while in use
 };
 
 // Creates the first free one of "stem.ext", "stem 2.ext", "stem 3.ext", ... in the
@@ -154,7 +158,8 @@ model::ItemKind kind_for_path(const fs::path& path);
 bool is_package(const fs::path& folder);
 
 // The files among dropped paths: folders walked (sorted, hidden entries left out,
-// at most 12 levels deep, stopping at 5,000 paths), packages left out.
+// at most 12 levels deep, stopping at 5,000 paths), packages and links to folders
+// inside them left out (a dropped link to a folder is walked: the user chose it).
 std::vector<fs::path> collect_files(const std::vector<fs::path>& paths);
 // Walks one folder into `out` at the given depth.
 void collect_dir(const fs::path& folder, int depth, std::vector<fs::path>& out);
@@ -162,12 +167,14 @@ void collect_dir(const fs::path& folder, int depth, std::vector<fs::path>& out);
 // The files among dropped paths, and how many of the paths (or entries of the walked
 // folders) are neither a folder nor a regular file: FIFOs, sockets, devices, dangling
 // links, link loops. Hidden names, and paths with nothing there, are left out of both; of
-// the given paths themselves, these are counted apart.
+// the given paths themselves, these are counted apart. Links to folders met inside a walked
+// folder are not followed, only counted.
 struct CollectedFiles {
   std::vector<fs::path> files;
   uint64_t unreadable = 0;
   uint64_t missing = 0;  // given paths with nothing there
   uint64_t hidden = 0;   // given files whose names begin with "." (left out)
+  uint64_t linked_folders = 0;
 };
 CollectedFiles gather_files(const std::vector<fs::path>& paths);
 
@@ -221,6 +228,14 @@ inline constexpr std::string_view kPartialPrefix = ".velloran-partial-";
 fs::path partial_path(const fs::path& folder, std::string_view id);
 // The temporary name of a staged item's file, beside its final name.
 fs::path partial_path_of(const fs::path& root, const NewItem& item);
+// Creates `partial_path(folder, id)` exclusively, open for writing, and locks it with an
+// open file description lock, which every process sees (on a shared folder too), so that
+// no clean-up removes it while its add goes on. The lock lasts until `settle_partial`
+// (kept through `commit`), or until the file is dropped uncommitted, or the process ends.
+util::Result<ClaimedFile> claim_partial(const fs::path& folder, std::string_view id);
+// The add of the temporary file at `temp` is over (its row is written, or it is given up):
+// removes that name and lets its lock go. Paths of other names are left alone.
+void settle_partial(const fs::path& temp);
 // Gives the complete temporary file at `temp` the first free one of "stem.ext",
 // "stem 2.ext", ... in `folder` by a hard link (exclusive: it never replaces a file);
 // the name taken.
@@ -234,9 +249,9 @@ void discard_file(const fs::path& root, const NewItem& item);
 // Answers whether a row refers to this `filePath` ("<YYYY-MM>/<name>").
 using ReferencedPath = std::function<bool(const std::string& file_path)>;
 // Removes what interrupted adds left in the month folders of `<root>/items`: every
-// temporary file of ours and, when it had been linked to its final name, that name
-// too unless a row refers to it (without a predicate, it is kept). Nothing else is
-// touched. The number of files removed.
+// temporary file of ours that no add holds locked (in this process or another one) and,
+// when it had been linked to its final name, that name too unless a row refers to it
+// (without a predicate, it is kept). Nothing else is touched. The number of files removed.
 size_t remove_leftovers(const fs::path& root, const ReferencedPath& referenced);
 // Asks the snapshot's items (trashed ones too), read only when a question comes.
 ReferencedPath referenced_in(model::LibraryPtr library);
@@ -297,14 +312,20 @@ struct StoredImage {
   std::optional<float> width;
   std::optional<float> height;
   uint64_t fileSize = 0;
+  // The file's temporary name beside it, "<YYYY-MM>/.velloran-partial-<id>", kept until
+  // the row that refers to `filePath` is written (then `settle_partial`).
+  std::string partial_file;
 };
 // Writes the bytes into this month's folder as "<clean base name>.<extension>"
-// under a freshly claimed name, taken only once every byte is written.
+// under a freshly claimed name, taken only once every byte is written: first under
+// the temporary name of `partial_id` (a fresh id when empty), which stays as a second
+// name of the file, as for `stage_file`; a failure leaves neither name.
 util::Result<StoredImage> write_image(const fs::path& root, std::span<const uint8_t> bytes,
                                       std::string_view extension, const std::string& hash,
-                                      std::string_view base_name);
+                                      std::string_view base_name, std::string_view partial_id = {});
 
-// Prepares, checks for a duplicate, writes, and makes an Image item without title.
+// Prepares, checks for a duplicate, writes, and makes an Image item without title. Its
+// file keeps the item's temporary name until `settle_file` or `discard_file`.
 util::Result<IngestOutcome> ingest_image_bytes(const fs::path& root, std::span<const uint8_t> bytes,
                                                std::string_view base_name, const KnownHash& known);
 

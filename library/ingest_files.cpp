@@ -71,7 +71,7 @@ bool first_visit(const fs::path& folder, Visited& visited) {
 }
 
 // Walks one folder into `out`, counting the entries that are neither a folder nor a
-// regular file.
+// regular file, and the links to folders, which are left out.
 void walk(const fs::path& folder, int depth, CollectedFiles& out, Visited& visited) {
   if (depth > kMaxDepth || out.files.size() >= kMaxPaths) return;
   if (!first_visit(folder, visited)) return;
@@ -94,7 +94,11 @@ void walk(const fs::path& folder, int depth, CollectedFiles& out, Visited& visit
       continue;
     }
     if (fs::is_directory(st)) {
-      if (!is_package(entry.path())) walk(entry.path(), depth + 1, out, visited);
+      // A link to a folder may lead anywhere (the home folder, the whole disk): not followed.
+      if (entry.is_symlink(ec))
+        ++out.linked_folders;
+      else if (!is_package(entry.path()))
+        walk(entry.path(), depth + 1, out, visited);
     } else if (fs::is_regular_file(st)) {
       out.files.push_back(entry.path());
       if (out.files.size() >= kMaxPaths) return;
@@ -126,8 +130,7 @@ std::variant<fs::path, AddFailure> copy_to_partial(const fs::path& from, const f
     int fd;
     ~Closer() { ::close(fd); }
   } closer{src};
-  fs::path wanted = partial_path(folder, id);
-  auto claimed = claim_numbered(folder, NameParts{wanted.filename().native(), std::nullopt});
+  auto claimed = claim_partial(folder, id);
   if (!claimed.ok()) return library_failure(std::move(claimed).error());
   util::Status copied = copy ? copy(src, claimed->fd()) : copy_bytes(src, claimed->fd());
   if (copied.ok()) copied = claimed->commit();  // dropped uncommitted, the file is removed
@@ -230,7 +233,7 @@ StagedOutcome stage_file(const fs::path& root, const fs::path& path, const Known
   if (auto* failure = std::get_if<AddFailure>(&copied)) return std::move(*failure);
   fs::path temp = std::get<fs::path>(std::move(copied));
   auto fail_after_copy = [&](AddFailure failure) {
-    ::unlink(temp.c_str());
+    settle_partial(temp);
     return failure;
   };
   // The copy is checked against the hash the duplicate test used.

@@ -1,6 +1,5 @@
 // Picture bytes and files: formats by signature, header-only sizes, the decode
 // limit, storable bytes, and pictures written into the items folder.
-#include <unistd.h>
 #include <vips/vips.h>
 
 #include <fmt/format.h>
@@ -254,24 +253,26 @@ util::Result<PreparedImage> prepare_image_bytes(std::span<const uint8_t> bytes) 
 
 util::Result<StoredImage> write_image(const fs::path& root, std::span<const uint8_t> bytes,
                                       std::string_view extension, const std::string& hash,
-                                      std::string_view base_name) {
+                                      std::string_view base_name, std::string_view partial_id) {
   VL_ASSIGN_OR_RETURN(auto month, ensure_month_folder(root));
   std::string wanted = fmt::format("{}.{}", sanitize_file_name(base_name), extension);
   // Written under a temporary name first, so that a failed write leaves no file behind
-  // and the final name only ever holds the whole picture.
-  fs::path wanted_temp = partial_path(month.second, new_id());
-  VL_ASSIGN_OR_RETURN(
-      ClaimedFile temp,
-      claim_numbered(month.second, {wanted_temp.filename().native(), std::nullopt}));
+  // and the final name only ever holds the whole picture. The temporary name stays until
+  // the row is written, so that a kill before it leaves nothing the next start cannot find.
+  std::string id = partial_id.empty() ? new_id() : std::string(partial_id);
+  VL_ASSIGN_OR_RETURN(ClaimedFile temp, claim_partial(month.second, id));
   VL_TRY(temp.write_all(bytes));
   VL_TRY(temp.commit());
   fs::path temp_path = temp.path();
   auto name = link_numbered(month.second, temp_path, split_name(sanitize_file_name(wanted)));
-  ::unlink(temp_path.c_str());
-  if (!name.ok()) return std::move(name).error();
+  if (!name.ok()) {
+    settle_partial(temp_path);
+    return std::move(name).error();
+  }
 
   StoredImage stored;
   stored.filePath = month.first + "/" + *name;
+  stored.partial_file = month.first + "/" + temp.name();
   stored.fileHash = hash;
   stored.fileSize = bytes.size();
   if (auto size = picture_size(bytes)) {
@@ -285,9 +286,9 @@ util::Result<IngestOutcome> ingest_image_bytes(const fs::path& root, std::span<c
                                                std::string_view base_name, const KnownHash& known) {
   VL_ASSIGN_OR_RETURN(PreparedImage prepared, prepare_image_bytes(bytes));
   if (known && known(prepared.hash)) return IngestOutcome{Duplicate{}};
-  VL_ASSIGN_OR_RETURN(StoredImage stored, write_image(root, prepared.bytes, prepared.extension,
-                                                      prepared.hash, base_name));
   NewItem item = NewItem::new_(model::ItemKind::Image);
+  VL_ASSIGN_OR_RETURN(StoredImage stored, write_image(root, prepared.bytes, prepared.extension,
+                                                      prepared.hash, base_name, item.id));
   item.filePath = std::move(stored.filePath);
   item.fileHash = std::move(stored.fileHash);
   item.fileSize = stored.fileSize;

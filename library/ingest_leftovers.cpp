@@ -1,4 +1,5 @@
 // What interrupted adds leave in the items folder, found and removed when a library opens.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "library/ingest.h"
@@ -39,6 +41,45 @@ std::vector<FolderEntry> list_folder(const fs::path& folder) {
   return entries;
 }
 
+// A temporary file opened and locked for its removal: no add holds it any more, in this
+// process or another one (an add locks it from its creation until its row is written).
+class AbandonedFile {
+ public:
+  // Nothing when the file is gone, is no regular file, or is still held by its add (or
+  // its lock cannot be tried: then it might be).
+  static std::optional<AbandonedFile> take(const fs::path& temp) {
+    int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    AbandonedFile file(fd);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;  // refused while an add holds its write lock; holds one off meanwhile
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) return std::nullopt;
+    // Read once locked: its links are final now, and the name must still be this file.
+    struct stat named {};
+    if (::fstat(fd, &file.st_) != 0 || !S_ISREG(file.st_.st_mode) ||
+        ::lstat(temp.c_str(), &named) != 0 || named.st_dev != file.st_.st_dev ||
+        named.st_ino != file.st_.st_ino)
+      return std::nullopt;
+    return file;
+  }
+  AbandonedFile(AbandonedFile&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), st_(other.st_) {}
+  AbandonedFile(const AbandonedFile&) = delete;
+  AbandonedFile& operator=(const AbandonedFile&) = delete;
+  AbandonedFile& operator=(AbandonedFile&&) = delete;
+  ~AbandonedFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  const struct stat& status() const { return st_; }
+
+ private:
+  explicit AbandonedFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+  struct stat st_ {};
+};
+
 // Removes the leftovers of one month folder; the number of files removed.
 size_t clean_folder(const fs::path& folder, const std::string& month,
                     const ReferencedPath& referenced) {
@@ -47,8 +88,10 @@ size_t clean_folder(const fs::path& folder, const std::string& month,
   for (const FolderEntry& leftover : entries) {
     if (!leftover.partial) continue;
     fs::path temp = folder / leftover.name;
-    struct stat st {};
-    if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Held locked until both names are gone, so that no add can take it up meanwhile.
+    std::optional<AbandonedFile> abandoned = AbandonedFile::take(temp);
+    if (!abandoned) continue;
+    const struct stat& st = abandoned->status();
     if (st.st_nlink > 1) {
       // It had got its final name: that name is ours too, kept only when a row has it.
       for (const FolderEntry& other : entries) {

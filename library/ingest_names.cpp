@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "library/ingest.h"
+#include "library/ingest_internal.h"
 #include "library/util/clock.h"
 #include "library/util/unicode.h"
 
@@ -68,6 +69,9 @@ util::Result<std::pair<std::string, fs::path>> ensure_month_folder(const fs::pat
 
 std::string sanitize_file_name(std::string_view name) {
   std::u32string cps = util::unicode::decode(name);
+  // Pasted names and page titles may carry them; in a file name they reorder what is shown,
+  // so that a name ending in ".exe" can look like one ending in ".jpg".
+  std::erase_if(cps, util::unicode::is_bidi_control);
   for (char32_t& c : cps) {
     if (c == U'/' || c == U':' || c == U'\\')
       c = U'-';
@@ -117,7 +121,10 @@ std::string unique_name(const fs::path& folder, std::string_view wanted) {
 // --- ClaimedFile ---
 
 ClaimedFile::ClaimedFile(ClaimedFile&& other) noexcept
-    : path_(std::move(other.path_)), name_(std::move(other.name_)), fd_(other.fd_) {
+    : path_(std::move(other.path_)),
+      name_(std::move(other.name_)),
+      fd_(other.fd_),
+      locked_(other.locked_) {
   other.fd_ = -1;
 }
 
@@ -127,6 +134,7 @@ ClaimedFile& ClaimedFile::operator=(ClaimedFile&& other) noexcept {
     path_ = std::move(other.path_);
     name_ = std::move(other.name_);
     fd_ = other.fd_;
+    locked_ = other.locked_;
     other.fd_ = -1;
   }
   return *this;
@@ -138,9 +146,10 @@ ClaimedFile::~ClaimedFile() {
 
 void ClaimedFile::discard() {
   if (fd_ < 0) return;
+  // Removed before it is closed, so that its lock protects it to the end.
+  ::unlink(path_.c_str());
   ::close(fd_);
   fd_ = -1;
-  ::unlink(path_.c_str());
 }
 
 util::Status ClaimedFile::write_all(std::span<const uint8_t> bytes) {
@@ -159,13 +168,22 @@ util::Status ClaimedFile::write_all(std::span<const uint8_t> bytes) {
 
 util::Status ClaimedFile::commit() {
   if (fd_ < 0) return util::Error("the file is closed");
+  // A locked file keeps a second descriptor of the same open file, which holds its lock;
+  // the close below still reports what the file system says of the written bytes.
+  int kept = -1;
+  if (locked_) {
+    kept = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) return util::errno_error("keep " + path_.string(), errno);
+  }
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) {
     int err = errno;
     ::unlink(path_.c_str());
+    if (kept >= 0) ::close(kept);
     return util::errno_error("close " + path_.string(), err);
   }
+  if (kept >= 0) internal::hold_partial(path_, kept);
   return {};
 }
 

@@ -1,4 +1,4 @@
-// Staged files: byte copies, temporary names of adds in progress, and their final names.
+// Byte copies of added files, by the kernel where it can, else through a buffer.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -48,26 +48,6 @@ util::Status copy_bytes(int from_fd, int to_fd) {
       done += w;
     }
   }
-}
-
-fs::path partial_path(const fs::path& folder, std::string_view id) {
-  return folder / (std::string(kPartialPrefix) + std::string(id));
-}
-
-fs::path partial_path_of(const fs::path& root, const NewItem& item) {
-  fs::path folder = root / "items";
-  if (item.filePath) folder = (folder / *item.filePath).parent_path();
-  return partial_path(folder, item.id);
-}
-
-void settle_file(const fs::path& root, const NewItem& item) {
-  ::unlink(partial_path_of(root, item).c_str());
-}
-
-void discard_file(const fs::path& root, const NewItem& item) {
-  if (item.filePath && model::is_safe_file_path(*item.filePath))
-    ::unlink((root / "items" / *item.filePath).c_str());
-  settle_file(root, item);
 }
 
 }  // namespace ingest

@@ -56,6 +56,10 @@ bool is_alphanumeric(char32_t c) {
   return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || u_isdigit(u);
 }
 
+bool is_bidi_control(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_BIDI_CONTROL);
+}
+
 bool has_non_white_space(std::string_view utf8) {
   for (char32_t c : decode(utf8))
     if (!is_white_space(c)) return true;

@@ -18,6 +18,9 @@ std::string ascii_lower(std::string_view text);
 bool is_white_space(char32_t c);
 // Unicode alphabetic or numeric.
 bool is_alphanumeric(char32_t c);
+// Unicode Bidi_Control: the marks, embeddings, overrides and isolates that reorder the text
+// around them (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069).
+bool is_bidi_control(char32_t c);
 
 // True when the text holds at least one character that is not white space.
 bool has_non_white_space(std::string_view utf8);

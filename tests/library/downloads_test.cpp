@@ -94,6 +94,9 @@ TEST(Downloads, FreeName) {
   // Names that would lead out of the folder are cleaned first.
   for (const char* hostile : {"../escape", "/etc/passwd", "..", ""})
     EXPECT_EQ(downloads::free_name(dl, hostile).parent_path(), dl) << hostile;
+  // A name that would show reordered loses its bidirectional controls.
+  EXPECT_EQ(downloads::free_name(dl, "photo\u202Egpj.exe"), dl / "photogpj.exe");
+  EXPECT_EQ(downloads::free_name(dl, "\u2066pic\u2069.png"), dl / "pic 3.png");
 }
 
 TEST(Downloads, ConcurrentClaimsOfOneNameAllSucceedUnderDifferentNames) {

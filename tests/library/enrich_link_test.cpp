@@ -63,6 +63,10 @@ TEST_F(EnrichLink, APictureLinkIsStoredUnderItsFinalAddress) {
   ASSERT_TRUE(update->filePath);
   EXPECT_TRUE(update->filePath->ends_with("/0f3c2a9e-1b7.png")) << *update->filePath;
   EXPECT_EQ(read_file(root_ / "items" / *update->filePath), png);
+  // Until the row has it, the picture keeps its temporary name too.
+  ASSERT_TRUE(update->partial_file);
+  EXPECT_TRUE(
+      fs::equivalent(root_ / "items" / *update->partial_file, root_ / "items" / *update->filePath));
 }
 
 TEST_F(EnrichLink, TheBytesDecideForAGenericContentType) {

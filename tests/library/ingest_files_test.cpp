@@ -126,6 +126,38 @@ TEST(IngestFiles, CollectFilesWalksEachFolderOnceDespiteLinkLoops) {
   EXPECT_EQ(files, std::vector<fs::path>{top / "a.txt"});
 }
 
+TEST(IngestFiles, LinksToFoldersInsideAWalkedFolderAreCountedNotFollowed) {
+  TempFolder tmp;
+  fs::path album = tmp / "album";
+  fs::path elsewhere = tmp / "elsewhere";
+  write_file(album / "a.png", "a");
+  write_file(album / "sub" / "b.png", "b");
+  write_file(elsewhere / "x.png", "x");
+  write_file(elsewhere / "deep" / "y.png", "y");
+  fs::create_directory_symlink(elsewhere, album / "more");
+  fs::create_directory_symlink(elsewhere / "deep", album / "sub" / "deeper");
+  fs::create_directory_symlink(album / "sub", album / "sub-again");
+
+  struct Case {
+    std::vector<fs::path> given;
+    std::vector<fs::path> files;
+    uint64_t linked_folders;
+  } cases[] = {
+      {{album}, {album / "a.png", album / "sub" / "b.png"}, 3},
+      {{album / "sub"}, {album / "sub" / "b.png"}, 1},
+      // A link given itself is the user's choice: walked, its own links left out.
+      {{album / "more"}, {album / "more" / "deep" / "y.png", album / "more" / "x.png"}, 0},
+      {{album / "sub-again"}, {album / "sub-again" / "b.png"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given.front().string());
+    auto collected = ingest::gather_files(c.given);
+    EXPECT_EQ(collected.files, c.files);
+    EXPECT_EQ(collected.linked_folders, c.linked_folders);
+    EXPECT_EQ(collected.unreadable, 0u);
+  }
+}
+
 TEST(IngestFiles, ImportCopiesIntoTheMonthFolderAndRecognisesDuplicates) {
   TempFolder tmp;
   fs::path root = tmp / "lib";

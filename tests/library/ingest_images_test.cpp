@@ -118,6 +118,12 @@ TEST(IngestImages, WriteImageClaimsAFreshNameInTheMonthFolder) {
   EXPECT_EQ(first->width, 3.0f);
   EXPECT_EQ(first->height, 2.0f);
   EXPECT_EQ(read_file(root / "items" / first->filePath), std::string(png.begin(), png.end()));
+  // The temporary name stays beside it until the row is written.
+  EXPECT_TRUE(first->partial_file.starts_with(month + "/.velloran-partial-"));
+  EXPECT_TRUE(
+      fs::equivalent(root / "items" / first->partial_file, root / "items" / first->filePath));
+  ingest::settle_partial(root / "items" / first->partial_file);
+  EXPECT_FALSE(fs::exists(root / "items" / first->partial_file));
 
   auto second =
       ingest::write_image(root, bytes_of("\xff\xd8\xff junk"), "jpg", "h", "Dropped-Image");
@@ -149,6 +155,9 @@ TEST(IngestImages, IngestImageBytes) {
   EXPECT_EQ(seen, std::vector<std::string>{*item.fileHash});  // asked once, about the PNG
   EXPECT_EQ(item.fileSize, stored.size());
   EXPECT_EQ(item.width, 4.0f);
+  // Its temporary name is the item's, dropped once the row is written.
+  EXPECT_TRUE(fs::equivalent(ingest::partial_path_of(root, item), root / "items" / *item.filePath));
+  ingest::settle_file(root, item);
 
   auto dup = ingest::ingest_image_bytes(root, bytes_of(bmp), "Dropped Image",
                                         [](const std::string&) { return true; });

@@ -2,16 +2,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
 #include "ingest_test_support.h"
 #include "library/ingest.h"
+#include "support/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using ingest_test::read_file;
 using ingest_test::TempFolder;
 using ingest_test::write_file;
 
@@ -49,6 +52,80 @@ TEST(IngestLeftovers, OnlyOurTemporaryFilesAndTheirUnreferencedNamesGo) {
   EXPECT_TRUE(fs::exists(root / "items" / ".velloran-partial-in-items"));
   // A second opening finds nothing more.
   EXPECT_EQ(ingest::remove_leftovers(root, nullptr), 0u);
+}
+
+// The ways a file comes into `items`, each as an add that has written its file and not
+// yet its row; the stored name's stem is "Picked".
+enum class Writer { LinkPicture, PictureBytes, File };
+constexpr const char* kWriterNames[] = {"a link's picture", "picture bytes or a download",
+                                        "a file or a screenshot"};
+std::string write_as(Writer writer, const fs::path& root, const fs::path& source) {
+  std::vector<uint8_t> png =
+      ingest::prepare_image_bytes(ingest_test::bytes_of(ingest_test::bmp(3, 2))).value().bytes;
+  switch (writer) {
+    case Writer::LinkPicture: {
+      auto stored = ingest::write_image(root, png, "png", ingest::sha256_bytes(png), "Picked");
+      return stored.ok() ? stored->filePath : stored.error().full();
+    }
+    case Writer::PictureBytes: {
+      auto outcome = ingest::ingest_image_bytes(root, png, "Picked", nullptr);
+      return outcome.ok() ? *std::get<ingest::NewItem>(*outcome).filePath : outcome.error().full();
+    }
+    case Writer::File: {
+      auto staged = ingest::stage_file(root, source, nullptr);
+      auto* item = std::get_if<ingest::NewItem>(&staged);
+      return item ? *item->filePath : "not staged";
+    }
+  }
+  return "";
+}
+
+constexpr const char* kChildEnv = "VELLORAN_LEFTOVERS_CHILD";
+
+// The child: writes one file as the environment says ("<writer>:<folder>"), says so, and
+// waits to be killed before its row.
+TEST(IngestLeftovers, WriterChildProcess) {
+  const char* given = std::getenv(kChildEnv);
+  if (!given) GTEST_SKIP() << "run by AnAddInAnotherProcessIsLeftAloneUntilItIsKilled";
+  std::string text = given;
+  auto writer = static_cast<Writer>(std::stoi(text.substr(0, text.find(':'))));
+  fs::path dir = text.substr(text.find(':') + 1);
+  std::string written = write_as(writer, dir / "lib", dir / "Picked.png");
+  write_file(dir / "written.tmp", written);
+  fs::rename(dir / "written.tmp", dir / "written");
+  for (;;) ::pause();
+}
+
+TEST(IngestLeftovers, AnAddInAnotherProcessIsLeftAloneUntilItIsKilled) {
+  for (Writer writer : {Writer::LinkPicture, Writer::PictureBytes, Writer::File}) {
+    SCOPED_TRACE(kWriterNames[static_cast<int>(writer)]);
+    TempFolder tmp;
+    fs::path root = tmp / "lib";
+    write_file(tmp / "Picked.png", "the bytes of a file");
+    test_support::ChildProcess child(
+        "IngestLeftovers.WriterChildProcess",
+        {std::string(kChildEnv) + "=" + std::to_string(static_cast<int>(writer)) + ":" +
+         tmp.path().string()});
+    ASSERT_TRUE(child.started());
+    while (!fs::exists(tmp / "written") && !child.ended()) ::usleep(1000);
+    ASSERT_FALSE(child.ended()) << "the child ended before writing";
+    const std::string written = read_file(tmp / "written");
+    fs::path month = root / "items" / written.substr(0, 7);
+    ASSERT_TRUE(fs::exists(root / "items" / written)) << written;
+    std::set<std::string> in_flight = names_in(month);
+    EXPECT_EQ(in_flight.size(), 2u);  // the file under its final and its temporary name
+
+    // A second opening of the library while the add goes on removes nothing of it.
+    EXPECT_EQ(ingest::remove_leftovers(root, [](const std::string&) { return false; }), 0u);
+    EXPECT_EQ(names_in(month), in_flight);
+
+    // Killed before its row: the next opening removes both names, and the name is free again.
+    ASSERT_TRUE(child.kill());
+    EXPECT_EQ(ingest::remove_leftovers(root, [](const std::string&) { return false; }), 2u);
+    EXPECT_TRUE(names_in(month).empty());
+    std::string again = write_as(writer, root, tmp / "Picked.png");
+    EXPECT_EQ(again, written);
+  }
 }
 
 TEST(IngestLeftovers, ALibraryWithoutItemsIsLeftAlone) {

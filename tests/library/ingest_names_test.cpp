@@ -30,6 +30,14 @@ TEST(IngestNames, SanitizeFileName) {
       {". hidden", " hidden"},  // the dot goes after trimming, so the space stays
       {"../../etc/passwd", "-..-etc-passwd"},
       {"  Photo 1.JPG\n", "Photo 1.JPG"},
+      // Bidirectional controls go, so that no name shows reordered ("photo" + U+202E +
+      // "gpj.exe" would read as "photoexe.jpg").
+      {"photo\u202Egpj.exe", "photogpj.exe"},
+      {"\u202A\u202B\u202C\u202D\u202Ea\u2066\u2067\u2068\u2069b\u200E\u200F\u061Cc", "abc"},
+      {"\u202E", "Untitled"},
+      {"\u2067.hidden", "hidden"},
+      {"\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627",
+       "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627"},
   };
   for (const auto& c : cases) EXPECT_EQ(ingest::sanitize_file_name(c.in), c.out) << c.in;
 }

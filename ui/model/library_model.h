@@ -75,6 +75,7 @@ struct ImportBatch {
   uint64_t hidden = 0;                 // hidden files given by name, left out
   bool nothing_found = false;          // the given paths held no file at all
   uint64_t unsaved = 0;                // files read but not written into the library
+  uint64_t linked_folders = 0;         // links to folders inside the given ones, not followed
   // Why every one of `failed` and `unsaved` failed, when one cause explains them all.
   std::optional<std::string> reason;
 };

@@ -64,6 +64,7 @@ struct ImportTally {
   uint64_t changed = 0;
   uint64_t hidden = 0;
   uint64_t unsaved = 0;
+  uint64_t linked_folders = 0;
   bool nothing_found = false;
   std::set<std::string> reasons;  // the causes named by the parts that failed
   bool unexplained = false;       // some failure had no named cause
@@ -82,6 +83,7 @@ struct ImportTally {
     changed += batch.changed;
     hidden += batch.hidden;
     unsaved += batch.unsaved;
+    linked_folders += batch.linked_folders;
     nothing_found = nothing_found || batch.nothing_found;
     if (batch.failed + batch.unsaved > 0) count_failure(batch.reason);
   }
@@ -107,6 +109,8 @@ std::optional<std::string> import_notice(const ImportTally& tally) {
   if (tally.failed + tally.unsaved > 0 && !tally.unexplained && tally.reasons.size() == 1)
     parts.push_back(*tally.reasons.begin());
   if (tally.hidden > 0) parts.push_back(count_files(tally.hidden, "hidden file") + " skipped");
+  if (tally.linked_folders > 0)
+    parts.push_back(count_files(tally.linked_folders, "linked folder") + " skipped");
   if (parts.empty() && tally.nothing_found) parts.push_back("That Folder Is Empty");
   if (parts.empty()) return std::nullopt;
   std::string text = parts[0];
@@ -175,6 +179,10 @@ ImportBatch import_paths_job(ImportRun& run) {
                         count_files(collected.unreadable));
     if (collected.missing > 0)
       model_log()->warn("could not add {}: nothing is there", count_files(collected.missing));
+    batch.linked_folders = collected.linked_folders;
+    if (collected.linked_folders > 0)
+      model_log()->info("left out {}: links are not followed",
+                        count_files(collected.linked_folders, "linked folder"));
     // Looked up in the snapshot, not copied: a copy of a large library's hashes per import
     // would cost memory that the worker's heap keeps.
     run.library_hashes = run.library->sorted_live_hashes();

@@ -79,7 +79,9 @@ util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
   VL_ASSIGN_OR_RETURN(auto ended, screenshot::capture(file, capture));
   ImportBatch batch;
   if (!ended.succeeded || !fs::exists(file, ec)) return batch;
-  VL_ASSIGN_OR_RETURN(auto outcome, ingest::ingest_file(root, file, knows(library)));
+  // The item's file keeps its temporary name until its row is written.
+  ingest::StagedOutcome outcome = ingest::stage_file(root, file, knows(library));
+  if (auto* failure = std::get_if<ingest::AddFailure>(&outcome)) return std::move(failure->error);
   if (std::holds_alternative<ingest::Duplicate>(outcome)) {
     ++batch.duplicates;
   } else {

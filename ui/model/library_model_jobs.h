@@ -47,7 +47,8 @@ struct ImportRun {
 // threads: the first part also expands the folders and counts what cannot be read.
 // The items' files keep their temporary names until their rows are written.
 ImportBatch import_paths_job(ImportRun& run);
-// Picture bytes made into one item titled `name`.
+// Picture bytes made into one item titled `name`. As for every job that adds items, their
+// files keep their temporary names until their rows are written (`insert_batch`).
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,
                             const model::Library& library);

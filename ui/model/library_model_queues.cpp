@@ -134,6 +134,10 @@ void LibraryModel::finish_enrichment(const std::string& id, util::Result<enrich:
     }
     if (stored && !taken) store_.discard_unused_file(*stored);
     if (taken && replaced && *replaced != *stored) store_.discard_unused_file(*replaced);
+    // Last: until now a kill left the temporary name, by which the next start finds the
+    // picture and removes it unless a row has it.
+    if (update.partial_file && model::is_safe_file_path(*update.partial_file))
+      ingest::settle_partial(store_.root() / "items" / *update.partial_file);
   }
   cx.notify();
   pump_enrichment(cx);

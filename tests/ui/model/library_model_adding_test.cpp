@@ -17,6 +17,7 @@
 #include "library/support/http_server.h"
 #include "library/support/store_access.h"
 #include "library_model_test_support.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ using Strings = std::vector<std::string>;
 
 class ModelAdding : public ModelTest {
  protected:
+  void expect_every_file_with_its_row(const fs::path& library);
   enrich::FetchedBody answer(const std::string& address, std::string type, std::string body) {
     return enrich::FetchedBody{*url::parse(address), std::move(type), std::move(body)};
   }
@@ -503,6 +505,34 @@ TEST_F(ModelAdding, AFileThatChangesWhileItIsCopiedIsSaidToHaveChanged) {
   EXPECT_TRUE(item_files(root()).empty());
 }
 
+TEST_F(ModelAdding, LinkedFoldersInsideAnImportedFolderAreSkippedAndSaid) {
+  open();
+  fs::path album = files() / "album";
+  write_file(album / "a.png", png_bytes(5, 5, Qt::red));
+  write_file(files() / "elsewhere" / "x.png", png_bytes(6, 6, Qt::green));
+  write_file(files() / "elsewhere" / "y.png", png_bytes(7, 7, Qt::blue));
+  fs::create_directory_symlink(files() / "elsewhere", album / "more");
+  fs::create_directories(files() / "only-links");
+  fs::create_directory_symlink(files() / "elsewhere", files() / "only-links" / "one");
+  fs::create_directory_symlink(home_.home(), files() / "only-links" / "home");
+  struct Case {
+    fs::path folder;
+    Strings notices;
+  };
+  const Case cases[] = {
+      {album, {"toast: Added to your library \u00b7 1 linked folder skipped"}},
+      {files() / "only-links", {"toast: 2 linked folders skipped"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    with([&](auto& m, auto& cx) { m.add_paths({c.folder.string()}, std::nullopt, cx); });
+    runner_->release_all();
+    EXPECT_EQ(notices(), c.notices);
+  }
+  ASSERT_EQ(lib().size(), 1u);
+  EXPECT_EQ(lib().items()[0]->title, "a");
+}
+
 TEST_F(ModelAdding, AnItemsFolderThatCannotBeWrittenIsNamed) {
   open();
   fs::remove_all(root() / "items");
@@ -569,6 +599,7 @@ TEST_F(ModelAdding, ImportChildProcess) {
   open();
   with([&](auto& m, auto& cx) { m.add_paths({(fs::path(dir) / "photos").string()}, {}, cx); });
   app_.run_until_idle();
+  EXPECT_EQ(notices(), Strings{"toast: Added " + std::to_string(kChildFiles) + " items"});
 }
 
 // Rows of the library's item table, read beside the writer; -1 while it cannot be read.
@@ -597,6 +628,43 @@ bool copying_begun(const fs::path& root) {
   return false;
 }
 
+// Opens the library again: every file has its one row and is whole, and nothing of ours is
+// left.
+void ModelAdding::expect_every_file_with_its_row(const fs::path& library) {
+  model_ = {};
+  subscriptions_.clear();
+  auto reopened = store::Store::open(library);
+  ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+  pending_store_.emplace(std::move(reopened).value());
+  open();
+  EXPECT_FALSE(partial_exists(library));
+  std::map<std::string, int> rows_of;
+  for (const auto& item : lib().items()) ++rows_of[*item->filePath];
+  std::set<std::string> files = item_files(library);
+  EXPECT_EQ(files.size(), rows_of.size());
+  for (const auto& item : lib().items()) {
+    EXPECT_EQ(rows_of[*item->filePath], 1) << *item->filePath;
+    auto digest = ingest::sha256_file(library / "items" / *item->filePath);
+    ASSERT_TRUE(digest.ok()) << *item->filePath;
+    EXPECT_EQ(digest->hash, item->fileHash) << *item->filePath;
+  }
+  for (const auto& file : files) EXPECT_EQ(rows_of.count(file), 1u) << file;
+  auto check = store::StoreTestAccess::connection(store_now()).prepare("PRAGMA integrity_check");
+  ASSERT_TRUE(check.ok());
+  ASSERT_TRUE(check->step().ok());
+  EXPECT_EQ(check->column_text(0), "ok");
+  subscriptions_.clear();
+}
+
+// The photos the child imports, in `dir`.
+void write_child_photos(const fs::path& dir) {
+  for (int i = 0; i < kChildFiles; ++i) {
+    std::string bytes(kChildFileBytes, static_cast<char>('a' + i % 26));
+    bytes += std::to_string(i);
+    write_file(dir / "photos" / ("photo_" + std::to_string(100 + i) + ".bin"), bytes);
+  }
+}
+
 TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
   struct Moment {
     const char* name;
@@ -610,72 +678,21 @@ TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
   for (const Moment& moment : moments) {
     SCOPED_TRACE(moment.name);
     fs::path dir = home_.root() / ("kill-" + std::to_string(&moment - moments));
-    for (int i = 0; i < kChildFiles; ++i) {
-      std::string bytes(kChildFileBytes, static_cast<char>('a' + i % 26));
-      bytes += std::to_string(i);
-      write_file(dir / "photos" / ("photo_" + std::to_string(100 + i) + ".bin"), bytes);
-    }
-    // Everything the child needs is made before the fork: it only calls execve.
-    std::vector<std::string> env_text{std::string(kChildEnv) + "=" + dir.string(),
-                                      "TMPDIR=" + dir.string()};
-    for (char** e = environ; *e; ++e) {
-      std::string_view entry(*e);
-      // Not the parent's test sharding either: the child's filter names its one test.
-      if (!entry.starts_with("TMPDIR=") && !entry.starts_with(kChildEnv) &&
-          !entry.starts_with("GTEST_TOTAL_SHARDS=") && !entry.starts_with("GTEST_SHARD_INDEX="))
-        env_text.emplace_back(entry);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = "ui_tests", filter = "--gtest_filter=ModelAdding.ImportChildProcess";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::execve("/proc/self/exe", argv, envp.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    bool exited = false;
+    write_child_photos(dir);
+    test_support::ChildProcess child(
+        "ModelAdding.ImportChildProcess",
+        {std::string(kChildEnv) + "=" + dir.string(), "TMPDIR=" + dir.string()});
+    ASSERT_TRUE(child.started());
     // The database is read only once the import runs, never while the child creates it.
     bool importing = false;
     while (!(importing = importing || copying_begun(dir / "lib")) || !moment.reached(dir / "lib")) {
-      if (::waitpid(child, &status, WNOHANG) == child) {
-        exited = true;
-        break;
-      }
+      if (child.ended()) break;
       ::usleep(500);
     }
-    if (!exited) {
-      ::kill(child, SIGKILL);
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      EXPECT_TRUE(WIFSIGNALED(status));
-    }
+    if (!child.ended()) EXPECT_TRUE(child.kill());
 
     // Opened again: every file has its one row and is whole, and nothing of ours is left.
-    model_ = {};
-    auto reopened = store::Store::open(dir / "lib");
-    ASSERT_TRUE(reopened.ok()) << reopened.error().full();
-    pending_store_.emplace(std::move(reopened).value());
-    open();
-    EXPECT_FALSE(partial_exists(dir / "lib"));
-    std::map<std::string, int> rows_of;
-    for (const auto& item : lib().items()) ++rows_of[*item->filePath];
-    std::set<std::string> files = item_files(dir / "lib");
-    EXPECT_EQ(files.size(), rows_of.size());
-    for (const auto& item : lib().items()) {
-      EXPECT_EQ(rows_of[*item->filePath], 1) << *item->filePath;
-      auto digest = ingest::sha256_file(dir / "lib" / "items" / *item->filePath);
-      ASSERT_TRUE(digest.ok()) << *item->filePath;
-      EXPECT_EQ(digest->hash, item->fileHash) << *item->filePath;
-    }
-    for (const auto& file : files) EXPECT_EQ(rows_of.count(file), 1u) << file;
-    auto check = store::StoreTestAccess::connection(store_now()).prepare("PRAGMA integrity_check");
-    ASSERT_TRUE(check.ok());
-    ASSERT_TRUE(check->step().ok());
-    EXPECT_EQ(check->column_text(0), "ok");
-    subscriptions_.clear();
+    expect_every_file_with_its_row(dir / "lib");
   }
 }
 
@@ -789,6 +806,80 @@ TEST_F(ModelAddingBusy, APasteDuringAnotherProgramsLongWriteIsAddedWhenItEnds) {
   other_program.join();
   expect_added(png);
   EXPECT_EQ(notices(), Strings{"toast: Added to your library"});
+}
+
+TEST_F(ModelAdding, ASecondOpeningDuringAnImportLeavesItsFilesAlone) {
+  fs::path dir = home_.root() / "shared";
+  write_child_photos(dir);
+  // Another runtime folder: the one-instance lock of the program would not see the other.
+  test_support::ChildProcess child(
+      "ModelAdding.ImportChildProcess",
+      {std::string(kChildEnv) + "=" + dir.string(), "TMPDIR=" + dir.string(),
+       "XDG_RUNTIME_DIR=" + (dir / "runtime").string()});
+  ASSERT_TRUE(child.started());
+  // The library is opened again and again while the child's import runs, each opening
+  // clearing what interrupted adds left behind.
+  int openings = 0;
+  while (!child.ended()) {
+    if (!copying_begun(dir / "lib")) {
+      ::usleep(500);
+      continue;
+    }
+    auto second = store::Store::open(dir / "lib");
+    ASSERT_TRUE(second.ok()) << second.error().full();
+    model_ = {};
+    subscriptions_.clear();
+    pending_store_.emplace(std::move(second).value());
+    runner_ = std::make_shared<HeldRunner>();  // nothing of the second opening runs
+    open();
+    ++openings;
+  }
+  EXPECT_GT(openings, 0);
+  // Every file was added (the child's own test says so) and has its row.
+  EXPECT_TRUE(child.succeeded());
+  expect_every_file_with_its_row(dir / "lib");
+  EXPECT_EQ(lib().size(), static_cast<size_t>(kChildFiles));
+}
+
+TEST_F(ModelAdding, EveryAddedFileKeepsItsTemporaryNameUntilItsRowIsWritten) {
+  fetch_answer = [&](const std::string& address) -> util::Result<enrich::FetchedBody> {
+    return answer(address, "image/png", png_bytes(6, 6, Qt::magenta));
+  };
+  write_file(home_.root() / "shot.png", png_bytes(9, 9, Qt::darkBlue));
+  install_tool("maim", "cp '" + (home_.root() / "shot.png").string() + "' \"$last\"");
+  open();
+  std::string dropped = png_bytes(5, 5, Qt::gray);
+  struct Case {
+    const char* name;
+    JobKind kind;
+    std::function<void(model::LibraryModel&, model::ModelContext&)> add;
+  };
+  const Case cases[] = {
+      {"picture bytes", JobKind::Import,
+       [&](auto& m, auto& cx) {
+         m.add_image_bytes({dropped.begin(), dropped.end()}, "Dropped Image", std::nullopt,
+                           std::nullopt, cx);
+       }},
+      {"a picture's address", JobKind::Download,
+       [](auto& m, auto& cx) {
+         m.add_url(*url::parse("https://example.com/cat.png"), std::nullopt, std::nullopt, cx);
+       }},
+      {"a screenshot", JobKind::Screenshot,
+       [](auto& m, auto& cx) { m.capture_screenshot(std::nullopt, cx); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t before = lib().size();
+    with(c.add);
+    model::JobRunner::Completion written = runner_->run_job_only(c.kind);
+    ASSERT_TRUE(written);
+    // A kill now leaves the temporary name, by which the next start finds the file.
+    EXPECT_TRUE(partial_exists(root()));
+    written();
+    EXPECT_EQ(lib().size(), before + 1);
+    EXPECT_FALSE(partial_exists(root()));
+  }
+  EXPECT_EQ(item_files(root()).size(), std::size(cases));
 }
 
 }  // namespace

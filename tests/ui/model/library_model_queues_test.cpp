@@ -169,6 +169,7 @@ util::Result<enrich::LinkUpdate> picture_update(const fs::path& root, const std:
   update.width = stored.width;
   update.height = stored.height;
   update.remoteURL = "https://example.com/picture.png";
+  update.partial_file = stored.partial_file;
   return update;
 }
 
@@ -275,6 +276,22 @@ TEST_F(ModelQueues, APictureForALinkDeletedMeanwhileIsRemoved) {
   ASSERT_EQ(lib().item(id), nullptr);
   runner_->release_all();
   EXPECT_TRUE(queued_item_files(root()).empty());
+}
+
+TEST_F(ModelQueues, ALinkPictureKeepsItsTemporaryNameUntilTheRowHasIt) {
+  std::string link = seed_item(ItemKind::Link, std::nullopt, "https://example.com/");
+  enrich_answer = [&](const std::string&) {
+    return picture_update(root(), png_bytes(30, 20, Qt::darkYellow));
+  };
+  open();
+  model::JobRunner::Completion taken = runner_->run_job_only(JobKind::Enrich);
+  ASSERT_TRUE(taken);
+  // A kill now leaves the picture under a second, temporary name, by which the next start
+  // finds and removes it: no orphan, and no "0123456789ab 2.png" at the next enrichment.
+  EXPECT_EQ(item_files(root()).size(), 2u);
+  taken();
+  ASSERT_TRUE(lib().item(link)->filePath);
+  EXPECT_EQ(item_files(root()), std::set<std::string>{*lib().item(link)->filePath});
 }
 
 TEST_F(ModelQueues, WhichPictureThePreviewShows) {
