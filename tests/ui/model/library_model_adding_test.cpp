@@ -123,7 +123,7 @@ TEST_F(ModelAdding, ImportNoticesOfSingleOutcomes) {
   };
   const Case cases[] = {
       {{(files() / "empty").string()}, {"toast: That Folder Is Empty"}},
-      {{(files() / "missing.png").string()}, {"toast: That Folder Is Empty"}},
+      {{(files() / "missing.png").string()}, {"toast: 1 file couldn't be found"}},
       {{(files() / "copy.png").string()}, {"toast: Already in your library"}},
   };
   for (const auto& c : cases) {
