@@ -6,17 +6,11 @@
 #include <QMessageBox>
 #include <QPalette>
 
+#include "ui/shell/palette.h"
+
 namespace desktop {
 
 namespace {
-
-// The theme's colour numbers that the palette takes.
-constexpr int kSurface = 0;
-constexpr int kRaisedSurface = 2;
-constexpr int kPrimaryText = 6;
-constexpr int kGreyText = 13;
-constexpr int kAccent = 16;
-constexpr int kTextOnAccent = 30;
 
 bool set(const char* name) {
   const char* value = std::getenv(name);
@@ -33,19 +27,19 @@ bool can_show_alert() {
 
 QPalette theme_palette(const theme::Theme& theme) {
   auto colour = [&theme](int n) { return theme.color(n).to_qcolor(); };
-  QPalette palette;
-  palette.setColor(QPalette::Window, colour(kSurface));
-  palette.setColor(QPalette::WindowText, colour(kPrimaryText));
-  palette.setColor(QPalette::Base, colour(kRaisedSurface));
-  palette.setColor(QPalette::AlternateBase, colour(kSurface));
-  palette.setColor(QPalette::Text, colour(kPrimaryText));
-  palette.setColor(QPalette::PlaceholderText, colour(kGreyText));
-  palette.setColor(QPalette::Button, colour(kRaisedSurface));
-  palette.setColor(QPalette::ButtonText, colour(kPrimaryText));
-  palette.setColor(QPalette::Highlight, colour(kAccent));
-  palette.setColor(QPalette::HighlightedText, colour(kTextOnAccent));
-  palette.setColor(QPalette::Link, colour(kAccent));
-  return palette;
+  QPalette colours;
+  colours.setColor(QPalette::Window, colour(palette::kSurface));
+  colours.setColor(QPalette::WindowText, colour(palette::kPrimaryText));
+  colours.setColor(QPalette::Base, colour(palette::kRaisedSurface));
+  colours.setColor(QPalette::AlternateBase, colour(palette::kSurface));
+  colours.setColor(QPalette::Text, colour(palette::kPrimaryText));
+  colours.setColor(QPalette::PlaceholderText, colour(palette::kGreyText));
+  colours.setColor(QPalette::Button, colour(palette::kRaisedSurface));
+  colours.setColor(QPalette::ButtonText, colour(palette::kPrimaryText));
+  colours.setColor(QPalette::Highlight, colour(palette::kAccent));
+  colours.setColor(QPalette::HighlightedText, colour(palette::kTextOnDanger));  // white on a strong fill
+  colours.setColor(QPalette::Link, colour(palette::kAccent));
+  return colours;
 }
 
 std::unique_ptr<QMessageBox> make_alert(const theme::Theme& theme, const std::string& text,
