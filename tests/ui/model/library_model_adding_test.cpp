@@ -336,14 +336,6 @@ TEST_F(ModelAdding, ACancelledOrImpossibleScreenshot) {
 
 // --- Failed and interrupted imports ---
 
-// Regular files under the items folder, relative to it.
-std::set<std::string> item_files(const fs::path& root) {
-  std::set<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(root / "items"))
-    if (e.is_regular_file()) out.insert(fs::relative(e.path(), root / "items").generic_string());
-  return out;
-}
-
 TEST_F(ModelAdding, APictureOverTheDownloadLimitIsAFailureNotAnItem) {
   // Whole PNGs followed by zeros up to one byte past the limit, told by their length, by a
   // length that claims 2 GB, and in chunks of no announced length.

@@ -173,15 +173,6 @@ util::Result<enrich::LinkUpdate> picture_update(const fs::path& root, const std:
   return update;
 }
 
-// Every file under the library's items folder, relative to it.
-std::set<std::string> queued_item_files(const fs::path& root) {
-  std::set<std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root / "items")) {
-    if (!entry.is_directory()) out.insert(fs::relative(entry.path(), root / "items").string());
-  }
-  return out;
-}
-
 TEST_F(ModelQueues, ANewLinkPictureRemovesTheOneItReplacesUnlessStillUsed) {
   // Three links that already have a picture: their own, one a picture item shares, and
   // one stored with a path that leads out of the items folder.
@@ -251,7 +242,7 @@ TEST_F(ModelQueues, ALinkEnrichedAtEveryStartKeepsOnePicture) {
       const model::Item* item = lib().item(link);
       ASSERT_TRUE(item->filePath && item->path);
       EXPECT_EQ(item->title, page_title);
-      EXPECT_EQ(queued_item_files(root()), std::set<std::string>{*item->filePath});
+      EXPECT_EQ(item_files(root()), std::set<std::string>{*item->filePath});
       if (!first_path) first_path = item->filePath;
       // The same picture again keeps the file the item has, and its thumbnail.
       if (c.same_picture) {
@@ -275,7 +266,7 @@ TEST_F(ModelQueues, APictureForALinkDeletedMeanwhileIsRemoved) {
   });
   ASSERT_EQ(lib().item(id), nullptr);
   runner_->release_all();
-  EXPECT_TRUE(queued_item_files(root()).empty());
+  EXPECT_TRUE(item_files(root()).empty());
 }
 
 TEST_F(ModelQueues, ALinkPictureKeepsItsTemporaryNameUntilTheRowHasIt) {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,14 @@ class OtherWriter {
  private:
   util::sql::Connection db_;
 };
+
+// Regular files under the library's items folder, relative to it.
+inline std::set<std::string> item_files(const fs::path& root) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root / "items"))
+    if (e.is_regular_file()) out.insert(fs::relative(e.path(), root / "items").generic_string());
+  return out;
+}
 
 // The bytes of a w × h picture in one colour, PNG unless another format is named.
 inline std::string png_bytes(int w, int h, QColor colour, const char* format = "PNG") {
