@@ -79,7 +79,9 @@ TEST(OpenFailureX11, AReadOnlyDiskIsNamedInABoxAndTheProgramQuitsWhenItCloses) {
                      "\u201d: the folder is on a read-only disk."),
             std::string::npos)
       << out;
-  EXPECT_EQ(program.readAllStandardError().toStdString(),
+  // Its first line: a sanitizer build adds its own report after it.
+  const std::string errors = program.readAllStandardError().toStdString();
+  EXPECT_EQ(errors.substr(0, errors.find('\n') + 1),
             "velloran: cannot open library at " + library.string() +
                 ": the folder is on a read-only disk\n");
 }

@@ -1,5 +1,6 @@
 #include "ui/desktop/hotkeys.h"
 
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -33,6 +34,9 @@ struct HotkeyState {
   std::mutex mutex;
   std::optional<channel::Sender<uint32_t>> sender;
   bool handler_installed = false;
+  // The native event filter that turns key presses into ids: installed once, kept for the
+  // process, as the grabs are.
+  std::unique_ptr<QAbstractNativeEventFilter> filter;
   std::vector<Registration> registrations;
   std::set<uint32_t> refused;
 };
@@ -129,8 +133,8 @@ std::optional<channel::Receiver<uint32_t>> hotkey_events() {
   std::lock_guard lock(state().mutex);
   if (state().handler_installed) return std::nullopt;
   auto [sender, receiver] = channel::unbounded<uint32_t>();
-  // Lives for the process, as the grabs do.
-  QCoreApplication::instance()->installNativeEventFilter(new HotkeyFilter());
+  state().filter = std::make_unique<HotkeyFilter>();
+  QCoreApplication::instance()->installNativeEventFilter(state().filter.get());
   state().handler_installed = true;
   state().sender = std::move(sender);
   return std::move(receiver);
