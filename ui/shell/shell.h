@@ -558,6 +558,7 @@ class Shell {
   // Library and subscriptions.
   kit::Entity<model::LibraryModel> library_model;
   std::vector<kit::Subscription> subscriptions;
+  kit::Subscription intel_subscription;  // the entity the intelligence handle holds
   kit::FocusHandle focus = kit::FocusHandle::create();
 
   // Navigation.
@@ -659,6 +660,8 @@ class Shell {
   bool demo_front_pending = false;
 
  private:
+  // Observes the entity the intelligence handle holds now, if any (shell_create.cpp).
+  void follow_intel(Cx& cx);
   // Applies the demo states of `value` (VELLORAN_DEMO) to this window (shell_demo.cpp).
   void apply_demo(std::string_view value, kit::Window& window, Cx& cx);
   // The frame's bookkeeping before and after the tree is built (shell_layout.cpp).

@@ -63,6 +63,16 @@ float Slide::value(kit::Instant now, double duration_ms) const {
   return from + (to - from) * eased;
 }
 
+void Shell::follow_intel(Cx& cx) {
+  const auto* handle = cx.app().template try_global<intel::IntelHandle>();
+  if (!handle || !handle->intel) {
+    intel_subscription = {};
+    return;
+  }
+  intel_subscription = cx.observe(
+      handle->intel, [](Shell&, const kit::Entity<intel::Intel>&, Cx& cx) { cx.notify(); });
+}
+
 Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window& window, Cx& cx) {
   Shell shell;
   shell.library_model = entity;
@@ -71,10 +81,14 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
   shell.subscriptions.push_back(cx.template subscribe<model::ModelEvent>(
       entity, [](Shell& self, const kit::Entity<model::LibraryModel>&,
                  const model::ModelEvent& event, Cx& cx) { self.on_model_event(event, cx); }));
-  if (auto* handle = cx.app().template try_global<intel::IntelHandle>()) {
-    shell.subscriptions.push_back(cx.observe(
-        handle->intel, [](Shell&, const kit::Entity<intel::Intel>&, Cx& cx) { cx.notify(); }));
-  }
+  // The intelligence entity's state shows in the window (the info panel's AI section); a window
+  // made before the entity, or one that outlives it, follows whichever the handle holds.
+  shell.follow_intel(cx);
+  shell.subscriptions.push_back(cx.template observe_global<intel::IntelHandle>(
+      [](Shell& self, Cx& cx) {
+        self.follow_intel(cx);
+        cx.notify();
+      }));
   // A theme set from elsewhere (the settings sheet) redraws the window too.
   shell.subscriptions.push_back(
       cx.template observe_global<theme::Theme>([](Shell&, Cx& cx) { cx.notify(); }));

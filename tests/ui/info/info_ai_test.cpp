@@ -21,8 +21,8 @@ class InfoAi : public ShellTest {
     ShellTest::TearDown();
   }
   // The intelligence entity with `ready` installed and signed in (none: no provider), whose
-  // threads wait for `release`.
-  void start_intel(std::optional<ai::Provider> ready) {
+  // threads wait for `release`; the first statuses are read at once unless `answer_later`.
+  void start_intel(std::optional<ai::Provider> ready, bool answer_later = false) {
     intel::ProviderServices services;
     services.status = [ready](ai::Provider p) {
       ai::Status status;
@@ -36,7 +36,7 @@ class InfoAi : public ShellTest {
     };
     intel_ = intel::new_intel(app_, model_, services, {});
     app_.set_global(intel::IntelHandle{intel_});
-    release();
+    if (!answer_later) release();
   }
   void release() {
     while (!held_.empty()) {
@@ -49,6 +49,12 @@ class InfoAi : public ShellTest {
   kit::Window& open_on_picture() {
     picture_ = seed_picture("sea.png", QColor(20, 90, 160), 60, 40);
     kit::Window& window = open_sized({1200, 2400});
+    show_picture(window);
+    frame(window);
+    return window;
+  }
+  // The info panel on `picture_`, once the window's start-up jobs ran.
+  void show_picture(kit::Window& window) {
     runner_->release_all();
     app_.run_until_idle();
     window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, auto& cx) {
@@ -56,8 +62,29 @@ class InfoAi : public ShellTest {
       s.selection = {picture_};
       cx.notify();
     });
-    frame(window);
-    return window;
+  }
+  // Opens the panel on a picture while the statuses are held, then lets them come; frames are
+  // drawn only when the window asks for one, as on screen.
+  void expect_section_once_statuses_come(bool intel_first) {
+    picture_ = seed_picture("sea.png", QColor(20, 90, 160), 60, 40);
+    open();
+    if (intel_first) start_intel(ai::Provider::ClaudeApi, true);
+    kit::Window& window = window_of({1200, 2400});
+    if (!intel_first) start_intel(ai::Provider::ClaudeApi, true);
+    show_picture(window);
+    auto draw_asked = [&] {
+      for (int i = 0; i < 10 && window.needs_frame(); ++i) {
+        window.draw_frame();
+        app_.advance_clock(kit::milliseconds(300));
+        app_.run_until_idle();
+      }
+    };
+    draw_asked();
+    ASSERT_TRUE(drawn(window, "info-name"));
+    EXPECT_FALSE(drawn(window, "info-ai"));
+    release();
+    draw_asked();
+    EXPECT_TRUE(drawn(window, "info-ai"));
   }
   void frame(kit::Window& window) {
     app_.run_until_idle();
@@ -104,6 +131,17 @@ TEST_F(InfoAi, NoSectionWithoutAProvider) {
   frame(window);
   EXPECT_TRUE(drawn(window, "info-name"));
   EXPECT_FALSE(drawn(window, "info-ai"));
+}
+
+// The statuses are read on a thread and may come late (a key store waiting to be unlocked): the
+// open panel shows the section when they come. The intelligence entity is made before the window
+// at start-up; a window made before it follows it as well.
+TEST_F(InfoAi, TheSectionComesWhenTheProvidersAnswerWhileThePanelIsOpen) {
+  expect_section_once_statuses_come(true);
+}
+
+TEST_F(InfoAi, AWindowMadeBeforeTheEntityFollowsIt) {
+  expect_section_once_statuses_come(false);
 }
 
 TEST_F(InfoAi, DescribeIsBusyThenShowsCaptionAndAutoTags) {
