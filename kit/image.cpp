@@ -142,6 +142,28 @@ void ImageCache::end_frame() {
     unqueue(e);
     erase_if_unused(path);
   }
+  drop_stale_copies();
+}
+
+void ImageCache::drop_stale_copies() {
+  while (!copied_.empty()) {
+    Entry& e = entries_.at(copied_.back());
+    auto frames = window_frames_.find(e.window);
+    const uint64_t now = frames == window_frames_.end() ? e.frame : frames->second;
+    if (e.frame + kDropCopiesUndrawnAfterFrames > now) break;
+    drop_copies(e);
+  }
+}
+
+void ImageCache::drop_copies(Entry& e) {
+  size_t bytes = e.bytes;
+  for (const Scaled& s : e.scaled) bytes -= bytes_of(s.image);
+  e.scaled.clear();
+  set_bytes(e, bytes);
+  if (e.in_copied) {
+    copied_.erase(e.copied_at);
+    e.in_copied = false;
+  }
 }
 
 bool ImageCache::drawn_this_frame(const Entry& e) const {
@@ -241,8 +263,8 @@ void ImageCache::finish(const std::string& path, uint64_t ticket, const Decoded&
   e.failed = !result.image;
   if (result.natural.isValid()) e.natural = result.natural;
   ghosts_.erase(path);
+  drop_copies(e);
   e.image = result.image;
-  e.scaled.clear();
   set_bytes(e, bytes_of(e.image));
   if (e.image) {
     if (e.in_lru) {
@@ -273,8 +295,8 @@ void ImageCache::drop_pixels(const std::string& path, Entry& e) {
       std::erase_if(ghosts_, [](const auto& kv) { return kv.second.expired(); });
     }
   }
+  drop_copies(e);
   e.image.reset();
-  e.scaled.clear();
   e.fresh = false;
   set_bytes(e, 0);
   if (e.in_lru) {
@@ -354,6 +376,7 @@ bool ImageCache::draw(QPainter& painter, const std::string& path, const Bounds& 
                       fit != ObjectFit::Contain};
   Entry& e = ask(path, target, true);
   if (e.in_lru) lru_.splice(lru_.begin(), lru_, e.lru_at);
+  if (e.in_copied) copied_.splice(copied_.begin(), copied_, e.copied_at);
   auto img = pixels(path, e);
   if (!img || img->isNull()) return false;
   Placement pl = place(bounds, QSizeF(img->size()), fit);
@@ -456,6 +479,11 @@ bool ImageCache::draw(QPainter& painter, const std::string& path, const Bounds& 
           e.scaled.erase(e.scaled.begin());
         }
         set_bytes(e, bytes);
+        if (!e.in_copied) {
+          copied_.push_front(path);
+          e.copied_at = copied_.begin();
+          e.in_copied = true;
+        }
         trim();
       });
   return true;

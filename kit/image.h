@@ -30,6 +30,10 @@ class Executor;
 inline constexpr uint64_t kDropUndrawnAfterFrames = 3;
 // Bytes of decoded pictures (with their scaled copies) kept before the least recently drawn go.
 inline constexpr size_t kImageCacheBudget = size_t{512} << 20;
+// A picture's scaled copies go once its window has drawn this many frames without it: they
+// make drawing the pictures in view cheap, and pictures scrolled or pushed out of view would
+// otherwise hold several times their own pixels until the budget runs out.
+inline constexpr uint64_t kDropCopiesUndrawnAfterFrames = 60;
 // Decodes (and scaled copies) that run at once; the others wait, the newest request on top.
 inline constexpr size_t kDecodesInFlight = 4;
 // The longest side a picture is decoded at, whatever it is drawn at.
@@ -130,6 +134,8 @@ class ImageCache {
     uint64_t frame = 0;
     bool in_lru = false;
     std::list<std::string>::iterator lru_at;
+    bool in_copied = false;  // has scaled copies, listed in `copied_`
+    std::list<std::string>::iterator copied_at;
   };
 
   Entry& ask(const std::string& path, std::optional<DecodeTarget> target, bool drawn);
@@ -141,6 +147,9 @@ class ImageCache {
   void unqueue(Entry& e);
   void set_bytes(Entry& e, size_t bytes);
   void drop_pixels(const std::string& path, Entry& e);
+  void drop_copies(Entry& e);
+  // Drops the copies of pictures their windows have not drawn for a while.
+  void drop_stale_copies();
   void erase_if_unused(const std::string& path);
   bool drawn_this_frame(const Entry& e) const;
   // Decodes and scaled copies running.
@@ -154,6 +163,7 @@ class ImageCache {
   std::unordered_map<std::string, Entry> entries_;
   std::list<std::string> pending_;  // the top (back) decodes first
   std::list<std::string> lru_;      // pictures with pixels, the most recently drawn first
+  std::list<std::string> copied_;   // pictures with scaled copies, the most recently drawn first
   // Pixels dropped for the budget, drawn while something else still holds them.
   std::unordered_map<std::string, std::weak_ptr<const QImage>> ghosts_;
   std::unordered_map<const void*, uint64_t> window_frames_;

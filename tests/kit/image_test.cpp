@@ -359,6 +359,40 @@ TEST_F(ImageTest, ScaledCopiesWaitWhilePicturesWaitToDecode) {
   EXPECT_GT(cache.bytes(), 2 * kPictureBytes) << "the copy, once nothing waits";
 }
 
+TEST_F(ImageTest, ScaledCopiesGoOnceTheirPictureIsOutOfViewForAWhile) {
+  std::string a = write("a.png", {100, 100}, Qt::red);
+  std::string b = write("b.png", {100, 100}, Qt::green);
+  constexpr size_t kPictureBytes = 100 * 100 * 4;
+  ImageCache& cache = app_.images();
+  Tile rounded_a{a, {100, 100}, ObjectFit::Cover, 10};
+  Tile rounded_b{b, {100, 100}, ObjectFit::Cover, 10};
+  tiles_ = {rounded_a};
+  Window& w = open();
+  auto draw = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      w.draw_frame();
+      app_.run_until_idle();
+    }
+  };
+  draw(3);
+  ASSERT_EQ(cache.bytes(), 2 * kPictureBytes) << "the picture and its copy";
+  // Pushed out of view by another picture (as an add pushes the oldest tiles down).
+  tiles_ = {rounded_b};
+  draw(3);
+  EXPECT_EQ(cache.bytes(), 4 * kPictureBytes) << "both with copies while a was just in view";
+  draw(static_cast<int>(kDropCopiesUndrawnAfterFrames));
+  EXPECT_EQ(cache.bytes(), 3 * kPictureBytes) << "a keeps its pixels, not its copy";
+  EXPECT_EQ(cache.decoded_size(a), QSize(100, 100));
+  // Back in view: drawn from its pixels at once, and copied again.
+  tiles_ = {rounded_a};
+  QImage frame = w.draw_frame();
+  EXPECT_EQ(frame.pixelColor(50, 50), QColor(Qt::red));
+  app_.run_until_idle();
+  draw(2);
+  EXPECT_EQ(cache.decoded_size(a), QSize(100, 100));
+  EXPECT_EQ(log_->taken().size(), 2u) << "no decode again";
+}
+
 TEST_F(ImageTest, ABrokenFileFailsOnceAndIsNotReadAgainEveryFrame) {
   std::string bad = (dir_.path() + "/bad.jpg").toStdString();
   {
