@@ -118,7 +118,8 @@ void Surface::wheelEvent(QWheelEvent* e) {
     const QPoint angle = e->angleDelta();
     const float lines =
         static_cast<float>(QGuiApplication::styleHints()->wheelScrollLines()) / kNotchAngle;
-    ev.delta = {true, {static_cast<float>(angle.x()) * lines, static_cast<float>(angle.y()) * lines}};
+    ev.delta = {true,
+                {static_cast<float>(angle.x()) * lines, static_cast<float>(angle.y()) * lines}};
   }
   switch (e->phase()) {
     case Qt::ScrollBegin:

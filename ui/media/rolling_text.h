@@ -48,8 +48,8 @@ class Rolls {
   // The element showing `text` under `id`: plain text, or the roll from the id's previous text
   // while one runs. `still` (animations off) shows the new text at once; `direction` below 0
   // rolls upwards, else downwards. `now` is the frame's time.
-  kit::Element roll_text(const std::string& id, std::shared_ptr<const std::string> text,
-                         bool still, float direction, kit::Instant now);
+  kit::Element roll_text(const std::string& id, std::shared_ptr<const std::string> text, bool still,
+                         float direction, kit::Instant now);
   // Forgets the id's text: the next text shown under it starts without a roll.
   void forget(const std::string& id) { entries_.erase(id); }
   bool holds(const std::string& id) const { return entries_.contains(id); }

@@ -80,8 +80,8 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
   const bool still = !animations_on();
   auto route_title =
       title_rolls
-          .roll_text("title-route", std::make_shared<const std::string>(route.title(lib)), still,
-                     1, cx.app().now())
+          .roll_text("title-route", std::make_shared<const std::string>(route.title(lib)), still, 1,
+                     cx.app().now())
           .truncate();
   const model::ItemPtr item = preview ? lib.entry(*preview) : nullptr;
   if (!item) {
@@ -102,9 +102,9 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
   crumb = hover_text_with(std::move(crumb), t.color(palette::kStrongText));
   title.child(std::move(crumb))
       .child(div().flex_none().text_color(t.color(palette::kDimText)).child("/"))
-      .child(title_rolls.roll_text("title-item",
-                                  std::make_shared<const std::string>(item->display_title), still,
-                                  step_direction, cx.app().now())
+      .child(title_rolls
+                 .roll_text("title-item", std::make_shared<const std::string>(item->display_title),
+                            still, step_direction, cx.app().now())
                  .min_w(0)
                  .truncate()
                  .text_color(t.color(palette::kStrongText)));

@@ -28,12 +28,12 @@ class RollingTextTest : public kit::ProbeWindowTest {
               .text_size(kFontSize)
               .p(20)
               .flex_row()
-              .child(rolls_.roll_text(kId, std::make_shared<const std::string>(text_), still_,
-                                      1, w.frame_time() + kit::milliseconds(build_lag_ms_)));
+              .child(rolls_.roll_text(kId, std::make_shared<const std::string>(text_), still_, 1,
+                                      w.frame_time() + kit::milliseconds(build_lag_ms_)));
         },
         {400, 120});
   }
-  
+
   // Shows `text` and draws a frame `after_ms` later.
   QImage show(const std::string& text, double after_ms = 0) {
     text_ = text;

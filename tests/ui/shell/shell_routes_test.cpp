@@ -211,7 +211,9 @@ TEST_F(ShellRoutes, TheInWindowLaunchersChoicesAreRevealedHere) {
   };
   const Case cases[] = {
       {"an item opens on a route that shows it", {Event::Open{hidden}}, Route::Hidden{}, hidden},
-      {"a collection opens its route", {Event::OpenCollection{trips}}, Route::Collection{trips},
+      {"a collection opens its route",
+       {Event::OpenCollection{trips}},
+       Route::Collection{trips},
        std::nullopt},
       {"dismissing changes nothing", {Event::Dismiss{}}, Route::Collection{trips}, std::nullopt},
   };

@@ -215,9 +215,7 @@ TEST_F(CanvasBoard, PlacesOnACollectionsBoardAreSavedUnderTheCollection) {
   const std::string trips = *seed().create_collection("Trips", std::nullopt);
   ASSERT_TRUE(seed().move_to_collection({a_, b_}, trips).ok());
   kit::Window& window = open_window();
-  act(window, [&](shell::Shell& s, auto& cx) {
-    s.navigate(shell::Route::Collection{trips}, cx);
-  });
+  act(window, [&](shell::Shell& s, auto& cx) { s.navigate(shell::Route::Collection{trips}, cx); });
   window.dispatch_action(lib::ViewCanvas{});
   window.draw_frame();
   ASSERT_EQ(shell(window).route.board_key(lib()), trips);
@@ -232,9 +230,7 @@ TEST_F(CanvasBoard, PlacesOnACollectionsBoardAreSavedUnderTheCollection) {
   const kit::Point before = window.element_bounds("tile-" + b_)->origin;
   act(window, [](shell::Shell& s, auto& cx) { s.navigate(shell::Route::All{}, cx); });
   window.draw_frame();
-  act(window, [&](shell::Shell& s, auto& cx) {
-    s.navigate(shell::Route::Collection{trips}, cx);
-  });
+  act(window, [&](shell::Shell& s, auto& cx) { s.navigate(shell::Route::Collection{trips}, cx); });
   window.dispatch_action(lib::ViewCanvas{});
   window.draw_frame();
   ASSERT_TRUE(window.element_bounds("tile-" + b_));
