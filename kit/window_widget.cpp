@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QWheelEvent>
 
 #include "kit/app.h"
@@ -18,6 +19,9 @@
 
 namespace kit::detail {
 namespace {
+
+// The wheel angle of one notch, in eighths of a degree.
+constexpr float kNotchAngle = 120;
 
 std::optional<MouseButton> button_of(Qt::MouseButton b) {
   switch (b) {
@@ -109,8 +113,13 @@ void Surface::wheelEvent(QWheelEvent* e) {
   if (!pixels.isNull()) {
     ev.delta = {false, {static_cast<float>(pixels.x()), static_cast<float>(pixels.y())}};
   } else {
-    QPoint angle = e->angleDelta();
-    ev.delta = {true, {angle.x() / 120.f, angle.y() / 120.f}};
+    // A notch (120 eighths of a degree) scrolls the desktop's number of lines (3 unless the
+    // user chose otherwise).
+    const QPoint angle = e->angleDelta();
+    const float lines =
+        static_cast<float>(QGuiApplication::styleHints()->wheelScrollLines()) / kNotchAngle;
+    ev.delta = {true,
+                {static_cast<float>(angle.x()) * lines, static_cast<float>(angle.y()) * lines}};
   }
   switch (e->phase()) {
     case Qt::ScrollBegin:

@@ -3,7 +3,12 @@
 #include <string>
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QStyleHints>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +79,31 @@ TEST_F(ScrollTest, WheelScrollsTheInnermostBoxThatCanStillScroll) {
   }
   window_->simulate_wheel(at("both").center(), {false, {-500, -30}});
   EXPECT_EQ(both.offset(), (Point{-200, -30})) << "both axes at once, each clamped";
+}
+
+// A wheel notch from the platform scrolls as many lines as the desktop's setting says.
+TEST_F(ScrollTest, ANotchScrollsTheDesktopsWheelLines) {
+  ScrollHandle handle;
+  open([&](Window&) {
+    return div().size_full().line_height(20).child(rows("list", handle, 40, 200));
+  });
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int saved = hints->wheelScrollLines();
+  struct Case {
+    int lines;     // the desktop's setting
+    float offset;  // after one notch down
+  };
+  for (const Case& c : {Case{3, -60}, Case{5, -100}}) {
+    hints->setWheelScrollLines(c.lines);
+    handle.set_offset({});
+    const Point centre = at("list").center();
+    const QPointF over(centre.x, centre.y);
+    QWheelEvent notch(over, over, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window_->qt_window()->centralWidget(), &notch);
+    EXPECT_EQ(handle.offset(), (Point{0, c.offset})) << c.lines << " lines";
+  }
+  hints->setWheelScrollLines(saved);
 }
 
 TEST_F(ScrollTest, OffsetsAreClampedAndScrollToBottomFollowsNewContent) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 #include "kit/app.h"
@@ -24,26 +23,11 @@ constexpr float kClipBlurs = 3;
 // A colour glyph (it cannot fade) shows only from this opacity on.
 constexpr float kColourGlyphMinOpacity = 0.5f;
 
-struct Roll {
-  kit::Instant start;
-  std::string from;
-  std::string to;
-  float direction = 1;
-};
-
-struct Entry {
-  std::string current;
-  std::optional<Roll> roll;
-};
-
-std::unordered_map<std::string, Entry>& rolls() {
-  thread_local std::unordered_map<std::string, Entry> registry;
-  return registry;
-}
-
+// Milliseconds since `start`; 0 when they cannot be told or `now` is earlier (a roll stamped
+// during a build is first drawn at that frame's earlier time).
 double elapsed_ms(kit::Instant start, kit::Instant now) {
   const double ms = kit::to_milliseconds(now - start);
-  return std::isfinite(ms) ? ms : 0;
+  return std::isfinite(ms) && ms > 0 ? ms : 0;
 }
 
 float ease_out5(double p) { return static_cast<float>(1 - std::pow(1 - p, 5)); }
@@ -217,10 +201,10 @@ float spring(double tau_ms) {
                                      kSineWeight * std::sin(kFrequency * tau_ms)));
 }
 
-kit::Element roll_text(const std::string& id, std::shared_ptr<const std::string> text, bool still,
-                       float direction, kit::Instant now) {
+kit::Element Rolls::roll_text(const std::string& id, std::shared_ptr<const std::string> text,
+                              bool still, float direction, kit::Instant now) {
   const std::string& shown = text ? *text : std::string();
-  auto& registry = rolls();
+  auto& registry = entries_;
   if (registry.size() >= kRegistryLimit && !registry.contains(id)) {
     std::erase_if(registry, [](const auto& e) { return !e.second.roll; });
   }
@@ -240,10 +224,14 @@ kit::Element roll_text(const std::string& id, std::shared_ptr<const std::string>
   return kit::custom(std::make_shared<RollText>(*entry.roll)).id(id);
 }
 
-void forget(const std::string& id) { rolls().erase(id); }
+std::optional<std::string> Rolls::current(const std::string& id) const {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return std::nullopt;
+  return it->second.current;
+}
 
-std::optional<RollView> running_roll(const std::string& id, kit::Instant now) {
-  const auto& registry = rolls();
+std::optional<RollView> Rolls::running_roll(const std::string& id, kit::Instant now) const {
+  const auto& registry = entries_;
   auto it = registry.find(id);
   if (it == registry.end() || !it->second.roll) return std::nullopt;
   const Roll& roll = *it->second.roll;

@@ -80,6 +80,12 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
   const auto thumb = model.thumb(item->id);
   const bool card = item->kind == model::ItemKind::Text || !thumb;
 
+  // The stage during an open or close: faded, or hidden while the flying picture alone shows
+  // the item. Set before the slide-in, whose own opacity would otherwise replace it.
+  const auto follow_transition = [&](Element& stage) {
+    if (transition.phase == Phase::Fading) stage.opacity(transition.stage_fade);
+    if (transition.phase == Phase::Flying) stage.opacity(0);
+  };
   Element content = div();
   std::optional<float> position;
   if (strip) {
@@ -129,6 +135,7 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
                           .child(std::move(inner)));
       }
     }
+    follow_transition(content);
   } else {
     std::optional<Element> video;
     if (window) {
@@ -221,7 +228,6 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
         if (st.large_picture) incoming.child(picture_layer(*st.large_picture));
         frame.child(std::move(incoming));
       }
-      if (transition.phase == Phase::Flying) frame.opacity(0);
       content = div()
                     .id("preview-stage")
                     .flex_none()
@@ -232,8 +238,10 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
                     .child(std::move(frame));
       if (transition.phase == Phase::None) content.bg(t.color(palette::kSurface));
     }
-    // Cards slide in from the side the preview stepped from.
-    if (card && !video && animations_on() && opened_on != item->id) {
+    follow_transition(content);
+    // What has no thumbnail (a card, or a video without its poster) slides in from the side
+    // the preview stepped from.
+    if (!thumb && animations_on() && opened_on != item->id) {
       const float direction = step_direction;
       content = div().flex_none().child(std::move(content)).with_animation(
           "preview-in-" + item->id,
@@ -244,8 +252,6 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
           });
     }
   }
-  if (transition.phase == Phase::Fading) content.opacity(transition.stage_fade);
-  if (transition.phase == Phase::Flying && (strip || card)) content.opacity(0);
 
   const size_t counter =
       position ? static_cast<size_t>(std::clamp(std::round(*position), 0.0f,

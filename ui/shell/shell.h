@@ -38,6 +38,7 @@
 #include "ui/core/theme.h"
 #include "ui/media/preview_fx.h"
 #include "ui/media/preview_strip.h"
+#include "ui/media/rolling_text.h"
 #include "ui/media/video_slot.h"
 #include "ui/desktop/drop_target.h"
 #include "ui/model/library_model.h"
@@ -572,6 +573,8 @@ class Shell {
   std::optional<std::string> hovered_tile;
   std::optional<std::string> preview;
   float step_direction = 1;
+  // The header's rolling titles ("title-route", "title-item"), this window's own.
+  roll_text::Rolls title_rolls;
 
   // The overlay slot.
   Overlay overlay;

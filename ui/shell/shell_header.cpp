@@ -78,13 +78,15 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
                    .font_weight(kTitleWeight);
   // The titles roll when they change (rolling_text.h).
   const bool still = !animations_on();
-  auto route_title = roll_text::roll_text("title-route", std::make_shared<const std::string>(
-                                                             route.title(lib)),
-                                          still, 1, cx.app().now())
-                         .truncate();
+  auto route_title =
+      title_rolls
+          .roll_text("title-route", std::make_shared<const std::string>(route.title(lib)), still, 1,
+                     cx.app().now())
+          .truncate();
   const model::ItemPtr item = preview ? lib.entry(*preview) : nullptr;
-  if (!item) roll_text::forget("title-item");
   if (!item) {
+    // The next preview's title shows without a roll.
+    if (title_rolls.holds("title-item")) title_rolls.forget("title-item");
     title.child(route_title.min_w(0).text_color(t.color(palette::kStrongText)));
     return title;
   }
@@ -100,9 +102,9 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
   crumb = hover_text_with(std::move(crumb), t.color(palette::kStrongText));
   title.child(std::move(crumb))
       .child(div().flex_none().text_color(t.color(palette::kDimText)).child("/"))
-      .child(roll_text::roll_text("title-item",
-                                  std::make_shared<const std::string>(item->display_title), still,
-                                  step_direction, cx.app().now())
+      .child(title_rolls
+                 .roll_text("title-item", std::make_shared<const std::string>(item->display_title),
+                            still, step_direction, cx.app().now())
                  .min_w(0)
                  .truncate()
                  .text_color(t.color(palette::kStrongText)));

@@ -105,11 +105,13 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
 
 void Shell::end_frame(kit::Window& window, kit::App& app) {
   // Pictures drawn last frame and not this one leave the picture cache, unless the preview
-  // still shows their item or their tile is only covered.
+  // still shows their item, an open or close transition flies it, or their tile is only
+  // covered.
   const model::LibraryPtr lib = library(app);
   for (const auto& [path, id] : pictures_last) {
     if (pictures_now.count(path)) continue;
     if (preview && *preview == id) continue;
+    if (preview_fx && preview_fx->item_id == id) continue;
     if (!lib->entry(id) || !tile_visible(id)) app.images().evict(path);
   }
   pictures_last = std::move(pictures_now);

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "kit/app.h"
-#include "kit/scrollbar.h"
 #include "kit/window.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/views/canvas_layout.h"
+#include "ui/views/scroll_frame.h"
 
 namespace shell {
 
@@ -46,14 +45,17 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   spots.clear();
   spots.reserve(placed.size());
   body_memo_.forget_spot_ids();
-  Element content = div();
-  const kit::Size size = ::canvas::content_size(extent, zoom, canvas.viewport);
-  content.relative().w(size.width).h(size.height).flex_none();
-  // Only the tiles within one viewport of the visible area are built (every tile is still
-  // recorded in the spots); a large board pans quickly. Before its first layout the board's
-  // view is the workspace.
+  // The board's view: the scrolling box as last laid out (inside the content card's border),
+  // the workspace before its first layout.
   const kit::Size laid_out = canvas.scroll.bounds().size;
   const kit::Size shown = laid_out.width > 0 && laid_out.height > 0 ? laid_out : canvas.viewport;
+  // The content fills the view at least, and no more on an axis the tiles do not need: a board
+  // that fits the view's height does not scroll vertically by a border's width.
+  Element content = div();
+  const kit::Size size = ::canvas::content_size(extent, zoom, shown);
+  content.relative().w(size.width).h(size.height).flex_none();
+  // Only the tiles within one viewport of the visible area are built (every tile is still
+  // recorded in the spots); a large board pans quickly.
   const kit::Point scrolled{-canvas.scroll.offset().x, -canvas.scroll.offset().y};
   const bool cull = shown.width > 0 && shown.height > 0;
   const kit::Bounds near{{scrolled.x - shown.width, scrolled.y - shown.height},
@@ -87,14 +89,14 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
                      cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window&,
                                     Cx& cx) { self.on_board_press(e, cx); }))
       .child(std::move(content));
+  // Wheel notches glide and the edges fade as in every other scrolling view; a board that only
+  // scrolls sideways takes a vertical wheel sideways.
   return div()
       .id("canvas")
       .relative()
       .size_full()
-      .child(div().id("canvas-frame").size_full().child(std::move(scroller)))
-      .child(kit::scrollbar("canvas-bar", canvas.scroll,
-                            {kit::ScrollbarAxes::Both, kit::ScrollbarVisibility::WhileScrolling,
-                             kit::ScrollbarStyle::inked(t.color(palette::kInk))}))
+      .child(scroll::ScrollFrame("canvas-frame", canvas.scroll, std::move(scroller)).into_element())
+      .child(scroll::ScrollFrame::scrollbar("canvas-bar", canvas.scroll, true, false, t))
       .child(render_canvas_toolbar(t, cx));
 }
 

@@ -5,6 +5,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/shell/copy.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/views/tile_card.h"
@@ -146,8 +147,8 @@ Element Shell::tile(const model::ItemPtr& item, const views::TileCtx& ctx, float
                                     })
                      .on_click(cx.listener(
                          [hex](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-                           cx.app().platform().write_clipboard_text(hex);
-                           self.toast("Copied " + hex, false, cx);
+                           self.toast(copy::copy_text(hex, "Copied " + hex, cx.app().platform()),
+                                      false, cx);
                          })));
     }
     e.child(std::move(dots));

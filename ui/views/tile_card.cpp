@@ -2,6 +2,7 @@
 #include "ui/views/tile_card.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "library/video.h"
@@ -44,6 +45,12 @@ constexpr float kQuoteIcon = 16;
 constexpr float kNoteTextSize = 14;
 constexpr float kNoteLineHeight = 20;
 constexpr int kNoteLines = 7;
+
+// The whole lines of note text that fit a card `height` high, at least one and at most seven.
+int note_lines(float height) {
+  const float room = height - 2 * kNotePad - kQuoteIcon - kNoteGap;
+  return std::clamp(static_cast<int>(std::floor(room / kNoteLineHeight)), 1, kNoteLines);
+}
 // The file name band over a file's picture.
 constexpr float kBandPadY = 7;
 constexpr float kBandPadX = 10;
@@ -143,7 +150,7 @@ Element link_card(const model::Item& item, const thumbs::Thumb* thumb, const Til
                             .child(item.display_title)));
 }
 
-Element note_card(const model::Item& item, const TileCtx& ctx) {
+Element note_card(const model::Item& item, const TileCtx& ctx, float height) {
   const theme::Theme& t = ctx.theme;
   const bool has_note = item.note && !item.note->empty();
   std::string text;
@@ -163,11 +170,12 @@ Element note_card(const model::Item& item, const TileCtx& ctx) {
       .p(kNotePad)
       .gap(kNoteGap)
       .child(icons::icon("quote", kQuoteIcon).text_color(t.color(palette::kDimText)))
+      // Only whole lines show, the last one ending in "…" when the text goes on.
       .child(div()
-                 .overflow_hidden()
                  .text_size(kNoteTextSize)
                  .line_height(kNoteLineHeight)
-                 .line_clamp(kNoteLines)
+                 .line_clamp(note_lines(height))
+                 .text_ellipsis()
                  .text_color(t.color(has_note ? palette::kStrongText : palette::kDimText))
                  .child(std::move(text)));
 }
@@ -232,7 +240,7 @@ Element tile_card(const model::Item& item, const TileCtx& ctx, float width, floa
       card = link_card(item, thumb, ctx, width, height);
       break;
     case model::ItemKind::Text:
-      card = note_card(item, ctx);
+      card = note_card(item, ctx, height);
       break;
     case model::ItemKind::File:
     case model::ItemKind::Other:

@@ -20,9 +20,11 @@ constexpr float kBareLinkHeight = 78;
 constexpr float kNoteBase = 52;
 constexpr float kNoteLine = 20;
 constexpr int kNoteMaxLines = 7;
-constexpr float kNoteCharWidth = 7.2f;
-constexpr float kNoteMinCharsPerLine = 10;
-constexpr float kLineSlack = 1e-3f;
+// 7.2 px a character, as a fraction: whole-number arithmetic keeps 60 characters at 216 px
+// exactly two lines and 31 characters at 223 px (30.97 a line) exactly two.
+constexpr double kNoteCharWidthTenths = 72;
+constexpr double kTenths = 10;
+constexpr double kNoteMinCharsPerLine = 10;
 constexpr float kMinFileHeight = 90;
 constexpr float kBareFileHeight = 110;
 
@@ -42,12 +44,17 @@ float thumb_aspect(const thumbs::Thumb& thumb) {
   return static_cast<float>(thumb.width) / static_cast<float>(std::max<uint32_t>(thumb.height, 1));
 }
 
+// ceil(characters / max(width / 7.2, 10)) lines. The quotient is taken once, in double, of
+// exactly held numbers: a correctly rounded division of such numbers lands on a whole number only
+// when the true quotient is that number, so the ceiling is exact.
 float note_height(float characters, float width) {
-  const float per_line = std::max(width / kNoteCharWidth, kNoteMinCharsPerLine);
-  // A hair under whole lines stays there: 60 characters at 30 a line are 2 lines, not 3.
-  const float exact = characters / per_line;
-  const auto lines = static_cast<int>(std::ceil(exact - kLineSlack));
-  return kNoteBase + kNoteLine * static_cast<float>(std::clamp(lines, 1, kNoteMaxLines));
+  const double chars = characters;
+  const double tenths = kTenths * static_cast<double>(width);
+  const double lines = tenths >= kNoteCharWidthTenths * kNoteMinCharsPerLine
+                           ? std::ceil(chars * kNoteCharWidthTenths / tenths)
+                           : std::ceil(chars / kNoteMinCharsPerLine);
+  const double shown = std::clamp(lines, 1.0, static_cast<double>(kNoteMaxLines));
+  return kNoteBase + kNoteLine * static_cast<float>(shown);
 }
 
 }  // namespace

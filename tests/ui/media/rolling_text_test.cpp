@@ -19,7 +19,6 @@ constexpr const char* kId = "roll-test";
 class RollingTextTest : public kit::ProbeWindowTest {
  protected:
   void SetUp() override {
-    forget(kId);
     open_probe(
         [this](kit::Window& w) {
           return kit::div()
@@ -29,12 +28,11 @@ class RollingTextTest : public kit::ProbeWindowTest {
               .text_size(kFontSize)
               .p(20)
               .flex_row()
-              .child(roll_text(kId, std::make_shared<const std::string>(text_), still_, 1,
-                               w.frame_time()));
+              .child(rolls_.roll_text(kId, std::make_shared<const std::string>(text_), still_, 1,
+                                      w.frame_time() + kit::milliseconds(build_lag_ms_)));
         },
         {400, 120});
   }
-  void TearDown() override { forget(kId); }
 
   // Shows `text` and draws a frame `after_ms` later.
   QImage show(const std::string& text, double after_ms = 0) {
@@ -73,18 +71,21 @@ class RollingTextTest : public kit::ProbeWindowTest {
     return n;
   }
 
+  Rolls rolls_;
   std::string text_ = "Moonlight";
   bool still_ = false;
+  // How much later than the frame's time the build stamps a roll's start.
+  double build_lag_ms_ = 0;
 };
 
 TEST_F(RollingTextTest, OnlyChangesOfShownTextRoll) {
   show("Moonlight");
-  EXPECT_FALSE(running_roll(kId, app_.now())) << "a first text does not roll";
+  EXPECT_FALSE(rolls_.running_roll(kId, app_.now())) << "a first text does not roll";
   show("Moonlight", 300);
-  EXPECT_FALSE(running_roll(kId, app_.now())) << "the same text again does not roll";
+  EXPECT_FALSE(rolls_.running_roll(kId, app_.now())) << "the same text again does not roll";
 
   show("Moonbeam");
-  auto roll = running_roll(kId, app_.now());
+  auto roll = rolls_.running_roll(kId, app_.now());
   ASSERT_TRUE(roll);
   EXPECT_EQ(roll->from, "Moonlight");
   EXPECT_EQ(roll->to, "Moonbeam");
@@ -92,24 +93,24 @@ TEST_F(RollingTextTest, OnlyChangesOfShownTextRoll) {
   // A change while rolling starts from the last whole text, not the half-rolled one.
   show("Moonrise", 100);
   show("Moonrise");
-  roll = running_roll(kId, app_.now());
+  roll = rolls_.running_roll(kId, app_.now());
   ASSERT_TRUE(roll);
   EXPECT_EQ(roll->from, "Moonbeam");
 
   at(kRollMs - 100 - 1);
-  EXPECT_TRUE(running_roll(kId, app_.now()));
+  EXPECT_TRUE(rolls_.running_roll(kId, app_.now()));
   at(1);
   window_->refresh();
   window_->draw_frame();
-  EXPECT_FALSE(running_roll(kId, app_.now())) << "a roll lives 620 ms";
+  EXPECT_FALSE(rolls_.running_roll(kId, app_.now())) << "a roll lives 620 ms";
 
-  forget(kId);
+  rolls_.forget(kId);
   show("Sunrise");
-  EXPECT_FALSE(running_roll(kId, app_.now())) << "after forget the next text shows at once";
+  EXPECT_FALSE(rolls_.running_roll(kId, app_.now())) << "after forget the next text shows at once";
 
   still_ = true;
   show("Sunset");
-  EXPECT_FALSE(running_roll(kId, app_.now())) << "animations off";
+  EXPECT_FALSE(rolls_.running_roll(kId, app_.now())) << "animations off";
   EXPECT_NEAR(width(), std::ceil(line("Sunset").width), 1) << "the new width at once";
 }
 
@@ -123,6 +124,14 @@ TEST_F(RollingTextTest, WidthEasesOverTwoHundredMilliseconds) {
   EXPECT_NEAR(width(), half, 1);
   at(kWidthMs / 2);
   EXPECT_EQ(width(), std::ceil(to));
+}
+
+TEST_F(RollingTextTest, RollStampedAfterItsFirstFrameStartsFromTheOldWidth) {
+  show("Hi");
+  build_lag_ms_ = 30;
+  show("Hi there, everyone");
+  ASSERT_TRUE(rolls_.running_roll(kId, app_.now() + kit::milliseconds(build_lag_ms_)));
+  EXPECT_EQ(width(), std::ceil(line("Hi").width)) << "a negative elapsed time counts as 0";
 }
 
 TEST_F(RollingTextTest, SharedStartStaysAndChangedCharactersStagger) {

@@ -6,8 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
+
+#include <QColor>
 
 #include "../shell/shell_test_support.h"
 #include "kit/video_clip.h"
@@ -43,6 +47,16 @@ struct StageHost {
     return root;
   }
 };
+
+// The opacity the element `id` of a built tree is drawn with: its own times its ancestors'.
+std::optional<float> drawn_opacity(const kit::Node& node, std::string_view id, float above = 1) {
+  const float here = above * node.style.opacity;
+  if (node.id == id) return here;
+  for (const auto& child : node.children) {
+    if (auto found = drawn_opacity(*child, id, here)) return found;
+  }
+  return std::nullopt;
+}
 
 class VideoStageTest : public ShellTest {
  protected:
@@ -154,6 +168,48 @@ TEST_F(VideoStageTest, LocalClipPlaysPausesAndSeeks) {
   host_window_->draw_frame();
   EXPECT_FALSE(shell().video);
   EXPECT_FALSE(drawn("video-stage"));
+}
+
+// A video without a thumbnail, stepped to in the preview, slides in like a card; while an open
+// or close flies its poster, the stage is hidden.
+TEST_F(VideoStageTest, PreviewedVideoSlidesInAndHidesDuringTheFlight) {
+  id_ = seed_video(clip_);
+  app_.set_global(playback::VideoTools{.sound = false});
+  kit::Window& window = open_sized({1000, 700});
+  entity_.update(app_, [&](Shell& s, Shell::Cx&) {
+    s.preview = id_;
+    s.step_direction = 1;
+  });
+  window.draw_frame();
+  const auto centre = [&] {
+    const auto b = window.element_bounds("video-stage");
+    EXPECT_TRUE(b);
+    return b ? b->center().x : 0.f;
+  };
+  const float entering = centre();
+  app_.advance_clock(kit::milliseconds(400));
+  window.draw_frame();
+  EXPECT_GT(entering - centre(), 5) << "it comes in from the right";
+
+  // With its poster made, the poster flies during an open or close and the stage stays hidden.
+  const fs::path poster = files() / "poster.png";
+  write_file(poster, png_bytes(320, 240, QColor(40, 90, 160)));
+  with([&](model::LibraryModel& m, model::ModelContext& cx) {
+    thumbs::Thumb thumb;
+    thumb.path = poster;
+    thumb.width = 320;
+    thumb.height = 240;
+    m.thumb_ready(id_, thumb, cx);
+  });
+  using Phase = shell::PreviewTransition::Phase;
+  const shell::PreviewTransition flying{Phase::Flying}, none{Phase::None};
+  for (const auto& [transition, opacity] : {std::pair{flying, 0.f}, std::pair{none, 1.f}}) {
+    entity_.update(app_, [&](Shell& s, Shell::Cx& cx) {
+      const model::ItemPtr item = s.library(cx.app())->entry(id_);
+      const kit::Element overlay = s.render_preview(item, transition, 1000, 700, &window, cx);
+      EXPECT_EQ(drawn_opacity(*overlay.node(), "video-stage"), opacity);
+    });
+  }
 }
 
 TEST_F(VideoStageTest, BrokenFilePlayerShowsItsFailure) {

@@ -1,6 +1,11 @@
 // The library window's layout: its chrome, the sidebar in the window, the slides and the drops.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
+#include "kit/image.h"
+
 #include "kit/window.h"
 #include "shell_test_support.h"
 #include "ui/shell/shell_layout.h"
@@ -241,6 +246,73 @@ TEST_F(LayoutTest, NothingMovingAsksForNoFrame) {
   app_.run_until_idle();
   window.draw_frame();
   EXPECT_FALSE(window.needs_frame());
+}
+
+// A previewed item deleted elsewhere closes the preview at the next frame, without a flight or
+// a notice.
+TEST_F(LayoutTest, APreviewWhoseItemVanishesClosesSilently) {
+  const std::string a = seed_item(model::ItemKind::Text, "a");
+  const std::string b = seed_item(model::ItemKind::Text, "b");
+  kit::Window& window = open_sized({1280, 800});
+  change([&](shell::Shell& s, auto& cx) { s.open_preview(a, false, cx); });
+  window.draw_frame();
+  ASSERT_TRUE(drawn(window, "preview"));
+
+  ASSERT_TRUE(store_now().set_trashed({a}, true).ok());
+  ASSERT_TRUE(store_now().empty_trash().ok());
+  window.refresh();
+  window.draw_frame();
+  EXPECT_FALSE(state().preview);
+  EXPECT_FALSE(state().preview_fx) << "no closing flight";
+  EXPECT_FALSE(drawn(window, "preview"));
+  EXPECT_TRUE(drawn(window, "tile-" + b));
+  EXPECT_EQ(notice_text(window), "");
+}
+
+// A preview picture that stops being drawn leaves the picture cache (its next use decodes it
+// again) once nothing shows its item, but not while the close of its item still flies.
+TEST_F(LayoutTest, PreviewPicturesNoLongerDrawnAreEvictedButTheFlyingItemKeepsItsOwn) {
+  auto decodes = std::make_shared<std::atomic<int>>(0);
+  app_.images().set_decoder([decodes](const std::string& path, const kit::DecodeTarget& target) {
+    ++*decodes;
+    return kit::ImageCache::decode(path, target);
+  });
+  const std::string a = seed_picture("a.png", Qt::red, 200, 150);
+  open();
+  runner_->release_all();
+  app_.run_until_idle();
+  kit::Window& window = window_of({1280, 800});
+  const std::string thumb = m().thumb(a)->path.string();
+  struct Case {
+    const char* what;
+    bool animated;  // the close flies the picture back
+    bool evicted;
+  };
+  for (const Case& c : {Case{"closed at once, then another route", false, true},
+                        Case{"another route while the close flies", true, false}}) {
+    SCOPED_TRACE(c.what);
+    change([&](shell::Shell& s, auto& cx) {
+      s.navigate(Route::All{}, cx);
+      s.open_preview(a, false, cx);
+    });
+    window.draw_frame();
+    app_.run_until_idle();
+    window.draw_frame();
+    ASSERT_TRUE(app_.images().get(thumb)) << "the stage's picture is decoded";
+    const int before = *decodes;
+
+    change([&](shell::Shell& s, auto& cx) {
+      s.close_preview(c.animated, cx);
+      s.navigate(Route::Trash{}, cx);
+    });
+    ASSERT_EQ(state().preview_fx.has_value(), c.animated);
+    window.draw_frame();
+    EXPECT_FALSE(drawn(window, "tile-" + a));
+    app_.images().get(thumb);
+    app_.run_until_idle();
+    EXPECT_EQ(*decodes - before, c.evicted ? 1 : 0);
+    change([](shell::Shell& s, auto&) { s.preview_fx.reset(); });
+  }
 }
 
 }  // namespace

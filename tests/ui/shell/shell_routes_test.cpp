@@ -164,4 +164,73 @@ TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {
   EXPECT_EQ(s.route, Route::Collection{trips});
 }
 
+TEST_F(ShellRoutes, TwoWindowsKeepTheirOwnTitlesAndFallIdle) {
+  const std::string a = seed_item(ItemKind::Image, "Harbour at dusk");
+  kit::Window& first = open_window();
+  kit::Window& second = another_window();
+  act(second, [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); });
+  act(first, [&](auto& s, auto& cx) { s.open_preview(a, false, cx); });
+  // Both windows draw whatever they ask for until well past every roll and transition.
+  auto settle = [&] {
+    for (int i = 0; i < 120; ++i) {
+      app_.advance_clock(kit::milliseconds(16));
+      for (kit::Window* w : {&first, &second}) {
+        if (w->needs_frame()) w->draw_frame();
+      }
+    }
+  };
+  first.refresh();
+  second.refresh();
+  settle();
+  const uint64_t drawn_first = first.frames_drawn(), drawn_second = second.frames_drawn();
+  settle();
+  EXPECT_EQ(first.frames_drawn() - drawn_first, 0u) << "an idle window draws nothing";
+  EXPECT_EQ(second.frames_drawn() - drawn_second, 0u) << "an idle window draws nothing";
+
+  const model::Library& lib = *shell(first).library(app_);
+  EXPECT_EQ(shell(first).title_rolls.current("title-route"), Route(Route::All{}).title(lib));
+  EXPECT_EQ(shell(first).title_rolls.current("title-item"), "Harbour at dusk");
+  EXPECT_EQ(shell(second).title_rolls.current("title-route"), Route(Route::Trash{}).title(lib));
+  EXPECT_FALSE(shell(second).title_rolls.holds("title-item"));
+}
+
+// What the user picks in the launcher inside the window is revealed there, and the launcher
+// closes; dismissing it only closes it.
+TEST_F(ShellRoutes, TheInWindowLaunchersChoicesAreRevealedHere) {
+  const std::string hidden = seed_item(ItemKind::Image, "hidden");
+  ASSERT_TRUE(seed().set_hidden({hidden}, true).ok());
+  const std::string trips = *seed().create_collection("Trips", std::nullopt);
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  using Event = launcher::LauncherEvent;
+  struct Case {
+    const char* what;
+    Event event;
+    Route route;
+    std::optional<std::string> preview;
+  };
+  const Case cases[] = {
+      {"an item opens on a route that shows it", {Event::Open{hidden}}, Route::Hidden{}, hidden},
+      {"a collection opens its route",
+       {Event::OpenCollection{trips}},
+       Route::Collection{trips},
+       std::nullopt},
+      {"dismissing changes nothing", {Event::Dismiss{}}, Route::Collection{trips}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.dispatch_action(lib::Search{});
+    ASSERT_EQ(s.overlay, shell::Overlay(shell::Overlay::Launcher{}));
+    ASSERT_TRUE(s.launcher);
+    kit::Entity<launcher::LauncherView> view = *s.launcher;
+    view.update(app_, [&](launcher::LauncherView&, kit::Context<launcher::LauncherView>& cx) {
+      cx.emit(c.event);
+    });
+    app_.run_until_idle();
+    EXPECT_TRUE(s.overlay.is_none());
+    EXPECT_EQ(s.route, c.route);
+    EXPECT_EQ(s.preview, c.preview);
+  }
+}
+
 }  // namespace

@@ -46,8 +46,8 @@ class CanvasBoard : public ShellTest {
     window.simulate_mouse_up(from + by);
     window.draw_frame();
   }
-  std::optional<CanvasPos> saved(const std::string& id) const {
-    const model::Board* board = lib().board("all");
+  std::optional<CanvasPos> saved(const std::string& id, const std::string& key = "all") const {
+    const model::Board* board = lib().board(key);
     const CanvasPos* pos = board ? board->find(id) : nullptr;
     return pos ? std::optional<CanvasPos>(*pos) : std::nullopt;
   }
@@ -173,6 +173,68 @@ TEST_F(CanvasBoard, ZoomButtonsLabelAndFit) {
   window.dispatch_action(lib::ZoomFit{});
   EXPECT_EQ(s.canvas.zoom, 2);
   EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{-5, -5}));
+}
+
+}  // namespace
+
+namespace {
+
+// A vertical wheel notch over a board that only reaches past the window sideways: it glides the
+// board sideways over a few frames instead of jumping, and the edge with more board beyond it
+// fades.
+TEST_F(CanvasBoard, AVerticalNotchGlidesABoardThatOnlyScrollsSideways) {
+  model::Board stored;
+  stored.set("a", CanvasPos{3000, 0, 1, 0});
+  stored.set("b", CanvasPos{0, 0, 1, 0});
+  kit::Window& window = open_board(&stored);
+  window.draw_frame();  // the board knows its view's size after its first layout
+  const shell::Shell& s = shell(window);
+  const kit::ScrollHandle& scroll = s.canvas.scroll;
+  ASSERT_GT(scroll.max_offset().x, 0);
+  ASSERT_EQ(scroll.max_offset().y, 0);
+  const kit::Bounds board = window.element_bounds("canvas-scroll").value();
+
+  window.simulate_wheel(board.center(), {true, {0, -1}});
+  EXPECT_EQ(scroll.offset(), (kit::Point{0, 0})) << "no jump";
+  app_.advance_clock(kit::milliseconds(60));
+  window.draw_frame();
+  const float partway = scroll.offset().x;
+  app_.advance_clock(kit::milliseconds(300));
+  window.draw_frame();
+  const float line = window.line_height();
+  EXPECT_LT(partway, 0);
+  EXPECT_GT(partway, -line);
+  EXPECT_EQ(scroll.offset(), (kit::Point{-line, 0}));
+  EXPECT_FALSE(window.needs_frame()) << "the glide is over";
+}
+
+// Tiles moved on a collection's board are saved under that collection, not on the All board.
+TEST_F(CanvasBoard, PlacesOnACollectionsBoardAreSavedUnderTheCollection) {
+  a_ = seed_item(ItemKind::Text, "a");
+  b_ = seed_item(ItemKind::Text, "b");
+  const std::string trips = *seed().create_collection("Trips", std::nullopt);
+  ASSERT_TRUE(seed().move_to_collection({a_, b_}, trips).ok());
+  kit::Window& window = open_window();
+  act(window, [&](shell::Shell& s, auto& cx) { s.navigate(shell::Route::Collection{trips}, cx); });
+  window.dispatch_action(lib::ViewCanvas{});
+  window.draw_frame();
+  ASSERT_EQ(shell(window).route.board_key(lib()), trips);
+  ASSERT_TRUE(window.element_bounds("tile-" + b_));
+  drag_tile(window, b_, {40, 30});
+  const std::optional<CanvasPos> placed = saved(b_, trips);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->z, 1);
+  EXPECT_FALSE(saved(b_)) << "the All board is untouched";
+
+  // Back on the collection later, the tile is drawn at its saved place.
+  const kit::Point before = window.element_bounds("tile-" + b_)->origin;
+  act(window, [](shell::Shell& s, auto& cx) { s.navigate(shell::Route::All{}, cx); });
+  window.draw_frame();
+  act(window, [&](shell::Shell& s, auto& cx) { s.navigate(shell::Route::Collection{trips}, cx); });
+  window.dispatch_action(lib::ViewCanvas{});
+  window.draw_frame();
+  ASSERT_TRUE(window.element_bounds("tile-" + b_));
+  EXPECT_EQ(window.element_bounds("tile-" + b_)->origin, before);
 }
 
 }  // namespace

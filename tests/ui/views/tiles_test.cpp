@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "tile_harness.h"
+#include "ui/shell/copy.h"
 #include "ui/shell/palette.h"
 
 namespace {
@@ -106,9 +107,52 @@ TEST_F(TileTest, HoverShowsPaletteDotsThatCopyTheirColourWithoutSelecting) {
   EXPECT_EQ(notice->text, "Copied #0A14C8");
   EXPECT_EQ(shell_now().selection, (std::vector<std::string>{b}));
 
+  // A clipboard that refuses the write is not reported as a copy.
+  app_.test_platform()->refuse_clipboard_writes = true;
+  const kit::Point first = centre("dot-" + a + "-0");
+  tiles_->simulate_mouse_move(first);
+  tiles_->simulate_click(first);
+  ASSERT_TRUE(shell_now().shown_notice(app_));
+  EXPECT_EQ(shell_now().shown_notice(app_)->text, copy::kCopyFailed);
+  app_.test_platform()->refuse_clipboard_writes = false;
+
   // Leaving clears the hovered tile.
   tiles_->simulate_mouse_move({1200, 740});
   EXPECT_EQ(shell_now().hovered_tile, std::nullopt);
+}
+
+// A note tile of three lines' height (112) has room for two whole lines of text under its quote
+// mark: the third line is left out, not drawn cut through.
+TEST_F(TileTest, NoteTilesShowOnlyWholeLines) {
+  const std::string note = seed_item(model::ItemKind::Text, "Groceries");
+  ASSERT_TRUE(seed()
+                  .set_note(note,
+                            "Buy milk, eggs and the good bread from the corner shop before it "
+                            "closes at six")
+                  .ok());
+  TileHarness harness;
+  harness.ids = {note};
+  harness.tile_h = 112;
+  kit::Window& window = open_tiles(std::move(harness));
+  const QImage frame = window.draw_frame();
+  const theme::Theme t = theme::Theme::dark();
+  const QColor card = t.color(palette::kRaisedSurface).to_qcolor();
+  const kit::Bounds tile = *window.element_bounds("tile-" + note);
+  const float s = static_cast<float>(frame.devicePixelRatio());
+  // Pixels of the text column (inside the card's padding) that are not the card's own colour,
+  // in the rows [top, bottom) counted from the tile's top.
+  const auto ink = [&](float top, float bottom) {
+    int n = 0;
+    const float left = tile.left() + 2 + 14, right = tile.right() - 2 - 14;
+    for (int y = static_cast<int>((tile.top() + top) * s); y < (tile.top() + bottom) * s; ++y)
+      for (int x = static_cast<int>(left * s); x < right * s; ++x)
+        n += frame.pixelColor(x, y).rgb() != card.rgb();
+    return n;
+  };
+  // The text starts under the border (2), the padding (14), the quote mark (16) and the gap (8).
+  constexpr float kText = 40, kLine = 20;
+  EXPECT_GT(ink(kText + kLine, kText + 2 * kLine), 0) << "the second line shows";
+  EXPECT_EQ(ink(kText + 2 * kLine, 112 - 2 - 14), 0) << "no third line, whole or cut";
 }
 
 // Every kind, with and without a thumbnail, selected or not, in both themes. Set
