@@ -51,6 +51,26 @@ int ignore_error(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The pointer as `window` sees it: its child that holds the pointer (0: none) and the buttons
+// and modifiers held; nothing when the pointer is on another screen.
+struct PointerState {
+  Window child = 0;
+  unsigned int mask = 0;
+};
+std::optional<PointerState> query_pointer(Display* display, Window window) {
+  Window root = 0;
+  PointerState state;
+  int root_x = 0;
+  int root_y = 0;
+  int x = 0;
+  int y = 0;
+  if (!XQueryPointer(display, window, &root, &state.child, &root_x, &root_y, &x, &y,
+                     &state.mask)) {
+    return std::nullopt;
+  }
+  return state;
+}
+
 struct Subscriber {
   channel::Sender<GlobalMouse> sender;
   bool with_moves;
@@ -198,18 +218,9 @@ class Watcher {
     const IgnoredErrors ignored(display_);
     Window at = root_;
     for (int depth = 0; depth < kMaxWindowDepth; ++depth) {
-      Window root = 0;
-      Window child = 0;
-      int root_x = 0;
-      int root_y = 0;
-      int x = 0;
-      int y = 0;
-      unsigned int mask = 0;
-      if (!XQueryPointer(display_, at, &root, &child, &root_x, &root_y, &x, &y, &mask) ||
-          child == 0) {
-        break;
-      }
-      at = child;
+      const std::optional<PointerState> state = query_pointer(display_, at);
+      if (!state || state->child == 0) break;
+      at = state->child;
       if (desktop::created_here(static_cast<uint32_t>(at))) {
         out.ours = true;
         break;
@@ -332,16 +343,8 @@ bool global_mouse_available() {
 
 bool left_button_pressed() {
   if (Display* display = desktop::qt_display()) {
-    Window root = 0;
-    Window child = 0;
-    int root_x = 0;
-    int root_y = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int mask = 0;
-    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x,
-                      &y, &mask)) {
-      return (mask & Button1Mask) != 0;
+    if (const auto state = query_pointer(display, DefaultRootWindow(display))) {
+      return (state->mask & Button1Mask) != 0;
     }
   }
   return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
