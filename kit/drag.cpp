@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <QDrag>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPainter>
@@ -241,7 +242,12 @@ void Window::hand_off_drag(const DragData& data) {
       end_drag();
       return;
     }
-    app_.platform().start_drag(*this, data, image, hotspot).then([this, alive](const Unit&) {
+    auto ended = app_.platform().start_drag(*this, data, image, hotspot);
+    if (!ended) {
+      end_drag();
+      return;
+    }
+    ended->then([this, alive](const Unit&) {
       if (alive.expired()) return;
       // The system took the release: nothing stays pressed.
       pressed_button_.reset();
@@ -278,8 +284,12 @@ bool Window::route_returning_drag(const ExternalDragEvent& e) {
 
 // The system drag.
 
-Future<Unit> Platform::start_drag(Window& window, const DragData& data, const QImage& image,
-                                  Point hotspot) {
+std::optional<Future<Unit>> Platform::start_drag(Window& window, const DragData& data,
+                                                 const QImage& image, Point hotspot) {
+  // A system drag follows a held button; without one it would wait for the next click.
+  if (!window.qt_window() || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    return std::nullopt;
+  }
   auto* mime = new QMimeData();
   for (const auto& [type, bytes] : data.formats) {
     mime->setData(QString::fromStdString(type),

@@ -102,10 +102,11 @@ class Platform {
                                             const std::string& message, const std::string& detail,
                                             const std::vector<std::string>& buttons) = 0;
   // Hands a drag that left the window to the system, so that other applications can take its
-  // data; the image follows the pointer, held at the hotspot. Ready once the drag has ended.
-  // The default runs a QDrag.
-  virtual Future<Unit> start_drag(Window& window, const DragData& data, const QImage& image,
-                                  Point hotspot);
+  // data; the image follows the pointer, held at the hotspot. Ready once the drag has ended;
+  // nothing when the system drag could not start (the default, a QDrag, needs the left button
+  // held).
+  virtual std::optional<Future<Unit>> start_drag(Window& window, const DragData& data,
+                                                 const QImage& image, Point hotspot);
   // The screens, primary first, and the pointer, in screen coordinates (kit/screen.h).
   virtual std::vector<Screen> screens();
   virtual Point pointer_location();
@@ -145,6 +146,8 @@ class TestPlatform final : public Platform {
   std::vector<PathPrompt> path_prompts;
   std::vector<MessagePrompt> prompts;
   std::vector<DragOut> drags_out;
+  // While set, drags out do not start (as a system drag without the button held).
+  bool refuse_drags = false;
   // What screens() and pointer_location() give.
   std::vector<Screen> screen_list = {
       {"test", bounds(0, 0, 1920, 1080), bounds(0, 0, 1920, 1080), 1}};
@@ -160,9 +163,10 @@ class TestPlatform final : public Platform {
   Future<std::optional<int>> prompt(Window* parent, PromptLevel level, const std::string& message,
                                     const std::string& detail,
                                     const std::vector<std::string>& buttons) override;
-  Future<Unit> start_drag(Window& window, const DragData& data, const QImage& image,
-                          Point hotspot) override {
+  std::optional<Future<Unit>> start_drag(Window& window, const DragData& data,
+                                         const QImage& image, Point hotspot) override {
     (void)window;
+    if (refuse_drags) return std::nullopt;
     drags_out.push_back({data, image, hotspot, {}});
     return drags_out.back().done.future();
   }

@@ -51,12 +51,7 @@ class X11Drop : public ::testing::Test {
   // `to_kit`, the drop is expected to go to kit instead, and nothing is given.
   std::optional<macos_drop::DropPayload> drag(const QStringList& offered, bool take_files,
                                               bool to_kit = false) {
-    auto got = std::make_shared<std::vector<macos_drop::NativeDrop>>();
-    app_.spawn([rx = *macos_drop::install_with(*window_, take_files),
-                got](kit::App&) mutable -> kit::Task {
-          while (auto m = co_await rx.recv()) got->push_back(std::move(*m));
-        })
-        .detach();
+    auto got = collect(take_files);
 
     QProcess helper;
     helper.start(QStringLiteral(VELLORAN_DRAG_HELPER), offered);
@@ -88,6 +83,17 @@ class X11Drop : public ::testing::Test {
     if (!dropped()) return std::nullopt;
     EXPECT_TRUE(std::holds_alternative<macos_drop::Entered>(got->front()));
     return std::get<macos_drop::Drop>(got->back()).payload;
+  }
+
+  // The drag destination's messages, as they come.
+  std::shared_ptr<std::vector<macos_drop::NativeDrop>> collect(bool take_files) {
+    auto got = std::make_shared<std::vector<macos_drop::NativeDrop>>();
+    app_.spawn([rx = *macos_drop::install_with(*window_, take_files),
+                got](kit::App&) mutable -> kit::Task {
+          while (auto m = co_await rx.recv()) got->push_back(std::move(*m));
+        })
+        .detach();
+    return got;
   }
 
   kit::App app_{kit::AppOptions::for_testing()};
@@ -135,6 +141,35 @@ TEST_F(X11Drop, APictureAndAFileArriveWhole) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->paths, std::vector<std::string>{"/tmp/notes caf\u00e9.txt"});
   EXPECT_FALSE(file->url);
+}
+
+}  // namespace
+
+namespace {
+
+// A link dragged from a browser that is no Qt program offers Mozilla's link type, which Qt's
+// X11 layer hands over as the address alone: the title still arrives.
+TEST_F(X11Drop, ALinkFromABrowserKeepsItsTitle) {
+  auto got = collect(false);
+  const kit::Point at = window_->frame().center();
+  QProcess source;
+  source.start(QStringLiteral(VELLORAN_XDND_SOURCE),
+               {QString::number(window_->qt_window()->winId()),
+                QString::number(static_cast<int>(at.x)), QString::number(static_cast<int>(at.y)),
+                "text/x-moz-url=utf16le:https://example.com/caf%C3%A9\nCaf\u00e9 au lait",
+                "text/plain=https://example.com/caf\u00e9",
+                "text/html=<a href=\"https://example.com/caf%C3%A9\">Caf\u00e9 au lait</a>",
+                "text/_moz_htmlinfo=0,0"});
+  ASSERT_TRUE(wait_until(app_, [&] { return source.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(source.readAllStandardOutput().trimmed(), "finished copy")
+      << source.readAllStandardError().toStdString();
+  ASSERT_TRUE(wait_until(app_, [&] {
+    return !got->empty() && std::holds_alternative<macos_drop::Drop>(got->back());
+  }));
+  const auto& payload = std::get<macos_drop::Drop>(got->back()).payload;
+  EXPECT_EQ(payload.url, "https://example.com/caf%C3%A9");
+  EXPECT_EQ(payload.url_name, "Caf\u00e9 au lait");
+  EXPECT_EQ(payload.text, "https://example.com/caf\u00e9");
 }
 
 }  // namespace

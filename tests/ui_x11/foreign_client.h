@@ -38,6 +38,12 @@ class ForeignClient {
     return w;
   }
 
+  // True once the window manager has put the window on the screen.
+  bool viewable(Window w) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, w, &attributes) && attributes.map_state == IsViewable;
+  }
+
   // Grabs a key on the root window first, as another application holding a shortcut would.
   void grab_key(unsigned long keysym, unsigned modifiers) {
     XGrabKey(display_, XKeysymToKeycode(display_, keysym), modifiers, root(), True, GrabModeAsync,

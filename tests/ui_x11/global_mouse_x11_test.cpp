@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QMainWindow>
 #include <QWindow>
 
@@ -78,6 +80,32 @@ TEST_F(X11GlobalMouse, PressDragReleaseElsewhereButNotOverOurWindows) {
   ASSERT_TRUE(wait_until(app_, [&] { return got->size() >= before + 2; }));
   EXPECT_EQ((*got)[before], (GlobalMouse{Kind::Flags, {}, macos::kFlagShift}));
   EXPECT_EQ((*got)[before + 1], (GlobalMouse{Kind::Flags, {}, 0}));
+  EXPECT_EQ(got->size(), before + 2);
+}
+
+// Over the part of our window that another program's window covers, the pointer is over that
+// program: its presses, drags and moves count.
+TEST_F(X11GlobalMouse, AWindowStackedOverOursHidesItFromThePointer) {
+  const Window over = other_.window(150, 120, 150, 120, "firefox");  // mapped last: on top
+  ASSERT_TRUE(wait_until(app_, [&] { return other_.viewable(over); }));
+  auto got = watch(true);
+  xdotool(app_, {"mousemove", "200", "170", "mousemove_relative", "5", "5"});
+  ASSERT_TRUE(wait_until(app_, [&] { return !got->empty(); }));
+  EXPECT_EQ(got->front().kind, Kind::Moved);
+  press_drag_release(200, 170);
+  ASSERT_TRUE(wait_until(app_, [&] { return got->back().kind == Kind::Up; }));
+  EXPECT_TRUE(std::any_of(got->begin(), got->end(), [](const GlobalMouse& e) {
+    return e.kind == Kind::Down;
+  }));
+  EXPECT_EQ(macos::bundle_id_at_press(), "firefox");
+
+  // Where ours is on top, nothing.
+  const size_t before = got->size();
+  xdotool(app_, {"mousemove", "120", "200", "mousemove_relative", "5", "5"});
+  press_drag_release(120, 200);
+  xdotool(app_, {"keydown", "shift", "keyup", "shift"});
+  ASSERT_TRUE(wait_until(app_, [&] { return got->size() >= before + 2; }));
+  EXPECT_EQ((*got)[before].kind, Kind::Flags);
   EXPECT_EQ(got->size(), before + 2);
 }
 

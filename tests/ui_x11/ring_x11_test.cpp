@@ -11,6 +11,8 @@
 #include "ui/desktop/stay_awake.h"
 #include "ui/model/library_model_test_support.h"
 #include "x11_support.h"
+// Xlib last: its macros (None, Status, Bool) clash with Qt and kit.
+#include "foreign_client.h"
 
 namespace {
 
@@ -21,6 +23,10 @@ using x11_test::xdotool;
 QString num(float v) {
   return QString::number(static_cast<int>(std::lround(v)));
 }
+
+struct Blank {
+  kit::Element render(kit::Window&, kit::Context<Blank>&) { return kit::div().size_full(); }
+};
 
 // The drop ring over a new library on the real X server, and the drag helper (another program
 // that starts a drag of text when pressed) to drag from.
@@ -57,9 +63,9 @@ class X11Ring : public ModelTest {
     app_.set_global(p);
   }
 
-  // Starts the helper and presses on it, which starts its drag.
-  void press_on_helper(const QString& text = QStringLiteral("text/plain=dropped words")) {
-    helper_.start(QStringLiteral(VELLORAN_DRAG_HELPER), {text});
+  // Starts the helper (options, then what it drags) and presses on it, which starts its drag.
+  void press_on_helper(const QStringList& args = {QStringLiteral("text/plain=dropped words")}) {
+    helper_.start(QStringLiteral(VELLORAN_DRAG_HELPER), args);
     QByteArray out;
     ASSERT_TRUE(wait_until(app_, [&] {
       out += helper_.readAllStandardOutput();
@@ -188,6 +194,68 @@ TEST_F(X11Ring, BrowsersOnlyAndTheAltKey) {
   xdotool(app_, {"keyup", "alt"});
   release();
   expect_hidden_after(ring::kHideAfterReleaseMs);
+}
+
+}  // namespace
+
+namespace {
+
+// A drag from another program's window stacked over one of ours (a library window behind a
+// browser) opens the ring: what is on top under the pointer counts, not our window's rectangle.
+TEST_F(X11Ring, OpensForADragFromAWindowStackedOverOneOfOurs) {
+  kit::WindowOptions options;
+  options.size = {400, 300};
+  options.position = kit::Point{0, 0};
+  kit::Window& below = app_.open_window(options, [](kit::Window&, kit::App& app) {
+    return app.new_entity<Blank>([](kit::Context<Blank>&) { return Blank{}; });
+  });
+  ASSERT_TRUE(wait_until(app_, [&] {
+    QWindow* w = below.qt_window()->windowHandle();
+    return w && w->isExposed();
+  }));
+  press_on_helper();  // mapped after ours: on top of it
+  drag_by(4, 4, 3);
+  expect_open_at_the_formulas_frame();
+  release();
+  expect_hidden_after(ring::kHideAfterReleaseMs);
+}
+
+// Browsers-only and the exclusion list read the class of the window pressed, not of the active
+// window (the window manager activates a pressed window only after the press, and never one
+// that takes no focus, as the helper's here).
+TEST_F(X11Ring, TheFiltersReadTheWindowPressedNotTheActiveOne) {
+  struct Case {
+    bool browsers_only;
+    std::vector<std::string> excluded;
+    std::string active;
+    QString pressed;
+    bool opens;
+  };
+  const Case cases[] = {
+      {true, {}, "notes-app", "firefox", true},
+      {false, {"notes-app"}, "firefox", "notes-app", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pressed.toStdString());
+    x11_test::ForeignClient other;
+    ASSERT_TRUE(other.ok());
+    const Window active = other.window(700, 400, 200, 150, c.active);
+    xdotool(app_, {"windowactivate", "--sync", QString::number(active)});
+    ASSERT_TRUE(wait_until(app_, [&] { return macos::frontmost_bundle_id() == c.active; }));
+    set_prefs([&](prefs::Prefs& p) {
+      p.ringBrowsersOnly = c.browsers_only;
+      p.ringExcluded = c.excluded;
+    });
+    press_on_helper({"--class=" + c.pressed, "--passive", "text/plain=dropped words"});
+    EXPECT_EQ(macos::frontmost_bundle_id(), c.active);
+    const size_t before = ring().showing;
+    drag_by(4, 4, 4);
+    if (c.opens) ASSERT_TRUE(wait_until(app_, [&] { return ring().shown; }));
+    EXPECT_EQ(ring().showing, before + (c.opens ? 1 : 0)) << ring().bundle_id.value_or("(none)");
+    EXPECT_EQ(ring().bundle_id, c.pressed.toStdString());
+    release();
+    if (c.opens) expect_hidden_after(ring::kHideAfterReleaseMs);
+  }
 }
 
 }  // namespace

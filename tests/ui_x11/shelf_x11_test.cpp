@@ -1,9 +1,10 @@
 // The shelf on a real X server with openbox: the push against the right screen edge, the
-// auto-hide, drops from another program on its rows, and a cell dragged out into another
-// program.
+// auto-hide, the keyboard of a shelf opened passive, drops from another program on its rows,
+// and a cell dragged out into another program.
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,12 @@
 #include "ui/capture/shelf.h"
 #include "ui/core/prefs.h"
 #include "ui/core/theme.h"
+#include "ui/desktop/drag_out.h"
 #include "ui/model/library_model.h"
 #include "ui/temp_home.h"
 #include "x11_support.h"
+// Xlib last: its macros (None, Status, Bool) clash with Qt and kit.
+#include "foreign_client.h"
 
 namespace {
 
@@ -216,6 +220,64 @@ TEST_F(X11Shelf, ACellDraggedIntoAnotherProgramGivesItsAddress) {
     EXPECT_TRUE(out.contains(QByteArray::fromStdString("dropped " + c.uri + "|")))
         << out.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A shelf opened without the keyboard (by a push at the edge) takes it when its search field
+// is clicked: typing searches, and escape clears the search, leaves a page, then closes it.
+TEST_F(X11Shelf, AClickOnTheFieldOfAPassiveShelfTakesTheKeys) {
+  x11_test::ForeignClient other;
+  ASSERT_TRUE(other.ok());
+  const Window editor = other.window(100, 100, 300, 200, "editor");
+  xdotool(app_, {"windowactivate", "--sync", QString::number(editor)});
+  ctl([](shelf::ShelfController& s, auto& cx) { s.show(false, cx); });
+  ASSERT_TRUE(up());
+  EXPECT_FALSE(window().is_active());
+  const auto& view = shelf_.read(app_).view();
+  const auto query = [&] { return view.read(app_).query(app_); };
+  const auto key = [&](const char* name) {
+    xdotool(app_, {"key", name});
+    app_.run_until_idle();
+  };
+
+  // The field lies left of the pin button in the header.
+  const kit::Point pin = on_screen("shelf-pin");
+  xdotool(app_, {"mousemove", at(pin.x - 100), at(pin.y), "click", "1"});
+  ASSERT_TRUE(wait_until(app_, [&] { return window().is_active(); }));
+  xdotool(app_, {"type", "trip"});
+  ASSERT_TRUE(wait_until(app_, [&] { return query() == "trip"; }));
+  key("Escape");
+  ASSERT_TRUE(wait_until(app_, [&] { return query().empty(); }));
+
+  xdotool(app_, {"mousemove", at(on_screen("shelf-row-1").x), at(on_screen("shelf-row-1").y),
+                 "click", "1"});
+  ASSERT_TRUE(wait_until(app_, [&] {
+    return view.read(app_).page().kind == shelf::ShelfPage::Kind::Inbox;
+  }));
+  key("Escape");
+  ASSERT_TRUE(wait_until(app_, [&] {
+    return view.read(app_).page().kind == shelf::ShelfPage::Kind::Rows;
+  }));
+  EXPECT_TRUE(shown());
+  key("Escape");
+  ASSERT_TRUE(wait_until(app_, [&] { return !shown(); }));
+}
+
+// A drag out asked for while no button is held cannot start, and says so at once.
+TEST_F(X11Shelf, ADragOutWithoutAButtonHeldDoesNotStart) {
+  ctl([](shelf::ShelfController& s, auto& cx) { s.show(false, cx); });
+  ASSERT_TRUE(up());
+  // Should a drag start anyway, it would wait for a click: one comes later.
+  QTimer click;
+  click.setSingleShot(true);
+  QObject::connect(&click, &QTimer::timeout,
+                   [] { QProcess::startDetached(QStringLiteral("xdotool"), {"click", "1"}); });
+  click.start(x11_test::kPatienceMs / 4);
+  EXPECT_FALSE(macos::begin_drag_out(window(), app_, {macos::DragUrl{"https://example.com/"}},
+                                     std::nullopt));
 }
 
 }  // namespace

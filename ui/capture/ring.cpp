@@ -137,7 +137,7 @@ void RingController::on_mouse(const macos::GlobalMouse& event, Cx& cx) {
       content_drag = false;
       suppressed = false;
       change_count = macos::drag_change_count_at_press();
-      bundle_id = macos::frontmost_bundle_id();
+      bundle_id = macos::bundle_id_at_press();
       start_point = event.at;
       return;
     case Kind::Dragged: {

@@ -38,7 +38,7 @@ struct RingController {
   kit::Entity<RingView> view;
   kit::Window* window = nullptr;
   std::optional<macos::Panel> panel;
-  std::optional<std::string> bundle_id;  // the active window's class at the last press
+  std::optional<std::string> bundle_id;  // the pressed window's class at the last press
   int64_t change_count = 0;              // the drag count at the last press
   kit::Point start_point;  // the last press, then where the content drag was seen
   kit::Point shown_at;     // the pointer where the ring last opened

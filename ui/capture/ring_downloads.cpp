@@ -1,6 +1,7 @@
 #include "ui/capture/ring_downloads.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -64,12 +65,20 @@ util::Status write_new(const fs::path& folder, const std::string& name,
 
 util::Status copy_in(const fs::path& folder, const std::string& source) {
   const std::string name = util::unicode::sanitize_utf8(fs::path(source).filename().native());
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO would hold the open until someone writes to it. Only regular
+  // files are copied (a device could give bytes for ever).
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return util::errno_error("open " + source, errno);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{in};
+  struct stat st {};
+  if (::fstat(in, &st) != 0) return util::errno_error("open " + source, errno);
+  if (S_ISDIR(st.st_mode)) return util::errno_error("open " + source, EISDIR);
+  if (!S_ISREG(st.st_mode)) return util::Error("not a regular file").context("open " + source);
+  // Back to blocking reads for the copy itself.
+  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
   VL_ASSIGN_OR_RETURN(ingest::ClaimedFile file, downloads::claim_free_name(folder, name));
   const std::string action = "copy " + source + " \u2192 " + file.path().string();
   std::array<uint8_t, kCopyChunk> buffer{};

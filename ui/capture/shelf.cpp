@@ -118,8 +118,10 @@ void ShelfController::hide(Cx& cx) {
   focused_ = false;
   auto_hide_ = {};
   panel_->hide();
-  view_.update(cx.app(),
-               [](ShelfView& v, kit::Context<ShelfView>& vcx) { v.clear_hover(vcx); });
+  view_.update(cx.app(), [&](ShelfView& v, kit::Context<ShelfView>& vcx) {
+    v.clear_hover(vcx);
+    v.hidden(*window_, vcx);
+  });
   cx.notify();
 }
 

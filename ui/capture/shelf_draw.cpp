@@ -179,6 +179,7 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
   auto mat = kit::div()
                  .id("shelf-mat")
                  .key_context("Shelf")
+                 .track_focus(keys_)
                  .w(kMatWidth)
                  .h(content)
                  .flex_none()
@@ -212,9 +213,11 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
 kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx) {
   const theme::Theme& t = shell::current_theme(app);
   const model::Library& library = *model_.read(app).library();
-  // The search button gives the keys to the input: the field shows while it has them.
+  // The search button gives the keys to the input: the field shows while it has them, until
+  // the page changes.
+  const kit::TextInput& field = input_.read(app);
   const bool empty_query =
-      query(app).empty() && !input_.read(app).focus_handle().is_focused(window);
+      query(app).empty() && !(field_asked_ && field.focus_handle().is_focused(window));
   std::optional<std::string> title;
   switch (page_.kind) {
     case ShelfPage::Kind::Rows:
@@ -239,7 +242,15 @@ kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx)
                   .flex_row()
                   .items_center()
                   .gap(8);
-  if (title && empty_query) {
+  // The keys follow what is shown: to the mat while the field is away (escape still reaches
+  // it there), back to the field when it shows again.
+  const bool field_shown = !(title && empty_query);
+  if (!field_shown && field.focus_handle().is_focused(window)) {
+    keys_.focus(window);
+  } else if (field_shown && keys_.is_focused(window)) {
+    field.focus(window);
+  }
+  if (!field_shown) {
     pill.child(kit::div()
                    .id("shelf-back")
                    .flex_row()

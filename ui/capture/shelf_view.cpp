@@ -20,6 +20,7 @@ ShelfView ShelfView::create(const kit::Entity<model::LibraryModel>& model, kit::
   ShelfView view;
   view.model_ = model;
   view.input_ = shell::text_input(cx.app(), "", kSearchPlaceholder);
+  view.keys_ = kit::FocusHandle::create();
   view.meaning_ = intel::new_meaning_search(cx.app());
   view.subscriptions_.push_back(cx.template subscribe<kit::TextInputEvent>(
       view.input_, [](ShelfView& self, const kit::Entity<kit::TextInput>&,
@@ -92,6 +93,7 @@ void ShelfView::forget_search(Cx& cx) {
 
 void ShelfView::open_page(ShelfPage page, Cx& cx) {
   page_ = std::move(page);
+  field_asked_ = false;
   page_at_ = cx.app().now();
   shell::clear_input(cx.app(), input_);
   forget_search(cx);
@@ -105,6 +107,15 @@ void ShelfView::set_page(ShelfPage page, Cx& cx) {
 
 void ShelfView::focus_search(kit::Window& window, Cx& cx) {
   input_.read(window.app()).focus(window);
+  field_asked_ = true;
+  cx.notify();
+}
+
+void ShelfView::hidden(kit::Window& window, Cx& cx) {
+  field_asked_ = false;
+  if (input_.read(window.app()).focus_handle().is_focused(window) || keys_.is_focused(window)) {
+    window.blur();
+  }
   cx.notify();
 }
 

@@ -80,7 +80,12 @@ class ShelfView {
   void open_page(ShelfPage page, Cx& cx);
   // Sets the page as it is (demo states): the search and the clocks stay.
   void set_page(ShelfPage page, Cx& cx);
+  // Keyboard focus to the search input; the header shows the field on a page with a title
+  // until the page changes or the shelf hides.
   void focus_search(kit::Window& window, Cx& cx);
+  // The panel went down: the field lets go of the keys, so that the next opening (which may not
+  // take the keyboard) starts without them.
+  void hidden(kit::Window& window, Cx& cx);
   void on_key(const kit::KeyDownEvent& event, kit::Window& window, Cx& cx);
   void on_deactivate(bool active, Cx& cx);
 
@@ -119,6 +124,9 @@ class ShelfView {
   float max_height_ = kDefaultMaxHeight;
   bool drag_over_ = false;
   bool opaque_ = false;
+  bool field_asked_ = false;  // focus_search since the last page switch or hiding
+  // The mat's: the keys stay with the shelf (escape) while the field is not shown.
+  kit::FocusHandle keys_;
   kit::ScrollHandle rows_scroll_;
   kit::ScrollHandle grid_scroll_;
 };

@@ -65,8 +65,7 @@ bool begin_drag_out(kit::Window& window, kit::App& app, const std::vector<DragOu
     }
   }
   const kit::Point hotspot{kDragOutPicture / 2.0f, kDragOutPicture / 2.0f};
-  (void)app.platform().start_drag(window, data, picture, hotspot);
-  return true;
+  return app.platform().start_drag(window, data, picture, hotspot).has_value();
 }
 
 }  // namespace macos

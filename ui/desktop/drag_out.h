@@ -33,7 +33,8 @@ inline constexpr int kDragOutPicture = 72;
 // Items that make no URL (an empty path, an invalid address) are left out.
 kit::DragData drag_out_data(const std::vector<DragOut>& items);
 
-// Starts the system drag from the window; false when there is nothing to drag.
+// Starts the system drag from the window; false when there is nothing to drag or the drag
+// could not start (no button held).
 bool begin_drag_out(kit::Window& window, kit::App& app, const std::vector<DragOut>& items,
                     const std::optional<std::string>& image_path);
 

@@ -51,11 +51,7 @@ DropPayload payload_from_mime(const QMimeData& mime) {
       payload.url = present(url.toString(QUrl::FullyEncoded).toStdString());
     }
   }
-  if (mime.hasFormat(kMozUrlType)) {
-    MozUrl moz = split_moz_url(decode_text(bytes_of(mime.data(kMozUrlType))));
-    if (!payload.url) payload.url = present(std::move(moz.url));
-    if (moz.title) payload.url_name = present(std::move(*moz.title));
-  }
+  if (mime.hasFormat(kMozUrlType)) add_moz_url(payload, bytes_of(mime.data(kMozUrlType)));
   for (const char* type : {"text/plain;charset=utf-8", "text/plain"}) {
     if (payload.text || !mime.hasFormat(type)) continue;
     payload.text = present(decode_text(bytes_of(mime.data(type))));
@@ -69,6 +65,12 @@ DropPayload payload_from_mime(const QMimeData& mime) {
     if (!bytes.isEmpty()) payload.image = std::vector<uint8_t>(bytes.begin(), bytes.end());
   }
   return payload;
+}
+
+void add_moz_url(DropPayload& payload, std::string_view bytes) {
+  MozUrl moz = split_moz_url(decode_text(bytes));
+  if (!payload.url) payload.url = present(std::move(moz.url));
+  if (moz.title) payload.url_name = present(std::move(*moz.title));
 }
 
 DragKinds drag_kinds(const QMimeData& mime) {

@@ -17,6 +17,9 @@ inline constexpr const char* kUriListType = "text/uri-list";
 // line 2; text: "text/plain"; HTML: "text/html" (UTF-8, or UTF-16 after a byte-order mark);
 // picture: "image/png", else "image/tiff", else "image/jpeg".
 DropPayload payload_from_mime(const QMimeData& mime);
+// Adds what "text/x-moz-url" bytes give: the address when the payload has none yet, and the
+// title.
+void add_moz_url(DropPayload& payload, std::string_view bytes);
 
 // What a drag carries, as far as the destination cares: content it reads besides files
 // (addresses, text, HTML, pictures), and local files.

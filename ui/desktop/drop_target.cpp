@@ -13,6 +13,7 @@
 
 #include "kit/window.h"
 #include "ui/desktop/drop_mime.h"
+#include "ui/desktop/xdnd_data.h"
 
 namespace macos_drop {
 
@@ -153,7 +154,13 @@ class DropFilter final : public QObject {
   bool dropped(QDropEvent* e) {
     if (!set_active(false)) return false;
     if (over(e) == DragOperation::None) return true;
-    send(window_, Drop{payload_from_mime(*e->mimeData())});
+    DropPayload payload = payload_from_mime(*e->mimeData());
+    // Qt's X11 layer hands Mozilla's link type over as "text/uri-list", the address alone: the
+    // title is asked of the drag source itself.
+    if (payload.url && !payload.url_name) {
+      if (auto raw = desktop::drag_source_data(kMozUrlType)) add_moz_url(payload, *raw);
+    }
+    send(window_, Drop{std::move(payload)});
     return true;
   }
 

@@ -7,7 +7,6 @@
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
-#include <QWindow>
 
 #include "kit/screen.h"
 #include "library/util/unicode.h"
@@ -45,9 +44,31 @@ constexpr std::array<std::string_view, 15> kBrowserClasses = {
 };
 
 constexpr int kLeftButton = 1;
+// How deep the pointer is followed into nested windows at most.
+constexpr int kMaxWindowDepth = 8;
 
 int ignore_error(Display*, XErrorEvent*) {
   return 0;
+}
+
+// The pointer as `window` sees it: its child that holds the pointer (0: none) and the buttons
+// and modifiers held; nothing when the pointer is on another screen.
+struct PointerState {
+  Window child = 0;
+  unsigned int mask = 0;
+};
+std::optional<PointerState> query_pointer(Display* display, Window window) {
+  Window root = 0;
+  PointerState state;
+  int root_x = 0;
+  int root_y = 0;
+  int x = 0;
+  int y = 0;
+  if (!XQueryPointer(display, window, &root, &state.child, &root_x, &root_y, &x, &y,
+                     &state.mask)) {
+    return std::nullopt;
+  }
+  return state;
 }
 
 struct Subscriber {
@@ -84,6 +105,8 @@ class Watcher {
     return flags_of(state.mods);
   }
 
+  std::optional<std::string> class_at_press() const { return class_at_press_; }
+
   std::optional<std::string> active_class() {
     Window active = 0;
     Atom type = 0;
@@ -100,18 +123,8 @@ class Watcher {
     if (data) XFree(data);
     if (active == 0) return std::nullopt;
     // The window may be gone by now: its BadWindow is ignored, not fatal.
-    XSync(display_, False);
-    XErrorHandler previous = XSetErrorHandler(ignore_error);
-    XClassHint hint{};
-    const bool named = XGetClassHint(display_, active, &hint) != 0;
-    XSync(display_, False);
-    XSetErrorHandler(previous);
-    if (!named) return std::nullopt;
-    std::optional<std::string> out;
-    if (hint.res_class && *hint.res_class) out = util::unicode::sanitize_utf8(hint.res_class);
-    if (hint.res_name) XFree(hint.res_name);
-    if (hint.res_class) XFree(hint.res_class);
-    return out;
+    const IgnoredErrors ignored(display_);
+    return class_of(active);
   }
 
  private:
@@ -163,11 +176,63 @@ class Watcher {
     return false;
   }
 
-  // True when the point lies on one of the application's visible windows.
-  static bool over_ours(kit::Point p) {
-    const QPoint at(static_cast<int>(p.x), static_cast<int>(p.y));
-    for (QWindow* w : QGuiApplication::topLevelWindows()) {
-      if (w->isVisible() && w->frameGeometry().contains(at)) return true;
+  // While it lives, X errors on the connection (a window gone meanwhile) are ignored.
+  class IgnoredErrors {
+   public:
+    explicit IgnoredErrors(Display* display)
+        : display_(display), previous_((XSync(display, False), XSetErrorHandler(ignore_error))) {}
+    ~IgnoredErrors() {
+      XSync(display_, False);
+      XSetErrorHandler(previous_);
+    }
+    IgnoredErrors(const IgnoredErrors&) = delete;
+    IgnoredErrors& operator=(const IgnoredErrors&) = delete;
+
+   private:
+    Display* display_;
+    XErrorHandler previous_;
+  };
+
+  // The WM_CLASS class of a window; nothing when it has none. Errors must be ignored around it.
+  std::optional<std::string> class_of(Window window) {
+    XClassHint hint{};
+    if (XGetClassHint(display_, window, &hint) == 0) return std::nullopt;
+    std::optional<std::string> out;
+    if (hint.res_class && *hint.res_class) out = util::unicode::sanitize_utf8(hint.res_class);
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return out;
+  }
+
+  // The window on top under the pointer, as the X server sees the stacking.
+  struct UnderPointer {
+    bool ours = false;                    // it is one of the application's windows
+    std::optional<std::string> wm_class;  // the class of the program's window there
+  };
+
+  // Follows the pointer from the root down through the windows that hold it (a window
+  // manager's frame, then the program's window, ...). With `with_class`, the first of them
+  // that names a WM_CLASS gives the class.
+  UnderPointer under_pointer(bool with_class) {
+    UnderPointer out;
+    const IgnoredErrors ignored(display_);
+    Window at = root_;
+    for (int depth = 0; depth < kMaxWindowDepth; ++depth) {
+      const std::optional<PointerState> state = query_pointer(display_, at);
+      if (!state || state->child == 0) break;
+      at = state->child;
+      if (desktop::created_here(static_cast<uint32_t>(at))) {
+        out.ours = true;
+        break;
+      }
+      if (with_class && !out.wm_class) out.wm_class = class_of(at);
+    }
+    return out;
+  }
+
+  bool wants_moves() const {
+    for (const auto& s : subscribers_) {
+      if (s.with_moves) return true;
     }
     return false;
   }
@@ -184,9 +249,13 @@ class Watcher {
     switch (type) {
       case XI_RawButtonPress:
         if (button != kLeftButton) return;
-        pressed_ = true;
-        count_at_press_ = drag_count_;
-        own_press_ = over_ours(at);
+        {
+          pressed_ = true;
+          count_at_press_ = drag_count_;
+          UnderPointer under = under_pointer(true);
+          own_press_ = under.ours;
+          class_at_press_ = std::move(under.wm_class);
+        }
         if (!own_press_) publish({GlobalMouse::Kind::Down, at, 0});
         return;
       case XI_RawButtonRelease:
@@ -198,7 +267,7 @@ class Watcher {
       case XI_RawMotion:
         if (pressed_) {
           if (!own_press_) publish({GlobalMouse::Kind::Dragged, at, 0});
-        } else if (!over_ours(at)) {
+        } else if (wants_moves() && !under_pointer(false).ours) {
           publish({GlobalMouse::Kind::Moved, at, 0});
         }
         return;
@@ -252,6 +321,7 @@ class Watcher {
   bool own_press_ = false;
   int64_t drag_count_ = 0;
   int64_t count_at_press_ = 0;
+  std::optional<std::string> class_at_press_;
 };
 
 }  // namespace
@@ -273,16 +343,8 @@ bool global_mouse_available() {
 
 bool left_button_pressed() {
   if (Display* display = desktop::qt_display()) {
-    Window root = 0;
-    Window child = 0;
-    int root_x = 0;
-    int root_y = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int mask = 0;
-    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x,
-                      &y, &mask)) {
-      return (mask & Button1Mask) != 0;
+    if (const auto state = query_pointer(display, DefaultRootWindow(display))) {
+      return (state->mask & Button1Mask) != 0;
     }
   }
   return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
@@ -301,6 +363,11 @@ int64_t drag_change_count_at_press() {
 uint64_t modifier_flags() {
   Watcher* watcher = Watcher::get();
   return watcher ? watcher->modifiers() : 0;
+}
+
+std::optional<std::string> bundle_id_at_press() {
+  Watcher* watcher = Watcher::get();
+  return watcher ? watcher->class_at_press() : std::nullopt;
 }
 
 std::optional<std::string> frontmost_bundle_id() {

@@ -3,7 +3,8 @@
 // on a second X connection), the count of drags started by other applications (owners of the
 // `XdndSelection`), and the class of the active window. Positions are in kit's screen
 // coordinates (logical px, origin at the primary screen's top-left, y down). Presses, drags and
-// moves over the application's own windows are left out. Main thread only.
+// moves over the application's own windows (the window on top under the pointer is one of
+// ours) are left out. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,10 @@ uint64_t modifier_flags();
 // The WM_CLASS class of the active window (`_NET_ACTIVE_WINDOW`), e.g. "firefox"; nothing when
 // the window manager names no active window or it has no class.
 std::optional<std::string> frontmost_bundle_id();
+// The WM_CLASS class of the program's window that was on top under the pointer when the last
+// left press was seen (the window pressed, whether or not the window manager has activated it
+// yet); nothing when it had none.
+std::optional<std::string> bundle_id_at_press();
 
 // True for the window classes of web browsers (Firefox, Chromium, Chrome, Brave, …), compared
 // without regard to case.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QPainterPath>
 #include <QRegion>
@@ -43,15 +44,54 @@ void set_passive(kit::Window& window, bool passive) {
   }
 }
 
+// A passive panel gets the keyboard now.
+void take_keys(kit::Window& window) {
+  set_passive(window, false);
+  set_reports_key(window, false);
+  window.activate();
+}
+
+// Gives a passive panel the keyboard when a press on it has put the focus in a text field (X11
+// sends keys only to the window the window manager focused). Watches the window's surface for
+// presses; the field takes the focus while the press is handled and its input is known once the
+// next frame is drawn.
+class FieldPressWatch final : public QObject {
+ public:
+  FieldPressWatch(kit::Window& window, QObject* parent) : QObject(parent), window_(&window) {
+    setObjectName(kName);
+  }
+
+  // Once per window (a panel is wrapped anew whenever one is needed).
+  static void install(kit::Window& window) {
+    QWidget* surface = window.qt_window()->centralWidget();
+    if (!surface || surface->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) return;
+    surface->installEventFilter(new FieldPressWatch(window, surface));
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && reports_key(*window_)) {
+      window_->after_next_frame([](kit::Window& w, kit::App&) {
+        if (reports_key(w) && w.input_handler()) take_keys(w);
+      });
+    }
+    return false;
+  }
+
+ private:
+  static constexpr const char* kName = "velloran-field-press-watch";
+  kit::Window* window_;
+};
+
 }  // namespace
 
 std::optional<Panel> Panel::of(kit::Window& window, float corner_radius) {
-  if (!window.qt_window()) return std::nullopt;
-  return Panel(window, corner_radius);
+  return of(window, corner_radius, {});
 }
 
 std::optional<Panel> Panel::of(kit::Window& window, float corner_radius, PanelInsets insets) {
   if (!window.qt_window()) return std::nullopt;
+  FieldPressWatch::install(window);
   return Panel(window, corner_radius, insets);
 }
 
@@ -88,11 +128,7 @@ void Panel::hide() const {
 }
 
 void Panel::take_focus() const {
-  window_->defer([](kit::Window& w, kit::App&) {
-    set_passive(w, false);
-    set_reports_key(w, false);
-    w.activate();
-  });
+  window_->defer([](kit::Window& w, kit::App&) { take_keys(w); });
 }
 
 void Panel::refresh() const {

@@ -36,7 +36,8 @@ class Panel {
   // Deferred: moves and resizes the panel.
   void set_frame(const kit::Bounds& frame) const;
   // Deferred: places the panel and brings it to the front. Without `take_key` the panel shows
-  // passive: the active window keeps the focus and a click on the panel does not take it.
+  // passive: the active window keeps the focus and a click on the panel does not take it,
+  // unless the click focuses one of the panel's text fields (then the panel takes the keys).
   void show(const kit::Bounds& frame, bool take_key) const;
   // Deferred: takes the panel off the screen.
   void hide() const;

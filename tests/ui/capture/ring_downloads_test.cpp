@@ -1,6 +1,12 @@
 #include "ui/capture/ring_downloads.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -96,6 +102,32 @@ TEST_F(RingDownloads, FilesAreCopiedUntilOneFails) {
   EXPECT_EQ(read_file(dl_ / "a.txt"), "already here");
 
   EXPECT_FALSE(ring::write_to_downloads(tmp_ / "no-such-folder", payload).ok());
+}
+
+// A dropped FIFO, device or folder is refused as an unreadable file is, and nothing is written.
+// (The FIFO's open would wait for a writer: when it does, the test plays the writer so that it
+// ends, and fails.)
+TEST_F(RingDownloads, OnlyRegularFilesAreCopied) {
+  constexpr auto kPatience = std::chrono::seconds(5);
+  const fs::path fifo = tmp_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(tmp_ / "folder");
+  for (const fs::path& source : {fifo, fs::path("/dev/null"), tmp_ / "folder"}) {
+    DropPayload payload;
+    payload.paths = {source.string()};
+    auto writer = std::async(std::launch::async,
+                             [&] { return ring::write_to_downloads(dl_, payload); });
+    if (writer.wait_for(kPatience) != std::future_status::ready) {
+      ADD_FAILURE() << source << ": the writer waits in open()";
+      const int unblock = ::open(source.c_str(), O_WRONLY | O_NONBLOCK);
+      if (unblock >= 0) ::close(unblock);
+    }
+    const util::Status status = writer.get();
+    ASSERT_FALSE(status.ok()) << source;
+    EXPECT_NE(status.error().full().find("open " + source.string()), std::string::npos)
+        << status.error().full();
+    EXPECT_TRUE(names_in(dl_).empty()) << source;
+  }
 }
 
 TEST_F(RingDownloads, ConcurrentWritersNeverOverwrite) {

@@ -4,6 +4,7 @@
 
 #include "../model/library_model_test_support.h"
 #include "ui/capture/shelf.h"
+#include "ui/core/lib_start.h"
 #include "ui/core/prefs.h"
 #include "ui/desktop/stay_awake.h"
 
@@ -192,6 +193,77 @@ TEST_F(ShelfTest, EscapeClearsTheSearchThenLeavesThePageThenHides) {
   press();
   app_.run_until_idle();
   EXPECT_FALSE(c().shown());
+}
+
+// The header: on a page with a title, the back button, the search button and the pin; the
+// field instead while a search text is typed, or once the search button (or an opening by key)
+// gave it the keys on this page. Keys left in the field by an earlier opening or on the page
+// before never take the title and the way back.
+TEST_F(ShelfTest, TheHeaderShowsTheWayBackUnlessTheFieldWasAskedForOnThisPage) {
+  start();
+  kit::Window& window = c().window();
+  const auto shows = [&](const char* element) {
+    app_.run_until_idle();
+    window.draw_frame();
+    return window.element_bounds(element).has_value();
+  };
+  const auto click = [&](const char* element) {
+    window.draw_frame();
+    const auto bounds = window.element_bounds(element);
+    ASSERT_TRUE(bounds) << element;
+    window.simulate_click(bounds->center());
+    app_.run_until_idle();
+  };
+  const auto field_has_keys = [&] {
+    return v().input().read(app_).focus_handle().is_focused(window);
+  };
+  using Kind = ShelfPage::Kind;
+  // Pinned: the offscreen window's activity changes never dismiss it.
+  set_prefs([](prefs::Prefs& p) { p.shelfPinned = true; });
+
+  // Opened by its key: the field on the rows; a row leads to a page with the way back.
+  ctl([](ShelfController& s, auto& cx) { s.show(true, cx); });
+  EXPECT_FALSE(shows("shelf-back"));
+  EXPECT_TRUE(shows("shelf-pin"));
+  click("shelf-row-0");
+  EXPECT_EQ(v().page().kind, Kind::Downloads);
+  EXPECT_TRUE(shows("shelf-back"));
+  EXPECT_TRUE(shows("shelf-search-icon"));
+  EXPECT_TRUE(window.simulate_keystroke("escape"));  // the keys stayed with the shelf
+  EXPECT_EQ(v().page(), ShelfPage{});
+  EXPECT_TRUE(shows("shelf-pin"));
+  EXPECT_TRUE(field_has_keys());  // back on the rows, typing searches again
+  click("shelf-row-0");
+  click("shelf-back");
+  EXPECT_EQ(v().page(), ShelfPage{});
+
+  // Put away and opened again by a push at the edge: the keys are gone with the panel.
+  ctl([](ShelfController& s, auto& cx) { s.hide(cx); });
+  EXPECT_FALSE(field_has_keys());
+  ctl([](ShelfController& s, auto& cx) { s.show(false, cx); });
+  click("shelf-row-1");
+  EXPECT_EQ(v().page().kind, Kind::Inbox);
+  EXPECT_TRUE(shows("shelf-back"));
+
+  // The search button shows the field, with the keys, even while it is empty.
+  click("shelf-search-icon");
+  EXPECT_TRUE(field_has_keys());
+  EXPECT_FALSE(shows("shelf-back"));
+  EXPECT_FALSE(shows("shelf-search-icon"));
+  type("trip");
+  EXPECT_FALSE(shows("shelf-back"));
+  type("");
+  EXPECT_FALSE(shows("shelf-back"));
+  ctl([](ShelfController& s, auto& cx) { s.hide(cx); });
+  ctl([](ShelfController& s, auto& cx) { s.show(false, cx); });
+  EXPECT_EQ(v().page().kind, Kind::Inbox);
+  EXPECT_TRUE(shows("shelf-back"));
+
+  // The pin button turns the preference off and on.
+  click("shelf-pin");
+  EXPECT_FALSE(prefs::Prefs::get(lib::AppPrefs(app_)).shelfPinned);
+  click("shelf-pin");
+  EXPECT_TRUE(prefs::Prefs::get(lib::AppPrefs(app_)).shelfPinned);
 }
 
 TEST_F(ShelfTest, CellsOpenAndDragOut) {

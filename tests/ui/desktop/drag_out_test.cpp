@@ -53,6 +53,11 @@ TEST(DragOut, HandsTheDragToThePlatformWithA72PxPicture) {
   EXPECT_EQ(drags[0].image.size(), QSize(72, 36));
   EXPECT_EQ(drags[0].hotspot, (kit::Point{36, 36}));
   EXPECT_TRUE(drags[1].image.isNull());
+
+  // A drag the platform could not start is answered as such.
+  app.test_platform()->refuse_drags = true;
+  EXPECT_FALSE(macos::begin_drag_out(window, app, {macos::DragFile{"/tmp/a.png"}}, std::nullopt));
+  EXPECT_EQ(drags.size(), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 // releases the drag object), or until kServeMs have passed, and only then quits.
 // With "--drop-target" as its only argument it takes drops instead: it prints "dropped " and the
 // dropped "text/uri-list" on one line (line breaks as "|") and quits.
+// Options before the data: "--class=NAME" gives its window that WM_CLASS class (as a browser's),
+// "--passive" makes its window one the window manager never activates.
 #include <cstdio>
 
 #include <QApplication>
@@ -104,7 +106,22 @@ int main(int argc, char** argv) {
     target.show();
     return QApplication::exec();
   }
-  Source source(app.arguments().mid(1));
+  QStringList args = app.arguments().mid(1);
+  bool passive = false;
+  while (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
+    const QString option = args.takeFirst();
+    if (option.startsWith(QLatin1String("--class="))) {
+      // The class is read when the first window is made.
+      QCoreApplication::setApplicationName(option.mid(8));
+    } else if (option == QLatin1String("--passive")) {
+      passive = true;
+    }
+  }
+  Source source(args);
+  if (passive) {
+    source.setAttribute(Qt::WA_ShowWithoutActivating);
+    source.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+  }
   source.setWindowTitle(QStringLiteral("drag-helper"));
   source.setGeometry(20, 20, 120, 120);
   source.show();
