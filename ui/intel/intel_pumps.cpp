@@ -87,6 +87,16 @@ bool bears_picture(const model::Item& item) {
   }
 }
 
+bool wants_reading(const model::Item& item, const PumpState& pumps) {
+  return !item.ocrText && (!pumps.read_tried.contains(item.id) || pumps.reading == item.id);
+}
+
+bool wants_embedding(const model::Item& item, const model::Library& library,
+                     const PumpState& pumps) {
+  return !library.embeddings().contains(item.id) &&
+         (!pumps.embed_tried.contains(item.id) || pumps.embedding == item.id);
+}
+
 std::optional<fs::path> thumbnail_of(const model::LibraryModel& model, const model::Item& item) {
   if (auto thumb = model.thumb(item.id)) return thumb->path;
   return std::nullopt;
@@ -119,12 +129,11 @@ void Intel::pump_reading(IntelContext& cx) {
   if (pumps_.reading || !pref_flags(cx.app()).instant_ai) return;
   auto model = model_.upgrade();
   if (!model) return;
-  auto next = next_picture(model.read(cx.app()), [&](const model::Item& item) {
-    return !item.ocrText && !pumps_.read_tried.contains(item.id);
-  });
+  auto next = next_picture(model.read(cx.app()),
+                           [&](const model::Item& item) { return wants_reading(item, pumps_); });
   if (!next) return;
   const std::string id = next->first->id;
-  pumps_.reading = true;
+  pumps_.reading = id;
   pumps_.read_tried.insert(id);
 
   using Answer = util::Result<Reading>;
@@ -141,7 +150,7 @@ void Intel::pump_reading(IntelContext& cx) {
         return reading;
       });
   if (!answered) {
-    pumps_.reading = false;
+    pumps_.reading.reset();
     return;
   }
   cx.spawn([answered = *answered, id](kit::WeakEntity<Intel> weak,
@@ -156,7 +165,7 @@ void Intel::pump_reading(IntelContext& cx) {
 
 void Intel::reading_done(const std::string& item_id, util::Result<Reading> result,
                          IntelContext& cx) {
-  pumps_.reading = false;
+  pumps_.reading.reset();
   if (!result.ok()) {
     intel_log()->debug("could not read {}: {}", item_id, result.error().full());
   } else if (auto model = model_.upgrade()) {
@@ -174,21 +183,20 @@ void Intel::pump_embeddings(IntelContext& cx) {
   if (!model) return;
   const model::LibraryModel& m = model.read(cx.app());
   const model::Library& library = *m.library();
-  auto next = next_picture(m, [&](const model::Item& item) {
-    return !library.embeddings().contains(item.id) && !pumps_.embed_tried.contains(item.id);
-  });
+  auto next = next_picture(
+      m, [&](const model::Item& item) { return wants_embedding(item, library, pumps_); });
   if (!next) return;
   const std::string id = next->first->id;
   // A thumbnail stands for the picture whenever there is one.
   fs::path picture = thumbnail_of(m, *next->first).value_or(next->second);
-  pumps_.embedding = true;
+  pumps_.embedding = id;
   pumps_.embed_tried.insert(id);
 
   using Answer = util::Result<worker::Embedding>;
   auto reply = std::make_shared<worker::Reply<worker::Embedding>>(worker_->image(picture.native()));
   auto answered = on_thread<Answer>("clip-reply", [reply]() -> Answer { return reply->get(); });
   if (!answered) {
-    pumps_.embedding = false;
+    pumps_.embedding.reset();
     return;
   }
   cx.spawn([answered = *answered, id](kit::WeakEntity<Intel> weak,
@@ -203,7 +211,7 @@ void Intel::pump_embeddings(IntelContext& cx) {
 
 void Intel::embedding_done(const std::string& item_id, util::Result<worker::Embedding> result,
                            IntelContext& cx) {
-  pumps_.embedding = false;
+  pumps_.embedding.reset();
   if (!result.ok()) {
     intel_log()->debug("could not embed {}: {}", item_id, result.error().full());
   } else if (auto model = model_.upgrade()) {
