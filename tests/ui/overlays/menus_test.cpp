@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell/shell_test_support.h"
+#include "library/support/store_access.h"
 #include "kit/window.h"
 #include "ui/overlays/collection_menu.h"
 #include "ui/overlays/item_menu.h"
@@ -432,6 +433,23 @@ TEST_F(MenusTest, DeletingACollectionLeavesForTheInboxWhenTheWindowShowsItOrOneI
     with([](model::LibraryModel& m, model::ModelContext& cx) { m.undo(cx); });
     ASSERT_TRUE(lib().collection(c.deleted)->live());
   }
+}
+
+TEST_F(MenusTest, ADeletionThatFailsLeavesTheWindowOnItsCollection) {
+  const std::string shown = collection("Shown");
+  kit::Window& window = open_sized({1280, 800});
+  ASSERT_TRUE(store::StoreTestAccess::connection(store_now())
+                  .execute("CREATE TRIGGER refuse BEFORE UPDATE ON collection BEGIN "
+                           "SELECT RAISE(ABORT, 'refused'); END")
+                  .ok());
+  change(window, [&](shell::Shell& s, auto& cx) {
+    s.navigate(Route::Collection{shown}, cx);
+    s.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{shown}}, {30, 300}};
+  });
+  click(window, "ctx-col-delete");
+  EXPECT_TRUE(lib().collection(shown)->live());
+  EXPECT_EQ(state().route, Route(Route::Collection{shown}));
+  EXPECT_NE(notice_text(window).find("refused"), std::string::npos) << notice_text(window);
 }
 
 TEST_F(MenusTest, TheTrashRowTurnsRedUnderThePointerAndTheMarkGoesWithTheMenu) {
