@@ -1,6 +1,5 @@
 // How far the pumps are through the library, counted afresh by one pass over the current
-// snapshot: the picture-bearing items a pump is done with, and those it will still take (its
-// own choice of the next item), so that pictures it never takes are not waited for.
+// snapshot: the picture-bearing items a pump is done with, and those it is still to take.
 #include "ui/intel/intel.h"
 #include "ui/intel/intel_pumps.h"
 #include "ui/model/library_model.h"
@@ -9,8 +8,7 @@ namespace intel {
 
 namespace {
 
-// `done` tells an item the pump is through with; `wanted` one it will still take when it has a
-// picture.
+// `done` tells an item the pump is through with; `wanted` one it is still to take.
 template <class Done, class Wanted>
 std::pair<uint64_t, uint64_t> count_pictures(const kit::WeakEntity<model::LibraryModel>& weak,
                                              const kit::App& app, Done done, Wanted wanted) {
@@ -24,7 +22,7 @@ std::pair<uint64_t, uint64_t> count_pictures(const kit::WeakEntity<model::Librar
     if (done(library, *item)) {
       ++finished;
       ++total;
-    } else if (wanted(library, *item) && picture_of(*item, model)) {
+    } else if (wanted(model, *item)) {
       ++total;
     }
   }
@@ -39,8 +37,10 @@ std::pair<uint64_t, uint64_t> Intel::reading_progress(const kit::App& app) const
       [](const model::Library&, const model::Item& item) {
         return item.ocrText.has_value();  // an empty reading counts
       },
-      [this](const model::Library&, const model::Item& item) {
-        return wants_reading(item, pumps_);
+      // Only what the reading pump will read: not a file without a thumbnail, nor a picture
+      // whose reading failed in this run.
+      [this](const model::LibraryModel& model, const model::Item& item) {
+        return wants_reading(item, pumps_) && picture_of(item, model).has_value();
       });
 }
 
@@ -50,9 +50,7 @@ std::pair<uint64_t, uint64_t> Intel::embedding_progress(const kit::App& app) con
       [](const model::Library& library, const model::Item& item) {
         return library.embeddings().contains(item.id);
       },
-      [this](const model::Library& library, const model::Item& item) {
-        return wants_embedding(item, library, pumps_);
-      });
+      [](const model::LibraryModel&, const model::Item&) { return true; });
 }
 
 }  // namespace intel

@@ -91,12 +91,6 @@ bool wants_reading(const model::Item& item, const PumpState& pumps) {
   return !item.ocrText && (!pumps.read_tried.contains(item.id) || pumps.reading == item.id);
 }
 
-bool wants_embedding(const model::Item& item, const model::Library& library,
-                     const PumpState& pumps) {
-  return !library.embeddings().contains(item.id) &&
-         (!pumps.embed_tried.contains(item.id) || pumps.embedding == item.id);
-}
-
 std::optional<fs::path> thumbnail_of(const model::LibraryModel& model, const model::Item& item) {
   if (auto thumb = model.thumb(item.id)) return thumb->path;
   return std::nullopt;
@@ -183,20 +177,21 @@ void Intel::pump_embeddings(IntelContext& cx) {
   if (!model) return;
   const model::LibraryModel& m = model.read(cx.app());
   const model::Library& library = *m.library();
-  auto next = next_picture(
-      m, [&](const model::Item& item) { return wants_embedding(item, library, pumps_); });
+  auto next = next_picture(m, [&](const model::Item& item) {
+    return !library.embeddings().contains(item.id) && !pumps_.embed_tried.contains(item.id);
+  });
   if (!next) return;
   const std::string id = next->first->id;
   // A thumbnail stands for the picture whenever there is one.
   fs::path picture = thumbnail_of(m, *next->first).value_or(next->second);
-  pumps_.embedding = id;
+  pumps_.embedding = true;
   pumps_.embed_tried.insert(id);
 
   using Answer = util::Result<worker::Embedding>;
   auto reply = std::make_shared<worker::Reply<worker::Embedding>>(worker_->image(picture.native()));
   auto answered = on_thread<Answer>("clip-reply", [reply]() -> Answer { return reply->get(); });
   if (!answered) {
-    pumps_.embedding.reset();
+    pumps_.embedding = false;
     return;
   }
   cx.spawn([answered = *answered, id](kit::WeakEntity<Intel> weak,
@@ -211,7 +206,7 @@ void Intel::pump_embeddings(IntelContext& cx) {
 
 void Intel::embedding_done(const std::string& item_id, util::Result<worker::Embedding> result,
                            IntelContext& cx) {
-  pumps_.embedding.reset();
+  pumps_.embedding = false;
   if (!result.ok()) {
     intel_log()->debug("could not embed {}: {}", item_id, result.error().full());
   } else if (auto model = model_.upgrade()) {

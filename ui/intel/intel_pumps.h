@@ -56,9 +56,9 @@ struct PumpServices {
 struct PumpState {
   std::unordered_set<std::string> read_tried;
   std::unordered_set<std::string> embed_tried;
-  // The item being read or embedded, while one is.
+  // The item being read, while one is.
   std::optional<std::string> reading;
-  std::optional<std::string> embedding;
+  bool embedding = false;
 };
 
 // The cached thumbnail of the item when the model has one (the file is not checked).
@@ -80,11 +80,8 @@ PrefFlags pref_flags(const kit::App& app);
 // A picture-bearing item: live, and an image or link with a stored file, or a video or file.
 bool bears_picture(const model::Item& item);
 
-// What each pump still has to do with an item, besides the picture `picture_of` must find for
-// it: the reading pump reads an item without a reading that it has not tried in this run, the
-// embedding pump one without an embedding. The item in work counts as still to do.
+// Whether the reading pump is still to read the item, given a picture `picture_of` finds for it:
+// an item without a reading that it has not tried in this run, or the one it is reading now.
 bool wants_reading(const model::Item& item, const PumpState& pumps);
-bool wants_embedding(const model::Item& item, const model::Library& library,
-                     const PumpState& pumps);
 
 }  // namespace intel
