@@ -108,15 +108,28 @@ std::string Keystroke::to_string() const {
   return out + key;
 }
 
-std::string Keystroke::display() const {
+std::string modifiers_text(const Modifiers& modifiers) {
   std::string out;
   if (modifiers.control) out += "Ctrl+";
   if (modifiers.alt) out += "Alt+";
   if (modifiers.shift) out += "Shift+";
   if (modifiers.meta) out += "Super+";
+  return out;
+}
+
+std::string Keystroke::display(Look look) const {
+  std::string out = modifiers_text(modifiers);
   if (key.size() == 1) {
     out += static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
     return out;
+  }
+  static const std::pair<std::string_view, std::string_view> kSymbols[] = {
+      {"enter", "\u21a9"}, {"backspace", "\u232b"}, {"left", "\u2190"},
+      {"right", "\u2192"}, {"up", "\u2191"},        {"down", "\u2193"},
+  };
+  if (look == Look::Cap) {
+    for (auto& [k, v] : kSymbols)
+      if (k == key) return out + std::string(v);
   }
   static const std::pair<std::string_view, std::string_view> kNames[] = {
       {"escape", "Esc"},  {"space", "Space"},         {"enter", "Enter"},

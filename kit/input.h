@@ -76,6 +76,10 @@ struct ScrollWheelEvent {
   TouchPhase touch_phase = TouchPhase::Moved;
 };
 
+// The held modifiers as people read them: each of Ctrl, Alt, Shift and Super that is held, in
+// that order, followed by "+" ("Ctrl+Shift+"); empty when none is.
+std::string modifiers_text(const Modifiers& modifiers);
+
 struct ModifiersChangedEvent {
   Modifiers modifiers;
 };
@@ -90,8 +94,13 @@ struct Keystroke {
   static std::optional<Keystroke> parse(std::string_view text);
   // The keystroke as a binding text ("cmd-shift-l").
   std::string to_string() const;
-  // The keystroke as shown in menus ("Ctrl+Shift+L").
-  std::string display() const;
+  // Where a keystroke is shown: the key column of a menu bar's menu, with every key by its name
+  // ("Ctrl+Shift+Backspace", "Enter"), or a key cap drawn in a window, where Return, Backspace
+  // and the arrows are their symbols ("Ctrl+Shift+⌫", "↩", "←").
+  enum class Look { Menu, Cap };
+  // The keystroke as people read it: `modifiers_text`, then the key (a character upper-cased,
+  // a named key by its name or symbol).
+  std::string display(Look look = Look::Menu) const;
   // The keystrokes a typed key may be bound as: itself, and for a shifted punctuation key also
   // the character without "shift" ("?") and the unshifted key with it ("shift-/").
   std::vector<Keystroke> match_candidates() const;

@@ -120,10 +120,11 @@ ExternalContent content_from_mime(const QMimeData& mime) {
     }
   }
   if (mime.hasHtml()) out.html = mime.html().toStdString();
-  if (mime.hasText()) {
-    std::string t = mime.text().toStdString();
-    if (!t.empty()) out.entries.push_back(ClipboardEntry::of_text(std::move(t)));
-  }
+  // Without plain text Qt reads the uri-list as the text, or nothing (the X11 clipboard): the
+  // text is then the list's first address that is not a local file.
+  std::string text =
+      mime.hasFormat(QStringLiteral("text/plain")) ? mime.text().toStdString() : out.url;
+  if (!text.empty()) out.entries.push_back(ClipboardEntry::of_text(std::move(text)));
   return out;
 }
 

@@ -50,7 +50,8 @@ struct ExternalContent {
 };
 
 // The entries, in the order a paste takes them: the files of "text/uri-list" (else of
-// "x-special/gnome-copied-files"), the first picture type offered, then the text.
+// "x-special/gnome-copied-files"), the first picture type offered, then the text (the first
+// address of the uri-list that is not a local file when no plain text is offered).
 ExternalContent content_from_mime(const QMimeData& mime);
 
 // What a copy puts on the clipboard: data under MIME types, file paths and plain text.

@@ -47,6 +47,38 @@ TEST(Keystroke, ParsesTheBindingTexts) {
   EXPECT_EQ(Keystroke::parse("cmd-shift-l")->display(), "Ctrl+Shift+L");
 }
 
+TEST(Keystroke, ShownWithTheModifiersInOneOrderAndKeysByNameOrSymbol) {
+  struct Case {
+    const char* binding;
+    const char* menu;
+    const char* cap;
+  };
+  const Case cases[] = {
+      {"shift-cmd-s", "Ctrl+Shift+S", "Ctrl+Shift+S"},
+      {"alt-cmd-n", "Ctrl+Alt+N", "Ctrl+Alt+N"},
+      {"super-shift-alt-cmd-x", "Ctrl+Alt+Shift+Super+X", "Ctrl+Alt+Shift+Super+X"},
+      {"cmd-shift-backspace", "Ctrl+Shift+Backspace", "Ctrl+Shift+\u232b"},
+      {"enter", "Enter", "\u21a9"},
+      {"cmd-enter", "Ctrl+Enter", "Ctrl+\u21a9"},
+      {"up", "Up", "\u2191"},
+      {"left", "Left", "\u2190"},
+      {"space", "Space", "Space"},
+      {"escape", "Esc", "Esc"},
+      {"delete", "Del", "Del"},
+      {"?", "?", "?"},
+      {"cmd-,", "Ctrl+,", "Ctrl+,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.binding);
+    const std::optional<Keystroke> keystroke = Keystroke::parse(c.binding);
+    ASSERT_TRUE(keystroke);
+    EXPECT_EQ(keystroke->display(), c.menu);
+    EXPECT_EQ(keystroke->display(Keystroke::Look::Cap), c.cap);
+  }
+  EXPECT_EQ(modifiers_text({.control = true, .shift = true}), "Ctrl+Shift+");
+  EXPECT_EQ(modifiers_text({}), "");
+}
+
 TEST(ContextPredicate, NamesAndOrNegation) {
   std::vector<KeyContext> shell_only{{"Shell"}};
   std::vector<KeyContext> with_input{{"Shell"}, {"Input"}};

@@ -73,6 +73,20 @@ TEST(Platform, FilesCopiedInAFileManagerPasteAsPaths) {
   }
 }
 
+TEST(Platform, AnAddressOfferedOnlyAsAUriListIsATextEntry) {
+  QMimeData mime;
+  mime.setData("text/uri-list", "file:///tmp/a.png\r\nhttps://example.org/page\r\n");
+  ExternalContent content = content_from_mime(mime);
+  ASSERT_EQ(content.entries.size(), 2u);
+  EXPECT_EQ(content.entries[0].paths, std::vector<std::string>{"/tmp/a.png"});
+  EXPECT_EQ(content.entries[1].kind, ClipboardEntry::Kind::Text);
+  EXPECT_EQ(content.entries[1].text, "https://example.org/page");
+
+  QMimeData local_only;
+  local_only.setData("text/uri-list", "file:///tmp/a.png\r\n");
+  EXPECT_EQ(content_from_mime(local_only).entries.size(), 1u);
+}
+
 TEST(Platform, TheTestClipboardReadsWritesBackOrRefusesThem) {
   TestPlatform fake;
   ClipboardWrite w;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -43,18 +42,8 @@ TEST(OpenFailureX11, AReadOnlyDiskIsNamedInABoxAndTheProgramQuitsWhenItCloses) {
   const fs::path library = home.home() / "lib";
   ASSERT_TRUE(store::Store::create(library).ok());
 
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", QString::fromStdString(home.home().string()));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.root().string()));
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString((home.home() / ".config").string()));
-  env.insert("XDG_CACHE_HOME", QString::fromStdString((home.home() / ".cache").string()));
-  env.insert("XDG_DATA_HOME", QString::fromStdString((home.home() / ".local/share").string()));
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("NO_COLOR", "1");
-  env.remove("VELLORAN_DEMO");
-  env.remove("VELLORAN_EXIT_AFTER_FIRST_FRAME");
   QProcess program;
-  program.setProcessEnvironment(env);
+  program.setProcessEnvironment(x11_test::program_environment(home.home(), home.root()));
   // unshare and sh hand their process over to the program (exec), so it keeps the same id.
   program.start("unshare", {"-m", "sh", "-c",
                             "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" \"$1\" "

@@ -3,6 +3,7 @@
 // program" made on a connection of their own.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
@@ -67,5 +69,22 @@ class LogCatcher {
   std::shared_ptr<spdlog::logger> logger_;
   std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
 };
+
+// The environment of the program started by a test: its home and every XDG folder under
+// `home`, its runtime folder `runtime`, on this X server, without demo or exit switches.
+inline QProcessEnvironment program_environment(const std::filesystem::path& home,
+                                               const std::filesystem::path& runtime) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", QString::fromStdString(home.string()));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
+  env.insert("XDG_CACHE_HOME", QString::fromStdString((home / ".cache").string()));
+  env.insert("XDG_DATA_HOME", QString::fromStdString((home / ".local/share").string()));
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("NO_COLOR", "1");
+  env.remove("VELLORAN_DEMO");
+  env.remove("VELLORAN_EXIT_AFTER_FIRST_FRAME");
+  return env;
+}
 
 }  // namespace x11_test

@@ -7,6 +7,8 @@
 #include "kit/window.h"
 #include "library/util/unicode.h"
 #include "ui/capture/launcher_view.h"
+#include "ui/core/keymap.h"
+#include "ui/info/info_text.h"
 #include "ui/shell/keycap.h"
 #include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"
@@ -104,24 +106,23 @@ Element section_header(const std::string& title, size_t count, const theme::Them
   return header;
 }
 
+// `keys` written as in a key binding ("cmd-enter").
 Element key_hint(const char* keys, const std::string& label, const theme::Theme& t) {
   return div()
       .flex_none()
       .flex_row()
       .items_center()
       .gap(kHintGap)
-      .child(shell::keycap(keys, t))
+      .child(shell::keycap(lib::cap_text(keys), t))
       .child(div().text_size(kHintTextSize).text_color(t.color(kGreyText)).child(label));
 }
 
-// "%b %-d" of a time, in local time.
+// The month (in English, whatever the locale) and the day of a time, in local time: "Nov 14".
 std::string short_day(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return {};
-  char text[32];
-  const size_t n = std::strftime(text, sizeof text, "%b %-d", &local);
-  return std::string(text, n);
+  return std::string(info::month_abbreviation(local.tm_mon)) + " " + std::to_string(local.tm_mday);
 }
 
 bool clicked_with_command(const kit::ClickEvent& e) { return e.modifiers().command(); }
@@ -246,7 +247,7 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
     element.border_color(kit::transparent_black())
         .hover([c = t.color(kInk).with_alpha(kHoverAlpha)](kit::StyleRefinement& s) { s.bg(c); });
   }
-  if (digit) element.child(shell::keycap("Ctrl+" + std::to_string(*digit), t));
+  if (digit) element.child(shell::keycap(lib::cap_text("cmd-" + std::to_string(*digit)), t));
   return element;
 }
 
@@ -261,11 +262,11 @@ Element LauncherView::footer(LauncherContext& cx) const {
       .h(kFooterHeight)
       .p_x(kFooterPaddingX)
       .gap(kFooterGap)
-      .child(key_hint("↩", link ? "Open Link" : "Open", t))
-      .child(key_hint("Ctrl+↩", "Open in velloran", t))
-      .child(key_hint("Ctrl+C", "Copy Path", t))
+      .child(key_hint("enter", link ? "Open Link" : "Open", t))
+      .child(key_hint("cmd-enter", "Open in velloran", t))
+      .child(key_hint("cmd-c", "Copy Path", t))
       .child(div().flex_1())
-      .child(key_hint("esc", "Close", t));
+      .child(key_hint("escape", "Close", t));
 }
 
 Element LauncherView::render(kit::Window&, LauncherContext& cx) {

@@ -1,5 +1,7 @@
 #include "ui/core/keymap.h"
 
+#include <optional>
+
 #include "ui/core/actions.h"
 
 namespace lib {
@@ -67,6 +69,25 @@ std::vector<kit::KeyBinding> bind_keys() {
       KeyBinding::must("cmd-c", CopyItems{}, kShellOutsideInput),
       KeyBinding::must("cmd-z", Undo{}, kShellOutsideInput),
   };
+}
+
+std::string cap_text(const kit::Action& action, std::string_view keystroke) {
+  static const std::vector<kit::KeyBinding> bindings = bind_keys();
+  const std::optional<kit::Keystroke> wanted =
+      keystroke.empty() ? std::nullopt : kit::Keystroke::parse(keystroke);
+  if (!keystroke.empty() && !wanted) return {};
+  for (const kit::KeyBinding& binding : bindings) {
+    if (binding.action->type_id() != action.type_id()) continue;
+    if (!wanted || binding.keystroke == *wanted) {
+      return binding.keystroke.display(kit::Keystroke::Look::Cap);
+    }
+  }
+  return {};
+}
+
+std::string cap_text(std::string_view keystroke) {
+  const std::optional<kit::Keystroke> parsed = kit::Keystroke::parse(keystroke);
+  return parsed ? parsed->display(kit::Keystroke::Look::Cap) : std::string();
 }
 
 }  // namespace lib

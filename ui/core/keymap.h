@@ -1,6 +1,8 @@
 // The application's key map: the keystrokes of the actions and where each applies.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/keymap.h"
@@ -12,5 +14,14 @@ namespace lib {
 // text input). Registers the actions first (register_actions), so that every action is known
 // before the key map is installed.
 std::vector<kit::KeyBinding> bind_keys();
+
+// The text a key cap in a window shows for the action's binding in this key map
+// (`kit::Keystroke::display` with the cap look: "Ctrl+Shift+S", "↩"): the binding written
+// `keystroke` when one is given (the "i" of ToggleInfo, whose first binding is "]"), else the
+// first. Empty when the key map binds the action to no such keystroke.
+std::string cap_text(const kit::Action& action, std::string_view keystroke = {});
+// The same text for a key that a view handles itself, written as in a binding ("cmd-enter" gives
+// "Ctrl+↩"); empty for a text that is not a keystroke.
+std::string cap_text(std::string_view keystroke);
 
 }  // namespace lib

@@ -1,5 +1,6 @@
 #include "ui/desktop/hotkeys.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -8,6 +9,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 
+#include "kit/input.h"
 #include "ui/desktop/x11.h"
 
 // Xlib last: its macros (None, Status, Bool) would clash with the headers above.
@@ -187,6 +189,22 @@ void unregister_hotkey(uint32_t id) {
     }
   }
   for (const Registration& r : dropped) ungrab(r);
+}
+
+std::string keys_text(const HotkeyKeys& keys) {
+  kit::Keystroke keystroke;
+  keystroke.modifiers.control = (keys.modifiers & kModControl) != 0;
+  keystroke.modifiers.alt = (keys.modifiers & kModAlt) != 0;
+  keystroke.modifiers.shift = (keys.modifiers & kModShift) != 0;
+  keystroke.modifiers.meta = (keys.modifiers & kModSuper) != 0;
+  keystroke.key = std::string(1, static_cast<char>(keys.key));
+  return keystroke.display();
+}
+
+bool hotkeys_grabbed() {
+  std::lock_guard lock(state().mutex);
+  return std::any_of(state().registrations.begin(), state().registrations.end(),
+                     [](const Registration& r) { return r.keycode != 0; });
 }
 
 std::vector<uint32_t> registered_hotkeys() {

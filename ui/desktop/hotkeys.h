@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/core/channel.h"
@@ -18,16 +19,19 @@ inline constexpr uint32_t kModControl = 1 << 2;
 inline constexpr uint32_t kModAlt = 1 << 3;    // Mod1
 inline constexpr uint32_t kModSuper = 1 << 6;  // Mod4
 
-// A hot key's key symbol, modifiers and the text shown for it.
+// A hot key's key symbol (a lower-case Latin letter's, which is the letter itself) and modifiers.
 struct HotkeyKeys {
   uint32_t key;
   uint32_t modifiers;
-  const char* text;
 };
 // The application's three keys: the launcher, the shelf, pinning the shelf.
-inline constexpr HotkeyKeys kLauncherKeys{0x6b /* k */, kModSuper | kModShift, "Super+Shift+K"};
-inline constexpr HotkeyKeys kShelfKeys{0x62 /* b */, kModSuper | kModAlt, "Super+Alt+B"};
-inline constexpr HotkeyKeys kPinShelfKeys{0x70 /* p */, kModSuper | kModAlt, "Super+Alt+P"};
+inline constexpr HotkeyKeys kLauncherKeys{0x6b /* k */, kModSuper | kModShift};
+inline constexpr HotkeyKeys kShelfKeys{0x62 /* b */, kModSuper | kModAlt};
+inline constexpr HotkeyKeys kPinShelfKeys{0x70 /* p */, kModSuper | kModAlt};
+
+// The keys as people read them, written as every key of the application is
+// (`kit::Keystroke::display`): "Shift+Super+K".
+std::string keys_text(const HotkeyKeys& keys);
 
 // On the first call, the receiver of pressed hot-key ids; nothing on later calls, and nothing
 // off X11 (logged once).
@@ -39,6 +43,8 @@ void unregister_hotkey(uint32_t id);
 // True when keys can be grabbed system-wide on this desktop (an X11 session).
 bool hotkeys_available();
 
+// True while at least one key is grabbed on the X server (a registration off X11 grabs none).
+bool hotkeys_grabbed();
 // The ids registered now, in no order (for tests and debug logs).
 std::vector<uint32_t> registered_hotkeys();
 // Ids that registration refuses, standing in for another application that holds them (tests).

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "kit/app.h"
+#include "ui/desktop/hotkeys.h"
 #include "ui/desktop/status_item.h"
 
 namespace desktop {
@@ -25,7 +26,7 @@ void join_session(kit::App& app) {
   QGuiApplication::setDesktopFileName(kDesktopEntry);
   QObject::connect(static_cast<QGuiApplication*>(QCoreApplication::instance()),
                    &QGuiApplication::lastWindowClosed, [&app] {
-                     if (!macos::status_item_on_tray()) app.quit();
+                     if (!macos::status_item_on_tray() && !macos::hotkeys_grabbed()) app.quit();
                    });
 }
 

@@ -12,8 +12,9 @@ namespace desktop {
 // hot keys, the pointer watch and the panels need it), unless QT_QPA_PLATFORM chooses already.
 void prefer_x11();
 
-// Names the desktop entry and, unless the tray item is up (the only way left to reach a program
-// without windows), quits `app` when its last window closes. `app` must outlive the event loop.
+// Names the desktop entry and quits `app` when its last window closes, unless the program can
+// still be reached without windows: through its tray item, or through a system-wide key it holds
+// (the launcher's or the shelf's). `app` must outlive the event loop.
 void join_session(kit::App& app);
 
 }  // namespace desktop

@@ -29,8 +29,8 @@ struct Row {
 const std::array<Row, 7>& rows() {
   static const std::array<Row, 7> list = {{
       {"Open velloran", 0},
-      {std::string("Launcher  ") + kLauncherKeys.text, 1},
-      {std::string("Show the Shelf  ") + kShelfKeys.text, 2},
+      {"Launcher  " + keys_text(kLauncherKeys), 1},
+      {"Show the Shelf  " + keys_text(kShelfKeys), 2},
       {"Capture Screenshot", 3},
       {"", 0},
       {"Settings\u2026", 4},

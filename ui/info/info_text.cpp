@@ -91,11 +91,16 @@ std::string size_text(uint64_t bytes) {
   return fmt::format("{:.1f} MB", static_cast<double>(bytes) / kMegabyte);
 }
 
+std::string_view month_abbreviation(int month) {
+  if (month < 0 || month >= static_cast<int>(std::size(kMonths))) return {};
+  return kMonths[month];
+}
+
 std::string added_text(const model::DateTime& added) {
   const std::time_t time = static_cast<std::time_t>(added.secs);
   std::tm local{};
   if (!localtime_r(&time, &local)) return {};
-  return fmt::format("{} {}, {} at {:02}:{:02}", kMonths[local.tm_mon], local.tm_mday,
+  return fmt::format("{} {}, {} at {:02}:{:02}", month_abbreviation(local.tm_mon), local.tm_mday,
                      local.tm_year + kFirstYear, local.tm_hour, local.tm_min);
 }
 

@@ -46,6 +46,9 @@ std::vector<std::string> breadcrumb(const std::vector<const model::Collection*>&
 
 // A file size: "1023 B", "2 KB" (whole kilobytes, rounded), "5.5 MB" (one decimal).
 std::string size_text(uint64_t bytes);
+// The English abbreviation of a month, 0 for January ("Jan") to 11 ("Dec"), whatever the locale;
+// empty out of that range.
+std::string_view month_abbreviation(int month);
 // The added time in local time: "Nov 14, 2023 at 22:13", with English month names whatever the
 // locale.
 std::string added_text(const model::DateTime& added);

@@ -100,7 +100,10 @@ class Intel {
   // Whether this entity holds its stay-awake request.
   bool awake() const { return awake_; }
   // (done, total) over the picture-bearing items (live images and links with a file, videos
-  // and files): those read, and those with a stored embedding. One pass over the snapshot.
+  // and files). Reading: those read, out of those read or still to be read by the reading pump
+  // (`wants_reading` and a picture to read), so that a file without a thumbnail or a reading
+  // that failed in this run is not waited for. Embedding: those with a stored embedding, out of
+  // all of them. One pass over the snapshot.
   std::pair<uint64_t, uint64_t> reading_progress(const kit::App& app) const;
   std::pair<uint64_t, uint64_t> embedding_progress(const kit::App& app) const;
   // Sends a query text to the clip thread; none when the model is not ready.

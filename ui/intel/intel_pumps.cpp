@@ -87,6 +87,10 @@ bool bears_picture(const model::Item& item) {
   }
 }
 
+bool wants_reading(const model::Item& item, const PumpState& pumps) {
+  return !item.ocrText && (!pumps.read_tried.contains(item.id) || pumps.reading == item.id);
+}
+
 std::optional<fs::path> thumbnail_of(const model::LibraryModel& model, const model::Item& item) {
   if (auto thumb = model.thumb(item.id)) return thumb->path;
   return std::nullopt;
@@ -119,12 +123,11 @@ void Intel::pump_reading(IntelContext& cx) {
   if (pumps_.reading || !pref_flags(cx.app()).instant_ai) return;
   auto model = model_.upgrade();
   if (!model) return;
-  auto next = next_picture(model.read(cx.app()), [&](const model::Item& item) {
-    return !item.ocrText && !pumps_.read_tried.contains(item.id);
-  });
+  auto next = next_picture(model.read(cx.app()),
+                           [&](const model::Item& item) { return wants_reading(item, pumps_); });
   if (!next) return;
   const std::string id = next->first->id;
-  pumps_.reading = true;
+  pumps_.reading = id;
   pumps_.read_tried.insert(id);
 
   using Answer = util::Result<Reading>;
@@ -141,7 +144,7 @@ void Intel::pump_reading(IntelContext& cx) {
         return reading;
       });
   if (!answered) {
-    pumps_.reading = false;
+    pumps_.reading.reset();
     return;
   }
   cx.spawn([answered = *answered, id](kit::WeakEntity<Intel> weak,
@@ -156,7 +159,7 @@ void Intel::pump_reading(IntelContext& cx) {
 
 void Intel::reading_done(const std::string& item_id, util::Result<Reading> result,
                          IntelContext& cx) {
-  pumps_.reading = false;
+  pumps_.reading.reset();
   if (!result.ok()) {
     intel_log()->debug("could not read {}: {}", item_id, result.error().full());
   } else if (auto model = model_.upgrade()) {

@@ -56,7 +56,8 @@ struct PumpServices {
 struct PumpState {
   std::unordered_set<std::string> read_tried;
   std::unordered_set<std::string> embed_tried;
-  bool reading = false;
+  // The item being read, while one is.
+  std::optional<std::string> reading;
   bool embedding = false;
 };
 
@@ -78,5 +79,9 @@ PrefFlags pref_flags(const kit::App& app);
 
 // A picture-bearing item: live, and an image or link with a stored file, or a video or file.
 bool bears_picture(const model::Item& item);
+
+// Whether the reading pump is still to read the item, given a picture `picture_of` finds for it:
+// an item without a reading that it has not tried in this run, or the one it is reading now.
+bool wants_reading(const model::Item& item, const PumpState& pumps);
 
 }  // namespace intel

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "kit/window.h"
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
 #include "ui/overlays/item_menu_commands.h"
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/menu_row.h"
@@ -18,7 +20,6 @@ using shell::Shell;
 namespace {
 
 constexpr const char* kTrashRow = "ctx-trash";
-constexpr const char* kTrashKeys = "Backspace";
 
 // A click on a row runs `f` with the Shell, a copy of the captured ids and the window.
 template <class F>
@@ -28,10 +29,10 @@ kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, const std::vector<std::strin
                                              Shell::Cx& cx) { f(self, ids, window, cx); });
 }
 
-// The trash row's key cap in the row's colour.
+// The trash row's key cap (the keys of Delete) in the row's colour.
 Element trash_cap(kit::Hsla colour, bool hovered, const theme::Theme& theme) {
   const float face = hovered ? kTrashCapHoverAlpha : kTrashCapAlpha;
-  return shell::keycap(kTrashKeys, theme)
+  return shell::keycap(lib::cap_text(lib::Delete{}), theme)
       .bg(colour.opacity(face))
       .border_color(colour.opacity(kTrashCapEdgeAlpha))
       .text_color(colour);
@@ -50,35 +51,41 @@ std::vector<Element> item_menu(Shell& shell, const std::vector<std::string>& ids
       });
   const bool hidden_route = shell.route.is<shell::Route::Hidden>();
   const bool trash_route = shell.route.is<shell::Route::Trash>();
-  auto cap = [&](const char* keys) { return std::optional<Element>(shell::keycap(keys, theme)); };
+  // The key cap of the action's binding (written `keystroke`, else its first).
+  auto cap = [&](const kit::Action& action, std::string_view keystroke = {}) {
+    return std::optional<Element>(shell::keycap(lib::cap_text(action, keystroke), theme));
+  };
 
   std::vector<Element> rows;
   if (single) {
-    rows.push_back(menu_row("ctx-open", "zoom-in", "Open", cap("Space"), theme)
+    rows.push_back(menu_row("ctx-open", "zoom-in", "Open", cap(lib::TogglePreview{}), theme)
                        .on_click(on_row(cx, ids, item_menu_open)));
-    rows.push_back(menu_row("ctx-info", "info-circle", "Get Info", cap("I"), theme)
-                       .on_click(on_row(cx, ids, item_menu_info)));
-    rows.push_back(menu_row("ctx-rename", "pen", "Rename\u2026", cap("R"), theme)
+    rows.push_back(
+        menu_row("ctx-info", "info-circle", "Get Info", cap(lib::ToggleInfo{}, "i"), theme)
+            .on_click(on_row(cx, ids, item_menu_info)));
+    rows.push_back(menu_row("ctx-rename", "pen", "Rename\u2026", cap(lib::RenameItem{}), theme)
                        .on_click(on_row(cx, ids, item_menu_rename)));
   }
-  rows.push_back(menu_row("ctx-move", "folder", "Move to Collection\u2026", cap("M"), theme)
+  rows.push_back(menu_row("ctx-move", "folder", "Move to Collection\u2026",
+                          cap(lib::MoveToCollection{}), theme)
                      .on_click(on_row(cx, ids, item_menu_move)));
   rows.push_back(
       menu_row("ctx-fav", all_favourite ? "heart-bold" : "heart",
-               all_favourite ? "Remove from Favourites" : "Favourite", cap("F"), theme)
+               all_favourite ? "Remove from Favourites" : "Favourite", cap(lib::ToggleFavourite{}),
+               theme)
           .on_click(on_row(
               cx, ids, [all_favourite](Shell& s, const auto& ids, kit::Window& w, Shell::Cx& cx) {
                 item_menu_favourite(s, ids, !all_favourite, w, cx);
               })));
   rows.push_back(
       menu_row("ctx-hide", "layers", hidden_route ? "Show in All Views" : "Hide from the All View",
-               cap("H"), theme)
+               cap(lib::Hide{}), theme)
           .on_click(on_row(
               cx, ids, [hidden_route](Shell& s, const auto& ids, kit::Window& w, Shell::Cx& cx) {
                 item_menu_hide(s, ids, !hidden_route, w, cx);
               })));
   if (std::optional<std::string> title = item_menu_copy_title(ids, library)) {
-    rows.push_back(menu_row("ctx-copy", "copy", std::move(*title), cap("Ctrl+C"), theme)
+    rows.push_back(menu_row("ctx-copy", "copy", std::move(*title), cap(lib::CopyItems{}), theme)
                        .on_click(on_row(cx, ids, item_menu_copy)));
   }
   if (single && single->sourceURL && single->kind != model::ItemKind::Link) {
@@ -92,7 +99,7 @@ std::vector<Element> item_menu(Shell& shell, const std::vector<std::string>& ids
   rows.push_back(menu_separator(theme));
   if (trash_route) {
     rows.push_back(
-        menu_row("ctx-trash", "arrow-up-right", "Restore from Trash", cap(kTrashKeys), theme)
+        menu_row("ctx-trash", "arrow-up-right", "Restore from Trash", cap(lib::Delete{}), theme)
             .on_click(on_row(cx, ids, item_menu_restore)));
   } else {
     const bool hovered = shell.menu_hover == kTrashRow;

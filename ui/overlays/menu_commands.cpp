@@ -77,17 +77,16 @@ void collection_to_top(shell::Shell& shell, const std::string& id, kit::Window& 
 void collection_delete(shell::Shell& shell, const std::string& id, kit::Window& window,
                        ShellCx& cx) {
   shell.close_overlay(window, cx);
-  // The deletion takes the collections inside it too: a window showing any of them would be
-  // left on a route that no longer exists.
-  if (const std::optional<std::string> shown = shell.route.collection_id()) {
-    const std::vector<std::string> going = shell.library(cx.app())->subtree(id);
-    if (std::find(going.begin(), going.end(), *shown) != going.end()) {
-      shell.navigate(shell::Route::Inbox{}, cx);
-    }
-  }
+  // The deletion takes the collections inside it too: a window showing one of them goes to the
+  // Inbox once it is gone. A deletion that failed leaves the window where it was.
+  const std::optional<std::string> shown = shell.route.collection_id();
+  const std::vector<std::string> going = shell.library(cx.app())->subtree(id);
   with_model(shell, cx, [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.delete_collection(id, mcx);
   });
+  if (!shown || std::find(going.begin(), going.end(), *shown) == going.end()) return;
+  const model::Collection* collection = shell.library(cx.app())->collection(*shown);
+  if (!collection || !collection->live()) shell.navigate(shell::Route::Inbox{}, cx);
 }
 
 }  // namespace overlays

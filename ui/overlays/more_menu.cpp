@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
 #include "ui/overlays/menu_commands.h"
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/menu_row.h"
@@ -24,13 +26,14 @@ struct ViewRow {
   ViewMode mode;
   const char* label;
   const char* icon;
-  const char* keys;
+  std::string (*keys)();  // the keys of the view's action
 };
 constexpr std::array<ViewRow, 4> kViewRows{{
-    {ViewMode::Cards, "Cards", "gallery", "Ctrl+Alt+1"},
-    {ViewMode::List, "List", "list", "Ctrl+Alt+2"},
-    {ViewMode::Timeline, "Timeline", "clock-circle", "Ctrl+Alt+3"},
-    {ViewMode::Canvas, "Canvas", "board", "Ctrl+Alt+4"},
+    {ViewMode::Cards, "Cards", "gallery", [] { return lib::cap_text(lib::ViewCards{}); }},
+    {ViewMode::List, "List", "list", [] { return lib::cap_text(lib::ViewList{}); }},
+    {ViewMode::Timeline, "Timeline", "clock-circle",
+     [] { return lib::cap_text(lib::ViewTimeline{}); }},
+    {ViewMode::Canvas, "Canvas", "board", [] { return lib::cap_text(lib::ViewCanvas{}); }},
 }};
 constexpr const char* kEmptyTrashRow = "menu-empty-trash";
 
@@ -45,7 +48,7 @@ Element view_keys(const ViewRow& row, bool current, const theme::Theme& theme) {
                                 .text_size(kMenuKeyText)
                                 .text_color(theme.color(palette::kDimText))
                                 .whitespace_nowrap()
-                                .child(row.keys));
+                                .child(row.keys()));
   if (current) {
     keys.child(icons::icon("check", kMenuCheck).text_color(theme.color(palette::kStrongText)));
   }
@@ -62,7 +65,10 @@ kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, F f) {
 }  // namespace
 
 std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, Shell::Cx& cx) {
-  auto cap = [&](const char* keys) { return std::optional<Element>(shell::keycap(keys, theme)); };
+  // The key cap of the action's binding (written `keystroke`, else its first).
+  auto cap = [&](const kit::Action& action, std::string_view keystroke = {}) {
+    return std::optional<Element>(shell::keycap(lib::cap_text(action, keystroke), theme));
+  };
   std::vector<Element> rows;
   for (const ViewRow& row : kViewRows) {
     rows.push_back(
@@ -80,31 +86,34 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
                      .on_click(on_row(cx, [hidden_shown](Shell& s, kit::Window&, Shell::Cx& cx) {
                        menu_toggle_hidden(s, hidden_shown, cx);
                      })));
-  rows.push_back(menu_row("menu-info", "info-circle", "Get Info, Tags and Notes", cap("I"), theme)
+  rows.push_back(menu_row("menu-info", "info-circle", "Get Info, Tags and Notes",
+                          cap(lib::ToggleInfo{}, "i"), theme)
                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
                        menu_toggle_info(s, w, cx);
                      })));
-  Element empty =
-      danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", "Empty the Trash\u2026",
-                      cap("Ctrl+Shift+Backspace"), shell.menu_hover == kEmptyTrashRow, theme)
-          .on_click(on_row(
-              cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) { menu_empty_trash(s, w, cx); }));
+  Element empty = danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", "Empty the Trash\u2026",
+                                  cap(lib::EmptyTrash{}), shell.menu_hover == kEmptyTrashRow, theme)
+                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
+                        menu_empty_trash(s, w, cx);
+                      }));
   rows.push_back(track_menu_hover(std::move(empty), kEmptyTrashRow, cx));
   rows.push_back(menu_separator(theme));
 
   rows.push_back(menu_row("menu-appearance", theme.is_light ? "moon" : "sun",
                           theme.is_light ? "Switch to Dark Mode" : "Switch to Light Mode",
-                          cap("Ctrl+Shift+L"), theme)
+                          cap(lib::ToggleAppearance{}), theme)
                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
                        menu_switch_appearance(s, w, cx);
                      })));
-  rows.push_back(menu_row("menu-shortcuts", "keyboard", "Keyboard Shortcuts", cap("?"), theme)
+  rows.push_back(menu_row("menu-shortcuts", "keyboard", "Keyboard Shortcuts",
+                          cap(lib::ShowShortcuts{}, "?"), theme)
                      .on_click(on_row(
                          cx, [](Shell& s, kit::Window&, Shell::Cx& cx) { s.show_shortcuts(cx); })));
-  rows.push_back(menu_row("menu-settings", "settings", "Settings\u2026", cap("Ctrl+,"), theme)
-                     .on_click(on_row(cx, [](Shell& s, kit::Window&, Shell::Cx& cx) {
-                       s.open_settings(static_cast<uint8_t>(shell::SettingsPage::General), cx);
-                     })));
+  rows.push_back(
+      menu_row("menu-settings", "settings", "Settings\u2026", cap(lib::OpenSettings{}), theme)
+          .on_click(on_row(cx, [](Shell& s, kit::Window&, Shell::Cx& cx) {
+            s.open_settings(static_cast<uint8_t>(shell::SettingsPage::General), cx);
+          })));
   return rows;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/window.h"
+#include "ui/core/keymap.h"
 #include "ui/overlays/picker.h"
 #include "ui/shell/hover.h"
 #include "ui/shell/keycap.h"
@@ -21,7 +22,7 @@ constexpr float kRowGap = 10;
 constexpr float kIcon = 15;
 constexpr float kLabelSize = 14;
 constexpr float kHoverAlpha = 0.06f;
-constexpr const char* kReturnKey = "↩";
+constexpr const char* kReturnKey = "enter";
 
 }  // namespace
 
@@ -59,7 +60,7 @@ kit::Element Shell::picker_row(const PickerRow& row, size_t index, const theme::
               cx.listener([index](Shell& self, const kit::ClickEvent&, kit::Window& window,
                                   Cx& cx) { overlays::picker_pick_row(self, index, window, cx); }));
   if (lit) {
-    element.bg(theme.color(palette::kAccentWash)).child(keycap(kReturnKey, theme));
+    element.bg(theme.color(palette::kAccentWash)).child(keycap(lib::cap_text(kReturnKey), theme));
     return element;
   }
   return hover_wash(std::move(element), theme, kHoverAlpha);

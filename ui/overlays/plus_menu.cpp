@@ -5,6 +5,7 @@
 
 #include "kit/window.h"
 #include "ui/core/actions.h"
+#include "ui/core/keymap.h"
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/menu_row.h"
 #include "ui/shell/keycap.h"
@@ -24,18 +25,19 @@ Element plus_row(std::string id, std::optional<std::string_view> icon, std::stri
 }
 
 std::vector<Element> plus_menu_rows(const theme::Theme& theme, bool orlith_found) {
-  auto cap = [&](const char* keys) { return std::optional<Element>(shell::keycap(keys, theme)); };
+  // A row showing the keys of the action it runs.
+  auto row = [&](std::string id, std::string_view icon, std::string label,
+                 const kit::Action& action) {
+    return plus_row(std::move(id), icon, std::move(label),
+                    shell::keycap(lib::cap_text(action), theme), theme, action);
+  };
   std::vector<Element> rows;
-  rows.push_back(plus_row("plus-files", "folder", "Add Files\u2026", cap("Ctrl+O"), theme,
-                          lib::ImportFiles{}));
-  rows.push_back(plus_row("plus-paste", "clip", "Paste", cap("Ctrl+V"), theme, lib::PasteItems{}));
-  rows.push_back(plus_row("plus-shot", "photo", "Capture Screenshot", cap("Ctrl+Shift+S"), theme,
-                          lib::CaptureScreenshot{}));
-  rows.push_back(
-      plus_row("plus-note", "quote", "New Note", cap("Ctrl+Alt+N"), theme, lib::NewNote{}));
+  rows.push_back(row("plus-files", "folder", "Add Files\u2026", lib::ImportFiles{}));
+  rows.push_back(row("plus-paste", "clip", "Paste", lib::PasteItems{}));
+  rows.push_back(row("plus-shot", "photo", "Capture Screenshot", lib::CaptureScreenshot{}));
+  rows.push_back(row("plus-note", "quote", "New Note", lib::NewNote{}));
   rows.push_back(menu_separator(theme));
-  rows.push_back(plus_row("plus-collection", "folder", "New Collection", cap("Ctrl+Shift+N"), theme,
-                          lib::NewCollection{}));
+  rows.push_back(row("plus-collection", "folder", "New Collection", lib::NewCollection{}));
   if (orlith_found) {
     rows.push_back(plus_row("plus-orlith", "download", "Import from Orlith", std::nullopt, theme,
                             lib::ImportOrlith{}));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/shell/icon_button.h"
 #include "ui/shell/palette.h"
@@ -24,6 +26,18 @@ constexpr float kColumnGap = 32;
 constexpr float kSectionGap = 26;
 constexpr float kRowGap = 10;
 
+using lib::cap_text;
+
+// Two ways to the same thing: "Esc or Ctrl+[".
+std::string either(const std::string& one, const std::string& other) {
+  return one + " or " + other;
+}
+
+// A click with the modifiers held: "Ctrl+Click".
+std::string click_with(const kit::Modifiers& modifiers) {
+  return kit::modifiers_text(modifiers) + "Click";
+}
+
 Element column(const std::vector<ShortcutSection>& table, float keys_width,
                const theme::Theme& theme) {
   auto out = div().flex_1().min_w(0).flex_col().gap(kSectionGap);
@@ -39,33 +53,37 @@ float shortcuts_sheet_height(float window_height) {
   return std::clamp(window_height - kShortcutsMargin, kShortcutsMinHeight, kShortcutsMaxHeight);
 }
 
-// Ctrl, Alt and Shift stand where the Command, Option and Shift glyphs would.
+// Every key text is the key map's own (`lib::cap_text`), so a changed binding shows here too.
 const std::vector<ShortcutSection>& shortcuts_left() {
   static const std::vector<ShortcutSection> table{
       {"SELECTING",
-       {{"Ctrl+Click", "Add One to the Selection"},
-        {"Shift+Click", "Select Everything Between"},
-        {"Ctrl+A", "Select All"},
-        {"Shift+Ctrl+A", "Deselect All"}}},
+       {{click_with({.control = true}), "Add One to the Selection"},
+        {click_with({.shift = true}), "Select Everything Between"},
+        {cap_text(lib::SelectAll{}), "Select All"},
+        {cap_text(lib::DeselectAll{}), "Deselect All"}}},
       {"COLLECTING",
-       {{"Ctrl+V", "Paste Files, Pictures, Links or Text"},
-        {"Ctrl+O", "Add Files"},
-        {"Shift+Ctrl+S", "Capture Screenshot"},
-        {"Alt+Ctrl+N", "New Note"}}},
+       {{cap_text(lib::PasteItems{}), "Paste Files, Pictures, Links or Text"},
+        {cap_text(lib::ImportFiles{}), "Add Files"},
+        {cap_text(lib::CaptureScreenshot{}), "Capture Screenshot"},
+        {cap_text(lib::NewNote{}), "New Note"}}},
       {"COPY",
-       {{"Ctrl+C", "Copy the Pictures"},
-        {"C", "Copy the Colour"},
-        {"P", "Copy the File Path"},
-        {"L", "Open the Link"}}},
+       {{cap_text(lib::CopyItems{}), "Copy the Pictures"},
+        {cap_text(lib::CopyColour{}), "Copy the Colour"},
+        {cap_text(lib::CopyPath{}), "Copy the File Path"},
+        {cap_text(lib::OpenSource{}), "Open the Link"}}},
       {"GETTING AROUND",
-       {{"Ctrl+K", "Search"},
-        {"↑↓←→", "Move Between Items"},
-        {"Enter", "Open"},
-        {"Esc or Ctrl+[", "Back"},
-        {"Ctrl+]", "Forward"},
-        {"[", "Show or Hide the Sidebar"}}},
+       {{cap_text(lib::Search{}), "Search"},
+        {cap_text(lib::MoveUp{}) + cap_text(lib::MoveDown{}) + cap_text(lib::MoveLeft{}) +
+             cap_text(lib::MoveRight{}),
+         "Move Between Items"},
+        {cap_text(lib::Open{}), "Open"},
+        {either(cap_text(lib::Cancel{}), cap_text(lib::Back{})), "Back"},
+        {cap_text(lib::Forward{}), "Forward"},
+        {cap_text(lib::ToggleSidebar{}), "Show or Hide the Sidebar"}}},
       {"ON A BOARD",
-       {{"Ctrl+=", "Zoom In"}, {"Ctrl+-", "Zoom Out"}, {"Ctrl+0", "Fit to the Window"}}},
+       {{cap_text(lib::ZoomIn{}), "Zoom In"},
+        {cap_text(lib::ZoomOut{}), "Zoom Out"},
+        {cap_text(lib::ZoomFit{}), "Fit to the Window"}}},
   };
   return table;
 }
@@ -73,27 +91,27 @@ const std::vector<ShortcutSection>& shortcuts_left() {
 const std::vector<ShortcutSection>& shortcuts_right() {
   static const std::vector<ShortcutSection> table{
       {"ON A SELECTED ITEM",
-       {{"I or ]", "Get Info"},
-        {"R", "Rename"},
-        {"N", "Edit the Note"},
-        {"M", "Move to Collection"},
-        {"F", "Favourite"},
-        {"H", "Hide from the All View"},
-        {"Space", "Preview"},
-        {"Backspace", "Delete"}}},
+       {{either(cap_text(lib::ToggleInfo{}, "i"), cap_text(lib::ToggleInfo{}, "]")), "Get Info"},
+        {cap_text(lib::RenameItem{}), "Rename"},
+        {cap_text(lib::EditNote{}), "Edit the Note"},
+        {cap_text(lib::MoveToCollection{}), "Move to Collection"},
+        {cap_text(lib::ToggleFavourite{}), "Favourite"},
+        {cap_text(lib::Hide{}), "Hide from the All View"},
+        {cap_text(lib::TogglePreview{}), "Preview"},
+        {cap_text(lib::Delete{}), "Delete"}}},
       {"YOUR LIBRARY",
-       {{"Shift+Ctrl+N", "New Collection"},
-        {"Ctrl+Z", "Undo"},
-        {"Shift+Ctrl+Backspace", "Empty the Trash"}}},
+       {{cap_text(lib::NewCollection{}), "New Collection"},
+        {cap_text(lib::Undo{}), "Undo"},
+        {cap_text(lib::EmptyTrash{}), "Empty the Trash"}}},
       {"VIEWS",
-       {{"Ctrl+Alt+1", "Cards"},
-        {"Ctrl+Alt+2", "List"},
-        {"Ctrl+Alt+3", "Timeline"},
-        {"Ctrl+Alt+4", "Canvas"}}},
+       {{cap_text(lib::ViewCards{}), "Cards"},
+        {cap_text(lib::ViewList{}), "List"},
+        {cap_text(lib::ViewTimeline{}), "Timeline"},
+        {cap_text(lib::ViewCanvas{}), "Canvas"}}},
       {"APP",
-       {{"Ctrl+,", "Settings"},
-        {"Ctrl+Shift+L", "Switch Appearance"},
-        {"?", "Keyboard Shortcuts"}}},
+       {{cap_text(lib::OpenSettings{}), "Settings"},
+        {cap_text(lib::ToggleAppearance{}), "Switch Appearance"},
+        {cap_text(lib::ShowShortcuts{}, "?"), "Keyboard Shortcuts"}}},
   };
   return table;
 }

@@ -13,15 +13,13 @@ namespace {
 constexpr const char* kPickerPlaceholder = "Type a collection";
 constexpr const char* kNewCollectionName = "Untitled Collection";
 
-// The collection tree below `parent`, depth first; with a query only the matching collections,
-// flat.
+// The collection tree below `parent`, depth first, with the depth of each collection; with a
+// query only the matching collections (the walk still goes below those that do not match).
 void walk(const model::Library& library, std::optional<std::string_view> parent, size_t depth,
           const std::string& query, std::vector<PickerRow>& rows) {
   for (const model::Collection* c : library.children(parent)) {
-    if (query.empty()) {
+    if (query.empty() || util::unicode::to_lower(c->name).find(query) != std::string::npos) {
       rows.push_back({c->id, c->name, depth});
-    } else if (util::unicode::to_lower(c->name).find(query) != std::string::npos) {
-      rows.push_back({c->id, c->name, 0});
     }
     walk(library, c->id, depth + 1, query, rows);
   }

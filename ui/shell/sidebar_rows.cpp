@@ -1,5 +1,8 @@
 #include "ui/shell/sidebar_rows.h"
 
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
+
 namespace shell {
 
 namespace {
@@ -7,15 +10,14 @@ namespace {
 struct FixedPlace {
   Route route;
   const char* icon;
-  const char* shortcut;
+  std::string (*shortcut)();  // the keys of the place's Go action
 };
 
-// Ctrl stands where the Command key would: Ctrl+1 to Ctrl+4 are the Go actions' keys.
 const FixedPlace kFixedPlaces[] = {
-    {Route::All{}, "layers", "Ctrl+1"},
-    {Route::Inbox{}, "inbox", "Ctrl+2"},
-    {Route::Favourites{}, "star", "Ctrl+3"},
-    {Route::Trash{}, "trash-bin-minimalistic", "Ctrl+4"},
+    {Route::All{}, "layers", [] { return lib::cap_text(lib::GoAll{}); }},
+    {Route::Inbox{}, "inbox", [] { return lib::cap_text(lib::GoInbox{}); }},
+    {Route::Favourites{}, "star", [] { return lib::cap_text(lib::GoFavourites{}); }},
+    {Route::Trash{}, "trash-bin-minimalistic", [] { return lib::cap_text(lib::GoTrash{}); }},
 };
 
 SidebarRow make_row(Route route, std::string icon, const model::Library& library,
@@ -78,7 +80,7 @@ SidebarContents sidebar_contents(const model::Library& library, const SidebarCou
   SidebarContents contents;
   for (const FixedPlace& place : kFixedPlaces) {
     SidebarRow row = make_row(place.route, place.icon, library, counts);
-    row.shortcut = place.shortcut;
+    row.shortcut = place.shortcut();
     contents.fixed.push_back(std::move(row));
   }
   collection_rows(std::nullopt, 0, library, counts, collapsed, contents.collections);

@@ -12,8 +12,8 @@ namespace {
 
 TEST(StatusItem, SevenRowsWithTheirChoices) {
   EXPECT_EQ(macos::status_menu_titles(),
-            (std::vector<std::string>{"Open velloran", "Launcher  Super+Shift+K",
-                                      "Show the Shelf  Super+Alt+B", "Capture Screenshot", "",
+            (std::vector<std::string>{"Open velloran", "Launcher  Shift+Super+K",
+                                      "Show the Shelf  Alt+Super+B", "Capture Screenshot", "",
                                       "Settings\u2026", "Quit velloran"}));
   kit::App app(kit::AppOptions::for_testing());
   auto events = macos::status_item_events();

@@ -313,8 +313,8 @@ TEST_F(IntelModel, ProgressCountsLivePicturesAndWhatIsDone) {
   const std::string hidden = seed_picture("hidden.png", QColor(10, 200, 200));
   seed_item(model::ItemKind::Image, "no file");           // not counted
   seed_item(model::ItemKind::Link, "link", "https://example.test/");  // no file: not counted
-  seed_item(model::ItemKind::Video, "video");             // counted without a thumbnail
-  seed_item(model::ItemKind::File, "file");               // counted
+  seed_item(model::ItemKind::Video, "video");             // no thumbnail: not read
+  seed_item(model::ItemKind::File, "file");               // no thumbnail: not read
   seed_item(model::ItemKind::Text, "note");               // never counted
   ASSERT_TRUE(seed().set_reading(read, "hello", {}).ok());
   ASSERT_TRUE(seed().set_reading(empty_read, "", {}).ok());
@@ -325,8 +325,9 @@ TEST_F(IntelModel, ProgressCountsLivePicturesAndWhatIsDone) {
   ASSERT_TRUE(seed().set_hidden({hidden}, true).ok());
   open();
   start();
-  // Pictures: read, blank, embedded, hidden, the video and the file.
-  EXPECT_EQ(mut().reading_progress(app_), (std::pair<uint64_t, uint64_t>{2, 6}));
+  // Pictures: read, blank, embedded, hidden, the video and the file; the video and the file have
+  // nothing to read until they have a thumbnail.
+  EXPECT_EQ(mut().reading_progress(app_), (std::pair<uint64_t, uint64_t>{2, 4}));
   EXPECT_EQ(mut().embedding_progress(app_), (std::pair<uint64_t, uint64_t>{1, 6}));
 }
 

@@ -107,7 +107,8 @@ TEST_F(IntelPumps, ReadsNewestFirstAndSkipsWhatHasNoPicture) {
   EXPECT_FALSE(lib().item(gone)->ocrText);
   EXPECT_FALSE(in().pumps().read_tried.contains(gone)) << "a missing file is never marked";
   EXPECT_FALSE(in().pumps().read_tried.contains(trashed));
-  EXPECT_EQ(in().reading_progress(app_), std::make_pair(uint64_t{2}, uint64_t{3}));
+  // The missing file is never read, so it is not waited for.
+  EXPECT_EQ(in().reading_progress(app_), std::make_pair(uint64_t{2}, uint64_t{2}));
 
   // Later library changes look again, and nothing read is read twice.
   with([&](model::LibraryModel& model, model::ModelContext& cx) {
@@ -157,6 +158,32 @@ TEST_F(IntelPumps, AFailedReadingIsNotRetriedAndHoldsNoWakeRequest) {
   app_.run_until_idle();
   EXPECT_FALSE(in().pumps().reading);
   EXPECT_TRUE(in().pumps().read_tried.contains(second));
+}
+
+TEST_F(IntelPumps, ProgressCountsOnlyWhatThePumpReadsOrWillRead) {
+  using Progress = std::pair<uint64_t, uint64_t>;
+  const std::string fails = seed_picture("fails.png", QColor(9, 9, 9));
+  const std::string reads = seed_picture("reads.png", QColor(200, 9, 9));
+  seed_item(ItemKind::File, "notes.txt");  // no thumbnail: nothing to read
+  seed_item(ItemKind::Video, "clip");      // no thumbnail yet
+  read_answer = [](const fs::path& picture) -> util::Result<vision::Reading> {
+    if (picture.stem() == "fails") return util::Error("Vision: broken");
+    return vision::Reading{"text", {}};
+  };
+  open();
+  hold_ = true;
+  start_intel();
+  ASSERT_EQ(held_.size(), 1u);
+  EXPECT_EQ(in().pumps().reading, reads);
+  EXPECT_EQ(in().reading_progress(app_), (Progress{0, 2})) << "the picture in work counts";
+
+  release_one();
+  EXPECT_EQ(in().pumps().reading, fails);
+  EXPECT_EQ(in().reading_progress(app_), (Progress{1, 2}));
+  release_one();
+  EXPECT_FALSE(in().pumps().reading);
+  EXPECT_FALSE(lib().item(fails)->ocrText);
+  EXPECT_EQ(in().reading_progress(app_), (Progress{1, 1})) << "a failed reading is not retried";
 }
 
 TEST_F(IntelPumps, EmbedsOneAtATimeNewestFirstOnceTheModelIsReady) {

@@ -1,6 +1,8 @@
-// The window's menus: their placement, their rows for each state, and what every row does when
-// clicked in a drawn window.
+// The window's menus: their placement, their rows for each state, what every row does when
+// clicked in a drawn window, and the key texts they share with the other places that show keys.
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,9 +10,15 @@
 
 #include "../shell/shell_test_support.h"
 #include "kit/window.h"
+#include "library/support/store_access.h"
+#include "ui/core/keymap.h"
 #include "ui/overlays/collection_menu.h"
 #include "ui/overlays/item_menu.h"
 #include "ui/overlays/more_menu.h"
+#include "ui/overlays/plus_menu.h"
+#include "ui/overlays/settings/shortcut_rows.h"
+#include "ui/overlays/shortcuts_sheet.h"
+#include "ui/shell/sidebar_rows.h"
 
 namespace {
 
@@ -129,9 +137,9 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
   EXPECT_EQ(menu({note}, Route::Hidden{})[5],
             (Row{"ctx-hide", "Show in All Views|H", icon("layers")}));
   EXPECT_EQ(menu({note}, Route::All{}).back(),
-            (Row{"ctx-trash", "Move to Trash|Backspace", icon("trash-bin-minimalistic")}));
+            (Row{"ctx-trash", "Move to Trash|\u232b", icon("trash-bin-minimalistic")}));
   EXPECT_EQ(menu({note}, Route::Trash{}).back(),
-            (Row{"ctx-trash", "Restore from Trash|Backspace", icon("arrow-up-right")}));
+            (Row{"ctx-trash", "Restore from Trash|\u232b", icon("arrow-up-right")}));
 }
 
 TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
@@ -432,6 +440,176 @@ TEST_F(MenusTest, DeletingACollectionLeavesForTheInboxWhenTheWindowShowsItOrOneI
     with([](model::LibraryModel& m, model::ModelContext& cx) { m.undo(cx); });
     ASSERT_TRUE(lib().collection(c.deleted)->live());
   }
+}
+
+TEST_F(MenusTest, ADeletionThatFailsLeavesTheWindowOnItsCollection) {
+  const std::string shown = collection("Shown");
+  kit::Window& window = open_sized({1280, 800});
+  ASSERT_TRUE(store::StoreTestAccess::connection(store_now())
+                  .execute("CREATE TRIGGER refuse BEFORE UPDATE ON collection BEGIN "
+                           "SELECT RAISE(ABORT, 'refused'); END")
+                  .ok());
+  change(window, [&](shell::Shell& s, auto& cx) {
+    s.navigate(Route::Collection{shown}, cx);
+    s.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{shown}}, {30, 300}};
+  });
+  click(window, "ctx-col-delete");
+  EXPECT_TRUE(lib().collection(shown)->live());
+  EXPECT_EQ(state().route, Route(Route::Collection{shown}));
+  EXPECT_NE(notice_text(window).find("refused"), std::string::npos) << notice_text(window);
+}
+
+// Every key text the window shows, in the plus, more and item menus, the shortcuts sheet, the
+// settings' Shortcuts page and the sidebar, is the key map's text of the binding of the action
+// the place stands for: one modifier order (Ctrl, Alt, Shift, Super) and one name per key.
+TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
+  const std::string picture = seed_picture("red.png", Qt::red);
+  open_sized({1280, 800});
+  const theme::Theme& theme = shell::current_theme(app_);
+
+  std::map<std::string, std::string> shown;  // "{place} {row}" → the key text drawn
+  auto take = [&](const std::string& place, const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+      const size_t bar = row.text.rfind('|');
+      if (bar != std::string::npos) shown[place + " " + row.id] = row.text.substr(bar + 1);
+    }
+  };
+  take("plus", rows_of(overlays::plus_menu_rows(theme, false)));
+  take("more", build([&](shell::Shell& s, shell::Shell::Cx& cx) {
+         return overlays::more_menu_rows(s, theme, cx);
+       }));
+  take("item", build([&](shell::Shell& s, shell::Shell::Cx& cx) {
+         return overlays::item_menu(s, {picture}, lib(), theme, cx);
+       }));
+  for (const auto* table : {&overlays::shortcuts_left(), &overlays::shortcuts_right()}) {
+    for (const overlays::ShortcutSection& section : *table) {
+      for (const overlays::ShortcutEntry& entry : section.rows) {
+        shown["sheet " + entry.label] = entry.keys;
+      }
+    }
+  }
+  for (const overlays::AppShortcut& entry : overlays::app_shortcuts()) {
+    shown["page " + std::string(entry.title)] = entry.keys;
+  }
+  for (const shell::SidebarRow& row :
+       shell::sidebar_contents(lib(), shell::count_sidebar(lib()), {}).fixed) {
+    shown["sidebar " + row.title] = row.shortcut.value_or("");
+  }
+
+  struct Case {
+    std::string place;
+    const char* action;     // without "velloran::"
+    const char* keystroke;  // as bound
+  };
+  const Case cases[] = {
+      {"plus plus-files", "ImportFiles", "cmd-o"},
+      {"plus plus-paste", "PasteItems", "cmd-v"},
+      {"plus plus-shot", "CaptureScreenshot", "cmd-shift-s"},
+      {"plus plus-note", "NewNote", "cmd-alt-n"},
+      {"plus plus-collection", "NewCollection", "cmd-shift-n"},
+      {"more menu-view-Cards", "ViewCards", "cmd-alt-1"},
+      {"more menu-view-List", "ViewList", "cmd-alt-2"},
+      {"more menu-view-Timeline", "ViewTimeline", "cmd-alt-3"},
+      {"more menu-view-Canvas", "ViewCanvas", "cmd-alt-4"},
+      {"more menu-info", "ToggleInfo", "i"},
+      {"more menu-empty-trash", "EmptyTrash", "cmd-shift-backspace"},
+      {"more menu-appearance", "ToggleAppearance", "cmd-shift-l"},
+      {"more menu-shortcuts", "ShowShortcuts", "?"},
+      {"more menu-settings", "OpenSettings", "cmd-,"},
+      {"item ctx-open", "TogglePreview", "space"},
+      {"item ctx-info", "ToggleInfo", "i"},
+      {"item ctx-rename", "RenameItem", "r"},
+      {"item ctx-move", "MoveToCollection", "m"},
+      {"item ctx-fav", "ToggleFavourite", "f"},
+      {"item ctx-hide", "Hide", "h"},
+      {"item ctx-copy", "CopyItems", "cmd-c"},
+      {"item ctx-trash", "Delete", "backspace"},
+      {"sheet Select All", "SelectAll", "cmd-a"},
+      {"sheet Deselect All", "DeselectAll", "cmd-shift-a"},
+      {"sheet Paste Files, Pictures, Links or Text", "PasteItems", "cmd-v"},
+      {"sheet Add Files", "ImportFiles", "cmd-o"},
+      {"sheet Capture Screenshot", "CaptureScreenshot", "cmd-shift-s"},
+      {"sheet New Note", "NewNote", "cmd-alt-n"},
+      {"sheet Copy the Pictures", "CopyItems", "cmd-c"},
+      {"sheet Copy the Colour", "CopyColour", "c"},
+      {"sheet Copy the File Path", "CopyPath", "p"},
+      {"sheet Open the Link", "OpenSource", "l"},
+      {"sheet Search", "Search", "cmd-k"},
+      {"sheet Open", "Open", "enter"},
+      {"sheet Forward", "Forward", "cmd-]"},
+      {"sheet Show or Hide the Sidebar", "ToggleSidebar", "["},
+      {"sheet Zoom In", "ZoomIn", "cmd-="},
+      {"sheet Zoom Out", "ZoomOut", "cmd--"},
+      {"sheet Fit to the Window", "ZoomFit", "cmd-0"},
+      {"sheet Rename", "RenameItem", "r"},
+      {"sheet Edit the Note", "EditNote", "n"},
+      {"sheet Move to Collection", "MoveToCollection", "m"},
+      {"sheet Favourite", "ToggleFavourite", "f"},
+      {"sheet Hide from the All View", "Hide", "h"},
+      {"sheet Preview", "TogglePreview", "space"},
+      {"sheet Delete", "Delete", "backspace"},
+      {"sheet New Collection", "NewCollection", "cmd-shift-n"},
+      {"sheet Undo", "Undo", "cmd-z"},
+      {"sheet Empty the Trash", "EmptyTrash", "cmd-shift-backspace"},
+      {"sheet Cards", "ViewCards", "cmd-alt-1"},
+      {"sheet List", "ViewList", "cmd-alt-2"},
+      {"sheet Timeline", "ViewTimeline", "cmd-alt-3"},
+      {"sheet Canvas", "ViewCanvas", "cmd-alt-4"},
+      {"sheet Settings", "OpenSettings", "cmd-,"},
+      {"sheet Switch Appearance", "ToggleAppearance", "cmd-shift-l"},
+      {"sheet Keyboard Shortcuts", "ShowShortcuts", "?"},
+      {"page Search", "Search", "cmd-k"},
+      {"page Paste into the Library", "PasteItems", "cmd-v"},
+      {"page Add Files", "ImportFiles", "cmd-o"},
+      {"page Capture Screenshot", "CaptureScreenshot", "cmd-shift-s"},
+      {"page New Note", "NewNote", "cmd-alt-n"},
+      {"page New Collection", "NewCollection", "cmd-shift-n"},
+      {"page Switch Appearance", "ToggleAppearance", "cmd-shift-l"},
+      {"sidebar All", "GoAll", "cmd-1"},
+      {"sidebar Inbox", "GoInbox", "cmd-2"},
+      {"sidebar Favourites", "GoFavourites", "cmd-3"},
+      {"sidebar Trash", "GoTrash", "cmd-4"},
+  };
+  const std::vector<kit::KeyBinding> bindings = lib::bind_keys();
+  // The cap text of the binding of `action` written `keystroke`; fails when there is none.
+  auto bound = [&](const std::string& action, const char* keystroke) -> std::string {
+    const std::optional<kit::Keystroke> wanted = kit::Keystroke::parse(keystroke);
+    for (const kit::KeyBinding& binding : bindings) {
+      if (binding.action->name() == "velloran::" + action && binding.keystroke == wanted) {
+        return binding.keystroke.display(kit::Keystroke::Look::Cap);
+      }
+    }
+    ADD_FAILURE() << action << " is not bound to " << keystroke;
+    return {};
+  };
+  std::set<std::string> checked;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    ASSERT_TRUE(shown.count(c.place));
+    EXPECT_EQ(shown[c.place], bound(c.action, c.keystroke));
+    checked.insert(c.place);
+  }
+  // The sheet's rows that name more than one binding, or a click.
+  const std::pair<std::string, std::string> joined[] = {
+      {"sheet Move Between Items", bound("MoveUp", "up") + bound("MoveDown", "down") +
+                                       bound("MoveLeft", "left") + bound("MoveRight", "right")},
+      {"sheet Back", bound("Cancel", "escape") + " or " + bound("Back", "cmd-[")},
+      {"sheet Get Info", bound("ToggleInfo", "i") + " or " + bound("ToggleInfo", "]")},
+      {"sheet Add One to the Selection", "Ctrl+Click"},
+      {"sheet Select Everything Between", "Shift+Click"},
+  };
+  for (const auto& [place, keys] : joined) {
+    EXPECT_EQ(shown[place], keys) << place;
+    checked.insert(place);
+  }
+  for (const auto& [place, keys] : shown) EXPECT_TRUE(checked.count(place)) << place << " " << keys;
+
+  // What the rule gives, in words and symbols.
+  EXPECT_EQ(shown["sheet Capture Screenshot"], "Ctrl+Shift+S");
+  EXPECT_EQ(shown["sheet New Note"], "Ctrl+Alt+N");
+  EXPECT_EQ(shown["more menu-empty-trash"], "Ctrl+Shift+\u232b");
+  EXPECT_EQ(shown["sheet Open"], "\u21a9");
+  EXPECT_EQ(shown["item ctx-open"], "Space");
 }
 
 TEST_F(MenusTest, TheTrashRowTurnsRedUnderThePointerAndTheMarkGoesWithTheMenu) {

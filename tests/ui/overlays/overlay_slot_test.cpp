@@ -6,6 +6,7 @@
 
 #include "../shell/shell_test_support.h"
 #include "ui/core/actions.h"
+#include "ui/core/keymap.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/overlays/preview_controls.h"
 #include "ui/overlays/shortcuts_sheet.h"
@@ -131,7 +132,9 @@ TEST_F(OverlaySlot, ShortcutKeyColumnFitsItsWidestCap) {
   window.resize({1000, 900});
   set_overlay(window, Overlay::Shortcuts{});
   const float widest = overlays::shortcut_keys_width(app_.text_system());
-  EXPECT_FLOAT_EQ(widest, overlays::keycap_width("Shift+Ctrl+Backspace", app_.text_system()));
+  // The widest cap: the keys of Empty the Trash.
+  const std::string empty_trash = lib::cap_text(lib::EmptyTrash{});
+  EXPECT_FLOAT_EQ(widest, overlays::keycap_width(empty_trash, app_.text_system()));
   EXPECT_GT(widest, overlays::kShortcutKeysWidth);
   // Every cap ends before its label, and the labels of a column start together.
   for (const auto* table : {&overlays::shortcuts_left(), &overlays::shortcuts_right()}) {
@@ -148,7 +151,7 @@ TEST_F(OverlaySlot, ShortcutKeyColumnFitsItsWidestCap) {
       }
     }
   }
-  ASSERT_TRUE(window.element_bounds("shortcut-keys-Shift+Ctrl+Backspace"));
+  ASSERT_TRUE(window.element_bounds("shortcut-keys-" + empty_trash));
   EXPECT_FLOAT_EQ(window.element_bounds("shortcuts-sheet")->size.width, overlays::kShortcutsWidth);
 }
 

@@ -125,6 +125,18 @@ TEST_F(ShellAdding, PastingNothingUsableSaysSo) {
   EXPECT_EQ(lib().size(), 0u);
 }
 
+TEST_F(ShellAdding, AnAddressCopiedOnlyAsAUriListPastesAsALink) {
+  kit::Window& window = open_window();
+  QMimeData mime;
+  mime.setData("text/uri-list", "https://example.com/listed\r\n");
+  platform().clipboard = kit::content_from_mime(mime);
+  window.dispatch_action(lib::PasteItems{});
+  finish_imports(window);
+  ASSERT_EQ(lib().size(), 1u);
+  EXPECT_EQ(newest().kind, ItemKind::Link);
+  EXPECT_EQ(newest().sourceURL, "https://example.com/listed");
+}
+
 TEST_F(ShellAdding, CtrlVPastes) {
   kit::Window& window = open_window();
   app_.bind_keys(lib::bind_keys());

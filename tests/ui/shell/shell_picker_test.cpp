@@ -90,13 +90,15 @@ TEST_F(ShellPicker, ChoicesFilterTheTree) {
         {binbag, "Binbag", 1},
         {deep, "Deep", 2},
         {travel, "Travel", 0}}},
-      // Flat matches, the walk going on below collections that do not match.
+      // The matches in tree order with their depths, the walk going on below collections that
+      // do not match.
       {" inb ",
-       {{inbox, "Inbox", 0}, {inbound, "Inbound", 0}, {binbag, "Binbag", 0}, {"", "inb", 0}}},
+       {{inbox, "Inbox", 0}, {inbound, "Inbound", 0}, {binbag, "Binbag", 1}, {"", "inb", 0}}},
+      {"e", {{projects, "Projects", 0}, {deep, "Deep", 2}, {travel, "Travel", 0}, {"", "e", 0}}},
       {"Inbo", {{inbox, "Inbox", 0}, {inbound, "Inbound", 0}, {"", "Inbo", 0}}},
       {"INBOX", {{inbox, "Inbox", 0}}},
       {"PROJECTS", {{projects, "Projects", 0}}},
-      {"binBAG", {{binbag, "Binbag", 0}}},
+      {"binBAG", {{binbag, "Binbag", 1}}},
       {" New Name ", {{"", "New Name", 0}}},
       {"   ",
        {{inbox, "Inbox", 0},

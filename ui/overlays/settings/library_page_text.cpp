@@ -5,17 +5,13 @@
 #include <limits>
 #include <numeric>
 
+#include <fmt/format.h>
+
 #include "library/util/folders.h"
+#include "ui/info/info_text.h"
 #include "ui/shell/sidebar_counts.h"
 
 namespace overlays {
-
-namespace {
-
-constexpr const char* kImportTimePattern = "%b %-d at %H:%M";
-constexpr size_t kTimeTextSize = 64;
-
-}  // namespace
 
 LibraryCounts library_counts(const model::LibraryPtr& library) {
   LibraryCounts counts;
@@ -60,9 +56,8 @@ std::string format_import_time(double seconds) {
   const auto time = static_cast<std::time_t>(whole);
   std::tm local{};
   if (!localtime_r(&time, &local)) return {};
-  char text[kTimeTextSize];
-  const size_t n = std::strftime(text, sizeof text, kImportTimePattern, &local);
-  return std::string(text, n);
+  return fmt::format("{} {} at {:02}:{:02}", info::month_abbreviation(local.tm_mon), local.tm_mday,
+                     local.tm_hour, local.tm_min);
 }
 
 std::string import_text(const std::optional<fs::path>& orlith_root,

@@ -1,4 +1,6 @@
 // The Browser page: what saving from a browser does; both rows are always on.
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/shell/keycap.h"
@@ -15,7 +17,7 @@ kit::Element browser_page(const PageInput& in) {
   rows.push_back(settings_row("Paste a Link",
                               "Copied addresses become bookmarks with their title, icon and "
                               "picture.",
-                              shell::keycap("Ctrl+V", t), t));
+                              shell::keycap(lib::cap_text(lib::PasteItems{}), t), t));
   return page_column().child(
       settings_section("globe", "Saving from the Browser", std::move(rows), t));
 }

@@ -19,11 +19,11 @@ kit::Element general_page(const PageInput& in) {
   std::vector<kit::Element> rows;
   rows.push_back(settings_row("Theme", "Follows the window background; blur stays on either way.",
                               settings_children(t, in.cx), t));
-  rows.push_back(settings_row(
-      "Launch at Login",
-      "Opens velloran when you log in, so " + std::string(macos::kLauncherKeys.text) +
-          ", the Shelf and the Drop Rail are always there.",
-      pref_switch(in.shell, "pref-login", in.current, t, in.cx), t));
+  rows.push_back(settings_row("Launch at Login",
+                              "Opens velloran when you log in, so " +
+                                  macos::keys_text(macos::kLauncherKeys) +
+                                  ", the Shelf and the Drop Rail are always there.",
+                              pref_switch(in.shell, "pref-login", in.current, t, in.cx), t));
   if (settings_capabilities().tray) {
     rows.push_back(settings_row("Show in Menu Bar",
                                 "The Launcher, the Shelf and a screenshot from the menu bar.",

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
 #include "ui/core/windows.h"
 #include "ui/desktop/hotkeys.h"
 #include "ui/overlays/settings/settings_capabilities.h"
@@ -12,21 +14,27 @@
 
 namespace overlays {
 
-const std::array<AppShortcut, 7> kAppShortcuts{{
-    {"Search", "Ctrl+K"},
-    {"Paste into the Library", "Ctrl+V"},
-    {"Add Files", "Ctrl+O"},
-    {"Capture Screenshot", "Shift+Ctrl+S"},
-    {"New Note", "Alt+Ctrl+N"},
-    {"New Collection", "Shift+Ctrl+N"},
-    {"Switch Appearance", "Ctrl+Shift+L"},
-}};
+const std::array<AppShortcut, 7>& app_shortcuts() {
+  static const std::array<AppShortcut, 7> list{{
+      {"Search", lib::cap_text(lib::Search{})},
+      {"Paste into the Library", lib::cap_text(lib::PasteItems{})},
+      {"Add Files", lib::cap_text(lib::ImportFiles{})},
+      {"Capture Screenshot", lib::cap_text(lib::CaptureScreenshot{})},
+      {"New Note", lib::cap_text(lib::NewNote{})},
+      {"New Collection", lib::cap_text(lib::NewCollection{})},
+      {"Switch Appearance", lib::cap_text(lib::ToggleAppearance{})},
+  }};
+  return list;
+}
 
-const std::array<HotkeyShortcut, 3> kHotkeyShortcuts{{
-    {"Open the Launcher", lib::kLauncherHotkey, macos::kLauncherKeys.text},
-    {"Show / Hide Shelf", lib::kShelfHotkey, macos::kShelfKeys.text},
-    {"Pin / Unpin Shelf", lib::kPinShelfHotkey, macos::kPinShelfKeys.text},
-}};
+const std::array<HotkeyShortcut, 3>& hotkey_shortcuts() {
+  static const std::array<HotkeyShortcut, 3> list{{
+      {"Open the Launcher", lib::kLauncherHotkey, macos::keys_text(macos::kLauncherKeys)},
+      {"Show / Hide Shelf", lib::kShelfHotkey, macos::keys_text(macos::kShelfKeys)},
+      {"Pin / Unpin Shelf", lib::kPinShelfHotkey, macos::keys_text(macos::kPinShelfKeys)},
+  }};
+  return list;
+}
 
 kit::Element shortcut_row(std::string_view title, std::string_view note, kit::Element keys,
                           const theme::Theme& theme) {
@@ -35,7 +43,7 @@ kit::Element shortcut_row(std::string_view title, std::string_view note, kit::El
 
 std::vector<kit::Element> app_shortcut_rows(const theme::Theme& theme) {
   std::vector<kit::Element> rows;
-  for (const AppShortcut& entry : kAppShortcuts) {
+  for (const AppShortcut& entry : app_shortcuts()) {
     rows.push_back(shortcut_row(entry.title, {}, shell::keycap(entry.keys, theme), theme));
   }
   return rows;
@@ -45,7 +53,7 @@ std::vector<kit::Element> hotkey_rows(const std::vector<uint32_t>& taken,
                                       const theme::Theme& theme) {
   std::vector<kit::Element> rows;
   const bool available = settings_capabilities().hotkeys;
-  for (const HotkeyShortcut& entry : kHotkeyShortcuts) {
+  for (const HotkeyShortcut& entry : hotkey_shortcuts()) {
     const bool is_taken = std::find(taken.begin(), taken.end(), entry.id) != taken.end();
     const std::string_view note =
         !available ? kNoHotkeys : is_taken ? kTakenNote : std::string_view();

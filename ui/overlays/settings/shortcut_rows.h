@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,18 +16,18 @@ namespace overlays {
 
 struct AppShortcut {
   std::string_view title;
-  std::string_view keys;
+  std::string keys;
 };
 struct HotkeyShortcut {
   std::string_view title;
   uint32_t id;  // the hot key's id (lib::kLauncherHotkey …)
-  std::string_view keys;
+  std::string keys;
 };
 
-// The section "In the App", in order, with the window's key texts.
-extern const std::array<AppShortcut, 7> kAppShortcuts;
-// The section "Everywhere", in order, with the desktop's key texts.
-extern const std::array<HotkeyShortcut, 3> kHotkeyShortcuts;
+// The section "In the App", in order, with the key map's texts of their actions.
+const std::array<AppShortcut, 7>& app_shortcuts();
+// The section "Everywhere", in order, with the texts of the system-wide keys.
+const std::array<HotkeyShortcut, 3>& hotkey_shortcuts();
 
 // The note of a hot key another application holds.
 inline constexpr std::string_view kTakenNote = "Another app has this shortcut.";

@@ -2,6 +2,7 @@
 // saved and animated), the appearance segments, the scroll reset and the Library page's texts.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -282,6 +283,44 @@ TEST_F(SettingsSheetTest, ImportTextFollowsTheOrlithLibraryAndTheLastImport) {
             "Imported Nov 14 at 22:13. Run again to bring over anything new.");
   EXPECT_EQ(overlays::format_import_time(1e30), "");
   EXPECT_EQ(overlays::format_import_time(std::nan("")), "");
+}
+
+// A time locale with German month names, made with localedef in the test's folder; false when
+// this system cannot make or take one.
+bool use_german_month_names(const fs::path& folder) {
+  static constexpr const char* kDefinition =
+      "LC_TIME\n"
+      "abday \"So\";\"Mo\";\"Di\";\"Mi\";\"Do\";\"Fr\";\"Sa\"\n"
+      "day \"Sonntag\";\"Montag\";\"Dienstag\";\"Mittwoch\";\"Donnerstag\";\"Freitag\";"
+      "\"Samstag\"\n"
+      "abmon \"Jan\";\"Feb\";\"Mrz\";\"Apr\";\"Mai\";\"Jun\";\"Jul\";\"Aug\";\"Sep\";\"Okt\";"
+      "\"Nov\";\"Dez\"\n"
+      "mon \"Januar\";\"Februar\";\"Maerz\";\"April\";\"Mai\";\"Juni\";\"Juli\";\"August\";"
+      "\"September\";\"Oktober\";\"November\";\"Dezember\"\n"
+      "d_t_fmt \"%a %d %b %Y %T\"\nd_fmt \"%d.%m.%Y\"\nt_fmt \"%T\"\nam_pm \"\";\"\"\n"
+      "t_fmt_ampm \"\"\nEND LC_TIME\n";
+  fs::create_directories(folder);
+  test_support::write_file(folder / "de.def", kDefinition);
+  const std::string command = "localedef -c -i '" + (folder / "de.def").string() +
+                              "' -f ISO-8859-1 '" + (folder / "de_XX").string() +
+                              "' >/dev/null 2>&1";
+  (void)std::system(command.c_str());  // warns (and says so) about the categories left out
+  ::setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_TIME, "de_XX") != nullptr;
+}
+
+TEST_F(SettingsSheetTest, ImportTimeNamesTheMonthInEnglishWhateverTheLocale) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const std::string before = std::setlocale(LC_TIME, nullptr);
+  if (!use_german_month_names(home_.root() / "locales")) {
+    GTEST_SKIP() << "no locale can be made here";
+  }
+  constexpr double kOctober = 1697400000;  // 2023-10-15 20:00 UTC
+  const std::string imported = overlays::format_import_time(kOctober);
+  std::setlocale(LC_TIME, before.c_str());
+  ::unsetenv("LOCPATH");
+  EXPECT_EQ(imported, "Oct 15 at 20:00");
 }
 
 }  // namespace

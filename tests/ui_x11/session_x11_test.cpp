@@ -1,0 +1,72 @@
+// The program on an X server without a tray host (Xvfb and openbox have none): closing its last
+// library window quits it, unless it holds a system-wide key, which then still reaches it.
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "../ui/temp_home.h"
+#include "support/files.h"
+#include "x11_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SessionX11 : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (program_.state() != QProcess::NotRunning) {
+      program_.kill();
+      program_.waitForFinished();
+    }
+  }
+
+  // Starts the program on a new library with the preferences given (members of "prefs") and
+  // waits for its library window.
+  void start(const std::string& prefs) {
+    test_support::write_file(home_.home() / ".config" / "velloran" / "settings.json",
+                             "{\"prefs\": {" + prefs + "}}");
+    program_.setProcessEnvironment(x11_test::program_environment(home_.home(), home_.root()));
+    program_.start(VELLORAN_APP_PATH,
+                   {"--library", QString::fromStdString((home_.home() / "lib").string())});
+    ASSERT_TRUE(program_.waitForStarted());
+    window_ = find_window("^velloran$");
+    ASSERT_FALSE(window_.empty());
+  }
+  // The program's visible window named by `pattern`, once there is one.
+  std::string find_window(const QString& pattern) {
+    const std::string found =
+        x11_test::run(app_, "xdotool",
+                      {"search", "--sync", "--onlyvisible", "--pid",
+                       QString::number(program_.processId()), "--name", pattern});
+    return found.substr(0, found.find('\n'));
+  }
+  // Closes the library window with its own key (Ctrl+W).
+  void close_window() {
+    x11_test::xdotool(app_, {"windowactivate", "--sync", QString::fromStdString(window_)});
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+w"});
+  }
+
+  kit::App app_{kit::AppOptions::for_testing()};
+  TempHome home_;
+  QProcess program_;
+  std::string window_;
+};
+
+TEST_F(SessionX11, WithAGlobalKeyHeldTheProgramOutlivesItsLastWindow) {
+  start("");  // the launcher's and the shelf's keys on
+  close_window();
+  x11_test::xdotool(app_, {"key", "super+shift+k"});
+  EXPECT_FALSE(find_window("^velloran launcher$").empty());
+  EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
+TEST_F(SessionX11, WithoutAGlobalKeyTheLastWindowClosedQuits) {
+  start("\"launcherHotkey\": false, \"shelfEnabled\": false");
+  close_window();
+  EXPECT_TRUE(x11_test::wait_until(app_, [&] { return program_.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
+}  // namespace
