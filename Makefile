@@ -1,7 +1,10 @@
-# Entry points: `make run`, `make test`, `make bench`, `make asan`, `make fuzz`.
+# Entry points: `make run`, `make test`, `make bench`, `make asan`, `make fuzz`, `make install`,
+# `make package`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+# Where `make install` puts the program (DESTDIR is honoured as well).
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
 FUZZ_BUILD ?= build-fuzz
@@ -9,7 +12,7 @@ FUZZ_SECONDS ?= 60
 # Seconds one input may take before the fuzzer counts it as a hang.
 FUZZ_TIMEOUT ?= 2
 
-.PHONY: all deps configure build run test bench asan fuzz format clean
+.PHONY: all deps configure build run test bench asan fuzz format clean install package
 
 all: build
 
@@ -28,6 +31,16 @@ run: build
 	else \
 	  echo "velloran: the application is not built yet (only the library and its tests are)" >&2; exit 1; \
 	fi
+
+# The program alone, with its desktop entry, icons and metainfo.
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target velloran
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the program in $(BUILD) (velloran_<version>_<arch>.deb).
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target velloran
+	@cd $(BUILD) && cpack -G DEB
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300

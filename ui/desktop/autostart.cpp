@@ -13,6 +13,11 @@ namespace desktop {
 
 namespace {
 
+// The link to the running program's file.
+constexpr const char* kRunningProgram = "/proc/self/exe";
+// What the kernel adds to that link's target once the file was removed or replaced.
+constexpr std::string_view kReplacedMark = " (deleted)";
+
 // One Exec argument: quoted, with the characters the quotes do not protect escaped, then
 // escaped again as a desktop-entry value ("\" doubled, "%" as "%%").
 util::Result<std::string> exec_argument(const std::string& path) {
@@ -81,11 +86,23 @@ util::Status set_launch_at_login(bool on, const fs::path& exe) {
   return util::replace_file(entry, text);
 }
 
-util::Status set_launch_at_login(bool on) {
+util::Result<fs::path> program_path(const fs::path& exe_link) {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec && on) return util::Error("find the program's path: " + ec.message());
-  return set_launch_at_login(on, exe);
+  const fs::path exe = fs::read_symlink(exe_link, ec);
+  if (ec) return util::Error("find the program's path: " + ec.message());
+  if (fs::exists(exe, ec)) return exe;
+  const std::string text = exe.string();
+  if (text.ends_with(kReplacedMark)) {
+    fs::path path = text.substr(0, text.size() - kReplacedMark.size());
+    if (fs::is_regular_file(path, ec)) return path;
+  }
+  return util::Error("the program's file is gone: " + text);
+}
+
+util::Status set_launch_at_login(bool on) {
+  if (!on) return set_launch_at_login(false, fs::path());
+  VL_ASSIGN_OR_RETURN(fs::path exe, program_path(kRunningProgram));
+  return set_launch_at_login(true, exe);
 }
 
 void apply_launch_at_login(bool on) {

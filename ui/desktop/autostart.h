@@ -16,6 +16,12 @@ fs::path autostart_entry_path();
 // The entry's text for the program at `exe`; an error when the path holds a control character.
 util::Result<std::string> autostart_entry(const fs::path& exe);
 
+// The program a process runs, from its /proc link `exe_link` (/proc/self/exe for this one): the
+// path it was started from, also after its file was replaced there by a rebuild or a package
+// upgrade (the kernel then names it "<path> (deleted)"), so the entry starts the program now
+// at that path. An error when the file is gone without a replacement.
+util::Result<fs::path> program_path(const fs::path& exe_link);
+
 // Writes the entry for `exe` when `on` (only when its text would change), else removes it.
 util::Status set_launch_at_login(bool on, const fs::path& exe);
 // The same for the running program.

@@ -1,15 +1,20 @@
 #include "ui/desktop/autostart.h"
 
 #include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "../temp_home.h"
-#include "ui/core/primary_run.h"
 #include "support/files.h"
+#include "ui/core/primary_run.h"
 
 namespace {
 
@@ -61,6 +66,82 @@ TEST(Autostart, ProgramPathIsQuotedForExec) {
     EXPECT_NE(text->find(std::string("\nExec=") + c.exec + "\n"), std::string::npos) << *text;
   }
   EXPECT_FALSE(desktop::autostart_entry("/a\nb").ok());
+}
+
+// A stand-in program (a copy of sleep) started from `file`, stopped when the test ends.
+class RunningCopy {
+ public:
+  explicit RunningCopy(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::copy_file(kStandIn, file);
+    const std::string path = file.string();
+    char seconds[] = "60";
+    char* argv[] = {const_cast<char*>(path.c_str()), seconds, nullptr};
+    if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+  }
+  ~RunningCopy() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  RunningCopy(const RunningCopy&) = delete;
+  RunningCopy& operator=(const RunningCopy&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // The process's link to its program, as /proc/self/exe is for the running program.
+  std::filesystem::path exe_link() const { return "/proc/" + std::to_string(pid_) + "/exe"; }
+
+ private:
+  static constexpr const char* kStandIn = "/bin/sleep";
+  pid_t pid_ = -1;
+};
+
+// The entry names the program where it was started: a build tree's or an installed one, also
+// after a rebuild or an upgrade replaced the running file there.
+TEST(Autostart, ProgramPathIsWhereTheProgramWasStarted) {
+  struct Case {
+    const char* name;
+    const char* program;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"build tree", "work/build/app/velloran", false},
+      {"installed", "usr/local/bin/velloran", false},
+      {"rebuilt while running", "work/build/app/velloran", true},
+      {"upgraded while running", "usr/bin/velloran", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    const std::filesystem::path program = home.root() / c.program;
+    RunningCopy run(program);
+    ASSERT_TRUE(run.started());
+    if (c.replaced) {
+      // As a linker or dpkg does: the new file is written beside, then renamed over the old.
+      const std::filesystem::path fresh = program.string() + ".new";
+      std::filesystem::copy_file(program, fresh);
+      std::filesystem::rename(fresh, program);
+    }
+    auto path = desktop::program_path(run.exe_link());
+    ASSERT_TRUE(path.ok()) << path.error().full();
+    EXPECT_EQ(*path, program);
+
+    ASSERT_TRUE(desktop::set_launch_at_login(true, *path).ok());
+    EXPECT_NE(
+        read_file(desktop::autostart_entry_path()).find("\nExec=\"" + program.string() + "\"\n"),
+        std::string::npos);
+  }
+}
+
+TEST(Autostart, ProgramPathOfARemovedProgramIsAnError) {
+  TempHome home;
+  const std::filesystem::path program = home.root() / "bin/velloran";
+  RunningCopy run(program);
+  ASSERT_TRUE(run.started());
+  std::filesystem::remove(program);
+  auto path = desktop::program_path(run.exe_link());
+  ASSERT_FALSE(path.ok());
+  EXPECT_NE(path.error().message().find(program.string()), std::string::npos);
 }
 
 TEST(Autostart, OnlyAPrimaryRunTouchesTheEntry) {

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Installs the program into a scratch folder (DESTDIR) as `make install` would and checks what a
+# desktop reads from it: the desktop entry and the AppStream metainfo pass their validators, the
+# entry's program is installed, and its icon name resolves in the hicolor theme (scalable and
+# 256 px). Exits 77 (skipped) when a validator is not installed.
+set -euo pipefail
+build=$1
+
+missing=()
+for tool in desktop-file-validate appstreamcli; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "skipped: ${missing[*]} not installed (scripts/install-deps installs desktop-file-utils and appstream)"
+  exit 77
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+DESTDIR=$scratch/root cmake --install "$build" --prefix /usr/local >"$scratch/install.log"
+root=$scratch/root/usr/local
+status=0
+fail() {
+  echo "FAILED: $*"
+  status=1
+}
+
+# The value of `key` in the desktop entry's main group.
+entry_value() {
+  sed -n '/^\[Desktop Entry\]/,/^\[/p' "$2" | sed -n "s/^$1=//p" | head -n 1
+}
+
+entry=$root/share/applications/velloran.desktop
+if [ -f "$entry" ]; then
+  desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
+  exec_program=$(entry_value Exec "$entry" | awk '{print $1}')
+  [ -x "$root/bin/$exec_program" ] || fail "Exec names $exec_program, not installed in bin/"
+  icon=$(entry_value Icon "$entry")
+  case $icon in
+    "" | */*) fail "Icon must be a theme icon's name, not \"$icon\"" ;;
+  esac
+else
+  fail "no desktop entry at share/applications/velloran.desktop"
+  icon=""
+fi
+
+# hicolor's lookup by name: <size>/apps/<name>.png, or .svg in the scalable folder.
+hicolor=$root/share/icons/hicolor
+if [ -n "$icon" ]; then
+  svg=$hicolor/scalable/apps/$icon.svg
+  png=$hicolor/256x256/apps/$icon.png
+  if [ -f "$svg" ]; then
+    grep -q "<svg" "$svg" || fail "$svg is not an SVG picture"
+  else
+    fail "icon \"$icon\" has no scalable picture"
+  fi
+  if [ -f "$png" ]; then
+    # The PNG signature, then the header chunk's width and height (big-endian).
+    signature=$(od -A n -t x1 -N 8 "$png" | tr -d ' \n')
+    size=$(od -A n -t u1 -j 16 -N 8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
+    [ "$signature" = "89504e470d0a1a0a" ] || fail "$png is not a PNG picture"
+    [ "$size" = "256x256" ] || fail "$png is $size, not 256x256"
+  else
+    fail "icon \"$icon\" has no 256 px picture"
+  fi
+fi
+
+metainfo=$(find "$root/share/metainfo" -name '*.metainfo.xml' 2>/dev/null | head -n 1 || true)
+if [ -n "$metainfo" ]; then
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
+  id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo" | head -n 1)
+  [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "$(basename "$metainfo") does not carry the id $id"
+  launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+  [ -f "$root/share/applications/$launchable" ] || fail "the launchable $launchable is not installed"
+  grep -q "<caption>" "$metainfo" || fail "the metainfo has no screenshot captions"
+else
+  fail "no metainfo under share/metainfo"
+fi
+
+[ $status -eq 0 ] && echo "installed tree checked: $(cd "$scratch/root" && find . -type f | sort | tr '\n' ' ')"
+exit $status
