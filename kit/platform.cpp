@@ -135,7 +135,7 @@ namespace {
 constexpr const char* kButtonIndex = "kit_button_index";
 
 // A secondary text up to this width stays on one line; a longer one wraps at it.
-constexpr int kDetailLineWidth = 420;
+constexpr int kDetailLineWidth = 600;
 
 QWidget* widget_of(Window* w) {
   return w ? w->qt_window() : nullptr;
