@@ -133,6 +133,7 @@ TEST(PlatformPrompts, MessageBoxKeepsAShortDetailOnOneLine) {
     bool one_line;
   } cases[] = {
       {"This cannot be undone.", true},
+      {"40 items and their files will be removed for good. This cannot be undone.", true},
       {std::string(30, 'w') + " " + std::string(30, 'w') + " " + std::string(30, 'w'), false},
   };
   for (const Case& c : cases) {
