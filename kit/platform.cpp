@@ -7,8 +7,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -130,6 +132,12 @@ ExternalContent content_from_mime(const QMimeData& mime) {
 
 namespace {
 
+// The property of a prompt's button holding its index among the buttons asked for.
+constexpr const char* kButtonIndex = "kit_button_index";
+
+// A secondary text up to this width stays on one line; a longer one wraps at it.
+constexpr int kDetailLineWidth = 600;
+
 QWidget* widget_of(Window* w) {
   return w ? w->qt_window() : nullptr;
 }
@@ -187,32 +195,13 @@ class QtPlatform final : public Platform {
   Future<std::optional<std::vector<std::string>>> prompt_for_paths(const PathPromptOptions& options,
                                                                    Window* parent) override {
     Promise<std::optional<std::vector<std::string>>> promise;
-    auto* dialog = new QFileDialog(widget_of(parent));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!options.button.empty()) {
-      dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(options.button));
-    }
-    if (options.files && options.directories) {
-      // Qt's own dialog, switched to take files and folders together.
-      dialog->setOption(QFileDialog::DontUseNativeDialog);
-      dialog->setFileMode(QFileDialog::Directory);
-      dialog->setOption(QFileDialog::ShowDirsOnly, false);
-      auto mode = options.multiple ? QAbstractItemView::ExtendedSelection
-                                   : QAbstractItemView::SingleSelection;
-      for (auto* view : dialog->findChildren<QListView*>()) view->setSelectionMode(mode);
-      for (auto* view : dialog->findChildren<QTreeView*>()) view->setSelectionMode(mode);
-    } else if (options.directories) {
-      dialog->setFileMode(QFileDialog::Directory);
-      dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    } else {
-      dialog->setFileMode(options.multiple ? QFileDialog::ExistingFiles
-                                           : QFileDialog::ExistingFile);
-    }
-    QObject::connect(dialog, &QFileDialog::finished, [dialog, promise](int result) {
+    QFileDialog* dialog = make_path_dialog(options, widget_of(parent), start_folder());
+    QObject::connect(dialog, &QFileDialog::finished, [this, dialog, promise](int result) {
       if (result != QDialog::Accepted) {
         promise.resolve(std::nullopt);
         return;
       }
+      last_folder_ = dialog->directory().absolutePath().toStdString();
       std::vector<std::string> paths;
       for (const QString& f : dialog->selectedFiles()) paths.push_back(f.toStdString());
       promise.resolve(std::move(paths));
@@ -225,33 +214,53 @@ class QtPlatform final : public Platform {
                                     const std::string& detail,
                                     const std::vector<std::string>& buttons) override {
     Promise<std::optional<int>> promise;
-    auto* box = new QMessageBox(widget_of(parent));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(level == PromptLevel::Critical  ? QMessageBox::Critical
-                 : level == PromptLevel::Warning ? QMessageBox::Warning
-                                                 : QMessageBox::Information);
-    box->setText(QString::fromStdString(message));
-    box->setInformativeText(QString::fromStdString(detail));
-    std::vector<QAbstractButton*> added;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-      added.push_back(box->addButton(QString::fromStdString(buttons[i]),
-                                     i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
-    }
-    if (!added.empty()) box->setDefaultButton(static_cast<QPushButton*>(added.front()));
-    QObject::connect(box, &QMessageBox::finished, [box, added, promise](int) {
-      auto* clicked = box->clickedButton();
-      for (size_t i = 0; i < added.size(); ++i) {
-        if (added[i] == clicked) {
-          promise.resolve(static_cast<int>(i));
-          return;
-        }
+    QMessageBox* box = make_prompt_box(widget_of(parent), level, message, detail, buttons);
+    QObject::connect(box, &QMessageBox::finished, [box, promise](int) {
+      const QAbstractButton* clicked = box->clickedButton();
+      const QVariant index = clicked ? clicked->property(kButtonIndex) : QVariant();
+      if (index.isValid()) {
+        promise.resolve(index.toInt());
+      } else {
+        promise.resolve(std::nullopt);
       }
-      promise.resolve(std::nullopt);
     });
     box->open();
     return promise.future();
   }
+
+ private:
+  // Where a path prompt opens: the folder the last accepted one was in while it still exists,
+  // else the home folder.
+  std::string start_folder() const {
+    if (!last_folder_.empty() && QFileInfo(QString::fromStdString(last_folder_)).isDir())
+      return last_folder_;
+    return QDir::homePath().toStdString();
+  }
+
+  std::string last_folder_;
 };
+
+// Qt's dialog taking files and folders together: the accept button takes every selected entry
+// that exists, where Qt's own dialog would open a selected folder or refuse a file.
+class FilesAndFoldersDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+ protected:
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    const bool all_there = !chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(),
+                                                            [](const QString& path) {
+                                                              return QFileInfo::exists(path);
+                                                            });
+    if (all_there) {
+      QDialog::accept();
+    } else {
+      QFileDialog::accept();  // Qt's own answer: a typed name that is not there, say
+    }
+  }
+};
+
 
 }  // namespace
 
@@ -269,6 +278,56 @@ std::unique_ptr<QMimeData> mime_of(const ClipboardWrite& data) {
   }
   if (!data.text.empty()) mime->setText(QString::fromStdString(data.text));
   return mime;
+}
+
+QFileDialog* make_path_dialog(const PathPromptOptions& options, QWidget* parent,
+                              const std::string& folder) {
+  const bool both = options.files && options.directories;
+  QFileDialog* dialog = both ? new FilesAndFoldersDialog(parent) : new QFileDialog(parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  const std::string& title = options.title.empty() ? options.button : options.title;
+  if (!title.empty()) dialog->setWindowTitle(QString::fromStdString(title));
+  if (!options.button.empty()) {
+    dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(options.button));
+  }
+  if (both) {
+    // Qt's own dialog: a desktop's native one takes either files or folders.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  } else if (options.directories) {
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+  } else {
+    dialog->setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  // Set after the mode and title: Qt names the dialog after its mode when it changes.
+  if (!title.empty()) dialog->setWindowTitle(QString::fromStdString(title));
+  dialog->setDirectory(QString::fromStdString(folder));
+  return dialog;
+}
+
+QMessageBox* make_prompt_box(QWidget* parent, PromptLevel level, const std::string& message,
+                             const std::string& detail, const std::vector<std::string>& buttons) {
+  auto* box = new QMessageBox(parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setIcon(level == PromptLevel::Critical  ? QMessageBox::Critical
+               : level == PromptLevel::Warning ? QMessageBox::Warning
+                                               : QMessageBox::Information);
+  box->setText(QString::fromStdString(message));
+  box->setInformativeText(QString::fromStdString(detail));
+  // Qt sizes the box to its message and wraps a longer secondary text at every chance.
+  if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    const QFontMetrics metrics = label->fontMetrics();
+    const int one_line = metrics.horizontalAdvance(label->text()) + metrics.averageCharWidth();
+    label->setMinimumWidth(std::min(one_line, kDetailLineWidth));
+  }
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    QPushButton* added = box->addButton(QString::fromStdString(buttons[i]),
+                                        i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+    added->setProperty(kButtonIndex, static_cast<int>(i));
+    if (i == 0) box->setDefaultButton(added);
+  }
+  return box;
 }
 
 std::unique_ptr<Platform> make_qt_platform() {

@@ -16,7 +16,10 @@
 #include "kit/geometry.h"
 #include "kit/screen.h"
 
+class QFileDialog;
+class QMessageBox;
 class QMimeData;
+class QWidget;
 
 namespace kit {
 
@@ -71,6 +74,7 @@ struct PathPromptOptions {
   bool directories = false;
   bool multiple = false;
   std::string button;  // the accept button's label
+  std::string title;   // the prompt's title; the button's label when empty
 };
 
 // A drag from another application over a window.
@@ -114,6 +118,18 @@ class Platform {
 };
 
 std::unique_ptr<Platform> make_qt_platform();
+
+// Qt's own file dialog for `prompt_for_paths`, opening in `folder`: with files and folders both
+// allowed, its accept button takes the selected files and folders together (a double click
+// still opens a folder). Deletes itself when closed.
+QFileDialog* make_path_dialog(const PathPromptOptions& options, QWidget* parent,
+                              const std::string& folder);
+
+// Qt's box for `prompt`: the level's icon, the message, the detail as its secondary text, kept
+// on one line up to a readable width, and the buttons in order, the first one the default.
+// Deletes itself when closed.
+QMessageBox* make_prompt_box(QWidget* parent, PromptLevel level, const std::string& message,
+                             const std::string& detail, const std::vector<std::string>& buttons);
 
 // Records what the application asks of the platform; tests answer prompts by hand.
 class TestPlatform final : public Platform {

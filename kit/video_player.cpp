@@ -1,15 +1,19 @@
 #include "kit/video_player.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -24,6 +28,22 @@ constexpr const char* kBackend = "ffmpeg";
 
 QString from_utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Qt 6.4's FFmpeg backend takes a file's length from its streams, and clamps every seek to that
+// length. Matroska and WebM give a length only for the whole file, so such a file plays but
+// reads as endless and cannot be moved in: the player plays a copy of its streams in a
+// container whose streams carry their lengths (no decoding; a short wait before it loads).
+constexpr char kMatroskaMagic[] = "\x1A\x45\xDF\xA3";  // the EBML header's id
+constexpr const char* kCopyTool = "ffmpeg";
+// The containers tried in turn: MP4 takes H.264, HEVC, AV1, VP9, AAC and Opus; AVI takes VP8
+// with Vorbis or MP3. Other pairs (VP8 with Opus) play from the file itself, without a length.
+constexpr std::array<const char*, 2> kCopyContainers = {"mp4", "avi"};
+
+bool is_matroska(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return file.read(4) == QByteArray(kMatroskaMagic, 4);
 }
 
 }  // namespace
@@ -44,7 +64,59 @@ struct VideoPlayer::State {
   // The latest frame as a picture, made when first asked for.
   mutable QImage picture;
   mutable uint64_t picture_of = 0;
+  // A file played through a copy of its streams: the copy's folder and the tool making it;
+  // what was asked of the player before the copy was ready.
+  std::unique_ptr<QTemporaryDir> copy_folder;
+  std::unique_ptr<QProcess> copying;
+  bool play_asked = false;
+  std::optional<qint64> seek_asked;
+
+  void set_source(const QUrl& url);
+  void copy_then_play(const QString& path, size_t container);
 };
+
+void VideoPlayer::State::set_source(const QUrl& url) {
+  player.setSource(url);
+  if (seek_asked) player.setPosition(*seek_asked);
+  if (play_asked) player.play();
+  seek_asked.reset();
+}
+
+// Copies the streams into the next container that takes them, then plays the copy; the file
+// itself when no copy can be made (it plays, without a length).
+void VideoPlayer::State::copy_then_play(const QString& path, size_t container) {
+  if (container >= kCopyContainers.size() || !copy_folder || !copy_folder->isValid()) {
+    copying.reset();
+    set_source(QUrl::fromLocalFile(path));
+    return;
+  }
+  const QString format = QString::fromLatin1(kCopyContainers[container]);
+  const QString copy = copy_folder->filePath(QStringLiteral("copy.") + format);
+  copying = std::make_unique<QProcess>();
+  copying->setProgram(QString::fromLatin1(kCopyTool));
+  copying->setArguments({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", path,
+                         "-map", "0:v:0?", "-map", "0:a:0?", "-c", "copy", "-f", format, copy});
+  copying->setStandardInputFile(QProcess::nullDevice());
+  QProcess* process = copying.get();
+  QObject::connect(process, &QProcess::finished, process,
+                   [this, process, path, container, copy](int code, QProcess::ExitStatus status) {
+                     process->deleteLater();
+                     (void)copying.release();
+                     if (status == QProcess::NormalExit && code == 0) {
+                       set_source(QUrl::fromLocalFile(copy));
+                     } else {
+                       copy_then_play(path, container + 1);
+                     }
+                   });
+  QObject::connect(process, &QProcess::errorOccurred, process,
+                   [this, process, path](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart) return;  // `finished` follows
+                     process->deleteLater();
+                     (void)copying.release();
+                     copy_then_play(path, kCopyContainers.size());  // no tool: the file itself
+                   });
+  copying->start();
+}
 
 std::unique_ptr<VideoPlayer> VideoPlayer::open(const VideoLocation& location, bool with_sound) {
   QUrl url;
@@ -80,22 +152,41 @@ std::unique_ptr<VideoPlayer> VideoPlayer::open(const VideoLocation& location, bo
     s->audio = std::make_unique<QAudioOutput>();
     s->player.setAudioOutput(s->audio.get());
   }
-  s->player.setSource(url);
+  const QString local = url.isLocalFile() ? url.toLocalFile() : QString();
+  if (!local.isEmpty() && is_matroska(local)) {
+    s->copy_folder = std::make_unique<QTemporaryDir>();
+    s->copy_then_play(local, 0);
+  } else {
+    s->player.setSource(url);
+  }
   return std::unique_ptr<VideoPlayer>(new VideoPlayer(std::move(state)));
 }
 
 VideoPlayer::VideoPlayer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 VideoPlayer::~VideoPlayer() {
+  if (state_->copying) {
+    state_->copying->disconnect();
+    state_->copying->kill();
+    state_->copying->waitForFinished();
+  }
   state_->player.stop();
   state_->player.setVideoSink(nullptr);
   state_->player.setAudioOutput(nullptr);
 }
 
-void VideoPlayer::play() { state_->player.play(); }
-void VideoPlayer::pause() { state_->player.pause(); }
+void VideoPlayer::play() {
+  state_->play_asked = true;
+  state_->player.play();
+}
+
+void VideoPlayer::pause() {
+  state_->play_asked = false;
+  state_->player.pause();
+}
 
 bool VideoPlayer::playing() const {
+  if (state_->copying) return state_->play_asked;
   return state_->player.playbackState() == QMediaPlayer::PlayingState;
 }
 
@@ -118,7 +209,12 @@ double VideoPlayer::duration() const {
 
 void VideoPlayer::seek(double seconds) {
   if (!std::isfinite(seconds)) return;
-  state_->player.setPosition(static_cast<qint64>(std::llround(std::max(seconds, 0.0) * kMsPerSecond)));
+  const auto ms = static_cast<qint64>(std::llround(std::max(seconds, 0.0) * kMsPerSecond));
+  if (state_->copying) {
+    state_->seek_asked = ms;
+    return;
+  }
+  state_->player.setPosition(ms);
 }
 
 VideoLoad VideoPlayer::load() const {

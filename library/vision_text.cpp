@@ -1,10 +1,13 @@
 // The text engine: one Tesseract (LSTM, automatic page layout, English) per reading
 // thread, started on the thread's first reading and kept until the thread ends.
+#include <leptonica/allheaders.h>
 #include <omp.h>
+#include <spdlog/spdlog.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,20 @@ constexpr const char* kLanguage = "eng";
 // Tesseract's own progress and warning lines would go to standard error.
 constexpr const char* kQuietDebugFile = "/dev/null";
 
+// Leptonica, the engine's picture layer, reports every box it clips while reading a page
+// ("Error in boxClipToRectangle: ...") on standard error, hundreds a picture: its messages go to
+// the debug log instead.
+void log_picture_layer_message(const char* message) {
+  std::string_view line(message);
+  while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  spdlog::debug("text engine: {}", line);
+}
+
+void route_picture_layer_messages() {
+  static std::once_flag routed;
+  std::call_once(routed, [] { leptSetStderrHandler(log_picture_layer_message); });
+}
+
 struct TextDeleter {
   void operator()(char* text) const { delete[] text; }
 };
@@ -29,6 +46,7 @@ struct TextDeleter {
 util::Result<tesseract::TessBaseAPI*> thread_engine() {
   thread_local std::unique_ptr<tesseract::TessBaseAPI> engine;
   if (engine) return engine.get();
+  route_picture_layer_messages();
   // Tesseract parallelises each line over OpenMP threads that spin while they wait;
   // on a busy machine that makes a reading many times slower. A reading thread is
   // background work, so its regions run on the thread itself.

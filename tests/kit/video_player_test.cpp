@@ -61,6 +61,41 @@ TEST_F(VideoPlayerTest, GeneratedClipLoadsPlaysPausesAndSeeks) {
   EXPECT_FALSE(player->muted());
 }
 
+// Every container a library accepts for video has a length and can be moved in, also those
+// that give a length only for the whole file (Matroska, WebM).
+TEST_F(VideoPlayerTest, EveryContainerHasALengthAndSeeks) {
+  struct Case {
+    const char* name;
+    const char* video;
+    const char* audio;
+  } cases[] = {
+      {"vp9.webm", "libvpx-vp9", "libopus"}, {"vp8.webm", "libvpx", "libvorbis"},
+      {"h264.mkv", "libx264", "aac"},        {"h264.mov", "libx264", "aac"},
+      {"h264.m4v", "libx264", "aac"},        {"mpeg4.avi", "mpeg4", "libmp3lame"},
+  };
+  constexpr int kSeconds = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir_->path() + "/" + c.name).toStdString();
+    ASSERT_TRUE(video_clip::make_clip(path, c.video, c.audio, kSeconds));
+    auto player = open_file(path);
+    ASSERT_TRUE(player);
+    player->seek(0.5);  // asked before it has loaded
+    ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }));
+    ASSERT_EQ(player->load(), VideoLoad::Ready) << player->error();
+    EXPECT_NEAR(player->duration(), kSeconds, 0.1);
+    EXPECT_TRUE(video_clip::wait_until([&] { return std::abs(player->position() - 0.5) < 0.05; }))
+        << player->position();
+    player->seek(1.4);
+    EXPECT_TRUE(video_clip::wait_until([&] { return std::abs(player->position() - 1.4) < 0.05; }))
+        << player->position();
+    player->play();
+    EXPECT_TRUE(player->playing());
+    ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 0; }));
+    EXPECT_EQ(player->video_size(), (Size{320, 240}));
+  }
+}
+
 TEST_F(VideoPlayerTest, WithSoundAskedPlaysAlsoWhereThereIsNoSoundOutput) {
   auto player = VideoPlayer::open({.file = clip_}, /*with_sound=*/true);
   ASSERT_TRUE(player);

@@ -1,6 +1,7 @@
 // Picture reading: text drawn by libvips read back in order, photographs without writing
 // giving no text, the reading errors, and the zero-shot labels over a stand-in encoder.
 #include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
 #include <vips/vips.h>
 
 #include <cmath>
@@ -160,6 +161,23 @@ TEST(VisionRead, FailuresNameThePicture) {
   ASSERT_FALSE(huge.ok());
   EXPECT_EQ(huge.error().message().rfind("Vision: the picture is too large to decode", 0), 0u)
       << huge.error().full();
+}
+
+// Leptonica reports boxes it clips while the engine reads a page on standard error, hundreds
+// a picture; once the engine has read, its messages no longer reach standard error.
+TEST(VisionRead, PictureLayerMessagesStayOffStandardError) {
+  TempDir dir;
+  write_text_picture(dir / "word.png", "word");
+  testing::internal::CaptureStderr();
+  auto reading = vision::read(dir / "word.png");
+  // What the engine's page layout runs into: a box outside the page.
+  BOX* box = boxCreate(500, 500, 10, 10);
+  BOX* clipped = boxClipToRectangle(box, 100, 100);
+  const std::string written = testing::internal::GetCapturedStderr();
+  boxDestroy(&box);
+  EXPECT_EQ(clipped, nullptr);
+  ASSERT_TRUE(reading.ok()) << reading.error().full();
+  EXPECT_EQ(written, "");
 }
 
 TEST(VisionRead, LargePicturesAreReadReduced) {

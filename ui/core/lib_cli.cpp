@@ -21,7 +21,7 @@ std::string refuse_empty(std::string& value) {
 }  // namespace
 
 std::variant<CommandLine, int> parse_command_line(int argc, const char* const* argv) {
-  CLI::App app{"Visual bookmark library\n\n(Qt 6)", "velloran"};
+  CLI::App app{"Visual bookmark library", "velloran"};
   app.set_version_flag("-V,--version", "velloran 0.1.0");
   std::string library;
   auto* option = app.add_option("--library", library, kLibraryHelp)

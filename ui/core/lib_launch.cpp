@@ -13,6 +13,7 @@
 #include "ui/core/actions.h"
 #include "ui/desktop/alert.h"
 #include "ui/desktop/app_icon.h"
+#include "ui/desktop/qt_palette.h"
 #include "ui/intel/intel.h"
 #include "ui/core/keymap.h"
 #include "ui/model/library_model.h"
@@ -96,6 +97,7 @@ namespace {
 void prepare(const LaunchOptions& options, prefs::Prefs prefs, kit::App& app) {
   app_icon::install();
   app.set_global(startup_theme(demo_value()));
+  desktop::follow_theme_palette(app).detach();
   app.bind_keys(bind_keys());
   app.refresh_windows();
   app.on_action<Quit>([](const Quit&, kit::App& app) { handle_quit(app); });

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPalette>
 
-#include "ui/shell/palette.h"
+#include "ui/desktop/qt_palette.h"
 
 namespace desktop {
 
@@ -23,23 +23,6 @@ bool can_show_alert() {
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
   return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-QPalette theme_palette(const theme::Theme& theme) {
-  auto colour = [&theme](int n) { return theme.color(n).to_qcolor(); };
-  QPalette colours;
-  colours.setColor(QPalette::Window, colour(palette::kSurface));
-  colours.setColor(QPalette::WindowText, colour(palette::kPrimaryText));
-  colours.setColor(QPalette::Base, colour(palette::kRaisedSurface));
-  colours.setColor(QPalette::AlternateBase, colour(palette::kSurface));
-  colours.setColor(QPalette::Text, colour(palette::kPrimaryText));
-  colours.setColor(QPalette::PlaceholderText, colour(palette::kGreyText));
-  colours.setColor(QPalette::Button, colour(palette::kRaisedSurface));
-  colours.setColor(QPalette::ButtonText, colour(palette::kPrimaryText));
-  colours.setColor(QPalette::Highlight, colour(palette::kAccent));
-  colours.setColor(QPalette::HighlightedText, colour(palette::kTextOnDanger));  // white on a strong fill
-  colours.setColor(QPalette::Link, colour(palette::kAccent));
-  return colours;
 }
 
 std::unique_ptr<QMessageBox> make_alert(const theme::Theme& theme, const std::string& text,

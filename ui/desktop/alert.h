@@ -8,7 +8,6 @@
 #include "ui/core/theme.h"
 
 class QMessageBox;
-class QPalette;
 
 namespace desktop {
 
@@ -18,9 +17,6 @@ inline constexpr const char* kAlertTitle = "Velloran";
 // Whether a box can be seen: not on Qt's offscreen or minimal platforms (tests, scripts), nor
 // with neither an X nor a Wayland display.
 bool can_show_alert();
-
-// The theme's colours as a Qt palette: surfaces, text, buttons and the accent.
-QPalette theme_palette(const theme::Theme& theme);
 
 // The box: a critical icon, `text`, `detail` as its secondary (informative) text and one OK
 // button, in the theme's palette.

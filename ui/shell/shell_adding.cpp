@@ -113,7 +113,9 @@ void Shell::paste(kit::Window& window, kit::Context<Shell>& cx) {
 void Shell::prompt_import_files(kit::Window& window, kit::Context<Shell>& cx) {
   const model::LibraryModel::Target into = target();
   auto answer = cx.app().platform().prompt_for_paths(
-      {.files = true, .directories = true, .multiple = true, .button = "Add to Library"}, &window);
+      {.files = true, .directories = true, .multiple = true, .button = "Add to Library",
+       .title = "Add Files"},
+      &window);
   cx.spawn([answer, into](kit::WeakEntity<Shell> weak, kit::App& app) mutable -> kit::Task {
       const std::optional<std::vector<std::string>> paths = co_await answer;
       if (!paths || paths->empty()) co_return;

@@ -34,6 +34,14 @@ TEST(CommandLine, ParserEndsTheRun) {
   }
 }
 
+TEST(CommandLine, HelpOpensWithTheAboutLineThenTheUsage) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(std::get<int>(parse({"--help"})), 0);
+  const std::string help = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(help.substr(0, help.find("Options:")),
+            "Visual bookmark library\nUsage: velloran [OPTIONS]\n\n");
+}
+
 TEST(CommandLine, LibraryChoice) {
   TempHome home;
   settings::Settings remembered;

@@ -1,0 +1,161 @@
+// Qt's own path dialog and message box behind the platform's prompts.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kit/platform.h"
+#include "kit/video_clip.h"
+
+namespace kit {
+namespace {
+
+// A folder holding a file and a folder.
+struct Folder {
+  QTemporaryDir dir;
+  QString file = dir.path() + "/picture.png";
+  QString folder = dir.path() + "/Saved";
+  Folder() {
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write("png");
+    QDir().mkdir(folder);
+  }
+};
+
+// Selects the entries named in the dialog's list once its folder has been read.
+void select_in(QFileDialog& dialog, const QStringList& names) {
+  auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(video_clip::wait_until([&] {
+    return list->model()->rowCount(list->rootIndex()) >= static_cast<int>(names.size());
+  }));
+  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+    const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+    if (names.contains(index.data().toString()))
+      list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+}
+
+QStringList sorted(QStringList list) {
+  list.sort();
+  return list;
+}
+
+TEST(PlatformPrompts, PathDialogTakesFilesAndFoldersTogether) {
+  Folder here;
+  PathPromptOptions options{.files = true, .directories = true, .multiple = true,
+                            .button = "Add to Library", .title = "Add Files"};
+  QFileDialog* dialog = make_path_dialog(options, nullptr, here.dir.path().toStdString());
+  dialog->show();
+  EXPECT_EQ(dialog->windowTitle(), "Add Files");
+  EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Add to Library");
+  EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(here.dir.path()).canonicalPath());
+  auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+  select_in(*dialog, {"picture.png", "Saved"});
+  int result = -1;
+  QObject::connect(dialog, &QDialog::finished, [&](int r) { result = r; });
+  const QStringList selected = dialog->selectedFiles();
+  QMetaObject::invokeMethod(dialog, "accept");
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(sorted(selected), sorted({here.file, here.folder}));
+}
+
+TEST(PlatformPrompts, PathDialogForFoldersOnlyOrFilesOnly) {
+  Folder here;
+  struct Case {
+    PathPromptOptions options;
+    QFileDialog::FileMode mode;
+    QString title;
+  } cases[] = {
+      {{.files = false, .directories = true, .button = "Import"}, QFileDialog::Directory, "Import"},
+      {{.files = true, .multiple = true, .button = "Add"}, QFileDialog::ExistingFiles, "Add"},
+      {{.files = true, .title = "Pick"}, QFileDialog::ExistingFile, "Pick"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    QFileDialog* dialog = make_path_dialog(c.options, nullptr, here.dir.path().toStdString());
+    EXPECT_EQ(dialog->fileMode(), c.mode);
+    EXPECT_EQ(dialog->windowTitle(), c.title);
+    delete dialog;
+  }
+}
+
+TEST(PlatformPrompts, QtPathPromptOpensAtHomeThenWhereTheLastOneWas) {
+  Folder here;
+  auto platform = make_qt_platform();
+  using Answer = Future<std::optional<std::vector<std::string>>>;
+  auto open_dialog = [&](Answer& answer) -> QFileDialog* {
+    answer = platform->prompt_for_paths({.files = true, .directories = true, .multiple = true,
+                                         .button = "Add to Library"},
+                                        nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+  };
+
+  Answer first;
+  QFileDialog* dialog = open_dialog(first);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::home().canonicalPath());
+  dialog->setDirectory(here.dir.path());
+  select_in(*dialog, {"picture.png"});
+  QMetaObject::invokeMethod(dialog, "accept");
+  ASSERT_TRUE(video_clip::wait_until([&] { return first.ready(); }));
+  EXPECT_EQ(first.get(), std::vector<std::string>{here.file.toStdString()});
+
+  Answer second;
+  dialog = open_dialog(second);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(here.dir.path()).canonicalPath());
+  dialog->reject();
+}
+
+TEST(PlatformPrompts, MessageBoxKeepsAShortDetailOnOneLine) {
+  struct Case {
+    std::string detail;
+    bool one_line;
+  } cases[] = {
+      {"This cannot be undone.", true},
+      {"40 items and their files will be removed for good. This cannot be undone.", true},
+      {std::string(30, 'w') + " " + std::string(30, 'w') + " " + std::string(30, 'w'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    QMessageBox* box = make_prompt_box(nullptr, PromptLevel::Warning, "Empty the Trash?", c.detail,
+                                       {"Empty Trash", "Cancel"});
+    box->show();
+    QApplication::processEvents();
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(label);
+    const int one_line_height = label->heightForWidth(5000);
+    if (c.one_line) {
+      EXPECT_EQ(label->height(), one_line_height);
+    } else {
+      EXPECT_GT(label->height(), one_line_height);
+      EXPECT_LE(box->width(), 800) << "a long detail wraps";
+    }
+    ASSERT_EQ(box->buttons().size(), 2);
+    EXPECT_EQ(box->defaultButton()->text(), "Empty Trash");
+    delete box;
+  }
+}
+
+}  // namespace
+}  // namespace kit
