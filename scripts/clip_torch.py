@@ -122,8 +122,11 @@ def frame(ids, context=77):
 
 
 def bench(folder, threads, runs):
-    """Prints the median milliseconds of one image and one 10-token text embedding."""
+    """Prints the median milliseconds of one image and one 10-token text embedding. `threads`
+    is torch's own (intra-op) thread count; the BLAS library's threads and the OpenMP wait
+    policy come from the environment the caller sets (OPENBLAS_NUM_THREADS, OMP_WAIT_POLICY)."""
     torch.set_num_threads(threads)
+    torch.set_num_interop_threads(1)
     with open(f"{folder}/config.json") as f:
         config = json.load(f)
     model = Clip(read_safetensors(f"{folder}/model.safetensors"), config)
