@@ -132,7 +132,9 @@ def bench(folder, threads, runs):
     model = Clip(read_safetensors(f"{folder}/model.safetensors"), config)
     side = config["vision_config"]["image_size"]
     pixels = torch.randn(3, side, side)
-    ids = frame(range(1000, 1008))  # 8 words: 10 ids with the start and end ids
+    # 8 words: 10 ids with the start and end ids. Only the slots up to the end id are run, as
+    # our encoder runs them: under the causal mask the later slots cannot change the pooled one.
+    ids = frame(range(1000, 1008))[:10]
     results = {}
     with torch.no_grad():
         for name, run in (("image", lambda: model.image(pixels)), ("text", lambda: model.text(ids))):
