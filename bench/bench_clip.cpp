@@ -1,9 +1,13 @@
 // The image-text model's speed and memory: a full-size CLIP ViT-B/32 with random weights,
 // written once as a safetensors file and run by our encoders and by the plain-torch model of
-// scripts/clip_torch.py, both on the same number of threads. The torch side is skipped when
+// scripts/clip_torch.py, both on the same number of cores. Torch is run under several thread
+// set-ups (its own threads × its BLAS's threads, spinning or passive waiting) and its fastest
+// figure is the one compared; the set-up used is printed. The torch side is skipped when
 // Debian's python3-torch is not installed.
 #include <cblas.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,18 +94,61 @@ Ours run_ours(const fs::path& folder) {
   return ours;
 }
 
-// The torch side's "image_ms"/"text_ms" lines, or nothing when torch is missing.
-std::map<std::string, double> run_torch(const fs::path& folder) {
+// One way of running torch on the bench's cores: its own (intra-op) threads, the BLAS
+// library's threads, and whether idle OpenMP threads sleep (passive) or spin.
+struct TorchSetup {
+  int intra;
+  int blas;
+  bool passive;
+};
+
+// The set-ups tried; the fastest of each measure is torch's figure. Torch's intra-op threads
+// and its BLAS's threads otherwise both start one per core on the same cores.
+constexpr TorchSetup kTorchSetups[] = {
+    {1, kThreads, false},
+    {kThreads, 1, false},
+    {kThreads, kThreads, true},
+    {kThreads, 1, true},
+};
+
+std::string describe(const TorchSetup& setup) {
+  return std::to_string(setup.intra) + " intra-op × " + std::to_string(setup.blas) + " BLAS" +
+         (setup.passive ? ", passive waiting" : "");
+}
+
+// This process's environment with the set-up's thread variables in place.
+std::vector<std::string> environment_for(const TorchSetup& setup) {
+  static constexpr std::string_view kSet[] = {"OMP_NUM_THREADS=", "OPENBLAS_NUM_THREADS=",
+                                              "OMP_WAIT_POLICY=", "GOTO_NUM_THREADS="};
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry(*e);
+    bool replaced = false;
+    for (auto name : kSet) replaced = replaced || entry.starts_with(name);
+    if (!replaced) env.emplace_back(entry);
+  }
+  env.push_back("OMP_NUM_THREADS=" + std::to_string(setup.intra));
+  env.push_back("OPENBLAS_NUM_THREADS=" + std::to_string(setup.blas));
+  env.push_back("GOTO_NUM_THREADS=" + std::to_string(setup.blas));
+  env.push_back(std::string("OMP_WAIT_POLICY=") + (setup.passive ? "PASSIVE" : "ACTIVE"));
+  return env;
+}
+
+bool has_torch() {
   util::process::Options probe;
   probe.program = kPython;
   probe.args = {"-c", "import torch"};
-  auto has_torch = util::process::run(probe, std::chrono::minutes(2));
-  if (!has_torch.ok() || has_torch->exit_code != 0) return {};
+  auto outcome = util::process::run(probe, std::chrono::minutes(2));
+  return outcome.ok() && outcome->exit_code == 0;
+}
 
+// The torch side's "image_ms"/"text_ms" lines under one set-up.
+std::map<std::string, double> run_torch(const fs::path& folder, const TorchSetup& setup) {
   util::process::Options options;
   options.program = kPython;
   options.args = {std::string(VELLORAN_SOURCE_DIR) + "/scripts/clip_torch.py", "bench",
-                  folder.string(), std::to_string(kThreads), std::to_string(kRuns)};
+                  folder.string(), std::to_string(setup.intra), std::to_string(kRuns)};
+  options.env = environment_for(setup);
   auto outcome = util::process::run(options, std::chrono::minutes(20));
   if (!outcome.ok()) fail("could not run the torch model: " + outcome.error().full());
   if (outcome->exit_code != 0) fail("the torch model failed: " + outcome->err);
@@ -111,6 +158,14 @@ std::map<std::string, double> run_torch(const fs::path& folder) {
     if (auto colon = line.find(": "); colon != std::string::npos)
       times[line.substr(0, colon)] = std::stod(line.substr(colon + 2));
   return times;
+}
+
+// The machine's load average over the last minute (other work shares the cores).
+double load_1min() {
+  std::ifstream loadavg("/proc/loadavg");
+  double load = -1;
+  loadavg >> load;
+  return load;
 }
 
 }  // namespace
@@ -127,16 +182,42 @@ int main() {
   std::printf("clip.image_ms: %.2f\n", ours.image_ms);
   std::printf("clip.text_ms: %.2f\n", ours.text_ms);
   std::printf("clip.peak_rss_mb: %.1f\n", ours.peak_mb);
+  std::printf("clip.load_1min_before: %.2f\n", load_1min());
   std::fflush(stdout);
 
-  auto torch = run_torch(folder);
-  if (torch.empty()) {
+  if (!has_torch()) {
     std::cerr << "bench_clip: python3-torch is not installed; the torch comparison is skipped\n";
     return 0;
   }
-  std::printf("clip.torch_image_ms: %.2f\n", torch["image_ms"]);
-  std::printf("clip.torch_text_ms: %.2f\n", torch["text_ms"]);
-  std::printf("clip.image_vs_torch: %.2f\n", torch["image_ms"] / ours.image_ms);
-  std::printf("clip.text_vs_torch: %.2f\n", torch["text_ms"] / ours.text_ms);
+  // Torch at its best: each measure's fastest set-up.
+  struct Best {
+    double ms = 0;
+    const TorchSetup* setup = nullptr;
+  } image, text;
+  for (const TorchSetup& setup : kTorchSetups) {
+    auto times = run_torch(folder, setup);
+    std::fprintf(stderr, "bench_clip: torch with %s: picture %.2f ms, text %.2f ms\n",
+                 describe(setup).c_str(), times["image_ms"], times["text_ms"]);
+    if (!image.setup || times["image_ms"] < image.ms) image = {times["image_ms"], &setup};
+    if (!text.setup || times["text_ms"] < text.ms) text = {times["text_ms"], &setup};
+  }
+  std::fprintf(stderr, "bench_clip: torch's fastest: pictures with %s, texts with %s\n",
+               describe(*image.setup).c_str(), describe(*text.setup).c_str());
+  // The machine is shared: ours is measured again after torch, and its faster run is kept, so
+  // that a load that fell while torch ran does not favour torch.
+  Ours again = run_ours(folder);
+  ours.image_ms = std::min(ours.image_ms, again.image_ms);
+  ours.text_ms = std::min(ours.text_ms, again.text_ms);
+  std::printf("clip.image_ms_best: %.2f\n", ours.image_ms);
+  std::printf("clip.text_ms_best: %.2f\n", ours.text_ms);
+  std::printf("clip.torch_image_ms: %.2f\n", image.ms);
+  std::printf("clip.torch_image_intra_threads: %d\n", image.setup->intra);
+  std::printf("clip.torch_image_blas_threads: %d\n", image.setup->blas);
+  std::printf("clip.torch_text_ms: %.2f\n", text.ms);
+  std::printf("clip.torch_text_intra_threads: %d\n", text.setup->intra);
+  std::printf("clip.torch_text_blas_threads: %d\n", text.setup->blas);
+  std::printf("clip.image_vs_torch: %.2f\n", image.ms / ours.image_ms);
+  std::printf("clip.text_vs_torch: %.2f\n", text.ms / ours.text_ms);
+  std::printf("clip.load_1min: %.2f\n", load_1min());
   return 0;
 }

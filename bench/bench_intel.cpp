@@ -99,21 +99,14 @@ void pumping(const fs::path& scratch, int argc, char** argv) {
   const fs::path model_dir = scratch / "clip-vit-b32";
   if (!bench::write_random_clip(model_dir, VELLORAN_SOURCE_DIR)) fail("could not write the model");
 
-  const fs::path root = scratch / "pictures";
-  auto created = store::Store::create(root);
-  if (!created.ok()) fail("create: " + created.error().full());
-  store::Store store = std::move(created).value();
   fs::create_directories(scratch / "photos");
+  std::vector<fs::path> photos;
   for (int i = 0; i < kPictures; ++i) {
-    const fs::path file = scratch / "photos" / ("photo-" + std::to_string(i) + ".jpg");
+    photos.push_back(scratch / "photos" / ("photo-" + std::to_string(i) + ".jpg"));
     photo_set::make_photo(kPictureWidth, kPictureHeight, i + 1)
-        .jpegsave(file.c_str(), vips::VImage::option()->set("Q", 85));
-    auto outcome = ingest::ingest_file(root, file, nullptr);
-    if (!outcome.ok()) fail("ingest: " + outcome.error().full());
-    auto* item = std::get_if<ingest::NewItem>(&*outcome);
-    if (!item) fail("a photo came out as a duplicate");
-    if (auto st = store.insert_item(*item, std::nullopt); !st.ok()) fail(st.error().full());
+        .jpegsave(photos.back().c_str(), vips::VImage::option()->set("Q", 85));
   }
+  store::Store store = bench::library_of(scratch / "pictures", photos, "bench_intel");
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());

@@ -1,9 +1,10 @@
-// Picture reading speed: `vision::read` over 50 rendered pictures of a few lines each, one
-// after another on a fresh thread (its engine start counted), against the `tesseract`
-// command reading the same pictures one call each with the same engine and page layout
-// (LSTM, automatic segmentation, English). Both run their recognition on one thread: the
-// command is given OMP_THREAD_LIMIT=1, as `vision::read` keeps Tesseract's OpenMP regions on
-// the reading thread. Skipped when there is no `tesseract` command.
+// Picture reading speed: the application's reading pump (the Intel entity with Instant AI on)
+// reading a library of 50 rendered pictures of a few lines each, from the first reading's
+// start to the last one stored, against the `tesseract` command reading the same pictures one
+// call each with the same engine and page layout (LSTM, automatic segmentation, English). Both
+// run their recognition on one thread: the command is given OMP_THREAD_LIMIT=1, as
+// `vision::read` keeps Tesseract's OpenMP regions on the reading thread. Skipped when there is
+// no `tesseract` command.
 #include <unistd.h>
 #include <vips/vips.h>
 
@@ -15,12 +16,20 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include "bench/scratch_dir.h"
+#include "bench/window_bench.h"
+#include "kit/app.h"
+#include "library/ingest.h"
+#include "library/store.h"
 #include "library/util/process.h"
-#include "library/vision.h"
+#include "ui/core/prefs.h"
+#include "ui/intel/intel.h"
+#include "ui/model/library_model.h"
 
 namespace {
 
@@ -28,6 +37,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPictures = 50;
+constexpr double kTimeoutSeconds = 600;
 
 [[noreturn]] void fail(const std::string& what) {
   std::cerr << "bench_ocr: " << what << "\n";
@@ -90,23 +100,46 @@ fs::path make_picture(const fs::path& dir, int i) {
   return file;
 }
 
-double ours(const std::vector<fs::path>& pictures, size_t& lines) {
-  double took = 0;
-  std::string error;
-  std::thread reader([&] {
-    auto start = Clock::now();
-    for (const auto& picture : pictures) {
-      auto reading = vision::read(picture);
-      if (!reading.ok()) {
-        error = reading.error().full();
-        return;
-      }
-      lines += 1 + std::count(reading->text.begin(), reading->text.end(), '\n');
-    }
-    took = seconds_since(start);
-  });
-  reader.join();
-  if (!error.empty()) fail(error);
+// The pictures added to a new library, then read by the application's pump; the seconds from
+// the pump's start to the last reading stored.
+double ours(const fs::path& scratch, const std::vector<fs::path>& pictures, size_t& lines,
+            int argc, char** argv) {
+  store::Store store = bench::library_of(scratch / "library", pictures, "bench_ocr");
+
+  kit::App app(argc, argv);
+  prefs::Prefs prefs;
+  prefs.instantAi = false;  // the pump starts when the bench turns it on
+  prefs.searchByMeaning = false;
+  app.set_global(prefs);
+  fs::create_directories(scratch / "no-data");
+  thumbs::ThumbCache cache{scratch / "thumbs", {scratch / "no-data"}};
+  auto model = model::new_library_model(app, std::move(store), cache, false,
+                                        bench::offline_services());
+  intel::ProviderServices services;
+  services.status = [](ai::Provider) { return ai::Status{}; };
+  auto intel_entity = intel::new_intel(app, model, services);
+  app.set_global(intel::IntelHandle{intel_entity});
+
+  // The thumbnails first, so that their making does not share the cores with the readings.
+  const auto thumbs_start = Clock::now();
+  while (model.read(app).thumb_memo()->size() < pictures.size()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (seconds_since(thumbs_start) > kTimeoutSeconds) fail("the thumbnails timed out");
+  }
+
+  const auto read = [&] { return intel_entity.read(app).reading_progress(app).first; };
+  const auto start = Clock::now();
+  prefs.instantAi = true;
+  app.set_global(prefs);
+  while (read() < pictures.size()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (seconds_since(start) > kTimeoutSeconds) fail("the reading pump timed out");
+  }
+  const double took = seconds_since(start);
+  for (const auto& item : model.read(app).library()->items()) {
+    if (!item->ocrText) continue;
+    lines += 1 + std::count(item->ocrText->begin(), item->ocrText->end(), '\n');
+  }
   return took;
 }
 
@@ -131,7 +164,8 @@ double theirs(const fs::path& tesseract, const std::vector<fs::path>& pictures, 
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   fs::path tesseract = find_tesseract();
   if (tesseract.empty()) {
     std::cerr << "bench_ocr: no tesseract command, comparison skipped\n";
@@ -144,7 +178,7 @@ int main(int, char** argv) {
   for (int i = 0; i < kPictures; ++i) pictures.push_back(make_picture(scratch.path(), i));
 
   size_t our_lines = 0, their_lines = 0;
-  double our_seconds = ours(pictures, our_lines);
+  double our_seconds = ours(scratch.path(), pictures, our_lines, argc, argv);
   double their_seconds = theirs(tesseract, pictures, their_lines);
   if (our_lines < static_cast<size_t>(kPictures) * 2)
     fail("vision::read missed lines: " + std::to_string(our_lines));

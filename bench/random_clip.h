@@ -126,8 +126,9 @@ inline bool write_random_clip(const fs::path& folder, const fs::path& source_dir
            folder / "clip_tokenizer",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
   if (error) return false;
-  // The tokenizer files padded to the real files' sizes, so that the folder counts as installed.
-  for (const clip::ModelFile& file : clip::kModelFiles) {
+  // The tokenizer files padded to the default source's sizes, so that the folder counts as
+  // installed from it.
+  for (const clip::ModelFile& file : clip::files_of(clip::kDefaultSource)) {
     if (!file.size) continue;
     if (file.path == clip::kVocabPath && !pad_file(folder / file.path, *file.size, ' ')) return false;
     if (file.path == clip::kMergesPath && !pad_file(folder / file.path, *file.size, '\n'))

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QColor>
@@ -19,6 +20,7 @@
 #include "bench/library_gen.h"
 #include "kit/app.h"
 #include "kit/window.h"
+#include "library/ingest.h"
 #include "library/store.h"
 #include "library/thumbs.h"
 #include "ui/shell/shell.h"
@@ -30,6 +32,24 @@ namespace bench {
 [[noreturn]] inline void fail(const char* program, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n", program, what.c_str());
   std::exit(1);
+}
+
+// Makes a new library at `root` holding each of `files`, added as an import adds them; a
+// failure ends the benchmark `program`.
+inline store::Store library_of(const std::filesystem::path& root,
+                               const std::vector<std::filesystem::path>& files,
+                               const char* program) {
+  auto created = store::Store::create(root);
+  if (!created.ok()) fail(program, "create: " + created.error().full());
+  store::Store store = std::move(created).value();
+  for (const auto& file : files) {
+    auto outcome = ingest::ingest_file(root, file, nullptr);
+    if (!outcome.ok()) fail(program, "ingest: " + outcome.error().full());
+    auto* item = std::get_if<ingest::NewItem>(&*outcome);
+    if (!item) fail(program, "a picture came out as a duplicate");
+    if (auto st = store.insert_item(*item, std::nullopt); !st.ok()) fail(program, st.error().full());
+  }
+  return store;
 }
 
 // Makes the store benchmark's library at `root` (an embedding for every `embedding_every`-th

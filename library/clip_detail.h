@@ -42,8 +42,9 @@ class Sha256 {
 
 // How thoroughly a file is checked.
 enum class Depth {
-  Quick,     // sizes and the small files' structure: what `installed` looks at
-  Download,  // also parses the tokenizer files and compares the pinned hash
+  Quick,     // sizes, a look at the tokenizer files' shape, the config and the weights'
+             // header: what `installed` looks at
+  Download,  // also parses the tokenizer files and compares the SHA-256 on record
 };
 
 // Checks the file at `path` as `file` says. `config` is needed for the weights. With Depth

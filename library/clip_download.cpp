@@ -191,7 +191,7 @@ class Exchange {
       return refuse(FetchOutcome::Kind::RangeRefused);
     }
     if (status_ >= kFirstErrorStatus || status_ < 200 || status_ >= 300)
-      return fail(util::Error("the server answered " + std::to_string(status_)));
+      return fail(util::Error("the server answered " + std::to_string(status_), status_));
 
     bool append = false;
     if (status_ == kStatusPartial) {
@@ -204,6 +204,11 @@ class Exchange {
       size_ = content_length_;
     }
     limit_ = target_.expected ? *target_.expected : size_ ? *size_ : target_.max_size;
+    // An announced length that cannot be the file is refused before a byte is written.
+    if (target_.expected && size_ && *size_ != *target_.expected) {
+      return fail(util::Error("the server announces " + std::to_string(*size_) + " bytes, not " +
+                              std::to_string(*target_.expected)));
+    }
     if (!target_.expected && size_ && *size_ > target_.max_size) {
       return fail(util::Error("the file has " + std::to_string(*size_) + " bytes, more than " +
                               std::to_string(target_.max_size)));
@@ -268,8 +273,7 @@ util::Result<FetchOutcome> fetch_to_file(const FetchTarget& target,
   return Exchange(target, settings).run();
 }
 
-util::Result<std::optional<uint64_t>> probe_size(const std::string& address,
-                                                 const ExchangeSettings& settings) {
+util::Result<Probe> probe(const std::string& address, const ExchangeSettings& settings) {
   util::curl::global_init();
   Curl curl(curl_easy_init());
   if (!curl) return util::Error("could not set up the web client");
@@ -283,8 +287,9 @@ util::Result<std::optional<uint64_t>> probe_size(const std::string& address,
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t length = -1;
   curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (status < 200 || status >= 300 || length < 0) return std::optional<uint64_t>{};
-  return std::optional<uint64_t>{static_cast<uint64_t>(length)};
+  Probe out{status, std::nullopt};
+  if (status >= 200 && status < 300 && length >= 0) out.size = static_cast<uint64_t>(length);
+  return out;
 }
 
 }  // namespace clip::detail

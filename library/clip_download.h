@@ -53,16 +53,21 @@ struct FetchOutcome {
 // GETs `target.address`, with "Range: bytes={have}-" when `have` is above 0. A 206 answer whose
 // Content-Range starts at `have` is appended; a 200 answer truncates the partial file first (only
 // once its body begins); a 206 from elsewhere or a 416 gives RangeRefused (or AlreadyWhole when
-// the 416 names `have` as the size). Errors: the server's status of 400 or more, an announced
-// size other than the expected one, a body longer than the file ("got {} of {} bytes"), a
-// transport, read or write failure, and "cancelled" on a stop request. The bytes written before
-// a failure stay in the partial file; the file is synced before a Body outcome is returned.
+// the 416 names `have` as the size). Errors: the server's status of 400 or more (the status is
+// the error's code), an announced size other than the expected one (before the partial file is
+// opened), a body longer than the file ("got {} of {} bytes"), a transport, read or write
+// failure, and "cancelled" on a stop request. The bytes written before a failure stay in the
+// partial file; the file is synced before a Body outcome is returned.
 util::Result<FetchOutcome> fetch_to_file(const FetchTarget& target,
                                          const ExchangeSettings& settings);
 
-// The size a HEAD request for `address` announces (after redirects), nothing when it announces
-// none or answers with an error status; an error only for a transport failure.
-util::Result<std::optional<uint64_t>> probe_size(const std::string& address,
-                                                 const ExchangeSettings& settings);
+// What a HEAD request for a file answers (after redirects): its status, and the size it
+// announces when the status is a success and a length is given.
+struct Probe {
+  long status = 0;
+  std::optional<uint64_t> size;
+};
+// An error only for a transport failure.
+util::Result<Probe> probe(const std::string& address, const ExchangeSettings& settings);
 
 }  // namespace clip::detail

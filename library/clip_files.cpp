@@ -1,6 +1,7 @@
 // The model folder, the download root, and the checks a file passes before it counts as there.
 #include "library/clip_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -21,6 +22,11 @@ const ModelFile* config_file(std::span<const ModelFile> files) {
   return nullptr;
 }
 
+std::string without_trailing_slashes(std::string root) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
 }  // namespace
 
 fs::path partial_path(std::string_view relative) {
@@ -37,17 +43,31 @@ util::Result<fs::path> default_dir() {
   return model_dir_for(util::folders::home(), util::folders::data_dir());
 }
 
+std::span<const ModelFile> files_of(std::string_view root) {
+  if (without_trailing_slashes(std::string(root)) == kDefaultSource) return kDefaultSourceFiles;
+  return kModelFiles;
+}
+
 std::string download_root(std::optional<std::string_view> setting) {
-  std::string root;
-  if (const char* env = std::getenv(kSourceEnv); env && *env) {
-    root = env;
-  } else if (setting && !setting->empty()) {
-    root = std::string(*setting);
-  } else {
-    root = std::string(kDefaultSource);
-  }
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root;
+  return configured_sources(setting).front();
+}
+
+std::vector<std::string> configured_sources(std::optional<std::string_view> setting) {
+  std::vector<std::string> roots;
+  auto add = [&](std::string_view root) {
+    if (root.empty()) return;
+    std::string trimmed = without_trailing_slashes(std::string(root));
+    if (std::find(roots.begin(), roots.end(), trimmed) == roots.end())
+      roots.push_back(std::move(trimmed));
+  };
+  if (const char* env = std::getenv(kSourceEnv)) add(env);
+  if (setting) add(*setting);
+  add(kDefaultSource);
+  return roots;
+}
+
+std::string weights_missing_message(std::string_view root) {
+  return "The model's weights are not at " + std::string(root);
 }
 bool installed(const fs::path& folder, std::span<const ModelFile> files) {
   std::optional<clip_dims::Dims> config;

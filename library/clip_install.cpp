@@ -54,14 +54,22 @@ util::Result<FolderLock> lock_folder(const fs::path& folder, const std::stop_tok
   }
 }
 
+// Statuses that say the server has no such file.
+constexpr long kStatusNotFound = 404;
+constexpr long kStatusGone = 410;
+
+bool says_missing(long status) {
+  return status == kStatusNotFound || status == kStatusGone;
+}
+
 // The download root without trailing slashes, when it is an address we fetch from.
-util::Result<std::string> checked_root(const InstallOptions& options) {
-  auto parsed = url::parse(options.source);
+util::Result<std::string> checked_root(const std::string& source, const InstallOptions& options) {
+  auto parsed = url::parse(source);
   bool usable = parsed && (parsed->scheme() == "https" ||
                            (options.allow_loopback_http && parsed->scheme() == "http" &&
                             parsed->hostname() == kLoopbackHost));
   if (!usable) return util::Error("the model source is not an https address");
-  std::string root = options.source;
+  std::string root = source;
   while (!root.empty() && root.back() == '/') root.pop_back();
   return root;
 }
@@ -81,7 +89,7 @@ class Installer {
         progress_(progress),
         options_(options),
         root_(std::move(root)),
-        files_(options.files),
+        files_(options.files.empty() ? files_of(root_) : options.files),
         sizes_(files_.size()),
         complete_(files_.size(), false) {
     settings_.connect_timeout = options.connect_timeout;
@@ -90,15 +98,22 @@ class Installer {
     settings_.stop = options.stop;
   }
 
+  // True after `run` failed because the source does not serve the weights.
+  bool weights_missing() const { return weights_missing_; }
+
   util::Status run() {
     survey();
-    learn_sizes();
+    VL_TRY(learn_sizes());
     uint64_t before = 0;
     for (size_t i = 0; i < files_.size(); ++i) {
       const std::string context = "downloading " + std::string(files_[i].path);
       if (!complete_[i]) {
         if (options_.stop.stop_requested()) return util::Error("cancelled").context(context);
-        VL_TRY(fetch(i, before).context(context));
+        auto fetched = fetch(i, before);
+        if (!fetched && files_[i].kind == FileKind::Weights &&
+            says_missing(fetched.error().code()))
+          return missing_weights();
+        VL_TRY(std::move(fetched).context(context));
       }
       before += sizes_[i].value_or(0);
       report(before);
@@ -121,15 +136,24 @@ class Installer {
     }
   }
 
-  // Asks the server for the sizes no table gives, so that the total is known from the start.
-  // A failure here is left for the download itself to report.
-  void learn_sizes() {
+  // Asks the server for the sizes no table gives, so that the total is known from the start,
+  // and learns before any download whether the source serves the weights at all. Other
+  // failures here are left for the download itself to report.
+  util::Status learn_sizes() {
     for (size_t i = 0; i < files_.size(); ++i) {
       if (complete_[i] || sizes_[i]) continue;
-      auto size = detail::probe_size(address(files_[i]), settings_);
-      if (!size) return;
-      if (*size && **size <= files_[i].max_size) sizes_[i] = **size;
+      auto probed = detail::probe(address(files_[i]), settings_);
+      if (!probed) return {};
+      if (files_[i].kind == FileKind::Weights && says_missing(probed->status))
+        return missing_weights();
+      if (probed->size && *probed->size <= files_[i].max_size) sizes_[i] = probed->size;
     }
+    return {};
+  }
+
+  util::Error missing_weights() {
+    weights_missing_ = true;
+    return util::Error(weights_missing_message(root_));
   }
 
   void load_config(const ModelFile& file, const fs::path& path) {
@@ -239,18 +263,33 @@ class Installer {
   std::vector<std::optional<uint64_t>> sizes_;
   std::vector<bool> complete_;
   std::optional<clip_dims::Dims> config_;
+  bool weights_missing_ = false;
 };
 
 }  // namespace
 
 util::Status install(const fs::path& folder, const Progress& progress,
                      const InstallOptions& options) {
-  VL_ASSIGN_OR_RETURN(std::string root, checked_root(options));
+  std::vector<std::string> roots;
+  for (const std::string& source : options.sources) {
+    VL_ASSIGN_OR_RETURN(std::string root, checked_root(source, options));
+    roots.push_back(std::move(root));
+  }
+  if (roots.empty()) return util::Error("no model source is configured");
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return util::Error(ec.message()).context("create " + folder.string());
   VL_ASSIGN_OR_RETURN(FolderLock lock, lock_folder(folder, options.stop));
-  return Installer(folder, progress, options, std::move(root)).run();
+  // A source without the weights gives way to the next one.
+  std::string missing;
+  for (const std::string& root : roots) {
+    Installer installer(folder, progress, options, root);
+    util::Status done = installer.run();
+    if (done || !installer.weights_missing()) return done;
+    if (!missing.empty()) missing += "; ";
+    missing += done.error().message();
+  }
+  return util::Error(missing);
 }
 
 }  // namespace clip

@@ -22,6 +22,8 @@ using util::vips::ImagePtr;
 constexpr double kByteMax = 255.0;
 // A JPEG is shrunk on load only while it keeps this many times the canvas's side.
 constexpr int kShrinkMargin = 2;
+// From a pixel's corner to its centre.
+constexpr double kCentreShift = 0.5;
 
 util::Error vips_error(std::string_view fallback) {
   return util::Error(util::vips::reason(fallback));
@@ -35,16 +37,38 @@ Pixels mean_canvas(int side) {
   return pixels;
 }
 
+// Enlarges with a bicubic whose pixel centres line up: output pixel X samples the input at
+// (X + ½) / scale − ½, so the picture neither drifts nor shrinks toward a corner; edge pixels
+// extend outward.
+util::Result<ImagePtr> enlarge(ImagePtr image, const Placement& place, double hscale,
+                               double vscale) {
+  VipsInterpolate* bicubic = vips_interpolate_new("bicubic");
+  if (!bicubic) return vips_error("the picture could not be scaled");
+  VipsArrayInt* area = vips_array_int_newv(4, 0, 0, place.width, place.height);
+  VipsImage* out = nullptr;
+  const int failed =
+      vips_affine(image.get(), &out, hscale, 0.0, 0.0, vscale, "interpolate", bicubic, "oarea",
+                  area, "odx", kCentreShift * hscale - kCentreShift, "ody",
+                  kCentreShift * vscale - kCentreShift, "extend", VIPS_EXTEND_COPY, nullptr);
+  vips_area_unref(VIPS_AREA(area));
+  g_object_unref(bicubic);
+  if (failed) return vips_error("the picture could not be scaled");
+  return ImagePtr(out);
+}
+
 // Scales a float RGB image to its placement (bicubic) and writes it normalised onto the
 // canvas. Values the cubic kernel pushes past 0…255 are clamped.
 util::Result<Pixels> fit_onto_canvas(ImagePtr image, int side) {
   const int width = vips_image_get_width(image.get());
   const int height = vips_image_get_height(image.get());
   Placement place = fit_placement(width, height, side);
-  if (place.width != width || place.height != height) {
+  const double hscale = static_cast<double>(place.width) / width;
+  const double vscale = static_cast<double>(place.height) / height;
+  if (hscale > 1 || vscale > 1) {
+    VL_ASSIGN_OR_RETURN(image, enlarge(std::move(image), place, hscale, vscale));
+  } else if (place.width != width || place.height != height) {
     VipsImage* out = nullptr;
-    if (vips_resize(image.get(), &out, static_cast<double>(place.width) / width, "vscale",
-                    static_cast<double>(place.height) / height, "kernel", VIPS_KERNEL_CUBIC,
+    if (vips_resize(image.get(), &out, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_CUBIC,
                     nullptr) != 0)
       return vips_error("the picture could not be scaled");
     image.reset(out);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "library/clip_model.h"
 #include "library/clip_tokenizer.h"
@@ -16,12 +17,37 @@ namespace intel::worker {
 
 namespace {
 
+constexpr const char* kThreadStopped = "the model thread stopped";
+
+// A request's answer, sent once; a request dropped unanswered answers that the thread stopped.
+class Answer {
+ public:
+  explicit Answer(ClipWorker::Done done) : done_(std::move(done)) {}
+  Answer(Answer&& other) noexcept : done_(std::exchange(other.done_, nullptr)) {}
+  Answer& operator=(Answer&&) = delete;
+  ~Answer() {
+    if (done_) done_(util::Error(kThreadStopped));
+  }
+  void send(util::Result<Embedding> result) { std::exchange(done_, nullptr)(std::move(result)); }
+
+ private:
+  ClipWorker::Done done_;
+};
+
 struct Request {
   enum class Kind { Text, Image };
   Kind kind;
   std::string input;
-  std::promise<util::Result<Embedding>> reply;
+  Answer reply;
 };
+
+// An answer that resolves a `Reply`.
+std::pair<Answer, Reply<Embedding>> promised() {
+  auto promise = std::make_shared<std::promise<util::Result<Embedding>>>();
+  Reply<Embedding> reply(promise->get_future());
+  Answer answer([promise](util::Result<Embedding> result) { promise->set_value(std::move(result)); });
+  return {std::move(answer), std::move(reply)};
+}
 
 class SteadyClock final : public IdleClock {
  public:
@@ -131,7 +157,7 @@ void serve(ThreadState state) {
     }
     auto result = request->kind == Request::Kind::Text ? model->embed_query(request->input)
                                                        : model->embed_image(request->input);
-    request->reply.set_value(std::move(result));
+    request->reply.send(std::move(result));
   }
   model->unload();
   model.reset();
@@ -178,17 +204,20 @@ util::Result<ClipWorker::Started> ClipWorker::start(const std::filesystem::path&
 }
 
 Reply<Embedding> ClipWorker::text(std::string query) {
-  Request request{Request::Kind::Text, std::move(query), {}};
-  Reply<Embedding> reply(request.reply.get_future());
-  if (queue_) queue_->push(std::move(request));
-  return reply;
+  auto [answer, reply] = promised();
+  if (queue_) queue_->push(Request{Request::Kind::Text, std::move(query), std::move(answer)});
+  return std::move(reply);
 }
 
 Reply<Embedding> ClipWorker::image(std::string path) {
-  Request request{Request::Kind::Image, std::move(path), {}};
-  Reply<Embedding> reply(request.reply.get_future());
-  if (queue_) queue_->push(std::move(request));
-  return reply;
+  auto [answer, reply] = promised();
+  if (queue_) queue_->push(Request{Request::Kind::Image, std::move(path), std::move(answer)});
+  return std::move(reply);
+}
+
+void ClipWorker::image(std::string path, Done done) {
+  Answer answer(std::move(done));
+  if (queue_) queue_->push(Request{Request::Kind::Image, std::move(path), std::move(answer)});
 }
 
 std::string format_duration(std::chrono::nanoseconds duration) {

@@ -96,6 +96,13 @@ class ClipWorker {
   Reply<Embedding> text(std::string query);
   Reply<Embedding> image(std::string path);
 
+  // Called once with the request's answer: on the clip thread as soon as it is computed, or
+  // with "the model thread stopped" wherever the request is dropped unanswered. It must only
+  // hand the answer on.
+  using Done = std::function<void(util::Result<Embedding>)>;
+  // Sends a picture request whose answer goes to `done`, with no thread waiting for it.
+  void image(std::string path, Done done);
+
  private:
   explicit ClipWorker(std::shared_ptr<Queue> queue);
   std::shared_ptr<Queue> queue_;

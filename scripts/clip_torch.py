@@ -122,14 +122,19 @@ def frame(ids, context=77):
 
 
 def bench(folder, threads, runs):
-    """Prints the median milliseconds of one image and one 10-token text embedding."""
+    """Prints the median milliseconds of one image and one 10-token text embedding. `threads`
+    is torch's own (intra-op) thread count; the BLAS library's threads and the OpenMP wait
+    policy come from the environment the caller sets (OPENBLAS_NUM_THREADS, OMP_WAIT_POLICY)."""
     torch.set_num_threads(threads)
+    torch.set_num_interop_threads(1)
     with open(f"{folder}/config.json") as f:
         config = json.load(f)
     model = Clip(read_safetensors(f"{folder}/model.safetensors"), config)
     side = config["vision_config"]["image_size"]
     pixels = torch.randn(3, side, side)
-    ids = frame(range(1000, 1008))  # 8 words: 10 ids with the start and end ids
+    # 8 words: 10 ids with the start and end ids. Only the slots up to the end id are run, as
+    # our encoder runs them: under the causal mask the later slots cannot change the pooled one.
+    ids = frame(range(1000, 1008))[:10]
     results = {}
     with torch.no_grad():
         for name, run in (("image", lambda: model.image(pixels)), ("text", lambda: model.text(ids))):

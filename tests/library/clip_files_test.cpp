@@ -40,8 +40,6 @@ class EnvGuard {
 
 TEST(ClipFiles, TableAndPartialNames) {
   EXPECT_EQ(clip::kModelFiles[0].path, "clip_tokenizer/vocab.json");
-  EXPECT_EQ(*clip::kModelFiles[0].size, 961143u);
-  EXPECT_EQ(*clip::kModelFiles[1].size, 524619u);
   EXPECT_EQ(clip::partial_path("clip_tokenizer/vocab.json"), "clip_tokenizer/vocab.part");
   EXPECT_EQ(clip::partial_path("clip_tokenizer/merges.txt"), "clip_tokenizer/merges.part");
   EXPECT_EQ(clip::partial_path("model.safetensors"), "model.part");

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "library/clip_detail.h"
 #include "library/clip_dims.h"
 #include "library/clip_files.h"
 #include "library/support/clip_fixtures.h"
@@ -23,6 +24,13 @@ using test_support::HttpServer;
 namespace fs = std::filesystem;
 
 constexpr const char* kRoot = "/openai/clip/resolve/main";
+
+// The SHA-256 of `bytes` as lower-case hexadecimal text.
+std::string sha256_of(std::string_view bytes) {
+  clip::detail::Sha256 digest;
+  digest.update(bytes);
+  return digest.finish();
+}
 
 struct Report {
   uint64_t done;
@@ -40,7 +48,13 @@ class ClipInstall : public ::testing::Test {
     auto config = clip_dims::read(files_["config.json"]).value();
     files_["model.safetensors"] = test_support::make_safetensors(test_support::tensors_for(config));
     for (const auto& [name, bytes] : files_) serve(name);
-    options_.source = server_.url(kRoot);
+    // The tokenizer files with their sizes on record, as a source that has records gives them.
+    pinned_ = {clip::kModelFiles[0], clip::kModelFiles[1], clip::kModelFiles[2],
+               clip::kModelFiles[3]};
+    pinned_[0].size = files_["vocab.json"].size();
+    pinned_[1].size = files_["merges.txt"].size();
+    options_.files = pinned_;
+    options_.sources = {server_.url(kRoot)};
     options_.allow_loopback_http = true;
     options_.connect_timeout = 5s;
     options_.read_timeout = 5s;
@@ -99,6 +113,7 @@ class ClipInstall : public ::testing::Test {
   std::map<std::string, std::string> files_;
   HttpServer server_;
   test_support::TempDir folder_;
+  std::array<clip::ModelFile, 4> pinned_;
   clip::InstallOptions options_;
   std::vector<Report> reports_;
 };
@@ -196,8 +211,11 @@ TEST_F(ClipInstall, AWrongContentRangeRestartsTheFile) {
 }
 
 TEST_F(ClipInstall, AShortBodyFailsAndKeepsItsBytes) {
-  server_.route(path("merges.txt"),
-                HttpResponse::ok("text/plain", files_["merges.txt"].substr(0, 1000)));
+  // The whole length announced, the body broken off after 1000 bytes. (A length announced
+  // short is refused before any byte is written: see below.)
+  HttpResponse cut = HttpResponse::ok("text/plain", files_["merges.txt"].substr(0, 1000));
+  cut.claimed_length = files_["merges.txt"].size();
+  server_.route(path("merges.txt"), cut);
   auto status = install();
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().message(), "downloading clip_tokenizer/merges.txt");
@@ -300,30 +318,147 @@ TEST_F(ClipInstall, RefusesDamagedWeights) {
 }
 
 TEST_F(ClipInstall, ComparesPinnedHashes) {
-  constexpr std::string_view kPinned =
-      "3fab5c181bd28a09b64397df76ae2bfaf1eac182979b5fdb7a342858004f36af";  // of "pinned"
+  const std::string good = "#version: 0.2\na b\n", bad = "#version: 0.2\nb c\n";
+  const std::string pinned = sha256_of(good);
   const std::array<clip::ModelFile, 1> table{
-      {{"notes.txt", "notes.txt", clip::FileKind::Merges, std::nullopt, kPinned, 1 << 20}}};
+      {{"notes.txt", "notes.txt", clip::FileKind::Merges, std::nullopt, pinned, 1 << 20}}};
   options_.files = table;
 
-  server_.route(path("notes.txt"), HttpResponse::ok("text/plain", "not pinned"));
+  server_.route(path("notes.txt"), HttpResponse::ok("text/plain", bad));
   auto refused = install();
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().full(),
-            "downloading notes.txt: its SHA-256 is "
-            "3a89063eb8a83838583a4f9790105344e5aa8558ce57edb145080b880fd1f1b8, not " +
-                std::string(kPinned));
+            "downloading notes.txt: its SHA-256 is " + sha256_of(bad) + ", not " + pinned);
   EXPECT_FALSE(fs::exists(folder_ / "notes.txt"));
   EXPECT_FALSE(fs::exists(folder_ / "notes.part"));
 
   // A resumed file is hashed whole: the kept bytes and the rest.
   server_.route(path("notes.txt"),
-                [](const HttpRequest& r) { return test_support::serve_file(r, "pinned"); });
-  test_support::write_file(folder_ / "notes.part", "pin");
+                [good](const HttpRequest& r) { return test_support::serve_file(r, good); });
+  test_support::write_file(folder_ / "notes.part", good.substr(0, 3));
   auto resumed = install();
   ASSERT_TRUE(resumed.ok()) << resumed.error().full();
   EXPECT_EQ(gets("notes.txt").back().headers["range"], "bytes=3-");
-  EXPECT_EQ(test_support::read_file(folder_ / "notes.txt"), "pinned");
+  EXPECT_EQ(test_support::read_file(folder_ / "notes.txt"), good);
+}
+
+// A repository laid out like the default one: its tokenizer files with the sizes on record for
+// it, pinned by size and SHA-256 as the default's are, the config and weights by structure.
+TEST_F(ClipInstall, ASourceLaidOutLikeTheDefaultInstalls) {
+  const auto recorded = clip::files_of(clip::kDefaultSource);
+  files_["vocab.json"] = test_support::padded_vocab(*recorded[0].size);
+  files_["merges.txt"] = test_support::padded_merges(*recorded[1].size);
+  const std::string vocab_sha = sha256_of(files_["vocab.json"]);
+  const std::string merges_sha = sha256_of(files_["merges.txt"]);
+  std::array<clip::ModelFile, 4> table{recorded[0], recorded[1], recorded[2], recorded[3]};
+  table[0].sha256 = vocab_sha;
+  table[1].sha256 = merges_sha;
+  options_.files = table;
+
+  auto status = install();
+  ASSERT_TRUE(status.ok()) << status.error().full();
+  expect_installed();
+  EXPECT_TRUE(clip::installed(folder_.path(), table));
+  EXPECT_EQ(reports_.back(), (Report{total(), total()}));
+}
+
+TEST(ClipSources, TheDefaultSourcesRecords) {
+  const auto files = clip::files_of(clip::kDefaultSource);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].path, clip::kVocabPath);
+  EXPECT_EQ(files[0].size, 862328u);
+  EXPECT_EQ(files[0].sha256, "5047b556ce86ccaf6aa22b3ffccfc52d391ea4accdab9c2f2407da5b742d4363");
+  EXPECT_EQ(files[1].path, clip::kMergesPath);
+  EXPECT_EQ(files[1].size, 524657u);
+  EXPECT_EQ(files[1].sha256, "f526393189112391ce6f9795d4695f704121ce452c3aad1f5335cc41337eba85");
+  EXPECT_EQ(files[3].path, clip::kWeightsPath);
+  EXPECT_EQ(clip::files_of(std::string(clip::kDefaultSource) + "/").data(), files.data());
+  // Another source has nothing on record: every file is checked by its structure.
+  for (const auto& file : clip::files_of("https://mirror.test/clip/resolve/main")) {
+    EXPECT_FALSE(file.size) << file.path;
+    EXPECT_TRUE(file.sha256.empty()) << file.path;
+  }
+}
+
+TEST_F(ClipInstall, AnAnnouncedLengthOtherThanTheRecordIsRefusedBeforeDownloading) {
+  std::array<clip::ModelFile, 4> table{clip::kModelFiles[0], clip::kModelFiles[1],
+                                       clip::kModelFiles[2], clip::kModelFiles[3]};
+  table[0].size = files_["vocab.json"].size() - 100;
+  options_.files = table;
+  auto status = install();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().full(),
+            "downloading clip_tokenizer/vocab.json: the server announces " +
+                std::to_string(files_["vocab.json"].size()) + " bytes, not " +
+                std::to_string(*table[0].size));
+  EXPECT_FALSE(fs::exists(folder_ / "clip_tokenizer/vocab.part"));
+  EXPECT_FALSE(fs::exists(folder_ / "clip_tokenizer/vocab.json"));
+}
+
+TEST_F(ClipInstall, ASourceWithoutTheWeightsGivesWayToTheNext) {
+  const std::string bare_root = "/bare/resolve/main";
+  for (const char* name : {"vocab.json", "merges.txt", "config.json"}) {
+    server_.route(bare_root + "/" + name, [this, name](const HttpRequest& r) {
+      std::lock_guard lock(mutex_);
+      return test_support::serve_file(r, files_[name]);
+    });
+  }
+  const std::string bare = server_.url(bare_root);
+  const std::string empty = server_.url("/empty/resolve/main");
+
+  // No source serves them: each says so, and nothing of the weights was fetched.
+  options_.sources = {bare, empty};
+  auto none = install();
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().full(), "The model's weights are not at " + bare +
+                                     "; The model's weights are not at " + empty);
+  for (const auto& r : server_.requests()) EXPECT_NE(r.method, "GET") << r.path;
+  EXPECT_FALSE(clip::installed(folder_.path()));
+
+  // The next source has them.
+  options_.sources = {bare, server_.url(kRoot)};
+  auto status = install();
+  ASSERT_TRUE(status.ok()) << status.error().full();
+  expect_installed();
+
+  // A weights request that fails with a missing file at download time says the same.
+  test_support::TempDir other;
+  server_.route(bare_root + "/model.safetensors", [](const HttpRequest& r) {
+    HttpResponse answer;
+    answer.status = r.method == "HEAD" ? 405 : 404;  // no HEAD here: the GET tells
+    return answer;
+  });
+  options_.sources = {bare};
+  auto late = clip::install(other.path(), {}, options_);
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error().full(), "The model's weights are not at " + bare);
+}
+
+TEST_F(ClipInstall, RefusesTokenizerFilesOfAnotherShape) {
+  options_.files = clip::kModelFiles;  // nothing on record: the structure decides
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string bytes;
+    std::string cause;
+  } cases[] = {
+      {"no framing ids", "vocab.json", R"({"a": 0})", "vocab.json: <|startoftext|> is not 49406"},
+      {"not json", "vocab.json", "<html>", "vocab.json"},
+      {"no version line", "merges.txt", "a b\n", "merges: no version line"},
+      {"no pairs", "merges.txt", "#version: 0.2\n", "merges: no pairs"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard lock(mutex_);
+      files_["vocab.json"] = test_support::padded_vocab(200);
+      files_["merges.txt"] = test_support::padded_merges(200);
+      files_[c.name] = c.bytes;
+    }
+    auto status = install();
+    ASSERT_FALSE(status.ok()) << c.what;
+    EXPECT_EQ(status.error().causes().at(0).substr(0, c.cause.size()), c.cause) << c.what;
+    EXPECT_FALSE(clip::installed(folder_.path())) << c.what;
+  }
 }
 
 TEST_F(ClipInstall, RefusesSourcesThatAreNotHttps) {
@@ -333,7 +468,7 @@ TEST_F(ClipInstall, RefusesSourcesThatAreNotHttps) {
   EXPECT_EQ(status.error().message(), "the model source is not an https address");
   EXPECT_EQ(all_gets(), 0u);
   options_.allow_loopback_http = true;
-  options_.source = "http://example.com/resolve/main";
+  options_.sources = {"http://example.com/resolve/main"};
   EXPECT_FALSE(install().ok());
 }
 

@@ -97,6 +97,32 @@ TEST(ClipPreprocess, CheckerboardLandsCentredInItsLetterbox) {
   }
 }
 
+// An enlarged grey ramp stays centred: the scaled ramp is as symmetric as the ramp itself
+// (each value and its mirror add up to full white), so its mean is the ramp's mean; a scaler
+// whose pixel centres are off shifts every value to one side.
+TEST(ClipPreprocess, AnEnlargedRampStaysCentred) {
+  for (const int width : {4, 6, 16}) {  // whole steps: the ramp itself is symmetric
+    SCOPED_TRACE(width);
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < width; ++y)
+      for (int x = 0; x < width; ++x) {
+        const auto v = static_cast<uint8_t>(std::lround(255.0 * x / (width - 1)));
+        rgb.insert(rgb.end(), {v, v, v});
+      }
+    auto pixels = clip::preprocess_rgb(rgb, width, width, 224);
+    ASSERT_TRUE(pixels.ok()) << pixels.error().full();
+    const auto level = [&](int x) {
+      return ((*pixels).at(0, 112, x) * clip::kStd[0] + clip::kMean[0]) * 255.0f;
+    };
+    double sum = 0;
+    for (int x = 0; x < 224; ++x) {
+      sum += level(x);
+      ASSERT_NEAR(level(x) + level(223 - x), 255.0f, 0.01f) << x;
+    }
+    EXPECT_NEAR(sum / 224, 127.5, 0.01);
+  }
+}
+
 TEST(ClipPreprocess, PlacementOfOddSizes) {
   struct Case {
     int width, height;

@@ -112,7 +112,8 @@ class Intel {
   // --- Reading and embedding pumps (intel_pumps.cpp) ---
   const PumpState& pumps() const { return pumps_; }
   // Starts the reading of the newest picture without one, unless a reading runs or
-  // `instantAi` is off.
+  // `instantAi` is off; once labels can be made and every picture is read, labels the newest
+  // picture read without them (its text is not read again).
   void pump_reading(IntelContext& cx);
   // Starts the embedding of the newest picture without one, unless one runs or the model is
   // not ready.
@@ -128,6 +129,10 @@ class Intel {
   // Runs `job` on a thread named `name`; none when the thread could not be made.
   template <class T, class Job>
   std::optional<kit::Future<std::optional<T>>> on_thread(const char* name, Job job);
+  // Runs `job` through `run` (a thread starter or a kept thread); none when it refused.
+  template <class T, class Job>
+  std::optional<kit::Future<std::optional<T>>> on_runner(
+      const std::function<util::Status(std::function<void()>)>& run, Job job);
 
   void apply_status(ai::Provider provider, const ai::Status& status);
   void ask_done(const std::string& item_id, bool art, util::Result<std::string> answer,

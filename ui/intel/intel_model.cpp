@@ -57,12 +57,17 @@ bool InstallProgress::pass(uint64_t done, uint64_t total) {
 ModelServices ModelServices::with_defaults() const {
   ModelServices out = *this;
   if (!out.folder) out.folder = [] { return clip::default_dir(); };
-  if (!out.install) {
-    out.install.emplace();
-    // The environment variable first, then the settings file's download root.
-    const std::optional<std::string> chosen = settings::Settings::load().clipModelSource;
-    out.install->source =
-        clip::download_root(chosen ? std::optional<std::string_view>(*chosen) : std::nullopt);
+  // Options named by the caller keep their own sources unless `sources` is given too.
+  if (out.install && !out.sources) {
+    out.sources = [given = out.install->sources] { return given; };
+  }
+  if (!out.install) out.install.emplace();
+  if (!out.sources) {
+    out.sources = [] {
+      const std::optional<std::string> chosen = settings::Settings::load().clipModelSource;
+      return clip::configured_sources(chosen ? std::optional<std::string_view>(*chosen)
+                                             : std::nullopt);
+    };
   }
   if (!out.start_thread) {
     out.start_thread = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
@@ -110,6 +115,7 @@ void Intel::start_model_task(const std::filesystem::path& folder, IntelContext& 
   auto inbox = std::make_shared<InstallInbox>();
   auto stop = std::make_shared<StopOnDrop>();
   clip::InstallOptions options = *model_services_.install;
+  options.sources = model_services_.sources();
   options.stop = stop->source.get_token();
   std::weak_ptr<InstallInbox> mailbox = inbox;
   auto post = relay_.poster();
@@ -227,10 +233,13 @@ void Intel::make_labeler(IntelContext& cx) {
   labeler_task_ = cx.spawn(
       [made = *made, weak_worker](kit::WeakEntity<Intel> weak, kit::App& app) mutable -> kit::Task {
         std::optional<Made> labeler = co_await made;
-        weak.update(app, [&](Intel& self, IntelContext&) {
+        weak.update(app, [&](Intel& self, IntelContext& cx) {
           if (self.worker_ != weak_worker.lock()) return;
           if (labeler && labeler->ok()) {
             self.labeler_ = std::move(*labeler).value();
+            // What was read before labels could be made gets them now.
+            self.pump_reading(cx);
+            self.keep_awake();
           } else if (labeler) {
             intel_log()->warn("could not prepare labels: {}", labeler->error().full());
           }

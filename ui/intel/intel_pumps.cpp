@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "library/util/serial_thread.h"
 #include "library/vision_labels.h"
 #include "ui/core/log_target.h"
 #include "ui/core/prefs.h"
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kReadingStopped = "the reading thread stopped";
-constexpr const char* kModelStopped = "the model thread stopped";
 
 std::shared_ptr<spdlog::logger> intel_log() {
   return lib::log_target("velloran::intel");
@@ -41,6 +41,16 @@ std::optional<std::pair<const model::Item*, fs::path>> next_picture(
   return std::nullopt;
 }
 
+constexpr std::string_view kAiTagSource = "ai";
+
+// Whether the item carries tags that a reading or a description gave it.
+bool has_ai_tags(const model::Library& library, const std::string& id) {
+  const auto* links = library.links_of(id);
+  return links && std::any_of(links->begin(), links->end(), [](const model::TagLink& link) {
+           return link.source == kAiTagSource;
+         });
+}
+
 }  // namespace
 
 PumpServices PumpServices::with_defaults() const {
@@ -49,6 +59,15 @@ PumpServices PumpServices::with_defaults() const {
     out.read = [](const fs::path& picture, const vision::Labeler* labeler) {
       return vision::read(picture, labeler);
     };
+  }
+  if (!out.run_reading && out.start_thread) {
+    out.run_reading = [start = out.start_thread](std::function<void()> job) {
+      return start("vision", std::move(job));
+    };
+  }
+  if (!out.run_reading) {
+    out.run_reading = [thread = std::make_shared<util::SerialThread>("vision")](
+                          std::function<void()> job) { return thread->post(std::move(job)); };
   }
   if (!out.start_thread) {
     out.start_thread = [](const char* name, std::function<void()> job) -> util::Status {
@@ -123,26 +142,50 @@ void Intel::pump_reading(IntelContext& cx) {
   if (pumps_.reading || !pref_flags(cx.app()).instant_ai) return;
   auto model = model_.upgrade();
   if (!model) return;
-  auto next = next_picture(model.read(cx.app()),
-                           [&](const model::Item& item) { return wants_reading(item, pumps_); });
-  if (!next) return;
-  const std::string id = next->first->id;
-  pumps_.reading = id;
-  pumps_.read_tried.insert(id);
-
+  const model::LibraryModel& m = model.read(cx.app());
   using Answer = util::Result<Reading>;
-  auto answered = on_thread<Answer>(
-      "vision",
-      [read = services_.pumps.read, picture = next->second, labeler = labeler_]() -> Answer {
-        auto seen = read(picture, labeler.get());
-        if (!seen.ok()) return std::move(seen).error();
-        Reading reading{std::move(seen->text), {}};
-        for (const auto& label : seen->labels) {
-          if (reading.labels.size() == kReadingLabels) break;
-          reading.labels.push_back(label.name);
-        }
-        return reading;
-      });
+  std::function<Answer()> job;
+  std::string id;
+  if (auto next = next_picture(
+          m, [&](const model::Item& item) { return wants_reading(item, pumps_); })) {
+    id = next->first->id;
+    pumps_.read_tried.insert(id);
+    job = [read = services_.pumps.read, picture = next->second, labeler = labeler_]() -> Answer {
+      auto seen = read(picture, labeler.get());
+      if (!seen.ok()) return std::move(seen).error();
+      Reading reading{std::move(seen->text), {}};
+      for (const auto& label : seen->labels) {
+        if (reading.labels.size() == kReadingLabels) break;
+        reading.labels.push_back(label.name);
+      }
+      return reading;
+    };
+  } else if (labeler_) {
+    // Items read while no labeler existed get their labels now; their text stays as read.
+    const model::Library& library = *m.library();
+    auto unlabelled = next_picture(m, [&](const model::Item& item) {
+      return item.ocrText && !has_ai_tags(library, item.id) &&
+             !pumps_.label_tried.contains(item.id);
+    });
+    if (!unlabelled) return;
+    id = unlabelled->first->id;
+    pumps_.label_tried.insert(id);
+    job = [picture = unlabelled->second, labeler = labeler_]() -> Answer {
+      auto labels = labeler->label(picture);
+      if (!labels.ok()) return std::move(labels).error();
+      Reading reading{{}, {}, /*labels_only=*/true};
+      for (const auto& label : *labels) {
+        if (reading.labels.size() == kReadingLabels) break;
+        reading.labels.push_back(label.name);
+      }
+      return reading;
+    };
+  } else {
+    return;
+  }
+  pumps_.reading = id;
+
+  auto answered = on_runner<Answer>(services_.pumps.run_reading, std::move(job));
   if (!answered) {
     pumps_.reading.reset();
     return;
@@ -164,7 +207,11 @@ void Intel::reading_done(const std::string& item_id, util::Result<Reading> resul
     intel_log()->debug("could not read {}: {}", item_id, result.error().full());
   } else if (auto model = model_.upgrade()) {
     model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-      m.store_reading(item_id, result->text, result->labels, mcx);
+      if (result->labels_only) {
+        m.store_labels(item_id, result->labels, mcx);
+      } else {
+        m.store_reading(item_id, result->text, result->labels, mcx);
+      }
     });
   }
   pump_reading(cx);
@@ -187,19 +234,18 @@ void Intel::pump_embeddings(IntelContext& cx) {
   pumps_.embedding = true;
   pumps_.embed_tried.insert(id);
 
+  // The clip thread hands its answer straight to the main thread: nobody waits for it.
   using Answer = util::Result<worker::Embedding>;
-  auto reply = std::make_shared<worker::Reply<worker::Embedding>>(worker_->image(picture.native()));
-  auto answered = on_thread<Answer>("clip-reply", [reply]() -> Answer { return reply->get(); });
-  if (!answered) {
-    pumps_.embedding = false;
-    return;
-  }
-  cx.spawn([answered = *answered, id](kit::WeakEntity<Intel> weak,
-                                      kit::App& app) mutable -> kit::Task {
-      std::optional<Answer> answer = co_await answered;
+  kit::Promise<Answer> promise;
+  kit::Future<Answer> answered = promise.future();
+  worker_->image(picture.native(), [post = relay_.poster(), promise](Answer answer) {
+    post([promise, answer = std::move(answer)]() mutable { promise.resolve(std::move(answer)); });
+  });
+  cx.spawn([answered = std::move(answered), id](kit::WeakEntity<Intel> weak,
+                                                kit::App& app) mutable -> kit::Task {
+      Answer answer = co_await answered;
       weak.update(app, [&](Intel& self, IntelContext& cx) {
-        self.embedding_done(id, answer ? std::move(*answer) : Answer(util::Error(kModelStopped)),
-                            cx);
+        self.embedding_done(id, std::move(answer), cx);
       });
     }).detach();
 }

@@ -33,10 +33,11 @@ inline constexpr uint64_t kPictureMaxBytes = 6'000'000;
 inline constexpr size_t kReadingLabels = 6;
 
 // What one picture reading gives: the text lines joined by "\n" (empty when none) and the
-// label names.
+// label names. A labelling of an item already read gives no text.
 struct Reading {
   std::string text;
   std::vector<std::string> labels;
+  bool labels_only = false;
 };
 
 // The pumps' blocking calls; tests replace them with stand-ins.
@@ -46,6 +47,10 @@ struct PumpServices {
       read;
   // Runs the job on a new detached thread of that name; an error when none could be made.
   std::function<util::Status(const char* name, std::function<void()> job)> start_thread;
+  // Runs one reading job on the thread the readings keep (so its text engine is made once);
+  // an error when that thread could not be made. Empty: `start_thread` with "vision" when
+  // that is given, else one kept "vision" thread.
+  std::function<util::Status(std::function<void()> job)> run_reading;
 
   // The same, with the real calls where a member is empty.
   PumpServices with_defaults() const;
@@ -55,6 +60,8 @@ struct PumpServices {
 // (only ever growing while the process runs).
 struct PumpState {
   std::unordered_set<std::string> read_tried;
+  // Items read before labels could be made, whose labels were asked for since.
+  std::unordered_set<std::string> label_tried;
   std::unordered_set<std::string> embed_tried;
   // The item being read, while one is.
   std::optional<std::string> reading;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "library/clip_files.h"
 #include "library/clip_worker.h"
@@ -17,9 +19,14 @@ namespace intel {
 struct ModelServices {
   // The model folder; empty: `clip::default_dir`.
   std::function<util::Result<std::filesystem::path>()> folder;
-  // The installer's options; nothing: the download root of `clip::download_root` (the
-  // environment, else the settings file's "clipModelSource") with the installer's own time-outs. The stop token is the preparation's own in every case.
+  // The installer's options; nothing: the installer's own. Their sources are replaced by
+  // `sources` and their stop token by the preparation's own at each preparation.
   std::optional<clip::InstallOptions> install;
+  // The download roots, in the order tried, asked at each preparation; empty: the sources of
+  // `install` when it is given, else `clip::configured_sources` over the settings file's
+  // "clipModelSource" as it is then (the environment first, the default last), so a changed
+  // source needs no restart.
+  std::function<std::vector<std::string>()> sources;
   // How the clip thread opens the model (the real model by default).
   worker::Options worker;
   // Runs the install on a thread of its own; empty: a new detached thread.

@@ -228,6 +228,9 @@ class LibraryModel {
   // A picture's text and labels (the labels become AI tags).
   void store_reading(const std::string& id, const std::string& text,
                      const std::vector<std::string>& labels, ModelContext& cx);
+  // Adds labels as AI tags of an item read before, leaving its text as it is.
+  void store_labels(const std::string& id, const std::vector<std::string>& labels,
+                    ModelContext& cx);
   // A picture's image embedding.
   void store_embedding(const std::string& id, const std::vector<float>& vector, ModelContext& cx);
   // An AI description: the caption, then, only when that was written, the tags.

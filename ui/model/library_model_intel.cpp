@@ -10,6 +10,12 @@ void LibraryModel::store_reading(const std::string& id, const std::string& text,
   report_store_error(store_.set_reading(id, text, labels), cx);
 }
 
+void LibraryModel::store_labels(const std::string& id, const std::vector<std::string>& labels,
+                                ModelContext& cx) {
+  if (!library()->item(id)) return;  // removed while it was labelled
+  report_store_error(store_.add_ai_tags(id, labels), cx);
+}
+
 void LibraryModel::store_embedding(const std::string& id, const std::vector<float>& vector,
                                    ModelContext& cx) {
   report_store_error(store_.set_embedding(id, vector), cx);

@@ -61,7 +61,7 @@ class IntelModel : public ModelTest {
     intel::ModelServices s;
     s.folder = [this]() -> util::Result<fs::path> { return folder(); };
     clip::InstallOptions options;
-    options.source = server_.url(kRoot);
+    options.sources = {server_.url(kRoot)};
     options.allow_loopback_http = true;
     options.connect_timeout = 5s;
     options.read_timeout = 5s;
@@ -202,6 +202,34 @@ TEST_F(IntelModel, TurningItOnDownloadsChecksAndOpensTheModel) {
   EXPECT_EQ(server_.requests().size(), requests);
 }
 
+// A source without the weights says so and gives way to the next; the sources are asked at
+// each preparation.
+TEST_F(IntelModel, ASourceWithoutWeightsGivesWayAndTheSourcesAreAskedEachTime) {
+  // A repository with everything but the weights.
+  const std::string bare = server_.url("/bare/resolve/main");
+  for (const char* name : {"vocab.json", "merges.txt", "config.json"}) {
+    server_.route(std::string("/bare/resolve/main/") + name, [this, name](const HttpRequest& r) {
+      return test_support::serve_file(r, files_.at(name));
+    });
+  }
+  std::vector<std::string> roots{bare};
+  intel::ModelServices s = services();
+  s.sources = [&] { return roots; };
+  open();
+  intel_ = intel::new_intel(app_, model_, {}, s);
+  set_prefs(true);
+  ASSERT_TRUE(run_until_state(kFailed));
+  EXPECT_EQ(std::get<ModelState::Failed>(state().value).message,
+            "The model's weights are not at " + bare);
+  join_installs();
+
+  // The next source serves them: a preference change prepares again from the new list.
+  roots = {bare, server_.url(kRoot)};
+  set_prefs(true, false);
+  ASSERT_TRUE(run_until_state(kReady));
+  EXPECT_TRUE(clip::installed(folder()));
+}
+
 TEST_F(IntelModel, AnInstalledModelGoesStraightToLoadingAtLaunch) {
   install_files();
   open();
@@ -267,12 +295,14 @@ TEST_F(IntelModel, FailuresShowTheirTextAndAnotherPreferenceChangeRetries) {
          });
        },
        "downloading config.json: the server answered 404"},
-      // A vocabulary of the right size that does not read: only opening the model finds it.
+      // A vocabulary of the right size and outline that does not read: only opening the model
+      // finds it.
       {"load",
        [&] {
          install_files();
-         std::string broken = "[";
-         broken.resize(files_["vocab.json"].size(), ' ');
+         std::string broken = "{\"a\": ";
+         broken.resize(files_["vocab.json"].size() - 1, ' ');
+         broken += '}';
          write_file(folder() / clip::kVocabPath, broken);
        },
        [&] { write_file(folder() / clip::kVocabPath, files_["vocab.json"]); }, "vocab.json: "},
@@ -363,24 +393,28 @@ TEST(InstallProgress, PassesAboutAHundredthAndAlwaysTheEnd) {
 
 }  // namespace
 
-// The download root: the environment variable, else the settings file's, else the public one.
-TEST(ModelServices, DownloadRootFromTheEnvironmentThenTheSettingsFile) {
+// The download roots: the environment variable's, the settings file's, then the public one;
+// asked again at each preparation, so a changed settings file needs no restart.
+TEST(ModelServices, SourcesFromTheEnvironmentThenTheSettingsFileReadEachTime) {
   TempHome home;
   test_support::EnvGuard env;
   env.set(clip::kSourceEnv, std::nullopt);
-  const auto source = [] { return intel::ModelServices{}.with_defaults().install->source; };
-  EXPECT_EQ(source(), clip::kDefaultSource);
+  const intel::ModelServices services = intel::ModelServices{}.with_defaults();
+  using Roots = std::vector<std::string>;
+  EXPECT_EQ(services.sources(), Roots{std::string(clip::kDefaultSource)});
 
   settings::Settings file;
   file.clipModelSource = "https://mirror.test/clip/resolve/main/";
   file.save();
-  EXPECT_EQ(source(), "https://mirror.test/clip/resolve/main");
+  EXPECT_EQ(services.sources(),
+            (Roots{"https://mirror.test/clip/resolve/main", std::string(clip::kDefaultSource)}));
 
   env.set(clip::kSourceEnv, "https://env.test/m");
-  EXPECT_EQ(source(), "https://env.test/m");
+  EXPECT_EQ(services.sources(), (Roots{"https://env.test/m", "https://mirror.test/clip/resolve/main",
+                                       std::string(clip::kDefaultSource)}));
 
-  // Tests and callers that name their own options keep them.
+  // Tests and callers that name their own options keep their sources.
   intel::ModelServices own;
-  own.install.emplace().source = "https://own.test";
-  EXPECT_EQ(own.with_defaults().install->source, "https://own.test");
+  own.install.emplace().sources = {"https://own.test"};
+  EXPECT_EQ(own.with_defaults().sources(), Roots{"https://own.test"});
 }

@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <thread>
+
+#include <pthread.h>
+
 #include "intel_test_support.h"
 
 #include "library/util/sqlite.h"
+#include "library/vision_labels.h"
 #include "ui/desktop/stay_awake.h"
 #include "ui/intel/intel_pumps.h"
 
@@ -11,8 +21,47 @@ namespace {
 
 using model::ItemKind;
 
+// Holds the stand-in model's picture answers until the test lets one through.
+class Gate {
+ public:
+  void pass() {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    cv_.wait(lock, [&] { return open_ > 0; });
+    --open_;
+    --waiting_;
+  }
+  void open_once() {
+    std::lock_guard lock(mutex_);
+    ++open_;
+    cv_.notify_all();
+  }
+  int waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int waiting_ = 0;
+  int open_ = 0;
+};
+
 class IntelPumps : public IntelTest {
  protected:
+  // Runs the main thread until `done` holds; answers come from the clip thread.
+  template <class F>
+  bool run_until(F done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      app_.run_until_idle();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
   // The embedded item ids in the database, in insertion order.
   std::vector<std::string> embedded_rows() {
     std::vector<std::string> ids;
@@ -118,6 +167,29 @@ TEST_F(IntelPumps, ReadsNewestFirstAndSkipsWhatHasNoPicture) {
   EXPECT_EQ(read_.size(), 2u);
 }
 
+// Readings run one after another on one kept thread, whose text engine is then made once.
+TEST(PumpServices, ReadingsShareOneKeptThread) {
+  const intel::PumpServices services = intel::PumpServices{}.with_defaults();
+  std::vector<std::thread::id> threads;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    std::promise<void> ran;
+    ASSERT_TRUE(services.run_reading([&] {
+      threads.push_back(std::this_thread::get_id());
+      char name[16] = {};
+      pthread_getname_np(pthread_self(), name, sizeof name);
+      names.emplace_back(name);
+      ran.set_value();
+    }).ok());
+    ran.get_future().wait();
+  }
+  ASSERT_EQ(threads.size(), 3u);
+  EXPECT_EQ(threads[1], threads[0]);
+  EXPECT_EQ(threads[2], threads[0]);
+  EXPECT_NE(threads[0], std::this_thread::get_id());
+  EXPECT_EQ(names, (std::vector<std::string>{"vision", "vision", "vision"}));
+}
+
 TEST_F(IntelPumps, ALargePictureWaitsForItsThumbnail) {
   const std::string large = seed_picture("large.png", QColor(100, 100, 100), 4000, 3000);
   open();
@@ -191,25 +263,31 @@ TEST_F(IntelPumps, EmbedsOneAtATimeNewestFirstOnceTheModelIsReady) {
   for (int i = 0; i < 3; ++i)
     ids.push_back(seed_picture("p" + std::to_string(i) + ".png", QColor(40 * i, 90, 10)));
   seed_item(ItemKind::Text, "a note");
+  // The model answers one picture per release.
+  auto gate = std::make_shared<Gate>();
+  log_->image_answer = [gate](const std::string&) -> util::Result<std::vector<float>> {
+    gate->pass();
+    return unit_at(0.5f);
+  };
   open();
   set_prefs(/*instant_ai=*/false, false);
-  hold_ = true;
   start_intel();
-  EXPECT_TRUE(held_.empty()) << "no embedding while the model is off";
+  EXPECT_EQ(gate->waiting(), 0) << "no embedding while the model is off";
 
   set_prefs(false, true);
   ASSERT_TRUE(in().model_state().is<intel::ModelState::Ready>());
   for (size_t done = 1; done <= ids.size(); ++done) {
-    ASSERT_EQ(held_.size(), 1u) << "one request at a time";
+    ASSERT_TRUE(run_until([&] { return gate->waiting() == 1; }));
     EXPECT_TRUE(in().pumps().embedding);
-    release_one();
-    const auto rows = embedded_rows();
-    ASSERT_EQ(rows.size(), done);
-    EXPECT_EQ(rows.back(), ids[ids.size() - done]) << "newest first";
+    gate->open_once();
+    ASSERT_TRUE(run_until([&] { return embedded_rows().size() == done; }));
+    EXPECT_EQ(embedded_rows().back(), ids[ids.size() - done]) << "newest first";
   }
-  EXPECT_TRUE(held_.empty());
-  EXPECT_FALSE(in().pumps().embedding);
+  ASSERT_TRUE(run_until([&] { return !in().pumps().embedding; }));
+  EXPECT_EQ(gate->waiting(), 0);
   EXPECT_EQ(in().embedding_progress(app_), std::make_pair(uint64_t{3}, uint64_t{3}));
+  // The clip thread's answers come back without a thread of their own each.
+  EXPECT_EQ(std::count(threads_.begin(), threads_.end(), "clip-reply"), 0);
 
   // Turning the preference off drops the model; a new picture waits for it.
   set_prefs(false, false);
@@ -217,8 +295,39 @@ TEST_F(IntelPumps, EmbedsOneAtATimeNewestFirstOnceTheModelIsReady) {
   const std::string added = seed_picture("later.png", QColor(1, 1, 1));
   with([](model::LibraryModel&, model::ModelContext& cx) { cx.notify(); });
   app_.run_until_idle();
-  EXPECT_TRUE(held_.empty());
+  EXPECT_EQ(gate->waiting(), 0);
   EXPECT_FALSE(in().pumps().embed_tried.contains(added));
+}
+
+// Pictures read before the model was ready are labelled once labels can be made, without
+// their text being read again.
+TEST_F(IntelPumps, ItemsReadWithoutLabelsAreLabelledOnceLabelsExist) {
+  const std::string picture = seed_picture("p.png", QColor(5, 5, 5));
+  const std::string described = seed_picture("d.png", QColor(6, 6, 6));
+  ASSERT_TRUE(seed().add_ai_tags(described, {"painting"}).ok());
+  // The first word's prompt points where the pictures do; every other prompt elsewhere.
+  const std::string word = vision::label_vocabulary().front();
+  log_->text_answer = [word](const std::string& text) -> util::Result<std::vector<float>> {
+    return unit_at(0.0f, text == vision::label_prompt(word) ? 1 : 2);
+  };
+  open();
+  set_prefs(/*instant_ai=*/true, false);
+  start_intel();
+  ASSERT_EQ(read_.size(), 2u);
+  ASSERT_EQ(*lib().item(picture)->ocrText, "text of p.png");
+  EXPECT_TRUE(lib().tags_for(picture).empty()) << "no labeler yet";
+
+  labels_ = true;
+  set_prefs(true, true);
+  ASSERT_TRUE(run_until([&] { return !lib().tags_for(picture).empty(); }));
+  ASSERT_EQ(lib().tags_for(picture).size(), 1u);
+  EXPECT_EQ(lib().tags_for(picture)[0].name, word);
+  EXPECT_EQ(*lib().item(picture)->ocrText, "text of p.png");
+  EXPECT_EQ(read_.size(), 2u) << "the text is not read again";
+  // An item that has AI tags already is left alone.
+  ASSERT_TRUE(run_until([&] { return !in().pumps().reading; }));
+  EXPECT_EQ(lib().tags_for(described).size(), 1u);
+  EXPECT_FALSE(in().pumps().label_tried.contains(described));
 }
 
 TEST_F(IntelPumps, AnImageWithAThumbnailIsEmbeddedFromIt) {
@@ -227,6 +336,7 @@ TEST_F(IntelPumps, AnImageWithAThumbnailIsEmbeddedFromIt) {
   runner_->release_all();
   set_prefs(false, true);
   start_intel();
+  ASSERT_TRUE(run_until([&] { return embedded_rows().size() == 1; }));
   std::lock_guard lock(log_->mutex);
   ASSERT_EQ(log_->images.size(), 1u);
   EXPECT_EQ(log_->images[0], m().thumb(picture)->path.native());
@@ -240,9 +350,9 @@ TEST_F(IntelPumps, AFailedEmbeddingStoresNothingAndIsNotRetried) {
   open();
   set_prefs(false, true);
   start_intel();
+  ASSERT_TRUE(run_until([&] { return !in().pumps().embedding; }));
   EXPECT_TRUE(embedded_rows().empty());
   EXPECT_TRUE(in().pumps().embed_tried.contains(picture));
-  EXPECT_FALSE(in().pumps().embedding);
   with([](model::LibraryModel&, model::ModelContext& cx) { cx.notify(); });
   app_.run_until_idle();
   std::lock_guard lock(log_->mutex);

@@ -79,7 +79,7 @@ class IntelTest : public ModelTest {
                                          std::function<void()> job) -> util::Status {
       threads_.push_back(name);
       // The label vocabulary would fill the stand-in model's log.
-      if (std::string(name) == "clip-labels") return util::Error("no labels in tests");
+      if (std::string(name) == "clip-labels" && !labels_) return util::Error("no labels in tests");
       if (!thread_error_.ok()) return thread_error_;
       if (hold_) {
         held_.push_back(std::move(job));
@@ -109,10 +109,11 @@ class IntelTest : public ModelTest {
   // Puts the tiny model's files in `folder` as a finished install leaves them.
   static void install_model_files(const fs::path& folder) {
     const fs::path tiny = fs::path(VELLORAN_SOURCE_DIR) / "tests/library/fixtures/tiny-clip";
-    for (const clip::ModelFile& file : clip::kModelFiles) {
+    for (const clip::ModelFile& file : clip::files_of(clip::kDefaultSource)) {
       std::string bytes = test_support::read_file(tiny / file.path);
-      if (file.path == clip::kVocabPath) bytes.resize(*file.size, ' ');
-      if (file.path == clip::kMergesPath) bytes.resize(*file.size, '\n');
+      // The tokenizer files at the default source's sizes: preparing it finds nothing to fetch.
+      if (file.size && file.path == clip::kVocabPath) bytes.resize(*file.size, ' ');
+      if (file.size && file.path == clip::kMergesPath) bytes.resize(*file.size, '\n');
       test_support::write_file(folder / file.path, bytes);
     }
     ASSERT_TRUE(clip::installed(folder));
@@ -147,6 +148,7 @@ class IntelTest : public ModelTest {
   util::Status thread_error_;
   util::Status open_error_;  // what opening the model folder fails with
   bool hold_ = false;
+  bool labels_ = false;  // the label vocabulary is embedded once the model is ready
   std::deque<std::function<void()>> held_;
   std::shared_ptr<ModelLog> log_ = std::make_shared<ModelLog>();
   kit::Entity<intel::Intel> intel_;
