@@ -46,9 +46,11 @@ constexpr float kNoteTextSize = 14;
 constexpr float kNoteLineHeight = 20;
 constexpr int kNoteLines = 7;
 
-// The whole lines of note text that fit a card `height` high, at least one and at most seven.
+// The lines of note text a card `height` high shows, at least one and at most seven: the lines
+// its tile was sized for (52 + 20 a line, border included). The last one reaches into the bottom
+// padding by the border's width, which its glyphs (14 px in a 20 px line) stay clear of.
 int note_lines(float height) {
-  const float room = height - 2 * kNotePad - kQuoteIcon - kNoteGap;
+  const float room = height + 2 * kTileBorder - 2 * kNotePad - kQuoteIcon - kNoteGap;
   return std::clamp(static_cast<int>(std::floor(room / kNoteLineHeight)), 1, kNoteLines);
 }
 // The file name band over a file's picture.

@@ -151,8 +151,9 @@ TEST_F(TileTest, NoteTilesShowOnlyWholeLines) {
   };
   // The text starts under the border (2), the padding (14), the quote mark (16) and the gap (8).
   constexpr float kText = 40, kLine = 20;
-  EXPECT_GT(ink(kText + kLine, kText + 2 * kLine), 0) << "the second line shows";
-  EXPECT_EQ(ink(kText + 2 * kLine, 112 - 2 - 14), 0) << "no third line, whole or cut";
+  // A tile 112 high is sized for three lines; the text wraps to four at this width.
+  EXPECT_GT(ink(kText + 2 * kLine, kText + 3 * kLine), 0) << "the third line shows";
+  EXPECT_EQ(ink(kText + 3 * kLine, 112 - 2), 0) << "no fourth line, whole or cut";
 }
 
 // Every kind, with and without a thumbnail, selected or not, in both themes. Set
