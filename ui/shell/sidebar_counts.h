@@ -1,6 +1,7 @@
-// The item counts the sidebar shows, made in one pass over a library snapshot and kept for as
-// long as that snapshot is current, so that a frame of a 100,000-item library costs no walk over
-// its items. The counts agree with `Shell::count_for` of the rows' routes. Main thread only.
+// The item counts the sidebar shows, kept for as long as their library snapshot is current, so
+// that a frame of a 100,000-item library costs no walk over its items; a new snapshot is counted
+// again only where it differs from the last (`SidebarTally`). The counts agree with
+// `Shell::count_for` of the rows' routes. Main thread only.
 #pragma once
 
 #include <array>
@@ -35,8 +36,8 @@ struct SidebarCounts {
 // One pass over the items and one over the homes.
 SidebarCounts count_sidebar(const model::Library& library);
 
-// The counts of `library`, made on the first call for this snapshot and kept until a call with
-// another snapshot.
+// The counts of `library`, made on the first call for this snapshot (from the last snapshot's
+// where they share their parts) and kept until a call with another snapshot.
 const SidebarCounts& sidebar_counts(const model::LibraryPtr& library);
 
 }  // namespace shell
