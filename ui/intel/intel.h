@@ -120,6 +120,8 @@ class Intel {
   void pump_embeddings(IntelContext& cx);
 
  private:
+  // Runs the pumps again shortly, once, after a look through the pictures was cut.
+  void resume_scan(IntelContext& cx);
   // Embeds the label vocabulary through the clip thread on a thread of its own; the labeler is
   // kept while the same clip thread is.
   void make_labeler(IntelContext& cx);

@@ -40,7 +40,8 @@ std::pair<uint64_t, uint64_t> Intel::reading_progress(const kit::App& app) const
       // Only what the reading pump will read: not a file without a thumbnail, nor a picture
       // whose reading failed in this run.
       [this](const model::LibraryModel& model, const model::Item& item) {
-        return wants_reading(item, pumps_) && picture_of(item, model).has_value();
+        return wants_reading(item, pumps_) && !pumps_.missing.contains(item.id) &&
+               picture_of(item, model).has_value();
       });
 }
 

@@ -28,14 +28,45 @@ std::shared_ptr<spdlog::logger> intel_log() {
   return lib::log_target("velloran::intel");
 }
 
+// Files a pump looks for in one turn of the main thread; the look goes on in the next turn.
+constexpr int kFilesLookedForPerTurn = 256;
+constexpr double kScanResumeDelayMs = 1;
+
+// A look through the pictures in one turn: the files it may still look for, and whether it
+// stopped because it looked for them all.
+struct Scan {
+  int files_left = kFilesLookedForPerTurn;
+  bool cut = false;
+};
+
+// An image or link whose own file is not there (looked for once a run, at most `scan`'s count
+// a turn); false when the look was cut.
+bool file_missing(const model::Item& item, PumpState& pumps, Scan& scan) {
+  if (!item.live() || !item.path ||
+      (item.kind != model::ItemKind::Image && item.kind != model::ItemKind::Link)) {
+    return false;
+  }
+  if (pumps.missing.contains(item.id)) return true;
+  if (scan.files_left == 0) {
+    scan.cut = true;
+    return false;
+  }
+  --scan.files_left;
+  std::error_code error;
+  if (fs::exists(*item.path, error) && !error) return false;
+  pumps.missing.insert(item.id);
+  return true;
+}
+
 // The item ids of the snapshot, newest first, that pass `wanted`; the first whose picture
-// exists, with that picture.
+// exists, with that picture. Nothing when `scan` was cut before one was found.
 template <class Wanted>
 std::optional<std::pair<const model::Item*, fs::path>> next_picture(
-    const model::LibraryModel& model, Wanted wanted) {
+    const model::LibraryModel& model, PumpState& pumps, Scan& scan, Wanted wanted) {
   const model::Library& library = *model.library();
   for (const model::ItemPtr& item : library.items()) {
-    if (!wanted(*item)) continue;
+    if (!wanted(*item) || file_missing(*item, pumps, scan)) continue;
+    if (scan.cut) return std::nullopt;
     if (auto picture = picture_of(*item, model)) return std::make_pair(item.get(), *picture);
   }
   return std::nullopt;
@@ -146,8 +177,10 @@ void Intel::pump_reading(IntelContext& cx) {
   using Answer = util::Result<Reading>;
   std::function<Answer()> job;
   std::string id;
-  if (auto next = next_picture(
-          m, [&](const model::Item& item) { return wants_reading(item, pumps_); })) {
+  Scan scan;
+  if (auto next = next_picture(m, pumps_, scan, [&](const model::Item& item) {
+        return wants_reading(item, pumps_);
+      })) {
     id = next->first->id;
     pumps_.read_tried.insert(id);
     job = [read = services_.pumps.read, picture = next->second, labeler = labeler_]() -> Answer {
@@ -160,14 +193,20 @@ void Intel::pump_reading(IntelContext& cx) {
       }
       return reading;
     };
+  } else if (scan.cut) {
+    resume_scan(cx);
+    return;
   } else if (labeler_) {
     // Items read while no labeler existed get their labels now; their text stays as read.
     const model::Library& library = *m.library();
-    auto unlabelled = next_picture(m, [&](const model::Item& item) {
+    auto unlabelled = next_picture(m, pumps_, scan, [&](const model::Item& item) {
       return item.ocrText && !has_ai_tags(library, item.id) &&
              !pumps_.label_tried.contains(item.id);
     });
-    if (!unlabelled) return;
+    if (!unlabelled) {
+      if (scan.cut) resume_scan(cx);
+      return;
+    }
     id = unlabelled->first->id;
     pumps_.label_tried.insert(id);
     job = [picture = unlabelled->second, labeler = labeler_]() -> Answer {
@@ -218,16 +257,33 @@ void Intel::reading_done(const std::string& item_id, util::Result<Reading> resul
   keep_awake();
 }
 
+void Intel::resume_scan(IntelContext& cx) {
+  if (pumps_.scan_resuming) return;
+  pumps_.scan_resuming = true;
+  cx.spawn([](kit::WeakEntity<Intel> weak, kit::App& app) -> kit::Task {
+      co_await app.timer(kit::milliseconds(kScanResumeDelayMs));
+      weak.update(app, [](Intel& self, IntelContext& cx) {
+        self.pumps_.scan_resuming = false;
+        self.pump_reading(cx);
+        self.pump_embeddings(cx);
+      });
+    }).detach();
+}
+
 void Intel::pump_embeddings(IntelContext& cx) {
   if (pumps_.embedding || !model_state_.is<ModelState::Ready>() || !worker_) return;
   auto model = model_.upgrade();
   if (!model) return;
   const model::LibraryModel& m = model.read(cx.app());
   const model::Library& library = *m.library();
-  auto next = next_picture(m, [&](const model::Item& item) {
+  Scan scan;
+  auto next = next_picture(m, pumps_, scan, [&](const model::Item& item) {
     return !library.embeddings().contains(item.id) && !pumps_.embed_tried.contains(item.id);
   });
-  if (!next) return;
+  if (!next) {
+    if (scan.cut) resume_scan(cx);
+    return;
+  }
   const std::string id = next->first->id;
   // A thumbnail stands for the picture whenever there is one.
   fs::path picture = thumbnail_of(m, *next->first).value_or(next->second);

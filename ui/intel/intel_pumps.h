@@ -63,9 +63,14 @@ struct PumpState {
   // Items read before labels could be made, whose labels were asked for since.
   std::unordered_set<std::string> label_tried;
   std::unordered_set<std::string> embed_tried;
+  // Pictures whose own file was not there when a pump looked (looked for once a run: a library
+  // whose files are gone would otherwise be looked through file by file at every change).
+  std::unordered_set<std::string> missing;
   // The item being read, while one is.
   std::optional<std::string> reading;
   bool embedding = false;
+  // A look through the pictures stopped for the main thread's sake and goes on shortly.
+  bool scan_resuming = false;
 };
 
 // The cached thumbnail of the item when the model has one (the file is not checked).

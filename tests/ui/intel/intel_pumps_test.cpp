@@ -167,6 +167,29 @@ TEST_F(IntelPumps, ReadsNewestFirstAndSkipsWhatHasNoPicture) {
   EXPECT_EQ(read_.size(), 2u);
 }
 
+// A library whose picture files are gone (an emptied items folder, a copy without its files):
+// the pump looks for each file once, and a turn of the main thread looks for a few hundred at
+// most, so that neither the first frame nor every later change waits on the whole library.
+TEST_F(IntelPumps, MissingFilesAreLookedForOnceAndInTurns) {
+  constexpr int kGone = 300;
+  const std::string oldest = seed_picture("oldest.png", QColor(200, 10, 10));
+  for (int i = 0; i < kGone; ++i) {
+    const std::string gone = seed_picture("gone-" + std::to_string(i) + ".png", QColor(10, 10, i));
+    fs::remove(*seed().library()->item(gone)->path);
+  }
+  open();
+  start_intel();
+  EXPECT_TRUE(read_.empty()) << "the first turn stopped short of the oldest picture";
+  EXPECT_EQ(in().reading_progress(app_), std::make_pair(uint64_t{0}, uint64_t{1}))
+      << "files found gone are not waited for";
+
+  app_.advance_clock(kit::milliseconds(5));
+  app_.run_until_idle();
+  ASSERT_EQ(read_.size(), 1u);
+  EXPECT_EQ(read_[0].stem(), "oldest");
+  EXPECT_EQ(in().reading_progress(app_), std::make_pair(uint64_t{1}, uint64_t{1}));
+}
+
 // Readings run one after another on one kept thread, whose text engine is then made once.
 TEST(PumpServices, ReadingsShareOneKeptThread) {
   const intel::PumpServices services = intel::PumpServices{}.with_defaults();
