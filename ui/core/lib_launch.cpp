@@ -1,7 +1,9 @@
 #include "ui/core/lib_launch.h"
 
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "ui/core/menus.h"
 #include "ui/core/primary_run.h"
 #include "ui/shell/shell.h"
+#include "ui/shell/sidebar_counts.h"
 #include "ui/core/windows.h"
 
 namespace lib {
@@ -126,12 +129,36 @@ kit::Entity<model::LibraryModel> start_model(store::Store store, bool created,
   return model;
 }
 
+// The library's open and load, most of a start on a large library, on a thread of its own so
+// that this one reads the settings and sets the application up meanwhile. Without a thread to
+// be had it runs when asked for.
+std::future<OpenedLibrary> open_library_meanwhile(const fs::path& folder) {
+  auto open = [folder] { return open_library(folder); };
+  try {
+    return std::async(std::launch::async, open);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, open);
+  }
+}
+
+// The sidebar's counts of the first snapshot, counted on a thread of its own while this one
+// makes the model and the window; joined before the first frame asks for them.
+std::future<void> count_sidebar_meanwhile(const model::LibraryPtr& library) {
+  auto count = [library] { shell::sidebar_counts(library); };
+  try {
+    return std::async(std::launch::async, count);
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 bool launch(const LaunchOptions& options, kit::App& app) {
+  std::future<OpenedLibrary> opening = open_library_meanwhile(options.library);
   settings::Reading reading = settings::read();
   prepare(options, std::move(reading.settings.prefs), app);
-  OpenedLibrary opened = open_library(options.library);
+  OpenedLibrary opened = opening.get();
   if (const auto* failure = std::get_if<store::OpenFailure>(&opened)) {
     tell_open_failure(options.library, *failure, app);
     app.quit();
@@ -139,11 +166,13 @@ bool launch(const LaunchOptions& options, kit::App& app) {
   }
   auto [store, created] = std::get<std::pair<store::Store, bool>>(std::move(opened));
   if (options.remember_library) settings::remember_library(options.library);
+  std::future<void> counting = count_sidebar_meanwhile(store.library());
   auto model = start_model(std::move(store), created, options, app);
 
   app.on_action<NewWindow>([](const NewWindow&, kit::App& app) { handle_new_window(app); });
   app.set_menus(app_menus());
   kit::Window& window = open_main_window(app, model);
+  if (counting.valid()) counting.get();
   if (!reading.faults.empty()) tell_damaged_settings(reading.faults, window, app);
   if (exit_after_first_frame()) quit_after_first_frame(window);
 

@@ -1,6 +1,7 @@
 #include "ui/intel/meaning_hits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <compare>
 #include <cstring>
@@ -51,6 +52,10 @@ struct Scored {
 
 // Below this many chunks per thread (4096 rows, 8 MiB) a helper thread costs more than it saves.
 constexpr size_t kMinChunksPerThread = 16;
+// The table is scored in runs of this many chunks (1024 rows, 2 MiB), handed out one at a time
+// to whichever thread is free: a thread held up by other work on the machine leaves the rest of
+// the table to the others rather than holding up the whole ranking with its share.
+constexpr size_t kChunksPerRun = 4;
 
 // Scores the used rows of chunks [first, last) against `query`, `skip` left out, keeping those
 // that reach `floor`, in row order.
@@ -70,33 +75,41 @@ void score_chunks(const model::EmbeddingTable& table, const float* query, size_t
   }
 }
 
-// Every row's score that reaches `floor`, in row order. A large table is split into runs of
-// chunks scored on helper threads as well as this one; the runs are joined in order, so the
-// result is the same as one pass gives.
+// Every row's score that reaches `floor`, in row order. A large table is scored on helper
+// threads as well as this one; the runs are joined in order, so the result is the same as one
+// pass gives.
 std::vector<Scored> score_table(const model::EmbeddingTable& table, std::span<const float> query,
                                 std::optional<uint32_t> skip, float floor) {
   const size_t chunks = table.chunk_count();
   const size_t threads = std::clamp<size_t>(
       std::min<size_t>(std::thread::hardware_concurrency(), chunks / kMinChunksPerThread), 1,
       chunks ? chunks : 1);
-  std::vector<std::vector<Scored>> parts(threads);
-  const auto run = [&](size_t t) {
-    score_chunks(table, query.data(), chunks * t / threads, chunks * (t + 1) / threads, skip,
-                 floor, parts[t]);
+  if (threads == 1) {
+    std::vector<Scored> out;
+    score_chunks(table, query.data(), 0, chunks, skip, floor, out);
+    return out;
+  }
+  const size_t runs = (chunks + kChunksPerRun - 1) / kChunksPerRun;
+  std::vector<std::vector<Scored>> parts(runs);
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < runs;) {
+      score_chunks(table, query.data(), r * kChunksPerRun,
+                   std::min(chunks, (r + 1) * kChunksPerRun), skip, floor, parts[r]);
+    }
   };
   {
     std::vector<std::jthread> helpers;
-    helpers.reserve(threads);
+    helpers.reserve(threads - 1);
     for (size_t t = 1; t < threads; ++t) {
       try {
-        helpers.emplace_back(run, t);
+        helpers.emplace_back(work);
       } catch (const std::system_error&) {
-        run(t);  // no thread to be had: this one does the run
+        break;  // no thread to be had: the others take its runs
       }
     }
-    run(0);
+    work();
   }  // joins the helpers
-  if (threads == 1) return std::move(parts[0]);
   size_t total = 0;
   for (const auto& part : parts) total += part.size();
   std::vector<Scored> out;

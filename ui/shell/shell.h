@@ -594,7 +594,7 @@ class Shell {
   // View.
   ViewMode view_mode = ViewMode::Cards;
   canvas::CanvasState canvas;
-  std::vector<std::pair<std::string, views::Spot>> spots;
+  views::Spots spots;
   bool spots_on_board = false;
   views::GridMotion motion;
   std::optional<scroll::Glide> glide;

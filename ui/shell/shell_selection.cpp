@@ -12,7 +12,7 @@ namespace shell {
 
 namespace {
 
-using Spots = std::vector<std::pair<std::string, views::Spot>>;
+using views::Spots;
 
 std::optional<size_t> position_of(const std::vector<model::ItemPtr>& items,
                                   const std::string& id) {
@@ -35,6 +35,7 @@ Spots visible_spots(const Spots& spots, const std::vector<model::ItemPtr>& items
   shown.reserve(items.size());
   for (const model::ItemPtr& item : items) shown.insert(item->id);
   Spots visible;
+  visible.keep = spots.keep;
   for (const auto& entry : spots) {
     if (shown.count(entry.first)) visible.push_back(entry);
   }
@@ -180,7 +181,7 @@ void Shell::move_selection(int direction, Cx& cx) {
       next = top_left(visible);
     }
     const auto [id, spot] = visible[*next];
-    selection = {id};
+    selection = {std::string(id)};
     scroll_into_view(spot, cx);
     cx.notify();
     return;

@@ -113,23 +113,6 @@ void pack_into(const std::vector<float>& heights, Columns columns, Packed& out) 
   }
 }
 
-void spots(const std::vector<model::ItemPtr>& items, const std::vector<kit::Point>& points,
-           const std::vector<float>& heights, float width, kit::Point offset, Spots& out) {
-  out.resize(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    out[i].first.assign(items[i]->id);
-    out[i].second = {points[i].x + offset.x, points[i].y + offset.y, width, heights[i]};
-  }
-}
-
-void list_rects(const std::vector<model::ItemPtr>& items, Spots& out) {
-  out.resize(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    out[i].first.assign(items[i]->id);
-    out[i].second = {kBodyPadX, static_cast<float>(i) * kListRowHeight, 1, kListRowHeight};
-  }
-}
-
 void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
                 float width, kit::Point offset, Spots& out) {
   for (size_t i = 0; i < out.size(); ++i) {

@@ -33,8 +33,6 @@ inline constexpr float kListRowHeight = 34;
 inline constexpr float kDayHeaderHeight = 32;
 inline constexpr float kDayGap = 20;
 
-using Spots = std::vector<std::pair<std::string, Spot>>;
-
 struct Columns {
   size_t count = kMinColumns;
   float width = 0;
@@ -54,14 +52,9 @@ Packed pack(const std::vector<float>& heights, Columns columns);
 // The same into `out`, reusing its memory.
 void pack_into(const std::vector<float>& heights, Columns columns, Packed& out);
 
-// Writes one (id, rectangle) per item into `out`, reusing its strings: the point moved by
-// `offset`, `width` wide and heights[i] high.
-void spots(const std::vector<model::ItemPtr>& items, const std::vector<kit::Point>& points,
-           const std::vector<float>& heights, float width, kit::Point offset, Spots& out);
-// The list's rows: (16, i × 34), 1 wide (a single nominal column) and 34 high.
-void list_rects(const std::vector<model::ItemPtr>& items, Spots& out);
-// The rectangles alone of `spots` and `list_rects`, into entries that hold the ids already
-// (`out` has one per point, or per row).
+// The rectangles of laid-out tiles, into entries that hold the ids already (`out` has one per
+// point, or per row); the list's rows are (16, i × 34), 1 wide (a single nominal column) and
+// 34 high.
 void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
                 float width, kit::Point offset, Spots& out);
 void list_spot_rects(Spots& out);

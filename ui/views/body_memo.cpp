@@ -82,7 +82,8 @@ void BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
                                        spots.back().first == ids->back()));
   if (!held) {
     spots.resize(ids->size());
-    for (size_t i = 0; i < ids->size(); ++i) spots[i].first.assign((*ids)[i]);
+    for (size_t i = 0; i < ids->size(); ++i) spots[i].first = (*ids)[i];
+    spots.keep = ids;
     spot_ids_ = ids;
   }
   spot_entries_ = spots.data();

@@ -44,6 +44,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
 
   spots.clear();
   spots.reserve(placed.size());
+  spots.keep = lib;  // the placed items are the snapshot's
   body_memo_.forget_spot_ids();
   // The board's view: the scrolling box as last laid out (inside the content card's border),
   // the workspace before its first layout.

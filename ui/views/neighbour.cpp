@@ -18,7 +18,7 @@ bool before(float a, float b) { return std::strong_order(a, b) < 0; }
 
 }  // namespace
 
-std::optional<size_t> neighbour(const std::vector<std::pair<std::string, Spot>>& spots,
+std::optional<size_t> neighbour(const std::vector<std::pair<std::string_view, Spot>>& spots,
                                 size_t current, Direction direction) {
   if (current >= spots.size()) return std::nullopt;
   const Spot& from = spots[current].second;

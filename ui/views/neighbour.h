@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,7 +19,7 @@ enum class Direction : int { Left = 0, Right = 1, Up = 2, Down = 3 };
 // nearest one beyond it in that direction, a sideways miss counting twice; ties go to the
 // better aligned tile, then to the earlier one. Nothing when `current` is out of range or no
 // tile lies that way.
-std::optional<size_t> neighbour(const std::vector<std::pair<std::string, Spot>>& spots,
+std::optional<size_t> neighbour(const std::vector<std::pair<std::string_view, Spot>>& spots,
                                 size_t current, Direction direction);
 
 }  // namespace views

@@ -110,6 +110,23 @@ TEST(BodyMemo, SpotIdsAreWrittenWhenTheSpotsDoNotHoldThem) {
   EXPECT_EQ(spots.size(), 3u);
 }
 
+// A large library's layout copies no id: the spots view into the memo's id list, and hold it
+// for as long as they are kept.
+TEST(BodyMemo, SpotsShareTheIdListAndKeepIt) {
+  Spots spots;
+  {
+    BodyMemo memo;
+    LayoutIds ids = memo.ids({picture("a-long-id-beyond-the-short-string-buffer"), picture("b")});
+    memo.spot_ids(ids, spots);
+    ASSERT_EQ(spots.size(), 2u);
+    EXPECT_EQ(spots[0].first.data(), (*ids)[0].data());
+    EXPECT_EQ(spots.keep, ids);
+  }
+  // The memo and the list's other holders are gone; the spots still read their ids.
+  EXPECT_EQ(spots[0].first, "a-long-id-beyond-the-short-string-buffer");
+  EXPECT_EQ(spots[1].first, "b");
+}
+
 // The packing's points are those the masonry's column lists give, for any heights and columns.
 TEST(BodyMemo, PackingMatchesTheMasonryLists) {
   std::mt19937 random(7);

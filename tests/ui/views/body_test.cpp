@@ -91,7 +91,7 @@ TEST_F(BodyTest, CardsLayOutTheMasonryAndRecordWhereEachTileIs) {
   for (size_t i = 0; i < items.size(); ++i) {
     const views::Spot want{packed.points[i].x + 16, packed.points[i].y + 2, columns.width,
                            heights[i]};
-    EXPECT_EQ(s.spots[i], std::make_pair(items[i]->id, want)) << i;
+    EXPECT_EQ(s.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
     if (const auto at = drawn(window, "tile-" + items[i]->id, "cards-scroll")) {
       EXPECT_EQ(*at, want) << "tile " << i << " is drawn where its spot says";
     }
@@ -108,7 +108,7 @@ TEST_F(BodyTest, TheListAndTheTimelineRecordTheirRectangles) {
   ASSERT_EQ(s.spots.size(), items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const views::Spot want{16, 34.f * static_cast<float>(i), 1, 34};
-    EXPECT_EQ(s.spots[i], std::make_pair(items[i]->id, want)) << i;
+    EXPECT_EQ(s.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
     if (const auto at = drawn(window, "row-" + items[i]->id, "list-scroll")) {
       EXPECT_EQ(at->y, want.y) << "row " << i;
       EXPECT_EQ(at->x, want.x) << "row " << i;
@@ -126,7 +126,7 @@ TEST_F(BodyTest, TheListAndTheTimelineRecordTheirRectangles) {
   ASSERT_EQ(s.spots.size(), items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const views::Spot want{layout.points[i].x, layout.points[i].y, columns.width, heights[i]};
-    EXPECT_EQ(s.spots[i], std::make_pair(items[i]->id, want)) << i;
+    EXPECT_EQ(s.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
     if (const auto at = drawn(window, "tile-" + items[i]->id, "timeline-scroll")) {
       EXPECT_EQ(*at, want) << "tile " << i;
     }
@@ -148,7 +148,7 @@ TEST_F(BodyTest, CardSpotsFollowThumbnailsSnapshotsAndWidth) {
     for (size_t i = 0; i < items.size(); ++i) {
       const views::Spot want{packed.points[i].x + 16, packed.points[i].y + 2, columns.width,
                              heights[i]};
-      ASSERT_EQ(s.spots[i], std::make_pair(items[i]->id, want)) << i;
+      ASSERT_EQ(s.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
     }
   };
   expect_plain_spots("the first frames");
@@ -236,7 +236,7 @@ TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
     const std::string prefix = mode == shell::ViewMode::List ? "row-" : "tile-";
     for (const auto& [id, spot] : shell(window).spots) {
       if (spot.y >= offset && spot.bottom() <= offset + 400) {
-        EXPECT_TRUE(window.element_bounds(prefix + id)) << id;
+        EXPECT_TRUE(window.element_bounds(prefix + std::string(id))) << id;
       }
     }
   }

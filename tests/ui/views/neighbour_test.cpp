@@ -6,11 +6,11 @@ namespace {
 
 using views::Direction;
 using views::Spot;
-using Spots = std::vector<std::pair<std::string, Spot>>;
+using views::Spots;
 
 Spots spots(std::initializer_list<Spot> rects) {
   Spots out;
-  for (const Spot& r : rects) out.emplace_back(std::to_string(out.size()), r);
+  for (const Spot& r : rects) out.emplace_back(std::string_view{}, r);  // moves read the rectangles alone
   return out;
 }
 
