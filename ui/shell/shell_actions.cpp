@@ -114,8 +114,8 @@ void Shell::select_all(kit::Window& window, Cx& cx) {
     return;
   }
   // The body's memo of the route's items and their ids: no second pass over the library, and
-  // the id list is shared, not copied.
-  selection = views::Selection(body_memo_.ids(body_items(library(cx.app()))));
+  // the id list is shared, not copied, when it was selected whole before.
+  selection = views::Selection(body_memo_.id_texts(body_items(library(cx.app()))));
   cx.notify();
 }
 

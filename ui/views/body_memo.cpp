@@ -7,7 +7,7 @@ namespace views {
 
 namespace {
 
-bool same_ids(const std::vector<std::string>& ids, const std::vector<model::ItemPtr>& items) {
+bool same_ids(const std::vector<std::string_view>& ids, const std::vector<model::ItemPtr>& items) {
   if (ids.size() != items.size()) return false;
   for (size_t i = 0; i < ids.size(); ++i) {
     if (ids[i] != items[i]->id) return false;
@@ -60,11 +60,26 @@ const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items) {
   if (ids_generation_ == generation_) return ids_;
   ids_generation_ = generation_;
   if (ids_ && same_ids(*ids_, items)) return ids_;
-  auto ids = std::make_shared<std::vector<std::string>>();
-  ids->reserve(items.size());
-  for (const model::ItemPtr& item : items) ids->push_back(item->id);
-  ids_ = std::move(ids);
+  // The list holds the items, whose ids it views: no id is copied.
+  struct Held {
+    std::vector<model::ItemPtr> items;
+    std::vector<std::string_view> ids;
+  };
+  auto held = std::make_shared<Held>();
+  held->items = items;
+  held->ids.reserve(items.size());
+  for (const model::ItemPtr& item : items) held->ids.emplace_back(item->id);
+  ids_ = LayoutIds(held, &held->ids);
   return ids_;
+}
+
+const SelectedIds::IdList& BodyMemo::id_texts(const std::vector<model::ItemPtr>& items) {
+  const LayoutIds& list = ids(items);
+  if (texts_from_ != list) {
+    texts_ = std::make_shared<const std::vector<std::string>>(list->begin(), list->end());
+    texts_from_ = list;
+  }
+  return texts_;
 }
 
 const std::vector<DayGroup>& BodyMemo::groups(const std::vector<model::ItemPtr>& items) {

@@ -12,6 +12,7 @@
 #include "ui/model/library_model.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/grid_motion.h"
+#include "ui/views/selection.h"
 #include "ui/views/tile_shape.h"
 
 namespace views {
@@ -33,6 +34,9 @@ class BodyMemo {
   const Packed& packed(const std::vector<float>& heights, Columns columns);
   // The ids of `items`; the same list object as long as the ids stay the same.
   const LayoutIds& ids(const std::vector<model::ItemPtr>& items);
+  // The same ids as texts of their own, for a list kept past the items (a selection of them
+  // all); made on first use for each id list.
+  const SelectedIds::IdList& id_texts(const std::vector<model::ItemPtr>& items);
   // The timeline's day groups of `items`.
   const std::vector<DayGroup>& groups(const std::vector<model::ItemPtr>& items);
   // Makes `spots` one entry per id of `ids`, in order. The ids are written only when `spots`
@@ -62,6 +66,8 @@ class BodyMemo {
   Packed packed_;
   uint64_t ids_generation_ = 0;
   LayoutIds ids_;
+  LayoutIds texts_from_;
+  SelectedIds::IdList texts_;
   uint64_t groups_generation_ = 0;
   std::vector<DayGroup> groups_;
   // The id list the spots were last given, and where their entries were then.

@@ -22,17 +22,28 @@ kit::Point Glide::at(kit::Instant now) const {
   return {from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * e};
 }
 
+LayoutIds copied_layout_ids(std::vector<std::string> ids) {
+  struct Held {
+    std::vector<std::string> texts;
+    std::vector<std::string_view> ids;
+  };
+  auto held = std::make_shared<Held>();
+  held->texts = std::move(ids);
+  held->ids.assign(held->texts.begin(), held->texts.end());
+  return LayoutIds(held, &held->ids);
+}
+
 GridMotion::Placed GridMotion::place(const shell::Route& route, bool animations_on,
                                      const std::vector<TilePoint>& items, kit::Instant now) {
-  auto ids = std::make_shared<std::vector<std::string>>();
+  std::vector<std::string> ids;
   std::vector<kit::Point> points;
-  ids->reserve(items.size());
+  ids.reserve(items.size());
   points.reserve(items.size());
   for (const auto& [id, point] : items) {
-    ids->push_back(id);
+    ids.push_back(id);
     points.push_back(point);
   }
-  return place(route, animations_on, LayoutIds(std::move(ids)), points, now);
+  return place(route, animations_on, copied_layout_ids(std::move(ids)), points, now);
 }
 
 void GridMotion::drop_glides() {

@@ -44,8 +44,12 @@ struct Glide {
 // One tile of a layout: its item id and its layout point.
 using TilePoint = std::pair<std::string, kit::Point>;
 // The item ids of one layout in layout order, shared between frames: passing the same list
-// object again tells that the ids did not change.
-using LayoutIds = std::shared_ptr<const std::vector<std::string>>;
+// object again tells that the ids did not change. The ids view into texts that the list's
+// owner keeps alive with it (the items they were read from, or copies).
+using LayoutIds = std::shared_ptr<const std::vector<std::string_view>>;
+
+// A layout id list of copies of `ids`.
+LayoutIds copied_layout_ids(std::vector<std::string> ids);
 
 class GridMotion {
  public:

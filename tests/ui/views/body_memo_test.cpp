@@ -78,7 +78,7 @@ TEST(BodyMemo, OneIdListWhileTheIdsStay) {
   BodyMemo memo;
   const std::vector<model::ItemPtr> items{picture("a"), picture("b")};
   const LayoutIds first = memo.ids(items);
-  ASSERT_EQ(*first, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(*first, (std::vector<std::string_view>{"a", "b"}));
 
   // A new snapshot with the same ids keeps the list; another order makes a new one.
   memo.items_changed();
@@ -86,7 +86,7 @@ TEST(BodyMemo, OneIdListWhileTheIdsStay) {
   memo.items_changed();
   const LayoutIds turned = memo.ids({picture("b"), picture("a")});
   EXPECT_NE(turned, first);
-  EXPECT_EQ(*turned, (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(*turned, (std::vector<std::string_view>{"b", "a"}));
 }
 
 TEST(BodyMemo, SpotIdsAreWrittenWhenTheSpotsDoNotHoldThem) {

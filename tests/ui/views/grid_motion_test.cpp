@@ -105,15 +105,13 @@ TEST(GridMotion, RouteChangesAndStoppedAnimationsPlaceAtOnce) {
 // list (an item inserted before the gliding one) carries the glide over by id.
 TEST(GridMotion, SharedIdListsKeepGlidesAcrossNewLists) {
   GridMotion motion;
-  const LayoutIds ab = std::make_shared<const std::vector<std::string>>(
-      std::vector<std::string>{"a", "b"});
+  const LayoutIds ab = views::copied_layout_ids({"a", "b"});
   motion.place(all, true, ab, {{0, 0}, {200, 0}}, t0);
   const auto& moved = motion.place(all, true, ab, {{0, 0}, {0, 300}}, t0);
   EXPECT_EQ(moved.points[1], (Point{200, 0})) << "b starts its glide where it was";
   EXPECT_TRUE(moved.running);
 
-  const LayoutIds cab = std::make_shared<const std::vector<std::string>>(
-      std::vector<std::string>{"c", "a", "b"});
+  const LayoutIds cab = views::copied_layout_ids({"c", "a", "b"});
   const auto half = motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(110));
   EXPECT_EQ(half.points[0], (Point{0, 0})) << "a new item appears in place";
   EXPECT_FLOAT_EQ(half.points[2].x, 200 - 200 * 0.96875f) << "b glides on";
