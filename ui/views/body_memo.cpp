@@ -96,8 +96,9 @@ void BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
                     (spots.empty() || (spots.front().first == ids->front() &&
                                        spots.back().first == ids->back()));
   if (!held) {
-    spots.resize(ids->size());
-    for (size_t i = 0; i < ids->size(); ++i) spots[i].first = (*ids)[i];
+    spots.clear();
+    spots.reserve(ids->size());
+    for (std::string_view id : *ids) spots.emplace_back(id, Spot{});
     spots.keep = ids;
     spot_ids_ = ids;
   }

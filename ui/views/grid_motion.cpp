@@ -56,7 +56,8 @@ void GridMotion::remap(const LayoutIds& ids) {
   const size_t n = ids->size();
   std::vector<kit::Point> previous(n);
   std::vector<uint8_t> had(n, 0);
-  std::vector<Glide> glides(n);
+  // Glides are made room for once one is carried over: a first layout has none.
+  std::vector<Glide> glides;
   std::vector<uint8_t> gliding(n, 0);
   size_t count = 0;
   if (ids_) {
@@ -71,6 +72,7 @@ void GridMotion::remap(const LayoutIds& ids) {
       previous[i] = previous_[j];
       had[i] = had_previous_[j];
       if (gliding_[j]) {
+        if (glides.empty()) glides.resize(n);
         glides[i] = glides_[j];
         gliding[i] = 1;
         ++count;
@@ -109,6 +111,7 @@ const GridMotion::Placed& GridMotion::place(const shell::Route& route, bool anim
         gliding_[i] = 1;
         ++glide_count_;
       }
+      if (glides_.size() != n) glides_.resize(n);
       glides_[i] = Glide{from, point, now};
     }
   }

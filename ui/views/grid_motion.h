@@ -90,7 +90,8 @@ class GridMotion {
   LayoutIds ids_;
   std::vector<kit::Point> previous_;
   std::vector<uint8_t> had_previous_;
-  // Per position of the last layout: its glide, held when `gliding_` is set.
+  // Per position of the last layout: its glide, held when `gliding_` is set (empty while no
+  // position glides).
   std::vector<Glide> glides_;
   std::vector<uint8_t> gliding_;
   size_t glide_count_ = 0;
