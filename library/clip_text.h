@@ -23,7 +23,7 @@ class TextEncoder {
   // ids, the end id, then zeros, at most `context` of them. The query is pooled at the end
   // token, the first position of the highest id; the causal mask means only the slots up to
   // it are run. An id outside the vocabulary is an error.
-  util::Result<std::vector<float>> encode(std::span<const int32_t> ids);
+  util::Result<std::vector<float>> encode(std::span<const int32_t> ids, Team& team);
 
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "library/clip_kernels.h"
 #include "library/clip_layers.h"
 #include "library/clip_model.h"
 #include "library/clip_tokenizer.h"
@@ -48,7 +49,23 @@ clip::Clip load_tiny() {
   return std::move(*clip);
 }
 
+// Every kernel the processor can run, the default restored after.
+class EachKernel {
+ public:
+  ~EachKernel() { clip::use_kernel(clip::Kernel::kAvx512); }
+  template <typename F>
+  void run(F&& check) {
+    for (clip::Kernel kernel : {clip::Kernel::kPlain, clip::Kernel::kAvx2, clip::Kernel::kAvx512}) {
+      if (!clip::kernel_supported(kernel)) continue;
+      clip::use_kernel(kernel);
+      SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(kernel));
+      check();
+    }
+  }
+};
+
 TEST(ClipEncoders, TextMatchesTorch) {
+  EachKernel().run([] {
   clip::Clip clip = load_tiny();
   const auto cases = reference();
   for (const auto& c : cases["text"]) {
@@ -60,9 +77,11 @@ TEST(ClipEncoders, TextMatchesTorch) {
   }
   EXPECT_TRUE(clip.text_loaded());
   EXPECT_FALSE(clip.image_loaded());  // text alone never reads the vision tower
+  });
 }
 
 TEST(ClipEncoders, ImageMatchesTorch) {
+  EachKernel().run([] {
   clip::Clip clip = load_tiny();
   auto pictures = clip::WeightFile::open(kTinyClip / "pictures.safetensors");
   ASSERT_TRUE(pictures.ok()) << pictures.error().full();
@@ -80,6 +99,7 @@ TEST(ClipEncoders, ImageMatchesTorch) {
   }
   EXPECT_TRUE(clip.image_loaded());
   EXPECT_FALSE(clip.text_loaded());
+  });
 }
 
 TEST(ClipEncoders, UnloadThenLoadAgainGivesTheSameEmbeddings) {
