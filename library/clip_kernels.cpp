@@ -73,6 +73,18 @@ void softmax_plain(float* row, int limit, int length) {
   std::fill(row + limit, row + length, 0.0f);
 }
 
+void layer_norm_plain(const float* x, float* y, const float* weight, const float* bias,
+                      int width, float eps) {
+  float mean = 0;
+  for (int i = 0; i < width; ++i) mean += x[i];
+  mean /= static_cast<float>(width);
+  float var = 0;
+  for (int i = 0; i < width; ++i) var += (x[i] - mean) * (x[i] - mean);
+  var /= static_cast<float>(width);
+  const float inv = 1.0f / std::sqrt(var + eps);
+  for (int i = 0; i < width; ++i) y[i] = (x[i] - mean) * inv * weight[i] + bias[i];
+}
+
 #if VL_CLIP_X86
 
 // expf in vector form (the Cephes polynomial): within 2 ulp; 0 below kExpLow.
@@ -169,6 +181,33 @@ __attribute__((target("avx512f"))) void softmax_avx512(float* row, int limit, in
     _mm512_storeu_ps(row + j, _mm512_mul_ps(_mm512_loadu_ps(row + j), scale));
 }
 
+__attribute__((target("avx512f"))) void layer_norm_avx512(const float* x, float* y,
+                                                          const float* weight, const float* bias,
+                                                          int width, float eps) {
+  const int whole = width / 16 * 16;
+  const auto tail = static_cast<__mmask16>((1u << (width - whole)) - 1);
+  __m512 sum = _mm512_setzero_ps();
+  for (int i = 0; i < whole; i += 16) sum = _mm512_add_ps(sum, _mm512_loadu_ps(x + i));
+  sum = _mm512_add_ps(sum, _mm512_maskz_loadu_ps(tail, x + whole));
+  const __m512 mean = _mm512_set1_ps(_mm512_reduce_add_ps(sum) / static_cast<float>(width));
+  __m512 squares = _mm512_setzero_ps();
+  for (int i = 0; i < whole; i += 16) {
+    const __m512 d = _mm512_sub_ps(_mm512_loadu_ps(x + i), mean);
+    squares = _mm512_fmadd_ps(d, d, squares);
+  }
+  const __m512 d = _mm512_maskz_sub_ps(tail, _mm512_maskz_loadu_ps(tail, x + whole), mean);
+  squares = _mm512_fmadd_ps(d, d, squares);
+  const float var = _mm512_reduce_add_ps(squares) / static_cast<float>(width);
+  const __m512 inv = _mm512_set1_ps(1.0f / std::sqrt(var + eps));
+  for (int i = 0; i < width; i += 16) {
+    const __mmask16 lanes = i < whole ? static_cast<__mmask16>(0xFFFF) : tail;
+    const __m512 scaled = _mm512_mul_ps(_mm512_sub_ps(_mm512_maskz_loadu_ps(lanes, x + i), mean), inv);
+    const __m512 out = _mm512_fmadd_ps(scaled, _mm512_maskz_loadu_ps(lanes, weight + i),
+                                       _mm512_maskz_loadu_ps(lanes, bias + i));
+    _mm512_mask_storeu_ps(y + i, lanes, out);
+  }
+}
+
 // ---- AVX2 ----
 
 __attribute__((target("avx2,fma"))) __m256 exp_avx2(__m256 x) {
@@ -234,6 +273,42 @@ __attribute__((target("avx2,fma"))) void tile_avx2(const float* a, int lda, int 
   }
 }
 
+__attribute__((target("avx2,fma"))) float sum_lanes_avx2(__m256 v) {
+  alignas(32) float lanes[8];
+  _mm256_store_ps(lanes, v);
+  float total = 0;
+  for (float lane : lanes) total += lane;
+  return total;
+}
+
+__attribute__((target("avx2,fma"))) void layer_norm_avx2(const float* x, float* y,
+                                                        const float* weight, const float* bias,
+                                                        int width, float eps) {
+  const int whole = width / 8 * 8;
+  __m256 sum = _mm256_setzero_ps();
+  for (int i = 0; i < whole; i += 8) sum = _mm256_add_ps(sum, _mm256_loadu_ps(x + i));
+  float total = sum_lanes_avx2(sum);
+  for (int i = whole; i < width; ++i) total += x[i];
+  const float mean = total / static_cast<float>(width);
+  const __m256 means = _mm256_set1_ps(mean);
+  __m256 squares = _mm256_setzero_ps();
+  for (int i = 0; i < whole; i += 8) {
+    const __m256 d = _mm256_sub_ps(_mm256_loadu_ps(x + i), means);
+    squares = _mm256_fmadd_ps(d, d, squares);
+  }
+  float var = sum_lanes_avx2(squares);
+  for (int i = whole; i < width; ++i) var += (x[i] - mean) * (x[i] - mean);
+  var /= static_cast<float>(width);
+  const float inv = 1.0f / std::sqrt(var + eps);
+  const __m256 invs = _mm256_set1_ps(inv);
+  for (int i = 0; i < whole; i += 8) {
+    const __m256 scaled = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(x + i), means), invs);
+    _mm256_storeu_ps(y + i, _mm256_fmadd_ps(scaled, _mm256_loadu_ps(weight + i),
+                                            _mm256_loadu_ps(bias + i)));
+  }
+  for (int i = whole; i < width; ++i) y[i] = (x[i] - mean) * inv * weight[i] + bias[i];
+}
+
 constexpr TileFn kTilesAvx2[kTileRows + 1] = {nullptr,      tile_avx2<1>, tile_avx2<2>,
                                               tile_avx2<3>, tile_avx2<4>, tile_avx2<5>,
                                               tile_avx2<6>};
@@ -251,10 +326,7 @@ __attribute__((target("avx2,fma"))) void softmax_avx2(float* row, int limit, int
     _mm256_storeu_ps(row + j, e);
     sum = _mm256_add_ps(sum, e);
   }
-  _mm256_store_ps(lanes, sum);
-  float total = 0;
-  for (float lane : lanes) total += lane;
-  const __m256 scale = _mm256_set1_ps(1.0f / total);
+  const __m256 scale = _mm256_set1_ps(1.0f / sum_lanes_avx2(sum));
   for (int j = 0; j < length; j += 8)
     _mm256_storeu_ps(row + j, _mm256_mul_ps(_mm256_loadu_ps(row + j), scale));
 }
@@ -321,6 +393,15 @@ void softmax_row(Kernel kernel, float* row, int limit, int length) {
   if (kernel == Kernel::kAvx2) return softmax_avx2(row, limit, length);
 #endif
   softmax_plain(row, limit, length);
+}
+
+void layer_norm_row(Kernel kernel, const float* x, float* y, const float* weight,
+                    const float* bias, int width, float eps) {
+#if VL_CLIP_X86
+  if (kernel == Kernel::kAvx512) return layer_norm_avx512(x, y, weight, bias, width, eps);
+  if (kernel == Kernel::kAvx2) return layer_norm_avx2(x, y, weight, bias, width, eps);
+#endif
+  layer_norm_plain(x, y, weight, bias, width, eps);
 }
 
 void quick_gelu(float* v, size_t n) {

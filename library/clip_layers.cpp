@@ -58,28 +58,9 @@ util::Result<Linear> load_qkv(const WeightFile& file, const std::string& prefix,
 
 void LayerNorm::apply(const float* in, float* out, int rows) const {
   const size_t width = weight.size();
-  for (int r = 0; r < rows; ++r) {
-    const float* x = in + r * width;
-    float* y = out + r * width;
-    float mean = 0;
-    for (size_t i = 0; i < width; ++i) mean += x[i];
-    mean /= static_cast<float>(width);
-    float var = 0;
-    for (size_t i = 0; i < width; ++i) var += (x[i] - mean) * (x[i] - mean);
-    var /= static_cast<float>(width);
-    float inv = 1.0f / std::sqrt(var + eps);
-    for (size_t i = 0; i < width; ++i) y[i] = (x[i] - mean) * inv * weight[i] + bias[i];
-  }
-}
-
-void LayerNorm::apply(const float* in, float* out, int rows, Team& team) const {
-  const size_t width = weight.size();
-  const int parts = std::min(rows, team.size());
-  team.run(parts, [&](int part, int) {
-    const int begin = rows * part / parts;
-    const int end = rows * (part + 1) / parts;
-    apply(in + begin * width, out + begin * width, end - begin);
-  });
+  for (int r = 0; r < rows; ++r)
+    layer_norm_row(kernel, in + r * width, out + r * width, weight.data(), bias.data(),
+                   static_cast<int>(width), eps);
 }
 
 void Linear::pack() {
@@ -135,6 +116,7 @@ util::Result<LayerNorm> load_layer_norm(const WeightFile& file, const std::strin
   LayerNorm norm;
   VL_ASSIGN_OR_RETURN(norm.weight, file.read(prefix + ".weight", {width}));
   VL_ASSIGN_OR_RETURN(norm.bias, file.read(prefix + ".bias", {width}));
+  norm.kernel = kernel();
   return norm;
 }
 
@@ -189,7 +171,7 @@ void Transformer::run(float* x, int rows, bool causal, int keep, Scratch& s, Tea
     const int count = last ? 1 : rows;
     float* xs = x + static_cast<size_t>(first) * w;
 
-    block.ln1.apply(x, s.normed.data(), rows, team);
+    block.ln1.apply(x, s.normed.data(), rows);
     block.qkv.apply(s.normed.data(), rows, s.qkv.data(), Epilogue::kStore, team);
     team.run(heads_, [&](int h, int slot) {
       HeadScratch& hs = s.heads[slot];
@@ -222,7 +204,7 @@ void Transformer::run(float* x, int rows, bool causal, int keep, Scratch& s, Tea
     });
     block.out_proj.apply(s.attn.data(), count, xs, Epilogue::kAdd, team);
 
-    block.ln2.apply(xs, s.normed.data(), count, team);
+    block.ln2.apply(xs, s.normed.data(), count);
     block.fc1.apply(s.normed.data(), count, s.hidden.data(), Epilogue::kQuickGelu, team);
     block.fc2.apply(s.hidden.data(), count, xs, Epilogue::kAdd, team);
   }

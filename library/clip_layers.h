@@ -23,12 +23,11 @@ struct LayerNorm {
   std::vector<float> weight;
   std::vector<float> bias;
   float eps = kLayerNormEps;
+  Kernel kernel = Kernel::kPlain;
 
   // out[r] = normalised in[r] × weight + bias for `rows` rows of weight.size() floats;
-  // `out` may be `in`.
+  // `out` may be `in`. On the calling thread: a few rows take less than a hand-over.
   void apply(const float* in, float* out, int rows) const;
-  // The same with the rows split between the team's threads.
-  void apply(const float* in, float* out, int rows, Team& team) const;
 };
 
 // y = x Wᵀ + b, read with W [out, in] as in the weights file, then packed for `kernel`.

@@ -11,15 +11,25 @@ constexpr uint64_t kClosed = kTaskBits;
 // How long a helper keeps looking for the next step before it sleeps: far longer than the
 // gaps between the steps of one embedding, far shorter than anything a person notices.
 constexpr auto kSpinFor = std::chrono::microseconds(300);
-// Spins between looks at the clock.
+// Spins between looks at the clock, and between offers of the core to other threads (on a
+// busy machine a spinning thread may keep out the very one it waits for).
 constexpr int kSpinsPerClockRead = 64;
+constexpr int kSpinsPerYield = 256;
 
-void relax() {
+void relax(int spins) {
+  if (spins % kSpinsPerYield == kSpinsPerYield - 1) {
+    std::this_thread::yield();
+    return;
+  }
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
 #endif
+}
+
+// Spins until `done` holds.
+template <typename Done>
+void spin_until(Done&& done) {
+  for (int spins = 0; !done(); ++spins) relax(spins);
 }
 
 uint32_t job_of(uint64_t ticket) { return static_cast<uint32_t>(ticket >> 32); }
@@ -68,10 +78,10 @@ void Team::run(int tasks, const Task& task) {
     wake_.notify_all();
   }
   take(job_, 0);
-  while (unfinished_.load(std::memory_order_acquire) > 0) relax();
+  spin_until([&] { return unfinished_.load(std::memory_order_acquire) == 0; });
   // Closed, a late helper finds nothing to take; wait until none is still reading the job.
   ticket_.store((static_cast<uint64_t>(job_) << 32) | kClosed);
-  while (inside_.load() > 0) relax();
+  spin_until([&] { return inside_.load() == 0; });
 }
 
 void Team::help(int slot) {
@@ -83,7 +93,7 @@ void Team::help(int slot) {
     uint64_t ticket = ticket_.load(std::memory_order_acquire);
     while (job_of(ticket) == seen || (ticket & kTaskBits) == kClosed) {
       if (stop_.load()) return;
-      relax();
+      relax(spins);
       if (++spins % kSpinsPerClockRead == 0 && std::chrono::steady_clock::now() - since > kSpinFor) {
         std::unique_lock lock(mutex_);
         sleepers_.fetch_add(1);

@@ -130,6 +130,29 @@ TEST(ClipKernels, QuickGeluOfLargeAndSmallValues) {
   }
 }
 
+TEST(ClipKernels, LayerNormsMatchDouble) {
+  for (Kernel kernel : kEveryKernel) {
+    if (!clip::kernel_supported(kernel)) continue;
+    for (int width : {32, 35, 768, 7}) {
+      SCOPED_TRACE(testing::Message() << kernel_name(kernel) << " width " << width);
+      auto x = sequence_numbers(width, 11);
+      for (float& e : x) e = e * 3.0f + 5.0f;  // off centre
+      const auto weight = sequence_numbers(width, 12);
+      const auto bias = sequence_numbers(width, 13);
+      std::vector<float> y(width + 1, 99.0f);
+      clip::layer_norm_row(kernel, x.data(), y.data(), weight.data(), bias.data(), width, 1e-5f);
+      double mean = 0, var = 0;
+      for (float e : x) mean += e;
+      mean /= width;
+      for (float e : x) var += (e - mean) * (e - mean);
+      var /= width;
+      for (int i = 0; i < width; ++i)
+        ASSERT_NEAR(y[i], (x[i] - mean) / std::sqrt(var + 1e-5) * weight[i] + bias[i], 1e-5) << i;
+      EXPECT_EQ(y[width], 99.0f);  // nothing past the row
+    }
+  }
+}
+
 TEST(ClipTeam, EveryTaskRunsOnceOnADistinctSlot) {
   for (int threads : {1, 3, 8}) {
     clip::Team team(threads);
