@@ -20,7 +20,8 @@ class ImageEncoder {
 
   // The unit-length embedding (projection_dim floats) of a picture of image_size² pixels:
   // patches, class token, pre-LayerNorm, the blocks, then the class token's row through the
-  // post-LayerNorm and the projection. A picture of another size is an error.
+  // post-LayerNorm and the projection, on the threads of `team`. A picture of another size is
+  // an error.
   util::Result<std::vector<float>> encode(const Pixels& pixels, Team& team);
 
 
