@@ -1,6 +1,7 @@
 #include "library/clip_team.h"
 
 #include <chrono>
+#include <system_error>
 
 namespace clip {
 
@@ -37,7 +38,13 @@ uint32_t job_of(uint64_t ticket) { return static_cast<uint32_t>(ticket >> 32); }
 }  // namespace
 
 Team::Team(int threads) {
-  for (int slot = 1; slot < threads; ++slot) helpers_.emplace_back([this, slot] { help(slot); });
+  for (int slot = 1; slot < threads; ++slot) {
+    try {
+      helpers_.emplace_back([this, slot] { help(slot); });
+    } catch (const std::system_error&) {
+      break;  // the system has no more threads to give: the team is smaller
+    }
+  }
 }
 
 Team::~Team() {

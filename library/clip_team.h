@@ -16,7 +16,8 @@ namespace clip {
 
 class Team {
  public:
-  // A team of `threads` threads, the caller of `run` included (at least 1).
+  // A team of `threads` threads, the caller of `run` included (at least 1); fewer when the
+  // system refuses to start more.
   explicit Team(int threads);
   Team(const Team&) = delete;
   Team& operator=(const Team&) = delete;

@@ -114,6 +114,28 @@ TEST(ClipEncoders, UnloadThenLoadAgainGivesTheSameEmbeddings) {
   EXPECT_EQ(*first, *second);
 }
 
+TEST(ClipEncoders, OneThreadOrManyGiveTheSameEmbeddings) {
+  auto ids = reference()["text"][1]["ids"].get<std::vector<int32_t>>();
+  clip::Pixels pixels;
+  pixels.side = 64;
+  pixels.data.resize(3 * 64 * 64);
+  for (size_t i = 0; i < pixels.data.size(); ++i) pixels.data[i] = std::sin(0.01f * i);
+  std::vector<std::vector<float>> texts, images;
+  for (int threads : {1, 2, 5}) {
+    clip::Clip clip = load_tiny();
+    clip.set_threads(threads);
+    auto text = clip.embed_text(ids);
+    auto image = clip.embed_pixels(pixels);
+    ASSERT_TRUE(text.ok() && image.ok());
+    texts.push_back(*text);
+    images.push_back(*image);
+  }
+  for (size_t i = 1; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i], texts[0]);
+    EXPECT_EQ(images[i], images[0]);
+  }
+}
+
 TEST(ClipEncoders, PictureFilesAreDecodedOrRefused) {
   test_support::TempDir dir;
   test_support::write_file(dir / "wide.png", test_support::make_png(90, 30));
