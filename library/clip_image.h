@@ -24,7 +24,6 @@ class ImageEncoder {
   // an error.
   util::Result<std::vector<float>> encode(const Pixels& pixels, Team& team);
 
-
  private:
   int width_ = 0;
   int image_size_ = 0;

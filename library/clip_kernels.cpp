@@ -27,7 +27,9 @@ constexpr int kTileRows = 6;
 // first-level cache while every row tile runs over it.
 constexpr int kDepthBlock = 256;
 
-float quick_gelu_one(float x) { return x / (1.0f + std::exp(-kQuickGeluScale * x)); }
+float quick_gelu_one(float x) {
+  return x / (1.0f + std::exp(-kQuickGeluScale * x));
+}
 
 Kernel best_kernel() {
 #if VL_CLIP_X86
@@ -73,8 +75,8 @@ void softmax_plain(float* row, int limit, int length) {
   std::fill(row + limit, row + length, 0.0f);
 }
 
-void layer_norm_plain(const float* x, float* y, const float* weight, const float* bias,
-                      int width, float eps) {
+void layer_norm_plain(const float* x, float* y, const float* weight, const float* bias, int width,
+                      float eps) {
   float mean = 0;
   for (int i = 0; i < width; ++i) mean += x[i];
   mean /= static_cast<float>(width);
@@ -120,9 +122,9 @@ __attribute__((target("avx512f"))) __m512 quick_gelu_avx512(__m512 x) {
 // Rows [0, R) × the panel's kPanelWidth columns over depth k. The sums start from C when
 // `from_c`, plus the bias when given; `gelu` applies QuickGELU before storing.
 template <int R>
-__attribute__((target("avx512f"))) void tile_avx512(const float* a, int lda, int k,
-                                                    const float* b, int ldb, const float* bias,
-                                                    float* c, int ldc, bool from_c, bool gelu) {
+__attribute__((target("avx512f"))) void tile_avx512(const float* a, int lda, int k, const float* b,
+                                                    int ldb, const float* bias, float* c, int ldc,
+                                                    bool from_c, bool gelu) {
   constexpr int kVectors = kPanelWidth / 16;
   __m512 acc[R][kVectors];
   const float* rows[R];
@@ -131,8 +133,8 @@ __attribute__((target("avx512f"))) void tile_avx512(const float* a, int lda, int
     rows[r] = a + static_cast<size_t>(r) * lda;
 #pragma GCC unroll 4
     for (int v = 0; v < kVectors; ++v) {
-      __m512 start = from_c ? _mm512_loadu_ps(c + static_cast<size_t>(r) * ldc + 16 * v)
-                            : _mm512_setzero_ps();
+      __m512 start =
+          from_c ? _mm512_loadu_ps(c + static_cast<size_t>(r) * ldc + 16 * v) : _mm512_setzero_ps();
       if (bias) start = _mm512_add_ps(start, _mm512_loadu_ps(bias + 16 * v));
       acc[r][v] = start;
     }
@@ -158,11 +160,11 @@ __attribute__((target("avx512f"))) void tile_avx512(const float* a, int lda, int
     }
 }
 
-using TileFn = void (*)(const float*, int, int, const float*, int, const float*, float*, int,
-                        bool, bool);
+using TileFn = void (*)(const float*, int, int, const float*, int, const float*, float*, int, bool,
+                        bool);
 
-constexpr TileFn kTilesAvx512[kTileRows + 1] = {nullptr,          tile_avx512<1>, tile_avx512<2>,
-                                                tile_avx512<3>,   tile_avx512<4>, tile_avx512<5>,
+constexpr TileFn kTilesAvx512[kTileRows + 1] = {nullptr,        tile_avx512<1>, tile_avx512<2>,
+                                                tile_avx512<3>, tile_avx512<4>, tile_avx512<5>,
                                                 tile_avx512<6>};
 
 __attribute__((target("avx512f"))) void softmax_avx512(float* row, int limit, int length) {
@@ -201,7 +203,8 @@ __attribute__((target("avx512f"))) void layer_norm_avx512(const float* x, float*
   const __m512 inv = _mm512_set1_ps(1.0f / std::sqrt(var + eps));
   for (int i = 0; i < width; i += 16) {
     const __mmask16 lanes = i < whole ? static_cast<__mmask16>(0xFFFF) : tail;
-    const __m512 scaled = _mm512_mul_ps(_mm512_sub_ps(_mm512_maskz_loadu_ps(lanes, x + i), mean), inv);
+    const __m512 scaled =
+        _mm512_mul_ps(_mm512_sub_ps(_mm512_maskz_loadu_ps(lanes, x + i), mean), inv);
     const __m512 out = _mm512_fmadd_ps(scaled, _mm512_maskz_loadu_ps(lanes, weight + i),
                                        _mm512_maskz_loadu_ps(lanes, bias + i));
     _mm512_mask_storeu_ps(y + i, lanes, out);
@@ -221,8 +224,8 @@ __attribute__((target("avx2,fma"))) __m256 exp_avx2(__m256 x) {
   for (int i = 1; i < 6; ++i) y = _mm256_fmadd_ps(y, r, _mm256_set1_ps(kExpPoly[i]));
   y = _mm256_fmadd_ps(y, _mm256_mul_ps(r, r), r);
   y = _mm256_add_ps(y, _mm256_set1_ps(1.0f));
-  const __m256i bits = _mm256_slli_epi32(
-      _mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
+  const __m256i bits =
+      _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
   y = _mm256_mul_ps(y, _mm256_castsi256_ps(bits));
   return _mm256_andnot_ps(under, y);
 }
@@ -234,9 +237,9 @@ __attribute__((target("avx2,fma"))) __m256 quick_gelu_avx2(__m256 x) {
 
 // As tile_avx512, a strip of 16 columns at a time (the registers hold fewer sums).
 template <int R>
-__attribute__((target("avx2,fma"))) void tile_avx2(const float* a, int lda, int k,
-                                                   const float* b, int ldb, const float* bias,
-                                                   float* c, int ldc, bool from_c, bool gelu) {
+__attribute__((target("avx2,fma"))) void tile_avx2(const float* a, int lda, int k, const float* b,
+                                                   int ldb, const float* bias, float* c, int ldc,
+                                                   bool from_c, bool gelu) {
   constexpr int kStrip = 16;
   const float* rows[R];
 #pragma GCC unroll 8
@@ -282,8 +285,8 @@ __attribute__((target("avx2,fma"))) float sum_lanes_avx2(__m256 v) {
 }
 
 __attribute__((target("avx2,fma"))) void layer_norm_avx2(const float* x, float* y,
-                                                        const float* weight, const float* bias,
-                                                        int width, float eps) {
+                                                         const float* weight, const float* bias,
+                                                         int width, float eps) {
   const int whole = width / 8 * 8;
   __m256 sum = _mm256_setzero_ps();
   for (int i = 0; i < whole; i += 8) sum = _mm256_add_ps(sum, _mm256_loadu_ps(x + i));
@@ -303,15 +306,14 @@ __attribute__((target("avx2,fma"))) void layer_norm_avx2(const float* x, float* 
   const __m256 invs = _mm256_set1_ps(inv);
   for (int i = 0; i < whole; i += 8) {
     const __m256 scaled = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(x + i), means), invs);
-    _mm256_storeu_ps(y + i, _mm256_fmadd_ps(scaled, _mm256_loadu_ps(weight + i),
-                                            _mm256_loadu_ps(bias + i)));
+    _mm256_storeu_ps(
+        y + i, _mm256_fmadd_ps(scaled, _mm256_loadu_ps(weight + i), _mm256_loadu_ps(bias + i)));
   }
   for (int i = whole; i < width; ++i) y[i] = (x[i] - mean) * inv * weight[i] + bias[i];
 }
 
-constexpr TileFn kTilesAvx2[kTileRows + 1] = {nullptr,      tile_avx2<1>, tile_avx2<2>,
-                                              tile_avx2<3>, tile_avx2<4>, tile_avx2<5>,
-                                              tile_avx2<6>};
+constexpr TileFn kTilesAvx2[kTileRows + 1] = {
+    nullptr, tile_avx2<1>, tile_avx2<2>, tile_avx2<3>, tile_avx2<4>, tile_avx2<5>, tile_avx2<6>};
 
 __attribute__((target("avx2,fma"))) void softmax_avx2(float* row, int limit, int length) {
   std::fill(row + limit, row + length, -std::numeric_limits<float>::infinity());
@@ -354,9 +356,13 @@ void product_tiled(const TileFn* tiles, const float* a, int lda, int m, int k, c
 
 }  // namespace
 
-Kernel kernel() { return chosen_kernel().load(std::memory_order_relaxed); }
+Kernel kernel() {
+  return chosen_kernel().load(std::memory_order_relaxed);
+}
 
-bool kernel_supported(Kernel kernel) { return kernel <= best_kernel(); }
+bool kernel_supported(Kernel kernel) {
+  return kernel <= best_kernel();
+}
 
 Kernel use_kernel(Kernel wanted) {
   const Kernel used = std::min(wanted, best_kernel());
@@ -395,8 +401,8 @@ void softmax_row(Kernel kernel, float* row, int limit, int length) {
   softmax_plain(row, limit, length);
 }
 
-void layer_norm_row(Kernel kernel, const float* x, float* y, const float* weight,
-                    const float* bias, int width, float eps) {
+void layer_norm_row(Kernel kernel, const float* x, float* y, const float* weight, const float* bias,
+                    int width, float eps) {
 #if VL_CLIP_X86
   if (kernel == Kernel::kAvx512) return layer_norm_avx512(x, y, weight, bias, width, eps);
   if (kernel == Kernel::kAvx2) return layer_norm_avx2(x, y, weight, bias, width, eps);

@@ -44,8 +44,8 @@ void panel_product(Kernel kernel, const float* a, int lda, int m, int k, const f
 void softmax_row(Kernel kernel, float* row, int limit, int length);
 
 // y = (x - mean) / sqrt(variance + eps) × weight + bias over `width` floats; `y` may be `x`.
-void layer_norm_row(Kernel kernel, const float* x, float* y, const float* weight,
-                    const float* bias, int width, float eps);
+void layer_norm_row(Kernel kernel, const float* x, float* y, const float* weight, const float* bias,
+                    int width, float eps);
 
 // x·σ(1.702x) in place, the activation of CLIP's MLPs, in the plain form (the other kernels
 // apply it as a product's epilogue).

@@ -12,7 +12,9 @@ namespace clip {
 namespace {
 
 // Rounds up to whole kernel panels.
-int whole_panels(int n) { return (n + kPanelWidth - 1) / kPanelWidth * kPanelWidth; }
+int whole_panels(int n) {
+  return (n + kPanelWidth - 1) / kPanelWidth * kPanelWidth;
+}
 
 void grow(std::vector<float>& buffer, size_t size) {
   if (buffer.size() < size) buffer.resize(size);
@@ -181,7 +183,8 @@ void Transformer::run(float* x, int rows, bool causal, int keep, Scratch& s, Tea
       // Keys transposed (one row per dimension) and scaled, values in rows of whole panels.
       for (int j = 0; j < rows; ++j)
         for (int d = 0; d < head; ++d)
-          hs.keys[static_cast<size_t>(d) * rows_padded + j] = k[static_cast<size_t>(j) * stride + d] * scale;
+          hs.keys[static_cast<size_t>(d) * rows_padded + j] =
+              k[static_cast<size_t>(j) * stride + d] * scale;
       for (int d = 0; d < head; ++d)
         std::fill(hs.keys.begin() + static_cast<size_t>(d) * rows_padded + rows,
                   hs.keys.begin() + static_cast<size_t>(d + 1) * rows_padded, 0.0f);

@@ -33,7 +33,9 @@ void spin_until(Done&& done) {
   for (int spins = 0; !done(); ++spins) relax(spins);
 }
 
-uint32_t job_of(uint64_t ticket) { return static_cast<uint32_t>(ticket >> 32); }
+uint32_t job_of(uint64_t ticket) {
+  return static_cast<uint32_t>(ticket >> 32);
+}
 
 }  // namespace
 
@@ -101,7 +103,8 @@ void Team::help(int slot) {
     while (job_of(ticket) == seen || (ticket & kTaskBits) == kClosed) {
       if (stop_.load()) return;
       relax(spins);
-      if (++spins % kSpinsPerClockRead == 0 && std::chrono::steady_clock::now() - since > kSpinFor) {
+      if (++spins % kSpinsPerClockRead == 0 &&
+          std::chrono::steady_clock::now() - since > kSpinFor) {
         std::unique_lock lock(mutex_);
         sleepers_.fetch_add(1);
         wake_.wait(lock, [&] {

@@ -39,7 +39,7 @@ class Team {
   // The current job's number (high half) and its next unclaimed task (low half); the low half
   // is kClosed while the caller changes the job.
   std::atomic<uint64_t> ticket_{0};
-  std::atomic<int> inside_{0};     // helpers reading the current job
+  std::atomic<int> inside_{0};      // helpers reading the current job
   std::atomic<int> unfinished_{0};  // tasks of the current job not yet returned
   std::atomic<const Task*> task_{nullptr};
   std::atomic<int> tasks_{0};

@@ -25,7 +25,6 @@ class TextEncoder {
   // it are run, on the threads of `team`. An id outside the vocabulary is an error.
   util::Result<std::vector<float>> encode(std::span<const int32_t> ids, Team& team);
 
-
  private:
   int width_ = 0;
   int vocab_ = 0;

@@ -21,9 +21,12 @@ constexpr Kernel kEveryKernel[] = {Kernel::kPlain, Kernel::kAvx2, Kernel::kAvx51
 
 const char* kernel_name(Kernel kernel) {
   switch (kernel) {
-    case Kernel::kPlain: return "plain";
-    case Kernel::kAvx2: return "avx2";
-    case Kernel::kAvx512: return "avx512";
+    case Kernel::kPlain:
+      return "plain";
+    case Kernel::kAvx2:
+      return "avx2";
+    case Kernel::kAvx512:
+      return "avx512";
   }
   return "?";
 }
@@ -38,7 +41,9 @@ std::vector<float> sequence_numbers(size_t n, uint32_t seed) {
   return v;
 }
 
-double gelu_in_double(double x) { return x / (1.0 + std::exp(-1.702 * x)); }
+double gelu_in_double(double x) {
+  return x / (1.0 + std::exp(-1.702 * x));
+}
 
 TEST(ClipKernels, PanelProductsMatchSumsInDouble) {
   struct Case {
@@ -48,16 +53,20 @@ TEST(ClipKernels, PanelProductsMatchSumsInDouble) {
   };
   // Rows past whole register tiles, depths across the depth blocks, narrow panels.
   const Case cases[] = {
-      {1, 1, kPanelWidth, false, Epilogue::kStore},  {6, 64, kPanelWidth, true, Epilogue::kStore},
-      {7, 300, kPanelWidth, true, Epilogue::kAdd},   {13, 600, 17, true, Epilogue::kQuickGelu},
-      {50, 768, kPanelWidth, true, Epilogue::kQuickGelu}, {10, 513, 5, false, Epilogue::kAdd},
-      {3, 0, kPanelWidth, true, Epilogue::kStore},   {5, 40, 1, true, Epilogue::kStore},
+      {1, 1, kPanelWidth, false, Epilogue::kStore},
+      {6, 64, kPanelWidth, true, Epilogue::kStore},
+      {7, 300, kPanelWidth, true, Epilogue::kAdd},
+      {13, 600, 17, true, Epilogue::kQuickGelu},
+      {50, 768, kPanelWidth, true, Epilogue::kQuickGelu},
+      {10, 513, 5, false, Epilogue::kAdd},
+      {3, 0, kPanelWidth, true, Epilogue::kStore},
+      {5, 40, 1, true, Epilogue::kStore},
   };
   for (Kernel kernel : kEveryKernel) {
     if (!clip::kernel_supported(kernel)) continue;
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << kernel_name(kernel) << " m " << c.m << " k " << c.k << " n "
-                                      << c.n);
+      SCOPED_TRACE(testing::Message()
+                   << kernel_name(kernel) << " m " << c.m << " k " << c.k << " n " << c.n);
       const int lda = c.k + 3, ldb = kPanelWidth + 16, ldc = c.n + 2;
       auto a = sequence_numbers(static_cast<size_t>(c.m) * lda, 1);
       auto b = sequence_numbers(static_cast<size_t>(c.k) * ldb + kPanelWidth, 2);
@@ -75,7 +84,8 @@ TEST(ClipKernels, PanelProductsMatchSumsInDouble) {
           }
           double sum = c.bias ? bias[j] : 0.0;
           for (int p = 0; p < c.k; ++p)
-            sum += static_cast<double>(a[static_cast<size_t>(r) * lda + p]) * b[static_cast<size_t>(p) * ldb + j];
+            sum += static_cast<double>(a[static_cast<size_t>(r) * lda + p]) *
+                   b[static_cast<size_t>(p) * ldb + j];
           if (c.epilogue == Epilogue::kAdd) sum += before[at];
           if (c.epilogue == Epilogue::kQuickGelu) sum = gelu_in_double(sum);
           ASSERT_NEAR(out[at], sum, 1e-5 * (1 + std::sqrt(static_cast<double>(c.k))))
@@ -90,7 +100,8 @@ TEST(ClipKernels, SoftmaxRowsMatchAndZeroWhatTheyLeaveOut) {
     int limit, length;
     float spread;
   };
-  const Case cases[] = {{1, 16, 1.0f}, {50, 64, 4.0f}, {64, 64, 40.0f}, {3, 128, 100.0f}, {77, 128, 1.0f}};
+  const Case cases[] = {
+      {1, 16, 1.0f}, {50, 64, 4.0f}, {64, 64, 40.0f}, {3, 128, 100.0f}, {77, 128, 1.0f}};
   for (Kernel kernel : kEveryKernel) {
     if (!clip::kernel_supported(kernel)) continue;
     for (const Case& c : cases) {

@@ -12,8 +12,8 @@
 #include "library/clip_model.h"
 #include "library/clip_tokenizer.h"
 #include "library/clip_weights.h"
-#include "support/files.h"
 #include "library/support/tiny_png.h"
+#include "support/files.h"
 
 namespace {
 
@@ -66,39 +66,39 @@ class EachKernel {
 
 TEST(ClipEncoders, TextMatchesTorch) {
   EachKernel().run([] {
-  clip::Clip clip = load_tiny();
-  const auto cases = reference();
-  for (const auto& c : cases["text"]) {
-    auto ids = c["ids"].get<std::vector<int32_t>>();
-    auto embedding = clip.embed_text(ids);
-    ASSERT_TRUE(embedding.ok()) << embedding.error().full();
-    SCOPED_TRACE(c["ids"].dump());
-    expect_close(*embedding, c["embedding"].get<std::vector<float>>());
-  }
-  EXPECT_TRUE(clip.text_loaded());
-  EXPECT_FALSE(clip.image_loaded());  // text alone never reads the vision tower
+    clip::Clip clip = load_tiny();
+    const auto cases = reference();
+    for (const auto& c : cases["text"]) {
+      auto ids = c["ids"].get<std::vector<int32_t>>();
+      auto embedding = clip.embed_text(ids);
+      ASSERT_TRUE(embedding.ok()) << embedding.error().full();
+      SCOPED_TRACE(c["ids"].dump());
+      expect_close(*embedding, c["embedding"].get<std::vector<float>>());
+    }
+    EXPECT_TRUE(clip.text_loaded());
+    EXPECT_FALSE(clip.image_loaded());  // text alone never reads the vision tower
   });
 }
 
 TEST(ClipEncoders, ImageMatchesTorch) {
   EachKernel().run([] {
-  clip::Clip clip = load_tiny();
-  auto pictures = clip::WeightFile::open(kTinyClip / "pictures.safetensors");
-  ASSERT_TRUE(pictures.ok()) << pictures.error().full();
-  const auto cases = reference();
-  for (const auto& c : cases["image"]) {
-    clip::Pixels pixels;
-    pixels.side = 64;
-    auto data = pictures->read(c["pixels"].get<std::string>(), {3, 64, 64});
-    ASSERT_TRUE(data.ok()) << data.error().full();
-    pixels.data = std::move(*data);
-    auto embedding = clip.embed_pixels(pixels);
-    ASSERT_TRUE(embedding.ok()) << embedding.error().full();
-    SCOPED_TRACE(c["pixels"].get<std::string>());
-    expect_close(*embedding, c["embedding"].get<std::vector<float>>());
-  }
-  EXPECT_TRUE(clip.image_loaded());
-  EXPECT_FALSE(clip.text_loaded());
+    clip::Clip clip = load_tiny();
+    auto pictures = clip::WeightFile::open(kTinyClip / "pictures.safetensors");
+    ASSERT_TRUE(pictures.ok()) << pictures.error().full();
+    const auto cases = reference();
+    for (const auto& c : cases["image"]) {
+      clip::Pixels pixels;
+      pixels.side = 64;
+      auto data = pictures->read(c["pixels"].get<std::string>(), {3, 64, 64});
+      ASSERT_TRUE(data.ok()) << data.error().full();
+      pixels.data = std::move(*data);
+      auto embedding = clip.embed_pixels(pixels);
+      ASSERT_TRUE(embedding.ok()) << embedding.error().full();
+      SCOPED_TRACE(c["pixels"].get<std::string>());
+      expect_close(*embedding, c["embedding"].get<std::vector<float>>());
+    }
+    EXPECT_TRUE(clip.image_loaded());
+    EXPECT_FALSE(clip.text_loaded());
   });
 }
 
