@@ -68,6 +68,7 @@ Ours run_ours(const fs::path& folder) {
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
   auto clip = clip::Clip::load(folder);
   if (!clip.ok()) fail(clip.error().full());
+  clip->set_threads(kThreads);  // the model's own threads; OpenBLAS's only without AVX2
   clip::Pixels pixels;
   pixels.side = 224;
   pixels.data.resize(3 * 224 * 224);

@@ -27,6 +27,7 @@ util::Result<ImageEncoder> ImageEncoder::load(const WeightFile& file, const clip
   const uint64_t patch_shape[] = {c.hidden_size, kChannels, c.patch_size, c.patch_size};
   VL_TRY(file.read_into("vision_model.embeddings.patch_embedding.weight", patch_shape,
                         e.patch_embedding_.weight));
+  e.patch_embedding_.pack();
   VL_ASSIGN_OR_RETURN(e.class_embedding_,
                       file.read("vision_model.embeddings.class_embedding", {c.hidden_size}));
   VL_ASSIGN_OR_RETURN(e.position_embedding_, file.read("vision_model.embeddings.position_embedding.weight",
@@ -41,10 +42,11 @@ util::Result<ImageEncoder> ImageEncoder::load(const WeightFile& file, const clip
   e.projection_.out = e.projection_dim_;
   VL_ASSIGN_OR_RETURN(e.projection_.weight, file.read("visual_projection.weight",
                                                       {config.projection_dim, c.hidden_size}));
+  e.projection_.pack();
   return e;
 }
 
-util::Result<std::vector<float>> ImageEncoder::encode(const Pixels& pixels) {
+util::Result<std::vector<float>> ImageEncoder::encode(const Pixels& pixels, Team& team) {
   const int side = image_size_;
   const int patch = patch_size_;
   const int width = width_;
@@ -71,14 +73,14 @@ util::Result<std::vector<float>> ImageEncoder::encode(const Pixels& pixels) {
   const int rows = patches + 1;
   x_.resize(static_cast<size_t>(rows) * width);
   std::copy(class_embedding_.begin(), class_embedding_.end(), x_.begin());
-  patch_embedding_.apply(patches_.data(), patches, x_.data() + width);
+  patch_embedding_.apply(patches_.data(), patches, x_.data() + width, Epilogue::kStore, team);
   for (size_t i = 0; i < x_.size(); ++i) x_[i] += position_embedding_[i];
   pre_norm_.apply(x_.data(), x_.data(), rows);
-  transformer_.run(x_.data(), rows, /*causal=*/false, /*keep=*/0, scratch_);
+  transformer_.run(x_.data(), rows, /*causal=*/false, /*keep=*/0, scratch_, team);
 
   post_norm_.apply(x_.data(), x_.data(), 1);
   std::vector<float> embedding(static_cast<size_t>(projection_dim_));
-  projection_.apply(x_.data(), 1, embedding.data());
+  projection_.apply(x_.data(), 1, embedding.data(), Epilogue::kStore, team);
   normalise(embedding);
   return embedding;
 }

@@ -20,9 +20,9 @@ class ImageEncoder {
 
   // The unit-length embedding (projection_dim floats) of a picture of image_size² pixels:
   // patches, class token, pre-LayerNorm, the blocks, then the class token's row through the
-  // post-LayerNorm and the projection. A picture of another size is an error.
-  util::Result<std::vector<float>> encode(const Pixels& pixels);
-
+  // post-LayerNorm and the projection, on the threads of `team`. A picture of another size is
+  // an error.
+  util::Result<std::vector<float>> encode(const Pixels& pixels, Team& team);
 
  private:
   int width_ = 0;

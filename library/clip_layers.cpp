@@ -11,29 +11,9 @@ namespace clip {
 
 namespace {
 
-// QuickGELU, x·σ(1.702x), the activation of CLIP's MLPs.
-constexpr float kQuickGeluScale = 1.702f;
-
-void quick_gelu(float* v, size_t n) {
-  for (size_t i = 0; i < n; ++i) v[i] = v[i] / (1.0f + std::exp(-kQuickGeluScale * v[i]));
-}
-
-void add_rows(float* x, const float* y, size_t n) {
-  for (size_t i = 0; i < n; ++i) x[i] += y[i];
-}
-
-// Softmax of a row in place over its first `limit` entries; the rest become 0.
-void softmax(float* row, int limit, int length) {
-  float top = -std::numeric_limits<float>::infinity();
-  for (int j = 0; j < limit; ++j) top = std::max(top, row[j]);
-  float sum = 0;
-  for (int j = 0; j < limit; ++j) {
-    row[j] = std::exp(row[j] - top);
-    sum += row[j];
-  }
-  float scale = 1.0f / sum;
-  for (int j = 0; j < limit; ++j) row[j] *= scale;
-  std::fill(row + limit, row + length, 0.0f);
+// Rounds up to whole kernel panels.
+int whole_panels(int n) {
+  return (n + kPanelWidth - 1) / kPanelWidth * kPanelWidth;
 }
 
 void grow(std::vector<float>& buffer, size_t size) {
@@ -49,6 +29,7 @@ util::Result<Linear> load_linear(const WeightFile& file, const std::string& pref
   if (bias) {
     VL_ASSIGN_OR_RETURN(linear.bias, file.read(prefix + ".bias", {out}));
   }
+  linear.pack();
   return linear;
 }
 
@@ -71,6 +52,7 @@ util::Result<Linear> load_qkv(const WeightFile& file, const std::string& prefix,
     VL_TRY(file.read_into(name + ".bias", bias_shape,
                           std::span<float>(linear.bias).subspan(i * width, width)));
   }
+  linear.pack();
   return linear;
 }
 
@@ -78,28 +60,49 @@ util::Result<Linear> load_qkv(const WeightFile& file, const std::string& prefix,
 
 void LayerNorm::apply(const float* in, float* out, int rows) const {
   const size_t width = weight.size();
-  for (int r = 0; r < rows; ++r) {
-    const float* x = in + r * width;
-    float* y = out + r * width;
-    float mean = 0;
-    for (size_t i = 0; i < width; ++i) mean += x[i];
-    mean /= static_cast<float>(width);
-    float var = 0;
-    for (size_t i = 0; i < width; ++i) var += (x[i] - mean) * (x[i] - mean);
-    var /= static_cast<float>(width);
-    float inv = 1.0f / std::sqrt(var + eps);
-    for (size_t i = 0; i < width; ++i) y[i] = (x[i] - mean) * inv * weight[i] + bias[i];
-  }
+  for (int r = 0; r < rows; ++r)
+    layer_norm_row(kernel, in + r * width, out + r * width, weight.data(), bias.data(),
+                   static_cast<int>(width), eps);
 }
 
-void Linear::apply(const float* x, int rows, float* y) const {
+void Linear::pack() {
+  kernel = clip::kernel();
+  if (kernel == Kernel::kPlain) return;
+  const int panels = whole_panels(out) / kPanelWidth;
+  const auto panel_size = static_cast<size_t>(in) * kPanelWidth;
+  std::vector<float> panelled(panels * panel_size, 0.0f);
+  for (int o = 0; o < out; ++o) {
+    float* column = panelled.data() + (o / kPanelWidth) * panel_size + o % kPanelWidth;
+    const float* row = weight.data() + static_cast<size_t>(o) * in;
+    for (int i = 0; i < in; ++i) column[static_cast<size_t>(i) * kPanelWidth] = row[i];
+  }
+  weight = std::move(panelled);
+  if (!bias.empty()) bias.resize(whole_panels(out), 0.0f);
+}
+
+void Linear::apply(const float* x, int rows, float* y, Epilogue epilogue, Team& team) const {
+  if (kernel != Kernel::kPlain) {
+    const auto panel_size = static_cast<size_t>(in) * kPanelWidth;
+    team.run(whole_panels(out) / kPanelWidth, [&](int panel, int) {
+      const int first = panel * kPanelWidth;
+      panel_product(kernel, x, in, rows, in, weight.data() + panel * panel_size, kPanelWidth,
+                    bias.empty() ? nullptr : bias.data() + first, y + first, out,
+                    std::min(kPanelWidth, out - first), epilogue);
+    });
+    return;
+  }
+  // OpenBLAS, on its own threads: y starts as the bias (added to y for kAdd).
   const bool has_bias = !bias.empty();
   for (int r = 0; r < rows; ++r) {
     float* row = y + static_cast<size_t>(r) * out;
-    if (has_bias)
+    if (epilogue == Epilogue::kAdd) {
+      if (has_bias)
+        for (int o = 0; o < out; ++o) row[o] += bias[o];
+    } else if (has_bias) {
       std::copy(bias.begin(), bias.end(), row);
-    else
+    } else {
       std::fill(row, row + out, 0.0f);
+    }
   }
   if (rows == 1) {
     cblas_sgemv(CblasRowMajor, CblasNoTrans, out, in, 1.0f, weight.data(), in, x, 1, 1.0f, y, 1);
@@ -107,6 +110,7 @@ void Linear::apply(const float* x, int rows, float* y) const {
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, out, in, 1.0f, x, in,
                 weight.data(), in, 1.0f, y, out);
   }
+  if (epilogue == Epilogue::kQuickGelu) quick_gelu(y, static_cast<size_t>(rows) * out);
 }
 
 util::Result<LayerNorm> load_layer_norm(const WeightFile& file, const std::string& prefix,
@@ -114,6 +118,7 @@ util::Result<LayerNorm> load_layer_norm(const WeightFile& file, const std::strin
   LayerNorm norm;
   VL_ASSIGN_OR_RETURN(norm.weight, file.read(prefix + ".weight", {width}));
   VL_ASSIGN_OR_RETURN(norm.bias, file.read(prefix + ".bias", {width}));
+  norm.kernel = kernel();
   return norm;
 }
 
@@ -123,6 +128,7 @@ util::Result<Transformer> Transformer::load(const WeightFile& file, const std::s
   t.width_ = static_cast<int>(config.hidden_size);
   t.heads_ = static_cast<int>(config.num_attention_heads);
   t.intermediate_ = static_cast<int>(config.intermediate_size);
+  t.kernel_ = kernel();
   t.blocks_.reserve(config.num_hidden_layers);
   const uint32_t w = config.hidden_size;
   for (uint32_t i = 0; i < config.num_hidden_layers; ++i) {
@@ -139,17 +145,25 @@ util::Result<Transformer> Transformer::load(const WeightFile& file, const std::s
   return t;
 }
 
-void Transformer::run(float* x, int rows, bool causal, int keep, Scratch& s) const {
+void Transformer::run(float* x, int rows, bool causal, int keep, Scratch& s, Team& team) const {
   const int w = width_;
   const int head = w / heads_;
   const float scale = 1.0f / std::sqrt(static_cast<float>(head));
   const auto n = static_cast<size_t>(rows);
+  // Keys and values of a head padded to whole panels, for the kernels' full-width reads.
+  const int rows_padded = whole_panels(rows);
+  const int head_padded = whole_panels(head);
   grow(s.normed, n * w);
   grow(s.qkv, n * 3 * w);
   grow(s.attn, n * w);
-  grow(s.scores, n * n);
   grow(s.hidden, n * intermediate_);
-  grow(s.proj, n * w);
+  s.heads.resize(team.size());
+  for (HeadScratch& h : s.heads) {
+    grow(h.keys, static_cast<size_t>(head) * rows_padded);
+    grow(h.values, n * head_padded);
+    grow(h.scores, n * rows_padded);
+  }
+  const int stride = 3 * w;
 
   for (size_t b = 0; b < blocks_.size(); ++b) {
     const Block& block = blocks_[b];
@@ -160,28 +174,42 @@ void Transformer::run(float* x, int rows, bool causal, int keep, Scratch& s) con
     float* xs = x + static_cast<size_t>(first) * w;
 
     block.ln1.apply(x, s.normed.data(), rows);
-    block.qkv.apply(s.normed.data(), rows, s.qkv.data());
-    const int stride = 3 * w;
-    for (int h = 0; h < heads_; ++h) {
+    block.qkv.apply(s.normed.data(), rows, s.qkv.data(), Epilogue::kStore, team);
+    team.run(heads_, [&](int h, int slot) {
+      HeadScratch& hs = s.heads[slot];
       const float* q = s.qkv.data() + static_cast<size_t>(first) * stride + h * head;
       const float* k = s.qkv.data() + w + h * head;
       const float* v = s.qkv.data() + 2 * w + h * head;
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, rows, head, scale, q, stride, k,
-                  stride, 0.0f, s.scores.data(), rows);
+      // Keys transposed (one row per dimension) and scaled, values in rows of whole panels.
+      for (int j = 0; j < rows; ++j)
+        for (int d = 0; d < head; ++d)
+          hs.keys[static_cast<size_t>(d) * rows_padded + j] =
+              k[static_cast<size_t>(j) * stride + d] * scale;
+      for (int d = 0; d < head; ++d)
+        std::fill(hs.keys.begin() + static_cast<size_t>(d) * rows_padded + rows,
+                  hs.keys.begin() + static_cast<size_t>(d + 1) * rows_padded, 0.0f);
+      for (int j = 0; j < rows; ++j) {
+        float* row = hs.values.data() + static_cast<size_t>(j) * head_padded;
+        std::copy_n(v + static_cast<size_t>(j) * stride, head, row);
+        std::fill(row + head, row + head_padded, 0.0f);
+      }
+      for (int c = 0; c < rows; c += kPanelWidth)
+        panel_product(kernel_, q, stride, count, head, hs.keys.data() + c, rows_padded, nullptr,
+                      hs.scores.data() + c, rows_padded, std::min(kPanelWidth, rows - c),
+                      Epilogue::kStore);
       for (int r = 0; r < count; ++r)
-        softmax(s.scores.data() + static_cast<size_t>(r) * rows, causal ? first + r + 1 : rows,
-                rows);
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, head, rows, 1.0f,
-                  s.scores.data(), rows, v, stride, 0.0f, s.attn.data() + h * head, w);
-    }
-    block.out_proj.apply(s.attn.data(), count, s.proj.data());
-    add_rows(xs, s.proj.data(), static_cast<size_t>(count) * w);
+        softmax_row(kernel_, hs.scores.data() + static_cast<size_t>(r) * rows_padded,
+                    causal ? first + r + 1 : rows, rows_padded);
+      for (int c = 0; c < head; c += kPanelWidth)
+        panel_product(kernel_, hs.scores.data(), rows_padded, count, rows, hs.values.data() + c,
+                      head_padded, nullptr, s.attn.data() + h * head + c, w,
+                      std::min(kPanelWidth, head - c), Epilogue::kStore);
+    });
+    block.out_proj.apply(s.attn.data(), count, xs, Epilogue::kAdd, team);
 
     block.ln2.apply(xs, s.normed.data(), count);
-    block.fc1.apply(s.normed.data(), count, s.hidden.data());
-    quick_gelu(s.hidden.data(), static_cast<size_t>(count) * intermediate_);
-    block.fc2.apply(s.hidden.data(), count, s.proj.data());
-    add_rows(xs, s.proj.data(), static_cast<size_t>(count) * w);
+    block.fc1.apply(s.normed.data(), count, s.hidden.data(), Epilogue::kQuickGelu, team);
+    block.fc2.apply(s.hidden.data(), count, xs, Epilogue::kAdd, team);
   }
 }
 

@@ -1,12 +1,16 @@
-// The pieces both towers of the image-text model are built from: layer norms, linear layers on
-// OpenBLAS, and the pre-LayerNorm transformer blocks (attention, QuickGELU MLP). Activations
-// are row-major float matrices, one row per token; the layers own their weights.
+// The pieces both towers of the image-text model are built from: layer norms, linear layers
+// (on the kernels of clip_kernels.h, or on OpenBLAS where the processor has none), and the
+// pre-LayerNorm transformer blocks (attention, QuickGELU MLP). Activations are row-major float
+// matrices, one row per token; the layers own their weights. The work of each step is split
+// between the threads of a `Team`.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "library/clip_dims.h"
+#include "library/clip_kernels.h"
+#include "library/clip_team.h"
 #include "library/clip_weights.h"
 #include "library/util/error.h"
 
@@ -19,21 +23,37 @@ struct LayerNorm {
   std::vector<float> weight;
   std::vector<float> bias;
   float eps = kLayerNormEps;
+  Kernel kernel = Kernel::kPlain;
 
   // out[r] = normalised in[r] × weight + bias for `rows` rows of weight.size() floats;
-  // `out` may be `in`.
+  // `out` may be `in`. On the calling thread: a few rows take less than a hand-over.
   void apply(const float* in, float* out, int rows) const;
 };
 
-// y = x Wᵀ + b with W stored [out, in] as in the weights file.
+// y = x Wᵀ + b, read with W [out, in] as in the weights file, then packed for `kernel`.
 struct Linear {
   int in = 0;
   int out = 0;
-  std::vector<float> weight;  // out × in
-  std::vector<float> bias;    // out, or empty for none
+  Kernel kernel = Kernel::kPlain;
+  // kPlain: out × in. Otherwise ⌈out / kPanelWidth⌉ panels of in × kPanelWidth (see
+  // clip_kernels.h), the columns past `out` zero.
+  std::vector<float> weight;
+  std::vector<float> bias;  // out (padded to whole panels when packed), or empty for none
 
-  // `x` is rows × in, `y` rows × out (not overlapping `x`).
-  void apply(const float* x, int rows, float* y) const;
+  // Repacks `weight` (out × in) and `bias` for the kernel in use (`clip::kernel()`); the
+  // unpacked copy is released.
+  void pack();
+
+  // y = x Wᵀ + b by `epilogue` (y += … for kAdd, QuickGELU applied for kQuickGelu): `x` is
+  // rows × in, `y` rows × out (not overlapping `x`).
+  void apply(const float* x, int rows, float* y, Epilogue epilogue, Team& team) const;
+};
+
+// One thread's working memory for attention heads.
+struct HeadScratch {
+  std::vector<float> keys;    // head × rows (padded), scaled, transposed
+  std::vector<float> values;  // rows × head (padded)
+  std::vector<float> scores;  // rows × rows (padded)
 };
 
 // Working memory of one run, grown on demand and kept between runs of a tower.
@@ -41,9 +61,8 @@ struct Scratch {
   std::vector<float> normed;  // rows × width
   std::vector<float> qkv;     // rows × 3 width
   std::vector<float> attn;    // rows × width
-  std::vector<float> scores;  // rows × rows
   std::vector<float> hidden;  // rows × intermediate
-  std::vector<float> proj;    // rows × width
+  std::vector<HeadScratch> heads;  // one per thread of the team
 };
 
 // One pre-LayerNorm block: x += attn(ln1(x)); x += fc2(quick_gelu(fc1(ln2(x)))).
@@ -65,7 +84,7 @@ class Transformer {
   // Runs every block over `x` (rows × width, in place). With `causal`, a row attends only to
   // itself and earlier rows. Only row `keep` is complete afterwards: the last block computes
   // the others only as far as that row's attention needs them.
-  void run(float* x, int rows, bool causal, int keep, Scratch& scratch) const;
+  void run(float* x, int rows, bool causal, int keep, Scratch& scratch, Team& team) const;
 
   int width() const { return width_; }
 
@@ -73,6 +92,7 @@ class Transformer {
   int width_ = 0;
   int heads_ = 0;
   int intermediate_ = 0;
+  Kernel kernel_ = Kernel::kPlain;
   std::vector<Block> blocks_;
 };
 

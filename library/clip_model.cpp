@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <system_error>
+#include <thread>
 
 #include "library/clip_detail.h"
 #include "library/clip_files.h"
 #include "library/clip_image.h"
+#include "library/clip_team.h"
 #include "library/clip_text.h"
 #include "library/clip_weights.h"
 #include "library/util/memory.h"
@@ -28,7 +31,10 @@ util::Result<clip_dims::Dims> read_config(const std::filesystem::path& file) {
 
 Clip::Clip(std::filesystem::path folder, clip_dims::Dims config,
            clip_tokenizer::Tokenizer tokenizer)
-    : folder_(std::move(folder)), config_(config), tokenizer_(std::move(tokenizer)) {}
+    : folder_(std::move(folder)),
+      config_(config),
+      tokenizer_(std::move(tokenizer)),
+      threads_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads)) {}
 
 Clip::Clip(Clip&&) noexcept = default;
 Clip& Clip::operator=(Clip&&) noexcept = default;
@@ -68,26 +74,37 @@ util::Result<ImageEncoder*> Clip::image_model() {
   return image_.get();
 }
 
+Team& Clip::team() {
+  if (!team_) team_ = std::make_unique<Team>(threads_);
+  return *team_;
+}
+
+void Clip::set_threads(int threads) {
+  threads_ = std::max(threads, 1);
+  team_.reset();
+}
+
 util::Result<std::vector<float>> Clip::embed_text(std::span<const int32_t> ids) {
   VL_ASSIGN_OR_RETURN(TextEncoder * encoder, text_model());
-  return encoder->encode(ids);
+  return encoder->encode(ids, team());
 }
 
 util::Result<std::vector<float>> Clip::embed_image(const std::filesystem::path& picture) {
   VL_ASSIGN_OR_RETURN(ImageEncoder * encoder, image_model());
   VL_ASSIGN_OR_RETURN(Pixels pixels, preprocess_file(picture, static_cast<int>(config_.vision.image_size)));
-  return encoder->encode(pixels);
+  return encoder->encode(pixels, team());
 }
 
 util::Result<std::vector<float>> Clip::embed_pixels(const Pixels& pixels) {
   VL_ASSIGN_OR_RETURN(ImageEncoder * encoder, image_model());
-  return encoder->encode(pixels);
+  return encoder->encode(pixels, team());
 }
 
 void Clip::unload() {
-  if (!image_ && !text_) return;
+  if (!image_ && !text_ && !team_) return;
   image_.reset();
   text_.reset();
+  team_.reset();
   // The encoders' smaller tensors sit in the heap; give their pages back too.
   util::return_free_memory();
 }

@@ -2,6 +2,8 @@
 // encoders, each read from the weights file the first time a request needs it and released by
 // `unload` (the clip worker does so after 15 s without requests). Embeddings are
 // projection_dim (512) floats of unit length, so that the dot product of two is their cosine.
+// An embedding runs on the model's own team of threads (clip_team.h) with the calling one, by
+// default one per core, at most kMaxThreads; the team goes with the encoders on `unload`.
 // A `Clip` belongs to one thread at a time.
 #pragma once
 
@@ -20,6 +22,10 @@ namespace clip {
 
 class TextEncoder;
 class ImageEncoder;
+class Team;
+
+// The most threads an embedding runs on by default.
+inline constexpr int kMaxThreads = 8;
 
 class Clip {
  public:
@@ -40,8 +46,12 @@ class Clip {
   // The embedding of a picture already preprocessed to `config().vision.image_size`.
   util::Result<std::vector<float>> embed_pixels(const Pixels& pixels);
 
-  // Releases both encoders; the next embed reads what it needs again. Never fails.
+  // Releases both encoders and the team of threads; the next embed reads what it needs
+  // again. Never fails.
   void unload();
+
+  // The threads an embedding runs on from now on, the calling one included (at least 1).
+  void set_threads(int threads);
 
   bool text_loaded() const { return text_ != nullptr; }
   bool image_loaded() const { return image_ != nullptr; }
@@ -53,12 +63,15 @@ class Clip {
   Clip(std::filesystem::path folder, clip_dims::Dims config, clip_tokenizer::Tokenizer tokenizer);
   util::Result<TextEncoder*> text_model();
   util::Result<ImageEncoder*> image_model();
+  Team& team();
 
   std::filesystem::path folder_;
   clip_dims::Dims config_;
   clip_tokenizer::Tokenizer tokenizer_;
   std::unique_ptr<TextEncoder> text_;
   std::unique_ptr<ImageEncoder> image_;
+  int threads_ = 1;
+  std::unique_ptr<Team> team_;
 };
 
 }  // namespace clip

@@ -24,10 +24,11 @@ util::Result<TextEncoder> TextEncoder::load(const WeightFile& file, const clip_d
   e.projection_.out = e.projection_dim_;
   VL_ASSIGN_OR_RETURN(e.projection_.weight,
                       file.read("text_projection.weight", {config.projection_dim, c.hidden_size}));
+  e.projection_.pack();
   return e;
 }
 
-util::Result<std::vector<float>> TextEncoder::encode(std::span<const int32_t> ids) {
+util::Result<std::vector<float>> TextEncoder::encode(std::span<const int32_t> ids, Team& team) {
   const int width = width_;
   if (ids.empty() || ids.size() > static_cast<size_t>(context_))
     return util::Error(
@@ -47,12 +48,12 @@ util::Result<std::vector<float>> TextEncoder::encode(std::span<const int32_t> id
     float* row = x_.data() + static_cast<size_t>(r) * width;
     for (int i = 0; i < width; ++i) row[i] = token[i] + position[i];
   }
-  transformer_.run(x_.data(), rows, /*causal=*/true, end, scratch_);
+  transformer_.run(x_.data(), rows, /*causal=*/true, end, scratch_, team);
 
   float* pooled = x_.data() + static_cast<size_t>(end) * width;
   final_norm_.apply(pooled, pooled, 1);
   std::vector<float> embedding(static_cast<size_t>(projection_dim_));
-  projection_.apply(pooled, 1, embedding.data());
+  projection_.apply(pooled, 1, embedding.data(), Epilogue::kStore, team);
   normalise(embedding);
   return embedding;
 }

@@ -22,9 +22,8 @@ class TextEncoder {
   // The unit-length embedding (projection_dim floats) of framed ids: the start id, the query's
   // ids, the end id, then zeros, at most `context` of them. The query is pooled at the end
   // token, the first position of the highest id; the causal mask means only the slots up to
-  // it are run. An id outside the vocabulary is an error.
-  util::Result<std::vector<float>> encode(std::span<const int32_t> ids);
-
+  // it are run, on the threads of `team`. An id outside the vocabulary is an error.
+  util::Result<std::vector<float>> encode(std::span<const int32_t> ids, Team& team);
 
  private:
   int width_ = 0;

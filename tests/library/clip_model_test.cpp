@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "library/clip_kernels.h"
 #include "library/clip_layers.h"
 #include "library/clip_model.h"
 #include "library/clip_tokenizer.h"
 #include "library/clip_weights.h"
-#include "support/files.h"
 #include "library/support/tiny_png.h"
+#include "support/files.h"
 
 namespace {
 
@@ -48,38 +49,57 @@ clip::Clip load_tiny() {
   return std::move(*clip);
 }
 
-TEST(ClipEncoders, TextMatchesTorch) {
-  clip::Clip clip = load_tiny();
-  const auto cases = reference();
-  for (const auto& c : cases["text"]) {
-    auto ids = c["ids"].get<std::vector<int32_t>>();
-    auto embedding = clip.embed_text(ids);
-    ASSERT_TRUE(embedding.ok()) << embedding.error().full();
-    SCOPED_TRACE(c["ids"].dump());
-    expect_close(*embedding, c["embedding"].get<std::vector<float>>());
+// Every kernel the processor can run, the default restored after.
+class EachKernel {
+ public:
+  ~EachKernel() { clip::use_kernel(clip::Kernel::kAvx512); }
+  template <typename F>
+  void run(F&& check) {
+    for (clip::Kernel kernel : {clip::Kernel::kPlain, clip::Kernel::kAvx2, clip::Kernel::kAvx512}) {
+      if (!clip::kernel_supported(kernel)) continue;
+      clip::use_kernel(kernel);
+      SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(kernel));
+      check();
+    }
   }
-  EXPECT_TRUE(clip.text_loaded());
-  EXPECT_FALSE(clip.image_loaded());  // text alone never reads the vision tower
+};
+
+TEST(ClipEncoders, TextMatchesTorch) {
+  EachKernel().run([] {
+    clip::Clip clip = load_tiny();
+    const auto cases = reference();
+    for (const auto& c : cases["text"]) {
+      auto ids = c["ids"].get<std::vector<int32_t>>();
+      auto embedding = clip.embed_text(ids);
+      ASSERT_TRUE(embedding.ok()) << embedding.error().full();
+      SCOPED_TRACE(c["ids"].dump());
+      expect_close(*embedding, c["embedding"].get<std::vector<float>>());
+    }
+    EXPECT_TRUE(clip.text_loaded());
+    EXPECT_FALSE(clip.image_loaded());  // text alone never reads the vision tower
+  });
 }
 
 TEST(ClipEncoders, ImageMatchesTorch) {
-  clip::Clip clip = load_tiny();
-  auto pictures = clip::WeightFile::open(kTinyClip / "pictures.safetensors");
-  ASSERT_TRUE(pictures.ok()) << pictures.error().full();
-  const auto cases = reference();
-  for (const auto& c : cases["image"]) {
-    clip::Pixels pixels;
-    pixels.side = 64;
-    auto data = pictures->read(c["pixels"].get<std::string>(), {3, 64, 64});
-    ASSERT_TRUE(data.ok()) << data.error().full();
-    pixels.data = std::move(*data);
-    auto embedding = clip.embed_pixels(pixels);
-    ASSERT_TRUE(embedding.ok()) << embedding.error().full();
-    SCOPED_TRACE(c["pixels"].get<std::string>());
-    expect_close(*embedding, c["embedding"].get<std::vector<float>>());
-  }
-  EXPECT_TRUE(clip.image_loaded());
-  EXPECT_FALSE(clip.text_loaded());
+  EachKernel().run([] {
+    clip::Clip clip = load_tiny();
+    auto pictures = clip::WeightFile::open(kTinyClip / "pictures.safetensors");
+    ASSERT_TRUE(pictures.ok()) << pictures.error().full();
+    const auto cases = reference();
+    for (const auto& c : cases["image"]) {
+      clip::Pixels pixels;
+      pixels.side = 64;
+      auto data = pictures->read(c["pixels"].get<std::string>(), {3, 64, 64});
+      ASSERT_TRUE(data.ok()) << data.error().full();
+      pixels.data = std::move(*data);
+      auto embedding = clip.embed_pixels(pixels);
+      ASSERT_TRUE(embedding.ok()) << embedding.error().full();
+      SCOPED_TRACE(c["pixels"].get<std::string>());
+      expect_close(*embedding, c["embedding"].get<std::vector<float>>());
+    }
+    EXPECT_TRUE(clip.image_loaded());
+    EXPECT_FALSE(clip.text_loaded());
+  });
 }
 
 TEST(ClipEncoders, UnloadThenLoadAgainGivesTheSameEmbeddings) {
@@ -92,6 +112,28 @@ TEST(ClipEncoders, UnloadThenLoadAgainGivesTheSameEmbeddings) {
   auto second = clip.embed_text(ids);
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(*first, *second);
+}
+
+TEST(ClipEncoders, OneThreadOrManyGiveTheSameEmbeddings) {
+  auto ids = reference()["text"][1]["ids"].get<std::vector<int32_t>>();
+  clip::Pixels pixels;
+  pixels.side = 64;
+  pixels.data.resize(3 * 64 * 64);
+  for (size_t i = 0; i < pixels.data.size(); ++i) pixels.data[i] = std::sin(0.01f * i);
+  std::vector<std::vector<float>> texts, images;
+  for (int threads : {1, 2, 5}) {
+    clip::Clip clip = load_tiny();
+    clip.set_threads(threads);
+    auto text = clip.embed_text(ids);
+    auto image = clip.embed_pixels(pixels);
+    ASSERT_TRUE(text.ok() && image.ok());
+    texts.push_back(*text);
+    images.push_back(*image);
+  }
+  for (size_t i = 1; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i], texts[0]);
+    EXPECT_EQ(images[i], images[0]);
+  }
 }
 
 TEST(ClipEncoders, PictureFilesAreDecodedOrRefused) {
