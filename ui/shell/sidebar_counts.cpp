@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "ui/shell/sidebar_tally.h"
 
@@ -78,7 +79,10 @@ SidebarCounts count_sidebar(const model::Library& library) {
 const SidebarCounts& sidebar_counts(const model::LibraryPtr& library) {
   // One tally: every window of the process shows the same model's snapshot. The snapshot counted
   // last is held, so that the store copies it rather than change it under its counts; the next
-  // snapshot lets it go.
+  // snapshot lets it go. A start counts its first snapshot on another thread while the window
+  // is made: the lock makes a frame that asks meanwhile wait for that count.
+  static std::mutex counting;
+  const std::lock_guard lock(counting);
   static SidebarTally tally;
   static model::LibraryPtr counted;
   static const SidebarCounts* counts = nullptr;

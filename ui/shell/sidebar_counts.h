@@ -37,7 +37,8 @@ struct SidebarCounts {
 SidebarCounts count_sidebar(const model::Library& library);
 
 // The counts of `library`, made on the first call for this snapshot (from the last snapshot's
-// where they share their parts) and kept until a call with another snapshot.
+// where they share their parts) and kept until a call with another snapshot. Calls on two
+// threads wait for each other; the counts stay valid until the next call with another snapshot.
 const SidebarCounts& sidebar_counts(const model::LibraryPtr& library);
 
 }  // namespace shell
