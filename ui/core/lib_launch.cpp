@@ -30,6 +30,9 @@ namespace lib {
 
 namespace {
 
+// A line wide enough for the sample text of `load_fonts`.
+constexpr float kWarmUpWidth = 400;
+
 auto logger() {
   return log_target("velloran::lib");
 }
@@ -152,12 +155,26 @@ std::future<void> count_sidebar_meanwhile(const model::LibraryPtr& library) {
   }
 }
 
+// Loads the fonts the window's text is set in, with their first glyphs, while the library
+// opens: a first frame would otherwise wait for the font files too.
+void load_fonts(kit::App& app) {
+  for (const kit::FontFamily family : {kit::FontFamily::Ui, kit::FontFamily::Mono}) {
+    for (const int weight : {400, 500, 600}) {
+      kit::TextStyle style;
+      style.font_family = family;
+      style.font_weight = weight;
+      app.text_system().shape("Velloran 0123456789", style, kWarmUpWidth);
+    }
+  }
+}
+
 }  // namespace
 
 bool launch(const LaunchOptions& options, kit::App& app) {
   std::future<OpenedLibrary> opening = open_library_meanwhile(options.library);
   settings::Reading reading = settings::read();
   prepare(options, std::move(reading.settings.prefs), app);
+  load_fonts(app);
   OpenedLibrary opened = opening.get();
   if (const auto* failure = std::get_if<store::OpenFailure>(&opened)) {
     tell_open_failure(options.library, *failure, app);
