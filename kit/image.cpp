@@ -143,15 +143,38 @@ void ImageCache::end_frame() {
     erase_if_unused(path);
   }
   drop_stale_copies();
+  drop_stale_pixels();
+}
+
+std::optional<uint64_t> ImageCache::frames_undrawn(const Entry& e) const {
+  if (!e.window) return std::nullopt;
+  auto frames = window_frames_.find(e.window);
+  if (frames == window_frames_.end()) return std::nullopt;
+  return frames->second - e.frame;
 }
 
 void ImageCache::drop_stale_copies() {
   while (!copied_.empty()) {
     Entry& e = entries_.at(copied_.back());
-    auto frames = window_frames_.find(e.window);
-    const uint64_t now = frames == window_frames_.end() ? e.frame : frames->second;
-    if (e.frame + kDropCopiesUndrawnAfterFrames > now) break;
+    if (frames_undrawn(e).value_or(0) < kDropCopiesUndrawnAfterFrames) break;
     drop_copies(e);
+  }
+}
+
+void ImageCache::drop_stale_pixels() {
+  // The least recently drawn last; pictures no window counts frames for are left to the budget.
+  for (auto next = lru_.end(); next != lru_.begin();) {
+    const auto at = std::prev(next);
+    Entry& e = entries_.at(*at);
+    const std::optional<uint64_t> undrawn = frames_undrawn(e);
+    if (!undrawn) {
+      next = at;
+      continue;
+    }
+    if (*undrawn < kDropPixelsUndrawnAfterFrames) break;
+    const std::string path = *at;  // the list's copy goes with the pixels
+    drop_pixels(path, e);
+    erase_if_unused(path);
   }
 }
 

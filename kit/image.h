@@ -34,6 +34,11 @@ inline constexpr size_t kImageCacheBudget = size_t{512} << 20;
 // make drawing the pictures in view cheap, and pictures scrolled or pushed out of view would
 // otherwise hold several times their own pixels until the budget runs out.
 inline constexpr uint64_t kDropCopiesUndrawnAfterFrames = 60;
+// A picture's pixels go once its window has drawn this many frames without it: each add to a
+// library pushes its oldest tiles out of view, and a long session would otherwise keep every
+// picture it ever showed until the budget runs out. Drawn again, it decodes again in the
+// background, showing what any picture not decoded yet shows.
+inline constexpr uint64_t kDropPixelsUndrawnAfterFrames = 120;
 // Decodes (and scaled copies) that run at once; the others wait, the newest request on top.
 inline constexpr size_t kDecodesInFlight = 4;
 // The longest side a picture is decoded at, whatever it is drawn at.
@@ -148,8 +153,12 @@ class ImageCache {
   void set_bytes(Entry& e, size_t bytes);
   void drop_pixels(const std::string& path, Entry& e);
   void drop_copies(Entry& e);
-  // Drops the copies of pictures their windows have not drawn for a while.
+  // Drops the copies, and later the pixels, of pictures their windows have not drawn for a while.
   void drop_stale_copies();
+  void drop_stale_pixels();
+  // Frames the picture's window has drawn since it drew the picture; none when no window did
+  // or that window is gone.
+  std::optional<uint64_t> frames_undrawn(const Entry& e) const;
   void erase_if_unused(const std::string& path);
   bool drawn_this_frame(const Entry& e) const;
   // Decodes and scaled copies running.

@@ -393,6 +393,40 @@ TEST_F(ImageTest, ScaledCopiesGoOnceTheirPictureIsOutOfViewForAWhile) {
   EXPECT_EQ(log_->taken().size(), 2u) << "no decode again";
 }
 
+TEST_F(ImageTest, PicturesOutOfViewForLongGiveUpTheirPixelsAndDecodeAgainWhenBack) {
+  std::string a = write("a.png", {100, 100}, Qt::red);
+  std::string b = write("b.png", {100, 100}, Qt::green);
+  constexpr size_t kPictureBytes = 100 * 100 * 4;
+  ImageCache& cache = app_.images();
+  // Drawn at their own size without corners: no scaled copies, only the pixels.
+  tiles_ = {{a, {100, 100}}, {b, {100, 100}}};
+  Window& w = open();
+  auto draw = [&](uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+      w.draw_frame();
+      app_.run_until_idle();
+    }
+  };
+  draw(2);
+  ASSERT_EQ(cache.bytes(), 2 * kPictureBytes);
+  // a is pushed out of view (as an add pushes the oldest tiles down); b stays in view.
+  tiles_ = {{b, {100, 100}}};
+  draw(kDropPixelsUndrawnAfterFrames - 1);
+  EXPECT_EQ(cache.decoded_size(a), QSize(100, 100)) << "out of view for a little while: kept";
+  draw(1);
+  EXPECT_EQ(cache.decoded_size(a), QSize()) << "out of view for long: gone";
+  EXPECT_EQ(cache.decoded_size(b), QSize(100, 100)) << "drawn every frame: kept";
+  EXPECT_EQ(cache.bytes(), kPictureBytes);
+  // Back in view: what any picture not decoded yet shows, then the picture once decoded again.
+  tiles_ = {{b, {100, 100}}, {a, {100, 100}}};
+  QImage frame = w.draw_frame();
+  EXPECT_EQ(frame.pixelColor(50, 50), QColor(Qt::green));
+  EXPECT_EQ(frame.pixelColor(150, 50), QColor(Qt::black));
+  app_.run_until_idle();
+  EXPECT_EQ(w.draw_frame().pixelColor(150, 50), QColor(Qt::red));
+  EXPECT_EQ(decoded_names(), (std::vector<std::string>{"b.png", "a.png", "a.png"}));
+}
+
 TEST_F(ImageTest, ABrokenFileFailsOnceAndIsNotReadAgainEveryFrame) {
   std::string bad = (dir_.path() + "/bad.jpg").toStdString();
   {
