@@ -91,8 +91,12 @@ void Arena::give_back(void* run, size_t bytes) {
   const uintptr_t first = round_up(start, page);
   const uintptr_t end = (start + bytes) / page * page;
   if (first >= end) return;
+  auto* pages = reinterpret_cast<void*>(first);
+  // The kernel's huge page collector would otherwise fill the hole again, with zeros, to make
+  // the huge page around it whole.
+  madvise(pages, end - first, MADV_NOHUGEPAGE);
   // Anonymous private memory reads as zeros after this, and is backed again when written.
-  madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+  madvise(pages, end - first, MADV_DONTNEED);
 }
 
 Arena::~Arena() {

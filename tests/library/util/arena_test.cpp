@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,24 @@ size_t resident_pages(const std::byte* p, size_t bytes) {
   return count;
 }
 
+// Whether the kernel may back the mapping holding `p` with huge pages: false once advised
+// against ("nh" among the mapping's flags in /proc/self/smaps).
+bool huge_pages_allowed_at(const void* p) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t start = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2 && line.find('-') < 17) {
+      inside = start <= at && at < end;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line.find(" nh") == std::string::npos;
+    }
+  }
+  ADD_FAILURE() << "no mapping holds " << p;
+  return false;
+}
+
 TEST(ArenaAllocator, ALargeRunFreedGivesItsPagesBackAndSparesItsNeighbours) {
   // A table as large as one of a large library's (a copy replaces it on a write).
   constexpr size_t kRun = size_t{64} << 10;
@@ -106,6 +126,8 @@ TEST(ArenaAllocator, ALargeRunFreedGivesItsPagesBackAndSparesItsNeighbours) {
 
     alloc.deallocate(run, kRun);
     EXPECT_EQ(resident_pages(run, kRun), 0u) << "of " << pages;
+    // Or the kernel's huge page collector would fill the hole again.
+    EXPECT_FALSE(huge_pages_allowed_at(run + kRun / 2));
     EXPECT_EQ(before[kNeighbour - 1], std::byte{1});
     EXPECT_EQ(after[0], std::byte{3});
     // Small pieces cover no whole page: freeing them leaves everything as it was.
