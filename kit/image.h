@@ -33,12 +33,12 @@ inline constexpr size_t kImageCacheBudget = size_t{512} << 20;
 // A picture's scaled copies go once its window has drawn this many frames without it: they
 // make drawing the pictures in view cheap, and pictures scrolled or pushed out of view would
 // otherwise hold several times their own pixels until the budget runs out.
-inline constexpr uint64_t kDropCopiesUndrawnAfterFrames = 60;
+inline constexpr uint64_t kDropCopiesUndrawnAfterFrames = 20;
 // A picture's pixels go once its window has drawn this many frames without it: each add to a
 // library pushes its oldest tiles out of view, and a long session would otherwise keep every
 // picture it ever showed until the budget runs out. Drawn again, it decodes again in the
 // background, showing what any picture not decoded yet shows.
-inline constexpr uint64_t kDropPixelsUndrawnAfterFrames = 120;
+inline constexpr uint64_t kDropPixelsUndrawnAfterFrames = 60;
 // Decodes (and scaled copies) that run at once; the others wait, the newest request on top.
 inline constexpr size_t kDecodesInFlight = 4;
 // The longest side a picture is decoded at, whatever it is drawn at.
