@@ -1,5 +1,7 @@
 #include "kit/image.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -98,7 +100,8 @@ QSize DecodeTarget::decoded_size(QSize natural) const {
 ImageCache::ImageCache(Executor& executor)
     : executor_(executor), decoder_([](const std::string& path, const DecodeTarget& target) {
         return decode(path, target);
-      }) {
+      }),
+      give_back_([] { malloc_trim(0); }) {
   QImageReader::setAllocationLimit(kReadAllocationLimitMb);
 }
 
@@ -181,6 +184,7 @@ void ImageCache::drop_stale_pixels() {
 void ImageCache::drop_copies(Entry& e) {
   size_t bytes = e.bytes;
   for (const Scaled& s : e.scaled) bytes -= bytes_of(s.image);
+  note_dropped(e.bytes - bytes);
   e.scaled.clear();
   set_bytes(e, bytes);
   if (e.in_copied) {
@@ -319,6 +323,7 @@ void ImageCache::drop_pixels(const std::string& path, Entry& e) {
     }
   }
   drop_copies(e);
+  note_dropped(e.bytes);
   e.image.reset();
   e.fresh = false;
   set_bytes(e, 0);
@@ -326,6 +331,17 @@ void ImageCache::drop_pixels(const std::string& path, Entry& e) {
     lru_.erase(e.lru_at);
     e.in_lru = false;
   }
+}
+
+void ImageCache::note_dropped(size_t bytes) {
+  dropped_since_give_back_ += bytes;
+  if (dropped_since_give_back_ < kGiveBackAfterDroppedBytes || give_back_scheduled_) return;
+  give_back_scheduled_ = true;
+  executor_.timer(milliseconds(kGiveBackDelayMs)).then([this](const Unit&) {
+    give_back_scheduled_ = false;
+    dropped_since_give_back_ = 0;
+    if (give_back_) give_back_();
+  });
 }
 
 void ImageCache::trim() {

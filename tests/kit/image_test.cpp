@@ -427,6 +427,40 @@ TEST_F(ImageTest, PicturesOutOfViewForLongGiveUpTheirPixelsAndDecodeAgainWhenBac
   EXPECT_EQ(decoded_names(), (std::vector<std::string>{"b.png", "a.png", "a.png"}));
 }
 
+TEST_F(ImageTest, DroppingPicturesGivesTheHeapsFreePagesBackOnceEnoughWent) {
+  // A picture larger than the give-back's threshold, and a small one.
+  const QSize large(1100, 1000);
+  ASSERT_GE(static_cast<size_t>(large.width() * large.height() * 4), kGiveBackAfterDroppedBytes);
+  std::string a = write("a.png", large, Qt::red);
+  std::string b = write("b.png", {100, 100}, Qt::green);
+  int given_back = 0;
+  app_.images().set_give_back([&given_back] { ++given_back; });
+  tiles_ = {{b, {100, 100}}};
+  Window& w = open();
+  auto draw = [&](uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+      w.draw_frame();
+      app_.run_until_idle();
+    }
+  };
+  draw(2);
+  // The small picture goes: too little to be worth giving back.
+  tiles_ = {{a, {static_cast<float>(large.width()), static_cast<float>(large.height())}}};
+  draw(kDropPixelsUndrawnAfterFrames + 1);
+  ASSERT_EQ(app_.images().decoded_size(b), QSize());
+  app_.advance_clock(milliseconds(kGiveBackDelayMs));
+  app_.run_until_idle();
+  EXPECT_EQ(given_back, 0);
+  // The large one goes: given back a little after the frame.
+  tiles_ = {{b, {100, 100}}};
+  draw(kDropPixelsUndrawnAfterFrames + 1);
+  ASSERT_EQ(app_.images().decoded_size(a), QSize());
+  EXPECT_EQ(given_back, 0);
+  app_.advance_clock(milliseconds(kGiveBackDelayMs));
+  app_.run_until_idle();
+  EXPECT_EQ(given_back, 1);
+}
+
 TEST_F(ImageTest, ABrokenFileFailsOnceAndIsNotReadAgainEveryFrame) {
   std::string bad = (dir_.path() + "/bad.jpg").toStdString();
   {
