@@ -104,6 +104,14 @@ class ImageTest : public ::testing::Test {
     }
   }
 
+  // Draws `count` frames, each followed by the work it started (decodes, copies).
+  void draw_settled(Window& w, uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+      w.draw_frame();
+      app_.run_until_idle();
+    }
+  }
+
   std::string name_of(const std::string& path) const {
     return path.substr(static_cast<size_t>(dir_.path().size()) + 1);
   }
@@ -368,19 +376,14 @@ TEST_F(ImageTest, ScaledCopiesGoOnceTheirPictureIsOutOfViewForAWhile) {
   Tile rounded_b{b, {100, 100}, ObjectFit::Cover, 10};
   tiles_ = {rounded_a};
   Window& w = open();
-  auto draw = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      w.draw_frame();
-      app_.run_until_idle();
-    }
-  };
+  auto draw = [&](uint64_t count) { draw_settled(w, count); };
   draw(3);
   ASSERT_EQ(cache.bytes(), 2 * kPictureBytes) << "the picture and its copy";
   // Pushed out of view by another picture (as an add pushes the oldest tiles down).
   tiles_ = {rounded_b};
   draw(3);
   EXPECT_EQ(cache.bytes(), 4 * kPictureBytes) << "both with copies while a was just in view";
-  draw(static_cast<int>(kDropCopiesUndrawnAfterFrames));
+  draw(kDropCopiesUndrawnAfterFrames);
   EXPECT_EQ(cache.bytes(), 3 * kPictureBytes) << "a keeps its pixels, not its copy";
   EXPECT_EQ(cache.decoded_size(a), QSize(100, 100));
   // Back in view: drawn from its pixels at once, and copied again.
@@ -401,12 +404,7 @@ TEST_F(ImageTest, PicturesOutOfViewForLongGiveUpTheirPixelsAndDecodeAgainWhenBac
   // Drawn at their own size without corners: no scaled copies, only the pixels.
   tiles_ = {{a, {100, 100}}, {b, {100, 100}}};
   Window& w = open();
-  auto draw = [&](uint64_t count) {
-    for (uint64_t i = 0; i < count; ++i) {
-      w.draw_frame();
-      app_.run_until_idle();
-    }
-  };
+  auto draw = [&](uint64_t count) { draw_settled(w, count); };
   draw(2);
   ASSERT_EQ(cache.bytes(), 2 * kPictureBytes);
   // a is pushed out of view (as an add pushes the oldest tiles down); b stays in view.
@@ -437,12 +435,7 @@ TEST_F(ImageTest, DroppingPicturesGivesTheHeapsFreePagesBackOnceEnoughWent) {
   app_.images().set_give_back([&given_back] { ++given_back; });
   tiles_ = {{b, {100, 100}}};
   Window& w = open();
-  auto draw = [&](uint64_t count) {
-    for (uint64_t i = 0; i < count; ++i) {
-      w.draw_frame();
-      app_.run_until_idle();
-    }
-  };
+  auto draw = [&](uint64_t count) { draw_settled(w, count); };
   draw(2);
   // The small picture goes: too little to be worth giving back.
   tiles_ = {{a, {static_cast<float>(large.width()), static_cast<float>(large.height())}}};
