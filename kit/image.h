@@ -41,7 +41,7 @@ inline constexpr uint64_t kDropCopiesUndrawnAfterFrames = 20;
 inline constexpr uint64_t kDropPixelsUndrawnAfterFrames = 60;
 // Once this many bytes of pixels and copies have been dropped, the heap is asked to give its free
 // pages back (the allocator keeps freed memory resident for reuse), a little after the frame.
-inline constexpr size_t kGiveBackAfterDroppedBytes = size_t{4} << 20;
+inline constexpr size_t kGiveBackAfterDroppedBytes = size_t{1} << 20;
 inline constexpr double kGiveBackDelayMs = 250;
 // Decodes (and scaled copies) that run at once; the others wait, the newest request on top.
 inline constexpr size_t kDecodesInFlight = 4;
