@@ -1,5 +1,7 @@
 #include "kit/image.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -98,7 +100,8 @@ QSize DecodeTarget::decoded_size(QSize natural) const {
 ImageCache::ImageCache(Executor& executor)
     : executor_(executor), decoder_([](const std::string& path, const DecodeTarget& target) {
         return decode(path, target);
-      }) {
+      }),
+      give_back_([] { malloc_trim(0); }) {
   QImageReader::setAllocationLimit(kReadAllocationLimitMb);
 }
 
@@ -143,21 +146,45 @@ void ImageCache::end_frame() {
     erase_if_unused(path);
   }
   drop_stale_copies();
+  drop_stale_pixels();
+}
+
+std::optional<uint64_t> ImageCache::frames_undrawn(const Entry& e) const {
+  if (!e.window) return std::nullopt;
+  auto frames = window_frames_.find(e.window);
+  if (frames == window_frames_.end()) return std::nullopt;
+  return frames->second - e.frame;
 }
 
 void ImageCache::drop_stale_copies() {
   while (!copied_.empty()) {
     Entry& e = entries_.at(copied_.back());
-    auto frames = window_frames_.find(e.window);
-    const uint64_t now = frames == window_frames_.end() ? e.frame : frames->second;
-    if (e.frame + kDropCopiesUndrawnAfterFrames > now) break;
+    if (frames_undrawn(e).value_or(0) < kDropCopiesUndrawnAfterFrames) break;
     drop_copies(e);
+  }
+}
+
+void ImageCache::drop_stale_pixels() {
+  // The least recently drawn last; pictures no window counts frames for are left to the budget.
+  for (auto next = lru_.end(); next != lru_.begin();) {
+    const auto at = std::prev(next);
+    Entry& e = entries_.at(*at);
+    const std::optional<uint64_t> undrawn = frames_undrawn(e);
+    if (!undrawn) {
+      next = at;
+      continue;
+    }
+    if (*undrawn < kDropPixelsUndrawnAfterFrames) break;
+    const std::string path = *at;  // the list's copy goes with the pixels
+    drop_pixels(path, e);
+    erase_if_unused(path);
   }
 }
 
 void ImageCache::drop_copies(Entry& e) {
   size_t bytes = e.bytes;
   for (const Scaled& s : e.scaled) bytes -= bytes_of(s.image);
+  note_dropped(e.bytes - bytes);
   e.scaled.clear();
   set_bytes(e, bytes);
   if (e.in_copied) {
@@ -296,6 +323,7 @@ void ImageCache::drop_pixels(const std::string& path, Entry& e) {
     }
   }
   drop_copies(e);
+  note_dropped(e.bytes);
   e.image.reset();
   e.fresh = false;
   set_bytes(e, 0);
@@ -303,6 +331,17 @@ void ImageCache::drop_pixels(const std::string& path, Entry& e) {
     lru_.erase(e.lru_at);
     e.in_lru = false;
   }
+}
+
+void ImageCache::note_dropped(size_t bytes) {
+  dropped_since_give_back_ += bytes;
+  if (dropped_since_give_back_ < kGiveBackAfterDroppedBytes || give_back_scheduled_) return;
+  give_back_scheduled_ = true;
+  executor_.timer(milliseconds(kGiveBackDelayMs)).then([this](const Unit&) {
+    give_back_scheduled_ = false;
+    dropped_since_give_back_ = 0;
+    if (give_back_) give_back_();
+  });
 }
 
 void ImageCache::trim() {

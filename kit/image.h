@@ -33,7 +33,16 @@ inline constexpr size_t kImageCacheBudget = size_t{512} << 20;
 // A picture's scaled copies go once its window has drawn this many frames without it: they
 // make drawing the pictures in view cheap, and pictures scrolled or pushed out of view would
 // otherwise hold several times their own pixels until the budget runs out.
-inline constexpr uint64_t kDropCopiesUndrawnAfterFrames = 60;
+inline constexpr uint64_t kDropCopiesUndrawnAfterFrames = 20;
+// A picture's pixels go once its window has drawn this many frames without it: each add to a
+// library pushes its oldest tiles out of view, and a long session would otherwise keep every
+// picture it ever showed until the budget runs out. Drawn again, it decodes again in the
+// background, showing what any picture not decoded yet shows.
+inline constexpr uint64_t kDropPixelsUndrawnAfterFrames = 60;
+// Once this many bytes of pixels and copies have been dropped, the heap is asked to give its free
+// pages back (the allocator keeps freed memory resident for reuse), a little after the frame.
+inline constexpr size_t kGiveBackAfterDroppedBytes = size_t{1} << 20;
+inline constexpr double kGiveBackDelayMs = 250;
 // Decodes (and scaled copies) that run at once; the others wait, the newest request on top.
 inline constexpr size_t kDecodesInFlight = 4;
 // The longest side a picture is decoded at, whatever it is drawn at.
@@ -92,6 +101,8 @@ class ImageCache {
   void set_decodes_in_flight(size_t count) { decodes_in_flight_ = count == 0 ? 1 : count; }
   // Replaces the file reader (tests count and order decodes with it).
   void set_decoder(Decoder decoder) { decoder_ = std::move(decoder); }
+  // Replaces what gives the heap's free pages back (tests count the calls).
+  void set_give_back(std::function<void()> give_back) { give_back_ = std::move(give_back); }
 
   size_t decoded_count() const { return lru_.size(); }
   // Decodes waiting or running.
@@ -148,9 +159,15 @@ class ImageCache {
   void set_bytes(Entry& e, size_t bytes);
   void drop_pixels(const std::string& path, Entry& e);
   void drop_copies(Entry& e);
-  // Drops the copies of pictures their windows have not drawn for a while.
+  // Drops the copies, and later the pixels, of pictures their windows have not drawn for a while.
   void drop_stale_copies();
+  void drop_stale_pixels();
+  // Frames the picture's window has drawn since it drew the picture; none when no window did
+  // or that window is gone.
+  std::optional<uint64_t> frames_undrawn(const Entry& e) const;
   void erase_if_unused(const std::string& path);
+  // Counts dropped bytes; past `kGiveBackAfterDroppedBytes`, schedules the give-back.
+  void note_dropped(size_t bytes);
   bool drawn_this_frame(const Entry& e) const;
   // Decodes and scaled copies running.
   size_t jobs() const { return running_ + scaling_.size(); }
@@ -159,6 +176,7 @@ class ImageCache {
 
   Executor& executor_;
   Decoder decoder_;
+  std::function<void()> give_back_;
   std::function<void()> on_ready_;
   std::unordered_map<std::string, Entry> entries_;
   std::list<std::string> pending_;  // the top (back) decodes first
@@ -176,6 +194,8 @@ class ImageCache {
   size_t running_ = 0;
   uint64_t tickets_ = 0;
   bool pump_scheduled_ = false;
+  size_t dropped_since_give_back_ = 0;
+  bool give_back_scheduled_ = false;
 };
 
 }  // namespace kit

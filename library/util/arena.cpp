@@ -1,6 +1,7 @@
 #include "library/util/arena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +19,11 @@ namespace {
 
 size_t round_up(size_t n, size_t to) {
   return (n + to - 1) / to * to;
+}
+
+size_t page_size() {
+  static const auto size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return size;
 }
 
 }  // namespace
@@ -77,6 +83,20 @@ void HugeBlock::release() {
   size_ = 0;
   mapping_ = nullptr;
   mapping_size_ = 0;
+}
+
+void Arena::give_back(void* run, size_t bytes) {
+  const auto start = reinterpret_cast<uintptr_t>(run);
+  const size_t page = page_size();
+  const uintptr_t first = round_up(start, page);
+  const uintptr_t end = (start + bytes) / page * page;
+  if (first >= end) return;
+  auto* pages = reinterpret_cast<void*>(first);
+  // The kernel's huge page collector would otherwise fill the hole again, with zeros, to make
+  // the huge page around it whole.
+  madvise(pages, end - first, MADV_NOHUGEPAGE);
+  // Anonymous private memory reads as zeros after this, and is backed again when written.
+  madvise(pages, end - first, MADV_DONTNEED);
 }
 
 Arena::~Arena() {

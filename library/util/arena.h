@@ -46,7 +46,8 @@ class HugeBlock {
 // Bump allocation whose memory is given back all at once when the arena dies. The first
 // couple of megabytes come from the heap in small blocks (a small library gains nothing
 // from huge pages); after that, from huge blocks. Allocating is for one thread at a time;
-// freeing single objects does nothing and is safe from any thread.
+// freeing single objects gives back only the whole pages they covered and is safe from
+// any thread.
 class Arena {
  public:
   static constexpr size_t kSmallBlock = size_t{256} << 10;
@@ -68,6 +69,11 @@ class Arena {
     if (next_ > touched_) note_touched();
     return reinterpret_cast<void*>(at);
   }
+
+  // Gives the whole pages inside a run of an arena, which its object no longer uses, back to the
+  // system (the address range stays the arena's and reads as zeros if touched again). A run
+  // that covers no whole page costs nothing. Safe from any thread.
+  static void give_back(void* run, size_t bytes);
 
   // The huge pages of all arenas that objects have been placed in, in bytes (for memory
   // figures: these lie outside the heap that malloc reports on).
@@ -113,8 +119,13 @@ class ArenaAllocator {
     return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T)));
   }
   void deallocate(T* p, size_t n) {
-    if (!arena_) std::allocator<T>().deallocate(p, n);
-    // Arena memory is given back with the arena.
+    if (!arena_) {
+      std::allocator<T>().deallocate(p, n);
+      return;
+    }
+    // The address range goes with the arena; the pages of a large run (a table replaced by
+    // its copy) go now.
+    Arena::give_back(p, n * sizeof(T));
   }
   ArenaAllocator select_on_container_copy_construction() const { return ArenaAllocator(); }
 

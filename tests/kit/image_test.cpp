@@ -104,6 +104,14 @@ class ImageTest : public ::testing::Test {
     }
   }
 
+  // Draws `count` frames, each followed by the work it started (decodes, copies).
+  void draw_settled(Window& w, uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+      w.draw_frame();
+      app_.run_until_idle();
+    }
+  }
+
   std::string name_of(const std::string& path) const {
     return path.substr(static_cast<size_t>(dir_.path().size()) + 1);
   }
@@ -368,19 +376,14 @@ TEST_F(ImageTest, ScaledCopiesGoOnceTheirPictureIsOutOfViewForAWhile) {
   Tile rounded_b{b, {100, 100}, ObjectFit::Cover, 10};
   tiles_ = {rounded_a};
   Window& w = open();
-  auto draw = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      w.draw_frame();
-      app_.run_until_idle();
-    }
-  };
+  auto draw = [&](uint64_t count) { draw_settled(w, count); };
   draw(3);
   ASSERT_EQ(cache.bytes(), 2 * kPictureBytes) << "the picture and its copy";
   // Pushed out of view by another picture (as an add pushes the oldest tiles down).
   tiles_ = {rounded_b};
   draw(3);
   EXPECT_EQ(cache.bytes(), 4 * kPictureBytes) << "both with copies while a was just in view";
-  draw(static_cast<int>(kDropCopiesUndrawnAfterFrames));
+  draw(kDropCopiesUndrawnAfterFrames);
   EXPECT_EQ(cache.bytes(), 3 * kPictureBytes) << "a keeps its pixels, not its copy";
   EXPECT_EQ(cache.decoded_size(a), QSize(100, 100));
   // Back in view: drawn from its pixels at once, and copied again.
@@ -391,6 +394,64 @@ TEST_F(ImageTest, ScaledCopiesGoOnceTheirPictureIsOutOfViewForAWhile) {
   draw(2);
   EXPECT_EQ(cache.decoded_size(a), QSize(100, 100));
   EXPECT_EQ(log_->taken().size(), 2u) << "no decode again";
+}
+
+TEST_F(ImageTest, PicturesOutOfViewForLongGiveUpTheirPixelsAndDecodeAgainWhenBack) {
+  std::string a = write("a.png", {100, 100}, Qt::red);
+  std::string b = write("b.png", {100, 100}, Qt::green);
+  constexpr size_t kPictureBytes = 100 * 100 * 4;
+  ImageCache& cache = app_.images();
+  // Drawn at their own size without corners: no scaled copies, only the pixels.
+  tiles_ = {{a, {100, 100}}, {b, {100, 100}}};
+  Window& w = open();
+  auto draw = [&](uint64_t count) { draw_settled(w, count); };
+  draw(2);
+  ASSERT_EQ(cache.bytes(), 2 * kPictureBytes);
+  // a is pushed out of view (as an add pushes the oldest tiles down); b stays in view.
+  tiles_ = {{b, {100, 100}}};
+  draw(kDropPixelsUndrawnAfterFrames - 1);
+  EXPECT_EQ(cache.decoded_size(a), QSize(100, 100)) << "out of view for a little while: kept";
+  draw(1);
+  EXPECT_EQ(cache.decoded_size(a), QSize()) << "out of view for long: gone";
+  EXPECT_EQ(cache.decoded_size(b), QSize(100, 100)) << "drawn every frame: kept";
+  EXPECT_EQ(cache.bytes(), kPictureBytes);
+  // Back in view: what any picture not decoded yet shows, then the picture once decoded again.
+  tiles_ = {{b, {100, 100}}, {a, {100, 100}}};
+  QImage frame = w.draw_frame();
+  EXPECT_EQ(frame.pixelColor(50, 50), QColor(Qt::green));
+  EXPECT_EQ(frame.pixelColor(150, 50), QColor(Qt::black));
+  app_.run_until_idle();
+  EXPECT_EQ(w.draw_frame().pixelColor(150, 50), QColor(Qt::red));
+  EXPECT_EQ(decoded_names(), (std::vector<std::string>{"b.png", "a.png", "a.png"}));
+}
+
+TEST_F(ImageTest, DroppingPicturesGivesTheHeapsFreePagesBackOnceEnoughWent) {
+  // A picture larger than the give-back's threshold, and a small one.
+  const QSize large(1100, 1000);
+  ASSERT_GE(static_cast<size_t>(large.width() * large.height() * 4), kGiveBackAfterDroppedBytes);
+  std::string a = write("a.png", large, Qt::red);
+  std::string b = write("b.png", {100, 100}, Qt::green);
+  int given_back = 0;
+  app_.images().set_give_back([&given_back] { ++given_back; });
+  tiles_ = {{b, {100, 100}}};
+  Window& w = open();
+  auto draw = [&](uint64_t count) { draw_settled(w, count); };
+  draw(2);
+  // The small picture goes: too little to be worth giving back.
+  tiles_ = {{a, {static_cast<float>(large.width()), static_cast<float>(large.height())}}};
+  draw(kDropPixelsUndrawnAfterFrames + 1);
+  ASSERT_EQ(app_.images().decoded_size(b), QSize());
+  app_.advance_clock(milliseconds(kGiveBackDelayMs));
+  app_.run_until_idle();
+  EXPECT_EQ(given_back, 0);
+  // The large one goes: given back a little after the frame.
+  tiles_ = {{b, {100, 100}}};
+  draw(kDropPixelsUndrawnAfterFrames + 1);
+  ASSERT_EQ(app_.images().decoded_size(a), QSize());
+  EXPECT_EQ(given_back, 0);
+  app_.advance_clock(milliseconds(kGiveBackDelayMs));
+  app_.run_until_idle();
+  EXPECT_EQ(given_back, 1);
 }
 
 TEST_F(ImageTest, ABrokenFileFailsOnceAndIsNotReadAgainEveryFrame) {

@@ -1,9 +1,14 @@
 #include "library/util/arena.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +69,71 @@ TEST(Arena, GivesAlignedDisjointMemoryFromHeapThenHugePages) {
     EXPECT_EQ(used % HugeBlock::kHugePage, 0u);
   }
   EXPECT_EQ(Arena::huge_bytes_used(), before);
+}
+
+// How many of the pages that lie wholly inside [p, p + bytes) are in memory.
+size_t resident_pages(const std::byte* p, size_t bytes) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) / page * page;
+  std::vector<unsigned char> in_memory((end - first) / page);
+  EXPECT_EQ(mincore(reinterpret_cast<void*>(first), end - first, in_memory.data()), 0);
+  size_t count = 0;
+  for (unsigned char c : in_memory) count += c & 1;
+  return count;
+}
+
+// Whether the kernel may back the mapping holding `p` with huge pages: false once advised
+// against ("nh" among the mapping's flags in /proc/self/smaps).
+bool huge_pages_allowed_at(const void* p) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t start = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2 && line.find('-') < 17) {
+      inside = start <= at && at < end;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line.find(" nh") == std::string::npos;
+    }
+  }
+  ADD_FAILURE() << "no mapping holds " << p;
+  return false;
+}
+
+TEST(ArenaAllocator, ALargeRunFreedGivesItsPagesBackAndSparesItsNeighbours) {
+  // A table as large as one of a large library's (a copy replaces it on a write).
+  constexpr size_t kRun = size_t{64} << 10;
+  constexpr size_t kNeighbour = 100;
+  struct Case {
+    const char* where;
+    size_t filled_before;  // bytes placed in the arena first
+  };
+  for (const Case& c : {Case{"a heap block", 0}, Case{"a huge block", Arena::kSmallTotal}}) {
+    SCOPED_TRACE(c.where);
+    auto arena = std::make_shared<Arena>();
+    for (size_t filled = 0; filled < c.filled_before; filled += Arena::kSmallBlock / 2)
+      arena->allocate(Arena::kSmallBlock / 2, 16);
+    ArenaAllocator<std::byte> alloc(arena);
+    std::byte* before = alloc.allocate(kNeighbour);
+    std::byte* run = alloc.allocate(kRun);
+    std::byte* after = alloc.allocate(kNeighbour);
+    std::memset(before, 1, kNeighbour);
+    std::memset(run, 2, kRun);
+    std::memset(after, 3, kNeighbour);
+    const size_t pages = resident_pages(run, kRun);
+    ASSERT_GT(pages, 0u);
+
+    alloc.deallocate(run, kRun);
+    EXPECT_EQ(resident_pages(run, kRun), 0u) << "of " << pages;
+    // Or the kernel's huge page collector would fill the hole again.
+    EXPECT_FALSE(huge_pages_allowed_at(run + kRun / 2));
+    EXPECT_EQ(before[kNeighbour - 1], std::byte{1});
+    EXPECT_EQ(after[0], std::byte{3});
+    // Small pieces cover no whole page: freeing them leaves everything as it was.
+    alloc.deallocate(after, kNeighbour);
+    EXPECT_EQ(after[0], std::byte{3});
+  }
 }
 
 TEST(ArenaAllocator, SharedObjectsKeepTheirArenaAlive) {
