@@ -1,11 +1,12 @@
 #include "library/clip_layers.h"
 
-#include <cblas.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "library/clip_blas.h"
 
 namespace clip {
 
@@ -105,10 +106,9 @@ void Linear::apply(const float* x, int rows, float* y, Epilogue epilogue, Team& 
     }
   }
   if (rows == 1) {
-    cblas_sgemv(CblasRowMajor, CblasNoTrans, out, in, 1.0f, weight.data(), in, x, 1, 1.0f, y, 1);
+    blas::add_product(out, in, weight.data(), x, y);
   } else {
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, out, in, 1.0f, x, in,
-                weight.data(), in, 1.0f, y, out);
+    blas::add_products(rows, out, in, x, weight.data(), y);
   }
   if (epilogue == Epilogue::kQuickGelu) quick_gelu(y, static_cast<size_t>(rows) * out);
 }
