@@ -39,6 +39,11 @@ void App::init() {
   // instead of handing it back to the system and faulting it in again.
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  // A thread's heap is made readable and writable a page at a time as it grows, one system
+  // call a page, unless the heap is given this much at once: a library opened on a thread of
+  // its own made 13,000 such calls, a quarter of the open. Pages are still only taken from the
+  // system when first written.
+  mallopt(M_TOP_PAD, 64 << 20);
   QApplication::setQuitOnLastWindowClosed(false);
   if (!options_.name.empty() && !options_.testing) {
     QApplication::setApplicationName(QString::fromStdString(options_.name));

@@ -39,8 +39,9 @@ HugeBlock HugeBlock::map(size_t bytes) {
   if (mapping == MAP_FAILED) return {};
   const auto start = reinterpret_cast<uintptr_t>(mapping);
   auto* data = reinterpret_cast<std::byte*>(round_up(start, kHugePage));
-  // Without huge pages the memory still works, in small pages.
-  madvise(data, size, MADV_HUGEPAGE);
+  // Not advised for huge pages: the system's own setting decides. Advised, the kernel may stop
+  // a page fault to make a huge page free, and a library opened on a thread of its own (as the
+  // program opens it) took 514 ms against 363 without the advice, and varied twice as much.
   return HugeBlock(data, size, mapping, mapping_size);
 }
 

@@ -1,6 +1,6 @@
 // Memory for many records that are made together and die about together (the items of one
-// loaded library): large runs the kernel is asked to back with huge pages, so filling
-// them costs few page faults.
+// loaded library): packed side by side in large runs aligned to huge pages, rather than one
+// heap allocation each.
 #pragma once
 
 #include <atomic>
@@ -12,8 +12,8 @@
 
 namespace util {
 
-// A run of anonymous memory, aligned to and sized in whole huge pages, advised for huge
-// pages before it is touched; unmapped when destroyed.
+// A run of anonymous memory, aligned to and sized in whole huge pages, so that a system that
+// backs memory with huge pages of its own accord can back it whole; unmapped when destroyed.
 class HugeBlock {
  public:
   static constexpr size_t kHugePage = size_t{2} << 20;

@@ -236,6 +236,19 @@ class ChunkedList {
       for (const auto& v : *chunk) f(v);
   }
 
+  // f(v) for the values at positions [first, last), in order.
+  template <typename F>
+  void for_range(size_t first, size_t last, F&& f) const {
+    if (first >= last) return;
+    auto [c, off] = locate(first);
+    for (size_t left = last - first; left > 0; ++c, off = 0) {
+      const Chunk& chunk = *chunks_[c];
+      const size_t end = std::min(chunk.size(), off + left);
+      for (size_t i = off; i < end; ++i) f(chunk[i]);
+      left -= end - off;
+    }
+  }
+
   class const_iterator {
    public:
     using iterator_category = std::forward_iterator_tag;

@@ -32,6 +32,8 @@ namespace {
 
 // A line wide enough for the sample text of `load_fonts`.
 constexpr float kWarmUpWidth = 400;
+// The longest the model's start-up work waits for the window's first frame.
+constexpr kit::Duration kStartWorkAfter = std::chrono::seconds(2);
 
 auto logger() {
   return log_target("velloran::lib");
@@ -125,7 +127,8 @@ kit::Entity<model::LibraryModel> start_model(store::Store store, bool created,
                                              const LaunchOptions& options, kit::App& app) {
   auto model = model::new_library_model(app, std::move(store),
                                         thumbs::ThumbCache{options.cache_dir / "thumbs", {}},
-                                        options.remember_library);
+                                        options.remember_library, {},
+                                        model::StartWork::WhenAsked);
   app.set_global(model::LibraryHandle{model});
   app.set_global(intel::IntelHandle{intel::new_intel(app, model)});
   if (created && options.import_orlith) start_orlith_import(model, app);
@@ -145,7 +148,7 @@ std::future<OpenedLibrary> open_library_meanwhile(const fs::path& folder) {
 }
 
 // The sidebar's counts of the first snapshot, counted on a thread of its own while this one
-// makes the model and the window; joined before the first frame asks for them.
+// makes the model and the window; seen through once the first frame is drawn.
 std::future<void> count_sidebar_meanwhile(const model::LibraryPtr& library) {
   auto count = [library] { shell::sidebar_counts(library); };
   try {
@@ -153,6 +156,25 @@ std::future<void> count_sidebar_meanwhile(const model::LibraryPtr& library) {
   } catch (const std::system_error&) {
     return {};
   }
+}
+
+// The model's start-up work (thumbnails of every item, link details) and the sidebar's first
+// count, both on other threads, are seen through once the window has drawn the library: the
+// work's threads would take the processor from that first frame, and the frame builds its body
+// while the count ends. A window that draws nothing for kStartWorkAfter does not hold the work
+// up longer.
+void after_first_frame(kit::Window& window, std::future<void> counting, kit::App& app) {
+  auto start = [counting = std::make_shared<std::future<void>>(std::move(counting))](
+                   kit::App& app) {
+    if (counting->valid()) counting->get();
+    app.global<model::LibraryHandle>().model.update(
+        app, [](model::LibraryModel& m, model::ModelContext& cx) { m.start_work(cx); });
+  };
+  // Posted: the frame reaches the screen when its paint returns.
+  window.after_next_frame([start](kit::Window&, kit::App& app) {
+    app.executor().post([start, &app] { start(app); });
+  });
+  app.executor().timer(kStartWorkAfter).then([start, &app](const kit::Unit&) { start(app); });
 }
 
 // Loads the fonts the window's text is set in, with their first glyphs, while the library
@@ -189,7 +211,7 @@ bool launch(const LaunchOptions& options, kit::App& app) {
   app.on_action<NewWindow>([](const NewWindow&, kit::App& app) { handle_new_window(app); });
   app.set_menus(app_menus());
   kit::Window& window = open_main_window(app, model);
-  if (counting.valid()) counting.get();
+  after_first_frame(window, std::move(counting), app);
   if (!reading.faults.empty()) tell_damaged_settings(reading.faults, window, app);
   if (exit_after_first_frame()) quit_after_first_frame(window);
 

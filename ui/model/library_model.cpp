@@ -40,20 +40,26 @@ LibraryModel::LibraryModel(store::Store store, thumbs::ThumbCache thumbs, bool r
       services_(with_defaults(std::move(services))) {}
 
 LibraryModel LibraryModel::create(store::Store store, thumbs::ThumbCache thumbs, bool remember,
-                                  ModelContext& cx, Services services) {
+                                  ModelContext& cx, Services services, StartWork start) {
   LibraryModel model(std::move(store), std::move(thumbs), remember, std::move(services));
   // Files of adds that a crash or a kill cut short; no add of this model has begun yet.
   ingest::remove_leftovers(model.store_.root(), ingest::referenced_in(model.library()));
-  model.queue_startup(cx);
+  if (start == StartWork::Now) model.start_work(cx);
   return model;
+}
+
+void LibraryModel::start_work(ModelContext& cx) {
+  if (work_started_) return;
+  work_started_ = true;
+  queue_startup(cx);
 }
 
 kit::Entity<LibraryModel> new_library_model(kit::App& app, store::Store store,
                                             thumbs::ThumbCache thumbs, bool remember,
-                                            Services services) {
+                                            Services services, StartWork start) {
   return app.new_entity<LibraryModel>([&](ModelContext& cx) {
     return LibraryModel::create(std::move(store), std::move(thumbs), remember, cx,
-                                std::move(services));
+                                std::move(services), start);
   });
 }
 

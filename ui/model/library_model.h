@@ -168,12 +168,20 @@ inline constexpr const char* kBusyAddStatus =
 inline constexpr const char* kBusyReason = "The library is busy in another program";
 inline constexpr const char* kBusyEditNotice = "The library is busy in another program; try again";
 
+// When a new model begins its start-up work (thumbnails of every item, details of the links
+// that still need them): at once, or when `start_work` is called.
+enum class StartWork { Now, WhenAsked };
+
 class LibraryModel {
  public:
-  // Builds the model inside the framework's entity creation and queues the start-up work
-  // (thumbnails of every item, details of the links that still need them).
+  // Builds the model inside the framework's entity creation and queues the start-up work.
   static LibraryModel create(store::Store store, thumbs::ThumbCache thumbs, bool remember,
-                             ModelContext& cx, Services services = {});
+                             ModelContext& cx, Services services = {},
+                             StartWork start = StartWork::Now);
+  // Queues the start-up work of a model made with `StartWork::WhenAsked`; later calls do
+  // nothing. A start calls it once the window has shown the library: the work's threads would
+  // otherwise take the processor from that first frame.
+  void start_work(ModelContext& cx);
 
   LibraryModel(LibraryModel&&) noexcept = default;
   LibraryModel& operator=(LibraryModel&&) noexcept = default;
@@ -343,13 +351,15 @@ class LibraryModel {
   int held_tries_ = 0;         // tries since then
   bool held_retry_armed_ = false;
   bool remember_ = false;
+  bool work_started_ = false;
   Services services_;
 };
 
 // Makes the model entity (start-up stores it in the `LibraryHandle` global).
 kit::Entity<LibraryModel> new_library_model(kit::App& app, store::Store store,
                                             thumbs::ThumbCache thumbs, bool remember,
-                                            Services services = {});
+                                            Services services = {},
+                                            StartWork start = StartWork::Now);
 
 // The notice of a write that failed: its error's message, or `kBusyEditNotice` when another
 // program held the database.

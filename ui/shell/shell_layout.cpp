@@ -148,16 +148,6 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                   .text_color(t.color(palette::kStrongText));
   root = add_window_listeners(add_adding_handlers(add_action_handlers(std::move(root), cx), cx), cx);
 
-  // The sidebar slides its width; it stays in the tree at width 0 while hidden.
-  const float sidebar_v = slide_value(sidebar_slide, kSidebarSlideMs, window);
-  auto sidebar = div()
-                     .id("sidebar-slide")
-                     .h_full()
-                     .flex_none()
-                     .overflow_hidden()
-                     .w(kSidebarWidth * sidebar_v)
-                     .child(render_sidebar(window, cx));
-
   auto card = div()
                   .id("content")
                   .size_full()
@@ -179,6 +169,17 @@ Element Shell::render(kit::Window& window, Cx& cx) {
   if (selection.size() >= 2 && !preview) card.child(render_bulk_bar(t, cx));
   card.child(render_drop_target(t, cx));
   if (auto notice = shown_notice(cx.app())) card.child(render_notice(*notice, t, cx));
+
+  // The sidebar slides its width; it stays in the tree at width 0 while hidden. Made after the
+  // body: a start's first frame builds the body while the sidebar's first count ends.
+  const float sidebar_v = slide_value(sidebar_slide, kSidebarSlideMs, window);
+  auto sidebar = div()
+                     .id("sidebar-slide")
+                     .h_full()
+                     .flex_none()
+                     .overflow_hidden()
+                     .w(kSidebarWidth * sidebar_v)
+                     .child(render_sidebar(window, cx));
 
   auto row = div()
                  .id("workspace")

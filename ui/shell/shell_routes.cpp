@@ -1,9 +1,21 @@
 // The window's routes: the items of a route, going to a route with back and forward history,
 // and showing a given item or collection.
+#include <iterator>
+
+#include "library/util/fan_out.h"
 #include "ui/intel/meaning_hits.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
+
+namespace {
+
+// A route's items are listed on several threads for a large library, each taking kListEach
+// items at least.
+constexpr size_t kListEach = 16'384;
+constexpr size_t kListThreads = 4;
+
+}  // namespace
 
 std::vector<model::ItemPtr> Shell::items_for(const Route& route, const model::Library& library) {
   std::vector<model::ItemPtr> items;
@@ -14,9 +26,21 @@ std::vector<model::ItemPtr> Shell::items_for(const Route& route, const model::Li
     return items;
   }
   const std::optional<std::string_view> inbox = inbox_id(library);
-  for (const model::ItemPtr& item : library.items()) {
-    if (route.matches(*item, library, inbox)) items.push_back(item);
-  }
+  const util::ChunkedList<model::ItemPtr>& all = library.items();
+  // A large library is listed in parts on several threads (a start's first frame waits for
+  // its list), each part's items then moved into one list in order.
+  const size_t parts = util::parts_for(all.size(), kListEach, kListThreads);
+  std::vector<std::vector<model::ItemPtr>> listed(parts);
+  util::fan_out(parts, [&](size_t part) {
+    all.for_range(all.size() * part / parts, all.size() * (part + 1) / parts,
+                  [&](const model::ItemPtr& item) {
+                    if (route.matches(*item, library, inbox)) listed[part].push_back(item);
+                  });
+  });
+  size_t total = 0;
+  for (const auto& part : listed) total += part.size();
+  items.reserve(total);
+  for (auto& part : listed) std::move(part.begin(), part.end(), std::back_inserter(items));
   return items;
 }
 

@@ -1,7 +1,10 @@
 #include "ui/shell/sidebar_tally.h"
 
+#include <algorithm>
 #include <bitset>
 #include <unordered_map>
+
+#include "library/util/fan_out.h"
 
 namespace shell {
 
@@ -9,6 +12,9 @@ namespace {
 
 using Homes = util::CowTextMap<model::CollectionRef>;
 static_assert(Homes::kShards <= 256, "a part is kept in a byte");
+
+// The most threads a count is shared between.
+constexpr size_t kMostThreads = 4;
 
 // The item list as runs of items that lie side by side in memory: its chunks (two chunks that
 // happen to touch make one run).
@@ -27,6 +33,72 @@ std::vector<std::pair<const model::ItemPtr*, size_t>> runs_of(
 
 }  // namespace
 
+void SidebarTally::count_stretch(const model::ItemPtr* from, const model::ItemPtr* to,
+                                 uint8_t* parts, Run& into) {
+  for (const model::ItemPtr* at = from; at != to; ++at, ++parts) {
+    const model::Item& item = **at;
+    *parts = static_cast<uint8_t>(Homes::part_of(item.id));
+    if (!item.live()) {
+      into.trashed.push_back(item.id);
+      continue;
+    }
+    if (!item.hiddenAt) ++into.all;
+    if (item.favourite) ++into.favourites;
+    ++into.kinds[static_cast<size_t>(item.kind.value)];
+  }
+}
+
+size_t SidebarTally::threads_for(size_t items) const {
+  return util::parts_for(items, least_each_, kMostThreads);
+}
+
+void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>& fresh,
+                              size_t items) const {
+  for (const size_t r : fresh) runs[r].parts.resize(runs[r].size);
+  const size_t threads = threads_for(items);
+  if (threads == 1) {
+    for (const size_t r : fresh) {
+      Run& run = runs[r];
+      count_stretch(run.first, run.first + run.size, run.parts.data(), run);
+    }
+    return;
+  }
+  // The fresh runs' items, one after the other, cut into a share a thread; a run may be cut in
+  // stretches, each counted on its own and added to the run in order.
+  struct Stretch {
+    size_t run, from, to, thread;
+    Run made;
+  };
+  std::vector<Stretch> stretches;
+  const size_t share = (items + threads - 1) / threads;
+  size_t at = 0;
+  for (const size_t r : fresh) {
+    for (size_t from = 0; from < runs[r].size;) {
+      const size_t thread = at / share;
+      const size_t to = std::min(runs[r].size, from + (thread + 1) * share - at);
+      stretches.push_back({r, from, to, thread, {}});
+      at += to - from;
+      from = to;
+    }
+  }
+  util::fan_out(threads, [&](size_t thread) {
+    for (Stretch& stretch : stretches) {
+      if (stretch.thread != thread) continue;
+      const Run& run = runs[stretch.run];
+      count_stretch(run.first + stretch.from, run.first + stretch.to,
+                    runs[stretch.run].parts.data() + stretch.from, stretch.made);
+    }
+  });
+  for (Stretch& stretch : stretches) {
+    Run& run = runs[stretch.run];
+    run.all += stretch.made.all;
+    run.favourites += stretch.made.favourites;
+    for (size_t k = 0; k < run.kinds.size(); ++k) run.kinds[k] += stretch.made.kinds[k];
+    run.trashed.insert(run.trashed.end(), stretch.made.trashed.begin(),
+                       stretch.made.trashed.end());
+  }
+}
+
 const SidebarCounts& SidebarTally::count(const model::Library& library) {
   const util::ChunkedList<model::ItemPtr>& items = library.items();
   const Homes& homes = library.homes();
@@ -40,6 +112,7 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
   seen.reserve(runs_.size());
   for (size_t r = 0; r < runs_.size(); ++r) seen.emplace(runs_[r].first, r);
   std::vector<Run> runs;
+  std::vector<size_t> fresh;  // the runs to count
   bool changed = !counted_ || inbox != inbox_;
   for (const auto& [first, size] : runs_of(items)) {
     const auto kept = seen.find(first);
@@ -49,24 +122,14 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
       continue;
     }
     changed = true;
+    fresh.push_back(runs.size());
     Run& run = runs.emplace_back();
     run.first = first;
     run.size = size;
-    run.parts.reserve(size);
-    for (const model::ItemPtr* at = first; at != first + size; ++at) {
-      const model::Item& item = **at;
-      run.parts.push_back(static_cast<uint8_t>(Homes::part_of(item.id)));
-      if (!item.live()) {
-        run.trashed.push_back(item.id);
-        continue;
-      }
-      if (!item.hiddenAt) ++run.all;
-      if (item.favourite) ++run.favourites;
-      ++run.kinds[static_cast<size_t>(item.kind.value)];
-    }
     items_walked_ += size;
   }
   changed = changed || runs.size() != runs_.size();
+  count_runs(runs, fresh, items_walked_);
 
   // The parts of the homes that changed are counted again from the items whose ids they hold.
   std::bitset<Homes::kShards> stale;
@@ -78,15 +141,24 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
     return counts_;
   }
   if (stale.any()) {
+    // Each thread recounts the stale parts p with p % threads == its number.
+    size_t listed = 0;
+    for (const Run& run : runs) listed += run.size;
+    const size_t threads = threads_for(listed / Homes::kShards * stale.count());
     std::array<std::unordered_map<const std::string*, size_t>, Homes::kShards> recounted;
-    for (const Run& run : runs) {
-      for (size_t i = 0; i < run.size; ++i) {
-        if (!stale.test(run.parts[i])) continue;
-        ++homes_walked_;
-        const model::CollectionRef* home = homes.find(run.first[i]->id);
-        if (home && *home) ++recounted[run.parts[i]][home->get()];
+    std::vector<size_t> walked(threads, 0);
+    util::fan_out(threads, [&](size_t thread) {
+      for (const Run& run : runs) {
+        for (size_t i = 0; i < run.size; ++i) {
+          const uint8_t part = run.parts[i];
+          if (!stale.test(part) || part % threads != thread) continue;
+          ++walked[thread];
+          const model::CollectionRef* home = homes.find(run.first[i]->id);
+          if (home && *home) ++recounted[part][home->get()];
+        }
       }
-    }
+    });
+    for (const size_t n : walked) homes_walked_ += n;
     for (size_t p = 0; p < Homes::kShards; ++p) {
       if (stale.test(p)) parts_[p].assign(recounted[p].begin(), recounted[p].end());
     }

@@ -20,6 +20,11 @@ namespace shell {
 
 class SidebarTally {
  public:
+  // A count over many items (a library's first, at start, while the window is made) is shared
+  // between threads, each taking `least_each` items at least.
+  static constexpr size_t kLeastEach = 16'384;
+  explicit SidebarTally(size_t least_each = kLeastEach) : least_each_(least_each) {}
+
   // The counts of `library`, the same as `count_sidebar`'s.
   const SidebarCounts& count(const model::Library& library);
   // What the last `count` went over: the items it counted, and the items whose home it looked up.
@@ -42,6 +47,13 @@ class SidebarTally {
   // One part of the homes: the items per home text, trashed ones included.
   using PartCounts = std::vector<std::pair<const std::string*, size_t>>;
 
+  // Adds the items [from, to) to `into` and writes the part of each one's id to `parts`.
+  static void count_stretch(const model::ItemPtr* from, const model::ItemPtr* to, uint8_t* parts,
+                            Run& into);
+  // Counts the runs `fresh` of `runs`, `items` in all, on several threads when they are many.
+  void count_runs(std::vector<Run>& runs, const std::vector<size_t>& fresh, size_t items) const;
+  size_t threads_for(size_t items) const;
+
   // Copies of the last snapshot's item list and homes (sharing their parts, which keeps those
   // as they are), what each run and each part of them added, and the counts.
   util::ChunkedList<model::ItemPtr> items_;
@@ -50,6 +62,7 @@ class SidebarTally {
   std::array<PartCounts, Homes::kShards> parts_;
   std::optional<std::string> inbox_;
   SidebarCounts counts_;
+  size_t least_each_;
   bool counted_ = false;
   size_t items_walked_ = 0;
   size_t homes_walked_ = 0;

@@ -14,7 +14,7 @@ kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float 
   // From the first frame on, as the cards do.
   const auto [first, end] =
       views::list_range(items.size(), views::kListRowHeight, height, true, -handle.offset().y);
-  body_memo_.spot_ids(body_memo_.ids(items), spots);
+  body_memo_.spot_ids(body_memo_.ids(items, body_items_from_), spots);
   views::list_spot_rects(spots);
   spots_on_board = false;
   const views::TileCtx ctx = tile_ctx(false, cx.app());

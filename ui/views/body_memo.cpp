@@ -3,9 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "library/util/fan_out.h"
+
 namespace views {
 
 namespace {
+
+// The shapes of a list of many items are made on several threads, each taking kShapesEach
+// items at least.
+constexpr size_t kShapesEach = 16'384;
+constexpr size_t kShapeThreads = 4;
 
 bool same_ids(const std::vector<std::string_view>& ids, const std::vector<model::ItemPtr>& items) {
   if (ids.size() != items.size()) return false;
@@ -21,10 +28,15 @@ const std::vector<TileShape>& BodyMemo::shapes(const std::vector<model::ItemPtr>
                                                const model::ThumbMemoPtr& thumbnails) {
   if (shapes_generation_ == generation_ && shapes_thumbnails_ == thumbnails) return shapes_;
   shapes_.resize(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    const auto* found = thumbnails ? thumbnails->find(items[i]->id) : nullptr;
-    shapes_[i] = tile_shape(*items[i], found && *found ? found->get() : nullptr);
-  }
+  // Shared between threads for a large list: a library's first frame waits for its shapes.
+  const size_t parts = util::parts_for(items.size(), kShapesEach, kShapeThreads);
+  util::fan_out(parts, [&](size_t part) {
+    const size_t end = items.size() * (part + 1) / parts;
+    for (size_t i = items.size() * part / parts; i < end; ++i) {
+      const auto* found = thumbnails ? thumbnails->find(items[i]->id) : nullptr;
+      shapes_[i] = tile_shape(*items[i], found && *found ? found->get() : nullptr);
+    }
+  });
   shapes_generation_ = generation_;
   ++shapes_made_;
   // Held so that a change to the thumbnails makes a new map rather than changing this one.
@@ -56,17 +68,20 @@ const Packed& BodyMemo::packed(const std::vector<float>& heights, Columns column
   return packed_;
 }
 
-const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items) {
+const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items,
+                               std::shared_ptr<const void> owner) {
   if (ids_generation_ == generation_) return ids_;
   ids_generation_ = generation_;
   if (ids_ && same_ids(*ids_, items)) return ids_;
-  // The list holds the items, whose ids it views: no id is copied.
+  // The list keeps the items, whose ids it views: no id is copied, nor, with an owner, any item.
   struct Held {
+    std::shared_ptr<const void> owner;
     std::vector<model::ItemPtr> items;
     std::vector<std::string_view> ids;
   };
   auto held = std::make_shared<Held>();
-  held->items = items;
+  held->owner = std::move(owner);
+  if (!held->owner) held->items = items;
   held->ids.reserve(items.size());
   for (const model::ItemPtr& item : items) held->ids.emplace_back(item->id);
   ids_ = LayoutIds(held, &held->ids);

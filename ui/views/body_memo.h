@@ -32,8 +32,11 @@ class BodyMemo {
   // The masonry packing of `heights` (the last `heights` result) into `columns`: made again
   // only when the heights or the columns change.
   const Packed& packed(const std::vector<float>& heights, Columns columns);
-  // The ids of `items`; the same list object as long as the ids stay the same.
-  const LayoutIds& ids(const std::vector<model::ItemPtr>& items);
+  // The ids of `items`; the same list object as long as the ids stay the same. The list keeps
+  // `owner` (what holds the items: the library snapshot they were listed from) for as long as
+  // it lives; without an owner it keeps a copy of the items.
+  const LayoutIds& ids(const std::vector<model::ItemPtr>& items,
+                       std::shared_ptr<const void> owner = nullptr);
   // The same ids as texts of their own, for a list kept past the items (a selection of them
   // all); made on first use for each id list.
   const SelectedIds::IdList& id_texts(const std::vector<model::ItemPtr>& items);

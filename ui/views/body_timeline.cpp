@@ -28,7 +28,7 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
   views::TimelineLayout& layout = body_memo_.timeline;
   views::timeline_layout_into(groups, heights, columns, layout, body_memo_.group_packed,
                               body_memo_.group_heights);
-  body_memo_.spot_ids(body_memo_.ids(items), spots);
+  body_memo_.spot_ids(body_memo_.ids(items, body_items_from_), spots);
   views::spot_rects(layout.points, heights, columns.width, {0, 0}, spots);
   spots_on_board = false;
 

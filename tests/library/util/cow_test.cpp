@@ -185,6 +185,16 @@ TEST(ChunkedList, InsertsAcrossChunksAndSplits) {
   }
   ASSERT_EQ(contents(list), expected);
   for (size_t i = 0; i < expected.size(); i += 97) EXPECT_EQ(list[i], expected[i]);
+
+  // Ranges over chunks of every size the splits left, empty ones and the whole list included.
+  for (const auto& [first, last] : std::vector<std::pair<size_t, size_t>>{
+           {0, 3000}, {0, 0}, {5, 5}, {0, 1}, {2999, 3000}, {100, 1700}, {511, 1025}}) {
+    std::vector<int> seen;
+    list.for_range(first, last, [&](int v) { seen.push_back(v); });
+    EXPECT_EQ(seen, std::vector<int>(expected.begin() + static_cast<std::ptrdiff_t>(first),
+                                     expected.begin() + static_cast<std::ptrdiff_t>(last)))
+        << first << ".." << last;
+  }
 }
 
 TEST(ChunkedList, CopiesKeepTheirOwnOrder) {

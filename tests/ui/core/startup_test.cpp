@@ -215,6 +215,22 @@ TEST(Startup, EveryFirstFrameShowsTheItems) {
   }
 }
 
+// The start-up work (link details, thumbnails) waits for the window's first frame, then runs: a
+// link that still needs its details is fetched once the window is up.
+TEST(Startup, TheStartUpWorkBeginsAfterTheFirstFrame) {
+  TempHome home;
+  const fs::path library = home.home() / "items";
+  {
+    auto store = store::Store::create(library);
+    ASSERT_TRUE(store.ok()) << store.error().full();
+    ingest::NewItem link = ingest::NewItem::new_(model::ItemKind::Link);
+    link.sourceURL = "http://127.0.0.1:9/nothing-here";  // refused at once
+    ASSERT_TRUE(store->insert_item(link, std::nullopt).ok());
+  }
+  RunningProgram run(home, "--library " + quoted(library.string()), "work");
+  EXPECT_TRUE(run.wait_for("could not fetch ")) << run.out();
+}
+
 TEST(Startup, LibraryOptionNeverWritesSettings) {
   TempHome home;
   settings::Settings before;

@@ -72,6 +72,22 @@ TEST_F(ModelQueues, StartUpQueuesTheLinksThatStillNeedDetails) {
   EXPECT_EQ(asked, (std::vector<std::string>{"https://d.example/", "https://a.example/"}));
 }
 
+// A start lets the window draw before the start-up work begins: a model made to wait queues
+// nothing until asked, and only once.
+TEST_F(ModelQueues, StartUpWorkWaitsUntilAskedFor) {
+  seed_item(ItemKind::Link, std::nullopt, "https://a.example/");
+  seed_picture("a.png", Qt::white);
+  start_work_ = model::StartWork::WhenAsked;
+  open();
+  EXPECT_EQ(runner_->size(), 0u);
+  with([](auto& m, auto& cx) { m.start_work(cx); });
+  EXPECT_EQ(runner_->count(JobKind::Enrich), 1u);
+  const size_t queued = runner_->size();
+  EXPECT_GT(queued, 1u) << "the pictures are looked up too";
+  with([](auto& m, auto& cx) { m.start_work(cx); });
+  EXPECT_EQ(runner_->size(), queued);
+}
+
 TEST_F(ModelQueues, AtMostThreeThumbnailsAndNoneTwice) {
   std::vector<std::string> ids;
   for (int i = 0; i < 5; ++i) {

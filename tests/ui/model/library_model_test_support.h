@@ -152,7 +152,8 @@ class ModelTest : public ::testing::Test {
     services.copy_file = copy_file_;
     fs::create_directories(home_.root() / "no-data");
     thumbs::ThumbCache cache{home_.root() / "thumbs", {home_.root() / "no-data"}};
-    model_ = model::new_library_model(app_, std::move(*pending_store_), cache, remember, services);
+    model_ = model::new_library_model(app_, std::move(*pending_store_), cache, remember, services,
+                                      start_work_);
     pending_store_.reset();
     using Handle = kit::Entity<model::LibraryModel>;
     subscriptions_.push_back(app_.subscribe<model::ModelEvent, model::LibraryModel>(
@@ -227,6 +228,7 @@ class ModelTest : public ::testing::Test {
   kit::App app_{kit::AppOptions::for_testing()};
   std::shared_ptr<HeldRunner> runner_ = std::make_shared<HeldRunner>();
   bool use_app_pool_ = false;  // jobs on the application's own background executor
+  model::StartWork start_work_ = model::StartWork::Now;
   ingest::CopyBytes copy_file_;  // how added files are copied; empty: as the application does
   std::optional<store::Store> pending_store_;
   kit::Entity<model::LibraryModel> model_;

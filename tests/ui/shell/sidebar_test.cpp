@@ -172,8 +172,14 @@ TEST_F(SidebarRowsTest, DropTargetsByRoute) {
 }
 
 // A change to a library counts again only the chunks of items and the parts of the homes it
-// touched, and the counts are still those of a count from scratch.
-TEST_F(SidebarRowsTest, AChangeCountsOnlyWhatItTouched) {
+// touched, and the counts are still those of a count from scratch: with the count on one
+// thread, and shared between threads in stretches of 300 items.
+class SidebarTallyTest : public SidebarRowsTest, public ::testing::WithParamInterface<size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(Threads, SidebarTallyTest,
+                         ::testing::Values(shell::SidebarTally::kLeastEach, size_t{300}));
+
+TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   constexpr size_t kItems = 2500;  // several chunks of the item list
   constexpr size_t kHomes = 400;
   constexpr size_t kMostItems = 2 * util::ChunkedList<model::ItemPtr>::kChunk;
@@ -187,7 +193,7 @@ TEST_F(SidebarRowsTest, AChangeCountsOnlyWhatItTouched) {
   }
   ASSERT_TRUE(seed().move_to_collection({ids.begin(), ids.begin() + kHomes}, trip).ok());
 
-  shell::SidebarTally tally;
+  shell::SidebarTally tally(GetParam());
   const auto counted = [&](const std::string& step) {
     const model::Library& library = *seed().library();
     const shell::SidebarCounts& counts = tally.count(library);

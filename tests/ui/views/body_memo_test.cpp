@@ -51,6 +51,29 @@ TEST(BodyMemo, ShapesFollowTheItemsAndTheThumbnails) {
   EXPECT_EQ(memo.shapes(items, tall_b).size(), 3u);
 }
 
+// A list long enough to be shaped on several threads gets every item's own shape, in order.
+TEST(BodyMemo, ALongListIsShapedItemByItem) {
+  constexpr size_t kItems = 70'001;
+  std::vector<model::ItemPtr> items;
+  auto memo_of_thumbs = std::make_shared<model::ThumbMemo>();
+  for (size_t i = 0; i < kItems; ++i) {
+    items.push_back(picture("p" + std::to_string(i)));
+    if (i % 7 == 0) {
+      auto thumb = std::make_shared<thumbs::Thumb>();
+      thumb->width = 100;
+      thumb->height = static_cast<uint32_t>(50 + i % 170);
+      memo_of_thumbs->set(items.back()->id, thumb);
+    }
+  }
+  BodyMemo memo;
+  const std::vector<TileShape>& shapes = memo.shapes(items, memo_of_thumbs);
+  ASSERT_EQ(shapes.size(), kItems);
+  for (size_t i = 0; i < kItems; ++i) {
+    const float expected = i % 7 == 0 ? 2.0f * static_cast<float>(50 + i % 170) : 200.0f;
+    ASSERT_FLOAT_EQ(shape_height(shapes[i], 200), expected) << i;
+  }
+}
+
 TEST(BodyMemo, HeightsAndPackingFollowTheShapesTheWidthAndTheColumns) {
   BodyMemo memo;
   std::vector<model::ItemPtr> items{picture("a"), picture("b"), picture("c")};
