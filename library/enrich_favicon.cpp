@@ -1,7 +1,6 @@
 // Site icons: finding one among a page's candidates, normalising it, storing it once.
 #include <fcntl.h>
 #include <unistd.h>
-#include <vips/vips8>
 
 #include <algorithm>
 #include <cerrno>
@@ -84,23 +83,58 @@ const char* icon_loader(std::string_view bytes) {
   }
 }
 
-// Decodes `bytes` with exactly `loader`, reading rows as they are needed.
-vips::VImage load_icon(const char* loader, std::string_view bytes) {
-  // The blob borrows the bytes; the caller keeps them alive while the image is used.
+// Decodes `bytes` with exactly `loader`, reading rows as they are needed; null when it fails.
+// The image borrows the bytes: the caller keeps them alive while it is used.
+util::vips::ImagePtr load_icon(const char* loader, std::string_view bytes) {
+  std::unique_ptr<VipsOperation, util::vips::GObjectUnref> op(vips_operation_new(loader));
+  if (!op) return nullptr;
   VipsBlob* blob = vips_blob_new(nullptr, bytes.data(), bytes.size());
-  vips::VImage image;
-  try {
-    vips::VImage::call(loader, vips::VImage::option()
-                                   ->set("buffer", blob)
-                                   ->set("access", "sequential")
-                                   ->set("fail_on", "truncated")
-                                   ->set("out", &image));
-  } catch (...) {
-    vips_area_unref(VIPS_AREA(blob));
-    throw;
-  }
+  g_object_set(op.get(), "buffer", blob, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+               VIPS_FAIL_ON_TRUNCATED, nullptr);
   vips_area_unref(VIPS_AREA(blob));
-  return image;
+  if (vips_object_build(VIPS_OBJECT(op.get())) != 0) {
+    vips_object_unref_outputs(VIPS_OBJECT(op.get()));
+    return nullptr;
+  }
+  VipsImage* out = nullptr;
+  g_object_get(op.get(), "out", &out, nullptr);
+  vips_object_unref_outputs(VIPS_OBJECT(op.get()));
+  return util::vips::ImagePtr(out);
+}
+
+// The PNG of a decoded icon no larger than kMaxSide, in sRGB; nothing when libvips fails.
+std::optional<std::string> icon_png_of(util::vips::ImagePtr image) {
+  const int width = vips_image_get_width(image.get());
+  const int height = vips_image_get_height(image.get());
+  if (width < kMinSide || height < kMinSide) return std::nullopt;
+  if (width > kMaxDecodedSide || height > kMaxDecodedSide) return std::nullopt;
+  const size_t pixel_bytes = static_cast<size_t>(vips_image_get_bands(image.get())) *
+                             vips_format_sizeof(vips_image_get_format(image.get()));
+  if (!ingest::check_decode_limit(width, height, pixel_bytes).ok()) return std::nullopt;
+
+  if (std::max(width, height) > kMaxSide) {
+    const double scale = static_cast<double>(kMaxSide) / std::max(width, height);
+    const int w = std::max(1, static_cast<int>(std::lround(width * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(height * scale)));
+    VipsImage* smaller = nullptr;
+    if (vips_thumbnail_image(image.get(), &smaller, w, "height", h, "size", VIPS_SIZE_FORCE,
+                             nullptr) != 0)
+      return std::nullopt;
+    image.reset(smaller);
+  }
+  if (vips_image_get_interpretation(image.get()) == VIPS_INTERPRETATION_CMYK) {
+    VipsImage* rgb = nullptr;
+    if (vips_colourspace(image.get(), &rgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0)
+      return std::nullopt;
+    image.reset(rgb);
+  }
+  void* out = nullptr;
+  size_t out_size = 0;
+  if (vips_image_write_to_buffer(image.get(), ".png", &out, &out_size, nullptr) != 0)
+    return std::nullopt;
+  std::string png(static_cast<const char*>(out), out_size);
+  g_free(out);
+  return png;
 }
 
 // A domain that is safe as a single file name.
@@ -115,35 +149,10 @@ std::optional<std::string> icon_png(std::string_view bytes) {
   const char* loader = icon_loader(bytes);
   if (!loader) return std::nullopt;
   vips_start();
-  try {
-    vips::VImage image = load_icon(loader, bytes);
-    const int width = image.width(), height = image.height();
-    if (width < kMinSide || height < kMinSide) return std::nullopt;
-    if (width > kMaxDecodedSide || height > kMaxDecodedSide) return std::nullopt;
-    size_t pixel_bytes = static_cast<size_t>(image.bands()) *
-                         vips_format_sizeof(static_cast<VipsBandFormat>(image.format()));
-    if (!ingest::check_decode_limit(width, height, pixel_bytes).ok()) return std::nullopt;
-
-    if (std::max(width, height) > kMaxSide) {
-      double scale = static_cast<double>(kMaxSide) / std::max(width, height);
-      int w = std::max(1, static_cast<int>(std::lround(width * scale)));
-      int h = std::max(1, static_cast<int>(std::lround(height * scale)));
-      image = image.thumbnail_image(
-          w, vips::VImage::option()->set("height", h)->set("size", VIPS_SIZE_FORCE));
-    }
-    if (image.interpretation() == VIPS_INTERPRETATION_CMYK) {
-      image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    }
-    void* out = nullptr;
-    size_t out_size = 0;
-    image.write_to_buffer(".png", &out, &out_size);
-    std::string png(static_cast<const char*>(out), out_size);
-    g_free(out);
-    return png;
-  } catch (const vips::VError&) {
-    vips_error_clear();
-    return std::nullopt;
-  }
+  util::vips::ImagePtr image = load_icon(loader, bytes);
+  std::optional<std::string> png = image ? icon_png_of(std::move(image)) : std::nullopt;
+  if (!png) vips_error_clear();
+  return png;
 }
 
 std::optional<std::string> fetch_favicon(const std::vector<std::string>& candidates,
