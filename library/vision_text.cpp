@@ -4,6 +4,7 @@
 #include <omp.h>
 #include <spdlog/spdlog.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/capi.h>
 #include <tesseract/resultiterator.h>
 
 #include <memory>
@@ -39,6 +40,12 @@ void route_picture_layer_messages() {
 
 struct TextDeleter {
   void operator()(char* text) const { delete[] text; }
+};
+
+// Deletes a line iterator inside the engine's library, which is loaded only when first used:
+// a `delete` here could compile to code that names the iterator's class data directly.
+struct IteratorDeleter {
+  void operator()(tesseract::ResultIterator* it) const { TessResultIteratorDelete(it); }
 };
 
 // The engine of this thread, or an error when its language data cannot be loaded
@@ -82,7 +89,7 @@ util::Result<std::string> recognise_text(const GreyPicture& picture) {
   if (engine->Recognize(nullptr) != 0) return util::Error("Vision: the text could not be read");
 
   std::string text;
-  std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
+  std::unique_ptr<tesseract::ResultIterator, IteratorDeleter> it(engine->GetIterator());
   if (!it) return text;
   do {
     if (it->Empty(tesseract::RIL_TEXTLINE)) continue;
