@@ -164,9 +164,15 @@ std::future<void> count_sidebar_meanwhile(const model::LibraryPtr& library) {
 // while the count ends. A window that draws nothing for kStartWorkAfter does not hold the work
 // up longer.
 void after_first_frame(kit::Window& window, std::future<void> counting, kit::App& app) {
-  auto start = [counting = std::make_shared<std::future<void>>(std::move(counting))](
+  struct Pending {
+    std::future<void> counting;
+    bool started = false;
+  };
+  // Whichever comes first starts the work; the other finds it started and leaves the model be.
+  auto start = [pending = std::make_shared<Pending>(Pending{std::move(counting)})](
                    kit::App& app) {
-    if (counting->valid()) counting->get();
+    if (std::exchange(pending->started, true)) return;
+    if (pending->counting.valid()) pending->counting.get();
     app.global<model::LibraryHandle>().model.update(
         app, [](model::LibraryModel& m, model::ModelContext& cx) { m.start_work(cx); });
   };
