@@ -1,4 +1,4 @@
-// Loads libvips or Tesseract for the stubs of lazy_stubs.S, the first time one of its stubs is
+// Loads libvips, Tesseract or libcurl for the stubs of lazy_stubs.S, the first time one of its stubs is
 // called.
 #include <dlfcn.h>
 
@@ -41,6 +41,8 @@ extern const Slot vl_vips_table[];
 extern const Slot vl_vips_table_end[];
 extern const Slot vl_tesseract_table[];
 extern const Slot vl_tesseract_table_end[];
+extern const Slot vl_curl_table[];
+extern const Slot vl_curl_table_end[];
 
 void vl_bind_vips() {
   static std::once_flag once;
@@ -52,6 +54,14 @@ void vl_bind_tesseract() {
   static std::once_flag once;
   std::call_once(once,
                  [] { bind("libtesseract.so.5", vl_tesseract_table, vl_tesseract_table_end); });
+}
+
+// libcurl brings its TLS, HTTP/2, Kerberos and LDAP libraries, whose start-up code alone costs
+// a start about a third of its time before `main`: none of them is needed before the first
+// page or download.
+void vl_bind_curl() {
+  static std::once_flag once;
+  std::call_once(once, [] { bind("libcurl.so.4", vl_curl_table, vl_curl_table_end); });
 }
 
 }  // extern "C"

@@ -1,0 +1,56 @@
+// The libraries the program needs only for some work (pictures, text in pictures, the web, the
+// model's products) are loaded by their first use, not with the program: with what they bring,
+// they cost every start tens of milliseconds before `main`.
+#include <link.h>
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "library/util/curl.h"
+
+namespace {
+
+bool loaded(std::string_view soname) {
+  struct Search {
+    std::string_view soname;
+    bool found = false;
+  } search{soname};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+        if (path.size() >= s->soname.size() && path.ends_with(s->soname)) s->found = true;
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
+constexpr std::string_view kLoadedWhenUsed[] = {"/libcurl.so.4", "/libvips.so.42",
+                                                "/libtesseract.so.5", "/libopenblas.so.0"};
+
+// Before `main` and any test: which of them the program's start loaded.
+const std::vector<std::string_view> kAtStart = [] {
+  std::vector<std::string_view> at_start;
+  for (const std::string_view soname : kLoadedWhenUsed)
+    if (loaded(soname)) at_start.push_back(soname);
+  return at_start;
+}();
+
+TEST(StartLibraries, AreLoadedByTheirFirstUse) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizer builds link libvips, Tesseract and libcurl";
+#else
+  EXPECT_EQ(kAtStart, std::vector<std::string_view>{});
+  util::curl::global_init();
+  EXPECT_TRUE(loaded("/libcurl.so.4"));
+  const util::curl::Easy easy(curl_easy_init());
+  ASSERT_NE(easy, nullptr);
+  EXPECT_EQ(curl_easy_setopt(easy.get(), CURLOPT_URL, "http://127.0.0.1:1/"), CURLE_OK);
+  EXPECT_STREQ(curl_easy_strerror(CURLE_OK), "No error");
+#endif
+}
+
+}  // namespace
