@@ -1,4 +1,4 @@
-// Loads libvips, Tesseract or libcurl for the stubs of lazy_stubs.S, the first time one of its stubs is
+// Loads libvips, Tesseract, libcurl or a GLib library for the stubs of lazy_stubs.S, the first time one of its stubs is
 // called.
 #include <dlfcn.h>
 
@@ -43,6 +43,12 @@ extern const Slot vl_tesseract_table[];
 extern const Slot vl_tesseract_table_end[];
 extern const Slot vl_curl_table[];
 extern const Slot vl_curl_table_end[];
+extern const Slot vl_gobject_table[];
+extern const Slot vl_gobject_table_end[];
+extern const Slot vl_gio_table[];
+extern const Slot vl_gio_table_end[];
+extern const Slot vl_secret_table[];
+extern const Slot vl_secret_table_end[];
 
 void vl_bind_vips() {
   static std::once_flag once;
@@ -62,6 +68,24 @@ void vl_bind_tesseract() {
 void vl_bind_curl() {
   static std::once_flag once;
   std::call_once(once, [] { bind("libcurl.so.4", vl_curl_table, vl_curl_table_end); });
+}
+
+// GLib itself comes with Qt; its object library (pictures' handles), its input and output
+// library and libsecret (the keyring) bring eight more.
+void vl_bind_gobject() {
+  static std::once_flag once;
+  std::call_once(once,
+                 [] { bind("libgobject-2.0.so.0", vl_gobject_table, vl_gobject_table_end); });
+}
+
+void vl_bind_gio() {
+  static std::once_flag once;
+  std::call_once(once, [] { bind("libgio-2.0.so.0", vl_gio_table, vl_gio_table_end); });
+}
+
+void vl_bind_secret() {
+  static std::once_flag once;
+  std::call_once(once, [] { bind("libsecret-1.so.0", vl_secret_table, vl_secret_table_end); });
 }
 
 }  // extern "C"

@@ -1,8 +1,9 @@
-// Stubs for the functions the program calls in libvips, in Tesseract and in libcurl
-// (vips_functions.inc, tesseract_functions.inc, curl_functions.inc), so that each library, with
-// the many libraries it brings, is loaded when first used rather than with the program. Each
-// stub jumps through its slot; a slot first holds the way to its library's binder
-// (`vl_bind_vips`, `vl_bind_tesseract`, `vl_bind_curl`), which loads the
+// Stubs for the functions the program calls in libvips, in Tesseract, in libcurl and in GLib's
+// object, input and output and keyring libraries (vips_functions.inc, tesseract_functions.inc,
+// curl_functions.inc, glib_functions.inc), so that each library, with the many libraries it
+// brings, is loaded when first used rather than with the program. Each stub jumps through its
+// slot; a slot first holds the way to its library's binder (`vl_bind_vips`, `vl_bind_curl`…),
+// which loads the
 // library, points each of its slots at the function and returns here to jump again. The
 // argument registers are kept across the load, so a stub passes on any call, variadic ones
 // included. x86-64 System V; the slot tables are read by lazy_load.cpp.
@@ -49,12 +50,19 @@ vl_\library\()_table\part:
   LAZY_TABLE vips
   LAZY_TABLE tesseract
   LAZY_TABLE curl
+  LAZY_TABLE gobject
+  LAZY_TABLE gio
+  LAZY_TABLE secret
 #include "library/util/vips_functions.inc"
 #include "library/util/tesseract_functions.inc"
 #include "library/util/curl_functions.inc"
+#include "library/util/glib_functions.inc"
   LAZY_TABLE vips, _end
   LAZY_TABLE tesseract, _end
   LAZY_TABLE curl, _end
+  LAZY_TABLE gobject, _end
+  LAZY_TABLE gio, _end
+  LAZY_TABLE secret, _end
 
   .text
 // Entered with the stub to jump to in %r11, its library's binder in %r10 and the caller's
