@@ -34,10 +34,15 @@ std::vector<std::pair<const model::ItemPtr*, size_t>> runs_of(
 }  // namespace
 
 void SidebarTally::count_stretch(const model::ItemPtr* from, const model::ItemPtr* to,
-                                 uint8_t* parts, Run& into) {
+                                 uint8_t* parts, Run& into, const Homes* homes,
+                                 HomeCounts* home_counts) {
   for (const model::ItemPtr* at = from; at != to; ++at, ++parts) {
     const model::Item& item = **at;
     *parts = static_cast<uint8_t>(Homes::part_of(item.id));
+    if (homes) {
+      const model::CollectionRef* home = homes->find(item.id);
+      if (home && *home) ++(*home_counts)[*parts][home->get()];
+    }
     if (!item.live()) {
       into.trashed.push_back(item.id);
       continue;
@@ -53,13 +58,13 @@ size_t SidebarTally::threads_for(size_t items) const {
 }
 
 void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>& fresh,
-                              size_t items) const {
+                              size_t items, const Homes* homes, HomeCounts* home_counts) const {
   for (const size_t r : fresh) runs[r].parts.resize(runs[r].size);
   const size_t threads = threads_for(items);
   if (threads == 1) {
     for (const size_t r : fresh) {
       Run& run = runs[r];
-      count_stretch(run.first, run.first + run.size, run.parts.data(), run);
+      count_stretch(run.first, run.first + run.size, run.parts.data(), run, homes, home_counts);
     }
     return;
   }
@@ -81,14 +86,21 @@ void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>&
       from = to;
     }
   }
+  // Each thread counts homes apart; the counts are added up after.
+  std::vector<HomeCounts> thread_homes(homes ? threads : 0);
   util::fan_out(threads, [&](size_t thread) {
     for (Stretch& stretch : stretches) {
       if (stretch.thread != thread) continue;
       const Run& run = runs[stretch.run];
       count_stretch(run.first + stretch.from, run.first + stretch.to,
-                    runs[stretch.run].parts.data() + stretch.from, stretch.made);
+                    runs[stretch.run].parts.data() + stretch.from, stretch.made, homes,
+                    homes ? &thread_homes[thread] : nullptr);
     }
   });
+  for (const HomeCounts& counted : thread_homes) {
+    for (size_t p = 0; p < Homes::kShards; ++p)
+      for (const auto& [home, n] : counted[p]) (*home_counts)[p][home] += n;
+  }
   for (Stretch& stretch : stretches) {
     Run& run = runs[stretch.run];
     run.all += stretch.made.all;
@@ -129,7 +141,10 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
     items_walked_ += size;
   }
   changed = changed || runs.size() != runs_.size();
-  count_runs(runs, fresh, items_walked_);
+  // A first count takes every item's home as it counts the item: one walk over them, not two.
+  HomeCounts first_homes;
+  count_runs(runs, fresh, items_walked_, counted_ ? nullptr : &homes, &first_homes);
+  if (!counted_) homes_walked_ = items_walked_;
 
   // The parts of the homes that changed are counted again from the items whose ids they hold.
   std::bitset<Homes::kShards> stale;
@@ -140,7 +155,10 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
     runs_ = std::move(runs);
     return counts_;
   }
-  if (stale.any()) {
+  if (!counted_) {
+    for (size_t p = 0; p < Homes::kShards; ++p)
+      parts_[p].assign(first_homes[p].begin(), first_homes[p].end());
+  } else if (stale.any()) {
     // Each thread recounts the stale parts p with p % threads == its number.
     size_t listed = 0;
     for (const Run& run : runs) listed += run.size;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,12 +47,17 @@ class SidebarTally {
   };
   // One part of the homes: the items per home text, trashed ones included.
   using PartCounts = std::vector<std::pair<const std::string*, size_t>>;
+  // The items per home text of every part, as they are counted.
+  using HomeCounts = std::array<std::unordered_map<const std::string*, size_t>, Homes::kShards>;
 
-  // Adds the items [from, to) to `into` and writes the part of each one's id to `parts`.
+  // Adds the items [from, to) to `into` and writes the part of each one's id to `parts`; with
+  // `homes`, also adds each item to its home's count in `home_counts`, while the item is at hand.
   static void count_stretch(const model::ItemPtr* from, const model::ItemPtr* to, uint8_t* parts,
-                            Run& into);
-  // Counts the runs `fresh` of `runs`, `items` in all, on several threads when they are many.
-  void count_runs(std::vector<Run>& runs, const std::vector<size_t>& fresh, size_t items) const;
+                            Run& into, const Homes* homes, HomeCounts* home_counts);
+  // Counts the runs `fresh` of `runs`, `items` in all, on several threads when they are many;
+  // with `homes`, counts the homes of their items into `home_counts` too.
+  void count_runs(std::vector<Run>& runs, const std::vector<size_t>& fresh, size_t items,
+                  const Homes* homes, HomeCounts* home_counts) const;
   size_t threads_for(size_t items) const;
 
   // Copies of the last snapshot's item list and homes (sharing their parts, which keeps those
