@@ -9,10 +9,20 @@ namespace views {
 
 namespace {
 
-// The shapes of a list of many items are made on several threads, each taking kShapesEach
-// items at least.
-constexpr size_t kShapesEach = 16'384;
-constexpr size_t kShapeThreads = 4;
+// The walks over the items of a long list (their shapes, their ids) are shared between threads,
+// each taking kPartEach items at least: a library's first frame waits for them.
+constexpr size_t kPartEach = 16'384;
+constexpr size_t kPartThreads = 4;
+
+// Calls f(i) for every i < n, in parts on several threads when n is large.
+template <class F>
+void each_in_parts(size_t n, const F& f) {
+  const size_t parts = util::parts_for(n, kPartEach, kPartThreads);
+  util::fan_out(parts, [&](size_t part) {
+    const size_t end = n * (part + 1) / parts;
+    for (size_t i = n * part / parts; i < end; ++i) f(i);
+  });
+}
 
 bool same_ids(const std::vector<std::string_view>& ids, const std::vector<model::ItemPtr>& items) {
   if (ids.size() != items.size()) return false;
@@ -28,14 +38,9 @@ const std::vector<TileShape>& BodyMemo::shapes(const std::vector<model::ItemPtr>
                                                const model::ThumbMemoPtr& thumbnails) {
   if (shapes_generation_ == generation_ && shapes_thumbnails_ == thumbnails) return shapes_;
   shapes_.resize(items.size());
-  // Shared between threads for a large list: a library's first frame waits for its shapes.
-  const size_t parts = util::parts_for(items.size(), kShapesEach, kShapeThreads);
-  util::fan_out(parts, [&](size_t part) {
-    const size_t end = items.size() * (part + 1) / parts;
-    for (size_t i = items.size() * part / parts; i < end; ++i) {
-      const auto* found = thumbnails ? thumbnails->find(items[i]->id) : nullptr;
-      shapes_[i] = tile_shape(*items[i], found && *found ? found->get() : nullptr);
-    }
+  each_in_parts(items.size(), [&](size_t i) {
+    const auto* found = thumbnails ? thumbnails->find(items[i]->id) : nullptr;
+    shapes_[i] = tile_shape(*items[i], found && *found ? found->get() : nullptr);
   });
   shapes_generation_ = generation_;
   ++shapes_made_;
@@ -82,8 +87,8 @@ const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items,
   auto held = std::make_shared<Held>();
   held->owner = std::move(owner);
   if (!held->owner) held->items = items;
-  held->ids.reserve(items.size());
-  for (const model::ItemPtr& item : items) held->ids.emplace_back(item->id);
+  held->ids.resize(items.size());
+  each_in_parts(items.size(), [&](size_t i) { held->ids[i] = items[i]->id; });
   ids_ = LayoutIds(held, &held->ids);
   return ids_;
 }

@@ -52,7 +52,7 @@ TEST(BodyMemo, ShapesFollowTheItemsAndTheThumbnails) {
 }
 
 // A list long enough to be shaped on several threads gets every item's own shape, in order.
-TEST(BodyMemo, ALongListIsShapedItemByItem) {
+TEST(BodyMemo, ALongListIsShapedAndListedItemByItem) {
   constexpr size_t kItems = 70'001;
   std::vector<model::ItemPtr> items;
   auto memo_of_thumbs = std::make_shared<model::ThumbMemo>();
@@ -72,6 +72,9 @@ TEST(BodyMemo, ALongListIsShapedItemByItem) {
     const float expected = i % 7 == 0 ? 2.0f * static_cast<float>(50 + i % 170) : 200.0f;
     ASSERT_FLOAT_EQ(shape_height(shapes[i], 200), expected) << i;
   }
+  const LayoutIds& ids = memo.ids(items);
+  ASSERT_EQ(ids->size(), kItems);
+  for (size_t i = 0; i < kItems; ++i) ASSERT_EQ((*ids)[i], items[i]->id) << i;
 }
 
 TEST(BodyMemo, HeightsAndPackingFollowTheShapesTheWidthAndTheColumns) {
