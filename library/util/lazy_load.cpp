@@ -1,5 +1,5 @@
-// Loads libvips, Tesseract, libcurl or a GLib library for the stubs of lazy_stubs.S, the first time one of its stubs is
-// called.
+// Loads libvips, Tesseract, libcurl or a GLib library for the stubs of lazy_stubs.S, the first
+// time one of its stubs is called.
 #include <dlfcn.h>
 
 #include <atomic>
@@ -35,57 +35,28 @@ void bind(const char* library, const Slot* first, const Slot* last) {
 }  // namespace
 
 // Called by a stub before its first jump; the stubs keep the caller's arguments meanwhile.
+// `vl_bind_<library>` loads `soname` once, whichever of its stubs is called first.
+#define VL_LAZY_LIBRARY(library, soname)                                                        \
+  extern const Slot vl_##library##_table[];                                                     \
+  extern const Slot vl_##library##_table_end[];                                                 \
+  void vl_bind_##library() {                                                                    \
+    static std::once_flag once;                                                                 \
+    std::call_once(once, [] { bind(soname, vl_##library##_table, vl_##library##_table_end); }); \
+  }
+
 extern "C" {
 
-extern const Slot vl_vips_table[];
-extern const Slot vl_vips_table_end[];
-extern const Slot vl_tesseract_table[];
-extern const Slot vl_tesseract_table_end[];
-extern const Slot vl_curl_table[];
-extern const Slot vl_curl_table_end[];
-extern const Slot vl_gobject_table[];
-extern const Slot vl_gobject_table_end[];
-extern const Slot vl_gio_table[];
-extern const Slot vl_gio_table_end[];
-extern const Slot vl_secret_table[];
-extern const Slot vl_secret_table_end[];
-
-void vl_bind_vips() {
-  static std::once_flag once;
-  std::call_once(once, [] { bind("libvips.so.42", vl_vips_table, vl_vips_table_end); });
-}
-
+VL_LAZY_LIBRARY(vips, "libvips.so.42")
 // Tesseract brings Leptonica, its picture layer, whose functions are in the same table.
-void vl_bind_tesseract() {
-  static std::once_flag once;
-  std::call_once(once,
-                 [] { bind("libtesseract.so.5", vl_tesseract_table, vl_tesseract_table_end); });
-}
-
+VL_LAZY_LIBRARY(tesseract, "libtesseract.so.5")
 // libcurl brings its TLS, HTTP/2, Kerberos and LDAP libraries, whose start-up code alone costs
 // a start about a third of its time before `main`: none of them is needed before the first
 // page or download.
-void vl_bind_curl() {
-  static std::once_flag once;
-  std::call_once(once, [] { bind("libcurl.so.4", vl_curl_table, vl_curl_table_end); });
-}
-
+VL_LAZY_LIBRARY(curl, "libcurl.so.4")
 // GLib itself comes with Qt; its object library (pictures' handles), its input and output
 // library and libsecret (the keyring) bring eight more.
-void vl_bind_gobject() {
-  static std::once_flag once;
-  std::call_once(once,
-                 [] { bind("libgobject-2.0.so.0", vl_gobject_table, vl_gobject_table_end); });
-}
-
-void vl_bind_gio() {
-  static std::once_flag once;
-  std::call_once(once, [] { bind("libgio-2.0.so.0", vl_gio_table, vl_gio_table_end); });
-}
-
-void vl_bind_secret() {
-  static std::once_flag once;
-  std::call_once(once, [] { bind("libsecret-1.so.0", vl_secret_table, vl_secret_table_end); });
-}
+VL_LAZY_LIBRARY(gobject, "libgobject-2.0.so.0")
+VL_LAZY_LIBRARY(gio, "libgio-2.0.so.0")
+VL_LAZY_LIBRARY(secret, "libsecret-1.so.0")
 
 }  // extern "C"

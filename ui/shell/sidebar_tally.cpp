@@ -106,8 +106,7 @@ void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>&
     run.all += stretch.made.all;
     run.favourites += stretch.made.favourites;
     for (size_t k = 0; k < run.kinds.size(); ++k) run.kinds[k] += stretch.made.kinds[k];
-    run.trashed.insert(run.trashed.end(), stretch.made.trashed.begin(),
-                       stretch.made.trashed.end());
+    run.trashed.insert(run.trashed.end(), stretch.made.trashed.begin(), stretch.made.trashed.end());
   }
 }
 

@@ -50,7 +50,7 @@ const std::vector<TileShape>& BodyMemo::shapes(const std::vector<model::ItemPtr>
 }
 
 const std::vector<float>& BodyMemo::heights(const std::vector<model::ItemPtr>& items,
-                                           const model::ThumbMemoPtr& thumbnails, float width) {
+                                            const model::ThumbMemoPtr& thumbnails, float width) {
   const std::vector<TileShape>& made = shapes(items, thumbnails);
   if (heights_shapes_ != shapes_made_ || heights_width_ != width) {
     shape_heights(made, width, heights_);
@@ -111,10 +111,9 @@ const std::vector<DayGroup>& BodyMemo::groups(const std::vector<model::ItemPtr>&
 }
 
 void BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
-  const bool held = spot_ids_ == ids && spots.size() == ids->size() &&
-                    spots.data() == spot_entries_ &&
-                    (spots.empty() || (spots.front().first == ids->front() &&
-                                       spots.back().first == ids->back()));
+  const bool held =
+      spot_ids_ == ids && spots.size() == ids->size() && spots.data() == spot_entries_ &&
+      (spots.empty() || (spots.front().first == ids->front() && spots.back().first == ids->back()));
   if (!held) {
     spots.clear();
     spots.reserve(ids->size());

@@ -29,8 +29,8 @@ bool loaded(std::string_view soname) {
 }
 
 constexpr std::string_view kLoadedWhenUsed[] = {
-    "/libcurl.so.4",       "/libvips.so.42",       "/libtesseract.so.5", "/libopenblas.so.0",
-    "/libsecret-1.so.0",   "/libgio-2.0.so.0",     "/libgobject-2.0.so.0"};
+    "/libcurl.so.4",     "/libvips.so.42",   "/libtesseract.so.5",  "/libopenblas.so.0",
+    "/libsecret-1.so.0", "/libgio-2.0.so.0", "/libgobject-2.0.so.0"};
 
 // Before `main` and any test: which of them the program's start loaded.
 const std::vector<std::string_view> kAtStart = [] {
