@@ -12,6 +12,7 @@
 
 #include "library/orlith.h"
 #include "library/thumbs.h"
+#include "library/util/vector_state.h"
 #include "ui/core/actions.h"
 #include "ui/desktop/alert.h"
 #include "ui/desktop/app_icon.h"
@@ -137,9 +138,13 @@ kit::Entity<model::LibraryModel> start_model(store::Store store, bool created,
 
 // The library's open and load, most of a start on a large library, on a thread of its own so
 // that this one reads the settings and sets the application up meanwhile. Without a thread to
-// be had it runs when asked for.
+// be had it runs when asked for. The thread begins with this one's registers, which Qt has
+// left with their upper vector halves in use: cleared, or the open runs a fifth slower.
 std::future<OpenedLibrary> open_library_meanwhile(const fs::path& folder) {
-  auto open = [folder] { return open_library(folder); };
+  auto open = [folder] {
+    util::clear_upper_vector_halves();
+    return open_library(folder);
+  };
   try {
     return std::async(std::launch::async, open);
   } catch (const std::system_error&) {
@@ -150,7 +155,10 @@ std::future<OpenedLibrary> open_library_meanwhile(const fs::path& folder) {
 // The sidebar's counts of the first snapshot, counted on a thread of its own while this one
 // makes the model and the window; seen through once the first frame is drawn.
 std::future<void> count_sidebar_meanwhile(const model::LibraryPtr& library) {
-  auto count = [library] { shell::sidebar_counts(library); };
+  auto count = [library] {
+    util::clear_upper_vector_halves();
+    shell::sidebar_counts(library);
+  };
   try {
     return std::async(std::launch::async, count);
   } catch (const std::system_error&) {
