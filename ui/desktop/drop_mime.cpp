@@ -19,11 +19,9 @@ std::string_view bytes_of(const QByteArray& bytes) {
   return {bytes.constData(), static_cast<size_t>(bytes.size())};
 }
 
-// The uri-list's entries, comments and blank lines left out.
-std::vector<QUrl> uri_list(const QMimeData& mime) {
+// A uri-list's entries, comments and blank lines left out.
+std::vector<QUrl> uri_list_of(const QByteArray& data) {
   std::vector<QUrl> out;
-  if (!mime.hasFormat(kUriListType)) return out;
-  const QByteArray data = mime.data(kUriListType);
   for (QByteArray line : data.split('\n')) {
     line = line.trimmed();
     if (line.isEmpty() || line.startsWith('#')) continue;
@@ -31,6 +29,11 @@ std::vector<QUrl> uri_list(const QMimeData& mime) {
     if (url.isValid()) out.push_back(std::move(url));
   }
   return out;
+}
+
+std::vector<QUrl> uri_list(const QMimeData& mime) {
+  if (!mime.hasFormat(kUriListType)) return {};
+  return uri_list_of(mime.data(kUriListType));
 }
 
 // The path's own bytes: names need not be UTF-8, and decoding them would change them.
@@ -75,8 +78,12 @@ void add_moz_url(DropPayload& payload, std::string_view bytes) {
 
 DragKinds drag_kinds(const QMimeData& mime) {
   DragKinds kinds;
-  for (const QUrl& url : uri_list(mime)) {
-    (url.isLocalFile() ? kinds.files : kinds.known) = true;
+  if (mime.hasFormat(kUriListType)) {
+    const QByteArray list = mime.data(kUriListType);
+    kinds.unread_list = list.isEmpty();
+    for (const QUrl& url : uri_list_of(list)) {
+      (url.isLocalFile() ? kinds.files : kinds.known) = true;
+    }
   }
   if (mime.hasFormat(kMozUrlType)) kinds.known = true;
   for (const char* type : kTextTypes) kinds.known = kinds.known || mime.hasFormat(type);

@@ -22,10 +22,12 @@ DropPayload payload_from_mime(const QMimeData& mime);
 void add_moz_url(DropPayload& payload, std::string_view bytes);
 
 // What a drag carries, as far as the destination cares: content it reads besides files
-// (addresses, text, HTML, pictures), and local files.
+// (addresses, text, HTML, pictures), and local files. `unread_list`: a uri-list is offered but
+// gave nothing when asked, so whether it holds files is not known.
 struct DragKinds {
   bool known = false;
   bool files = false;
+  bool unread_list = false;
 };
 DragKinds drag_kinds(const QMimeData& mime);
 

@@ -19,12 +19,17 @@ namespace macos_drop {
 
 namespace {
 
+// The enters in a row refused while a drag's uri-list cannot be read yet; Qt offers one with
+// each move of the pointer.
+constexpr int kUnreadEnters = 5;
+
 // What the destination keeps for one window.
 struct WindowState {
   std::optional<channel::Sender<NativeDrop>> sender;
   bool takes_files = false;
   bool active = false;  // a handled drag is over the window
   bool refusing = false;
+  int unread_enters = 0;  // enters refused in a row while the drag's uri-list could not be read
   std::function<bool(float, float)> hit_test;
 };
 
@@ -86,12 +91,25 @@ class DropFilter final : public QObject {
   }
 
  private:
-  bool handles(const QMimeData* mime) {
-    if (!mime) return false;
+  enum class Verdict { Take, Leave, Later };
+
+  // Whether this module takes the drag, or leaves it to kit. Qt's X11 layer may not have the
+  // drag's uri-list yet when it enters (its source is still starting the drag): whether the
+  // drag holds files, which a window that takes none leaves to kit, is then not known, and the
+  // enter is refused so that Qt offers it again with the next move. A source that never gives
+  // its list is judged without it after kUnreadEnters.
+  Verdict judge(const QMimeData* mime) {
+    if (!mime) return Verdict::Leave;
     const DragKinds kinds = drag_kinds(*mime);
     std::lock_guard lock(registry().mutex);
-    const bool takes_files = registry().windows[window_].takes_files;
-    return takes_files ? (kinds.known || kinds.files) : (kinds.known && !kinds.files);
+    WindowState& state = registry().windows[window_];
+    if (kinds.unread_list && !state.takes_files && ++state.unread_enters <= kUnreadEnters) {
+      return Verdict::Later;
+    }
+    state.unread_enters = 0;
+    const bool takes =
+        state.takes_files ? (kinds.known || kinds.files) : (kinds.known && !kinds.files);
+    return takes ? Verdict::Take : Verdict::Leave;
   }
 
   bool set_active(bool on) {
@@ -126,7 +144,12 @@ class DropFilter final : public QObject {
   bool entered(QDragEnterEvent* e) {
     // A drag of this application's own (kit's drags that left a window) stays with kit, which
     // drops its typed payload.
-    if (e->source() || !handles(e->mimeData())) {
+    const Verdict verdict = e->source() ? Verdict::Leave : judge(e->mimeData());
+    if (verdict == Verdict::Later) {
+      e->ignore();
+      return true;
+    }
+    if (verdict == Verdict::Leave) {
       set_active(false);
       return false;
     }

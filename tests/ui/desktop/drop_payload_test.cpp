@@ -169,6 +169,19 @@ TEST(DropMime, ReadsWhatApplicationsOffer) {
   }
 }
 
+// A uri-list that gives nothing when asked (Qt's X11 layer before the drag's source is ready)
+// leaves unknown whether the drag holds files.
+TEST(DropMime, AnUnreadUriListLeavesFilesUnknown) {
+  QMimeData mime;
+  mime.setData("text/uri-list", "");
+  mime.setData("text/plain", "/tmp/notes.txt");
+  EXPECT_TRUE(macos_drop::drag_kinds(mime).unread_list);
+  mime.setData("text/uri-list", "file:///tmp/notes.txt\r\n");
+  const macos_drop::DragKinds kinds = macos_drop::drag_kinds(mime);
+  EXPECT_FALSE(kinds.unread_list);
+  EXPECT_TRUE(kinds.files);
+}
+
 TEST(DropMime, WebAddressesOfAUriListComeBeforeTheMozillaLink) {
   QMimeData mime;
   mime.setData("text/uri-list", "file:///tmp/x.png\r\nhttps://a.example/page\r\n");
