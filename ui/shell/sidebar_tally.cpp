@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <optional>
 #include <unordered_map>
 
 #include "library/util/fan_out.h"
@@ -141,9 +142,12 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
   }
   changed = changed || runs.size() != runs_.size();
   // A first count takes every item's home as it counts the item: one walk over them, not two.
-  HomeCounts first_homes;
-  count_runs(runs, fresh, items_walked_, counted_ ? nullptr : &homes, &first_homes);
-  if (!counted_) homes_walked_ = items_walked_;
+  // Later counts make no such tally (a change's count runs on the window's thread).
+  std::optional<HomeCounts> first_homes;
+  if (!counted_) first_homes.emplace();
+  count_runs(runs, fresh, items_walked_, first_homes ? &homes : nullptr,
+             first_homes ? &*first_homes : nullptr);
+  if (first_homes) homes_walked_ = items_walked_;
 
   // The parts of the homes that changed are counted again from the items whose ids they hold.
   std::bitset<Homes::kShards> stale;
@@ -154,9 +158,9 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
     runs_ = std::move(runs);
     return counts_;
   }
-  if (!counted_) {
+  if (first_homes) {
     for (size_t p = 0; p < Homes::kShards; ++p)
-      parts_[p].assign(first_homes[p].begin(), first_homes[p].end());
+      parts_[p].assign((*first_homes)[p].begin(), (*first_homes)[p].end());
   } else if (stale.any()) {
     // Each thread recounts the stale parts p with p % threads == its number.
     size_t listed = 0;
