@@ -52,7 +52,9 @@ class AbandonedFile {
     if (fd < 0) return std::nullopt;
     AbandonedFile file(fd);
     struct flock lock {};
-    lock.l_type = F_RDLCK;  // refused while an add holds its write lock; holds one off meanwhile
+    // The whole file: refused while an add holds its write lock (whatever part of the file an
+    // add of this or an earlier version locks); holds one off meanwhile.
+    lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) return std::nullopt;
     // Read once locked: its links are final now, and the name must still be this file.

@@ -37,7 +37,9 @@ std::string key_of(const fs::path& temp) {
 bool lock_for_writing(int fd) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;  // from the start, to the end however far it grows
+  lock.l_whence = SEEK_SET;
+  lock.l_start = internal::kAddLockStart;
+  lock.l_len = internal::kAddLockLength;
   for (;;) {
     if (::fcntl(fd, F_OFD_SETLKW, &lock) == 0) return true;
     if (errno != EINTR) return false;

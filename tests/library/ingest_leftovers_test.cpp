@@ -1,5 +1,6 @@
 // What interrupted adds leave in the items folder, and what opening a library removes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -126,6 +127,38 @@ TEST(IngestLeftovers, AnAddInAnotherProcessIsLeftAloneUntilItIsKilled) {
     std::string again = write_as(writer, root, tmp / "Picked.png");
     EXPECT_EQ(again, written);
   }
+}
+
+// What a reader that tries a file as an SQLite database, without waiting, makes of it.
+int as_database(const fs::path& file) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "pragma schema_version", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc;
+}
+
+// The lock of an add holds off every clean-up but not a reader that tries the file as a
+// database (libvips' whole-slide loader tries every picture it sniffs, thumbnails included):
+// that reader would wait until SQLite gave up.
+TEST(IngestLeftovers, AnAddsLockKeepsCleanUpsOffButNotDatabaseReaders) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  fs::path month = root / "items" / "2026-12";
+  fs::create_directories(month);
+  auto claimed = ingest::claim_partial(month, "dddd");
+  ASSERT_TRUE(claimed.ok()) << claimed.error().full();
+  const std::string jpeg = "\xFF\xD8\xFF\xE0 not a database";
+  ASSERT_TRUE(claimed->write_all({reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()}).ok());
+  const fs::path temp = claimed->path();
+  ASSERT_TRUE(claimed->commit().ok());
+
+  EXPECT_EQ(as_database(temp) & 0xff, SQLITE_NOTADB);
+  EXPECT_EQ(ingest::remove_leftovers(root, nullptr), 0u);
+  EXPECT_TRUE(fs::exists(temp));
+
+  ingest::settle_partial(temp);
+  EXPECT_FALSE(fs::exists(temp));
 }
 
 TEST(IngestLeftovers, ALibraryWithoutItemsIsLeftAlone) {
