@@ -299,6 +299,7 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
   // The records read here live about as long as each other: they share one arena, which
   // goes when the last of them does. Records replaced by later edits are made on the heap.
   const auto arena = std::make_shared<util::Arena>();
+  arena->fill_ahead();
   const util::ArenaAllocator<Item> item_alloc(arena);
 
   VL_TRY(each_row(
@@ -438,6 +439,7 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
         if (read_embedding(blob, values)) lib.embeddings_.set(item_id, values);
       }));
   lib.embeddings_.use_arena(nullptr);
+  arena->done_filling();
 
   // Site icons: "<domain>.png" in the favicons folder.
   std::error_code ec;

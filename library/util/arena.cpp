@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -101,7 +102,20 @@ void Arena::give_back(void* run, size_t bytes) {
 }
 
 Arena::~Arena() {
+  if (making_.valid()) making_.wait();  // before the blocks are unmapped
   huge_used_.fetch_sub(huge_used_here_, std::memory_order_relaxed);
+}
+
+void Arena::done_filling() {
+  ahead_ = false;
+  if (!making_.valid()) return;
+  making_.wait();
+  making_ = {};
+  if (huge_.empty()) return;
+  const HugeBlock& current = huge_.back();
+  std::byte* const block_end = current.data() + current.size();
+  if (next_ >= current.data() && next_ < block_end)
+    give_back(next_, static_cast<size_t>(block_end - next_));
 }
 
 void* Arena::allocate_slow(size_t bytes, size_t align) {
@@ -119,12 +133,27 @@ void Arena::note_touched() {
   touched_ = until;
 }
 
+void Arena::make_pages_ahead(std::byte* data, size_t bytes) {
+  // One block at a time: the writer uses a block for far longer than its pages take to make.
+  if (making_.valid()) making_.wait();
+  try {
+    making_ = std::async(std::launch::async, [data, bytes] {
+      // Pages the writer has reached first are left as they are. Kernels before 5.14 refuse
+      // the advice: the writer then makes every page itself, as without `fill_ahead`.
+      madvise(data, bytes, MADV_POPULATE_WRITE);
+    });
+  } catch (const std::system_error&) {
+    making_ = {};  // no thread to be had: the writer makes its own pages
+  }
+}
+
 void Arena::add_block(size_t bytes) {
   if (small_total_ >= kSmallTotal && bytes <= kHugeBlock) {
     if (HugeBlock block = HugeBlock::map(kHugeBlock)) {
       next_ = block.data();
       end_ = next_ + block.size();
       touched_ = next_;
+      if (ahead_) make_pages_ahead(block.data(), block.size());
       huge_.push_back(std::move(block));
       return;
     }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -48,6 +49,13 @@ class HugeBlock {
 // from huge pages); after that, from huge blocks. Allocating is for one thread at a time;
 // freeing single objects gives back only the whole pages they covered and is safe from
 // any thread.
+//
+// An arena filled in one go (a library being loaded) can have each huge block's pages made
+// on another thread while the writer fills it (`fill_ahead`): the writer then meets few page
+// faults, which cost far more than the writing itself in some virtual machines. The pages are
+// ordinary ones: huge pages are not asked for, since where the system makes them only on
+// request (Debian's default), a fault in such a region may stop for seconds to compact
+// memory when the free memory is fragmented.
 class Arena {
  public:
   static constexpr size_t kSmallBlock = size_t{256} << 10;
@@ -58,6 +66,13 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena();
+
+  // From now on each huge block's pages are made on another thread as soon as the block is
+  // taken, until `done_filling`.
+  void fill_ahead() { ahead_ = true; }
+  // Waits for the pages being made and gives back those of the current block that nothing
+  // lies in yet (they read as zeros and are made again when written).
+  void done_filling();
 
   // `bytes` aligned to `align` (a power of two, at most 4096).
   void* allocate(size_t bytes, size_t align) {
@@ -85,6 +100,8 @@ class Arena {
   void add_block(size_t bytes);
   // Counts the huge pages of the current block up to `next_`.
   void note_touched();
+  // Makes the pages of [data, data + bytes) on another thread.
+  void make_pages_ahead(std::byte* data, size_t bytes);
 
   std::vector<std::unique_ptr<std::byte[]>> small_;
   std::vector<HugeBlock> huge_;
@@ -93,6 +110,8 @@ class Arena {
   std::byte* end_ = nullptr;
   std::byte* touched_ = nullptr;  // the current block's counted part ends here
   size_t huge_used_here_ = 0;
+  bool ahead_ = false;
+  std::future<void> making_;  // the pages of the newest huge block, made ahead of the writer
   static std::atomic<size_t> huge_used_;
 };
 

@@ -136,6 +136,37 @@ TEST(ArenaAllocator, ALargeRunFreedGivesItsPagesBackAndSparesItsNeighbours) {
   }
 }
 
+// Whether this kernel makes a mapping's pages when asked to (Linux 5.14 and later).
+bool kernel_makes_pages_ahead() {
+  HugeBlock probe = HugeBlock::map(1);
+  return probe && madvise(probe.data(), 4096, MADV_POPULATE_WRITE) == 0;
+}
+
+TEST(Arena, FillingAheadMakesABlocksPagesAndGivesTheUnusedOnesBack) {
+  if (!kernel_makes_pages_ahead()) GTEST_SKIP() << "this kernel makes no pages on request";
+  Arena arena;
+  arena.fill_ahead();
+  // Past the heap blocks, into the first huge block.
+  for (size_t filled = 0; filled < Arena::kSmallTotal; filled += Arena::kSmallBlock / 2)
+    arena.allocate(Arena::kSmallBlock / 2, 16);
+  auto* first = static_cast<std::byte*>(arena.allocate(64, 64));
+  std::memset(first, 7, 64);
+  // The rest of the block is made on another thread without being written here.
+  const size_t rest = Arena::kHugeBlock - (size_t{1} << 20);
+  auto* later = first + (size_t{1} << 20);
+  for (int tries = 0; resident_pages(later, rest) == 0 && tries < 1000; ++tries)
+    usleep(10'000);
+  ASSERT_GT(resident_pages(later, rest), 0u);
+
+  arena.done_filling();
+  EXPECT_EQ(resident_pages(later, rest), 0u);
+  EXPECT_EQ(first[63], std::byte{7});
+  // Writing goes on as before, into pages made again.
+  auto* next = static_cast<std::byte*>(arena.allocate(4096, 4096));
+  std::memset(next, 9, 4096);
+  EXPECT_EQ(next[4095], std::byte{9});
+}
+
 TEST(ArenaAllocator, SharedObjectsKeepTheirArenaAlive) {
   auto arena = std::make_shared<Arena>();
   const std::weak_ptr<Arena> watch = arena;
