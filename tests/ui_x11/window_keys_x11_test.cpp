@@ -51,8 +51,7 @@ TEST(X11WindowKeys, TheModifiersOfAHotKeyLeaveTheKeysWithTheWindow) {
   for (int round = 1; round <= 2; ++round) {
     log.update(app, [](KeyLog& l, auto&) { l.keys.clear(); });
     x11_test::xdotool(app, {"key", "alt+super+b", "ctrl+k"});
-    ASSERT_TRUE(wait_until(app, [&] { return !log.read(app).keys.empty(); }))
-        << round;
+    ASSERT_TRUE(wait_until(app, [&] { return !log.read(app).keys.empty(); })) << round;
     EXPECT_EQ(log.read(app).keys, std::vector<std::string>{"ctrl-k"}) << round;
     EXPECT_EQ(QApplication::focusWidget(), window.qt_window()->centralWidget()) << round;
   }
