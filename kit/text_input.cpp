@@ -116,6 +116,10 @@ Shown make_shown(const QString& source, bool masked) {
 
 }  // namespace
 
+bool insertable_text(const std::string& text) {
+  return insertable(from_utf8(text));
+}
+
 std::vector<KeyBinding> text_input_key_bindings() {
   using namespace input;
   const char* ctx = "Input";

@@ -75,6 +75,9 @@ struct TextInputAppearance {
 };
 
 // What an input tells its subscribers.
+// Typed text that is something to insert: no control characters (Return, Tab, Escape...).
+bool insertable_text(const std::string& text);
+
 struct TextInputEvent {
   enum class Kind : unsigned char { Change, Enter, Focus, Blur };
   Kind kind = Kind::Change;

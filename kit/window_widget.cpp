@@ -136,6 +136,22 @@ void Surface::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
+bool Surface::event(QEvent* e) {
+  // A modifier pressed alone is the window's own key. Qt's menu bar would otherwise take an Alt
+  // press followed by a release, with no key seen between, for a tap asking for its keyboard
+  // navigation: that is all a window sees of a combination whose last key the desktop grabs (a
+  // global hot key such as Alt+Super+B). The bar then held the focus, unseen, and every key of
+  // the window went to it.
+  if (e->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(e);
+    if (!keystroke_from_qt(key->key(), key->modifiers().toInt(), {})) {
+      e->accept();
+      return true;
+    }
+  }
+  return QWidget::event(e);
+}
+
 void Surface::keyPressEvent(QKeyEvent* e) {
   if (!window_) return;
   window_->handle_modifiers(modifiers_from_qt(e->modifiers().toInt()));

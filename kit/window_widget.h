@@ -20,6 +20,7 @@ class Surface final : public QWidget {
   void sync_input_method(bool enabled);
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;

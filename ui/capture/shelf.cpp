@@ -101,7 +101,7 @@ void ShelfController::show(bool focus_search, Cx& cx) {
   if (!shown_) macos::stay_awake(true);
   if (focus_search) {
     view_.update(app, [&](ShelfView& v, kit::Context<ShelfView>& vcx) {
-      v.focus_search(*window_, vcx);
+      v.focus_search(*window_, false, vcx);
     });
   }
   shown_ = true;

@@ -275,7 +275,7 @@ kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx)
                    .cursor_pointer()
                    .on_click(cx.listener(
                        [](ShelfView& self, const kit::ClickEvent&, kit::Window& win, Cx& cx) {
-                         self.focus_search(win, cx);
+                         self.focus_search(win, true, cx);
                        }))
                    .child(icons::icon("magnifer", kHeaderIcon).text_color(t.color(13))));
   } else {

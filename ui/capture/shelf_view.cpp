@@ -25,14 +25,7 @@ ShelfView ShelfView::create(const kit::Entity<model::LibraryModel>& model, kit::
   view.subscriptions_.push_back(cx.template subscribe<kit::TextInputEvent>(
       view.input_, [](ShelfView& self, const kit::Entity<kit::TextInput>&,
                       const kit::TextInputEvent& event, Cx& cx) {
-        if (event.kind != kit::TextInputEvent::Kind::Change) return;
-        const std::string text = self.query(cx.app());
-        self.meaning_.update(cx.app(), [&](intel::MeaningSearch& search,
-                                           intel::MeaningContext& mcx) {
-          search.set_query(text, mcx);
-        });
-        self.pending_drag_.reset();
-        cx.notify();
+        if (event.kind == kit::TextInputEvent::Kind::Change) self.on_search_change(cx);
       }));
   view.subscriptions_.push_back(cx.observe(
       view.meaning_,
@@ -91,6 +84,15 @@ void ShelfView::forget_search(Cx& cx) {
   pending_drag_.reset();
 }
 
+void ShelfView::on_search_change(Cx& cx) {
+  const std::string text = query(cx.app());
+  meaning_.update(cx.app(), [&](intel::MeaningSearch& search, intel::MeaningContext& mcx) {
+    search.set_query(text, mcx);
+  });
+  pending_drag_.reset();
+  cx.notify();
+}
+
 void ShelfView::open_page(ShelfPage page, Cx& cx) {
   page_ = std::move(page);
   field_asked_ = false;
@@ -105,9 +107,9 @@ void ShelfView::set_page(ShelfPage page, Cx& cx) {
   cx.notify();
 }
 
-void ShelfView::focus_search(kit::Window& window, Cx& cx) {
+void ShelfView::focus_search(kit::Window& window, bool show_field, Cx& cx) {
   input_.read(window.app()).focus(window);
-  field_asked_ = true;
+  field_asked_ = show_field;
   cx.notify();
 }
 
@@ -120,7 +122,10 @@ void ShelfView::hidden(kit::Window& window, Cx& cx) {
 }
 
 void ShelfView::on_key(const kit::KeyDownEvent& event, kit::Window& window, Cx& cx) {
-  if (event.keystroke.key != kEscapeKey) return;
+  if (event.keystroke.key != kEscapeKey) {
+    type_into_search(event, window, cx);
+    return;
+  }
   window.stop_propagation();
   if (!query(cx.app()).empty()) {
     shell::clear_input(cx.app(), input_);
@@ -131,6 +136,21 @@ void ShelfView::on_key(const kit::KeyDownEvent& event, kit::Window& window, Cx& 
   } else {
     open_page({}, cx);
   }
+}
+
+void ShelfView::type_into_search(const kit::KeyDownEvent& event, kit::Window& window, Cx& cx) {
+  // The field takes what is typed while it shows: what reaches the mat found no field.
+  const kit::Modifiers& held = event.keystroke.modifiers;
+  if (held.control || held.alt || held.meta || !kit::insertable_text(event.text)) return;
+  window.stop_propagation();
+  field_asked_ = true;
+  const kit::TextInput& field = input_.read(cx.app());
+  field.focus(window);
+  const std::string text = field.value() + event.text;
+  input_.update(cx.app(), [&](kit::TextInput& in, kit::Context<kit::TextInput>& icx) {
+    in.set_text(text, icx);
+  });
+  on_search_change(cx);
 }
 
 void ShelfView::on_deactivate(bool active, Cx& cx) {

@@ -80,12 +80,14 @@ class ShelfView {
   void open_page(ShelfPage page, Cx& cx);
   // Sets the page as it is (demo states): the search and the clocks stay.
   void set_page(ShelfPage page, Cx& cx);
-  // Keyboard focus to the search input; the header shows the field on a page with a title
-  // until the page changes or the shelf hides.
-  void focus_search(kit::Window& window, Cx& cx);
+  // Keyboard focus to the search input. With `show_field` (the header's search button) the
+  // header shows the field on a page with a title until the page changes or the shelf hides;
+  // without (an opening by key) the title stays, and the first character typed brings the field.
+  void focus_search(kit::Window& window, bool show_field, Cx& cx);
   // The panel went down: the field lets go of the keys, so that the next opening (which may not
   // take the keyboard) starts without them.
   void hidden(kit::Window& window, Cx& cx);
+  // The mat's keys: escape, and characters typed while the field is away.
   void on_key(const kit::KeyDownEvent& event, kit::Window& window, Cx& cx);
   void on_deactivate(bool active, Cx& cx);
 
@@ -104,6 +106,10 @@ class ShelfView {
 
  private:
   void forget_search(Cx& cx);
+  // The search text changed: the search by meaning follows it.
+  void on_search_change(Cx& cx);
+  // Characters typed on a page whose header shows its title: the field comes with them.
+  void type_into_search(const kit::KeyDownEvent& event, kit::Window& window, Cx& cx);
   bool pinned(const kit::App& app) const;
   kit::Element header(const kit::App& app, kit::Window& window, Cx& cx);
   kit::Element rows_list(const std::vector<ShelfRow>& rows, float t_page, Cx& cx);
@@ -124,7 +130,7 @@ class ShelfView {
   float max_height_ = kDefaultMaxHeight;
   bool drag_over_ = false;
   bool opaque_ = false;
-  bool field_asked_ = false;  // focus_search since the last page switch or hiding
+  bool field_asked_ = false;  // the field was asked for since the last page switch or hiding
   // The mat's: the keys stay with the shelf (escape) while the field is not shown.
   kit::FocusHandle keys_;
   kit::ScrollHandle rows_scroll_;

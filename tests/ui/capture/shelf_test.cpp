@@ -66,6 +66,21 @@ class ShelfTest : public ModelTest {
     }
     return "missing";
   }
+  // Whether an element shows in a fresh frame of the shelf.
+  bool shows(const char* element) {
+    app_.run_until_idle();
+    c().window().draw_frame();
+    return c().window().element_bounds(element).has_value();
+  }
+  void click(const char* element) {
+    kit::Window& window = c().window();
+    window.draw_frame();
+    const auto bounds = window.element_bounds(element);
+    ASSERT_TRUE(bounds) << element;
+    window.simulate_click(bounds->center());
+    app_.run_until_idle();
+  }
+  bool field_has_keys() { return v().input().read(app_).focus_handle().is_focused(c().window()); }
   void move_drag(float y) {
     ctl([&](ShelfController& s, auto& cx) { s.on_native_drop(macos_drop::Over{100, y}, cx); });
   }
@@ -196,27 +211,12 @@ TEST_F(ShelfTest, EscapeClearsTheSearchThenLeavesThePageThenHides) {
 }
 
 // The header: on a page with a title, the back button, the search button and the pin; the
-// field instead while a search text is typed, or once the search button (or an opening by key)
-// gave it the keys on this page. Keys left in the field by an earlier opening or on the page
+// field instead while a search text is typed, or once the search button gave it the keys on
+// this page. Keys left in the field by an earlier opening or on the page
 // before never take the title and the way back.
 TEST_F(ShelfTest, TheHeaderShowsTheWayBackUnlessTheFieldWasAskedForOnThisPage) {
   start();
   kit::Window& window = c().window();
-  const auto shows = [&](const char* element) {
-    app_.run_until_idle();
-    window.draw_frame();
-    return window.element_bounds(element).has_value();
-  };
-  const auto click = [&](const char* element) {
-    window.draw_frame();
-    const auto bounds = window.element_bounds(element);
-    ASSERT_TRUE(bounds) << element;
-    window.simulate_click(bounds->center());
-    app_.run_until_idle();
-  };
-  const auto field_has_keys = [&] {
-    return v().input().read(app_).focus_handle().is_focused(window);
-  };
   using Kind = ShelfPage::Kind;
   // Pinned: the offscreen window's activity changes never dismiss it.
   set_prefs([](prefs::Prefs& p) { p.shelfPinned = true; });
@@ -264,6 +264,68 @@ TEST_F(ShelfTest, TheHeaderShowsTheWayBackUnlessTheFieldWasAskedForOnThisPage) {
   EXPECT_FALSE(prefs::Prefs::get(lib::AppPrefs(app_)).shelfPinned);
   click("shelf-pin");
   EXPECT_TRUE(prefs::Prefs::get(lib::AppPrefs(app_)).shelfPinned);
+}
+
+// On a page, reached by a row or left open by an earlier showing, the header names the page
+// while the keys wait for a search: what is typed brings the field and searches, and escape
+// then clears the search, leaves the page and closes the shelf.
+TEST_F(ShelfTest, TypingOnAPageSearchesWhereverTheKeysWait) {
+  const std::string trips = collection("Trips");
+  const std::string ferry = item_in(trips, "Ferry times");
+  item_in(trips, "Harbour walk");
+  start();
+  kit::Window& window = c().window();
+  set_prefs([](prefs::Prefs& p) { p.shelfPinned = true; });
+  const auto show_by_key = [&] {
+    ctl([](ShelfController& s, auto& cx) { s.show(true, cx); });
+    app_.run_until_idle();
+  };
+  struct Case {
+    const char* how;
+    std::function<void()> reach;
+  };
+  const Case cases[] = {
+      {"a row clicked on a shelf opened by its key",
+       [&] {
+         show_by_key();
+         click("shelf-row-2");
+       }},
+      {"opened by its key on the page left open",
+       [&] {
+         show_by_key();
+         click("shelf-row-2");
+         ctl([](ShelfController& s, auto& cx) { s.hide(cx); });
+         show_by_key();
+       }},
+  };
+  for (const Case& cs : cases) {
+    cs.reach();
+    EXPECT_EQ(v().page(), ShelfPage::collection(trips)) << cs.how;
+    EXPECT_TRUE(shows("shelf-back")) << cs.how;
+    // Keys come faster than frames: the first ones reach the shelf before the field shows.
+    for (const char* key : {"f", "e", "r", "r", "y"}) {
+      EXPECT_TRUE(window.simulate_keystroke(key)) << cs.how << ": " << key;
+    }
+    EXPECT_EQ(v().query(app_), "ferry") << cs.how;
+    EXPECT_FALSE(shows("shelf-back")) << cs.how;
+    EXPECT_TRUE(field_has_keys()) << cs.how;
+    std::vector<std::string> listed;
+    for (const shelf::ShelfCell& cell : v().cells(app_)) {
+      listed.push_back(std::get<model::ItemPtr>(cell)->id);
+    }
+    EXPECT_EQ(listed, std::vector<std::string>{ferry}) << cs.how;
+
+    EXPECT_TRUE(window.simulate_keystroke("escape"));
+    EXPECT_EQ(v().query(app_), "") << cs.how;
+    EXPECT_EQ(v().page(), ShelfPage::collection(trips)) << cs.how;
+    shows("shelf-mat");
+    EXPECT_TRUE(window.simulate_keystroke("escape"));
+    EXPECT_EQ(v().page(), ShelfPage{}) << cs.how;
+    shows("shelf-mat");
+    EXPECT_TRUE(window.simulate_keystroke("escape"));
+    app_.run_until_idle();
+    EXPECT_FALSE(c().shown()) << cs.how;
+  }
 }
 
 TEST_F(ShelfTest, CellsOpenAndDragOut) {
