@@ -190,14 +190,75 @@ TEST_F(ShellEdits, RenameSavesOnReturnAndAnotherRenameDropsTheFirst) {
   EXPECT_FALSE(s.rename);
   EXPECT_EQ(lib().collection(box)->name, "Box");
 
+  // The name starts selected; End keeps it and types after it.
   act(window, [&](auto& s, auto& cx) {
     s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
   });
+  key(window, "end");
   type(window, " New");
   key(window, "enter");
   EXPECT_FALSE(s.rename);
   EXPECT_EQ(lib().item(item)->display_title, "Old New");
   EXPECT_FALSE(s.editing(window));
+}
+
+// Whatever opens the rename editor, its name starts selected: the first thing typed replaces it
+// rather than being added to it.
+TEST_F(ShellEdits, TypingIntoAFreshRenameReplacesTheName) {
+  ASSERT_TRUE(lib::register_actions().ok());
+  const std::string item = seed_item(ItemKind::Image, "Old");
+  auto made = seed().create_collection("Box", std::nullopt);
+  ASSERT_TRUE(made.ok());
+  const std::string box = made.value();
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  // What the rename ends up naming.
+  const auto renamed_collection = [&]() -> std::string {
+    const auto* target = std::get_if<RenameTarget::Collection>(&s.rename->target.value);
+    return target ? target->id : std::string();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::function<std::string()> name;  // the name after the rename
+  };
+  std::string new_collection;
+  const std::vector<Case> cases = {
+      {"New Collection",
+       [&] {
+         window.dispatch_action(lib::NewCollection{});
+         app_.run_until_idle();
+         window.draw_frame();
+         new_collection = renamed_collection();
+       },
+       [&] { return lib().collection(new_collection)->name; }},
+      {"Rename of the selected item",
+       [&] {
+         act(window, [&](auto& s, auto&) { s.selection = {item}; });
+         window.dispatch_action(lib::RenameItem{});
+         app_.run_until_idle();
+         window.draw_frame();
+       },
+       [&] { return lib().item(item)->display_title; }},
+      {"Rename of a collection",
+       [&] {
+         act(window, [&](auto& s, auto& cx) {
+           s.begin_rename(RenameTarget{RenameTarget::Collection{box}}, window, cx);
+         });
+       },
+       [&] { return lib().collection(box)->name; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open();
+    ASSERT_TRUE(s.rename);
+    const kit::TextInput& input = s.rename->input.read(app_);
+    EXPECT_EQ(input.selected_text(), input.value());
+    type(window, "Harbour");
+    key(window, "enter");
+    EXPECT_FALSE(s.rename);
+    EXPECT_EQ(c.name(), "Harbour");
+  }
 }
 
 TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
