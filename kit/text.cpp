@@ -228,9 +228,13 @@ std::shared_ptr<const ShapedText> TextSystem::shape_uncached(const std::string& 
   if (clamp > 0 && static_cast<int>(spans.size()) > clamp) {
     cut = true;
     spans.resize(static_cast<size_t>(clamp));
-    // The last line shown ends in an ellipsis after whatever follows it fits; without an
-    // ellipsis it stays as laid out.
-    if (ellipsis) spans.back().length = static_cast<int>(s.size()) - spans.back().start;
+    // The last line shown ends in an ellipsis after whatever of its paragraph follows it fits
+    // (a hard break ends what one line can show); without an ellipsis it stays as laid out.
+    if (ellipsis) {
+      LineSpan& shown = spans.back();
+      const qsizetype paragraph_end = s.indexOf(QChar::LineSeparator, shown.start);
+      shown.length = static_cast<int>(paragraph_end < 0 ? s.size() : paragraph_end) - shown.start;
+    }
   }
 
   auto result = std::make_shared<ShapedText>();
