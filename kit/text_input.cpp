@@ -395,7 +395,7 @@ TextInput& TextInput::initial_text(const std::string& text) {
 }
 
 TextInput& TextInput::select_all() {
-  edit_.select_all();
+  edit_.select(edit_.size(), 0);
   painted_->reveal_cursor = true;
   return *this;
 }
