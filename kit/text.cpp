@@ -10,9 +10,6 @@
 namespace kit {
 namespace {
 
-// How far past its box a line may reach before it breaks, in pixels: text measured to fit is
-// not wrapped by the rounding of its box.
-constexpr float kFitSlack = 0.01f;
 // The width of a line that never wraps, in shaping units.
 constexpr float kUnboundedLine = 1e9f;
 
@@ -78,6 +75,13 @@ TextSystem::FontEntry& TextSystem::font_entry(const TextStyle& style) {
           style.italic ? 1 : 0);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
+  FontEntry entry;
+  entry.font = shaping_font(style);
+  entry.metrics = std::make_unique<QFontMetricsF>(entry.font);
+  return fonts_.emplace(key, std::move(entry)).first->second;
+}
+
+QFont TextSystem::shaping_font(const TextStyle& style) {
   QFont f(
       QString::fromLatin1(style.font_family == FontFamily::Mono ? kMonoFontFamily : kUiFontFamily));
   f.setPixelSize(kShapingSize);
@@ -85,10 +89,7 @@ TextSystem::FontEntry& TextSystem::font_entry(const TextStyle& style) {
   f.setItalic(style.italic);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setStyleStrategy(QFont::PreferAntialias);
-  FontEntry entry;
-  entry.font = f;
-  entry.metrics = std::make_unique<QFontMetricsF>(f);
-  return fonts_.emplace(key, std::move(entry)).first->second;
+  return f;
 }
 
 QFont TextSystem::font(const TextStyle& style) {

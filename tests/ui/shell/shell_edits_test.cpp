@@ -261,6 +261,69 @@ TEST_F(ShellEdits, TypingIntoAFreshRenameReplacesTheName) {
   }
 }
 
+// A note's card is as tall as its text asks, at its column's width, as soon as the edit is
+// saved.
+TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
+  ASSERT_TRUE(lib::register_actions().ok());
+  const std::string ferry = "Ferry times: 7:15, 9:40 and 12:05";
+  const std::string long_note = ferry + " and again on Sundays, when the harbour opens late " +
+                                "and the last boat leaves at a quarter to ten";
+  const std::string old = seed_item(ItemKind::Text, "");
+  ASSERT_TRUE(seed().set_note(old, long_note).ok());
+  kit::Window& window = open_sized({1600, 1000});
+  const shell::Shell& s = shell(window);
+  struct Case {
+    const char* what;
+    std::function<std::string()> edit;  // edits a note; gives its item
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"a new note typed, then Escape",
+       [&] {
+         window.dispatch_action(lib::NewNote{});
+         app_.run_until_idle();
+         window.draw_frame();
+         const std::string made = s.note_editor ? s.note_editor->item : std::string();
+         type(window, QString::fromStdString(ferry));
+         key(window, "escape");
+         return made;
+       },
+       ferry},
+      {"a long note cut short",
+       [&] {
+         act(window, [&](auto& s, auto& cx) {
+           s.selection = {old};
+           s.begin_note(old, window, cx);
+         });
+         key(window, "cmd-a");
+         type(window, "Ferry");
+         key(window, "cmd-enter");
+         return old;
+       },
+       "Ferry"},
+      {"a short note made long again",
+       [&] {
+         act(window, [&](auto& s, auto& cx) { s.begin_note(old, window, cx); });
+         key(window, "cmd-a");
+         type(window, QString::fromStdString(long_note));
+         blur(window);
+         return old;
+       },
+       long_note},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = c.edit();
+    EXPECT_FALSE(s.note_editor);
+    ASSERT_EQ(note_of(id), c.note);
+    window.draw_frame();
+    const auto tile = window.element_bounds("tile-" + id);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->size.height,
+              shell::Shell::tile_height(*lib().item(id), model::ThumbMemo{}, tile->size.width));
+  }
+}
+
 TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
   const std::string item = seed_item(ItemKind::Image, "Name");
   kit::Window& window = open_window();
