@@ -10,9 +10,6 @@
 namespace kit {
 namespace {
 
-// How far past its box a line may reach before it breaks, in pixels: text measured to fit is
-// not wrapped by the rounding of its box.
-constexpr float kFitSlack = 0.01f;
 // The width of a line that never wraps, in shaping units.
 constexpr float kUnboundedLine = 1e9f;
 
@@ -78,6 +75,13 @@ TextSystem::FontEntry& TextSystem::font_entry(const TextStyle& style) {
           style.italic ? 1 : 0);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
+  FontEntry entry;
+  entry.font = shaping_font(style);
+  entry.metrics = std::make_unique<QFontMetricsF>(entry.font);
+  return fonts_.emplace(key, std::move(entry)).first->second;
+}
+
+QFont TextSystem::shaping_font(const TextStyle& style) {
   QFont f(
       QString::fromLatin1(style.font_family == FontFamily::Mono ? kMonoFontFamily : kUiFontFamily));
   f.setPixelSize(kShapingSize);
@@ -85,10 +89,7 @@ TextSystem::FontEntry& TextSystem::font_entry(const TextStyle& style) {
   f.setItalic(style.italic);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setStyleStrategy(QFont::PreferAntialias);
-  FontEntry entry;
-  entry.font = f;
-  entry.metrics = std::make_unique<QFontMetricsF>(f);
-  return fonts_.emplace(key, std::move(entry)).first->second;
+  return f;
 }
 
 QFont TextSystem::font(const TextStyle& style) {
@@ -228,9 +229,13 @@ std::shared_ptr<const ShapedText> TextSystem::shape_uncached(const std::string& 
   if (clamp > 0 && static_cast<int>(spans.size()) > clamp) {
     cut = true;
     spans.resize(static_cast<size_t>(clamp));
-    // The last line shown ends in an ellipsis after whatever follows it fits; without an
-    // ellipsis it stays as laid out.
-    if (ellipsis) spans.back().length = static_cast<int>(s.size()) - spans.back().start;
+    // The last line shown ends in an ellipsis after whatever of its paragraph follows it fits
+    // (a hard break ends what one line can show); without an ellipsis it stays as laid out.
+    if (ellipsis) {
+      LineSpan& shown = spans.back();
+      const qsizetype paragraph_end = s.indexOf(QChar::LineSeparator, shown.start);
+      shown.length = static_cast<int>(paragraph_end < 0 ? s.size() : paragraph_end) - shown.start;
+    }
   }
 
   auto result = std::make_shared<ShapedText>();

@@ -51,6 +51,14 @@ class TextSystem {
   // a full generation, what was not used since the generation before goes.
   void end_frame();
 
+  // Text is shaped at one size and scaled to its style's: the font of `style` at that size, and
+  // the factor from it to the style's size.
+  static QFont shaping_font(const TextStyle& style);
+  static float shaping_scale(const TextStyle& style) { return style.font_size / kShapingSize; }
+  // How far past its box a line may reach before it breaks, in pixels: text measured to fit is
+  // not wrapped by the rounding of its box.
+  static constexpr float kFitSlack = 0.01f;
+
  private:
   struct FontEntry {
     QFont font;

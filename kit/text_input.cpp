@@ -398,6 +398,12 @@ TextInput& TextInput::initial_text(const std::string& text) {
   return *this;
 }
 
+TextInput& TextInput::select_all() {
+  edit_.select(edit_.size(), 0);
+  painted_->reveal_cursor = true;
+  return *this;
+}
+
 std::string TextInput::value() const {
   return edit_.text().toStdString();
 }

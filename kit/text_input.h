@@ -105,6 +105,9 @@ class TextInput {
   // The initial text, without undo history; a single line takes line breaks as spaces (so make
   // it multi-line first).
   TextInput& initial_text(const std::string& text);
+  // Selects the whole text, so that what is typed first replaces it. The cursor stands at the
+  // start, so that an input narrower than its text shows its beginning.
+  TextInput& select_all();
 
   // The text as typed, whole.
   std::string value() const;

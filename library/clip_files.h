@@ -85,6 +85,11 @@ inline constexpr std::array<ModelFile, 4> kDefaultSourceFiles{{
     kModelFiles[3],
 }};
 
+// What the default source's files weigh together, in bytes, to tell before a download how
+// big it is: the weights' 151,277,313 float32 parameters (605.1 MB) are nearly all of it, the
+// tokenizer files 1.4 MB more. A download learns the exact total from the server.
+inline constexpr uint64_t kDefaultSourceBytes = 606'000'000;
+
 // The files as recorded for the download root `root`: the default source's records for it,
 // the structure-checked table for any other.
 std::span<const ModelFile> files_of(std::string_view root);

@@ -1,6 +1,8 @@
 #include "kit/text.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,70 @@ TEST(Text, TruncationEndsWithAnEllipsisInsideTheWidth) {
   EXPECT_GT(shaped->size.width, 60);
   // Hard line breaks stay lines.
   EXPECT_EQ(text.measure("a\nb\nc", s, std::nullopt, 1e6f).height, 3 * s.line_height_px());
+}
+
+// The glyphs drawn, in the order of the lines.
+std::vector<quint32> glyphs_of(const ShapedText& shaped) {
+  std::vector<quint32> glyphs;
+  for (const QGlyphRun& run : shaped.runs) {
+    for (quint32 g : run.glyphIndexes()) glyphs.push_back(g);
+  }
+  return glyphs;
+}
+
+// Text cut to a number of lines ends its last shown line in "…", whether the cut falls inside a
+// paragraph (wrapping) or at a line break (the paragraphs after it hidden); text shown whole
+// has none.
+TEST(Text, ClampedTextEndsInAnEllipsisWhereverItIsCut) {
+  TextSystem text;
+  TextStyle s = style(14);
+  s.line_height = LineHeight{false, 20};
+  s.text_overflow = TextOverflow::Ellipsis;
+  const std::string para = "one two three four five six seven eight nine ten eleven twelve";
+  const float narrow = text.advance(para, s) / 3;
+  struct Case {
+    const char* what;
+    std::string text;
+    int clamp;
+    float width;
+    // What shows: the lines as they would be laid out unclamped.
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"eight lines in three", "Line one\nLine two\nLine three\nLine four\nLine five\nLine six"
+                               "\nLine seven\nLine eight",
+       3, 1000, "Line one\nLine two\nLine three\u2026"},
+      {"a list after its heading", "Groceries\n- eggs\n- milk", 1, 1000, "Groceries\u2026"},
+      {"a blank line before the rest", "Dear Ann,\n\nthe ferry", 2, 1000, "Dear Ann,\n\u2026"},
+      {"a line ending in spaces", "Ferry times   \n7:15", 1, 1000, "Ferry times\u2026"},
+      {"whole lines that fit", "Line one\nLine two", 3, 1000, "Line one\nLine two"},
+      {"exactly the lines allowed", "Line one\nLine two\nLine three", 3, 1000,
+       "Line one\nLine two\nLine three"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.line_clamp = c.clamp;
+    auto shaped = text.shape(c.text, s, c.width);
+    TextStyle whole = s;
+    whole.line_clamp = 0;
+    auto expected = text.shape(c.shown, whole, c.width);
+    EXPECT_EQ(shaped->line_count, expected->line_count);
+    EXPECT_EQ(glyphs_of(*shaped), glyphs_of(*expected));
+  }
+
+  // Cut inside a paragraph, the last line shown ends in "…" within the width.
+  for (const std::string& cut : {para, para + "\nand more", "Title\n" + para}) {
+    SCOPED_TRACE(cut);
+    s.line_clamp = 2;
+    auto shaped = text.shape(cut, s, narrow);
+    ASSERT_EQ(shaped->line_count, 2);
+    ASSERT_FALSE(shaped->runs.empty());
+    const QGlyphRun& last = shaped->runs.back();
+    const QList<quint32> ellipsis = last.rawFont().glyphIndexesForString(QString(QChar(0x2026)));
+    ASSERT_EQ(ellipsis.size(), 1);
+    EXPECT_EQ(last.glyphIndexes().back(), ellipsis.front());
+    EXPECT_LE(shaped->size.width, narrow + 0.5f);
+  }
 }
 
 // The cache is the application's: frames of other windows in between (each ending with

@@ -17,6 +17,7 @@
 #include "kit/app.h"
 #include "kit/entity.h"
 #include "library/ai.h"
+#include "library/clip_files.h"
 #include "library/clip_worker.h"
 #include "ui/intel/claude_job.h"
 #include "ui/intel/intel_pumps.h"
@@ -83,6 +84,10 @@ class Intel {
 
   // --- The on-device model (intel_model.cpp) ---
   const ModelState& model_state() const { return model_state_; }
+  // The size in bytes of the model's files together: the total the last install reported
+  // (what the source actually serves, or what is in place), else the default source's
+  // figure.
+  uint64_t model_bytes() const { return model_bytes_; }
   // Tests of what shows the state: takes `state` as it is, preparing and stopping nothing.
   void show_model_state_for_testing(ModelState state, IntelContext& cx) {
     model_state_ = std::move(state);
@@ -167,6 +172,7 @@ class Intel {
 
   ModelServices model_services_;
   ModelState model_state_;
+  uint64_t model_bytes_ = clip::kDefaultSourceBytes;
   // Present exactly while Ready; shared so that the labeler's encoder can hold it weakly.
   std::shared_ptr<worker::ClipWorker> worker_;
   kit::Task model_task_;  // the running preparation; replacing or clearing it cancels it

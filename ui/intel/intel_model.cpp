@@ -193,6 +193,9 @@ void Intel::start_model_task(const std::filesystem::path& folder, IntelContext& 
 }
 
 void Intel::model_progress(uint64_t done, uint64_t total, IntelContext& cx) {
+  // The install learns the files' sizes from the server (or from the files in place) before
+  // its first report: from then on the settings tell that figure.
+  if (total > 0) model_bytes_ = total;
   if (!model_state_.is<ModelState::Downloading>()) return;
   if (done < total) {
     model_state_ = {ModelState::Downloading{done, total}};

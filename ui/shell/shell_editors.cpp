@@ -130,6 +130,10 @@ void Shell::begin_rename(const RenameTarget& target, kit::Window& window, Cx& cx
   // An earlier rename is dropped unsaved: renaming something else abandons it.
   rename.reset();
   auto input = text_input(cx.app(), initial, kRenamePlaceholder);
+  // The name starts selected, so a new name typed at once replaces it ("Untitled Collection"
+  // of a new collection too); an arrow key keeps it for editing.
+  input.update(cx.app(),
+               [](kit::TextInput& in, kit::Context<kit::TextInput>&) { in.select_all(); });
   auto subscription = on_input(input, window, cx, on_rename_event);
   input.read(cx.app()).focus(window);
   rename = RenameEditor{target, std::move(input), std::move(subscription)};

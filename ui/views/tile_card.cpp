@@ -225,6 +225,17 @@ Element file_card(const model::Item& item, const thumbs::Thumb* thumb, const Til
 
 }  // namespace
 
+kit::TextStyle note_text_style() {
+  kit::TextStyle style;
+  style.font_size = kNoteTextSize;
+  style.line_height = kit::LineHeight{false, kNoteLineHeight};
+  return style;
+}
+
+float note_text_width(float tile_width) {
+  return tile_width - 2 * kTileBorder - 2 * kNotePad;
+}
+
 std::string source_domain(const model::Item& item) {
   if (!item.sourceURL) return {};
   return domain_of(*item.sourceURL).value_or("");

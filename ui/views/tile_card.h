@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/element.h"
+#include "kit/style.h"
 #include "library/model.h"
 #include "ui/views/tile_ctx.h"
 
@@ -15,6 +16,11 @@ inline constexpr float kTileRadius = 12;
 inline constexpr float kCardRadius = 10;
 // The caption band under a link's picture.
 inline constexpr float kLinkCaptionBand = 62;
+
+// A note's text on its card: its style, and the width it wraps to in a tile `tile_width` wide
+// (the card less its border and padding).
+kit::TextStyle note_text_style();
+float note_text_width(float tile_width);
 
 // The card of `item`, `width` × `height`.
 kit::Element tile_card(const model::Item& item, const TileCtx& ctx, float width, float height);

@@ -1,11 +1,13 @@
 // Tile shapes and their heights: pictures by their aspect (kept between 0.45 and 2.6), links
-// with their caption band, notes by their lines, files with a floor.
+// with their caption band, notes by the lines their text wraps to on the card, files with a
+// floor.
 #include "ui/views/tile_shape.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
+#include "kit/text_lines.h"
 #include "ui/views/tile_card.h"
 
 namespace views {
@@ -16,24 +18,12 @@ namespace {
 constexpr float kMinAspect = 0.45f;
 constexpr float kMaxAspect = 2.6f;
 constexpr float kBareLinkHeight = 78;
-// A note: a base, then lines of 20 px, at most 7, of about 7.2 px per character.
+// A note: a base, then lines of 20 px, at least 1 and at most 7.
 constexpr float kNoteBase = 52;
 constexpr float kNoteLine = 20;
 constexpr int kNoteMaxLines = 7;
-// 7.2 px a character, as a fraction: whole-number arithmetic keeps 60 characters at 216 px
-// exactly two lines and 31 characters at 223 px (30.97 a line) exactly two.
-constexpr double kNoteCharWidthTenths = 72;
-constexpr double kTenths = 10;
-constexpr double kNoteMinCharsPerLine = 10;
 constexpr float kMinFileHeight = 90;
 constexpr float kBareFileHeight = 110;
-
-// Code points of UTF-8 text: the units that do not continue a sequence.
-size_t code_points(std::string_view text) {
-  size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 float clamped(float aspect) { return std::clamp(aspect, kMinAspect, kMaxAspect); }
 
@@ -44,17 +34,17 @@ float thumb_aspect(const thumbs::Thumb& thumb) {
   return static_cast<float>(thumb.width) / static_cast<float>(std::max<uint32_t>(thumb.height, 1));
 }
 
-// ceil(characters / max(width / 7.2, 10)) lines. The quotient is taken once, in double, of
-// exactly held numbers: a correctly rounded division of such numbers lands on a whole number only
-// when the true quotient is that number, so the ceiling is exact.
-float note_height(float characters, float width) {
-  const double chars = characters;
-  const double tenths = kTenths * static_cast<double>(width);
-  const double lines = tenths >= kNoteCharWidthTenths * kNoteMinCharsPerLine
-                           ? std::ceil(chars * kNoteCharWidthTenths / tenths)
-                           : std::ceil(chars / kNoteMinCharsPerLine);
-  const double shown = std::clamp(lines, 1.0, static_cast<double>(kNoteMaxLines));
-  return kNoteBase + kNoteLine * static_cast<float>(shown);
+// Counts the lines of note text as the card's text wraps them.
+kit::LineCounter& note_line_counter() {
+  static kit::LineCounter counter(note_text_style());
+  return counter;
+}
+
+// As tall as the lines `text` wraps to on the card of a tile `width` wide, up to seven: the card
+// shows its whole text unless that is longer.
+float note_height(std::string_view text, float width) {
+  const int lines = note_line_counter().lines(text, note_text_width(width), kNoteMaxLines);
+  return kNoteBase + kNoteLine * static_cast<float>(std::clamp(lines, 1, kNoteMaxLines));
 }
 
 }  // namespace
@@ -70,22 +60,22 @@ TileShape tile_shape(const model::Item& item, const thumbs::Thumb* thumb) {
       } else if (item.width && item.height && *item.width > 0 && *item.height > 0) {
         aspect = *item.width / *item.height;
       }
-      return {Rule::Picture, clamped(aspect)};
+      return {Rule::Picture, clamped(aspect), {}};
     }
     case model::ItemKind::Link:
-      return thumb ? TileShape{Rule::PictureBand, clamped(thumb_aspect(*thumb))}
-                   : TileShape{Rule::Fixed, kBareLinkHeight};
+      return thumb ? TileShape{Rule::PictureBand, clamped(thumb_aspect(*thumb)), {}}
+                   : TileShape{Rule::Fixed, kBareLinkHeight, {}};
     case model::ItemKind::Text: {
       const std::string_view text =
           item.note ? std::string_view(*item.note) : std::string_view(item.display_title);
-      return {Rule::Note, static_cast<float>(code_points(text))};
+      return {Rule::Note, 0, text};
     }
     case model::ItemKind::File:
     case model::ItemKind::Other:
-      return thumb ? TileShape{Rule::FilePicture, clamped(thumb_aspect(*thumb))}
-                   : TileShape{Rule::Fixed, kBareFileHeight};
+      return thumb ? TileShape{Rule::FilePicture, clamped(thumb_aspect(*thumb)), {}}
+                   : TileShape{Rule::Fixed, kBareFileHeight, {}};
   }
-  return {Rule::Fixed, kBareFileHeight};
+  return {Rule::Fixed, kBareFileHeight, {}};
 }
 
 float shape_height(TileShape shape, float width) {
@@ -99,7 +89,7 @@ float shape_height(TileShape shape, float width) {
     case TileShape::Rule::FilePicture:
       return std::max(picture_height(shape.value, width), kMinFileHeight);
     case TileShape::Rule::Note:
-      return note_height(shape.value, width);
+      return note_height(shape.text, width);
   }
   return shape.value;
 }

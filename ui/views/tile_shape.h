@@ -1,9 +1,11 @@
 // What a tile's height depends on besides the column width, reduced to one small record per
-// item, so that the heights of every shown tile at a new width are plain arithmetic. Heights are
-// logical pixels; aspects are width / height.
+// item, so that the heights of every shown tile at a new width are plain arithmetic, or for a
+// note a count of the lines its text wraps to. Heights are logical pixels; aspects are
+// width / height.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "library/model.h"
@@ -17,10 +19,12 @@ struct TileShape {
     Picture,      // a picture of (clamped) aspect `value`
     PictureBand,  // a link's picture of aspect `value` with its caption band under it
     FilePicture,  // a file's picture of aspect `value`, never below the file floor
-    Note,         // a note of `value` characters
+    Note,         // a note showing `text`
   };
   Rule rule = Rule::Fixed;
   float value = 0;
+  // A note's text, viewed in its item: the shape lives no longer than the item it was made of.
+  std::string_view text;
 };
 
 // The shape of `item`'s tile; `thumb` is its thumbnail record, null when it has none.

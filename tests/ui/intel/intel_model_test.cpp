@@ -160,6 +160,7 @@ TEST_F(IntelModel, TurningItOnDownloadsChecksAndOpensTheModel) {
   start();
   EXPECT_EQ(state(), ModelState{ModelState::Off{}});
   EXPECT_FALSE(mut().awake());
+  EXPECT_EQ(intel_.read(app_).model_bytes(), clip::kDefaultSourceBytes);
 
   set_prefs(true);
   EXPECT_EQ(state(), (ModelState{ModelState::Downloading{0, 0}}));
@@ -183,6 +184,8 @@ TEST_F(IntelModel, TurningItOnDownloadsChecksAndOpensTheModel) {
   EXPECT_EQ(kinds, (std::vector<size_t>{kOff, kDownloading, kLoading, kReady}));
   EXPECT_GT(last_done, 0u);
   EXPECT_TRUE(clip::installed(folder()));
+  // The size the settings tell is now that of the files fetched.
+  EXPECT_EQ(intel_.read(app_).model_bytes(), total);
 
   // The clip thread answers; the stay-awake request is gone.
   ASSERT_NE(mut().worker(), nullptr);

@@ -190,14 +190,138 @@ TEST_F(ShellEdits, RenameSavesOnReturnAndAnotherRenameDropsTheFirst) {
   EXPECT_FALSE(s.rename);
   EXPECT_EQ(lib().collection(box)->name, "Box");
 
+  // The name starts selected; End keeps it and types after it.
   act(window, [&](auto& s, auto& cx) {
     s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
   });
+  key(window, "end");
   type(window, " New");
   key(window, "enter");
   EXPECT_FALSE(s.rename);
   EXPECT_EQ(lib().item(item)->display_title, "Old New");
   EXPECT_FALSE(s.editing(window));
+}
+
+// Whatever opens the rename editor, its name starts selected: the first thing typed replaces it
+// rather than being added to it.
+TEST_F(ShellEdits, TypingIntoAFreshRenameReplacesTheName) {
+  ASSERT_TRUE(lib::register_actions().ok());
+  const std::string item = seed_item(ItemKind::Image, "Old");
+  auto made = seed().create_collection("Box", std::nullopt);
+  ASSERT_TRUE(made.ok());
+  const std::string box = made.value();
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  // What the rename ends up naming.
+  const auto renamed_collection = [&]() -> std::string {
+    const auto* target = std::get_if<RenameTarget::Collection>(&s.rename->target.value);
+    return target ? target->id : std::string();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::function<std::string()> name;  // the name after the rename
+  };
+  std::string new_collection;
+  const std::vector<Case> cases = {
+      {"New Collection",
+       [&] {
+         window.dispatch_action(lib::NewCollection{});
+         app_.run_until_idle();
+         window.draw_frame();
+         new_collection = renamed_collection();
+       },
+       [&] { return lib().collection(new_collection)->name; }},
+      {"Rename of the selected item",
+       [&] {
+         act(window, [&](auto& s, auto&) { s.selection = {item}; });
+         window.dispatch_action(lib::RenameItem{});
+         app_.run_until_idle();
+         window.draw_frame();
+       },
+       [&] { return lib().item(item)->display_title; }},
+      {"Rename of a collection",
+       [&] {
+         act(window, [&](auto& s, auto& cx) {
+           s.begin_rename(RenameTarget{RenameTarget::Collection{box}}, window, cx);
+         });
+       },
+       [&] { return lib().collection(box)->name; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open();
+    ASSERT_TRUE(s.rename);
+    const kit::TextInput& input = s.rename->input.read(app_);
+    EXPECT_EQ(input.selected_text(), input.value());
+    type(window, "Harbour");
+    key(window, "enter");
+    EXPECT_FALSE(s.rename);
+    EXPECT_EQ(c.name(), "Harbour");
+  }
+}
+
+// A note's card is as tall as its text asks, at its column's width, as soon as the edit is
+// saved.
+TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
+  ASSERT_TRUE(lib::register_actions().ok());
+  const std::string ferry = "Ferry times: 7:15, 9:40 and 12:05";
+  const std::string long_note = ferry + " and again on Sundays, when the harbour opens late " +
+                                "and the last boat leaves at a quarter to ten";
+  const std::string old = seed_item(ItemKind::Text, "");
+  ASSERT_TRUE(seed().set_note(old, long_note).ok());
+  kit::Window& window = open_sized({1600, 1000});
+  const shell::Shell& s = shell(window);
+  struct Case {
+    const char* what;
+    std::function<std::string()> edit;  // edits a note; gives its item
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"a new note typed, then Escape",
+       [&] {
+         window.dispatch_action(lib::NewNote{});
+         app_.run_until_idle();
+         window.draw_frame();
+         const std::string made = s.note_editor ? s.note_editor->item : std::string();
+         type(window, QString::fromStdString(ferry));
+         key(window, "escape");
+         return made;
+       },
+       ferry},
+      {"a long note cut short",
+       [&] {
+         act(window, [&](auto& s, auto& cx) {
+           s.selection = {old};
+           s.begin_note(old, window, cx);
+         });
+         key(window, "cmd-a");
+         type(window, "Ferry");
+         key(window, "cmd-enter");
+         return old;
+       },
+       "Ferry"},
+      {"a short note made long again",
+       [&] {
+         act(window, [&](auto& s, auto& cx) { s.begin_note(old, window, cx); });
+         key(window, "cmd-a");
+         type(window, QString::fromStdString(long_note));
+         blur(window);
+         return old;
+       },
+       long_note},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = c.edit();
+    EXPECT_FALSE(s.note_editor);
+    ASSERT_EQ(note_of(id), c.note);
+    window.draw_frame();
+    const auto tile = window.element_bounds("tile-" + id);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->size.height,
+              shell::Shell::tile_height(*lib().item(id), model::ThumbMemo{}, tile->size.width));
+  }
 }
 
 TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {

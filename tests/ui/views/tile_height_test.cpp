@@ -1,11 +1,14 @@
 // Tile heights by kind, thumbnail and column width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "kit/text.h"
 #include "ui/shell/shell.h"
+#include "ui/views/tile_card.h"
 
 namespace {
 
@@ -22,7 +25,6 @@ struct Case {
 
 TEST(TileHeights, ByKindThumbnailAndWidth) {
   using K = model::ItemKind;
-  const std::string sixty(60, 'x');
   // 1000 characters, some of them two-byte: counted as characters, not bytes.
   std::string thousand;
   for (int i = 0; i < 500; ++i) thousand += "é ";
@@ -43,27 +45,12 @@ TEST(TileHeights, ByKindThumbnailAndWidth) {
        200},
       {"link with thumbnail gets its caption band", K::Link, {{200, 100}}, {}, {}, "", 200, 162},
       {"link without thumbnail", K::Link, {}, {{400, 100}}, {}, "", 200, 78},
-      {"note of 60 characters", K::Text, {}, {}, sixty, "", 216, 92},
-      {"31 characters at 30.97 a line are 2 lines",
-       K::Text,
-       {},
-       {},
-       std::string(31, 'x'),
-       "",
-       223,
-       92},
-      {"30 characters at 30 a line are 1 line", K::Text, {}, {}, std::string(30, 'x'), "", 216, 72},
+      {"short note is one line", K::Text, {}, {}, "Tide tables", "", 216, 72},
       {"note of 1000 characters stops at 7 lines", K::Text, {}, {}, thousand, "", 216, 192},
       {"empty note, long title", K::Text, {}, {}, std::string(), std::string(200, 't'), 216, 72},
-      {"no note: the title counts", K::Text, {}, {}, {}, std::string(31, 't'), 216, 92},
-      {"narrow note keeps 10 characters a line",
-       K::Text,
-       {},
-       {},
-       std::string(21, 'x'),
-       "",
-       40,
-       112},
+      {"no note: the title counts", K::Text, {}, {}, {}, "Ferry times: 7:15, 9:40 and 12:05", 240,
+       92},
+      {"eight lines stop at 7", K::Text, {}, {}, "1\n2\n3\n4\n5\n6\n7\n8", "", 216, 192},
       {"file with wide thumbnail has a floor", K::File, {{400, 100}}, {}, {}, "", 200, 90},
       {"file with tall thumbnail", K::Other, {{100, 200}}, {}, {}, "", 200, 400},
       {"file without thumbnail", K::File, {}, {{10, 10}}, {}, "", 200, 110},
@@ -88,6 +75,51 @@ TEST(TileHeights, ByKindThumbnailAndWidth) {
     }
     EXPECT_FLOAT_EQ(shell::Shell::tile_height(item, memo, c.width), c.height);
   }
+}
+
+// A note's tile is as tall as the lines its text takes on the card, so that the card shows it
+// whole (up to seven lines), at every column width: its lines as wrapping lays them out.
+TEST(TileHeights, ANoteShowsItsWholeTextAtEveryWidth) {
+  kit::TextSystem text;
+  const kit::TextStyle style = views::note_text_style();
+  const std::string notes[] = {
+      "Ferry times: 7:15, 9:40 and 12:05",
+      "Packing list for the islands: rain coat, boots, a map of the harbour, tide tables and "
+      "sandwiches",
+      "Call the harbour master about the mooring before Friday",
+      "Remember: the museum is closed on Mondays, and the café by the pier only takes cash.",
+      "Shopping for the crossing:\n- eggs\n- milk\n- bread",
+      "Dear Ann,\n\nthe ferry leaves at nine.",
+      "WWW MMM WWW MMM WWW MMM WWW",
+      "https://example.com/a/rather/long/address/that/has/no/spaces/at/all",
+      "Ünïcödé nötes wïth àccents, ﬁligatures and — dashes — too",
+  };
+  int taller = 0;
+  int counted = 0;
+  for (const std::string& note : notes) {
+    for (float width = 150; width <= 380; width += 1) {
+      SCOPED_TRACE(note + " at " + std::to_string(width));
+      model::Item item;
+      item.id = "note";
+      item.kind = model::ItemKind::Text;
+      item.note = note;
+      const float height = shell::Shell::tile_height(item, model::ThumbMemo{}, width);
+      const int lines = text.shape(note, style, views::note_text_width(width))->line_count;
+      const float whole = 52 + 20 * static_cast<float>(std::clamp(lines, 1, 7));
+      // Never shorter than the text; one line taller at most, where kerning the count leaves out
+      // would have kept a word on the line above.
+      ASSERT_GE(height, whole);
+      ASSERT_LE(height, whole + 20);
+      taller += height > whole;
+      ++counted;
+    }
+  }
+  EXPECT_LT(taller * 20, counted) << taller << " of " << counted << " a line taller";
+  // The example that was cut: one line at this width, though it wraps to two.
+  model::Item ferry;
+  ferry.kind = model::ItemKind::Text;
+  ferry.note = notes[0];
+  EXPECT_EQ(shell::Shell::tile_height(ferry, model::ThumbMemo{}, 240), 92);
 }
 
 }  // namespace

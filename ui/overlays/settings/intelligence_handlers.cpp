@@ -38,7 +38,8 @@ IntelligenceView intelligence_view(const kit::App& app, const prefs::Prefs& curr
   }
   IntelligenceView view{
       reading_text(current.instantAi, intel->reading_progress(app)),
-      model_text(intel->model_state(), current.searchByMeaning, intel->embedding_progress(app)),
+      model_text(intel->model_state(), current.searchByMeaning, intel->embedding_progress(app),
+                 intel->model_bytes()),
       {}};
   const std::optional<ai::Provider> active = intel->active_provider(app);
   for (const auto& [provider, status] : provider_statuses(*intel)) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "ui/model/library_model.h"
+
 namespace overlays {
 
 namespace {
@@ -21,12 +23,14 @@ std::string reading_text(bool instant_ai, Progress reading) {
 }
 
 std::string model_text(const std::optional<intel::ModelState>& state, bool search_by_meaning,
-                       Progress embedding) {
+                       Progress embedding, uint64_t model_bytes) {
   using intel::ModelState;
   if (!state) return "Local image search is not available in this window.";
   if (!search_by_meaning || state->is<ModelState::Off>()) {
-    return "Describe a picture in the Launcher or Shelf. Downloads a 304 MB model once; pictures "
-           "and searches stay on this device. No AI account needed.";
+    return fmt::format(
+        "Describe a picture in the Launcher or Shelf. Downloads a {} MB model once; pictures "
+        "and searches stay on this device. No AI account needed.",
+        model_bytes / kBytesPerMegabyte);
   }
   if (const auto* d = state->get<ModelState::Downloading>()) {
     const double fraction =
@@ -39,7 +43,8 @@ std::string model_text(const std::optional<intel::ModelState>& state, bool searc
   if (state->is<ModelState::Ready>()) {
     const auto [done, total] = embedding;
     if (done < total) return fmt::format("Ready. Indexing pictures: {} of {}.", done, total);
-    return fmt::format("Ready. {} pictures indexed for search in the Launcher and Shelf.", total);
+    return fmt::format("Ready. {} indexed for search in the Launcher and Shelf.",
+                       model::count_of(total, "picture", "pictures"));
   }
   const auto* failed = state->get<ModelState::Failed>();
   return "Could not set up: " + (failed ? failed->message : std::string());

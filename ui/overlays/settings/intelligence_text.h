@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "library/ai.h"
+#include "library/clip_files.h"
 #include "ui/intel/model_state.h"
 
 namespace overlays {
@@ -21,9 +22,10 @@ using Progress = std::pair<uint64_t, uint64_t>;
 std::string reading_text(bool instant_ai, Progress reading);
 
 // The description of "Search by Meaning". `state` is nothing when there is no intelligence
-// entity; the download's percentage is truncated and its size shown in whole megabytes.
+// entity; `model_bytes` is the size of the model's files together, told before a download. The
+// download's percentage is truncated and sizes are shown in whole megabytes.
 std::string model_text(const std::optional<intel::ModelState>& state, bool search_by_meaning,
-                       Progress embedding);
+                       Progress embedding, uint64_t model_bytes = clip::kDefaultSourceBytes);
 
 // "Claude Subscription", "ChatGPT Subscription", "Claude API Key".
 std::string_view provider_title(ai::Provider provider);

@@ -9,6 +9,7 @@
 
 #include "library/util/folders.h"
 #include "ui/info/info_text.h"
+#include "ui/model/library_model.h"
 #include "ui/shell/sidebar_counts.h"
 
 namespace overlays {
@@ -25,8 +26,9 @@ LibraryCounts library_counts(const model::LibraryPtr& library) {
 }
 
 std::string counts_text(const LibraryCounts& counts) {
-  return std::to_string(counts.items) + " items · " + std::to_string(counts.collections) +
-         " collections · " + std::to_string(counts.tags) + " tags";
+  return model::count_items(counts.items) + " · " +
+         model::count_of(counts.collections, "collection", "collections") + " · " +
+         model::count_of(counts.tags, "tag", "tags");
 }
 
 std::string shown_path(const fs::path& path) {

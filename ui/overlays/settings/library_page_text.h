@@ -27,7 +27,7 @@ struct LibraryCounts {
 // The counts of `library`; the items come from the snapshot's kept sidebar counts, so a render
 // walks no items.
 LibraryCounts library_counts(const model::LibraryPtr& library);
-// "{} items · {} collections · {} tags".
+// "{} items · {} collections · {} tags", each noun singular for a count of one ("1 tag").
 std::string counts_text(const LibraryCounts& counts);
 
 // `path` with the home folder (when it is a whole leading part of it) written "~".

@@ -34,8 +34,10 @@ const ai::Status kInstalled{std::nullopt, std::nullopt, true, false};
 const ai::Status kKeyStored{std::nullopt, std::nullopt, true, true};
 const ai::Status kKeyFromEnvironment{std::nullopt, std::nullopt, true, true, true};
 
+// Before any download, the size told is the default source's: 605 MB of weights and the
+// tokenizer's files.
 constexpr const char* kOffText =
-    "Describe a picture in the Launcher or Shelf. Downloads a 304 MB model once; pictures and "
+    "Describe a picture in the Launcher or Shelf. Downloads a 606 MB model once; pictures and "
     "searches stay on this device. No AI account needed.";
 
 TEST(IntelligenceTexts, ProgressAndModelState) {
@@ -70,11 +72,33 @@ TEST(IntelligenceTexts, ProgressAndModelState) {
       {ModelState{ModelState::Ready{}}, true, {2, 5}, "Ready. Indexing pictures: 2 of 5."},
       {ModelState{ModelState::Ready{}}, true, {5, 5},
        "Ready. 5 pictures indexed for search in the Launcher and Shelf."},
+      {ModelState{ModelState::Ready{}}, true, {1, 1},
+       "Ready. 1 picture indexed for search in the Launcher and Shelf."},
+      {ModelState{ModelState::Ready{}}, true, {0, 0},
+       "Ready. 0 pictures indexed for search in the Launcher and Shelf."},
       {ModelState{ModelState::Failed{"downloading config.json: the server answered 404"}}, true,
        {}, "Could not set up: downloading config.json: the server answered 404"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(model_text(c.state, c.on, c.embedded), c.text) << c.text;
+  }
+}
+
+// Once an install has told the files' true total, the description gives that size.
+TEST(IntelligenceTexts, TheModelsSizeIsWhatTheInstallReported) {
+  struct Case {
+    uint64_t bytes;
+    const char* size;
+  };
+  const Case cases[] = {
+      {606'583'021, "606 MB"},
+      {605'999'999, "605 MB"},
+      {304'386'143, "304 MB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(overlays::model_text(ModelState{ModelState::Off{}}, true, {}, c.bytes),
+              "Describe a picture in the Launcher or Shelf. Downloads a " + std::string(c.size) +
+                  " model once; pictures and searches stay on this device. No AI account needed.");
   }
 }
 

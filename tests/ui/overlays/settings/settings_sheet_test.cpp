@@ -260,6 +260,20 @@ TEST_F(SettingsSheetTest, LibraryCountsLeaveOutTheTrashAndTheInbox) {
   EXPECT_EQ(overlays::counts_text({4, 2, 4}), "4 items · 2 collections · 4 tags");
 }
 
+TEST(LibraryCountsText, OneIsSingularAndEveryOtherCountPlural) {
+  struct Case {
+    overlays::LibraryCounts counts;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{1, 1, 1}, "1 item · 1 collection · 1 tag"},
+      {{0, 0, 0}, "0 items · 0 collections · 0 tags"},
+      {{2, 1, 0}, "2 items · 1 collection · 0 tags"},
+      {{1, 11, 21}, "1 item · 11 collections · 21 tags"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(overlays::counts_text(c.counts), c.text);
+}
+
 TEST_F(SettingsSheetTest, LibraryFolderShowsWithTildeAndRevealsTheRealPath) {
   const fs::path home = home_.home();
   EXPECT_EQ(overlays::shown_path(home / "Pictures" / "Lib"), "~/Pictures/Lib");
