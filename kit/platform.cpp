@@ -74,6 +74,17 @@ std::vector<std::string> gnome_copied_files(const QMimeData& mime) {
 
 }  // namespace
 
+std::vector<QUrl> uri_list_entries(const QByteArray& list) {
+  std::vector<QUrl> out;
+  for (QByteArray line : list.split('\n')) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    QUrl url = QUrl::fromEncoded(line);
+    if (url.isValid()) out.push_back(std::move(url));
+  }
+  return out;
+}
+
 ExternalContent content_from_mime(const QMimeData& mime) {
   static const std::pair<const char*, const char*> kPictures[] = {
       {"image/png", "png"},
@@ -91,7 +102,10 @@ ExternalContent content_from_mime(const QMimeData& mime) {
   for (const QString& f : mime.formats()) out.formats.push_back(f.toStdString());
 
   std::vector<std::string> paths;
-  for (const QUrl& u : mime.urls()) {
+  const QString uri_list = QStringLiteral("text/uri-list");
+  const std::vector<QUrl> listed =
+      mime.hasFormat(uri_list) ? uri_list_entries(mime.data(uri_list)) : std::vector<QUrl>{};
+  for (const QUrl& u : listed) {
     if (u.isLocalFile()) {
       paths.push_back(local_path(u));
     } else if (out.url.empty() && u.isValid()) {
@@ -167,8 +181,10 @@ class QtPlatform final : public Platform {
     return clipboard->mimeData() == mime;
   }
 
-  void open_url(const std::string& url) override {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+  // Qt hands the address to xdg-open, else $BROWSER or a browser it knows, and says false
+  // when none of them is there.
+  bool open_url(const std::string& url) override {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
   }
 
   void reveal_path(const std::string& path) override {

@@ -87,6 +87,38 @@ TEST(Platform, AnAddressOfferedOnlyAsAUriListIsATextEntry) {
   EXPECT_EQ(content_from_mime(local_only).entries.size(), 1u);
 }
 
+// Lines starting with "#" are comments in a uri-list: the entry is the first address after them.
+TEST(Platform, AUriListsCommentLinesAreSkipped) {
+  struct Case {
+    const char* what;
+    QByteArray list;
+    std::vector<std::string> paths;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a comment first", "# copied from a browser\r\nhttps://example.org/page\r\n", {},
+       "https://example.org/page"},
+      {"comments between", "#one\r\n\r\n# two\r\nhttps://example.org/a\r\n#three\r\n", {},
+       "https://example.org/a"},
+      {"a comment before a file", "# file\nfile:///tmp/a.png\n", {"/tmp/a.png"}, ""},
+      {"a comment that looks like an address", "#https://example.org/not\r\nhttps://example.org/yes",
+       {}, "https://example.org/yes"},
+      {"only comments", "# nothing\r\n#\r\n", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QMimeData mime;
+    mime.setData("text/uri-list", c.list);
+    ExternalContent content = content_from_mime(mime);
+    EXPECT_EQ(content.paths(), c.paths);
+    EXPECT_EQ(content.url, c.text);
+    std::string text;
+    for (const ClipboardEntry& e : content.entries)
+      if (e.kind == ClipboardEntry::Kind::Text) text = e.text;
+    EXPECT_EQ(text, c.text);
+  }
+}
+
 TEST(Platform, TheTestClipboardReadsWritesBackOrRefusesThem) {
   TestPlatform fake;
   ClipboardWrite w;
