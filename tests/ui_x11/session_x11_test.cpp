@@ -30,7 +30,7 @@ class SessionX11 : public ::testing::Test {
     program_.start(VELLORAN_APP_PATH,
                    {"--library", QString::fromStdString((home_.home() / "lib").string())});
     ASSERT_TRUE(program_.waitForStarted());
-    window_ = find_window("^velloran$");
+    window_ = find_window("^All .+ Velloran$");
     ASSERT_FALSE(window_.empty());
   }
   // The program's visible window named by `pattern`, once there is one.
@@ -57,8 +57,23 @@ TEST_F(SessionX11, WithAGlobalKeyHeldTheProgramOutlivesItsLastWindow) {
   start("");  // the launcher's and the shelf's keys on
   close_window();
   x11_test::xdotool(app_, {"key", "super+shift+k"});
-  EXPECT_FALSE(find_window("^velloran launcher$").empty());
+  EXPECT_FALSE(find_window("^Launcher .+ Velloran$").empty());
   EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
+// The window manager reads the title that names what the window shows, once (Qt adds the
+// program's name to a title that does not end in it), and the window class of the desktop entry.
+TEST_F(SessionX11, TheLibraryWindowIsTitledByItsRoute) {
+  start("");
+  const QString id = QString::fromStdString(window_);
+  auto name = [&] { return x11_test::run(app_, "xdotool", {"getwindowname", id}); };
+  EXPECT_EQ(name(), "All \u2014 Velloran\n");
+  x11_test::xdotool(app_, {"windowactivate", "--sync", id});
+  x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+2"});
+  EXPECT_TRUE(x11_test::wait_until(app_, [&] { return name() == "Inbox \u2014 Velloran\n"; }))
+      << name();
+  EXPECT_EQ(x11_test::run(app_, "xprop", {"-id", id, "WM_CLASS"}),
+            "WM_CLASS(STRING) = \"velloran\", \"velloran\"\n");
 }
 
 TEST_F(SessionX11, WithoutAGlobalKeyTheLastWindowClosedQuits) {
