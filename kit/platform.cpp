@@ -136,10 +136,14 @@ ExternalContent content_from_mime(const QMimeData& mime) {
     }
   }
   if (mime.hasHtml()) out.html = mime.html().toStdString();
-  // Without plain text Qt reads the uri-list as the text, or nothing (the X11 clipboard): the
-  // text is then the list's first address that is not a local file.
-  std::string text =
-      mime.hasFormat(QStringLiteral("text/plain")) ? mime.text().toStdString() : out.url;
+  // Without plain text Qt reads the uri-list as the text, or nothing (the X11 clipboard); a
+  // source may also offer the list itself as plain text (Qt's X11 clipboard does). Either way
+  // the text is the list's first address that is not a local file.
+  QString plain;
+  if (mime.hasFormat(QStringLiteral("text/plain"))) plain = mime.text();
+  const bool plain_is_list =
+      mime.hasFormat(uri_list) && !plain.isEmpty() && uri_list_entries(plain.toUtf8()) == listed;
+  std::string text = plain.isEmpty() || plain_is_list ? out.url : plain.toStdString();
   if (!text.empty()) out.entries.push_back(ClipboardEntry::of_text(std::move(text)));
   return out;
 }
