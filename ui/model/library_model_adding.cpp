@@ -441,8 +441,8 @@ void LibraryModel::finish_download(DownloadOutcome outcome, const std::string& a
   }
 }
 
-void LibraryModel::finish_screenshot(util::Result<ScreenshotOutcome> result,
-                                     const Target& target, ModelContext& cx) {
+void LibraryModel::finish_screenshot(util::Result<ScreenshotOutcome> result, const Target& target,
+                                     ModelContext& cx) {
   if (!result.ok()) {
     model_log()->warn("screenshot failed: {}", result.error().full());
     toast("Capture Cancelled", cx);

@@ -50,7 +50,8 @@ bool menu_has(const std::string& menu, const std::string& label, kit::ActionType
 // Fills "{key}" and "{item}" in a README phrase.
 std::string filled(std::string phrase, const std::string& key, const std::string& item) {
   for (auto [mark, value] : {std::pair<std::string, std::string>{"{key}", key}, {"{item}", item}}) {
-    if (size_t at = phrase.find(mark); at != std::string::npos) phrase.replace(at, mark.size(), value);
+    if (size_t at = phrase.find(mark); at != std::string::npos)
+      phrase.replace(at, mark.size(), value);
   }
   return phrase;
 }

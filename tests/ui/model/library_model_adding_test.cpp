@@ -325,7 +325,8 @@ TEST_F(ModelAdding, ACancelledOrImpossibleScreenshot) {
     Strings notices;
   };
   const Case cases[] = {
-      {"no tool at all", std::nullopt,
+      {"no tool at all",
+       std::nullopt,
        {"toast: No screenshot tool found: install gnome-screenshot, spectacle or maim"}},
       {"a tool that cannot start", "#!/no/such/interpreter\n", {"toast: Capture Cancelled"}},
       // A tool that gives up, or exits well without a file: nothing at all.

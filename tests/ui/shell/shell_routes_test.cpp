@@ -240,9 +240,8 @@ TEST_F(ShellRoutes, TheWindowsTitleFollowsItsRoute) {
   kit::Window& window = open_window();
   EXPECT_EQ(window.title(), "All \u2014 Velloran");
   auto go = [&](Route route) {
-    return [&window, this, route] {
-      act(window, [&](auto& s, auto& cx) { s.navigate(route, cx); });
-    };
+    return
+        [&window, this, route] { act(window, [&](auto& s, auto& cx) { s.navigate(route, cx); }); };
   };
   struct Step {
     const char* what;

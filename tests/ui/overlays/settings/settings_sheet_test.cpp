@@ -76,7 +76,8 @@ class SettingsSheetTest : public ShellTest {
 
 // The pages name the program "Velloran", as a person reads it.
 TEST_F(SettingsSheetTest, PagesNameTheProgramAsAPersonReadsIt) {
-  overlays::set_capabilities_for_testing(desktop::Capabilities{});  // every row says what is missing
+  // Every row says what this desktop is missing.
+  overlays::set_capabilities_for_testing(desktop::Capabilities{});
   struct Case {
     uint8_t page;
     kit::Element (*render)(const overlays::PageInput&);
