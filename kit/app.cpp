@@ -47,6 +47,9 @@ void App::init() {
   QApplication::setQuitOnLastWindowClosed(false);
   if (!options_.name.empty() && !options_.testing) {
     QApplication::setApplicationName(QString::fromStdString(options_.name));
+    if (!options_.display_name.empty()) {
+      QGuiApplication::setApplicationDisplayName(QString::fromStdString(options_.display_name));
+    }
   }
   Clock* clock = &system_clock_;
   if (options_.testing) {

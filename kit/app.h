@@ -30,6 +30,8 @@ namespace kit {
 
 struct AppOptions {
   std::string name = "kit";
+  // The name a person reads (window titles, the application's menus); none: `name`.
+  std::string display_name;
   // An environment variable that stops animations when set to anything but "" or "0".
   std::string reduce_motion_env;
   // Virtual time and the recording platform fake, for tests.

@@ -74,6 +74,17 @@ std::vector<std::string> gnome_copied_files(const QMimeData& mime) {
 
 }  // namespace
 
+std::vector<QUrl> uri_list_entries(const QByteArray& list) {
+  std::vector<QUrl> out;
+  for (QByteArray line : list.split('\n')) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    QUrl url = QUrl::fromEncoded(line);
+    if (url.isValid()) out.push_back(std::move(url));
+  }
+  return out;
+}
+
 ExternalContent content_from_mime(const QMimeData& mime) {
   static const std::pair<const char*, const char*> kPictures[] = {
       {"image/png", "png"},
@@ -91,7 +102,10 @@ ExternalContent content_from_mime(const QMimeData& mime) {
   for (const QString& f : mime.formats()) out.formats.push_back(f.toStdString());
 
   std::vector<std::string> paths;
-  for (const QUrl& u : mime.urls()) {
+  const QString uri_list = QStringLiteral("text/uri-list");
+  const std::vector<QUrl> listed =
+      mime.hasFormat(uri_list) ? uri_list_entries(mime.data(uri_list)) : std::vector<QUrl>{};
+  for (const QUrl& u : listed) {
     if (u.isLocalFile()) {
       paths.push_back(local_path(u));
     } else if (out.url.empty() && u.isValid()) {
@@ -122,10 +136,14 @@ ExternalContent content_from_mime(const QMimeData& mime) {
     }
   }
   if (mime.hasHtml()) out.html = mime.html().toStdString();
-  // Without plain text Qt reads the uri-list as the text, or nothing (the X11 clipboard): the
-  // text is then the list's first address that is not a local file.
-  std::string text =
-      mime.hasFormat(QStringLiteral("text/plain")) ? mime.text().toStdString() : out.url;
+  // Without plain text Qt reads the uri-list as the text, or nothing (the X11 clipboard); a
+  // source may also offer the list itself as plain text (Qt's X11 clipboard does). Either way
+  // the text is the list's first address that is not a local file.
+  QString plain;
+  if (mime.hasFormat(QStringLiteral("text/plain"))) plain = mime.text();
+  const bool plain_is_list =
+      mime.hasFormat(uri_list) && !plain.isEmpty() && uri_list_entries(plain.toUtf8()) == listed;
+  std::string text = plain.isEmpty() || plain_is_list ? out.url : plain.toStdString();
   if (!text.empty()) out.entries.push_back(ClipboardEntry::of_text(std::move(text)));
   return out;
 }
@@ -167,8 +185,10 @@ class QtPlatform final : public Platform {
     return clipboard->mimeData() == mime;
   }
 
-  void open_url(const std::string& url) override {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+  // Qt hands the address to xdg-open, else $BROWSER or a browser it knows, and says false
+  // when none of them is there.
+  bool open_url(const std::string& url) override {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
   }
 
   void reveal_path(const std::string& path) override {

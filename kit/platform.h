@@ -16,9 +16,11 @@
 #include "kit/geometry.h"
 #include "kit/screen.h"
 
+class QByteArray;
 class QFileDialog;
 class QMessageBox;
 class QMimeData;
+class QUrl;
 class QWidget;
 
 namespace kit {
@@ -56,6 +58,10 @@ struct ExternalContent {
 // "x-special/gnome-copied-files"), the first picture type offered, then the text (the first
 // address of the uri-list that is not a local file when no plain text is offered).
 ExternalContent content_from_mime(const QMimeData& mime);
+
+// The addresses of a "text/uri-list", in order: one a line, comment lines (starting with "#")
+// and blank lines left out.
+std::vector<QUrl> uri_list_entries(const QByteArray& list);
 
 // What a copy puts on the clipboard: data under MIME types, file paths and plain text.
 struct ClipboardWrite {
@@ -95,8 +101,9 @@ class Platform {
   // what it held.
   virtual bool write_clipboard_text(const std::string& text) = 0;
   virtual bool write_clipboard(const ClipboardWrite& data) = 0;
-  // Opens an address in the default browser.
-  virtual void open_url(const std::string& url) = 0;
+  // Opens an address in the desktop's program for it (a web address in the default browser);
+  // false when no program for it was found, so nothing was opened.
+  virtual bool open_url(const std::string& url) = 0;
   // Shows a file selected in the file manager, else opens its folder.
   virtual void reveal_path(const std::string& path) = 0;
   // Asks for paths; nothing when the prompt is cancelled.
@@ -173,7 +180,14 @@ class TestPlatform final : public Platform {
   ExternalContent read_clipboard() override { return clipboard; }
   bool write_clipboard_text(const std::string& text) override;
   bool write_clipboard(const ClipboardWrite& data) override;
-  void open_url(const std::string& url) override { opened_urls.push_back(url); }
+  // While set, no program opens addresses (a desktop without a browser).
+  bool no_url_opener = false;
+
+  bool open_url(const std::string& url) override {
+    if (no_url_opener) return false;
+    opened_urls.push_back(url);
+    return true;
+  }
   void reveal_path(const std::string& path) override { revealed_paths.push_back(path); }
   Future<std::optional<std::vector<std::string>>> prompt_for_paths(const PathPromptOptions& options,
                                                                    Window* parent) override;

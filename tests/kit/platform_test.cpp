@@ -87,6 +87,63 @@ TEST(Platform, AnAddressOfferedOnlyAsAUriListIsATextEntry) {
   EXPECT_EQ(content_from_mime(local_only).entries.size(), 1u);
 }
 
+// Lines starting with "#" are comments in a uri-list: the entry is the first address after them,
+// also when the source offers the list itself as plain text too (as Qt's X11 clipboard does).
+TEST(Platform, AUriListsCommentLinesAreSkipped) {
+  struct Case {
+    const char* what;
+    QByteArray list;
+    std::vector<std::string> paths;
+    std::string text;
+    const char* plain = nullptr;  // the "text/plain" offered; none when null
+  };
+  const Case cases[] = {
+      {"a comment first",
+       "# copied from a browser\r\nhttps://example.org/page\r\n",
+       {},
+       "https://example.org/page"},
+      {"comments between",
+       "#one\r\n\r\n# two\r\nhttps://example.org/a\r\n#three\r\n",
+       {},
+       "https://example.org/a"},
+      {"a comment before a file", "# file\nfile:///tmp/a.png\n", {"/tmp/a.png"}, ""},
+      {"a comment that looks like an address",
+       "#https://example.org/not\r\nhttps://example.org/yes",
+       {},
+       "https://example.org/yes"},
+      {"only comments", "# nothing\r\n#\r\n", {}, ""},
+      {"the list as plain text too",
+       "# from Qt\r\nhttps://example.org/page\r\n",
+       {},
+       "https://example.org/page",
+       "# from Qt\nhttps://example.org/page"},
+      {"files and the list as plain text",
+       "#\r\nfile:///tmp/a.png\r\n",
+       {"/tmp/a.png"},
+       "",
+       "#\nfile:///tmp/a.png\n"},
+      {"only comments as plain text too", "# nothing\r\n", {}, "", "# nothing\n"},
+      {"a text of its own",
+       "# c\r\nhttps://example.org/page\r\n",
+       {},
+       "Ferry times",
+       "Ferry times"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QMimeData mime;
+    mime.setData("text/uri-list", c.list);
+    if (c.plain) mime.setData("text/plain", c.plain);
+    ExternalContent content = content_from_mime(mime);
+    EXPECT_EQ(content.paths(), c.paths);
+    if (!c.plain) EXPECT_EQ(content.url, c.text);
+    std::string text;
+    for (const ClipboardEntry& e : content.entries)
+      if (e.kind == ClipboardEntry::Kind::Text) text = e.text;
+    EXPECT_EQ(text, c.text);
+  }
+}
+
 TEST(Platform, TheTestClipboardReadsWritesBackOrRefusesThem) {
   TestPlatform fake;
   ClipboardWrite w;

@@ -1,5 +1,10 @@
 // The program on an X server without a tray host (Xvfb and openbox have none): closing its last
 // library window quits it, unless it holds a system-wide key, which then still reaches it.
+#include <functional>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -22,15 +27,18 @@ class SessionX11 : public ::testing::Test {
   }
 
   // Starts the program on a new library with the preferences given (members of "prefs") and
-  // waits for its library window.
-  void start(const std::string& prefs) {
+  // its environment changed by `adjust`, and waits for its library window.
+  void start(const std::string& prefs,
+             const std::function<void(QProcessEnvironment&)>& adjust = {}) {
     test_support::write_file(home_.home() / ".config" / "velloran" / "settings.json",
                              "{\"prefs\": {" + prefs + "}}");
-    program_.setProcessEnvironment(x11_test::program_environment(home_.home(), home_.root()));
+    QProcessEnvironment env = x11_test::program_environment(home_.home(), home_.root());
+    if (adjust) adjust(env);
+    program_.setProcessEnvironment(env);
     program_.start(VELLORAN_APP_PATH,
                    {"--library", QString::fromStdString((home_.home() / "lib").string())});
     ASSERT_TRUE(program_.waitForStarted());
-    window_ = find_window("^velloran$");
+    window_ = find_window("^All .+ Velloran$");
     ASSERT_FALSE(window_.empty());
   }
   // The program's visible window named by `pattern`, once there is one.
@@ -40,6 +48,13 @@ class SessionX11 : public ::testing::Test {
                       {"search", "--sync", "--onlyvisible", "--pid",
                        QString::number(program_.processId()), "--name", pattern});
     return found.substr(0, found.find('\n'));
+  }
+  // Runs events until the program's output (its log) holds `text`.
+  bool output_shows(const std::string& text) {
+    return x11_test::wait_until(app_, [&] {
+      output_ += program_.readAllStandardOutput().toStdString();
+      return output_.find(text) != std::string::npos;
+    });
   }
   // Closes the library window with its own key (Ctrl+W).
   void close_window() {
@@ -51,14 +66,53 @@ class SessionX11 : public ::testing::Test {
   TempHome home_;
   QProcess program_;
   std::string window_;
+  std::string output_;
 };
 
 TEST_F(SessionX11, WithAGlobalKeyHeldTheProgramOutlivesItsLastWindow) {
   start("");  // the launcher's and the shelf's keys on
   close_window();
   x11_test::xdotool(app_, {"key", "super+shift+k"});
-  EXPECT_FALSE(find_window("^velloran launcher$").empty());
+  EXPECT_FALSE(find_window("^Launcher .+ Velloran$").empty());
   EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
+// The window manager reads the title that names what the window shows, once (Qt adds the
+// program's name to a title that does not end in it), and the window class of the desktop entry.
+TEST_F(SessionX11, TheLibraryWindowIsTitledByItsRoute) {
+  start("");
+  const QString id = QString::fromStdString(window_);
+  auto name = [&] { return x11_test::run(app_, "xdotool", {"getwindowname", id}); };
+  EXPECT_EQ(name(), "All \u2014 Velloran\n");
+  x11_test::xdotool(app_, {"windowactivate", "--sync", id});
+  x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+2"});
+  EXPECT_TRUE(x11_test::wait_until(app_, [&] { return name() == "Inbox \u2014 Velloran\n"; }))
+      << name();
+  EXPECT_EQ(x11_test::run(app_, "xprop", {"-id", id, "WM_CLASS"}),
+            "WM_CLASS(STRING) = \"velloran\", \"velloran\"\n");
+}
+
+// On a desktop without a browser or a capture tool (a PATH without them, no session bus for
+// the portal), L on a link and Ctrl+Shift+S name what is missing. The link is pasted from a
+// uri-list that opens with a comment line, which Qt offers as plain text too.
+TEST_F(SessionX11, WithoutABrowserOrACaptureToolTheProgramSaysWhatIsMissing) {
+  start("", [&](QProcessEnvironment& env) {
+    const fs::path bin = home_.root() / "bin";
+    fs::create_directories(bin);
+    env.insert("PATH", QString::fromStdString(bin.string()));
+    env.remove("BROWSER");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+  });
+  auto* mime = new QMimeData;
+  mime->setData("text/uri-list", "# a comment\r\nhttps://example.org/ferry\r\n");
+  QGuiApplication::clipboard()->setMimeData(mime);
+  const QString id = QString::fromStdString(window_);
+  x11_test::xdotool(app_, {"windowactivate", "--sync", id});
+  x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+v"});
+  x11_test::xdotool(app_, {"key", "--clearmodifiers", "l"});
+  EXPECT_TRUE(output_shows("could not open https://example.org/ferry: no program")) << output_;
+  x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+shift+s"});
+  EXPECT_TRUE(output_shows("screenshot failed: no portal and no capture tool")) << output_;
 }
 
 TEST_F(SessionX11, WithoutAGlobalKeyTheLastWindowClosedQuits) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kit/window.h"
+#include "ui/core/app_name.h"
 #include "ui/core/lib_start.h"
 #include "ui/core/windows.h"
 #include "ui/desktop/panel.h"
@@ -112,7 +113,7 @@ void LauncherPanel::toggle(kit::App& app) {
   const kit::Entity<model::LibraryModel> model = handle->model;
 
   kit::WindowOptions options;
-  options.title = "velloran launcher";
+  options.title = lib::window_title("Launcher");
   options.kind = kit::WindowKind::Panel;
   options.size = {kPanelWidth, kPanelInitialHeight};
   options.position = kit::Point{0, 0};

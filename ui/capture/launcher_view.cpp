@@ -164,10 +164,11 @@ void LauncherView::activate(std::optional<size_t> index, bool command, kit::Wind
     library_.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) {
       m.record_open(id, mcx);
     });
-    // Only web and mail addresses go to the desktop; any other address shows the bookmark in
-    // the library window rather than closing with nothing opened.
+    // Only web and mail addresses go to the desktop; any other address, or one the desktop has
+    // no program for, shows the bookmark in the library window rather than closing with
+    // nothing opened.
     if (item->kind == model::ItemKind::Link && !command && item->sourceURL &&
-        lib::open_address(app, *item->sourceURL)) {
+        lib::open_address(app, *item->sourceURL) == lib::OpenOutcome::Opened) {
       cx.emit(LauncherEvent{LauncherEvent::Dismiss{}});
       return;
     }

@@ -7,6 +7,7 @@
 #include "kit/window.h"
 #include "library/util/unicode.h"
 #include "ui/capture/launcher_view.h"
+#include "ui/core/app_name.h"
 #include "ui/core/keymap.h"
 #include "ui/info/info_text.h"
 #include "ui/shell/keycap.h"
@@ -263,7 +264,7 @@ Element LauncherView::footer(LauncherContext& cx) const {
       .p_x(kFooterPaddingX)
       .gap(kFooterGap)
       .child(key_hint("enter", link ? "Open Link" : "Open", t))
-      .child(key_hint("cmd-enter", "Open in velloran", t))
+      .child(key_hint("cmd-enter", std::string("Open in ") + lib::kDisplayName, t))
       .child(key_hint("cmd-c", "Copy Path", t))
       .child(div().flex_1())
       .child(key_hint("escape", "Close", t));

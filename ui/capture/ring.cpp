@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/window.h"
+#include "ui/core/app_name.h"
 #include "ui/core/lib_start.h"
 #include "ui/core/prefs.h"
 #include "ui/desktop/screens.h"
@@ -14,8 +15,6 @@
 namespace ring {
 
 namespace {
-
-constexpr const char* kWindowTitle = "velloran-ring";
 
 using Cx = kit::Context<RingController>;
 
@@ -50,7 +49,7 @@ bool modifier_ok(const prefs::Prefs& prefs, uint64_t modifiers) {
 std::optional<kit::Entity<RingController>> RingController::start(
     const kit::Entity<model::LibraryModel>& model, kit::App& app) {
   kit::WindowOptions options;
-  options.title = kWindowTitle;
+  options.title = lib::window_title("Drop Rail");
   options.size = kPanelSize;
   options.show = false;
   options.focus = false;

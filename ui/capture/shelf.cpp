@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "library/util/unicode.h"
+#include "ui/core/app_name.h"
 #include "ui/core/lib_start.h"
 #include "ui/core/prefs.h"
 #include "ui/core/windows.h"
@@ -28,7 +29,7 @@ prefs::Prefs current_prefs(const kit::App& app) {
 std::optional<kit::Entity<ShelfController>> ShelfController::start(
     const kit::Entity<model::LibraryModel>& model, kit::App& app) {
   kit::WindowOptions options;
-  options.title = "velloran shelf";
+  options.title = lib::window_title("Shelf");
   options.size = kInitialSize;
   options.show = false;
   options.focus = false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/app.h"
+#include "ui/core/app_name.h"
 #include "ui/desktop/instance.h"
 #include "ui/widgets/icons.h"
 #include "ui/core/lib_launch.h"
@@ -27,6 +28,7 @@ int run_app(const LaunchOptions& options) {
   desktop::prefer_x11();
   kit::AppOptions app_options;
   app_options.name = "velloran";
+  app_options.display_name = kDisplayName;
   kit::App app(g_argc, g_argv, app_options);
   // Without a tray item, the last window closed quits.
   desktop::join_session(app);

@@ -1,6 +1,7 @@
 #include "ui/core/menus.h"
 
 #include "ui/core/actions.h"
+#include "ui/core/app_name.h"
 
 namespace lib {
 namespace {
@@ -9,9 +10,9 @@ using kit::Menu;
 using kit::MenuItem;
 
 Menu application_menu() {
-  return {"velloran",
+  return {kDisplayName,
           {MenuItem::item("Settings…", OpenSettings{}), MenuItem::separator(),
-           MenuItem::item("Quit velloran", Quit{})}};
+           MenuItem::item(std::string("Quit ") + kDisplayName, Quit{})}};
 }
 
 Menu file_menu() {

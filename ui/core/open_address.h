@@ -13,9 +13,20 @@ namespace lib {
 
 // The notice a caller shows when `open_address` refuses an address.
 inline constexpr std::string_view kCannotOpenAddress = "Can\u2019t Open This Address";
+// The notice a caller shows when the desktop has no program for the address.
+inline constexpr std::string_view kNoWebLinkProgram = "No program is set to open web links";
 
-// Hands the address to the desktop to open; false (and a log line) when it is not an http,
-// https or mailto address, in which case nothing is opened.
-bool open_address(kit::App& app, std::string_view address);
+// How handing an address to the desktop went.
+enum class OpenOutcome {
+  Opened,
+  Refused,    // not an http, https or mailto address: nothing was opened
+  NoProgram,  // the desktop has no program for such addresses
+};
+
+// Hands the address to the desktop to open; a log line when it is not opened.
+OpenOutcome open_address(kit::App& app, std::string_view address);
+
+// The notice for an address that was not opened: `kCannotOpenAddress` or `kNoWebLinkProgram`.
+std::string_view open_failure_notice(OpenOutcome outcome);
 
 }  // namespace lib

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ui/capture/launcher.h"
+#include "ui/core/app_name.h"
 #include "ui/core/channel.h"
 #include "ui/core/lib_start.h"
 #include "ui/core/log_target.h"
@@ -110,7 +111,7 @@ void show_ring_demo(const std::string& argument, kit::App& app, std::optional<ki
 
 kit::WindowOptions library_window_options(bool demo) {
   kit::WindowOptions options;
-  options.title = "velloran";
+  options.title = kDisplayName;
   options.size = kWindowSize;
   options.min_size = kMinWindowSize;
   options.show = true;

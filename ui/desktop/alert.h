@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/core/app_name.h"
 #include "ui/core/theme.h"
 
 class QMessageBox;
@@ -12,7 +13,7 @@ class QMessageBox;
 namespace desktop {
 
 // The window title of such a box.
-inline constexpr const char* kAlertTitle = "Velloran";
+inline constexpr const char* kAlertTitle = lib::kDisplayName;
 
 // Whether a box can be seen: not on Qt's offscreen or minimal platforms (tests, scripts), nor
 // with neither an X nor a Wayland display.

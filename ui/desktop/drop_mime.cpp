@@ -3,6 +3,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "kit/platform.h"
+
 namespace macos_drop {
 
 namespace {
@@ -19,21 +21,9 @@ std::string_view bytes_of(const QByteArray& bytes) {
   return {bytes.constData(), static_cast<size_t>(bytes.size())};
 }
 
-// A uri-list's entries, comments and blank lines left out.
-std::vector<QUrl> uri_list_of(const QByteArray& data) {
-  std::vector<QUrl> out;
-  for (QByteArray line : data.split('\n')) {
-    line = line.trimmed();
-    if (line.isEmpty() || line.startsWith('#')) continue;
-    QUrl url = QUrl::fromEncoded(line);
-    if (url.isValid()) out.push_back(std::move(url));
-  }
-  return out;
-}
-
 std::vector<QUrl> uri_list(const QMimeData& mime) {
   if (!mime.hasFormat(kUriListType)) return {};
-  return uri_list_of(mime.data(kUriListType));
+  return kit::uri_list_entries(mime.data(kUriListType));
 }
 
 // The path's own bytes: names need not be UTF-8, and decoding them would change them.
@@ -81,7 +71,7 @@ DragKinds drag_kinds(const QMimeData& mime) {
   if (mime.hasFormat(kUriListType)) {
     const QByteArray list = mime.data(kUriListType);
     kinds.unread_list = list.isEmpty();
-    for (const QUrl& url : uri_list_of(list)) {
+    for (const QUrl& url : kit::uri_list_entries(list)) {
       (url.isLocalFile() ? kinds.files : kinds.known) = true;
     }
   }

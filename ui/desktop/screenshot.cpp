@@ -161,9 +161,7 @@ util::Result<Outcome> capture(const fs::path& file, const Options& options) {
     if (auto outcome = capture_with_portal(file, options.portal_wait)) return *outcome;
   }
   auto tool = find_tool(options);
-  if (!tool) {
-    return util::Error("no screenshot tool found (gnome-screenshot, spectacle or maim)");
-  }
+  if (!tool) return Outcome{.no_tool = true};
   util::process::Options run;
   run.program = tool->program;
   run.args = tool->args;

@@ -22,6 +22,10 @@ struct Tool {
 // The tools tried in order when the portal does not answer.
 std::vector<Tool> default_tools();
 
+// What the user is told when neither the portal nor any of the default tools is there.
+inline constexpr const char* kNoToolNotice =
+    "No screenshot tool found: install gnome-screenshot, spectacle or maim";
+
 struct Options {
   // Ask org.freedesktop.portal.Screenshot first.
   bool use_portal = true;
@@ -35,14 +39,16 @@ struct Options {
 // How a capture ended.
 struct Outcome {
   bool succeeded = false;  // the capture ran to its end (exit status 0, or the portal's success)
+  bool no_tool = false;    // neither the portal answered nor a capture tool was found: none ran
 };
 
 // The first tool found in the search path, with its full program path.
 std::optional<Tool> find_tool(const Options& options);
 
-// Lets the user capture a window or an area into `file` (PNG) and waits until done. An error
-// when no way to capture could be started; a capture that was cancelled or failed is not an
-// error (the caller checks that `file` exists).
+// Lets the user capture a window or an area into `file` (PNG) and waits until done. `no_tool`
+// when there is no way to capture on this desktop; an error when the tool found could not be
+// started; a capture that was cancelled or failed is not an error (the caller checks that
+// `file` exists).
 util::Result<Outcome> capture(const fs::path& file, const Options& options);
 
 // The portal half alone: nothing when the portal does not answer (not installed, refused).

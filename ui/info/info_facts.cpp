@@ -103,8 +103,9 @@ void add_facts(Element& content, const model::Item& item, const model::Library& 
   if (address) {
     source.cursor_pointer().on_click(
         cx.listener([address](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-          if (!lib::open_address(cx.app(), *address)) {
-            self.toast(std::string(lib::kCannotOpenAddress), false, cx);
+          const lib::OpenOutcome opened = lib::open_address(cx.app(), *address);
+          if (opened != lib::OpenOutcome::Opened) {
+            self.toast(std::string(lib::open_failure_notice(opened)), false, cx);
           }
         }));
     source = shell::hover_wash(std::move(source), theme, kRowHover);

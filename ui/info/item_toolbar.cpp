@@ -49,8 +49,9 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
       button_id(prefix, "open"), address ? "arrow-up-right" : "zoom-in", theme,
       cx.listener([id, address](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         if (address) {
-          if (!lib::open_address(cx.app(), *address)) {
-            self.toast(std::string(lib::kCannotOpenAddress), false, cx);
+          const lib::OpenOutcome opened = lib::open_address(cx.app(), *address);
+          if (opened != lib::OpenOutcome::Opened) {
+            self.toast(std::string(lib::open_failure_notice(opened)), false, cx);
           }
           return;
         }

@@ -99,6 +99,13 @@ struct DownloadOutcome {
   std::variant<Picture, NotAPicture, Failed> value;
 };
 
+// The result of a screenshot job: the picture (no item when the capture was cancelled), or that
+// this desktop has no way to capture.
+struct ScreenshotOutcome {
+  ImportBatch batch;
+  bool no_tool = false;
+};
+
 // One step of the undo stack.
 struct UndoEntry {
   store::Snapshot snapshot;
@@ -270,7 +277,8 @@ class LibraryModel {
   void finish_import(ImportBatch batch, const Target& target, ModelContext& cx);
   void finish_download(DownloadOutcome outcome, const std::string& address, const Target& target,
                        const std::optional<std::string>& title, ModelContext& cx);
-  void finish_screenshot(util::Result<ImportBatch> result, const Target& target, ModelContext& cx);
+  void finish_screenshot(util::Result<ScreenshotOutcome> result, const Target& target,
+                         ModelContext& cx);
 
   // --- Orlith import ---
   void import_orlith(const fs::path& source, ModelContext& cx);

@@ -420,7 +420,7 @@ void LibraryModel::capture_screenshot(const Target& target, ModelContext& cx) {
       [capture = services_.capture, temp = services_.temp_dir, file_name, root, lib = library()]() {
         return screenshot_job(capture, temp, file_name, root, *lib);
       },
-      [target](LibraryModel& model, util::Result<ImportBatch> result, ModelContext& cx) {
+      [target](LibraryModel& model, util::Result<ScreenshotOutcome> result, ModelContext& cx) {
         model.finish_screenshot(std::move(result), target, cx);
       },
       cx);
@@ -441,15 +441,21 @@ void LibraryModel::finish_download(DownloadOutcome outcome, const std::string& a
   }
 }
 
-void LibraryModel::finish_screenshot(util::Result<ImportBatch> result, const Target& target,
+void LibraryModel::finish_screenshot(util::Result<ScreenshotOutcome> result, const Target& target,
                                      ModelContext& cx) {
   if (!result.ok()) {
     model_log()->warn("screenshot failed: {}", result.error().full());
     toast("Capture Cancelled", cx);
     return;
   }
-  if (result->added.empty() && result->duplicates == 0) return;
-  finish_import(std::move(*result), target, cx);
+  if (result->no_tool) {
+    model_log()->warn("screenshot failed: no portal and no capture tool");
+    toast(screenshot::kNoToolNotice, cx);
+    return;
+  }
+  ImportBatch& batch = result->batch;
+  if (batch.added.empty() && batch.duplicates == 0) return;
+  finish_import(std::move(batch), target, cx);
 }
 
 void LibraryModel::finish_import(ImportBatch batch, const Target& target, ModelContext& cx) {

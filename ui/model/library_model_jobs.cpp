@@ -67,9 +67,10 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
   return {DownloadOutcome::Picture{std::move(batch)}};
 }
 
-util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
-                                         const fs::path& temp_dir, const std::string& file_name,
-                                         const fs::path& root, const model::Library& library) {
+util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& capture,
+                                               const fs::path& temp_dir,
+                                               const std::string& file_name, const fs::path& root,
+                                               const model::Library& library) {
   // The picture is copied into the library; the folder goes with it whatever happens.
   std::error_code ec;
   if (!temp_dir.empty()) fs::create_directories(temp_dir, ec);
@@ -77,17 +78,17 @@ util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
 
   fs::path file = folder.path() / file_name;
   VL_ASSIGN_OR_RETURN(auto ended, screenshot::capture(file, capture));
-  ImportBatch batch;
-  if (!ended.succeeded || !fs::exists(file, ec)) return batch;
+  ScreenshotOutcome shot{.no_tool = ended.no_tool};
+  if (!ended.succeeded || !fs::exists(file, ec)) return shot;
   // The item's file keeps its temporary name until its row is written.
   ingest::StagedOutcome outcome = ingest::stage_file(root, file, knows(library));
   if (auto* failure = std::get_if<ingest::AddFailure>(&outcome)) return std::move(failure->error);
   if (std::holds_alternative<ingest::Duplicate>(outcome)) {
-    ++batch.duplicates;
+    ++shot.batch.duplicates;
   } else {
-    batch.added.push_back(std::get<ingest::NewItem>(std::move(outcome)));
+    shot.batch.added.push_back(std::get<ingest::NewItem>(std::move(outcome)));
   }
-  return batch;
+  return shot;
 }
 
 util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const fs::path& root) {

@@ -58,9 +58,10 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
                                    const std::optional<std::string>& source,
                                    const model::Library& library);
 // An interactive capture into a fresh temporary folder, made into an item.
-util::Result<ImportBatch> screenshot_job(const screenshot::Options& capture,
-                                         const fs::path& temp_dir, const std::string& file_name,
-                                         const fs::path& root, const model::Library& library);
+util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& capture,
+                                               const fs::path& temp_dir,
+                                               const std::string& file_name, const fs::path& root,
+                                               const model::Library& library);
 util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const fs::path& root);
 util::Result<enrich::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
                                             const std::string& address,

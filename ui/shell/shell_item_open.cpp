@@ -18,8 +18,9 @@ void Shell::open_source(Cx& cx) {
     toast("No Source for This One", false, cx);
     return;
   }
-  if (!lib::open_address(cx.app(), *item->sourceURL)) {
-    toast(std::string(lib::kCannotOpenAddress), false, cx);
+  const lib::OpenOutcome opened = lib::open_address(cx.app(), *item->sourceURL);
+  if (opened != lib::OpenOutcome::Opened) {
+    toast(std::string(lib::open_failure_notice(opened)), false, cx);
   }
 }
 

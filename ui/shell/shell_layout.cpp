@@ -8,6 +8,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/core/app_name.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 
@@ -47,6 +48,9 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
   reduce_motion = app.reduce_motion();
   const kit::Instant now = window.frame_time();
   const model::LibraryPtr lib = library(app);
+  // The title names what the window shows, so that a task bar or a window switcher tells two
+  // library windows apart.
+  window.set_title(::lib::window_title(route.title(*lib)));
 
   // A previewed item deleted elsewhere closes the preview silently.
   if (preview && !lib->entry(*preview)) {

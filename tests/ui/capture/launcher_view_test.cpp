@@ -1,5 +1,6 @@
 #include "ui/capture/launcher_view.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,21 @@ class LauncherViewTest : public ModelTest {
 };
 
 // In the panel the card takes its own height inside the margin.
+// The texts of an element tree, in order.
+void gather_texts(const kit::Node& node, std::vector<std::string>& out) {
+  if (node.kind == kit::NodeKind::Text) out.push_back(node.content);
+  for (const auto& child : node.children) gather_texts(*child, out);
+}
+
+TEST_F(LauncherViewTest, TheFooterNamesTheProgramAsAPersonReadsIt) {
+  kit::Window& window = open_view();
+  std::vector<std::string> texts;
+  view_.update(app_, [&](LauncherView& v, launcher::LauncherContext& cx) {
+    gather_texts(*v.render(window, cx).node(), texts);
+  });
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Open in Velloran"), texts.end());
+}
+
 TEST_F(LauncherViewTest, HeightFollowsTheResultsAndTheStatusLine) {
   kit::Window& window = open_view(true);
   struct Case {

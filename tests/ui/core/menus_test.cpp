@@ -34,8 +34,8 @@ const Entry kLine = {kSeparator, "", ""};
 
 // The menu bar, in order, with the keystrokes as the menus show them.
 const std::vector<MenuRow> kMenus = {
-    {"velloran",
-     {{"Settings…", "OpenSettings", "Ctrl+,"}, kLine, {"Quit velloran", "Quit", "Ctrl+Q"}}},
+    {"Velloran",
+     {{"Settings…", "OpenSettings", "Ctrl+,"}, kLine, {"Quit Velloran", "Quit", "Ctrl+Q"}}},
     {"File",
      {{"New Window", "NewWindow", "Ctrl+N"},
       {"New Collection", "NewCollection", "Ctrl+Shift+N"},

@@ -53,7 +53,7 @@ class WindowsTest : public ModelTest {
 
 TEST_F(WindowsTest, LibraryWindowOptions) {
   const kit::WindowOptions options = lib::library_window_options(false);
-  EXPECT_EQ(options.title, "velloran");
+  EXPECT_EQ(options.title, "Velloran");
   EXPECT_EQ(options.size, (kit::Size{1033, 761}));
   EXPECT_EQ(options.min_size, (kit::Size{720, 480}));
   EXPECT_TRUE(options.focus);

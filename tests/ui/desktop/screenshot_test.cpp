@@ -54,15 +54,24 @@ TEST_F(Screenshot, ACancelledCaptureIsNoError) {
   auto outcome = screenshot::capture(home_.root() / "shot.png", options());
   ASSERT_TRUE(outcome.ok());
   EXPECT_FALSE(outcome->succeeded);
+  EXPECT_FALSE(outcome->no_tool);
   EXPECT_EQ(args(), "-s " + (home_.root() / "shot.png").string() + "\n");
 }
 
-TEST_F(Screenshot, WithoutAToolTheCaptureCannotStart) {
+TEST_F(Screenshot, WithoutAToolTheCaptureSaysSo) {
   EXPECT_FALSE(screenshot::find_tool(options()));
   auto outcome = screenshot::capture(home_.root() / "shot.png", options());
+  ASSERT_TRUE(outcome.ok()) << outcome.error().full();
+  EXPECT_TRUE(outcome->no_tool);
+  EXPECT_FALSE(outcome->succeeded);
+}
+
+TEST_F(Screenshot, AToolThatCannotStartIsAnError) {
+  write_file(tools() / "maim", "#!/no/such/interpreter\n");
+  fs::permissions(tools() / "maim", fs::perms::owner_all);
+  auto outcome = screenshot::capture(home_.root() / "shot.png", options());
   ASSERT_FALSE(outcome.ok());
-  EXPECT_EQ(outcome.error().message(),
-            "no screenshot tool found (gnome-screenshot, spectacle or maim)");
+  EXPECT_NE(outcome.error().full().find("maim"), std::string::npos) << outcome.error().full();
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ namespace {
 
 TEST(StatusItem, SevenRowsWithTheirChoices) {
   EXPECT_EQ(macos::status_menu_titles(),
-            (std::vector<std::string>{"Open velloran", "Launcher  Shift+Super+K",
+            (std::vector<std::string>{"Open Velloran", "Launcher  Shift+Super+K",
                                       "Show the Shelf  Alt+Super+B", "Capture Screenshot", "",
-                                      "Settings\u2026", "Quit velloran"}));
+                                      "Settings\u2026", "Quit Velloran"}));
   kit::App app(kit::AppOptions::for_testing());
   auto events = macos::status_item_events();
   auto got = std::make_shared<std::vector<int>>();

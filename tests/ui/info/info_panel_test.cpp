@@ -329,6 +329,16 @@ TEST_F(InfoPanel, SourceAndToolbarOpenOnlyWebAndMailAddresses) {
   }
   EXPECT_EQ(platform().opened_urls.size(), 2u);
 
+  // A desktop without a browser: the notice says so.
+  platform().no_url_opener = true;
+  show(window, web);
+  for (const char* id : {"info-source", "info-open"}) {
+    click(window, id);
+    EXPECT_EQ(notice_text(window), lib::kNoWebLinkProgram) << id;
+  }
+  platform().no_url_opener = false;
+  EXPECT_EQ(platform().opened_urls.size(), 2u);
+
   // Without an address, open previews the item; show in folder has nothing to show.
   show(window, local);
   click(window, "info-reveal");

@@ -319,17 +319,30 @@ TEST_F(ModelAdding, AScreenshotIsAddedWhenTheToolWritesItsFile) {
 
 TEST_F(ModelAdding, ACancelledOrImpossibleScreenshot) {
   open();
-  // No tool at all: the capture could not start.
-  with([](auto& m, auto& cx) { m.capture_screenshot(std::nullopt, cx); });
-  ASSERT_TRUE(runner_->release(JobKind::Screenshot));
-  EXPECT_EQ(notices(), Strings{"toast: Capture Cancelled"});
-
-  // A tool that gives up, or exits well without a file: nothing at all.
-  for (std::string body : {"exit 1", "exit 0"}) {
-    install_tool("maim", body);
+  struct Case {
+    const char* what;
+    std::optional<std::string> tool;  // the stand-in maim's whole file; none: no tool at all
+    Strings notices;
+  };
+  const Case cases[] = {
+      {"no tool at all",
+       std::nullopt,
+       {"toast: No screenshot tool found: install gnome-screenshot, spectacle or maim"}},
+      {"a tool that cannot start", "#!/no/such/interpreter\n", {"toast: Capture Cancelled"}},
+      // A tool that gives up, or exits well without a file: nothing at all.
+      {"cancelled", "#!/bin/sh\nexit 1\n", {}},
+      {"no file", "#!/bin/sh\nexit 0\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home_.root() / "tools");
+    if (c.tool) {
+      write_file(home_.root() / "tools" / "maim", *c.tool);
+      fs::permissions(home_.root() / "tools" / "maim", fs::perms::owner_all);
+    }
     with([](auto& m, auto& cx) { m.capture_screenshot(std::nullopt, cx); });
     ASSERT_TRUE(runner_->release(JobKind::Screenshot));
-    EXPECT_TRUE(take_events().empty());
+    EXPECT_EQ(notices(), c.notices);
   }
   EXPECT_EQ(lib().size(), 0u);
 }

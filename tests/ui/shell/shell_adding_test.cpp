@@ -255,8 +255,9 @@ TEST_F(ShellAdding, CaptureScreenshotRunsTheCapture) {
   EXPECT_EQ(runner_->count(JobKind::Screenshot), 1u);
   ASSERT_TRUE(runner_->release(JobKind::Screenshot));
   app_.run_until_idle();
-  // No capture tool in the test's search path: the capture could not start.
-  EXPECT_EQ(notice_text(window), "Capture Cancelled");
+  // No capture tool in the test's search path: the notice says what to install.
+  EXPECT_EQ(notice_text(window),
+            "No screenshot tool found: install gnome-screenshot, spectacle or maim");
 }
 
 }  // namespace

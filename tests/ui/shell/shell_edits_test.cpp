@@ -431,9 +431,13 @@ TEST_F(ShellEdits, OpenSourceOpensOnlyWebAndMailAddresses) {
     std::optional<std::string> source;
     std::string opened;  // empty: nothing opened
     std::string notice;
+    bool no_browser = false;  // the desktop has no program for web links
   };
   const std::string cannot(lib::kCannotOpenAddress);
+  const std::string no_program(lib::kNoWebLinkProgram);
   const Case cases[] = {
+      {"https://example.com/page", "", no_program, true},
+      {"file:///usr/bin/xterm", "", cannot, true},
       {"https://example.com/page", "https://example.com/page", ""},
       {"http://Example.com", "http://example.com/", ""},
       {"mailto:someone@example.com", "mailto:someone@example.com", ""},
@@ -451,6 +455,7 @@ TEST_F(ShellEdits, OpenSourceOpensOnlyWebAndMailAddresses) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.source.value_or("(none)"));
     platform().opened_urls.clear();
+    platform().no_url_opener = c.no_browser;
     act(window, [&](auto& s, auto& cx) {
       s.toast_phase = shell::ToastPhase::Hidden;
       s.selection = {ids[i]};

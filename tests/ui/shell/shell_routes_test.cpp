@@ -233,4 +233,41 @@ TEST_F(ShellRoutes, TheInWindowLaunchersChoicesAreRevealedHere) {
   }
 }
 
+// The window's title names what it shows, following the route and a renamed collection, so a
+// task bar or a window switcher tells library windows apart.
+TEST_F(ShellRoutes, TheWindowsTitleFollowsItsRoute) {
+  const std::string trips = *seed().create_collection("Trips", std::nullopt);
+  kit::Window& window = open_window();
+  EXPECT_EQ(window.title(), "All \u2014 Velloran");
+  auto go = [&](Route route) {
+    return
+        [&window, this, route] { act(window, [&](auto& s, auto& cx) { s.navigate(route, cx); }); };
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    std::string title;
+  };
+  const Step steps[] = {
+      {"the Inbox", go(Route::Inbox{}), "Inbox \u2014 Velloran"},
+      {"the Trash", go(Route::Trash{}), "Trash \u2014 Velloran"},
+      {"a collection", go(Route::Collection{trips}), "Trips \u2014 Velloran"},
+      {"the collection renamed",
+       [&] {
+         with([&](model::LibraryModel& m, model::ModelContext& mcx) {
+           m.rename_collection(trips, "Harbour", mcx);
+         });
+       },
+       "Harbour \u2014 Velloran"},
+      {"back", [&] { act(window, [](auto& s, auto& cx) { s.back(cx); }); },
+       "Trash \u2014 Velloran"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    window.draw_frame();
+    EXPECT_EQ(window.title(), step.title);
+  }
+}
+
 }  // namespace

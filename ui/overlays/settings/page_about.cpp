@@ -1,5 +1,9 @@
 // The About page: the application's name and version, and what the library is.
 #include "ui/overlays/settings/settings_pages.h"
+
+#include <string>
+
+#include "ui/core/app_name.h"
 #include "ui/shell/palette.h"
 
 namespace overlays {
@@ -21,7 +25,7 @@ kit::Element about_page(const PageInput& in) {
                  .id("about-version")
                  .text_size(kNameSize)
                  .text_color(t.color(palette::kStrongText))
-                 .child("velloran 0.1.0"))
+                 .child(std::string(lib::kDisplayName) + " 0.1.0"))
       .child(kit::div()
                  .text_size(kLineSize)
                  .text_color(t.color(palette::kGreyText))

@@ -20,7 +20,7 @@ kit::Element general_page(const PageInput& in) {
   rows.push_back(settings_row("Theme", "Follows the window background; blur stays on either way.",
                               settings_children(t, in.cx), t));
   rows.push_back(settings_row("Launch at Login",
-                              "Opens velloran when you log in, so " +
+                              "Opens Velloran when you log in, so " +
                                   macos::keys_text(macos::kLauncherKeys) +
                                   ", the Shelf and the Drop Rail are always there.",
                               pref_switch(in.shell, "pref-login", in.current, t, in.cx), t));

@@ -23,7 +23,7 @@ kit::Element unavailable_control(const theme::Theme& theme);
 // The descriptions of such rows.
 inline constexpr std::string_view kNoTray = "This desktop shows no tray icons.";
 inline constexpr std::string_view kNoPointerWatch =
-    "This desktop does not let velloran follow drags in other apps.";
+    "This desktop does not let Velloran follow drags in other apps.";
 inline constexpr std::string_view kNoHotkeys =
     "This desktop does not offer shortcuts that work everywhere.";
 

@@ -2,8 +2,10 @@
 // saved and animated), the appearance segments, the scroll reset and the Library page's texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "ui/core/windows.h"
 #include "ui/overlays/settings/library_page_text.h"
 #include "ui/overlays/settings/settings_capabilities.h"
+#include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_sheet.h"
 #include "ui/overlays/settings/settings_switches.h"
 #include "ui/overlays/settings/switch_animation.h"
@@ -70,6 +73,43 @@ class SettingsSheetTest : public ShellTest {
            window.element_bounds(id).value().origin.x;
   }
 };
+
+// The pages name the program "Velloran", as a person reads it.
+TEST_F(SettingsSheetTest, PagesNameTheProgramAsAPersonReadsIt) {
+  // Every row says what this desktop is missing.
+  overlays::set_capabilities_for_testing(desktop::Capabilities{});
+  struct Case {
+    uint8_t page;
+    kit::Element (*render)(const overlays::PageInput&);
+    std::string text;  // the start of one of the page's texts
+  };
+  const Case cases[] = {
+      {0, overlays::general_page, "Opens Velloran when you log in"},
+      {2, overlays::collect_find_page, std::string(overlays::kNoPointerWatch)},
+      {7, overlays::about_page, "Velloran 0.1.0"},
+  };
+  kit::Window& window = open_sheet(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(c.page, cx); });
+    window.draw_frame();
+    std::vector<std::string> texts;
+    change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) {
+      const prefs::Prefs current = current_prefs();
+      const theme::Theme t = theme::Theme::dark();
+      std::function<void(const kit::Node&)> gather = [&](const kit::Node& node) {
+        if (node.kind == kit::NodeKind::Text) texts.push_back(node.content);
+        for (const auto& child : node.children) gather(*child);
+      };
+      gather(*c.render({s, current, t, cx}).node());
+    });
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return t.starts_with(c.text); }));
+    for (const std::string& t : texts) EXPECT_EQ(t.find("velloran"), std::string::npos) << t;
+  }
+  EXPECT_EQ(overlays::kNoPointerWatch,
+            "This desktop does not let Velloran follow drags in other apps.");
+}
 
 TEST_F(SettingsSheetTest, FrameSizeFollowsTheWindowHeight) {
   // The box's height is clamped into 420 to 620.

@@ -1,0 +1,104 @@
+// The README's first steps name the menu items, the keys and the panels as the program shows
+// them: each key it names is the one the menus show beside that command.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit/keymap.h"
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
+#include "ui/core/menus.h"
+#include "ui/desktop/hotkeys.h"
+
+namespace lib {
+namespace {
+
+// The README with every run of white space made one space, as it reads.
+std::string readme_text() {
+  std::ifstream in(std::string(VELLORAN_SOURCE_DIR) + "/README.md");
+  std::ostringstream out;
+  std::string word;
+  while (in >> word) out << word << ' ';
+  return out.str();
+}
+
+// The keystroke the menus show beside an action's items.
+std::string menu_key(kit::ActionTypeId type) {
+  kit::Keymap keymap;
+  keymap.add(bind_keys());
+  const kit::KeyBinding* binding = keymap.menu_binding_for(type);
+  return binding ? binding->keystroke.display() : "(no key)";
+}
+
+// Whether the menu titled `menu` has an item `label` of the action.
+bool menu_has(const std::string& menu, const std::string& label, kit::ActionTypeId type) {
+  for (const kit::Menu& m : app_menus()) {
+    if (m.title != menu) continue;
+    for (const kit::MenuItem& item : m.items) {
+      if (item.kind == kit::MenuItem::Kind::Action && item.label == label &&
+          item.action->type_id() == type) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Fills "{key}" and "{item}" in a README phrase.
+std::string filled(std::string phrase, const std::string& key, const std::string& item) {
+  for (auto [mark, value] : {std::pair<std::string, std::string>{"{key}", key}, {"{item}", item}}) {
+    if (size_t at = phrase.find(mark); at != std::string::npos)
+      phrase.replace(at, mark.size(), value);
+  }
+  return phrase;
+}
+
+TEST(Readme, EveryKeyItNamesIsTheOneTheMenusShow) {
+  struct Case {
+    const char* menu;  // nullptr: the phrase names no menu item
+    const char* item;
+    kit::ActionTypeId action;
+    const char* phrase;  // "{item}" is "Menu ▸ Item", "{key}" the key the menus show
+  };
+  const Case cases[] = {
+      {"Edit", "Paste", PasteItems::id(), "Paste ({key}) copied files"},
+      {"File", "Add Files…", ImportFiles::id(), "{item} ({key}) takes files"},
+      {"File", "Capture Screenshot", CaptureScreenshot::id(), "{item} ({key}) asks"},
+      {"File", "New Note", NewNote::id(), "{item} ({key}) starts a note"},
+      {"Go", "Search…", Search::id(), "{key} searches the library"},
+      {"Item", "Peek", TogglePreview::id(), "{key} previews the selected item"},
+      {"File", "New Collection", NewCollection::id(), "{item} ({key}) makes a collection"},
+      {"Item", "Move to Collection…", MoveToCollection::id(), "or {item} ({key})."},
+      {"View", "Show or Hide Info", ToggleInfo::id(), "The info panel ({key}) shows"},
+  };
+  const std::string readme = readme_text();
+  ASSERT_FALSE(readme.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phrase);
+    const std::string item = std::string(c.menu) + " \u25b8 " + c.item;
+    EXPECT_TRUE(menu_has(c.menu, c.item, c.action)) << item;
+    const std::string phrase = filled(c.phrase, menu_key(c.action), item);
+    EXPECT_NE(readme.find(phrase), std::string::npos) << phrase;
+  }
+}
+
+TEST(Readme, TheDesktopWideKeysAndPanelsAreTheProgramsOwn) {
+  const std::string readme = readme_text();
+  const std::vector<std::string> phrases = {
+      macos::keys_text(macos::kLauncherKeys) + " opens the launcher",
+      macos::keys_text(macos::kShelfKeys) + " shows the shelf",
+      macos::keys_text(macos::kPinShelfKeys) + " keeps it pinned",
+      // The panel that catches drags is called what Settings calls it.
+      "opens the Drop Rail beside the pointer",
+  };
+  for (const std::string& phrase : phrases) {
+    EXPECT_NE(readme.find(phrase), std::string::npos) << phrase;
+  }
+  EXPECT_EQ(readme.find("drop ring"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lib
