@@ -1,6 +1,7 @@
 // The About page: the application's name and version, and what the library is.
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/shell/palette.h"
+#include "ui/version.h"
 
 namespace overlays {
 
@@ -21,7 +22,7 @@ kit::Element about_page(const PageInput& in) {
                  .id("about-version")
                  .text_size(kNameSize)
                  .text_color(t.color(palette::kStrongText))
-                 .child("velloran 0.1.0"))
+                 .child("velloran " + std::string(lib::kVersion)))
       .child(kit::div()
                  .text_size(kLineSize)
                  .text_color(t.color(palette::kGreyText))
