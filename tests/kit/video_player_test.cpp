@@ -8,7 +8,6 @@
 
 #include "kit/video_clip.h"
 #include "support/env_guard.h"
-#include "support/files.h"
 
 namespace kit {
 namespace {
@@ -104,9 +103,9 @@ TEST_F(VideoPlayerTest, EveryContainerHasALengthAndSeeks) {
 TEST_F(VideoPlayerTest, WithoutTheCopyToolMatroskaPlaysFromItselfAndSaysSo) {
   const std::string path = (dir_->path() + "/alone.webm").toStdString();
   ASSERT_TRUE(video_clip::make_clip(path, "libvpx-vp9", "libopus"));
-  test_support::TempDir no_tools;
+  QTemporaryDir no_tools;
   test_support::EnvGuard env;
-  env.set("PATH", no_tools.path().string());
+  env.set("PATH", no_tools.path().toStdString());
   auto player = open_file(path);
   ASSERT_TRUE(player);
   int told = 0;
