@@ -5,6 +5,9 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 # Where `make install` puts the program (DESTDIR is honoured as well).
 PREFIX ?= /usr/local
+# `make install` and `make package` build the program hardened as Debian builds its packages
+# (VELLORAN_HARDEN), in a folder of their own so that the tests' build keeps its flags.
+PACKAGE_BUILD ?= build-package
 CMAKE_FLAGS ?=
 
 FUZZ_BUILD ?= build-fuzz
@@ -12,7 +15,7 @@ FUZZ_SECONDS ?= 60
 # Seconds one input may take before the fuzzer counts it as a hang.
 FUZZ_TIMEOUT ?= 2
 
-.PHONY: all deps configure build run test bench asan fuzz format clean install package
+.PHONY: all deps configure build run test bench asan fuzz format clean install package package-configure
 
 all: build
 
@@ -32,15 +35,20 @@ run: build
 	  echo "velloran: the application is not built yet (only the library and its tests are)" >&2; exit 1; \
 	fi
 
-# The program alone, with its desktop entry, icons and metainfo.
-install: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target velloran
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+package-configure: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORAN_HARDEN=ON \
+	  -DVELLORAN_BUILD_TESTS=OFF -DVELLORAN_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 
-# A Debian package of the program in $(BUILD) (velloran_<version>_<arch>.deb).
-package: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target velloran
-	@cd $(BUILD) && cpack -G DEB
+# The program alone, stripped, with its desktop entry, icons, metainfo, manual page, copyright
+# file and changelog.
+install: package-configure
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target velloran
+	@cmake --install $(PACKAGE_BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of the program in $(PACKAGE_BUILD) (velloran_<version>_<arch>.deb).
+package: package-configure
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target velloran
+	@cd $(PACKAGE_BUILD) && cpack -G DEB
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -68,4 +76,4 @@ format:
 	@find app library kit ui tests bench -name '*.cpp' -o -name '*.h' | xargs -r clang-format -i
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench $(ASAN_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(BUILD)-bench $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -70,6 +71,8 @@ struct VideoPlayer::State {
   std::unique_ptr<QProcess> copying;
   bool play_asked = false;
   std::optional<qint64> seek_asked;
+  bool copy_tool_missing = false;
+  std::function<void()> copy_tool_missing_handler;
 
   void set_source(const QUrl& url);
   void copy_then_play(const QString& path, size_t container);
@@ -113,6 +116,11 @@ void VideoPlayer::State::copy_then_play(const QString& path, size_t container) {
                      if (error != QProcess::FailedToStart) return;  // `finished` follows
                      process->deleteLater();
                      (void)copying.release();
+                     copy_tool_missing = true;
+                     // Told from the event loop: this may run inside `open`.
+                     QTimer::singleShot(0, &player, [this] {
+                       if (copy_tool_missing_handler) copy_tool_missing_handler();
+                     });
                      copy_then_play(path, kCopyContainers.size());  // no tool: the file itself
                    });
   copying->start();
@@ -264,5 +272,11 @@ VideoFrame VideoPlayer::frame() const {
 }
 
 uint64_t VideoPlayer::frames_seen() const { return state_->frames; }
+
+bool VideoPlayer::copy_tool_missing() const { return state_->copy_tool_missing; }
+
+void VideoPlayer::on_copy_tool_missing(std::function<void()> handler) {
+  state_->copy_tool_missing_handler = std::move(handler);
+}
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 // its owner keeps it and stops its sound when destroyed. Times are seconds.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,11 @@ class VideoPlayer {
   VideoFrame frame() const;
   // How many frames have arrived (the frame changes only when this does).
   uint64_t frames_seen() const;
+  // A WebM or Matroska file plays from itself because the tool that copies its streams
+  // (ffmpeg) is not installed: it has no length and cannot be moved in.
+  bool copy_tool_missing() const;
+  // `handler` is called once when that is found, on the main thread and never inside `open`.
+  void on_copy_tool_missing(std::function<void()> handler);
 
  private:
   struct State;

@@ -11,6 +11,10 @@
 
 namespace vision::detail {
 
+// The language the text engine reads, and its data file's name in the data folder.
+inline constexpr const char* kTextLanguage = "eng";
+inline constexpr const char* kTextDataFile = "eng.traineddata";
+
 // 8-bit grey pixels, rows top to bottom, `width` bytes a row.
 struct GreyPicture {
   uint32_t width = 0;

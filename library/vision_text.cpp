@@ -19,8 +19,6 @@ namespace vision::detail {
 
 namespace {
 
-constexpr const char* kLanguage = "eng";
-
 // Tesseract's own progress and warning lines would go to standard error.
 constexpr const char* kQuietDebugFile = "/dev/null";
 
@@ -60,7 +58,8 @@ util::Result<tesseract::TessBaseAPI*> thread_engine() {
   omp_set_max_active_levels(0);
   auto made = std::make_unique<tesseract::TessBaseAPI>();
   made->SetVariable("debug_file", kQuietDebugFile);
-  if (made->Init(nullptr, kLanguage, tesseract::OEM_LSTM_ONLY) != 0)
+  const std::string folder = text_data_folder().string();
+  if (made->Init(folder.c_str(), kTextLanguage, tesseract::OEM_LSTM_ONLY) != 0)
     return util::Error(
         "Vision: the text engine could not load its English language data (tesseract-ocr-eng)");
   made->SetPageSegMode(tesseract::PSM_AUTO);

@@ -7,6 +7,11 @@
 // library, points each of its slots at the function and returns here to jump again. The
 // argument registers are kept across the load, so a stub passes on any call, variadic ones
 // included. x86-64 System V; the slot tables are read by lazy_load.cpp.
+//
+// In a build with control-flow protection (-fcf-protection, VELLORAN_HARDEN) <cet.h> marks the
+// object for it, and every place reached by an indirect jump (a stub, which a caller may reach
+// through a pointer or the binder jumps back to; a slot's first target) starts with `endbr64`.
+#include <cet.h>
 
 #define LAZY_FUNCTION(library, name) LAZY_STUB library, name
 
@@ -30,8 +35,10 @@
   .globl \name
   .type \name, @function
 \name:
+  _CET_ENDBR
   jmp *.Lslot_\name(%rip)
 .Lbind_\name:
+  _CET_ENDBR
   leaq \name(%rip), %r11
   leaq vl_bind_\library(%rip), %r10
   jmp .Lbind_then_jump

@@ -2,12 +2,15 @@
 # Installs the program into a scratch folder (DESTDIR) as `make install` would and checks what a
 # desktop reads from it: the desktop entry and the AppStream metainfo pass their validators, the
 # entry's program is installed, and its icon name resolves in the hicolor theme (scalable and
-# 256 px). Exits 77 (skipped) when a validator is not installed.
+# 256 px); and what a distribution reads: the manual page formats without warnings, the
+# copyright file is machine-readable with the icons' stanza, and the changelog, the metainfo's
+# newest release and `velloran --version` name one version. Exits 77 (skipped) when a validator
+# is not installed.
 set -euo pipefail
 build=$1
 
 missing=()
-for tool in desktop-file-validate appstreamcli; do
+for tool in desktop-file-validate appstreamcli groff; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -67,14 +70,47 @@ fi
 
 metainfo=$(find "$root/share/metainfo" -name '*.metainfo.xml' 2>/dev/null | head -n 1 || true)
 if [ -n "$metainfo" ]; then
-  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
+  appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
   id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo" | head -n 1)
   [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "$(basename "$metainfo") does not carry the id $id"
   launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
   [ -f "$root/share/applications/$launchable" ] || fail "the launchable $launchable is not installed"
   grep -q "<caption>" "$metainfo" || fail "the metainfo has no screenshot captions"
+  grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "the metainfo names no licence"
 else
   fail "no metainfo under share/metainfo"
+fi
+
+# The manual page: compressed without a name or time inside, formatted without a warning.
+man_page=$root/share/man/man1/velloran.1.gz
+if [ -f "$man_page" ]; then
+  warnings=$(gzip -dc "$man_page" | groff -man -Tutf8 -ww -z 2>&1) || fail "groff $man_page"
+  [ -z "$warnings" ] || fail "the manual page formats with warnings: $warnings"
+  [ "$(od -A n -t u4 -j 4 -N 4 "$man_page" | tr -d ' ')" = 0 ] || fail "$man_page carries a time"
+  gzip -dc "$man_page" | grep -q "VELLORAN_CLIP_MODEL_SOURCE" || fail "the manual page leaves out the environment"
+else
+  fail "no manual page at share/man/man1/velloran.1.gz"
+fi
+
+# The copyright file (Debian's machine-readable format) and the changelog of the version.
+docs=$root/share/doc/velloran
+if [ -f "$docs/copyright" ]; then
+  head -n 1 "$docs/copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+    fail "the copyright file is not machine-readable"
+  for line in "Files: \*" "Files: ui/assets/icons/\*" "License: Expat" "Copyright: .*Paweł Kuna"; do
+    grep -q "^$line\$" "$docs/copyright" || fail "the copyright file has no \"$line\""
+  done
+else
+  fail "no copyright file at share/doc/velloran/copyright"
+fi
+if [ -f "$docs/changelog.gz" ]; then
+  version=$("$root/bin/velloran" --version | awk '{print $2}')
+  gzip -dc "$docs/changelog.gz" | head -n 1 | grep -q "^velloran ($version) " ||
+    fail "the changelog does not start with version $version"
+  [ -n "$metainfo" ] && { grep -q "<release version=\"$version\"" "$metainfo" ||
+    fail "the metainfo's releases do not name version $version"; }
+else
+  fail "no changelog at share/doc/velloran/changelog.gz"
 fi
 
 [ $status -eq 0 ] && echo "installed tree checked: $(cd "$scratch/root" && find . -type f | sort | tr '\n' ' ')"

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "kit/video_clip.h"
+#include "support/env_guard.h"
 
 namespace kit {
 namespace {
@@ -83,6 +84,7 @@ TEST_F(VideoPlayerTest, EveryContainerHasALengthAndSeeks) {
     player->seek(0.5);  // asked before it has loaded
     ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }));
     ASSERT_EQ(player->load(), VideoLoad::Ready) << player->error();
+    EXPECT_FALSE(player->copy_tool_missing());
     EXPECT_NEAR(player->duration(), kSeconds, 0.1);
     EXPECT_TRUE(video_clip::wait_until([&] { return std::abs(player->position() - 0.5) < 0.05; }))
         << player->position();
@@ -94,6 +96,27 @@ TEST_F(VideoPlayerTest, EveryContainerHasALengthAndSeeks) {
     ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 0; }));
     EXPECT_EQ(player->video_size(), (Size{320, 240}));
   }
+}
+
+// Where ffmpeg is not installed a WebM file plays from itself, and the player tells its owner
+// once, after `open` has returned.
+TEST_F(VideoPlayerTest, WithoutTheCopyToolMatroskaPlaysFromItselfAndSaysSo) {
+  const std::string path = (dir_->path() + "/alone.webm").toStdString();
+  ASSERT_TRUE(video_clip::make_clip(path, "libvpx-vp9", "libopus"));
+  QTemporaryDir no_tools;
+  test_support::EnvGuard env;
+  env.set("PATH", no_tools.path().toStdString());
+  auto player = open_file(path);
+  ASSERT_TRUE(player);
+  int told = 0;
+  player->on_copy_tool_missing([&] { ++told; });
+  ASSERT_TRUE(video_clip::wait_until([&] { return told > 0; }));
+  EXPECT_TRUE(player->copy_tool_missing());
+  player->play();
+  ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 0; }))
+      << player->error();
+  EXPECT_EQ(player->load(), VideoLoad::Ready);
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(VideoPlayerTest, WithSoundAskedPlaysAlsoWhereThereIsNoSoundOutput) {

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/clip_model.h"
@@ -16,6 +18,7 @@
 #include "library/vision.h"
 #include "library/vision_internal.h"
 #include "library/vision_labels.h"
+#include "support/env_guard.h"
 #include "support/files.h"
 
 namespace {
@@ -161,6 +164,47 @@ TEST(VisionRead, FailuresNameThePicture) {
   ASSERT_FALSE(huge.ok());
   EXPECT_EQ(huge.error().message().rfind("Vision: the picture is too large to decode", 0), 0u)
       << huge.error().full();
+}
+
+// The English data is looked for where the engine reads it: $TESSDATA_PREFIX, else Debian's
+// folder; without it a reading says which package is missing.
+TEST(VisionTextData, FoundWhereTheEngineReadsIt) {
+  const fs::path debian = "/usr/share/tesseract-ocr/5/tessdata";
+  TempDir empty;
+  TempDir with_data;
+  fs::create_symlink(debian / "eng.traineddata", with_data / "eng.traineddata");
+  TempDir with_folder;
+  fs::create_directories(with_folder / "eng.traineddata");
+
+  struct Case {
+    std::optional<std::string> prefix;
+    fs::path folder;
+    bool present;
+  } cases[] = {
+      {std::nullopt, debian, true},  // tesseract-ocr-eng is installed for the tests
+      {"", debian, true},
+      {empty.path().string(), empty.path(), false},
+      {with_data.path().string(), with_data.path(), true},
+      {with_folder.path().string(), with_folder.path(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix.value_or("(unset)"));
+    test_support::EnvGuard env;
+    env.set("TESSDATA_PREFIX", c.prefix);
+    EXPECT_EQ(vision::text_data_folder(), c.folder);
+    EXPECT_EQ(vision::text_data_present(), c.present);
+  }
+
+  TempDir dir;
+  write_text_picture(dir / "word.png", "word");
+  test_support::EnvGuard env;
+  env.set("TESSDATA_PREFIX", empty.path().string());
+  // A thread of its own: each thread keeps the engine it started.
+  util::Result<vision::Reading> reading = util::Error("not read");
+  std::thread([&] { reading = vision::read(dir / "word.png"); }).join();
+  ASSERT_FALSE(reading.ok());
+  EXPECT_NE(reading.error().message().find("tesseract-ocr-eng"), std::string::npos)
+      << reading.error().full();
 }
 
 // Leptonica reports boxes it clips while the engine reads a page on standard error, hundreds

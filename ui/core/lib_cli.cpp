@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ui/version.h"
+
 namespace lib {
 
 namespace {
@@ -22,7 +24,7 @@ std::string refuse_empty(std::string& value) {
 
 std::variant<CommandLine, int> parse_command_line(int argc, const char* const* argv) {
   CLI::App app{"Visual bookmark library", "velloran"};
-  app.set_version_flag("-V,--version", "velloran 0.1.0");
+  app.set_version_flag("-V,--version", "velloran " + std::string(kVersion));
   std::string library;
   auto* option = app.add_option("--library", library, kLibraryHelp)
                      ->type_name("<LIBRARY>")

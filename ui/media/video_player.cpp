@@ -64,4 +64,8 @@ Status Player::status() const {
 
 kit::Size Player::presentation_size() const { return player_->video_size(); }
 
+void Player::on_copy_tool_missing(std::function<void()> handler) {
+  player_->on_copy_tool_missing(std::move(handler));
+}
+
 }  // namespace video

@@ -3,6 +3,7 @@
 // video slot (video_slot.h); main thread only. Times are seconds.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ class Player {
   Status status() const;
   // The video's own size in pixels; empty while unknown.
   kit::Size presentation_size() const;
+  // `handler` runs once, from the event loop, when a WebM or Matroska file plays without a
+  // length because ffmpeg, which copies it into a container that has one, is not installed.
+  void on_copy_tool_missing(std::function<void()> handler);
 
  private:
   explicit Player(std::unique_ptr<kit::VideoPlayer> player) : player_(std::move(player)) {}

@@ -53,6 +53,15 @@ void open_resolved(shell::Shell& self, const std::string& item_id, const std::st
   cx.notify();
 }
 
+// The notice, once the player finds ffmpeg missing for the copy it would move in.
+void tell_copy_tool_missing(video::Player& player, kit::Context<shell::Shell>& cx) {
+  player.on_copy_tool_missing([weak = cx.weak_entity(), app = &cx.app()] {
+    weak.update(*app, [](shell::Shell& self, kit::Context<shell::Shell>& cx) {
+      self.toast(std::string(kNeedsFfmpeg), false, cx);
+    });
+  });
+}
+
 void resolve_stream(const std::string& item_id, const std::string& address,
                     kit::Context<shell::Shell>& cx) {
   kit::App* app = &cx.app();
@@ -83,6 +92,7 @@ void Shell::sync_video(Cx& cx) {
   const bool sound = playback::video_tools(cx.app()).sound;
   if (media->is_file()) {
     state = playback::open_player(*media, sound);
+    if (video::Player* player = state.player()) playback::tell_copy_tool_missing(*player, cx);
   } else {
     const std::string& address = std::get<video::Source::Url>(media->value).address;
     if (auto found = streams.find(address); found != streams.end()) {

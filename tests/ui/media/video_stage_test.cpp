@@ -15,6 +15,8 @@
 
 #include "../shell/shell_test_support.h"
 #include "kit/video_clip.h"
+#include "support/env_guard.h"
+#include "support/files.h"
 #include "ui/media/video_fit.h"
 #include "ui/media/video_media.h"
 #include "ui/media/video_slot.h"
@@ -223,6 +225,21 @@ TEST_F(VideoStageTest, BrokenFilePlayerShowsItsFailure) {
   EXPECT_TRUE(drawn("video-stage"));
   EXPECT_FALSE(drawn("video-play"));
   EXPECT_FALSE(drawn("video-open-browser")) << "a file has no page to open";
+}
+
+// Without ffmpeg a WebM file plays from itself, without a length to move in, and a notice says
+// what is missing.
+TEST_F(VideoStageTest, WebmWithoutFfmpegPlaysAndSaysWhatIsMissing) {
+  const fs::path webm = files() / "clip.webm";
+  ASSERT_TRUE(video_clip::make_clip(webm.string(), "libvpx-vp9", "libopus"));
+  id_ = seed_video(webm);
+  test_support::TempDir no_tools;
+  test_support::EnvGuard env;
+  env.set("PATH", no_tools.path().string());
+  start({});
+  ASSERT_TRUE(wait_for_player([](video::Player& p) { return p.status().ready(); }));
+  ASSERT_TRUE(video_clip::wait_until([&] { return shell().shown_notice(app_).has_value(); }));
+  EXPECT_EQ(shell().shown_notice(app_)->text, playback::kNeedsFfmpeg);
 }
 
 TEST_F(VideoStageTest, WebVideoStreamIsLookedUpOnceAndCached) {

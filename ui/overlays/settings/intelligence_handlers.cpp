@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/text_input.h"
+#include "library/vision.h"
 #include "ui/core/lib_start.h"
 
 namespace overlays {
@@ -31,13 +32,15 @@ const intel::Intel* live_intel(const kit::App& app) {
 
 IntelligenceView intelligence_view(const kit::App& app, const prefs::Prefs& current) {
   const intel::Intel* intel = live_intel(app);
+  // Looked for on each render, so that installing the data shows at once.
+  const bool text_data = vision::text_data_present();
   if (!intel) {
-    return {reading_text(current.instantAi, {0, 0}),
+    return {reading_text(current.instantAi, {0, 0}, text_data),
             model_text(std::nullopt, current.searchByMeaning, {0, 0}),
             {}};
   }
   IntelligenceView view{
-      reading_text(current.instantAi, intel->reading_progress(app)),
+      reading_text(current.instantAi, intel->reading_progress(app), text_data),
       model_text(intel->model_state(), current.searchByMeaning, intel->embedding_progress(app),
                  intel->model_bytes()),
       {}};

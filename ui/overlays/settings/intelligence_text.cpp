@@ -13,11 +13,12 @@ constexpr uint64_t kBytesPerMegabyte = 1'000'000;
 
 }  // namespace
 
-std::string reading_text(bool instant_ai, Progress reading) {
+std::string reading_text(bool instant_ai, Progress reading, bool text_data) {
   const auto [done, total] = reading;
   if (!instant_ai) {
     return "Reads the text in pictures and tags what they show, on this computer.";
   }
+  if (!text_data) return kNoTextData;
   if (done < total) return fmt::format("Reading pictures: {} of {}.", done, total);
   return fmt::format("Every picture read ({}).", total);
 }

@@ -18,8 +18,14 @@ namespace overlays {
 // (done, total) counts of pictures.
 using Progress = std::pair<uint64_t, uint64_t>;
 
-// The description of "Instant AI": what reading the pictures has done so far.
-std::string reading_text(bool instant_ai, Progress reading);
+// The description of "Instant AI": what reading the pictures has done so far; while it is on
+// without the text engine's English data (`text_data` false), that no text is read and why.
+std::string reading_text(bool instant_ai, Progress reading, bool text_data);
+
+// Said by "Instant AI" while no text can be read in pictures.
+inline constexpr const char* kNoTextData =
+    "Text in pictures is not read: Tesseract's English data is missing (install "
+    "tesseract-ocr-eng).";
 
 // The description of "Search by Meaning". `state` is nothing when there is no intelligence
 // entity; `model_bytes` is the size of the model's files together, told before a download. The

@@ -5,6 +5,7 @@
 
 #include "ui/core/app_name.h"
 #include "ui/shell/palette.h"
+#include "ui/version.h"
 
 namespace overlays {
 
@@ -25,7 +26,7 @@ kit::Element about_page(const PageInput& in) {
                  .id("about-version")
                  .text_size(kNameSize)
                  .text_color(t.color(palette::kStrongText))
-                 .child(std::string(lib::kDisplayName) + " 0.1.0"))
+                 .child(std::string(lib::kDisplayName) + " " + std::string(lib::kVersion)))
       .child(kit::div()
                  .text_size(kLineSize)
                  .text_color(t.color(palette::kGreyText))

@@ -21,6 +21,8 @@
 #include "ui/intel/intel.h"
 #include "ui/overlays/settings/intelligence_handlers.h"
 #include "ui/overlays/settings/intelligence_text.h"
+#include "support/env_guard.h"
+#include "support/files.h"
 
 namespace {
 
@@ -43,11 +45,17 @@ constexpr const char* kOffText =
 TEST(IntelligenceTexts, ProgressAndModelState) {
   using overlays::model_text;
   using overlays::reading_text;
-  EXPECT_EQ(reading_text(false, {3, 9}),
+  EXPECT_EQ(reading_text(false, {3, 9}, true),
             "Reads the text in pictures and tags what they show, on this computer.");
-  EXPECT_EQ(reading_text(true, {3, 9}), "Reading pictures: 3 of 9.");
-  EXPECT_EQ(reading_text(true, {9, 9}), "Every picture read (9).");
-  EXPECT_EQ(reading_text(true, {0, 0}), "Every picture read (0).");
+  EXPECT_EQ(reading_text(true, {3, 9}, true), "Reading pictures: 3 of 9.");
+  EXPECT_EQ(reading_text(true, {9, 9}, true), "Every picture read (9).");
+  EXPECT_EQ(reading_text(true, {0, 0}, true), "Every picture read (0).");
+  // Without the text engine's English data: why no text is read, while reading is on.
+  EXPECT_EQ(reading_text(true, {3, 9}, false),
+            "Text in pictures is not read: Tesseract's English data is missing (install "
+            "tesseract-ocr-eng).");
+  EXPECT_EQ(reading_text(false, {3, 9}, false),
+            "Reads the text in pictures and tags what they show, on this computer.");
 
   struct Case {
     std::optional<ModelState> state;
@@ -324,6 +332,21 @@ TEST_F(IntelligencePage, ShowsEveryModelState) {
   EXPECT_FALSE(settings::Settings::load().prefs.instantAi);
   EXPECT_EQ(view().reading,
             "Reads the text in pictures and tags what they show, on this computer.");
+}
+
+// Where the text engine finds no English data (a package installed without its Recommends),
+// the page says so instead of counting pictures whose text stays empty.
+TEST_F(IntelligencePage, SaysWhyNoTextIsReadWithoutTheEnglishData) {
+  open_page();
+  EXPECT_EQ(view().reading, "Every picture read (0).");
+  test_support::TempDir no_data;
+  test_support::EnvGuard env;
+  env.set("TESSDATA_PREFIX", no_data.path().string());
+  EXPECT_EQ(view().reading,
+            "Text in pictures is not read: Tesseract's English data is missing (install "
+            "tesseract-ocr-eng).");
+  env.set("TESSDATA_PREFIX", std::nullopt);
+  EXPECT_EQ(view().reading, "Every picture read (0).");
 }
 
 TEST_F(IntelligencePage, CardsFollowTheProviderStatuses) {
