@@ -1,9 +1,12 @@
 #include "kit/video_player.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -40,10 +43,27 @@ constexpr const char* kCopyTool = "ffmpeg";
 // with Vorbis or MP3. Other pairs (VP8 with Opus) play from the file itself, without a length.
 constexpr std::array<const char*, 2> kCopyContainers = {"mp4", "avi"};
 
+// The backend paints only these pixel formats rightly; it shows others garbled (planar RGB as
+// four grey copies side by side, 4:2:2 and 4:4:4 in wrong colours, 10-bit not at all) or
+// crashes on them. A file in another format plays from a copy converted to 4:2:0 H.264 (with
+// AAC sound) in the same folder as the copies above; the picture format is read with ffprobe.
+constexpr std::array<std::string_view, 4> kShownPixelFormats = {"yuv420p", "yuvj420p", "nv12",
+                                                                "gray"};
+constexpr const char* kProbeTool = "ffprobe";
+// libx264 takes 4:2:0 pictures of even sizes only: an odd width or height loses a pixel.
+constexpr const char* kEvenSize = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
+constexpr const char* kConvertFailed =
+    "This video's picture format cannot be shown here, and converting it failed";
+
 bool is_matroska(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
   return file.read(4) == QByteArray(kMatroskaMagic, 4);
+}
+
+bool shown_rightly(std::string_view pixel_format) {
+  return std::find(kShownPixelFormats.begin(), kShownPixelFormats.end(), pixel_format) !=
+         kShownPixelFormats.end();
 }
 
 }  // namespace
@@ -64,15 +84,20 @@ struct VideoPlayer::State {
   // The latest frame as a picture, made when first asked for.
   mutable QImage picture;
   mutable uint64_t picture_of = 0;
-  // A file played through a copy of its streams: the copy's folder and the tool making it;
-  // what was asked of the player before the copy was ready.
+  // A file played through a copy: the copy's folder and the tool reading the file or making
+  // the copy; what was asked of the player before the copy was ready.
   std::unique_ptr<QTemporaryDir> copy_folder;
-  std::unique_ptr<QProcess> copying;
+  std::unique_ptr<QProcess> preparing;
   bool play_asked = false;
   std::optional<qint64> seek_asked;
 
   void set_source(const QUrl& url);
+  // Runs `program` as the preparing tool; `done` gets whether it succeeded and its output.
+  void run_tool(const char* program, const QStringList& arguments,
+                std::function<void(bool, const QByteArray&)> done);
+  void prepare(const QString& path);
   void copy_then_play(const QString& path, size_t container);
+  void convert_then_play(const QString& path, const QString& pixel_format);
 };
 
 void VideoPlayer::State::set_source(const QUrl& url) {
@@ -82,40 +107,93 @@ void VideoPlayer::State::set_source(const QUrl& url) {
   seek_asked.reset();
 }
 
+void VideoPlayer::State::run_tool(const char* program, const QStringList& arguments,
+                                  std::function<void(bool, const QByteArray&)> done) {
+  preparing = std::make_unique<QProcess>();
+  preparing->setProgram(QString::fromLatin1(program));
+  preparing->setArguments(arguments);
+  preparing->setStandardInputFile(QProcess::nullDevice());
+  QProcess* process = preparing.get();
+  QObject::connect(process, &QProcess::finished, process,
+                   [this, process, done](int code, QProcess::ExitStatus status) {
+                     process->deleteLater();
+                     (void)preparing.release();
+                     done(status == QProcess::NormalExit && code == 0,
+                          process->readAllStandardOutput());
+                   });
+  QObject::connect(process, &QProcess::errorOccurred, process,
+                   [this, process, done](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart) return;  // `finished` follows
+                     process->deleteLater();
+                     (void)preparing.release();
+                     done(false, {});
+                   });
+  preparing->start();
+}
+
+// Reads the file's picture format: a format the backend cannot show is converted; otherwise a
+// Matroska file is copied and any other file plays as it is. Without ffprobe nothing can be
+// told, and the file is taken as it is.
+void VideoPlayer::State::prepare(const QString& path) {
+  copy_folder = std::make_unique<QTemporaryDir>();
+  run_tool(kProbeTool,
+           {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=pix_fmt", "-of",
+            "default=noprint_wrappers=1:nokey=1", path},
+           [this, path](bool ok, const QByteArray& out) {
+             const QString format = QString::fromUtf8(out).trimmed();
+             if (ok && !format.isEmpty() && !shown_rightly(format.toStdString())) {
+               convert_then_play(path, format);
+             } else if (is_matroska(path)) {
+               copy_then_play(path, 0);
+             } else {
+               set_source(QUrl::fromLocalFile(path));
+             }
+           });
+}
+
 // Copies the streams into the next container that takes them, then plays the copy; the file
 // itself when no copy can be made (it plays, without a length).
 void VideoPlayer::State::copy_then_play(const QString& path, size_t container) {
-  if (container >= kCopyContainers.size() || !copy_folder || !copy_folder->isValid()) {
-    copying.reset();
+  if (container >= kCopyContainers.size() || !copy_folder->isValid()) {
     set_source(QUrl::fromLocalFile(path));
     return;
   }
   const QString format = QString::fromLatin1(kCopyContainers[container]);
   const QString copy = copy_folder->filePath(QStringLiteral("copy.") + format);
-  copying = std::make_unique<QProcess>();
-  copying->setProgram(QString::fromLatin1(kCopyTool));
-  copying->setArguments({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", path,
-                         "-map", "0:v:0?", "-map", "0:a:0?", "-c", "copy", "-f", format, copy});
-  copying->setStandardInputFile(QProcess::nullDevice());
-  QProcess* process = copying.get();
-  QObject::connect(process, &QProcess::finished, process,
-                   [this, process, path, container, copy](int code, QProcess::ExitStatus status) {
-                     process->deleteLater();
-                     (void)copying.release();
-                     if (status == QProcess::NormalExit && code == 0) {
-                       set_source(QUrl::fromLocalFile(copy));
-                     } else {
-                       copy_then_play(path, container + 1);
-                     }
-                   });
-  QObject::connect(process, &QProcess::errorOccurred, process,
-                   [this, process, path](QProcess::ProcessError error) {
-                     if (error != QProcess::FailedToStart) return;  // `finished` follows
-                     process->deleteLater();
-                     (void)copying.release();
-                     copy_then_play(path, kCopyContainers.size());  // no tool: the file itself
-                   });
-  copying->start();
+  run_tool(kCopyTool,
+           {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", path, "-map", "0:v:0?",
+            "-map", "0:a:0?", "-c", "copy", "-f", format, copy},
+           [this, path, container, copy](bool ok, const QByteArray&) {
+             if (ok) {
+               set_source(QUrl::fromLocalFile(copy));
+             } else {
+               copy_then_play(path, container + 1);
+             }
+           });
+}
+
+// Re-encodes the picture to 4:2:0 and plays the result; a file that cannot be converted is
+// refused rather than shown garbled.
+void VideoPlayer::State::convert_then_play(const QString& path, const QString& pixel_format) {
+  const QString copy = copy_folder->filePath(QStringLiteral("converted.mp4"));
+  auto refuse = [this, pixel_format] {
+    failure = std::string(kConvertFailed) + " (" + pixel_format.toStdString() + ")";
+  };
+  if (!copy_folder->isValid()) {
+    refuse();
+    return;
+  }
+  run_tool(kCopyTool,
+           {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", path, "-map", "0:v:0",
+            "-map", "0:a:0?", "-vf", kEvenSize, "-c:v", "libx264", "-preset", "veryfast",
+            "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "mp4", copy},
+           [this, copy, refuse](bool ok, const QByteArray&) {
+             if (ok) {
+               set_source(QUrl::fromLocalFile(copy));
+             } else {
+               refuse();
+             }
+           });
 }
 
 std::unique_ptr<VideoPlayer> VideoPlayer::open(const VideoLocation& location, bool with_sound) {
@@ -152,10 +230,8 @@ std::unique_ptr<VideoPlayer> VideoPlayer::open(const VideoLocation& location, bo
     s->audio = std::make_unique<QAudioOutput>();
     s->player.setAudioOutput(s->audio.get());
   }
-  const QString local = url.isLocalFile() ? url.toLocalFile() : QString();
-  if (!local.isEmpty() && is_matroska(local)) {
-    s->copy_folder = std::make_unique<QTemporaryDir>();
-    s->copy_then_play(local, 0);
+  if (url.isLocalFile()) {
+    s->prepare(url.toLocalFile());
   } else {
     s->player.setSource(url);
   }
@@ -165,10 +241,10 @@ std::unique_ptr<VideoPlayer> VideoPlayer::open(const VideoLocation& location, bo
 VideoPlayer::VideoPlayer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 VideoPlayer::~VideoPlayer() {
-  if (state_->copying) {
-    state_->copying->disconnect();
-    state_->copying->kill();
-    state_->copying->waitForFinished();
+  if (state_->preparing) {
+    state_->preparing->disconnect();
+    state_->preparing->kill();
+    state_->preparing->waitForFinished();
   }
   state_->player.stop();
   state_->player.setVideoSink(nullptr);
@@ -186,7 +262,7 @@ void VideoPlayer::pause() {
 }
 
 bool VideoPlayer::playing() const {
-  if (state_->copying) return state_->play_asked;
+  if (state_->preparing) return state_->play_asked;
   return state_->player.playbackState() == QMediaPlayer::PlayingState;
 }
 
@@ -210,7 +286,7 @@ double VideoPlayer::duration() const {
 void VideoPlayer::seek(double seconds) {
   if (!std::isfinite(seconds)) return;
   const auto ms = static_cast<qint64>(std::llround(std::max(seconds, 0.0) * kMsPerSecond));
-  if (state_->copying) {
+  if (state_->preparing) {
     state_->seek_asked = ms;
     return;
   }
