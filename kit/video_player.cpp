@@ -66,6 +66,14 @@ bool shown_rightly(std::string_view pixel_format) {
          kShownPixelFormats.end();
 }
 
+// A paused seek's picture: the backend shows the picture at a paused play head only now and
+// then, and never after the end. The player plays silently from the new place until the
+// first picture within this much of it arrives (or a few pictures have come), then pauses.
+constexpr qint64 kPeekNearUs = 500'000;
+constexpr int kPeekMostFrames = 8;
+constexpr int kPeekMostRestarts = 3;
+constexpr qint64 kUsPerMs = 1000;
+
 }  // namespace
 
 void choose_media_backend() {
@@ -76,7 +84,7 @@ struct VideoPlayer::State {
   QMediaPlayer player;
   QVideoSink sink;
   std::unique_ptr<QAudioOutput> audio;
-  bool muted = false;  // kept here when there is no sound output
+  bool muted = false;  // the user's choice; the output is also silent while peeking
   // The first error, kept: the backend clears its error when asked to play again.
   std::optional<std::string> failure;
   QVideoFrame latest;
@@ -90,6 +98,13 @@ struct VideoPlayer::State {
   std::unique_ptr<QProcess> preparing;
   bool play_asked = false;
   std::optional<qint64> seek_asked;
+  // A seek made while not playing, playing silently until its picture arrives.
+  struct Peek {
+    qint64 target_ms = 0;
+    int frames = 0;
+    int restarts = 0;
+  };
+  std::optional<Peek> peek;
 
   void set_source(const QUrl& url);
   // Runs `program` as the preparing tool; `done` gets whether it succeeded and its output.
@@ -98,6 +113,11 @@ struct VideoPlayer::State {
   void prepare(const QString& path);
   void copy_then_play(const QString& path, size_t container);
   void convert_then_play(const QString& path, const QString& pixel_format);
+  void apply_sound();
+  void start_peek(qint64 ms);
+  void on_frame(const QVideoFrame& frame);
+  void on_stopped();
+  void end_peek();
 };
 
 void VideoPlayer::State::set_source(const QUrl& url) {
@@ -196,6 +216,49 @@ void VideoPlayer::State::convert_then_play(const QString& path, const QString& p
            });
 }
 
+void VideoPlayer::State::apply_sound() {
+  if (audio) audio->setMuted(muted || peek.has_value());
+}
+
+void VideoPlayer::State::start_peek(qint64 ms) {
+  peek = Peek{ms, 0};
+  apply_sound();
+  player.setPosition(ms);
+  player.play();
+}
+
+void VideoPlayer::State::on_frame(const QVideoFrame& frame) {
+  if (!frame.isValid()) return;
+  latest = frame;
+  ++frames;
+  if (!peek) return;
+  const qint64 start = frame.startTime();
+  const bool near = start >= 0 && std::abs(start - peek->target_ms * kUsPerMs) <= kPeekNearUs;
+  if (near || ++peek->frames >= kPeekMostFrames) end_peek();
+}
+
+// A peek that reaches the end stops there: there is no picture further on to wait for. Moved
+// back from the end, the backend now and then still stops at once, at the end: it is asked again.
+void VideoPlayer::State::on_stopped() {
+  if (!peek) return;
+  const qint64 end = player.duration();
+  if (peek->frames == 0 && peek->restarts < kPeekMostRestarts && end > 0 &&
+      peek->target_ms < end - kPeekNearUs / kUsPerMs) {
+    ++peek->restarts;
+    player.setPosition(peek->target_ms);
+    player.play();
+    return;
+  }
+  end_peek();
+}
+
+void VideoPlayer::State::end_peek() {
+  if (!peek) return;
+  peek.reset();
+  if (player.playbackState() == QMediaPlayer::PlayingState) player.pause();
+  apply_sound();
+}
+
 std::unique_ptr<VideoPlayer> VideoPlayer::open(const VideoLocation& location, bool with_sound) {
   QUrl url;
   if (!location.address.empty()) {
@@ -212,10 +275,10 @@ std::unique_ptr<VideoPlayer> VideoPlayer::open(const VideoLocation& location, bo
   auto state = std::make_unique<State>();
   State* s = state.get();
   QObject::connect(&s->sink, &QVideoSink::videoFrameChanged, &s->sink,
-                   [s](const QVideoFrame& frame) {
-                     if (!frame.isValid()) return;
-                     s->latest = frame;
-                     ++s->frames;
+                   [s](const QVideoFrame& frame) { s->on_frame(frame); });
+  QObject::connect(&s->player, &QMediaPlayer::playbackStateChanged, &s->player,
+                   [s](QMediaPlayer::PlaybackState state) {
+                     if (state == QMediaPlayer::StoppedState) s->on_stopped();
                    });
   QObject::connect(&s->player, &QMediaPlayer::errorOccurred, &s->player,
                    [s](QMediaPlayer::Error error, const QString& text) {
@@ -253,24 +316,31 @@ VideoPlayer::~VideoPlayer() {
 
 void VideoPlayer::play() {
   state_->play_asked = true;
+  if (state_->peek) {
+    // Already moving: it simply goes on, with its sound.
+    state_->peek.reset();
+    state_->apply_sound();
+  }
   state_->player.play();
 }
 
 void VideoPlayer::pause() {
   state_->play_asked = false;
+  if (state_->peek) return;  // it pauses once its picture is in
   state_->player.pause();
 }
 
 bool VideoPlayer::playing() const {
   if (state_->preparing) return state_->play_asked;
+  if (state_->peek) return false;
   return state_->player.playbackState() == QMediaPlayer::PlayingState;
 }
 
-bool VideoPlayer::muted() const { return state_->audio ? state_->audio->isMuted() : state_->muted; }
+bool VideoPlayer::muted() const { return state_->muted; }
 
 void VideoPlayer::set_muted(bool muted) {
-  if (state_->audio) state_->audio->setMuted(muted);
   state_->muted = muted;
+  state_->apply_sound();
 }
 
 double VideoPlayer::position() const {
@@ -290,8 +360,19 @@ void VideoPlayer::seek(double seconds) {
     state_->seek_asked = ms;
     return;
   }
-  state_->player.setPosition(ms);
+  if (state_->peek) {
+    state_->peek = State::Peek{ms, 0};
+    state_->player.setPosition(ms);
+  } else if (state_->failure || state_->player.playbackState() == QMediaPlayer::PlayingState ||
+             state_->player.mediaStatus() == QMediaPlayer::NoMedia ||
+             state_->player.mediaStatus() == QMediaPlayer::LoadingMedia) {
+    state_->player.setPosition(ms);
+  } else {
+    state_->start_peek(ms);
+  }
 }
+
+bool VideoPlayer::seeking() const { return state_->peek.has_value(); }
 
 VideoLoad VideoPlayer::load() const {
   if (state_->failure || state_->player.error() != QMediaPlayer::NoError) return VideoLoad::Failed;

@@ -168,6 +168,57 @@ TEST_F(VideoPlayerTest, AFormatThatCannotBeConvertedIsRefused) {
   EXPECT_EQ(player->frames_seen(), 0u);
 }
 
+// A clip red for its first second and green for its second.
+bool make_red_then_green(const std::string& path) {
+  return video_clip::make_silent_clip(
+      path, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
+      "color=c=black:size=320x240:rate=25:duration=2,format=rgb24,"
+      "geq=r='if(lt(T,1),255,0)':g='if(lt(T,1),0,255)':b=0");
+}
+
+// Whether the player's current picture is mostly red (or, with `green`, mostly green).
+bool picture_is(const VideoPlayer& player, bool green) {
+  const QImage frame = player.frame();
+  if (frame.isNull()) return false;
+  const QRgb p = frame.pixel(frame.width() / 2, frame.height() / 2);
+  return green ? qGreen(p) > 160 && qRed(p) < 96 : qRed(p) > 160 && qGreen(p) < 96;
+}
+
+// Moving the play head of a paused or finished video shows the picture at its new place; the
+// video stays paused.
+TEST_F(VideoPlayerTest, SeekWhilePausedOrAfterTheEndShowsTheNewPicture) {
+  const std::string path = (dir_->path() + "/red-green.mp4").toStdString();
+  ASSERT_TRUE(make_red_then_green(path));
+  auto player = open_file(path);
+  ASSERT_TRUE(player);
+  player->play();
+  ASSERT_TRUE(video_clip::wait_until([&] { return picture_is(*player, false); }));
+  player->pause();
+
+  player->seek(1.5);
+  EXPECT_TRUE(video_clip::wait_until([&] { return picture_is(*player, true); }))
+      << "paused: the picture follows the play head";
+  ASSERT_TRUE(video_clip::wait_until([&] { return !player->seeking(); }));
+  EXPECT_FALSE(player->playing());
+  EXPECT_NEAR(player->position(), 1.5, 0.1);
+  player->seek(0.4);
+  EXPECT_TRUE(video_clip::wait_until([&] { return picture_is(*player, false); }));
+  ASSERT_TRUE(video_clip::wait_until([&] { return !player->seeking(); }));
+  EXPECT_NEAR(player->position(), 0.4, 0.1);
+
+  // Played to the end, then moved back.
+  player->seek(1.8);
+  player->play();
+  ASSERT_TRUE(video_clip::wait_until([&] { return !player->playing(); }));
+  ASSERT_TRUE(picture_is(*player, true));
+  player->seek(0.5);
+  EXPECT_TRUE(video_clip::wait_until([&] { return picture_is(*player, false); }))
+      << "after the end: the picture follows the play head";
+  ASSERT_TRUE(video_clip::wait_until([&] { return !player->seeking(); }));
+  EXPECT_FALSE(player->playing());
+  EXPECT_NEAR(player->position(), 0.5, 0.1);
+}
+
 TEST_F(VideoPlayerTest, WithSoundAskedPlaysAlsoWhereThereIsNoSoundOutput) {
   auto player = VideoPlayer::open({.file = clip_}, /*with_sound=*/true);
   ASSERT_TRUE(player);
