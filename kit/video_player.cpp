@@ -365,7 +365,9 @@ void VideoPlayer::seek(double seconds) {
     state_->player.setPosition(ms);
   } else if (state_->failure || state_->player.playbackState() == QMediaPlayer::PlayingState ||
              state_->player.mediaStatus() == QMediaPlayer::NoMedia ||
-             state_->player.mediaStatus() == QMediaPlayer::LoadingMedia) {
+             state_->player.mediaStatus() == QMediaPlayer::LoadingMedia ||
+             !state_->player.hasVideo()) {
+    // Playing, not loaded yet, or without pictures: nothing to fetch.
     state_->player.setPosition(ms);
   } else {
     state_->start_peek(ms);
