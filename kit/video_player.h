@@ -59,8 +59,11 @@ class VideoPlayer {
   double position() const;
   // The length; NaN while unknown (not loaded yet, or a live stream).
   double duration() const;
-  // Moves the play head to `seconds`, exactly.
+  // Moves the play head to `seconds`, exactly. Paused (or at the end), the picture follows: the
+  // player fetches the picture at the new place and stays paused.
   void seek(double seconds);
+  // A seek made while paused is still fetching its picture.
+  bool seeking() const;
   VideoLoad load() const;
   // Why it failed; empty when the backend gave no reason.
   std::string error() const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "kit/video_clip.h"
@@ -117,6 +118,128 @@ TEST_F(VideoPlayerTest, WithoutTheCopyToolMatroskaPlaysFromItselfAndSaysSo) {
       << player->error();
   EXPECT_EQ(player->load(), VideoLoad::Ready);
   EXPECT_EQ(told, 1);
+}
+
+// Whatever way a file stores its pictures, the player shows them as ffmpeg decodes them: the
+// formats the backend cannot show rightly (planar RGB came out as four grey copies side by
+// side) are converted first.
+TEST_F(VideoPlayerTest, EveryPixelFormatShowsItsPicture) {
+  struct Case {
+    const char* name;
+    QStringList options;
+  } cases[] = {
+      {"yuv420p.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}},
+      {"gbrp.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-pix_fmt", "gbrp"}},
+      {"gbrp.mp4", {"-c:v", "libx264rgb", "-preset", "ultrafast"}},
+      {"yuv444p.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-pix_fmt", "yuv444p"}},
+      {"yuv422p.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv422p"}},
+      {"yuv444p.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p"}},
+      {"yuvj420p.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuvj420p"}},
+      {"yuv420p10.webm",
+       {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-pix_fmt", "yuv420p10le"}},
+      {"rgb24.mov", {"-c:v", "png"}},
+      {"gray.mkv", {"-c:v", "ffv1", "-pix_fmt", "gray"}},
+      {"nv12.mkv", {"-c:v", "rawvideo", "-pix_fmt", "nv12"}},
+  };
+  // Colour bars after lossy coding stay within a few levels of ffmpeg's own decoding.
+  constexpr double kAlike = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir_->path() + "/" + c.name).toStdString();
+    ASSERT_TRUE(video_clip::make_silent_clip(path, c.options));
+    const QImage expected = video_clip::first_frame(path);
+    ASSERT_FALSE(expected.isNull());
+    auto player = open_file(path);
+    ASSERT_TRUE(player);
+    player->play();
+    ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }));
+    ASSERT_EQ(player->load(), VideoLoad::Ready) << player->error();
+    ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 0; }));
+    EXPECT_LT(video_clip::picture_distance(player->frame(), expected), kAlike);
+  }
+}
+
+// A file in a format the player cannot show, that cannot be converted either (ffmpeg fails),
+// is refused with the reason, and never shown.
+TEST_F(VideoPlayerTest, AFormatThatCannotBeConvertedIsRefused) {
+  const std::string path = (dir_->path() + "/gbrp-refused.webm").toStdString();
+  ASSERT_TRUE(video_clip::make_silent_clip(
+      path, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-pix_fmt", "gbrp"}));
+  // Stand-ins: ffprobe reads the format, ffmpeg fails.
+  QTemporaryDir tools;
+  const auto stand_in = [&](const QString& name, const QByteArray& script) {
+    QFile f(tools.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(script);
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+  };
+  stand_in("ffprobe", "#!/bin/sh\necho gbrp\n");
+  stand_in("ffmpeg", "#!/bin/sh\nexit 1\n");
+  const QByteArray path_before = qgetenv("PATH");
+  qputenv("PATH", tools.path().toUtf8() + ":" + path_before);
+  auto player = open_file(path);
+  ASSERT_TRUE(player);
+  player->play();
+  const bool decided =
+      video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; });
+  qputenv("PATH", path_before);
+  ASSERT_TRUE(decided);
+  EXPECT_EQ(player->load(), VideoLoad::Failed);
+  EXPECT_NE(player->error().find("cannot be shown"), std::string::npos) << player->error();
+  EXPECT_NE(player->error().find("gbrp"), std::string::npos) << player->error();
+  EXPECT_EQ(player->frames_seen(), 0u);
+}
+
+// A clip red for its first second and green for its second.
+bool make_red_then_green(const std::string& path) {
+  return video_clip::make_silent_clip(
+      path, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
+      "color=c=black:size=320x240:rate=25:duration=2,format=rgb24,"
+      "geq=r='if(lt(T,1),255,0)':g='if(lt(T,1),0,255)':b=0");
+}
+
+// Whether the player's current picture is mostly red (or, with `green`, mostly green).
+bool picture_is(const VideoPlayer& player, bool green) {
+  const QImage frame = player.frame();
+  if (frame.isNull()) return false;
+  const QRgb p = frame.pixel(frame.width() / 2, frame.height() / 2);
+  return green ? qGreen(p) > 160 && qRed(p) < 96 : qRed(p) > 160 && qGreen(p) < 96;
+}
+
+// Moving the play head of a paused or finished video shows the picture at its new place; the
+// video stays paused.
+TEST_F(VideoPlayerTest, SeekWhilePausedOrAfterTheEndShowsTheNewPicture) {
+  const std::string path = (dir_->path() + "/red-green.mp4").toStdString();
+  ASSERT_TRUE(make_red_then_green(path));
+  auto player = open_file(path);
+  ASSERT_TRUE(player);
+  player->play();
+  ASSERT_TRUE(video_clip::wait_until([&] { return picture_is(*player, false); }));
+  player->pause();
+
+  player->seek(1.5);
+  EXPECT_TRUE(video_clip::wait_until([&] { return picture_is(*player, true); }))
+      << "paused: the picture follows the play head";
+  ASSERT_TRUE(video_clip::wait_until([&] { return !player->seeking(); }));
+  EXPECT_FALSE(player->playing());
+  EXPECT_NEAR(player->position(), 1.5, 0.1);
+  player->seek(0.4);
+  EXPECT_TRUE(video_clip::wait_until([&] { return picture_is(*player, false); }));
+  ASSERT_TRUE(video_clip::wait_until([&] { return !player->seeking(); }));
+  EXPECT_NEAR(player->position(), 0.4, 0.1);
+
+  // Played to the end, then moved back.
+  player->seek(1.8);
+  player->play();
+  ASSERT_TRUE(video_clip::wait_until([&] { return !player->playing(); }));
+  ASSERT_TRUE(picture_is(*player, true));
+  player->seek(0.5);
+  EXPECT_TRUE(video_clip::wait_until([&] { return picture_is(*player, false); }))
+      << "after the end: the picture follows the play head";
+  ASSERT_TRUE(video_clip::wait_until([&] { return !player->seeking(); }));
+  EXPECT_FALSE(player->playing());
+  EXPECT_NEAR(player->position(), 0.5, 0.1);
 }
 
 TEST_F(VideoPlayerTest, WithSoundAskedPlaysAlsoWhereThereIsNoSoundOutput) {

@@ -45,6 +45,8 @@ bool Player::duration_known() const {
 
 void Player::seek(double seconds) { player_->seek(std::max(seconds, 0.0)); }
 
+bool Player::seeking() const { return player_->seeking(); }
+
 kit::VideoFrame Player::frame() const { return player_->frame(); }
 
 Status Player::status() const {

@@ -52,8 +52,10 @@ class Player {
   double duration() const;
   // The length is known: finite and positive.
   bool duration_known() const;
-  // Moves the play head exactly to `seconds` (at least 0).
+  // Moves the play head exactly to `seconds` (at least 0); paused, the picture follows.
   void seek(double seconds);
+  // A seek made while paused is still fetching the picture at its place.
+  bool seeking() const;
   // The newest frame so far; kept while paused, so the picture never blanks. Null before the first.
   kit::VideoFrame frame() const;
   Status status() const;

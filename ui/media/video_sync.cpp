@@ -125,7 +125,7 @@ bool Shell::video_wants_frames() const {
   const video::Player* player = video->state.player();
   if (!player) return false;
   const video::Status status = player->status();
-  return (!status.ready() && !status.failed()) || player->playing();
+  return (!status.ready() && !status.failed()) || player->playing() || player->seeking();
 }
 
 }  // namespace shell

@@ -551,7 +551,7 @@ class Shell {
   // Seeks to the pointer's place (window x) on the scrubber.
   void seek_video(float pointer_x, Cx& cx);
   // The slot wants a frame every display frame: a player whose load is undecided, a playing
-  // one, or a held scrubber.
+  // one, a paused one fetching the picture at a new place, or a held scrubber.
   bool video_wants_frames() const;
 
   // ===== State =====

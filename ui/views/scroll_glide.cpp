@@ -24,6 +24,7 @@ void Glide::aim(kit::Instant now, kit::Point current, kit::Point delta, kit::Poi
   from = current;
   last = current;
   start = now;
+  drawn = false;
 }
 
 kit::Point Glide::at(kit::Instant now) const {
@@ -38,6 +39,9 @@ bool Glide::advance(kit::ScrollHandle& handle, kit::Instant now) {
     start.reset();
     return false;
   }
+  const kit::Duration lead = kit::milliseconds(kFirstFrameMs);
+  if (!drawn && now - *start > lead) start = now - lead;
+  drawn = true;
   const kit::Point max = handle.max_offset();
   const kit::Point p = at(now);
   const kit::Point offset{std::clamp(p.x, -max.x, 0.f), std::clamp(p.y, -max.y, 0.f)};

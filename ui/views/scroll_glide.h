@@ -14,6 +14,10 @@ namespace scroll {
 
 // How long a glide takes from its last aim to its end.
 inline constexpr double kGlideMs = 240;
+// The most of a wheel glide its first frame shows: one display frame's worth, however late that
+// frame is drawn after the notch (a window busy building or painting), so that every notch
+// glides over several frames.
+inline constexpr double kFirstFrameMs = 1000.0 / 60;
 // An offset further than this from the one a glide last wrote (on either axis) was moved by
 // something else, which ends the glide.
 inline constexpr float kOverrideTolerance = 0.5f;
@@ -34,6 +38,8 @@ struct Glide {
   kit::Point last;
   // The offset the glide started from.
   std::optional<kit::Point> from;
+  // A frame has drawn the glide since it was last aimed.
+  bool drawn = false;
 
   bool running() const { return start.has_value(); }
 
@@ -46,8 +52,9 @@ struct Glide {
 
   // One frame of a glide over a scroll frame: when the handle was moved by something else the
   // glide ends without writing; otherwise the offset at `now`, clamped to the handle's range, is
-  // written to the handle and to `last`. Returns true while the glide still runs (ask for another
-  // frame); it ends when its time is up.
+  // written to the handle and to `last`. The first frame after an aim that comes more than
+  // kFirstFrameMs late moves `start` on to kFirstFrameMs before it. Returns true while the glide
+  // still runs (ask for another frame); it ends when its time is up.
   bool advance(kit::ScrollHandle& handle, kit::Instant now);
 
   // One frame of a glide the window owns (scroll into view): false without writing when the

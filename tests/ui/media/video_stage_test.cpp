@@ -172,6 +172,40 @@ TEST_F(VideoStageTest, LocalClipPlaysPausesAndSeeks) {
   EXPECT_FALSE(drawn("video-stage"));
 }
 
+// A click on the track of a paused video moves the picture too: the window goes on drawing
+// until the picture at the new place is in, and the video stays paused.
+TEST_F(VideoStageTest, PausedClickOnTheTrackShowsThePictureThere) {
+  id_ = seed_video(clip_);
+  start({});
+  ASSERT_TRUE(wait_for_player([](video::Player& p) {
+    return p.status().ready() && !p.frame().isNull() && p.current() > 0;
+  }));
+  host_window_->draw_frame();
+  host_window_->simulate_click(at("video-play"));
+  ASSERT_FALSE(player()->playing());
+  ASSERT_TRUE(wait_for_player([](video::Player& p) { return p.current() < 0.5; }));
+  const QImage before = player()->frame();
+
+  host_window_->simulate_click(at("video-track", 0.75f));
+  EXPECT_FALSE(slot().scrubbing);
+  EXPECT_FALSE(player()->playing()) << "the button still offers play";
+  EXPECT_TRUE(shell().video_wants_frames()) << "the picture at the new place is still to come";
+  ASSERT_TRUE(wait_for_player([&](video::Player& p) { return p.frame() != before; }));
+  ASSERT_TRUE(wait_for_player([](video::Player& p) { return !p.seeking(); }));
+  EXPECT_FALSE(player()->playing());
+  EXPECT_NEAR(player()->current(), 1.5, 0.1);
+  EXPECT_FALSE(shell().video_wants_frames()) << "paused with its picture: nothing more to draw";
+
+  // And back again.
+  const QImage there = player()->frame();
+  host_window_->draw_frame();
+  host_window_->simulate_click(at("video-track", 0.25f));
+  ASSERT_TRUE(wait_for_player([&](video::Player& p) { return p.frame() != there; }));
+  ASSERT_TRUE(wait_for_player([](video::Player& p) { return !p.seeking(); }));
+  EXPECT_FALSE(player()->playing());
+  EXPECT_NEAR(player()->current(), 0.5, 0.1);
+}
+
 // A video without a thumbnail, stepped to in the preview, slides in like a card; while an open
 // or close flies its poster, the stage is hidden.
 TEST_F(VideoStageTest, PreviewedVideoSlidesInAndHidesDuringTheFlight) {

@@ -1,5 +1,7 @@
 // Scroll frames on the virtual clock: wheel notches glide and add up, other scrolls take over,
 // edges fade by what they hide.
+#include <cmath>
+
 #include <QColor>
 #include <QImage>
 
@@ -83,6 +85,25 @@ TEST_F(ScrollFrameTest, NotchesWithinTheGlideAddUp) {
   app_.set_reduce_motion(true);
   notch(-1);
   EXPECT_EQ(offset(), (Point{0, -kLine}));
+}
+
+// However late the first frame after a notch comes (a window busy building or painting), the
+// notch glides from there over further frames instead of landing in that one frame.
+TEST_F(ScrollFrameTest, ANotchWhoseFirstFrameComesLateStillGlides) {
+  open_list();
+  auto& clock = dynamic_cast<kit::VirtualClock&>(app_.executor().clock());
+  for (const float lines : {-3.f, 3.f}) {
+    SCOPED_TRACE(lines);
+    const Point before = offset();
+    notch(lines);
+    clock.advance(milliseconds(300));
+    window_->draw_frame();
+    const float moved = std::abs(offset().y - before.y);
+    EXPECT_GT(moved, 0) << "it sets off at once";
+    EXPECT_LT(moved, std::abs(lines) * kLine / 2) << "not there in one frame";
+    wait(400);
+    EXPECT_EQ(offset().y, before.y + lines * kLine);
+  }
 }
 
 TEST_F(ScrollFrameTest, OtherScrollsEndTheGlide) {
