@@ -14,7 +14,7 @@ for tool in desktop-file-validate appstreamcli groff; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "skipped: ${missing[*]} not installed (scripts/install-deps installs desktop-file-utils and appstream)"
+  echo "skipped: ${missing[*]} not installed (scripts/install-deps installs desktop-file-utils, appstream and groff-base)"
   exit 77
 fi
 
