@@ -20,7 +20,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 
-namespace macos {
+namespace desktop {
 
 namespace {
 
@@ -383,4 +383,4 @@ bool is_browser_class(std::string_view wm_class) {
   return false;
 }
 
-}  // namespace macos
+}  // namespace desktop

@@ -15,7 +15,7 @@
 #include "kit/geometry.h"
 #include "ui/core/channel.h"
 
-namespace macos {
+namespace desktop {
 
 // Modifier bits of `GlobalMouse::Flags`, as the ring's and the shelf's filters read them.
 inline constexpr uint64_t kFlagCapsLock = 1ull << 16;
@@ -66,4 +66,4 @@ std::optional<std::string> bundle_id_at_press();
 // without regard to case.
 bool is_browser_class(std::string_view wm_class);
 
-}  // namespace macos
+}  // namespace desktop
