@@ -71,15 +71,15 @@ TEST_F(X11GlobalMouse, PressDragReleaseElsewhereButNotOverOurWindows) {
   EXPECT_EQ(got->front().kind, Kind::Down);
   EXPECT_GE(got->front().at.x, 700);
   EXPECT_LE(got->front().at.x, 740);
-  EXPECT_EQ(got->back(), (GlobalMouse{Kind::Up, {740, 230}, 0}));
+  EXPECT_EQ(got->back(), (GlobalMouse{Kind::Up, {740, 230}, {}}));
   for (size_t i = 1; i + 1 < got->size(); ++i) EXPECT_EQ((*got)[i].kind, Kind::Dragged) << i;
 
   const size_t before = got->size();
   press_drag_release(200, 150);  // over our own window
   xdotool(app_, {"keydown", "shift", "keyup", "shift"});
   ASSERT_TRUE(wait_until(app_, [&] { return got->size() >= before + 2; }));
-  EXPECT_EQ((*got)[before], (GlobalMouse{Kind::Flags, {}, desktop::kFlagShift}));
-  EXPECT_EQ((*got)[before + 1], (GlobalMouse{Kind::Flags, {}, 0}));
+  EXPECT_EQ((*got)[before], (GlobalMouse{Kind::Modifiers, {}, kit::Modifiers{.shift = true}}));
+  EXPECT_EQ((*got)[before + 1], (GlobalMouse{Kind::Modifiers, {}, {}}));
   EXPECT_EQ(got->size(), before + 2);
 }
 
@@ -105,7 +105,7 @@ TEST_F(X11GlobalMouse, AWindowStackedOverOursHidesItFromThePointer) {
   press_drag_release(120, 200);
   xdotool(app_, {"keydown", "shift", "keyup", "shift"});
   ASSERT_TRUE(wait_until(app_, [&] { return got->size() >= before + 2; }));
-  EXPECT_EQ((*got)[before].kind, Kind::Flags);
+  EXPECT_EQ((*got)[before].kind, Kind::Modifiers);
   EXPECT_EQ(got->size(), before + 2);
 }
 

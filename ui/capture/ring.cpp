@@ -42,8 +42,8 @@ bool app_allowed(const prefs::Prefs& prefs, const std::optional<std::string>& wm
   return !prefs.ringBrowsersOnly || desktop::is_browser_class(name);
 }
 
-bool modifier_ok(const prefs::Prefs& prefs, uint64_t modifiers) {
-  return !prefs.ringRequireModifier || (modifiers & desktop::kFlagAlt) != 0;
+bool modifier_ok(const prefs::Prefs& prefs, const kit::Modifiers& modifiers) {
+  return !prefs.ringRequireModifier || modifiers.alt;
 }
 
 std::optional<kit::Entity<RingController>> RingController::start(
@@ -122,7 +122,7 @@ void RingController::hide(Cx& cx) {
   cx.notify();
 }
 
-bool RingController::may_open(uint64_t modifiers, Cx& cx) const {
+bool RingController::may_open(const kit::Modifiers& modifiers, Cx& cx) const {
   const prefs::Prefs current = prefs::Prefs::get(lib::AppPrefs(cx.app()));
   return app_allowed(current, bundle_id) && modifier_ok(current, modifiers);
 }
@@ -156,7 +156,7 @@ void RingController::on_mouse(const desktop::GlobalMouse& event, Cx& cx) {
       }
       const kit::Point moved = event.at - start_point;
       if (!suppressed && std::hypot(moved.x, moved.y) > kOpenDistance &&
-          may_open(desktop::modifier_flags(), cx)) {
+          may_open(desktop::held_modifiers(), cx)) {
         show(event.at, cx);
       }
       return;
@@ -168,8 +168,8 @@ void RingController::on_mouse(const desktop::GlobalMouse& event, Cx& cx) {
       return;
     case Kind::Moved:
       return;
-    case Kind::Flags:
-      if (content_drag && !shown && !suppressed && may_open(event.flags, cx)) {
+    case Kind::Modifiers:
+      if (content_drag && !shown && !suppressed && may_open(event.modifiers, cx)) {
         show(desktop::mouse_location(), cx);
       }
       return;

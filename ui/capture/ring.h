@@ -66,14 +66,14 @@ struct RingController {
   void on_native_drop(desktop::drop::NativeDrop message, kit::Context<RingController>& cx);
 
  private:
-  bool may_open(uint64_t modifiers, kit::Context<RingController>& cx) const;
+  bool may_open(const kit::Modifiers& modifiers, kit::Context<RingController>& cx) const;
   void hide_later(int ms, bool after_drop, kit::Context<RingController>& cx);
 };
 
 // May the ring open over the application whose window class was active at the press.
 bool app_allowed(const prefs::Prefs& prefs, const std::optional<std::string>& wm_class);
-// Is the modifier rule met with these modifier bits held (Alt when a modifier is required).
-bool modifier_ok(const prefs::Prefs& prefs, uint64_t modifiers);
+// Is the modifier rule met with these modifiers held (Alt when a modifier is required).
+bool modifier_ok(const prefs::Prefs& prefs, const kit::Modifiers& modifiers);
 
 void hide_after_drop(RingController& ring, kit::Context<RingController>& cx);
 // Hides unless the ring shows a drop: the drop's own timer ends its fade-out.

@@ -23,7 +23,7 @@ bool holds(const kit::Bounds& b, kit::Point p) {
 }  // namespace
 
 const desktop::ScreenFrames* screen_under(const std::vector<desktop::ScreenFrames>& screens,
-                                        kit::Point pointer) {
+                                          kit::Point pointer) {
   if (screens.empty()) return nullptr;
   for (const desktop::ScreenFrames& s : screens) {
     if (holds(s.frame, pointer)) return &s;
@@ -55,7 +55,7 @@ bool EdgeTrigger::feed(const desktop::GlobalMouse& event,
       break;
     case Kind::Down:
     case Kind::Up:
-    case Kind::Flags:
+    case Kind::Modifiers:
       count = 0;
       return false;
   }
