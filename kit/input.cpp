@@ -39,7 +39,8 @@ std::string lower(std::string_view s) {
 
 bool set_modifier(Modifiers& m, std::string_view name) {
   std::string n = lower(name);
-  if (n == "cmd" || n == "ctrl" || n == "control" || n == "secondary") {
+  // "cmd" is the spelling of Ctrl in key texts written before "ctrl" was; it still reads as Ctrl.
+  if (n == "ctrl" || n == "control" || n == "secondary" || n == "cmd") {
     m.control = true;
   } else if (n == "alt" || n == "option") {
     m.alt = true;
@@ -100,7 +101,7 @@ std::optional<Keystroke> Keystroke::parse(std::string_view text) {
 
 std::string Keystroke::to_string() const {
   std::string out;
-  if (modifiers.control) out += "cmd-";
+  if (modifiers.control) out += "ctrl-";
   if (modifiers.alt) out += "alt-";
   if (modifiers.shift) out += "shift-";
   if (modifiers.meta) out += "super-";

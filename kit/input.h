@@ -1,5 +1,5 @@
 // Input events delivered to elements: mouse buttons, moves, clicks, wheel, modifiers, keys and
-// keystrokes ("cmd-shift-l"; on Linux "cmd" is the Ctrl key).
+// keystrokes ("ctrl-shift-l"; the older spelling "cmd-shift-l" is read as the same keystroke).
 #pragma once
 
 #include <optional>
@@ -20,7 +20,7 @@ struct Modifiers {
   bool meta = false;  // the Super (Windows) key
   bool function = false;
 
-  // The platform modifier that key bindings call "cmd": Ctrl on Linux.
+  // The modifier of the application's own key bindings ("ctrl-…"): Ctrl.
   bool command() const { return control; }
   bool any() const { return control || alt || shift || meta || function; }
   bool operator==(const Modifiers&) const = default;
@@ -85,14 +85,14 @@ struct ModifiersChangedEvent {
 };
 
 // One key with its modifiers, as written in key bindings: modifiers then the key, joined by "-"
-// ("cmd-shift-l", "cmd--", "shift-?", "escape").
+// ("ctrl-shift-l", "ctrl--", "shift-?", "escape").
 struct Keystroke {
   Modifiers modifiers;
   std::string key;  // lower-case letter, digit, punctuation character or key name
 
   // Parses a keystroke text; nothing when it is not one.
   static std::optional<Keystroke> parse(std::string_view text);
-  // The keystroke as a binding text ("cmd-shift-l").
+  // The keystroke as a binding text ("ctrl-shift-l").
   std::string to_string() const;
   // Where a keystroke is shown: the key column of a menu bar's menu, with every key by its name
   // ("Ctrl+Shift+Backspace", "Enter"), or a key cap drawn in a window, where Return, Backspace

@@ -81,7 +81,7 @@ bool insertable_text(const std::string& text);
 struct TextInputEvent {
   enum class Kind : unsigned char { Change, Enter, Focus, Blur };
   Kind kind = Kind::Change;
-  // Enter with the platform modifier held (cmd-enter).
+  // Enter with the platform modifier held (ctrl-enter).
   bool secondary = false;
   bool operator==(const TextInputEvent&) const = default;
 };

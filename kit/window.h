@@ -223,7 +223,7 @@ class Window : public LayoutHost {
   void simulate_wheel(Point p, ScrollDelta delta, TouchPhase phase = TouchPhase::Moved,
                       Modifiers mods = {});
   void simulate_modifiers(Modifiers mods);
-  // Types a keystroke ("cmd-shift-l"); true when something handled it.
+  // Types a keystroke ("ctrl-shift-l"); true when something handled it.
   bool simulate_keystroke(std::string_view keystroke);
   void simulate_external_drag(const ExternalDragEvent& event);
 

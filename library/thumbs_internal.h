@@ -45,7 +45,7 @@ util::Status write_jpeg(const RgbImage& picture, const fs::path& path, int quali
 // neither knows it.
 std::string mime_type_of(const fs::path& file, const std::vector<fs::path>& data_dirs);
 
-// --- Thumbnailers (thumbs_quicklook.cpp) ---
+// --- Thumbnailers (thumbs_freedesktop.cpp) ---
 
 // A thumbnailer entry ("*.thumbnailer" under a data folder's "thumbnailers").
 struct Thumbnailer {

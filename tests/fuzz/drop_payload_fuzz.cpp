@@ -7,15 +7,15 @@
 
 VL_FUZZ_TARGET(drop_payload) {
   const std::string_view bytes = fuzz::text_of(data, size);
-  const std::string text = macos_drop::decode_text(bytes);
+  const std::string text = desktop::drop::decode_text(bytes);
   if (!util::unicode::is_valid_utf8(text)) __builtin_trap();
-  const macos_drop::MozUrl moz = macos_drop::split_moz_url(text);
+  const desktop::drop::MozUrl moz = desktop::drop::split_moz_url(text);
   if (moz.url.find('\n') != std::string::npos) __builtin_trap();
   if (moz.title && moz.title->find('\n') != std::string::npos) __builtin_trap();
-  (void)macos_drop::has_content(text);
+  (void)desktop::drop::has_content(text);
 
   for (std::string_view html : {bytes, std::string_view(text)}) {
-    if (auto image = macos_drop::first_image(html)) {
+    if (auto image = desktop::drop::first_image(html)) {
       // An address is one the page wrote: http or https.
       if (const auto* address = std::get_if<std::string>(&*image)) {
         if (!address->starts_with("http://") && !address->starts_with("https://")) __builtin_trap();

@@ -48,7 +48,7 @@ TEST(App, MenusShowKeystrokesAndDispatchToTheWindow) {
   int new_windows = 0;
   app.on_action<NewWindow>([&](const NewWindow&, App&) { ++new_windows; });
   app.bind_keys(
-      {KeyBinding::must("cmd-,", OpenSettings{}), KeyBinding::must("cmd-n", NewWindow{})});
+      {KeyBinding::must("ctrl-,", OpenSettings{}), KeyBinding::must("ctrl-n", NewWindow{})});
   app.set_menus({{"velloran",
                   {MenuItem::item("Settings…", OpenSettings{}), MenuItem::separator(),
                    MenuItem::item("New Window", NewWindow{})}}});

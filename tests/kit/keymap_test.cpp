@@ -26,13 +26,13 @@ TEST(Keystroke, ParsesTheBindingTexts) {
     bool ctrl, alt, shift;
     const char* key;
   };
-  for (const Case& c : std::vector<Case>{{"cmd-shift-l", true, false, true, "l"},
-                                         {"cmd--", true, false, false, "-"},
+  for (const Case& c : std::vector<Case>{{"ctrl-shift-l", true, false, true, "l"},
+                                         {"ctrl--", true, false, false, "-"},
                                          {"shift-?", false, false, true, "?"},
                                          {"escape", false, false, false, "escape"},
-                                         {"cmd-alt-1", true, true, false, "1"},
+                                         {"ctrl-alt-1", true, true, false, "1"},
                                          {"[", false, false, false, "["},
-                                         {"cmd-backspace", true, false, false, "backspace"}}) {
+                                         {"ctrl-backspace", true, false, false, "backspace"}}) {
     auto ks = Keystroke::parse(c.text);
     ASSERT_TRUE(ks) << c.text;
     EXPECT_EQ(ks->modifiers.control, c.ctrl) << c.text;
@@ -41,10 +41,29 @@ TEST(Keystroke, ParsesTheBindingTexts) {
     EXPECT_EQ(ks->key, c.key) << c.text;
     EXPECT_EQ(Keystroke::parse(ks->to_string()), ks) << c.text;
   }
-  for (const char* bad : {"", "cmd-", "hyper-x", "cmd-shift-nokey", "cmd--x"}) {
+  for (const char* bad : {"", "ctrl-", "hyper-x", "ctrl-shift-nokey", "ctrl--x"}) {
     EXPECT_FALSE(Keystroke::parse(bad)) << bad;
   }
-  EXPECT_EQ(Keystroke::parse("cmd-shift-l")->display(), "Ctrl+Shift+L");
+  EXPECT_EQ(Keystroke::parse("ctrl-shift-l")->display(), "Ctrl+Shift+L");
+}
+
+// Key texts written before Ctrl was spelled "ctrl" say "cmd": they read as the same keystroke
+// and are written back in today's spelling.
+TEST(Keystroke, TheOlderCmdSpellingReadsAsCtrl) {
+  struct Case {
+    const char* old_text;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{"cmd-shift-l", "ctrl-shift-l"},
+                                         {"cmd--", "ctrl--"},
+                                         {"shift-cmd-s", "ctrl-shift-s"},
+                                         {"CMD-K", "ctrl-k"},
+                                         {"cmd-alt-super-1", "ctrl-alt-super-1"}}) {
+    auto ks = Keystroke::parse(c.old_text);
+    ASSERT_TRUE(ks) << c.old_text;
+    EXPECT_EQ(ks, Keystroke::parse(c.text)) << c.old_text;
+    EXPECT_EQ(ks->to_string(), c.text) << c.old_text;
+  }
 }
 
 TEST(Keystroke, ShownWithTheModifiersInOneOrderAndKeysByNameOrSymbol) {
@@ -54,19 +73,19 @@ TEST(Keystroke, ShownWithTheModifiersInOneOrderAndKeysByNameOrSymbol) {
     const char* cap;
   };
   const Case cases[] = {
-      {"shift-cmd-s", "Ctrl+Shift+S", "Ctrl+Shift+S"},
-      {"alt-cmd-n", "Ctrl+Alt+N", "Ctrl+Alt+N"},
-      {"super-shift-alt-cmd-x", "Ctrl+Alt+Shift+Super+X", "Ctrl+Alt+Shift+Super+X"},
-      {"cmd-shift-backspace", "Ctrl+Shift+Backspace", "Ctrl+Shift+\u232b"},
+      {"shift-ctrl-s", "Ctrl+Shift+S", "Ctrl+Shift+S"},
+      {"alt-ctrl-n", "Ctrl+Alt+N", "Ctrl+Alt+N"},
+      {"super-shift-alt-ctrl-x", "Ctrl+Alt+Shift+Super+X", "Ctrl+Alt+Shift+Super+X"},
+      {"ctrl-shift-backspace", "Ctrl+Shift+Backspace", "Ctrl+Shift+\u232b"},
       {"enter", "Enter", "\u21a9"},
-      {"cmd-enter", "Ctrl+Enter", "Ctrl+\u21a9"},
+      {"ctrl-enter", "Ctrl+Enter", "Ctrl+\u21a9"},
       {"up", "Up", "\u2191"},
       {"left", "Left", "\u2190"},
       {"space", "Space", "Space"},
       {"escape", "Esc", "Esc"},
       {"delete", "Del", "Del"},
       {"?", "?", "?"},
-      {"cmd-,", "Ctrl+,", "Ctrl+,"},
+      {"ctrl-,", "Ctrl+,", "Ctrl+,"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.binding);
@@ -152,20 +171,20 @@ class KeymapWindow : public ::testing::Test {
       return KeyBinding::must(ks, a, ctx);
     };
     app_->bind_keys({
-        bind("cmd-q", Quit{}),
+        bind("ctrl-q", Quit{}),
         bind("i", ToggleInfo{}, "Shell && !Input"),
         bind("f", Favourite{}, "Shell && !Input"),
-        bind("cmd-1", GoAll{}, "Shell && !Launcher"),
+        bind("ctrl-1", GoAll{}, "Shell && !Launcher"),
         bind("?", ShowShortcuts{}, "Shell && !Input"),
         bind("shift-/", ShowShortcuts{}, "Shell && !Input"),
-        bind("cmd--", ZoomOut{}, "Shell"),
-        bind("cmd-a", InputSelectAll{}, "Input"),
-        bind("cmd-a", GoAll{}, "Shell"),
-        bind("cmd-k", Unhandled{}),
-        bind("cmd-w", ToggleInfo{}, "Shell"),
-        bind("cmd-w", CloseWindow{}),
-        bind("cmd-e", ZoomOut{}, "Shell"),
-        bind("cmd-e", Unhandled{}),
+        bind("ctrl--", ZoomOut{}, "Shell"),
+        bind("ctrl-a", InputSelectAll{}, "Input"),
+        bind("ctrl-a", GoAll{}, "Shell"),
+        bind("ctrl-k", Unhandled{}),
+        bind("ctrl-w", ToggleInfo{}, "Shell"),
+        bind("ctrl-w", CloseWindow{}),
+        bind("ctrl-e", ZoomOut{}, "Shell"),
+        bind("ctrl-e", Unhandled{}),
     });
     app_->on_action<Quit>([this](const Quit&, App&) { quits_++; });
     WindowOptions options;
@@ -201,44 +220,44 @@ TEST_F(KeymapWindow, ShellBindingsAreSilentWhileAnInputHasFocus) {
 
 TEST_F(KeymapWindow, TheDeeperBindingWins) {
   focus(&Shell::input);
-  window_->simulate_keystroke("cmd-a");
+  window_->simulate_keystroke("ctrl-a");
   EXPECT_EQ(take_log(), std::vector<std::string>{"input:select-all"});
   focus(&Shell::focus);
-  window_->simulate_keystroke("cmd-a");
+  window_->simulate_keystroke("ctrl-a");
   EXPECT_EQ(take_log(), std::vector<std::string>{"shell:all"});
 }
 
 TEST_F(KeymapWindow, AGlobalBindingWinsOverAContextOneUntilNobodyHandlesIt) {
   // Without a context a binding counts as the deepest level.
-  window_->simulate_keystroke("cmd-w");
+  window_->simulate_keystroke("ctrl-w");
   // Its action handled by nobody, the context binding of the same keystroke gets its turn.
-  window_->simulate_keystroke("cmd-e");
+  window_->simulate_keystroke("ctrl-e");
   EXPECT_EQ(take_log(), (std::vector<std::string>{"shell:close", "shell:zoom-out"}));
 }
 
 TEST_F(KeymapWindow, NegatedContextHoldsOnlyWithoutItOnThePath) {
-  window_->simulate_keystroke("cmd-1");
+  window_->simulate_keystroke("ctrl-1");
   focus(&Shell::launcher);
-  window_->simulate_keystroke("cmd-1");
+  window_->simulate_keystroke("ctrl-1");
   EXPECT_EQ(take_log(), std::vector<std::string>{"shell:all"});
 }
 
 TEST_F(KeymapWindow, QuestionMarkAndMinusForms) {
   window_->simulate_keystroke("shift-?");
   window_->simulate_keystroke("?");
-  window_->simulate_keystroke("cmd--");
+  window_->simulate_keystroke("ctrl--");
   EXPECT_EQ(take_log(),
             (std::vector<std::string>{"shell:shortcuts", "shell:shortcuts", "shell:zoom-out"}));
 }
 
 TEST_F(KeymapWindow, UnhandledActionsReachTheApplicationWideHandler) {
   focus(&Shell::input);
-  EXPECT_TRUE(window_->simulate_keystroke("cmd-q"));
+  EXPECT_TRUE(window_->simulate_keystroke("ctrl-q"));
   EXPECT_EQ(quits_, 1);
   EXPECT_TRUE(window_->dispatch_action(Quit{}));
   EXPECT_EQ(quits_, 2);
   // No element and no application handler: nothing handles it.
-  EXPECT_FALSE(window_->simulate_keystroke("cmd-k"));
+  EXPECT_FALSE(window_->simulate_keystroke("ctrl-k"));
 }
 
 TEST_F(KeymapWindow, FocusFallsBackToTheRootWhenItsElementIsGone) {
@@ -253,9 +272,9 @@ TEST(Keymap, MenuShowsTheFirstBindingWithoutContextElseTheFirst) {
   Keymap km;
   km.add({KeyBinding::must("]", ToggleInfo{}, "Shell && !Input"),
           KeyBinding::must("i", ToggleInfo{}, "Shell && !Input"),
-          KeyBinding::must("cmd-q", Quit{}, "Shell"), KeyBinding::must("cmd-shift-q", Quit{})});
+          KeyBinding::must("ctrl-q", Quit{}, "Shell"), KeyBinding::must("ctrl-shift-q", Quit{})});
   EXPECT_EQ(km.menu_binding_for(ToggleInfo::id())->keystroke.to_string(), "]");
-  EXPECT_EQ(km.menu_binding_for(Quit::id())->keystroke.to_string(), "cmd-shift-q");
+  EXPECT_EQ(km.menu_binding_for(Quit::id())->keystroke.to_string(), "ctrl-shift-q");
   EXPECT_FALSE(km.menu_binding_for(Favourite::id()));
 }
 

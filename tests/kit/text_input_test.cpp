@@ -129,7 +129,7 @@ TEST_F(TextInputTest, TypingInsertsAtTheCursorAndTellsOfEachChange) {
   EXPECT_EQ(value(), "abx cdé");
   EXPECT_EQ(count(Kind::Change), 5);
   // Keys with the platform modifier and keys that type control characters insert nothing.
-  keys("cmd-q tab escape");
+  keys("ctrl-q tab escape");
   EXPECT_EQ(value(), "abx cdé");
 }
 
@@ -152,20 +152,20 @@ TEST_F(TextInputTest, KeysMoveTheCursorAndSelect) {
   } cases[] = {
       {"left", {12, 12}},
       {"alt-left", {8, 8}},
-      {"cmd-left cmd-left", {4, 4}},
+      {"ctrl-left ctrl-left", {4, 4}},
       {"home alt-right", {3, 3}},
       {"home alt-right alt-right", {7, 7}},
       {"shift-left shift-left", {13, 11}},
-      {"cmd-shift-left", {13, 8}},
+      {"ctrl-shift-left", {13, 8}},
       {"alt-shift-left alt-shift-left", {13, 4}},
       {"shift-home", {13, 0}},
       {"home shift-end", {0, 13}},
       {"home shift-right shift-right right", {2, 2}},
       {"shift-left shift-left left", {11, 11}},
-      {"cmd-a", {0, 13}},
-      {"cmd-a left", {0, 0}},
-      {"home cmd-shift-end", {0, 13}},
-      {"cmd-home", {0, 0}},
+      {"ctrl-a", {0, 13}},
+      {"ctrl-a left", {0, 0}},
+      {"home ctrl-shift-end", {0, 13}},
+      {"ctrl-home", {0, 0}},
   };
   open([&](TextInput& in) { in.initial_text(text); });
   focus();
@@ -188,20 +188,20 @@ TEST_F(TextInputTest, DeletingAndUndoGoByWordsAndRuns) {
   EXPECT_EQ(value(), "hello big wor");
   keys("alt-backspace");
   EXPECT_EQ(value(), "hello big ");
-  keys("home delete cmd-delete");
+  keys("home delete ctrl-delete");
   EXPECT_EQ(value(), " big ");
   // Each run of deleting and each typed word is one step.
   const std::vector<std::string> undone = {"hello big ", "hello big world", "hello big", "hello",
                                            ""};
   for (const auto& expected : undone) {
-    keys("cmd-z");
+    keys("ctrl-z");
     EXPECT_EQ(value(), expected);
   }
-  keys("cmd-shift-z cmd-y");
+  keys("ctrl-shift-z ctrl-y");
   EXPECT_EQ(value(), "hello big");
   // Setting the text forgets the history.
   set_text("fresh");
-  keys("cmd-z");
+  keys("ctrl-z");
   EXPECT_EQ(value(), "fresh");
   // A character is what is seen, whatever its encoding.
   set_text("a\u00e9\U0001F600");
@@ -251,18 +251,18 @@ TEST_F(TextInputTest, CopyCutAndPasteUseTheClipboard) {
   open([](TextInput& in) { in.initial_text("copy me"); });
   focus();
   auto& platform = *app_.test_platform();
-  keys("alt-shift-left cmd-c");
+  keys("alt-shift-left ctrl-c");
   ASSERT_EQ(platform.clipboard_writes.size(), 1u);
   EXPECT_EQ(platform.clipboard_writes.back().text, "me");
-  keys("cmd-x");
+  keys("ctrl-x");
   EXPECT_EQ(value(), "copy ");
   EXPECT_EQ(platform.clipboard_writes.back().text, "me");
   // A single line takes pasted lines as one.
   platform.clipboard.entries = {ClipboardEntry::of_text("two\r\nlines")};
-  keys("cmd-v");
+  keys("ctrl-v");
   EXPECT_EQ(value(), "copy two lines");
   // Without a selection the copy goes on to the views around.
-  keys("cmd-c");
+  keys("ctrl-c");
   EXPECT_EQ(platform.clipboard_writes.size(), 2u);
   // What the window forwards by name reaches the focused input.
   window_->dispatch_action(*ActionRegistry::global().build("input::SelectAll"));
@@ -304,7 +304,7 @@ TEST_F(TextInputTest, InputMethodCompositionShowsAndCommitInserts) {
 TEST_F(TextInputTest, EnterTellsWhetherThePlatformModifierWasHeld) {
   open();
   focus();
-  keys("enter cmd-enter");
+  keys("enter ctrl-enter");
   ASSERT_EQ(events_.size(), 2u);
   EXPECT_EQ(events_[0], (TextInputEvent{Kind::Enter, false}));
   EXPECT_EQ(events_[1], (TextInputEvent{Kind::Enter, true}));
@@ -314,7 +314,7 @@ TEST_F(TextInputTest, EnterTellsWhetherThePlatformModifierWasHeld) {
 TEST_F(TextInputTest, EnterInAMultiLineInputBreaksTheLine) {
   open([](TextInput& in) { in.multi_line().initial_text("ab"); });
   focus();
-  keys("enter c cmd-enter");
+  keys("enter c ctrl-enter");
   EXPECT_EQ(value(), "ab\nc");
   EXPECT_EQ(count(Kind::Enter), 2);
   EXPECT_EQ(events_.back(), (TextInputEvent{Kind::Enter, true}));
@@ -326,7 +326,7 @@ TEST_F(TextInputTest, EnterInAMultiLineInputBreaksTheLine) {
   EXPECT_EQ(selection(), (std::pair<size_t, size_t>{6, 6}));
   keys("shift-down");
   EXPECT_EQ(read().selected_text(), "\nabcd");
-  keys("cmd-up home end");
+  keys("ctrl-up home end");
   EXPECT_EQ(selection(), (std::pair<size_t, size_t>{4, 4}));
 }
 
@@ -386,7 +386,7 @@ TEST_F(TextInputTest, AMaskedInputShowsBulletsAndKeepsItsSecret) {
   focus();
   EXPECT_TRUE(window_->input_handler()->sensitive());
   EXPECT_FALSE(surface()->inputMethodQuery(Qt::ImSurroundingText).isValid());
-  keys("cmd-a cmd-c cmd-x");
+  keys("ctrl-a ctrl-c ctrl-x");
   EXPECT_TRUE(app_.test_platform()->clipboard_writes.empty());
   EXPECT_EQ(value(), "s3cr3t");
   // Word moves would tell where the words are: they go to the ends.
@@ -408,7 +408,7 @@ TEST_F(TextInputTest, AMultiLineInputGrowsFromTwoToFourteenLines) {
   Bounds cursor = *window_->input_handler()->cursor_bounds();
   EXPECT_GE(cursor.top(), field().top());
   EXPECT_LE(cursor.bottom(), field().bottom());
-  keys("cmd-up");
+  keys("ctrl-up");
   EXPECT_LT(window_->input_handler()->cursor_bounds()->top(), field().top() + kLineHeight);
   // A long line wraps to the width and counts as the lines it takes.
   set_text(std::string(120, 'w'));

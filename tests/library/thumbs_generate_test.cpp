@@ -92,7 +92,9 @@ class ThumbGenerate : public ::testing::Test {
     return script;
   }
 
-  fs::path ql_folder(const fs::path& file) { return cache.dir / ("ql-" + ThumbCache::key(file)); }
+  fs::path thumbnailer_folder(const fs::path& file) {
+    return cache.dir / ("ql-" + ThumbCache::key(file));
+  }
 };
 
 TEST_F(ThumbGenerate, PicturesOfEachFormat) {
@@ -195,11 +197,11 @@ TEST_F(ThumbGenerate, ThumbnailerOutputBecomesTheThumbnail) {
   EXPECT_EQ(thumb->width, 512u);
   EXPECT_EQ(thumb->height, 256u);
   EXPECT_EQ(thumb->mean, (Rgb{250, 250, 250}));
-  fs::path out = ql_folder(clip) / "thumbnail.png";
+  fs::path out = thumbnailer_folder(clip) / "thumbnail.png";
   EXPECT_EQ(read_file(tmp / "args.txt"), "-s\n512\n-i\n" + clip.string() + "\n-o\n" + out.string() +
                                              "\n-u\nfile://" + tmp.path().string() +
                                              "/my%20clip%27s%20%231.mp4\n");
-  EXPECT_FALSE(fs::exists(ql_folder(clip))) << "output folder removed";
+  EXPECT_FALSE(fs::exists(thumbnailer_folder(clip))) << "output folder removed";
   EXPECT_EQ(cache.lookup(clip), *thumb);
 }
 
@@ -221,7 +223,7 @@ TEST_F(ThumbGenerate, FailedThumbnailerNamesWhatFailed) {
     auto thumb = cache.generate(clip);
     ASSERT_FALSE(thumb.ok());
     EXPECT_EQ(thumb.error().full(), "no preview for " + clip.string() + ": " + c.cause);
-    EXPECT_FALSE(fs::exists(ql_folder(clip)));
+    EXPECT_FALSE(fs::exists(thumbnailer_folder(clip)));
   }
 }
 

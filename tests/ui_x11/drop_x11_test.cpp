@@ -49,8 +49,8 @@ class X11Drop : public ::testing::Test {
   // Starts the helper with the MIME data `offered`, drags from it onto the window and gives the
   // payload of the Drop that ends the messages (nothing when the drop did not arrive). With
   // `to_kit`, the drop is expected to go to kit instead, and nothing is given.
-  std::optional<macos_drop::DropPayload> drag(const QStringList& offered, bool take_files,
-                                              bool to_kit = false) {
+  std::optional<desktop::drop::DropPayload> drag(const QStringList& offered, bool take_files,
+                                                 bool to_kit = false) {
     auto got = collect(take_files);
 
     QProcess helper;
@@ -70,7 +70,7 @@ class X11Drop : public ::testing::Test {
     }
     xdotool(app_, {"mouseup", "1"});
     const auto dropped = [&] {
-      return !got->empty() && std::holds_alternative<macos_drop::Drop>(got->back());
+      return !got->empty() && std::holds_alternative<desktop::drop::Drop>(got->back());
     };
     EXPECT_TRUE(wait_until(app_, [&] { return to_kit ? !kit_dropped_paths().empty() : dropped(); }))
         << got->size() << " messages";
@@ -81,14 +81,14 @@ class X11Drop : public ::testing::Test {
     EXPECT_TRUE(out.contains("copied")) << helper.readAllStandardError().toStdString();
     if (to_kit) EXPECT_TRUE(got->empty()) << got->size() << " messages";
     if (!dropped()) return std::nullopt;
-    EXPECT_TRUE(std::holds_alternative<macos_drop::Entered>(got->front()));
-    return std::get<macos_drop::Drop>(got->back()).payload;
+    EXPECT_TRUE(std::holds_alternative<desktop::drop::Entered>(got->front()));
+    return std::get<desktop::drop::Drop>(got->back()).payload;
   }
 
   // The drag destination's messages, as they come.
-  std::shared_ptr<std::vector<macos_drop::NativeDrop>> collect(bool take_files) {
-    auto got = std::make_shared<std::vector<macos_drop::NativeDrop>>();
-    app_.spawn([rx = *macos_drop::install_with(*window_, take_files),
+  std::shared_ptr<std::vector<desktop::drop::NativeDrop>> collect(bool take_files) {
+    auto got = std::make_shared<std::vector<desktop::drop::NativeDrop>>();
+    app_.spawn([rx = *desktop::drop::install_with(*window_, take_files),
                 got](kit::App&) mutable -> kit::Task {
           while (auto m = co_await rx.recv()) got->push_back(std::move(*m));
         })
@@ -164,9 +164,9 @@ TEST_F(X11Drop, ALinkFromABrowserKeepsItsTitle) {
   EXPECT_EQ(source.readAllStandardOutput().trimmed(), "finished copy")
       << source.readAllStandardError().toStdString();
   ASSERT_TRUE(wait_until(app_, [&] {
-    return !got->empty() && std::holds_alternative<macos_drop::Drop>(got->back());
+    return !got->empty() && std::holds_alternative<desktop::drop::Drop>(got->back());
   }));
-  const auto& payload = std::get<macos_drop::Drop>(got->back()).payload;
+  const auto& payload = std::get<desktop::drop::Drop>(got->back()).payload;
   EXPECT_EQ(payload.url, "https://example.com/caf%C3%A9");
   EXPECT_EQ(payload.url_name, "Caf\u00e9 au lait");
   EXPECT_EQ(payload.text, "https://example.com/caf\u00e9");

@@ -14,7 +14,7 @@
 
 namespace {
 
-using macos::GlobalMouse;
+using desktop::GlobalMouse;
 using Kind = GlobalMouse::Kind;
 using x11_test::wait_until;
 using x11_test::xdotool;
@@ -41,7 +41,7 @@ class X11GlobalMouse : public ::testing::Test {
   }
   std::shared_ptr<std::vector<GlobalMouse>> watch(bool with_moves) {
     auto got = std::make_shared<std::vector<GlobalMouse>>();
-    app_.spawn([rx = macos::global_mouse(with_moves), got](kit::App&) mutable -> kit::Task {
+    app_.spawn([rx = desktop::global_mouse(with_moves), got](kit::App&) mutable -> kit::Task {
           while (auto e = co_await rx.recv()) got->push_back(*e);
         })
         .detach();
@@ -62,7 +62,7 @@ class X11GlobalMouse : public ::testing::Test {
 };
 
 TEST_F(X11GlobalMouse, PressDragReleaseElsewhereButNotOverOurWindows) {
-  ASSERT_TRUE(macos::global_mouse_available());
+  ASSERT_TRUE(desktop::global_mouse_available());
   auto got = watch(false);
   press_drag_release(700, 200);
   ASSERT_TRUE(wait_until(app_, [&] { return !got->empty() && got->back().kind == Kind::Up; }));
@@ -71,15 +71,15 @@ TEST_F(X11GlobalMouse, PressDragReleaseElsewhereButNotOverOurWindows) {
   EXPECT_EQ(got->front().kind, Kind::Down);
   EXPECT_GE(got->front().at.x, 700);
   EXPECT_LE(got->front().at.x, 740);
-  EXPECT_EQ(got->back(), (GlobalMouse{Kind::Up, {740, 230}, 0}));
+  EXPECT_EQ(got->back(), (GlobalMouse{Kind::Up, {740, 230}, {}}));
   for (size_t i = 1; i + 1 < got->size(); ++i) EXPECT_EQ((*got)[i].kind, Kind::Dragged) << i;
 
   const size_t before = got->size();
   press_drag_release(200, 150);  // over our own window
   xdotool(app_, {"keydown", "shift", "keyup", "shift"});
   ASSERT_TRUE(wait_until(app_, [&] { return got->size() >= before + 2; }));
-  EXPECT_EQ((*got)[before], (GlobalMouse{Kind::Flags, {}, macos::kFlagShift}));
-  EXPECT_EQ((*got)[before + 1], (GlobalMouse{Kind::Flags, {}, 0}));
+  EXPECT_EQ((*got)[before], (GlobalMouse{Kind::Modifiers, {}, kit::Modifiers{.shift = true}}));
+  EXPECT_EQ((*got)[before + 1], (GlobalMouse{Kind::Modifiers, {}, {}}));
   EXPECT_EQ(got->size(), before + 2);
 }
 
@@ -97,7 +97,7 @@ TEST_F(X11GlobalMouse, AWindowStackedOverOursHidesItFromThePointer) {
   EXPECT_TRUE(std::any_of(got->begin(), got->end(), [](const GlobalMouse& e) {
     return e.kind == Kind::Down;
   }));
-  EXPECT_EQ(macos::bundle_id_at_press(), "firefox");
+  EXPECT_EQ(desktop::bundle_id_at_press(), "firefox");
 
   // Where ours is on top, nothing.
   const size_t before = got->size();
@@ -105,7 +105,7 @@ TEST_F(X11GlobalMouse, AWindowStackedOverOursHidesItFromThePointer) {
   press_drag_release(120, 200);
   xdotool(app_, {"keydown", "shift", "keyup", "shift"});
   ASSERT_TRUE(wait_until(app_, [&] { return got->size() >= before + 2; }));
-  EXPECT_EQ((*got)[before].kind, Kind::Flags);
+  EXPECT_EQ((*got)[before].kind, Kind::Modifiers);
   EXPECT_EQ(got->size(), before + 2);
 }
 
@@ -120,14 +120,14 @@ TEST_F(X11GlobalMouse, MovesOnlyForThoseWhoAsk) {
 
 TEST_F(X11GlobalMouse, TheActiveWindowsClassAndDragsOfOtherPrograms) {
   xdotool(app_, {"windowactivate", "--sync", QString::number(foreign_)});
-  ASSERT_TRUE(wait_until(app_, [&] { return macos::frontmost_bundle_id() == "firefox"; }));
-  EXPECT_TRUE(macos::is_browser_class(*macos::frontmost_bundle_id()));
-  EXPECT_TRUE(macos::is_browser_class("Google-chrome"));
-  EXPECT_FALSE(macos::is_browser_class("Gimp"));
+  ASSERT_TRUE(wait_until(app_, [&] { return desktop::frontmost_bundle_id() == "firefox"; }));
+  EXPECT_TRUE(desktop::is_browser_class(*desktop::frontmost_bundle_id()));
+  EXPECT_TRUE(desktop::is_browser_class("Google-chrome"));
+  EXPECT_FALSE(desktop::is_browser_class("Gimp"));
 
-  const int64_t start = macos::drag_change_count();
+  const int64_t start = desktop::drag_change_count();
   other_.own_drag_selection(foreign_);
-  ASSERT_TRUE(wait_until(app_, [&] { return macos::drag_change_count() == start + 1; }));
+  ASSERT_TRUE(wait_until(app_, [&] { return desktop::drag_change_count() == start + 1; }));
   // A drag of our own takes the selection with a window of ours: not counted.
   xcb_connection_t* c = desktop::qt_connection();
   const auto ours = static_cast<xcb_window_t>(ours_->qt_window()->winId());
@@ -136,8 +136,8 @@ TEST_F(X11GlobalMouse, TheActiveWindowsClassAndDragsOfOtherPrograms) {
   xcb_set_selection_owner(c, ours, desktop::atom("XdndSelection"), XCB_CURRENT_TIME);
   xcb_flush(c);
   other_.own_drag_selection(foreign_);
-  ASSERT_TRUE(wait_until(app_, [&] { return macos::drag_change_count() >= start + 2; }));
-  EXPECT_EQ(macos::drag_change_count(), start + 2);
+  ASSERT_TRUE(wait_until(app_, [&] { return desktop::drag_change_count() >= start + 2; }));
+  EXPECT_EQ(desktop::drag_change_count(), start + 2);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class LauncherX11 : public ModelTest {
     app_.set_global(LauncherPanel{});
   }
   void TearDown() override {
-    macos::unregister_hotkey(lib::kLauncherHotkey);
+    desktop::unregister_hotkey(lib::kLauncherHotkey);
     LauncherPanel::close(app_);
     ModelTest::TearDown();
   }
@@ -72,15 +72,15 @@ class LauncherX11 : public ModelTest {
 };
 
 TEST_F(LauncherX11, TheKeyOpensThePanelWhichGrowsDownAndClosesOnEscapeAndReturn) {
-  ASSERT_TRUE(macos::hotkeys_available());
-  auto events = macos::hotkey_events_for_testing();
+  ASSERT_TRUE(desktop::hotkeys_available());
+  auto events = desktop::hotkey_events_for_testing();
   ASSERT_TRUE(events);
   app_.spawn([rx = *events](kit::App& app) mutable -> kit::Task {
        while (auto id = co_await rx.recv()) lib::handle_hotkey(*id, app);
      })
       .detach();
-  ASSERT_TRUE(macos::register_hotkey(lib::kLauncherHotkey, macos::kLauncherKeys.key,
-                                     macos::kLauncherKeys.modifiers));
+  ASSERT_TRUE(desktop::register_hotkey(lib::kLauncherHotkey, desktop::kLauncherKeys.key,
+                                       desktop::kLauncherKeys.modifiers));
 
   // Xvfb's one screen is 1280 × 900 and openbox reserves nothing: centred, top at 18 %.
   const int left = (1280 - 696) / 2;

@@ -38,8 +38,8 @@ TEST(X11Panel, WithoutACompositorAPassivePanelIsMaskedAndLeavesTheFocus) {
   kit::Window& window = open(panel_options);
 
   EXPECT_FALSE(desktop::compositing());  // Xvfb with openbox composites nothing
-  EXPECT_FALSE(macos::panels_translucent());
-  auto panel = macos::Panel::of(window, 14);
+  EXPECT_FALSE(desktop::panels_translucent());
+  auto panel = desktop::Panel::of(window, 14);
   ASSERT_TRUE(panel);
   panel->show(kit::bounds(500, 400, 200, 120), false);
   EXPECT_FALSE(window.is_visible());  // deferred to a later turn
@@ -49,17 +49,17 @@ TEST(X11Panel, WithoutACompositorAPassivePanelIsMaskedAndLeavesTheFocus) {
   EXPECT_FALSE(mask.isEmpty());
   EXPECT_FALSE(mask.contains(QPoint(0, 0)));  // a cut corner
   EXPECT_TRUE(mask.contains(QPoint(100, 60)));
-  EXPECT_TRUE(macos::reports_key(window));
+  EXPECT_TRUE(desktop::reports_key(window));
   QCoreApplication::processEvents();
   EXPECT_TRUE(main.qt_window()->isActiveWindow());
 
   panel->take_focus();
   ASSERT_TRUE(wait_until(app, [&] { return window.qt_window()->isActiveWindow(); }));
-  EXPECT_FALSE(macos::reports_key(window));
+  EXPECT_FALSE(desktop::reports_key(window));
 
   panel->hide();
   ASSERT_TRUE(wait_until(app, [&] { return !window.is_visible(); }));
-  EXPECT_FALSE(macos::high_frame_rate(window));
+  EXPECT_FALSE(desktop::high_frame_rate(window));
 }
 
 }  // namespace

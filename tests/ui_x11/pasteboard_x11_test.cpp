@@ -28,8 +28,8 @@ TEST(X11Pasteboard, OtherProgramsReadACopiedPictureAndNote) {
   const std::string path = (tmp / "green.png").string();
 
   auto platform = kit::make_qt_platform();
-  ASSERT_TRUE(macos::write_pasteboard(
-                  {macos::CopyPicture{path, "image/png"}, macos::CopyNote{"a note"}}, *platform)
+  ASSERT_TRUE(desktop::write_pasteboard(
+                  {desktop::CopyPicture{path, "image/png"}, desktop::CopyNote{"a note"}}, *platform)
                   .ok());
 
   const std::string targets = xclip(app, "TARGETS");

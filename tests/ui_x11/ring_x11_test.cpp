@@ -16,7 +16,7 @@
 
 namespace {
 
-using macos::GlobalMouse;
+using desktop::GlobalMouse;
 using x11_test::wait_until;
 using x11_test::xdotool;
 
@@ -40,7 +40,7 @@ class X11Ring : public ModelTest {
     ring_ = *started;
     // The test's own view of the pointer watch: once it has seen an event, the ring's task has
     // it queued too.
-    app_.spawn([rx = macos::global_mouse(false), seen = seen_](kit::App&) mutable -> kit::Task {
+    app_.spawn([rx = desktop::global_mouse(false), seen = seen_](kit::App&) mutable -> kit::Task {
           while (auto e = co_await rx.recv()) seen->push_back(*e);
         })
         .detach();
@@ -74,7 +74,7 @@ class X11Ring : public ModelTest {
     xdotool(app_, {"mousemove", "80", "80", "mousedown", "1"});
     // The helper takes the drag selection as it starts its drag.
     ASSERT_TRUE(wait_until(app_, [&] {
-      return macos::drag_change_count() > macos::drag_change_count_at_press();
+      return desktop::drag_change_count() > desktop::drag_change_count_at_press();
     }));
   }
   // Relative moves come from a device, so the pointer watch sees them as drags; waits until
@@ -112,7 +112,7 @@ class X11Ring : public ModelTest {
     const kit::Point at = ring().shown_at;
     const size_t n = ring().view.read(app_).slot_count();
     const kit::Bounds expected =
-        ring::place_ring(at, n, ring::visible_frame_at(macos::screens(), at)).frame;
+        ring::place_ring(at, n, ring::visible_frame_at(desktop::screens(), at)).frame;
     EXPECT_EQ(ring().frame, expected);
     ASSERT_TRUE(wait_until(app_, [&] {
       const kit::Bounds f = panel().frame();
@@ -128,14 +128,14 @@ class X11Ring : public ModelTest {
 };
 
 TEST_F(X11Ring, OpensPastSixPixelsAndADropOnTheInboxAddsAnItem) {
-  ASSERT_TRUE(macos::global_mouse_available());
-  const uint64_t awake = macos::stay_awake_count();
+  ASSERT_TRUE(desktop::global_mouse_available());
+  const uint64_t awake = desktop::stay_awake_count();
   press_on_helper();
   drag_by(2, 1, 2);
   EXPECT_FALSE(ring().shown);  // a drag seen, but not 6 px away yet
   drag_by(5, 5);
   expect_open_at_the_formulas_frame();
-  EXPECT_EQ(macos::stay_awake_count(), awake + 1);
+  EXPECT_EQ(desktop::stay_awake_count(), awake + 1);
 
   // Onto the Inbox bubble (a warp: the drag follows it, the pointer watch does not).
   const kit::Point inbox =
@@ -154,7 +154,7 @@ TEST_F(X11Ring, OpensPastSixPixelsAndADropOnTheInboxAddsAnItem) {
   EXPECT_TRUE(stored.value().library()->home_of(item.id)->isInbox);
 
   expect_hidden_after(ring::kHideAfterDropMs);
-  EXPECT_EQ(macos::stay_awake_count(), awake);
+  EXPECT_EQ(desktop::stay_awake_count(), awake);
 }
 
 TEST_F(X11Ring, AReleaseOverNothingHidesItAndLeavingSuppressesItUntilThePress) {
@@ -241,13 +241,13 @@ TEST_F(X11Ring, TheFiltersReadTheWindowPressedNotTheActiveOne) {
     ASSERT_TRUE(other.ok());
     const Window active = other.window(700, 400, 200, 150, c.active);
     xdotool(app_, {"windowactivate", "--sync", QString::number(active)});
-    ASSERT_TRUE(wait_until(app_, [&] { return macos::frontmost_bundle_id() == c.active; }));
+    ASSERT_TRUE(wait_until(app_, [&] { return desktop::frontmost_bundle_id() == c.active; }));
     set_prefs([&](prefs::Prefs& p) {
       p.ringBrowsersOnly = c.browsers_only;
       p.ringExcluded = c.excluded;
     });
     press_on_helper({"--class=" + c.pressed, "--passive", "text/plain=dropped words"});
-    EXPECT_EQ(macos::frontmost_bundle_id(), c.active);
+    EXPECT_EQ(desktop::frontmost_bundle_id(), c.active);
     const size_t before = ring().showing;
     drag_by(4, 4, 4);
     if (c.opens) ASSERT_TRUE(wait_until(app_, [&] { return ring().shown; }));

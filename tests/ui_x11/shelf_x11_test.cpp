@@ -276,8 +276,8 @@ TEST_F(X11Shelf, ADragOutWithoutAButtonHeldDoesNotStart) {
   QObject::connect(&click, &QTimer::timeout,
                    [] { QProcess::startDetached(QStringLiteral("xdotool"), {"click", "1"}); });
   click.start(x11_test::kPatienceMs / 4);
-  EXPECT_FALSE(macos::begin_drag_out(window(), app_, {macos::DragUrl{"https://example.com/"}},
-                                     std::nullopt));
+  EXPECT_FALSE(desktop::begin_drag_out(window(), app_, {desktop::DragUrl{"https://example.com/"}},
+                                       std::nullopt));
 }
 
 }  // namespace

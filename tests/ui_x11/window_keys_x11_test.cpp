@@ -46,7 +46,8 @@ TEST(X11WindowKeys, TheModifiersOfAHotKeyLeaveTheKeysWithTheWindow) {
   ASSERT_TRUE(window.qt_window()->menuBar()->isVisible());
 
   constexpr uint32_t kId = 2;
-  ASSERT_TRUE(macos::register_hotkey(kId, macos::kShelfKeys.key, macos::kShelfKeys.modifiers));
+  ASSERT_TRUE(
+      desktop::register_hotkey(kId, desktop::kShelfKeys.key, desktop::kShelfKeys.modifiers));
 
   for (int round = 1; round <= 2; ++round) {
     log.update(app, [](KeyLog& l, auto&) { l.keys.clear(); });
@@ -55,7 +56,7 @@ TEST(X11WindowKeys, TheModifiersOfAHotKeyLeaveTheKeysWithTheWindow) {
     EXPECT_EQ(log.read(app).keys, std::vector<std::string>{"ctrl-k"}) << round;
     EXPECT_EQ(QApplication::focusWidget(), window.qt_window()->centralWidget()) << round;
   }
-  macos::unregister_hotkey(kId);
+  desktop::unregister_hotkey(kId);
 }
 
 }  // namespace

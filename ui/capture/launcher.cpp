@@ -24,9 +24,10 @@ kit::Window* panel_window(const kit::App& app) {
   return panel && panel->window ? app.window(*panel->window) : nullptr;
 }
 
-std::optional<macos::Panel> as_panel(kit::Window& window) {
-  return macos::Panel::of(window, kCardCornerRadius,
-                          macos::PanelInsets{kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin});
+std::optional<desktop::Panel> as_panel(kit::Window& window) {
+  return desktop::Panel::of(
+      window, kCardCornerRadius,
+      desktop::PanelInsets{kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin});
 }
 
 float card_height(kit::Window& window, const kit::App& app) {
@@ -36,7 +37,8 @@ float card_height(kit::Window& window, const kit::App& app) {
 
 // Places and shows a new panel, and focuses its query field.
 void place_panel(kit::Window& window, kit::App& app) {
-  const auto frame = panel_frame(macos::screens(), macos::mouse_location(), card_height(window, app));
+  const auto frame =
+      panel_frame(desktop::screens(), desktop::mouse_location(), card_height(window, app));
   if (frame) {
     if (auto panel = as_panel(window)) panel->show(*frame, !lib::demo_value().has_value());
   }
@@ -51,7 +53,7 @@ void fit_panel(kit::Window& window, kit::App& app) {
   if (!panel) return;
   const float height = card_height(window, app);
   if (!window.is_visible()) {
-    if (auto frame = panel_frame(macos::screens(), macos::mouse_location(), height)) {
+    if (auto frame = panel_frame(desktop::screens(), desktop::mouse_location(), height)) {
       panel->set_frame(*frame);
     }
     return;
@@ -79,11 +81,11 @@ void remove_panel_window(kit::Window& window) { window.close(); }
 
 }  // namespace
 
-std::optional<kit::Bounds> panel_frame(const std::vector<macos::ScreenFrames>& screens,
+std::optional<kit::Bounds> panel_frame(const std::vector<desktop::ScreenFrames>& screens,
                                        kit::Point pointer, float card_height) {
   if (screens.empty()) return std::nullopt;
-  const macos::ScreenFrames* chosen = &screens.front();
-  for (const macos::ScreenFrames& s : screens) {
+  const desktop::ScreenFrames* chosen = &screens.front();
+  for (const desktop::ScreenFrames& s : screens) {
     const kit::Bounds& f = s.frame;
     if (f.left() <= pointer.x && pointer.x <= f.right() && f.top() <= pointer.y &&
         pointer.y <= f.bottom()) {
@@ -134,7 +136,7 @@ void LauncherPanel::toggle(kit::App& app) {
     return view;
   });
   place_panel(window, app);
-  macos::stay_awake(true);
+  desktop::stay_awake(true);
   app.set_global(LauncherPanel{window.id(), std::move(subscriptions)});
 }
 
@@ -149,7 +151,7 @@ bool LauncherPanel::close(kit::App& app) {
     window->defer([ended](kit::Window&, kit::App&) { ended->clear(); });
     remove_panel_window(*window);
   }
-  macos::stay_awake(false);
+  desktop::stay_awake(false);
   return true;
 }
 

@@ -45,7 +45,7 @@ struct LauncherPanel {
 // The panel's frame for a card `card_height` high: on the first screen whose frame holds the
 // pointer (edges included; else the first screen), centred in its visible frame, its top
 // 18 % of the visible height below the visible top. Nothing without screens.
-std::optional<kit::Bounds> panel_frame(const std::vector<macos::ScreenFrames>& screens,
+std::optional<kit::Bounds> panel_frame(const std::vector<desktop::ScreenFrames>& screens,
                                        kit::Point pointer, float card_height);
 // The frame grown or shrunk to a card `card_height` high with its top edge kept; nothing when
 // the height would change by no more than half a px.

@@ -107,7 +107,7 @@ Element section_header(const std::string& title, size_t count, const theme::Them
   return header;
 }
 
-// `keys` written as in a key binding ("cmd-enter").
+// `keys` written as in a key binding ("ctrl-enter").
 Element key_hint(const char* keys, const std::string& label, const theme::Theme& t) {
   return div()
       .flex_none()
@@ -248,7 +248,7 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
     element.border_color(kit::transparent_black())
         .hover([c = t.color(kInk).with_alpha(kHoverAlpha)](kit::StyleRefinement& s) { s.bg(c); });
   }
-  if (digit) element.child(shell::keycap(lib::cap_text("cmd-" + std::to_string(*digit)), t));
+  if (digit) element.child(shell::keycap(lib::cap_text("ctrl-" + std::to_string(*digit)), t));
   return element;
 }
 
@@ -264,8 +264,8 @@ Element LauncherView::footer(LauncherContext& cx) const {
       .p_x(kFooterPaddingX)
       .gap(kFooterGap)
       .child(key_hint("enter", link ? "Open Link" : "Open", t))
-      .child(key_hint("cmd-enter", std::string("Open in ") + lib::kDisplayName, t))
-      .child(key_hint("cmd-c", "Copy Path", t))
+      .child(key_hint("ctrl-enter", std::string("Open in ") + lib::kDisplayName, t))
+      .child(key_hint("ctrl-c", "Copy Path", t))
       .child(div().flex_1())
       .child(key_hint("escape", "Close", t));
 }

@@ -39,11 +39,11 @@ bool app_allowed(const prefs::Prefs& prefs, const std::optional<std::string>& wm
       prefs.ringExcluded.end()) {
     return false;
   }
-  return !prefs.ringBrowsersOnly || macos::is_browser_class(name);
+  return !prefs.ringBrowsersOnly || desktop::is_browser_class(name);
 }
 
-bool modifier_ok(const prefs::Prefs& prefs, uint64_t modifiers) {
-  return !prefs.ringRequireModifier || (modifiers & macos::kFlagAlt) != 0;
+bool modifier_ok(const prefs::Prefs& prefs, const kit::Modifiers& modifiers) {
+  return !prefs.ringRequireModifier || modifiers.alt;
 }
 
 std::optional<kit::Entity<RingController>> RingController::start(
@@ -59,15 +59,15 @@ std::optional<kit::Entity<RingController>> RingController::start(
   kit::Window& window = app.open_window(options, [&](kit::Window&, kit::App& app) {
     view = app.new_entity<RingView>([&](kit::Context<RingView>&) {
       RingView v = RingView::create(model);
-      v.opaque = !macos::panels_translucent();
+      v.opaque = !desktop::panels_translucent();
       return v;
     });
     return view;
   });
-  auto panel = macos::Panel::of(window, kBackdropRadius);
+  auto panel = desktop::Panel::of(window, kBackdropRadius);
   if (!panel) return std::nullopt;
-  auto drops = macos_drop::install_with(window, true);
-  macos::set_reports_key(window, true);
+  auto drops = desktop::drop::install_with(window, true);
+  desktop::set_reports_key(window, true);
 
   auto controller = app.new_entity<RingController>([&](Cx&) {
     RingController ring;
@@ -79,12 +79,12 @@ std::optional<kit::Entity<RingController>> RingController::start(
   const auto weak = controller.downgrade();
   if (drops) {
     drain(std::move(*drops), weak, app,
-          [](RingController& ring, macos_drop::NativeDrop m, Cx& cx) {
+          [](RingController& ring, desktop::drop::NativeDrop m, Cx& cx) {
             ring.on_native_drop(std::move(m), cx);
           });
   }
-  drain(macos::global_mouse(false), weak, app,
-        [](RingController& ring, macos::GlobalMouse e, Cx& cx) { ring.on_mouse(e, cx); });
+  drain(desktop::global_mouse(false), weak, app,
+        [](RingController& ring, desktop::GlobalMouse e, Cx& cx) { ring.on_mouse(e, cx); });
   return controller;
 }
 
@@ -95,19 +95,19 @@ void RingController::show(kit::Point at, Cx& cx) {
     v.open(vcx);
     n = v.slot_count();
   });
-  const Placement placement = place_ring(at, n, visible_frame_at(macos::screens(), at));
+  const Placement placement = place_ring(at, n, visible_frame_at(desktop::screens(), at));
   frame = placement.frame;
   shown_at = at;
   view.update(app, [&](RingView& v, kit::Context<RingView>& vcx) {
     v.layout = placement.layout;
     vcx.notify();
   });
-  macos_drop::set_hit_test(*window, [layout = placement.layout](float x, float y) {
+  desktop::drop::set_hit_test(*window, [layout = placement.layout](float x, float y) {
     return slot_at(layout, x, y).has_value();
   });
-  macos_drop::set_accepting(*window, false);
+  desktop::drop::set_accepting(*window, false);
   panel->show(frame, false);
-  if (!shown) macos::stay_awake(true);
+  if (!shown) desktop::stay_awake(true);
   shown = true;
   ++showing;
   cx.notify();
@@ -116,33 +116,33 @@ void RingController::show(kit::Point at, Cx& cx) {
 void RingController::hide(Cx& cx) {
   if (!shown) return;
   shown = false;
-  macos::stay_awake(false);
+  desktop::stay_awake(false);
   panel->hide();
   view.update(cx.app(), [](RingView& v, kit::Context<RingView>& vcx) { close_view(v, vcx); });
   cx.notify();
 }
 
-bool RingController::may_open(uint64_t modifiers, Cx& cx) const {
+bool RingController::may_open(const kit::Modifiers& modifiers, Cx& cx) const {
   const prefs::Prefs current = prefs::Prefs::get(lib::AppPrefs(cx.app()));
   return app_allowed(current, bundle_id) && modifier_ok(current, modifiers);
 }
 
-void RingController::on_mouse(const macos::GlobalMouse& event, Cx& cx) {
-  using Kind = macos::GlobalMouse::Kind;
+void RingController::on_mouse(const desktop::GlobalMouse& event, Cx& cx) {
+  using Kind = desktop::GlobalMouse::Kind;
   if (view.read(cx.app()).demo) return;
   switch (event.kind) {
     case Kind::Down:
       pressed = true;
       content_drag = false;
       suppressed = false;
-      change_count = macos::drag_change_count_at_press();
-      bundle_id = macos::bundle_id_at_press();
+      change_count = desktop::drag_change_count_at_press();
+      bundle_id = desktop::bundle_id_at_press();
       start_point = event.at;
       return;
     case Kind::Dragged: {
       if (!pressed) return;
       if (!content_drag) {
-        if (macos::drag_change_count() == change_count) return;
+        if (desktop::drag_change_count() == change_count) return;
         content_drag = true;
         start_point = event.at;
       }
@@ -156,7 +156,7 @@ void RingController::on_mouse(const macos::GlobalMouse& event, Cx& cx) {
       }
       const kit::Point moved = event.at - start_point;
       if (!suppressed && std::hypot(moved.x, moved.y) > kOpenDistance &&
-          may_open(macos::modifier_flags(), cx)) {
+          may_open(desktop::held_modifiers(), cx)) {
         show(event.at, cx);
       }
       return;
@@ -168,15 +168,15 @@ void RingController::on_mouse(const macos::GlobalMouse& event, Cx& cx) {
       return;
     case Kind::Moved:
       return;
-    case Kind::Flags:
-      if (content_drag && !shown && !suppressed && may_open(event.flags, cx)) {
-        show(macos::mouse_location(), cx);
+    case Kind::Modifiers:
+      if (content_drag && !shown && !suppressed && may_open(event.modifiers, cx)) {
+        show(desktop::mouse_location(), cx);
       }
       return;
   }
 }
 
-void RingController::on_native_drop(macos_drop::NativeDrop message, Cx& cx) {
+void RingController::on_native_drop(desktop::drop::NativeDrop message, Cx& cx) {
   kit::App& app = cx.app();
   const auto aim_at = [&](float x, float y) {
     bool hovered = false;
@@ -184,14 +184,14 @@ void RingController::on_native_drop(macos_drop::NativeDrop message, Cx& cx) {
       v.aim(x, y, vcx);
       hovered = v.hover.has_value();
     });
-    macos_drop::set_accepting(*window, hovered);
+    desktop::drop::set_accepting(*window, hovered);
   };
-  if (const auto* over = std::get_if<macos_drop::Over>(&message)) {
+  if (const auto* over = std::get_if<desktop::drop::Over>(&message)) {
     aim_at(over->x, over->y);
-  } else if (std::holds_alternative<macos_drop::Exited>(message)) {
-    const kit::Point inside = macos::mouse_location() - frame.origin;
+  } else if (std::holds_alternative<desktop::drop::Exited>(message)) {
+    const kit::Point inside = desktop::mouse_location() - frame.origin;
     aim_at(inside.x, inside.y);
-  } else if (auto* drop = std::get_if<macos_drop::Drop>(&message)) {
+  } else if (auto* drop = std::get_if<desktop::drop::Drop>(&message)) {
     view.update(app, [&](RingView& v, kit::Context<RingView>& vcx) {
       v.drop_payload(std::move(drop->payload), vcx);
     });

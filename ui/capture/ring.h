@@ -37,7 +37,7 @@ inline constexpr int kHideAfterDropMs = 340;
 struct RingController {
   kit::Entity<RingView> view;
   kit::Window* window = nullptr;
-  std::optional<macos::Panel> panel;
+  std::optional<desktop::Panel> panel;
   std::optional<std::string> bundle_id;  // the pressed window's class at the last press
   int64_t change_count = 0;              // the drag count at the last press
   kit::Point start_point;  // the last press, then where the content drag was seen
@@ -61,19 +61,19 @@ struct RingController {
   void hide(kit::Context<RingController>& cx);
   // The trigger rule: a press, a drag of content beyond 6 px (or a modifier change during it)
   // with the filters passed opens the ring; leaving the ring closes it for the rest of the drag.
-  void on_mouse(const macos::GlobalMouse& event, kit::Context<RingController>& cx);
+  void on_mouse(const desktop::GlobalMouse& event, kit::Context<RingController>& cx);
   // Aims the view and answers the drag; files a drop and hides 340 ms later.
-  void on_native_drop(macos_drop::NativeDrop message, kit::Context<RingController>& cx);
+  void on_native_drop(desktop::drop::NativeDrop message, kit::Context<RingController>& cx);
 
  private:
-  bool may_open(uint64_t modifiers, kit::Context<RingController>& cx) const;
+  bool may_open(const kit::Modifiers& modifiers, kit::Context<RingController>& cx) const;
   void hide_later(int ms, bool after_drop, kit::Context<RingController>& cx);
 };
 
 // May the ring open over the application whose window class was active at the press.
 bool app_allowed(const prefs::Prefs& prefs, const std::optional<std::string>& wm_class);
-// Is the modifier rule met with these modifier bits held (Alt when a modifier is required).
-bool modifier_ok(const prefs::Prefs& prefs, uint64_t modifiers);
+// Is the modifier rule met with these modifiers held (Alt when a modifier is required).
+bool modifier_ok(const prefs::Prefs& prefs, const kit::Modifiers& modifiers);
 
 void hide_after_drop(RingController& ring, kit::Context<RingController>& cx);
 // Hides unless the ring shows a drop: the drop's own timer ends its fade-out.

@@ -94,7 +94,7 @@ util::Status copy_in(const fs::path& folder, const std::string& source) {
   return file.commit().context(action);
 }
 
-util::Status write_payload(const fs::path& folder, const macos_drop::DropPayload& payload) {
+util::Status write_payload(const fs::path& folder, const desktop::drop::DropPayload& payload) {
   if (!payload.paths.empty()) {
     for (const std::string& path : payload.paths) VL_TRY(copy_in(folder, path));
     return {};
@@ -127,13 +127,13 @@ std::string link_file_text(const std::string& address, const std::string& name) 
          "Icon=text-html\n";
 }
 
-util::Status write_to_downloads(const fs::path& folder, const macos_drop::DropPayload& payload) {
+util::Status write_to_downloads(const fs::path& folder, const desktop::drop::DropPayload& payload) {
   util::Status status = write_payload(folder, payload);
   if (!status) logger()->warn("could not save to Downloads: {}", status.error().message());
   return status;
 }
 
-void save_to_downloads(macos_drop::DropPayload payload, kit::App& app) {
+void save_to_downloads(desktop::drop::DropPayload payload, kit::App& app) {
   auto folder = downloads::folder();
   if (!folder) return;
   // Nothing comes back: the writer logs its own failure.

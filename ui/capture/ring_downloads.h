@@ -24,10 +24,10 @@ std::string link_file_text(const std::string& address, const std::string& name);
 // Writes the payload's one kind of content into `folder` (see above); the first failure ends
 // the work, is logged as "could not save to Downloads: {}" and returned. Files written before
 // it stay. Runs on a background thread: it touches only the file system.
-util::Status write_to_downloads(const fs::path& folder, const macos_drop::DropPayload& payload);
+util::Status write_to_downloads(const fs::path& folder, const desktop::drop::DropPayload& payload);
 
 // Hands the payload to a background job that writes it into the Downloads folder; without a
 // known home folder the payload is dropped.
-void save_to_downloads(macos_drop::DropPayload payload, kit::App& app);
+void save_to_downloads(desktop::drop::DropPayload payload, kit::App& app);
 
 }  // namespace ring

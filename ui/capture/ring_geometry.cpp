@@ -162,7 +162,7 @@ bool keeps_open(const RingLayout& layout, float x, float y) {
          y <= s * list_height(layout) + kKeepOpenSlack;
 }
 
-kit::Bounds visible_frame_at(const std::vector<macos::ScreenFrames>& screens, kit::Point at) {
+kit::Bounds visible_frame_at(const std::vector<desktop::ScreenFrames>& screens, kit::Point at) {
   for (const auto& screen : screens) {
     const kit::Bounds& f = screen.frame;
     if (at.x >= f.left() && at.x <= f.right() && at.y >= f.top() && at.y <= f.bottom()) {

@@ -76,7 +76,7 @@ struct Placement {
 };
 // The work area of the screen whose frame holds the point (edges included), else the first
 // screen's; with no screen, a 1200 × 800 area around the point.
-kit::Bounds visible_frame_at(const std::vector<macos::ScreenFrames>& screens, kit::Point at);
+kit::Bounds visible_frame_at(const std::vector<desktop::ScreenFrames>& screens, kit::Point at);
 // The ring for n slots around the pointer: radial from 5 slots when it fits the work area,
 // else a list beside the pointer (scaled down to fit), never with its bubbles under it.
 Placement place_ring(kit::Point at, size_t n, const kit::Bounds& visible);

@@ -64,7 +64,7 @@ void RingView::aim(float x, float y, kit::Context<RingView>& cx) {
   cx.notify();
 }
 
-void RingView::drop_payload(macos_drop::DropPayload payload, kit::Context<RingView>& cx) {
+void RingView::drop_payload(desktop::drop::DropPayload payload, kit::Context<RingView>& cx) {
   if (!hover || *hover >= slots.size()) return;
   kit::App& app = cx.app();
   const Slot& slot = slots[*hover];

@@ -68,7 +68,7 @@ class RingView {
   // Sets the hover from a point (while open only).
   void aim(float x, float y, kit::Context<RingView>& cx);
   // Files the payload on the hovered slot; nothing without one.
-  void drop_payload(macos_drop::DropPayload payload, kit::Context<RingView>& cx);
+  void drop_payload(desktop::drop::DropPayload payload, kit::Context<RingView>& cx);
 
   kit::Element render(kit::Window& window, kit::Context<RingView>& cx);
 

@@ -35,13 +35,13 @@ std::optional<kit::Entity<ShelfController>> ShelfController::start(
   options.focus = false;
   options.kind = kit::WindowKind::Panel;
   options.transparent = true;
-  std::optional<channel::Receiver<macos_drop::NativeDrop>> drops;
-  std::optional<macos::Panel> panel;
+  std::optional<channel::Receiver<desktop::drop::NativeDrop>> drops;
+  std::optional<desktop::Panel> panel;
   kit::Entity<ShelfView> view;
   kit::Window& window = app.open_window(options, [&](kit::Window& w, kit::App& app) {
-    drops = macos_drop::install_with(w, true);
-    panel = macos::Panel::of(w, kMatRadius,
-                             {kMatLeft, kPanelExtraHeight / 2, kMatRight, kPanelExtraHeight / 2});
+    drops = desktop::drop::install_with(w, true);
+    panel = desktop::Panel::of(w, kMatRadius,
+                               {kMatLeft, kPanelExtraHeight / 2, kMatRight, kPanelExtraHeight / 2});
     view = new_shelf_view(app, model, w);
     return view;
   });
@@ -71,7 +71,7 @@ std::optional<kit::Entity<ShelfController>> ShelfController::start(
        })
         .detach();
   }
-  app.spawn([weak, rx = macos::global_mouse(true)](kit::App& app) mutable -> kit::Task {
+  app.spawn([weak, rx = desktop::global_mouse(true)](kit::App& app) mutable -> kit::Task {
        while (auto event = co_await rx.recv()) {
          weak.update(app, [&](ShelfController& c, Cx& cx) { c.on_mouse(*event, cx); });
        }
@@ -80,8 +80,8 @@ std::optional<kit::Entity<ShelfController>> ShelfController::start(
   return controller;
 }
 
-std::vector<macos::ScreenFrames> ShelfController::screens(kit::App& app) const {
-  std::vector<macos::ScreenFrames> out;
+std::vector<desktop::ScreenFrames> ShelfController::screens(kit::App& app) const {
+  std::vector<desktop::ScreenFrames> out;
   for (const kit::Screen& s : app.platform().screens()) out.push_back({s.frame, s.work_area});
   return out;
 }
@@ -89,7 +89,7 @@ std::vector<macos::ScreenFrames> ShelfController::screens(kit::App& app) const {
 void ShelfController::show(bool focus_search, Cx& cx) {
   kit::App& app = cx.app();
   const auto list = screens(app);
-  const macos::ScreenFrames* screen = screen_under(list, app.platform().pointer_location());
+  const desktop::ScreenFrames* screen = screen_under(list, app.platform().pointer_location());
   if (!screen) return;
   const float limit = height_limit(screen->visible);
   view_.update(app, [&](ShelfView& v, kit::Context<ShelfView>& vcx) {
@@ -99,7 +99,7 @@ void ShelfController::show(bool focus_search, Cx& cx) {
   const float height = view_.read(app).height(app);
   frame_ = panel_frame(screen->visible, height);
   panel_->show(frame_, focus_search);
-  if (!shown_) macos::stay_awake(true);
+  if (!shown_) desktop::stay_awake(true);
   if (focus_search) {
     view_.update(app, [&](ShelfView& v, kit::Context<ShelfView>& vcx) {
       v.focus_search(*window_, false, vcx);
@@ -115,7 +115,7 @@ void ShelfController::show(bool focus_search, Cx& cx) {
 void ShelfController::hide(Cx& cx) {
   if (!shown_) return;
   shown_ = false;
-  macos::stay_awake(false);
+  desktop::stay_awake(false);
   focused_ = false;
   auto_hide_ = {};
   panel_->hide();
@@ -130,7 +130,7 @@ void ShelfController::fit(Cx& cx) {
   if (!shown_) return;
   kit::App& app = cx.app();
   const auto list = screens(app);
-  const macos::ScreenFrames* screen = screen_under(list, app.platform().pointer_location());
+  const desktop::ScreenFrames* screen = screen_under(list, app.platform().pointer_location());
   if (!screen) return;
   const kit::Bounds next = panel_frame(screen->visible, view_.read(app).height(app));
   if (std::abs(frame_.size.height - next.size.height) <= kFitSlack &&
@@ -162,23 +162,23 @@ void ShelfController::open_named(const std::string& name, Cx& cx) {
                [&](ShelfView& v, kit::Context<ShelfView>& vcx) { v.set_page(*page, vcx); });
 }
 
-void ShelfController::on_mouse(const macos::GlobalMouse& event, Cx& cx) {
+void ShelfController::on_mouse(const desktop::GlobalMouse& event, Cx& cx) {
   const prefs::Prefs p = current_prefs(cx.app());
   if (!p.shelfEnabled || shown_) return;
   if (edge_.feed(event, screens(cx.app()), cx.app().now(), p.shelfEdgeTrigger)) show(false, cx);
 }
 
-void ShelfController::on_native_drop(macos_drop::NativeDrop message, Cx& cx) {
+void ShelfController::on_native_drop(desktop::drop::NativeDrop message, Cx& cx) {
   kit::App& app = cx.app();
-  if (std::holds_alternative<macos_drop::Entered>(message)) return;
-  if (const auto* over = std::get_if<macos_drop::Over>(&message)) {
+  if (std::holds_alternative<desktop::drop::Entered>(message)) return;
+  if (const auto* over = std::get_if<desktop::drop::Over>(&message)) {
     const float offset = (frame_.size.height - view_.read(app).height(app)) * 0.5f;
     view_.update(app, [&](ShelfView& v, kit::Context<ShelfView>& vcx) {
       v.drag_over(over->y, offset, vcx);
     });
-  } else if (std::holds_alternative<macos_drop::Exited>(message)) {
+  } else if (std::holds_alternative<desktop::drop::Exited>(message)) {
     view_.update(app, [](ShelfView& v, kit::Context<ShelfView>& vcx) { v.clear_hover(vcx); });
-  } else if (auto* drop = std::get_if<macos_drop::Drop>(&message)) {
+  } else if (auto* drop = std::get_if<desktop::drop::Drop>(&message)) {
     view_.update(app, [&](ShelfView& v, kit::Context<ShelfView>& vcx) {
       v.drop_payload(std::move(drop->payload), vcx);
     });
@@ -188,8 +188,8 @@ void ShelfController::on_native_drop(macos_drop::NativeDrop message, Cx& cx) {
 bool ShelfController::auto_hide_tick(Cx& cx) {
   if (!shown_) return false;
   kit::App& app = cx.app();
-  const bool held = current_prefs(app).shelfPinned || lib::demo_value().has_value() ||
-                    focused_ || macos::left_button_pressed();
+  const bool held = current_prefs(app).shelfPinned || lib::demo_value().has_value() || focused_ ||
+                    desktop::left_button_pressed();
   const bool inside = !held && pointer_inside(frame_, app.platform().pointer_location());
   if (!outside_.due(held, inside, app.now())) return true;
   hide(cx);

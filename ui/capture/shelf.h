@@ -51,23 +51,23 @@ class ShelfController {
   // Demo states: "inbox" or "downloads" (any case), or a live collection of exactly that name.
   void open_named(const std::string& name, Cx& cx);
   // The right-edge trigger, for each event of the global pointer watch.
-  void on_mouse(const macos::GlobalMouse& event, Cx& cx);
+  void on_mouse(const desktop::GlobalMouse& event, Cx& cx);
   // A drag from another application over or onto the panel.
-  void on_native_drop(macos_drop::NativeDrop message, Cx& cx);
+  void on_native_drop(desktop::drop::NativeDrop message, Cx& cx);
   // One auto-hide poll; false once polling is to stop.
   bool auto_hide_tick(Cx& cx);
 
  private:
   void on_event(const ShelfEvent& event, Cx& cx);
   void start_auto_hide(Cx& cx);
-  std::vector<macos::ScreenFrames> screens(kit::App& app) const;
+  std::vector<desktop::ScreenFrames> screens(kit::App& app) const;
 
   EdgeTrigger edge_;
   AutoHide outside_;
   kit::Task auto_hide_;
   kit::Entity<ShelfView> view_;
   kit::Window* window_ = nullptr;
-  std::optional<macos::Panel> panel_;
+  std::optional<desktop::Panel> panel_;
   kit::Bounds frame_;
   std::vector<kit::Subscription> subscriptions_;
   bool shown_ = false;

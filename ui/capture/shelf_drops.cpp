@@ -59,7 +59,7 @@ void ShelfView::clear_hover(Cx& cx) {
   cx.notify();
 }
 
-void ShelfView::drop_payload(macos_drop::DropPayload payload, Cx& cx) {
+void ShelfView::drop_payload(desktop::drop::DropPayload payload, Cx& cx) {
   const DropTarget target = drop_target(cx.app());
   if (target.downloads) {
     ring::save_to_downloads(std::move(payload), cx.app());
@@ -112,24 +112,24 @@ void ShelfView::begin_drag(const kit::MouseMoveEvent& event, kit::Window& window
   const ShelfCell cell = std::move(*pending_drag_);
   pending_drag_.reset();
 
-  std::optional<macos::DragOut> out;
+  std::optional<desktop::DragOut> out;
   std::optional<std::string> picture;
   if (const auto* download = std::get_if<downloads::Download>(&cell)) {
-    out = macos::DragFile{download->path.string()};
+    out = desktop::DragFile{download->path.string()};
     if (is_picture_path(download->path)) picture = download->path.string();
   } else {
     const model::Item& item = *std::get<model::ItemPtr>(cell);
     if (auto thumb = model_.read(cx.app()).thumb(item.id)) picture = thumb->path.string();
     if (item.kind == model::ItemKind::Link && item.sourceURL) {
-      out = macos::DragUrl{*item.sourceURL};
+      out = desktop::DragUrl{*item.sourceURL};
     } else if (item.path) {
-      out = macos::DragFile{(*item.path).string()};
+      out = desktop::DragFile{(*item.path).string()};
     } else if (item.sourceURL) {
-      out = macos::DragUrl{*item.sourceURL};
+      out = desktop::DragUrl{*item.sourceURL};
     }
   }
   if (!out) return;
-  (void)macos::begin_drag_out(window, cx.app(), {*out}, picture);
+  (void)desktop::begin_drag_out(window, cx.app(), {*out}, picture);
 }
 
 }  // namespace shelf

@@ -22,10 +22,10 @@ bool holds(const kit::Bounds& b, kit::Point p) {
 
 }  // namespace
 
-const macos::ScreenFrames* screen_under(const std::vector<macos::ScreenFrames>& screens,
-                                        kit::Point pointer) {
+const desktop::ScreenFrames* screen_under(const std::vector<desktop::ScreenFrames>& screens,
+                                          kit::Point pointer) {
   if (screens.empty()) return nullptr;
-  for (const macos::ScreenFrames& s : screens) {
+  for (const desktop::ScreenFrames& s : screens) {
     if (holds(s.frame, pointer)) return &s;
   }
   return &screens.front();
@@ -43,10 +43,10 @@ kit::Bounds panel_frame(const kit::Bounds& visible, float view_height) {
                      visible.top() + visible.size.height * 0.5f - h * 0.5f, kPanelWidth, h);
 }
 
-bool EdgeTrigger::feed(const macos::GlobalMouse& event,
-                       const std::vector<macos::ScreenFrames>& screens, kit::Instant now,
+bool EdgeTrigger::feed(const desktop::GlobalMouse& event,
+                       const std::vector<desktop::ScreenFrames>& screens, kit::Instant now,
                        bool with_moves) {
-  using Kind = macos::GlobalMouse::Kind;
+  using Kind = desktop::GlobalMouse::Kind;
   switch (event.kind) {
     case Kind::Dragged:
       break;
@@ -55,11 +55,11 @@ bool EdgeTrigger::feed(const macos::GlobalMouse& event,
       break;
     case Kind::Down:
     case Kind::Up:
-    case Kind::Flags:
+    case Kind::Modifiers:
       count = 0;
       return false;
   }
-  const macos::ScreenFrames* screen = screen_under(screens, event.at);
+  const desktop::ScreenFrames* screen = screen_under(screens, event.at);
   if (!screen) return false;
   const kit::Bounds& f = screen->frame;
   const float band = kEdgeBand * f.size.height;

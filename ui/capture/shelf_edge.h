@@ -32,8 +32,8 @@ inline constexpr std::chrono::milliseconds kEdgeHold{120};
 
 // The first screen whose frame holds the point (edges included), else the first screen; none
 // without screens.
-const macos::ScreenFrames* screen_under(const std::vector<macos::ScreenFrames>& screens,
-                                        kit::Point pointer);
+const desktop::ScreenFrames* screen_under(const std::vector<desktop::ScreenFrames>& screens,
+                                          kit::Point pointer);
 
 // The most content the shelf shows on a work area: 82 % of its height less the panel's extra.
 float height_limit(const kit::Bounds& visible);
@@ -51,7 +51,7 @@ struct EdgeTrigger {
   // One event of the global watch; true when the shelf is to open now. Plain moves count only
   // with `with_moves`; presses, releases and modifier changes restart the count but keep the
   // run's start.
-  bool feed(const macos::GlobalMouse& event, const std::vector<macos::ScreenFrames>& screens,
+  bool feed(const desktop::GlobalMouse& event, const std::vector<desktop::ScreenFrames>& screens,
             kit::Instant now, bool with_moves);
 };
 

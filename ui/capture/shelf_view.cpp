@@ -37,7 +37,7 @@ ShelfView ShelfView::create(const kit::Entity<model::LibraryModel>& model, kit::
         weak.update(app, [&](ShelfView& self, Cx& cx) { self.on_deactivate(active, cx); });
       }));
   view.opened_at_ = view.page_at_ = cx.app().now();
-  view.opaque_ = !macos::panels_translucent();
+  view.opaque_ = !desktop::panels_translucent();
   return view;
 }
 

@@ -96,7 +96,7 @@ class ShelfView {
   // A drag from another application at height `y` of the window, the mat `offset` below it.
   void drag_over(float y, float offset, Cx& cx);
   void clear_hover(Cx& cx);
-  void drop_payload(macos_drop::DropPayload payload, Cx& cx);
+  void drop_payload(desktop::drop::DropPayload payload, Cx& cx);
   void activate_cell(const ShelfCell& cell, Cx& cx);
   void press_cell(const ShelfCell& cell, kit::Point at);
   void begin_drag(const kit::MouseMoveEvent& event, kit::Window& window, Cx& cx);

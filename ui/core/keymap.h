@@ -20,7 +20,7 @@ std::vector<kit::KeyBinding> bind_keys();
 // `keystroke` when one is given (the "i" of ToggleInfo, whose first binding is "]"), else the
 // first. Empty when the key map binds the action to no such keystroke.
 std::string cap_text(const kit::Action& action, std::string_view keystroke = {});
-// The same text for a key that a view handles itself, written as in a binding ("cmd-enter" gives
+// The same text for a key that a view handles itself, written as in a binding ("ctrl-enter" gives
 // "Ctrl+↩"); empty for a text that is not a keystroke.
 std::string cap_text(std::string_view keystroke);
 

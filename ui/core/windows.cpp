@@ -27,11 +27,11 @@ struct HotkeyKey {
   uint32_t key_code;
   uint32_t modifiers;
 };
-constexpr HotkeyKey kLauncherKey{kLauncherHotkey, macos::kLauncherKeys.key,
-                                 macos::kLauncherKeys.modifiers};
-constexpr HotkeyKey kShelfKey{kShelfHotkey, macos::kShelfKeys.key, macos::kShelfKeys.modifiers};
-constexpr HotkeyKey kPinShelfKey{kPinShelfHotkey, macos::kPinShelfKeys.key,
-                                 macos::kPinShelfKeys.modifiers};
+constexpr HotkeyKey kLauncherKey{kLauncherHotkey, desktop::kLauncherKeys.key,
+                                 desktop::kLauncherKeys.modifiers};
+constexpr HotkeyKey kShelfKey{kShelfHotkey, desktop::kShelfKeys.key, desktop::kShelfKeys.modifiers};
+constexpr HotkeyKey kPinShelfKey{kPinShelfHotkey, desktop::kPinShelfKeys.key,
+                                 desktop::kPinShelfKeys.modifiers};
 
 bool demo_run() {
   return demo_value().has_value();
@@ -52,7 +52,7 @@ kit::Window* first_library_window(const kit::App& app) {
 }
 
 bool register_key(const HotkeyKey& key) {
-  return macos::register_hotkey(key.id, key.key_code, key.modifiers);
+  return desktop::register_hotkey(key.id, key.key_code, key.modifiers);
 }
 
 void toggle_shelf(kit::App& app) {
@@ -84,7 +84,7 @@ void spawn_hotkey_loop(channel::Receiver<uint32_t> events, kit::App& app) {
       .detach();
 }
 
-void spawn_status_menu_loop(channel::Receiver<macos::StatusChoice> events, kit::App& app) {
+void spawn_status_menu_loop(channel::Receiver<desktop::StatusChoice> events, kit::App& app) {
   app.spawn([events](kit::App& app) mutable -> kit::Task {
        while (auto choice = co_await events.recv()) handle_status_choice(*choice, app);
      })
@@ -124,8 +124,8 @@ kit::Window& open_main_window(kit::App& app, const kit::Entity<model::LibraryMod
   kit::Entity<shell::Shell> root;
   kit::Window& window =
       app.open_window(library_window_options(demo), [&](kit::Window& w, kit::App& app) {
-        macos::set_reports_key(w, true);
-        macos::set_high_frame_rate(w, true);
+        desktop::set_reports_key(w, true);
+        desktop::set_high_frame_rate(w, true);
         root = shell::new_shell(app, w, model);
         // A demo state may have given the keys to one of the window's editors.
         if (!w.focused()) root.read(app).focus.focus(w);
@@ -156,9 +156,9 @@ void start_system(kit::App& app, bool register_system) {
   if (auto shelf = shelf::ShelfController::start(model, app)) app.set_global(ShelfHandle{*shelf});
   if (!register_system) return;
 
-  if (auto events = macos::hotkey_events()) spawn_hotkey_loop(std::move(*events), app);
+  if (auto events = desktop::hotkey_events()) spawn_hotkey_loop(std::move(*events), app);
   apply_hotkeys(app);
-  spawn_status_menu_loop(macos::status_item_events(), app);
+  spawn_status_menu_loop(desktop::status_item_events(), app);
   apply_status_item(app);
   auto kept = std::make_shared<prefs::Prefs>(prefs::Prefs::get(AppPrefs(app)));
   app.observe_global<prefs::Prefs>([kept](kit::App& app) { watch_prefs(*kept, app); }).detach();
@@ -170,11 +170,11 @@ void apply_hotkeys(kit::App& app) {
   if (current.launcherHotkey) {
     if (!register_key(kLauncherKey)) taken.push_back(kLauncherHotkey);
   } else {
-    macos::unregister_hotkey(kLauncherHotkey);
+    desktop::unregister_hotkey(kLauncherHotkey);
   }
   for (const HotkeyKey& key : {kShelfKey, kPinShelfKey}) {
     if (!current.shelfEnabled) {
-      macos::unregister_hotkey(key.id);
+      desktop::unregister_hotkey(key.id);
     } else if (!register_key(key)) {
       taken.push_back(key.id);
     }
@@ -184,7 +184,7 @@ void apply_hotkeys(kit::App& app) {
 
 void apply_status_item(kit::App& app) {
   const prefs::Prefs current = prefs::Prefs::get(AppPrefs(app));
-  macos::show_status_item(current.menuBarIcon);
+  desktop::show_status_item(current.menuBarIcon);
   desktop::apply_launch_at_login(current.launchAtLogin);
 }
 
@@ -216,7 +216,7 @@ void handle_hotkey(uint32_t id, kit::App& app) {
   }
 }
 
-void handle_status_choice(macos::StatusChoice choice, kit::App& app) {
+void handle_status_choice(desktop::StatusChoice choice, kit::App& app) {
   switch (choice) {
     case 0:
       show_library(app);
@@ -273,7 +273,7 @@ void start_demo(const std::string& value, kit::App& app) {
 
   start_system(app, false);
   std::optional<kit::Point> centre;
-  if (const auto list = macos::screens(); !list.empty()) centre = list.front().frame.center();
+  if (const auto list = desktop::screens(); !list.empty()) centre = list.front().frame.center();
 
   if (word == "ring") {
     show_ring_demo(argument, app, centre);

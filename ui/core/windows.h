@@ -40,7 +40,7 @@ void apply_status_item(kit::App& app);
 // Applies the changes of the watched preferences since `kept`, then keeps the current ones.
 bool watch_prefs(prefs::Prefs& kept, kit::App& app);
 void handle_hotkey(uint32_t id, kit::App& app);
-void handle_status_choice(macos::StatusChoice choice, kit::App& app);
+void handle_status_choice(desktop::StatusChoice choice, kit::App& app);
 // The demo start, given the whole value of VELLORAN_DEMO.
 void start_demo(const std::string& value, kit::App& app);
 // The hot keys another application held at the last apply_hotkeys.

@@ -11,10 +11,10 @@ namespace desktop {
 Capabilities capabilities() {
   Capabilities c;
   c.x11 = on_x11();
-  c.hotkeys = macos::hotkeys_available();
-  c.tray = macos::status_item_available();
-  c.pointer_watch = macos::global_mouse_available();
-  c.translucent_panels = c.x11 && macos::panels_translucent();
+  c.hotkeys = desktop::hotkeys_available();
+  c.tray = desktop::status_item_available();
+  c.pointer_watch = desktop::global_mouse_available();
+  c.translucent_panels = c.x11 && desktop::panels_translucent();
   return c;
 }
 

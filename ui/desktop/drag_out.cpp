@@ -7,7 +7,7 @@
 #include "kit/platform.h"
 #include "kit/window.h"
 
-namespace macos {
+namespace desktop {
 
 namespace {
 
@@ -68,4 +68,4 @@ bool begin_drag_out(kit::Window& window, kit::App& app, const std::vector<DragOu
   return app.platform().start_drag(window, data, picture, hotspot).has_value();
 }
 
-}  // namespace macos
+}  // namespace desktop

@@ -14,7 +14,7 @@ class App;
 class Window;
 }  // namespace kit
 
-namespace macos {
+namespace desktop {
 
 // One item dragged out: a file path, or a web address.
 struct DragFile {
@@ -38,4 +38,4 @@ kit::DragData drag_out_data(const std::vector<DragOut>& items);
 bool begin_drag_out(kit::Window& window, kit::App& app, const std::vector<DragOut>& items,
                     const std::optional<std::string>& image_path);
 
-}  // namespace macos
+}  // namespace desktop

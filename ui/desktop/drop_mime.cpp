@@ -5,7 +5,7 @@
 
 #include "kit/platform.h"
 
-namespace macos_drop {
+namespace desktop::drop {
 
 namespace {
 
@@ -81,4 +81,4 @@ DragKinds drag_kinds(const QMimeData& mime) {
   return kinds;
 }
 
-}  // namespace macos_drop
+}  // namespace desktop::drop

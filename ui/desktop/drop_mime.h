@@ -6,7 +6,7 @@
 
 class QMimeData;
 
-namespace macos_drop {
+namespace desktop::drop {
 
 // The MIME types read besides the files of "text/uri-list".
 inline constexpr const char* kMozUrlType = "text/x-moz-url";
@@ -31,4 +31,4 @@ struct DragKinds {
 };
 DragKinds drag_kinds(const QMimeData& mime);
 
-}  // namespace macos_drop
+}  // namespace desktop::drop

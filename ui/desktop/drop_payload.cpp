@@ -5,7 +5,7 @@
 #include "library/util/base64.h"
 #include "library/util/unicode.h"
 
-namespace macos_drop {
+namespace desktop::drop {
 
 namespace {
 
@@ -155,4 +155,4 @@ MozUrl split_moz_url(std::string_view text) {
   return out;
 }
 
-}  // namespace macos_drop
+}  // namespace desktop::drop

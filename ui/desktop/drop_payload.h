@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace macos_drop {
+namespace desktop::drop {
 
 // The content of one drop. A text field is present only when it holds a non-blank character
 // (kept as it came, not trimmed); a data field only when it is not empty.
@@ -47,4 +47,4 @@ struct MozUrl {
 };
 MozUrl split_moz_url(std::string_view text);
 
-}  // namespace macos_drop
+}  // namespace desktop::drop

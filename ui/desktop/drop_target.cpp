@@ -15,7 +15,7 @@
 #include "ui/desktop/drop_mime.h"
 #include "ui/desktop/xdnd_data.h"
 
-namespace macos_drop {
+namespace desktop::drop {
 
 namespace {
 
@@ -239,6 +239,6 @@ DragOperation drag_operation(kit::Window& window, float x, float y) {
   return refusing ? DragOperation::None : DragOperation::Copy;
 }
 
-}  // namespace macos_drop
+}  // namespace desktop::drop
 
 #include "drop_target.moc"

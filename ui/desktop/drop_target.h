@@ -16,7 +16,7 @@ namespace kit {
 class Window;
 }
 
-namespace macos_drop {
+namespace desktop::drop {
 
 struct Entered {};
 struct Over {
@@ -47,4 +47,4 @@ void set_hit_test(kit::Window& window, std::function<bool(float, float)> test);
 // window; else copy.
 DragOperation drag_operation(kit::Window& window, float x, float y);
 
-}  // namespace macos_drop
+}  // namespace desktop::drop

@@ -20,7 +20,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 
-namespace macos {
+namespace desktop {
 
 namespace {
 
@@ -99,10 +99,10 @@ class Watcher {
 
   int64_t count_at_press() const { return count_at_press_; }
 
-  uint64_t modifiers() {
+  kit::Modifiers modifiers() {
     XkbStateRec state{};
-    if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success) return 0;
-    return flags_of(state.mods);
+    if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success) return {};
+    return modifiers_of(state.mods);
   }
 
   std::optional<std::string> class_at_press() const { return class_at_press_; }
@@ -256,19 +256,19 @@ class Watcher {
           own_press_ = under.ours;
           class_at_press_ = std::move(under.wm_class);
         }
-        if (!own_press_) publish({GlobalMouse::Kind::Down, at, 0});
+        if (!own_press_) publish({GlobalMouse::Kind::Down, at, {}});
         return;
       case XI_RawButtonRelease:
         if (button != kLeftButton || !pressed_) return;
         pressed_ = false;
-        if (!own_press_) publish({GlobalMouse::Kind::Up, at, 0});
+        if (!own_press_) publish({GlobalMouse::Kind::Up, at, {}});
         own_press_ = false;
         return;
       case XI_RawMotion:
         if (pressed_) {
-          if (!own_press_) publish({GlobalMouse::Kind::Dragged, at, 0});
+          if (!own_press_) publish({GlobalMouse::Kind::Dragged, at, {}});
         } else if (wants_moves() && !under_pointer(false).ours) {
-          publish({GlobalMouse::Kind::Moved, at, 0});
+          publish({GlobalMouse::Kind::Moved, at, {}});
         }
         return;
       default:
@@ -276,14 +276,13 @@ class Watcher {
     }
   }
 
-  static uint64_t flags_of(unsigned int mods) {
-    uint64_t flags = 0;
-    if (mods & LockMask) flags |= kFlagCapsLock;
-    if (mods & ShiftMask) flags |= kFlagShift;
-    if (mods & ControlMask) flags |= kFlagControl;
-    if (mods & Mod1Mask) flags |= kFlagAlt;
-    if (mods & Mod4Mask) flags |= kFlagSuper;
-    return flags;
+  static kit::Modifiers modifiers_of(unsigned int mods) {
+    kit::Modifiers modifiers;
+    modifiers.shift = (mods & ShiftMask) != 0;
+    modifiers.control = (mods & ControlMask) != 0;
+    modifiers.alt = (mods & Mod1Mask) != 0;
+    modifiers.meta = (mods & Mod4Mask) != 0;
+    return modifiers;
   }
 
   // Handles every event the second connection holds.
@@ -304,7 +303,7 @@ class Watcher {
       } else if (xkb_event_ && event.type == xkb_event_) {
         const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
         if (xkb.any.xkb_type == XkbStateNotify) {
-          publish({GlobalMouse::Kind::Flags, {}, flags_of(xkb.state.mods)});
+          publish({GlobalMouse::Kind::Modifiers, {}, modifiers_of(xkb.state.mods)});
         }
       }
     }
@@ -360,9 +359,9 @@ int64_t drag_change_count_at_press() {
   return watcher ? watcher->count_at_press() : 0;
 }
 
-uint64_t modifier_flags() {
+kit::Modifiers held_modifiers() {
   Watcher* watcher = Watcher::get();
-  return watcher ? watcher->modifiers() : 0;
+  return watcher ? watcher->modifiers() : kit::Modifiers{};
 }
 
 std::optional<std::string> bundle_id_at_press() {
@@ -383,4 +382,4 @@ bool is_browser_class(std::string_view wm_class) {
   return false;
 }
 
-}  // namespace macos
+}  // namespace desktop

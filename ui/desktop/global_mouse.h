@@ -13,23 +13,17 @@
 #include <string_view>
 
 #include "kit/geometry.h"
+#include "kit/input.h"
 #include "ui/core/channel.h"
 
-namespace macos {
-
-// Modifier bits of `GlobalMouse::Flags`, as the ring's and the shelf's filters read them.
-inline constexpr uint64_t kFlagCapsLock = 1ull << 16;
-inline constexpr uint64_t kFlagShift = 1ull << 17;
-inline constexpr uint64_t kFlagControl = 1ull << 18;
-inline constexpr uint64_t kFlagAlt = 1ull << 19;
-inline constexpr uint64_t kFlagSuper = 1ull << 20;
+namespace desktop {
 
 // One event of the watch.
 struct GlobalMouse {
-  enum class Kind { Down, Dragged, Up, Moved, Flags };
+  enum class Kind { Down, Dragged, Up, Moved, Modifiers };
   Kind kind = Kind::Down;
-  kit::Point at;       // the pointer when the event was handled (not for Flags)
-  uint64_t flags = 0;  // the modifier bits (Flags only)
+  kit::Point at;               // the pointer when the event was handled (not for Modifiers)
+  kit::Modifiers modifiers{};  // the modifiers held (Modifiers only)
   friend bool operator==(const GlobalMouse&, const GlobalMouse&) = default;
 };
 
@@ -51,8 +45,8 @@ int64_t drag_change_count();
 // program that starts its drag on the press takes the drag selection right after it).
 int64_t drag_change_count_at_press();
 
-// The modifier bits held now (the keyboard's XKB state); 0 off X11.
-uint64_t modifier_flags();
+// The modifiers held now (the keyboard's XKB state); none off X11.
+kit::Modifiers held_modifiers();
 
 // The WM_CLASS class of the active window (`_NET_ACTIVE_WINDOW`), e.g. "firefox"; nothing when
 // the window manager names no active window or it has no class.
@@ -66,4 +60,4 @@ std::optional<std::string> bundle_id_at_press();
 // without regard to case.
 bool is_browser_class(std::string_view wm_class);
 
-}  // namespace macos
+}  // namespace desktop

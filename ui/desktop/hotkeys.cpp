@@ -17,7 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-namespace macos {
+namespace desktop {
 
 namespace {
 
@@ -49,7 +49,7 @@ HotkeyState& state() {
 }
 
 auto logger() {
-  return lib::log_target("velloran::macos");
+  return lib::log_target("velloran::desktop");
 }
 
 uint32_t num_lock_mask() {
@@ -219,4 +219,4 @@ void set_refused_hotkeys_for_testing(std::vector<uint32_t> ids) {
   state().refused = {ids.begin(), ids.end()};
 }
 
-}  // namespace macos
+}  // namespace desktop

@@ -11,7 +11,7 @@
 
 #include "ui/core/channel.h"
 
-namespace macos {
+namespace desktop {
 
 // X modifier bits.
 inline constexpr uint32_t kModShift = 1 << 0;
@@ -53,4 +53,4 @@ void set_refused_hotkeys_for_testing(std::vector<uint32_t> ids);
 // before: later presses go to it alone. Nothing off X11.
 std::optional<channel::Receiver<uint32_t>> hotkey_events_for_testing();
 
-}  // namespace macos
+}  // namespace desktop

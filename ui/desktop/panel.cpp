@@ -12,7 +12,7 @@
 #include "ui/desktop/window_traits.h"
 #include "ui/desktop/x11.h"
 
-namespace macos {
+namespace desktop {
 
 namespace {
 
@@ -145,4 +145,4 @@ bool panels_translucent() {
   return composited;
 }
 
-}  // namespace macos
+}  // namespace desktop

@@ -13,7 +13,7 @@ namespace kit {
 class Window;
 }
 
-namespace macos {
+namespace desktop {
 
 // How far the panel's visible box lies inside its window on each side (px), for a panel that
 // leaves room around its box for a shadow.
@@ -59,4 +59,4 @@ class Panel {
 // True when panels are drawn translucent (a compositing manager runs); logged once when not.
 bool panels_translucent();
 
-}  // namespace macos
+}  // namespace desktop

@@ -11,7 +11,7 @@
 
 #include "library/ingest.h"
 
-namespace macos {
+namespace desktop {
 
 namespace {
 
@@ -130,4 +130,4 @@ util::Status write_pasteboard(const std::vector<CopyEntry>& entries, kit::Platfo
   return {};
 }
 
-}  // namespace macos
+}  // namespace desktop

@@ -11,7 +11,7 @@
 #include "kit/platform.h"
 #include "library/util/error.h"
 
-namespace macos {
+namespace desktop {
 
 // One copied item, built by the library window from an item.
 struct CopyPicture {
@@ -39,4 +39,4 @@ util::Result<kit::ClipboardWrite> pasteboard_contents(const std::vector<CopyEntr
 // "the pasteboard refused the items") the clipboard keeps what it held. An empty list clears it.
 util::Status write_pasteboard(const std::vector<CopyEntry>& entries, kit::Platform& platform);
 
-}  // namespace macos
+}  // namespace desktop

@@ -2,7 +2,7 @@
 
 #include "kit/screen.h"
 
-namespace macos {
+namespace desktop {
 
 std::vector<ScreenFrames> screens() {
   std::vector<ScreenFrames> out;
@@ -14,4 +14,4 @@ kit::Point mouse_location() {
   return kit::qt_pointer_location();
 }
 
-}  // namespace macos
+}  // namespace desktop

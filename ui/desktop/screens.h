@@ -6,7 +6,7 @@
 
 #include "kit/geometry.h"
 
-namespace macos {
+namespace desktop {
 
 struct ScreenFrames {
   kit::Bounds frame;
@@ -17,4 +17,4 @@ std::vector<ScreenFrames> screens();
 // Where the pointer is.
 kit::Point mouse_location();
 
-}  // namespace macos
+}  // namespace desktop

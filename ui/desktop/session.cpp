@@ -26,7 +26,7 @@ void join_session(kit::App& app) {
   QGuiApplication::setDesktopFileName(kDesktopEntry);
   QObject::connect(static_cast<QGuiApplication*>(QCoreApplication::instance()),
                    &QGuiApplication::lastWindowClosed, [&app] {
-                     if (!macos::status_item_on_tray() && !macos::hotkeys_grabbed()) app.quit();
+                     if (!desktop::status_item_on_tray() && !desktop::hotkeys_grabbed()) app.quit();
                    });
 }
 

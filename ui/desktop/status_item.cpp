@@ -16,7 +16,7 @@
 #include "ui/desktop/hotkeys.h"
 #include "ui/desktop/x11.h"
 
-namespace macos {
+namespace desktop {
 
 namespace {
 
@@ -155,4 +155,4 @@ bool status_item_on_tray() {
   return status_item().icon != nullptr;
 }
 
-}  // namespace macos
+}  // namespace desktop

@@ -11,7 +11,7 @@
 
 class QMenu;
 
-namespace macos {
+namespace desktop {
 
 // The status menu's choices: 0 library, 1 launcher, 2 shelf, 3 screenshot, 4 settings, 5 quit.
 using StatusChoice = uint8_t;
@@ -38,4 +38,4 @@ std::vector<std::string> status_menu_titles();
 // A new menu of the seven rows, owned by the caller; picking a row sends its choice.
 QMenu* make_status_menu();
 
-}  // namespace macos
+}  // namespace desktop

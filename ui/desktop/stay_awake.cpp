@@ -4,7 +4,7 @@
 
 #include "ui/core/log_target.h"
 
-namespace macos {
+namespace desktop {
 
 namespace {
 
@@ -23,9 +23,9 @@ Activity& activity() {
 void stay_awake(bool on) {
   std::lock_guard lock(activity().mutex);
   if (on) {
-    if (activity().count++ == 0) lib::log_target("velloran::macos")->debug("staying awake");
+    if (activity().count++ == 0) lib::log_target("velloran::desktop")->debug("staying awake");
   } else if (activity().count > 0) {
-    if (--activity().count == 0) lib::log_target("velloran::macos")->debug("awake no longer");
+    if (--activity().count == 0) lib::log_target("velloran::desktop")->debug("awake no longer");
   }
 }
 
@@ -34,4 +34,4 @@ uint64_t stay_awake_count() {
   return activity().count;
 }
 
-}  // namespace macos
+}  // namespace desktop

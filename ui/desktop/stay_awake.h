@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-namespace macos {
+namespace desktop {
 
 // On asks to stay awake, off releases one request; off at a count of 0 does nothing.
 void stay_awake(bool on);
 // The requests held now.
 uint64_t stay_awake_count();
 
-}  // namespace macos
+}  // namespace desktop

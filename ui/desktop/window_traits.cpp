@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-namespace macos {
+namespace desktop {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool high_frame_rate(const kit::Window& window) {
   return is_in(traits().high_rate, window);
 }
 
-}  // namespace macos
+}  // namespace desktop

@@ -8,11 +8,11 @@ namespace kit {
 class Window;
 }
 
-namespace macos {
+namespace desktop {
 
 void set_reports_key(kit::Window& window, bool on);
 bool reports_key(const kit::Window& window);
 void set_high_frame_rate(kit::Window& window, bool on);
 bool high_frame_rate(const kit::Window& window);
 
-}  // namespace macos
+}  // namespace desktop

@@ -90,7 +90,7 @@ void Intel::prepare_model(IntelContext& cx) {
     }
     if (!awake_) {
       awake_ = true;
-      macos::stay_awake(true);
+      desktop::stay_awake(true);
     }
     cx.notify();
     start_model_task(*folder, cx);
@@ -259,7 +259,7 @@ void Intel::keep_awake() {
   if (pumps_.reading || pumps_.embedding) {
     if (!awake_) {
       awake_ = true;
-      macos::stay_awake(true);
+      desktop::stay_awake(true);
     }
     return;
   }
@@ -267,7 +267,7 @@ void Intel::keep_awake() {
       model_state_.is<ModelState::Downloading>() || model_state_.is<ModelState::Loading>();
   if (wanted == awake_) return;
   awake_ = wanted;
-  macos::stay_awake(wanted);
+  desktop::stay_awake(wanted);
 }
 
 }  // namespace intel

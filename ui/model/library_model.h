@@ -254,7 +254,7 @@ class LibraryModel {
 
   // --- Adding things (the target: a collection id, else the Inbox) ---
   using Target = std::optional<std::string>;
-  void add_drop(macos_drop::DropPayload payload, const Target& target, ModelContext& cx);
+  void add_drop(desktop::drop::DropPayload payload, const Target& target, ModelContext& cx);
   void add_url(const url::Url& address, const std::optional<std::string>& title,
                const Target& target, ModelContext& cx);
   void add_link(const std::string& address, const std::optional<std::string>& title,

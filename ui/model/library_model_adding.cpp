@@ -229,7 +229,7 @@ ImportBatch import_paths_job(ImportRun& run) {
   return batch;
 }
 
-void LibraryModel::add_drop(macos_drop::DropPayload payload, const Target& target,
+void LibraryModel::add_drop(desktop::drop::DropPayload payload, const Target& target,
                             ModelContext& cx) {
   model_log()->info("drop: {}", quoted_list(payload.types));
   if (!payload.paths.empty()) {
@@ -237,7 +237,7 @@ void LibraryModel::add_drop(macos_drop::DropPayload payload, const Target& targe
     return;
   }
   if (payload.html) {
-    std::optional<macos_drop::HtmlImage> image = macos_drop::first_image(*payload.html);
+    std::optional<desktop::drop::HtmlImage> image = desktop::drop::first_image(*payload.html);
     if (auto* address = image ? std::get_if<std::string>(&*image) : nullptr) {
       auto parsed = url::parse(*address);
       if (!parsed) return;

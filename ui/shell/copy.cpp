@@ -39,7 +39,7 @@ std::shared_ptr<spdlog::logger> copy_log() {
 }
 
 bool is_picture(const CopyEntry& entry) {
-  return std::holds_alternative<macos::CopyPicture>(entry);
+  return std::holds_alternative<desktop::CopyPicture>(entry);
 }
 
 // The file counts only when its metadata can be read.
@@ -70,22 +70,22 @@ std::optional<CopyEntry> entry_for(const model::Item& item) {
   switch (item.kind) {
     case model::ItemKind::Link:
       if (!item.sourceURL) return std::nullopt;
-      return macos::CopyLink{*item.sourceURL, item.display_title};
+      return desktop::CopyLink{*item.sourceURL, item.display_title};
     case model::ItemKind::Text:
       if (!item.note || !util::unicode::has_non_white_space(*item.note)) return std::nullopt;
-      return macos::CopyNote{std::string(*item.note)};
+      return desktop::CopyNote{std::string(*item.note)};
     case model::ItemKind::Image: {
       std::optional<std::string> file = existing_file(item);
       if (!file) return std::nullopt;
       if (std::optional<std::string> type = image_uti(*file)) {
-        return macos::CopyPicture{std::move(*file), std::move(*type)};
+        return desktop::CopyPicture{std::move(*file), std::move(*type)};
       }
-      return macos::CopyFile{std::move(*file)};
+      return desktop::CopyFile{std::move(*file)};
     }
     default: {
       std::optional<std::string> file = existing_file(item);
       if (!file) return std::nullopt;
-      return macos::CopyFile{std::move(*file)};
+      return desktop::CopyFile{std::move(*file)};
     }
   }
 }
@@ -113,9 +113,9 @@ std::string copy_title(const std::vector<std::string>& ids, const model::Library
 std::string copied_label(const std::vector<CopyEntry>& entries) {
   if (entries.size() == 1) {
     const CopyEntry& entry = entries.front();
-    if (std::holds_alternative<macos::CopyPicture>(entry)) return "Copied the Picture";
-    if (std::holds_alternative<macos::CopyFile>(entry)) return "Copied the File";
-    if (std::holds_alternative<macos::CopyLink>(entry)) return "Copied the Link";
+    if (std::holds_alternative<desktop::CopyPicture>(entry)) return "Copied the Picture";
+    if (std::holds_alternative<desktop::CopyFile>(entry)) return "Copied the File";
+    if (std::holds_alternative<desktop::CopyLink>(entry)) return "Copied the Link";
     return "Copied the Note";
   }
   const bool pictures = std::all_of(entries.begin(), entries.end(), is_picture);
@@ -124,7 +124,7 @@ std::string copied_label(const std::vector<CopyEntry>& entries) {
 }
 
 bool write_or_log(const std::vector<CopyEntry>& entries, kit::Platform& platform) {
-  const util::Status written = macos::write_pasteboard(entries, platform);
+  const util::Status written = desktop::write_pasteboard(entries, platform);
   if (!written.ok()) {
     copy_log()->warn("could not copy: {}", written.error().full());
     return false;

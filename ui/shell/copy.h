@@ -15,7 +15,7 @@
 
 namespace copy {
 
-using CopyEntry = macos::CopyEntry;
+using CopyEntry = desktop::CopyEntry;
 
 // The notice when the clipboard did not take a copy.
 inline constexpr std::string_view kCopyFailed = "Could not copy";

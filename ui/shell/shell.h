@@ -494,7 +494,7 @@ class Shell {
   void drop_paths(std::vector<std::string> paths, Cx& cx);
   // A message of the window's drag destination: what another application drops (files stay
   // with the path drops above) is added here.
-  void native_drop(macos_drop::NativeDrop message, Cx& cx);
+  void native_drop(desktop::drop::NativeDrop message, Cx& cx);
   kit::Element add_adding_handlers(kit::Element root, Cx& cx);
 
   // --- Copying (shell_copy.cpp) ---
@@ -711,7 +711,7 @@ class Shell {
   // handle it drives, asking for frames while it moves and dropping it when it ends.
   void step_scroll_glide(kit::Window& window);
 
-  void add_drop(macos_drop::DropPayload payload, Cx& cx);
+  void add_drop(desktop::drop::DropPayload payload, Cx& cx);
   void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);
   void on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx);
   // Drops the editor whose input holds the focus, giving the focus back to the window.

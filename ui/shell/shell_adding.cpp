@@ -170,7 +170,7 @@ void Shell::capture_screenshot(kit::Context<Shell>& cx) {
   });
 }
 
-void Shell::add_drop(macos_drop::DropPayload payload, kit::Context<Shell>& cx) {
+void Shell::add_drop(desktop::drop::DropPayload payload, kit::Context<Shell>& cx) {
   const model::LibraryModel::Target into = target();
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.add_drop(std::move(payload), into, mcx);
@@ -179,22 +179,23 @@ void Shell::add_drop(macos_drop::DropPayload payload, kit::Context<Shell>& cx) {
 
 void Shell::drop_paths(std::vector<std::string> paths, kit::Context<Shell>& cx) {
   if (paths.empty()) return;
-  macos_drop::DropPayload payload;
+  desktop::drop::DropPayload payload;
   payload.paths = std::move(paths);
   payload.types = {"text/uri-list"};
   add_drop(std::move(payload), cx);
 }
 
-void Shell::native_drop(macos_drop::NativeDrop message, Cx& cx) {
-  if (std::holds_alternative<macos_drop::Entered>(message)) {
+void Shell::native_drop(desktop::drop::NativeDrop message, Cx& cx) {
+  if (std::holds_alternative<desktop::drop::Entered>(message)) {
     dragging = true;
     cx.notify();
     return;
   }
-  if (std::holds_alternative<macos_drop::Over>(message)) return;
+  if (std::holds_alternative<desktop::drop::Over>(message)) return;
   dragging = false;
   cx.notify();
-  if (auto* drop = std::get_if<macos_drop::Drop>(&message)) add_drop(std::move(drop->payload), cx);
+  if (auto* drop = std::get_if<desktop::drop::Drop>(&message))
+    add_drop(std::move(drop->payload), cx);
 }
 
 Element Shell::add_adding_handlers(Element root, kit::Context<Shell>& cx) {

@@ -93,7 +93,7 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
   shell.subscriptions.push_back(
       cx.template observe_global<theme::Theme>([](Shell&, Cx& cx) { cx.notify(); }));
   // The window's drag destination: drops from other applications and the file manager.
-  if (auto drops = macos_drop::install_with(window, false)) {
+  if (auto drops = desktop::drop::install_with(window, false)) {
     cx.spawn([drops = std::move(*drops)](kit::WeakEntity<Shell> weak,
                                          kit::App& app) mutable -> kit::Task {
         while (auto message = co_await drops.recv()) {

@@ -16,7 +16,7 @@ namespace {
 using launcher::LauncherPanel;
 
 TEST(LauncherPanelFrame, OnTheScreenUnderThePointer) {
-  const std::vector<macos::ScreenFrames> screens = {
+  const std::vector<desktop::ScreenFrames> screens = {
       {kit::bounds(0, 0, 1920, 1080), kit::bounds(0, 30, 1920, 1050)},
       {kit::bounds(1920, 0, 1280, 1024), kit::bounds(1920, 0, 1280, 1000)},
   };
@@ -67,17 +67,17 @@ TEST_F(LauncherPanelTest, ToggleOpensAFreshPanelAndClosesIt) {
   EXPECT_FALSE(LauncherPanel::is_open(app_));
 
   app_.set_global(model::LibraryHandle{model_});
-  const uint64_t awake = macos::stay_awake_count();
+  const uint64_t awake = desktop::stay_awake_count();
   LauncherPanel::toggle(app_);
   ASSERT_TRUE(LauncherPanel::is_open(app_));
-  EXPECT_EQ(macos::stay_awake_count(), awake + 1);
+  EXPECT_EQ(desktop::stay_awake_count(), awake + 1);
   EXPECT_TRUE(LauncherPanel::view(app_)->read(app_).in_panel());
   LauncherPanel::set_query("cat", app_);
   EXPECT_EQ(LauncherPanel::view(app_)->read(app_).query(app_), "cat");
 
   LauncherPanel::toggle(app_);
   EXPECT_FALSE(LauncherPanel::is_open(app_));
-  EXPECT_EQ(macos::stay_awake_count(), awake);
+  EXPECT_EQ(desktop::stay_awake_count(), awake);
   EXPECT_FALSE(LauncherPanel::close(app_));
   LauncherPanel::set_query("dog", app_);  // closed: nothing
 
@@ -85,7 +85,7 @@ TEST_F(LauncherPanelTest, ToggleOpensAFreshPanelAndClosesIt) {
   ASSERT_TRUE(LauncherPanel::is_open(app_));
   EXPECT_EQ(LauncherPanel::view(app_)->read(app_).query(app_), "");
   EXPECT_TRUE(LauncherPanel::close(app_));
-  EXPECT_EQ(macos::stay_awake_count(), awake);
+  EXPECT_EQ(desktop::stay_awake_count(), awake);
   app_.run_until_idle();
   for (kit::Window* w : app_.windows()) EXPECT_FALSE(w->root<launcher::LauncherView>());
 }
@@ -100,7 +100,8 @@ TEST_F(LauncherPanelTest, AQueryPutInRightAfterOpeningKeepsThePlacement) {
   kit::Window* window = app_.window(*global->window);
   ASSERT_TRUE(window && window->is_visible());
   const float card = LauncherPanel::view(app_)->read(app_).height(app_);
-  EXPECT_EQ(window->frame(), launcher::panel_frame(macos::screens(), macos::mouse_location(), card));
+  EXPECT_EQ(window->frame(),
+            launcher::panel_frame(desktop::screens(), desktop::mouse_location(), card));
   EXPECT_GT(window->frame().origin.y, 0);
   LauncherPanel::close(app_);
 }

@@ -168,12 +168,12 @@ TEST_F(LauncherViewTest, ActivatingEachKindOfRow) {
   const std::vector<Case> cases = {
       {"enter", 0, {"open " + note}},  // a note: shown in the library window
       // The second list row: the bookmark's page opens. Opened once, it leads the bookmarks.
-      {"cmd-2", 0, {"dismiss"}},
-      {"cmd-enter", 3, {"open " + second_link}},  // a bookmark in the library window
-      {"cmd-3", 0, {"collection " + collection_}},
-      {"cmd-9", 0, {}},                            // past the list rows: nothing
-      {"enter", 6, {"dismiss"}},                   // a download opens
-      {"cmd-enter", 7, {"dismiss"}},               // a download shows in its folder
+      {"ctrl-2", 0, {"dismiss"}},
+      {"ctrl-enter", 3, {"open " + second_link}},  // a bookmark in the library window
+      {"ctrl-3", 0, {"collection " + collection_}},
+      {"ctrl-9", 0, {}},               // past the list rows: nothing
+      {"enter", 6, {"dismiss"}},       // a download opens
+      {"ctrl-enter", 7, {"dismiss"}},  // a download shows in its folder
       {"escape", 0, {"dismiss"}},
   };
   for (const Case& c : cases) {
@@ -213,21 +213,21 @@ TEST_F(LauncherViewTest, CopyTakesThePathOrAddressOfTheSelectedRow) {
   };
   // A bookmark: its address, and the launcher closes.
   view_.update(app_, [&](LauncherView& v, launcher::LauncherContext& cx) { v.move_selection(3, cx); });
-  press(window, "cmd-shift-c");
+  press(window, "ctrl-shift-c");
   EXPECT_TRUE(platform.clipboard_writes.empty());
-  press(window, "cmd-c");
+  press(window, "ctrl-c");
   EXPECT_EQ(take(), std::vector<std::string>{"dismiss"});
   EXPECT_EQ(copied(), *view().results(app_).links[0]->sourceURL);
   // A note has neither file nor address: nothing, and the launcher stays.
   const size_t writes = platform.clipboard_writes.size();
   view_.update(app_, [&](LauncherView& v, launcher::LauncherContext& cx) { v.move_selection(-9, cx); });
-  press(window, "cmd-c");
+  press(window, "ctrl-c");
   EXPECT_EQ(platform.clipboard_writes.size(), writes);
   EXPECT_TRUE(take().empty());
   // Selected query text: the field copies it and the launcher stays.
   query("alpha");
-  press(window, "cmd-a");
-  press(window, "cmd-c");
+  press(window, "ctrl-a");
+  press(window, "ctrl-c");
   EXPECT_TRUE(take().empty());
   EXPECT_EQ(copied(), "alpha");
 }

@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using macos_drop::DropPayload;
+using desktop::drop::DropPayload;
 using test_support::read_file;
 using test_support::write_file;
 

@@ -125,7 +125,7 @@ TEST(RingGeometry, PlacesTheRingOrTheListOnTheScreen) {
 }
 
 TEST(RingGeometry, TheScreenUnderThePointer) {
-  const std::vector<macos::ScreenFrames> screens{
+  const std::vector<desktop::ScreenFrames> screens{
       {{{0, 0}, {1280, 900}}, {{0, 30}, {1280, 870}}},
       {{{1280, 0}, {1920, 1080}}, {{1280, 0}, {1920, 1040}}}};
   EXPECT_EQ(ring::visible_frame_at(screens, {1280, 500}), screens[0].visible);  // edge: first

@@ -125,7 +125,7 @@ TEST_F(RingViewTest, ADropFilesOnTheHoveredSlotThenSaysSaved) {
   ASSERT_TRUE(id.ok());
   open_view(RingLayout{false, false, 0, 3, 1});
   const auto text_drop = [](std::string text) {
-    macos_drop::DropPayload payload;
+    desktop::drop::DropPayload payload;
     payload.text = std::move(text);
     return payload;
   };

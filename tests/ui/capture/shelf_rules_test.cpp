@@ -10,7 +10,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using macos::GlobalMouse;
+using desktop::GlobalMouse;
 
 TEST(ShelfRules, ContentHeights) {
   struct Case {
@@ -65,7 +65,7 @@ TEST(ShelfRules, PicturePaths) {
   for (const Case& c : cases) EXPECT_EQ(shelf::is_picture_path(c.path), c.picture) << c.path;
 }
 
-std::vector<macos::ScreenFrames> two_screens() {
+std::vector<desktop::ScreenFrames> two_screens() {
   return {{kit::bounds(0, 0, 1000, 800), kit::bounds(0, 30, 1000, 770)},
           {kit::bounds(1000, 0, 1600, 1000), kit::bounds(1000, 0, 1600, 1000)}};
 }

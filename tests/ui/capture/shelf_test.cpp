@@ -82,13 +82,13 @@ class ShelfTest : public ModelTest {
   }
   bool field_has_keys() { return v().input().read(app_).focus_handle().is_focused(c().window()); }
   void move_drag(float y) {
-    ctl([&](ShelfController& s, auto& cx) { s.on_native_drop(macos_drop::Over{100, y}, cx); });
+    ctl([&](ShelfController& s, auto& cx) { s.on_native_drop(desktop::drop::Over{100, y}, cx); });
   }
   void drop_text(const std::string& text) {
-    macos_drop::DropPayload payload;
+    desktop::drop::DropPayload payload;
     payload.text = text;
     ctl([&](ShelfController& s, auto& cx) {
-      s.on_native_drop(macos_drop::Drop{std::move(payload)}, cx);
+      s.on_native_drop(desktop::drop::Drop{std::move(payload)}, cx);
     });
   }
 
@@ -364,10 +364,10 @@ TEST_F(ShelfTest, CellsOpenAndDragOut) {
 
 TEST_F(ShelfTest, EdgeOpenedShelfHidesAfterThePointerLeavesUnlessPinnedOrOpenedByKey) {
   start();
-  const uint64_t awake = macos::stay_awake_count();
+  const uint64_t awake = desktop::stay_awake_count();
   const auto push = [&] {
     ctl([](ShelfController& s, auto& cx) {
-      s.on_mouse({macos::GlobalMouse::Kind::Dragged, {1919, 540}}, cx);
+      s.on_mouse({desktop::GlobalMouse::Kind::Dragged, {1919, 540}}, cx);
     });
   };
   for (int i = 0; i < 3; ++i) {
@@ -378,7 +378,7 @@ TEST_F(ShelfTest, EdgeOpenedShelfHidesAfterThePointerLeavesUnlessPinnedOrOpenedB
   push();
   ASSERT_TRUE(c().shown());
   EXPECT_FLOAT_EQ(c().frame().origin.x, 1920 - 316);
-  EXPECT_EQ(macos::stay_awake_count(), awake + 1);
+  EXPECT_EQ(desktop::stay_awake_count(), awake + 1);
 
   struct Case {
     const char* name;
@@ -406,14 +406,14 @@ TEST_F(ShelfTest, EdgeOpenedShelfHidesAfterThePointerLeavesUnlessPinnedOrOpenedB
     if (cs.hides) {
       EXPECT_GE(waited, 480) << cs.name;
       EXPECT_LE(waited, 600) << cs.name;
-      EXPECT_EQ(macos::stay_awake_count(), awake);
+      EXPECT_EQ(desktop::stay_awake_count(), awake);
     } else {
       EXPECT_TRUE(c().shown()) << cs.name;
     }
   }
   ctl([](ShelfController& s, auto& cx) { s.hide(cx); });
   ctl([](ShelfController& s, auto& cx) { s.hide(cx); });  // hidden: changes nothing
-  EXPECT_EQ(macos::stay_awake_count(), awake);
+  EXPECT_EQ(desktop::stay_awake_count(), awake);
 }
 
 TEST_F(ShelfTest, DemoPagesByName) {

@@ -206,7 +206,7 @@ TEST_F(InstalledMenuBar, ChoosingAnItemDispatchesItsAction) {
 }
 
 TEST_F(InstalledMenuBar, KeystrokesReachTheWindowAndTheApplication) {
-  for (const char* keystroke : {"cmd-q", "cmd-n", "f", "cmd-shift-backspace", "cmd-k"})
+  for (const char* keystroke : {"ctrl-q", "ctrl-n", "f", "ctrl-shift-backspace", "ctrl-k"})
     EXPECT_TRUE(window_->simulate_keystroke(keystroke)) << keystroke;
   EXPECT_EQ(handled_, (std::vector<std::string>{"app:Quit", "app:NewWindow", "ToggleFavourite",
                                                 "EmptyTrash", "Search"}));

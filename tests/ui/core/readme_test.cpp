@@ -88,9 +88,9 @@ TEST(Readme, EveryKeyItNamesIsTheOneTheMenusShow) {
 TEST(Readme, TheDesktopWideKeysAndPanelsAreTheProgramsOwn) {
   const std::string readme = readme_text();
   const std::vector<std::string> phrases = {
-      macos::keys_text(macos::kLauncherKeys) + " opens the launcher",
-      macos::keys_text(macos::kShelfKeys) + " shows the shelf",
-      macos::keys_text(macos::kPinShelfKeys) + " keeps it pinned",
+      desktop::keys_text(desktop::kLauncherKeys) + " opens the launcher",
+      desktop::keys_text(desktop::kShelfKeys) + " shows the shelf",
+      desktop::keys_text(desktop::kPinShelfKeys) + " keeps it pinned",
       // The panel that catches drags is called what Settings calls it.
       "opens the Drop Rail beside the pointer",
   };

@@ -26,11 +26,11 @@ class WindowsTest : public ModelTest {
     open();
     app_.set_global(model::LibraryHandle{model_});
     app_.set_global(prefs::Prefs{});
-    macos::set_refused_hotkeys_for_testing({});
-    for (uint32_t id : {1u, 2u, 3u}) macos::unregister_hotkey(id);
+    desktop::set_refused_hotkeys_for_testing({});
+    for (uint32_t id : {1u, 2u, 3u}) desktop::unregister_hotkey(id);
   }
   void TearDown() override {
-    macos::set_refused_hotkeys_for_testing({});
+    desktop::set_refused_hotkeys_for_testing({});
     lib::set_primary_run(false);
     ModelTest::TearDown();
   }
@@ -45,7 +45,7 @@ class WindowsTest : public ModelTest {
     prefs::update_prefs(host, change);
   }
   std::vector<uint32_t> registered() {
-    auto ids = macos::registered_hotkeys();
+    auto ids = desktop::registered_hotkeys();
     std::sort(ids.begin(), ids.end());
     return ids;
   }
@@ -91,10 +91,10 @@ TEST_F(WindowsTest, StatusChoiceSettingsOpensTheSheetInANewWindow) {
 
 TEST_F(WindowsTest, StatusMenuChoicesArriveThroughTheirChannel) {
   lib::start_system(app_, true);
-  ASSERT_TRUE(macos::pick_status_choice(0));
+  ASSERT_TRUE(desktop::pick_status_choice(0));
   app_.run_until_idle();
   EXPECT_EQ(library_windows(), 1u);
-  EXPECT_TRUE(macos::status_item_shown());
+  EXPECT_TRUE(desktop::status_item_shown());
 }
 
 TEST_F(WindowsTest, HotkeysFollowTheirPreferences) {
@@ -108,12 +108,12 @@ TEST_F(WindowsTest, HotkeysFollowTheirPreferences) {
   EXPECT_TRUE(registered().empty());
 
   // Another application holds the shelf's key.
-  macos::set_refused_hotkeys_for_testing({2});
+  desktop::set_refused_hotkeys_for_testing({2});
   change_prefs([](prefs::Prefs& p) { p.launcherHotkey = p.shelfEnabled = true; });
   EXPECT_EQ(lib::taken_hotkeys(app_), std::vector<uint32_t>{2});
   EXPECT_EQ(registered(), (std::vector<uint32_t>{1, 3}));
 
-  macos::set_refused_hotkeys_for_testing({});
+  desktop::set_refused_hotkeys_for_testing({});
   change_prefs([](prefs::Prefs& p) { p.shelfEnabled = false; });
   change_prefs([](prefs::Prefs& p) { p.shelfEnabled = true; });
   EXPECT_TRUE(lib::taken_hotkeys(app_).empty());
@@ -128,13 +128,13 @@ TEST_F(WindowsTest, StatusItemAndLaunchAtLoginFollowTheirPreferences) {
       p.menuBarIcon = false;
       p.launchAtLogin = true;
     });
-    EXPECT_FALSE(macos::status_item_shown());
+    EXPECT_FALSE(desktop::status_item_shown());
     EXPECT_EQ(fs::exists(desktop::autostart_entry_path()), primary);
     change_prefs([](prefs::Prefs& p) {
       p.menuBarIcon = true;
       p.launchAtLogin = false;
     });
-    EXPECT_TRUE(macos::status_item_shown());
+    EXPECT_TRUE(desktop::status_item_shown());
     EXPECT_FALSE(fs::exists(desktop::autostart_entry_path()));
   }
 }
@@ -170,7 +170,7 @@ TEST_F(WindowsTest, DemoStartOpensTheNamedPanelOnly) {
   lib::start_demo("panel:cat", app_);
   ASSERT_TRUE(launcher::LauncherPanel::is_open(app_));
   EXPECT_EQ(launcher::LauncherPanel::view(app_)->read(app_).query(app_), "cat");
-  EXPECT_TRUE(macos::registered_hotkeys().empty());
+  EXPECT_TRUE(desktop::registered_hotkeys().empty());
 }
 
 TEST_F(WindowsTest, IntelFollowsTheModelAndThePreferences) {

@@ -16,9 +16,9 @@ struct Blank {
 
 TEST(DragOut, FilesAndAddressesForOtherApplications) {
   const kit::DragData data =
-      macos::drag_out_data({macos::DragUrl{"https://a.example/x"}, macos::DragFile{"/tmp/a.png"},
-                            macos::DragUrl{"not an address"}, macos::DragFile{""},
-                            macos::DragUrl{"https://b.example/"}});
+      desktop::drag_out_data({desktop::DragUrl{"https://a.example/x"},
+                              desktop::DragFile{"/tmp/a.png"}, desktop::DragUrl{"not an address"},
+                              desktop::DragFile{""}, desktop::DragUrl{"https://b.example/"}});
   EXPECT_EQ(data.file_paths, std::vector<std::string>{"/tmp/a.png"});
   EXPECT_EQ(data.urls, (std::vector<std::string>{"https://a.example/x", "https://b.example/"}));
   EXPECT_EQ(data.text, "https://a.example/x\nhttps://b.example/");
@@ -29,7 +29,7 @@ TEST(DragOut, FilesAndAddressesForOtherApplications) {
                                static_cast<qsizetype>(moz.size() / 2))
                 .toStdString(),
             "https://a.example/x\nhttps://a.example/x\nhttps://b.example/\nhttps://b.example/");
-  EXPECT_TRUE(macos::drag_out_data({macos::DragFile{""}}).empty());
+  EXPECT_TRUE(desktop::drag_out_data({desktop::DragFile{""}}).empty());
 }
 
 TEST(DragOut, HandsTheDragToThePlatformWithA72PxPicture) {
@@ -42,11 +42,11 @@ TEST(DragOut, HandsTheDragToThePlatformWithA72PxPicture) {
   thumb.fill(Qt::blue);
   ASSERT_TRUE(thumb.save(QString::fromStdString((tmp / "t.png").string())));
 
-  EXPECT_FALSE(macos::begin_drag_out(window, app, {}, std::nullopt));
-  EXPECT_TRUE(macos::begin_drag_out(window, app, {macos::DragFile{"/tmp/a.png"}},
-                                    (tmp / "t.png").string()));
-  EXPECT_TRUE(macos::begin_drag_out(window, app, {macos::DragUrl{"https://a.example/"}},
-                                    (tmp / "missing.png").string()));
+  EXPECT_FALSE(desktop::begin_drag_out(window, app, {}, std::nullopt));
+  EXPECT_TRUE(desktop::begin_drag_out(window, app, {desktop::DragFile{"/tmp/a.png"}},
+                                      (tmp / "t.png").string()));
+  EXPECT_TRUE(desktop::begin_drag_out(window, app, {desktop::DragUrl{"https://a.example/"}},
+                                      (tmp / "missing.png").string()));
   auto& drags = app.test_platform()->drags_out;
   ASSERT_EQ(drags.size(), 2u);
   EXPECT_EQ(drags[0].data.file_paths, std::vector<std::string>{"/tmp/a.png"});
@@ -56,7 +56,8 @@ TEST(DragOut, HandsTheDragToThePlatformWithA72PxPicture) {
 
   // A drag the platform could not start is answered as such.
   app.test_platform()->refuse_drags = true;
-  EXPECT_FALSE(macos::begin_drag_out(window, app, {macos::DragFile{"/tmp/a.png"}}, std::nullopt));
+  EXPECT_FALSE(
+      desktop::begin_drag_out(window, app, {desktop::DragFile{"/tmp/a.png"}}, std::nullopt));
   EXPECT_EQ(drags.size(), 2u);
 }
 

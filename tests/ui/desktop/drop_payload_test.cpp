@@ -8,8 +8,8 @@
 
 namespace {
 
-using macos_drop::DropPayload;
-using macos_drop::HtmlImage;
+using desktop::drop::DropPayload;
+using desktop::drop::HtmlImage;
 using Bytes = std::vector<uint8_t>;
 using Found = std::optional<HtmlImage>;
 
@@ -47,7 +47,7 @@ TEST(FirstImage, ReadsTheFirstImgSource) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.html);
-    EXPECT_EQ(macos_drop::first_image(c.html), c.found);
+    EXPECT_EQ(desktop::drop::first_image(c.html), c.found);
   }
 }
 
@@ -85,7 +85,7 @@ TEST(DropText, DecodesUtf8AndUtf16) {
       {"\xFF\xFEh\0i"s, "h\xEF\xBF\xBD"},  // an odd last byte
       {"\xFF\xFE", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(macos_drop::decode_text(c.bytes), c.text) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(desktop::drop::decode_text(c.bytes), c.text) << c.bytes;
 }
 
 TEST(DropText, SplitsAFirefoxLink) {
@@ -100,7 +100,7 @@ TEST(DropText, SplitsAFirefoxLink) {
       {"\r\n\r", "", ""},
   };
   for (const auto& c : cases) {
-    const auto moz = macos_drop::split_moz_url(c.text);
+    const auto moz = desktop::drop::split_moz_url(c.text);
     EXPECT_EQ(moz.url, c.url) << c.text;
     EXPECT_EQ(moz.title, c.title) << c.text;
   }
@@ -111,7 +111,7 @@ TEST(DropMime, ReadsWhatApplicationsOffer) {
     const char* name;
     std::vector<std::pair<QString, QByteArray>> data;
     DropPayload expected;
-    macos_drop::DragKinds kinds;
+    desktop::drop::DragKinds kinds;
   };
   DropPayload firefox;
   firefox.url = "https://example.com/caf%C3%A9?q=1";
@@ -152,7 +152,7 @@ TEST(DropMime, ReadsWhatApplicationsOffer) {
       mime.setData(type, bytes);
       types.push_back(type.toStdString());
     }
-    DropPayload payload = macos_drop::payload_from_mime(mime);
+    DropPayload payload = desktop::drop::payload_from_mime(mime);
     EXPECT_EQ(payload.paths, c.expected.paths);
     EXPECT_EQ(payload.url, c.expected.url);
     EXPECT_EQ(payload.url_name, c.expected.url_name);
@@ -163,7 +163,7 @@ TEST(DropMime, ReadsWhatApplicationsOffer) {
     std::sort(sorted_types.begin(), sorted_types.end());
     std::sort(types.begin(), types.end());
     EXPECT_EQ(sorted_types, types);
-    const auto kinds = macos_drop::drag_kinds(mime);
+    const auto kinds = desktop::drop::drag_kinds(mime);
     EXPECT_EQ(kinds.known, c.kinds.known);
     EXPECT_EQ(kinds.files, c.kinds.files);
   }
@@ -175,9 +175,9 @@ TEST(DropMime, AnUnreadUriListLeavesFilesUnknown) {
   QMimeData mime;
   mime.setData("text/uri-list", "");
   mime.setData("text/plain", "/tmp/notes.txt");
-  EXPECT_TRUE(macos_drop::drag_kinds(mime).unread_list);
+  EXPECT_TRUE(desktop::drop::drag_kinds(mime).unread_list);
   mime.setData("text/uri-list", "file:///tmp/notes.txt\r\n");
-  const macos_drop::DragKinds kinds = macos_drop::drag_kinds(mime);
+  const desktop::drop::DragKinds kinds = desktop::drop::drag_kinds(mime);
   EXPECT_FALSE(kinds.unread_list);
   EXPECT_TRUE(kinds.files);
 }
@@ -186,7 +186,7 @@ TEST(DropMime, WebAddressesOfAUriListComeBeforeTheMozillaLink) {
   QMimeData mime;
   mime.setData("text/uri-list", "file:///tmp/x.png\r\nhttps://a.example/page\r\n");
   mime.setData("text/x-moz-url", utf16le("https://b.example/\nB"));
-  DropPayload payload = macos_drop::payload_from_mime(mime);
+  DropPayload payload = desktop::drop::payload_from_mime(mime);
   EXPECT_EQ(payload.paths, std::vector<std::string>{"/tmp/x.png"});
   EXPECT_EQ(payload.url, "https://a.example/page");
   EXPECT_EQ(payload.url_name, "B");

@@ -8,7 +8,7 @@
 
 namespace {
 
-using macos_drop::NativeDrop;
+using desktop::drop::NativeDrop;
 using test_support::drag_drop;
 using test_support::drag_enter;
 using test_support::drag_leave;
@@ -41,7 +41,7 @@ class DropTargetTest : public ::testing::Test {
     auto got = std::make_shared<std::vector<NativeDrop>>();
     app_.spawn([rx, got](kit::App&) mutable -> kit::Task {
           while (auto m = co_await rx.recv()) got->push_back(std::move(*m));
-          got->push_back(macos_drop::Exited{});  // the stream's end, told apart by count
+          got->push_back(desktop::drop::Exited{});  // the stream's end, told apart by count
         })
         .detach();
     return got;
@@ -71,7 +71,7 @@ QMimeData* file_mime() {
 }
 
 TEST_F(DropTargetTest, ALinkEntersMovesAndDrops) {
-  auto got = collect(*macos_drop::install_with(*window_, false));
+  auto got = collect(*desktop::drop::install_with(*window_, false));
   std::unique_ptr<QMimeData> mime(link_mime());
   EXPECT_TRUE(drag_enter(*window_, *mime, {10, 20}).accepted);
   EXPECT_EQ(drag_move(*window_, *mime, {30, 40}).action, Qt::CopyAction);
@@ -80,16 +80,16 @@ TEST_F(DropTargetTest, ALinkEntersMovesAndDrops) {
   app_.run_until_idle();
 
   ASSERT_EQ(kinds(*got), "EOOOD");
-  const auto& over = std::get<macos_drop::Over>((*got)[2]);
+  const auto& over = std::get<desktop::drop::Over>((*got)[2]);
   EXPECT_EQ(over.x, 30);
   EXPECT_EQ(over.y, 40);
-  const auto& payload = std::get<macos_drop::Drop>((*got)[4]).payload;
+  const auto& payload = std::get<desktop::drop::Drop>((*got)[4]).payload;
   EXPECT_EQ(payload.url, "https://example.com/");
   EXPECT_EQ(payload.text, "https://example.com/");
 }
 
 TEST_F(DropTargetTest, FilesStayWithKitUnlessTheWindowTakesThem) {
-  auto got = collect(*macos_drop::install_with(*window_, false));
+  auto got = collect(*desktop::drop::install_with(*window_, false));
   std::unique_ptr<QMimeData> mime(file_mime());
   const QPointF at = window_->element_bounds("blank")->center().to_qt();
   drag_enter(*window_, *mime, at);
@@ -99,19 +99,19 @@ TEST_F(DropTargetTest, FilesStayWithKitUnlessTheWindowTakesThem) {
   EXPECT_EQ(view_.read(app_).kit_drops, std::vector<std::string>{"/tmp/dropped.png"});
 
   // The shelf and the ring take files too.
-  auto taken = collect(*macos_drop::install_with(*window_, true));
+  auto taken = collect(*desktop::drop::install_with(*window_, true));
   drag_enter(*window_, *mime, at);
   drag_drop(*window_, *mime, at);
   app_.run_until_idle();
   ASSERT_EQ(kinds(*taken), "EOOD");
-  EXPECT_EQ(std::get<macos_drop::Drop>((*taken)[3]).payload.paths,
+  EXPECT_EQ(std::get<desktop::drop::Drop>((*taken)[3]).payload.paths,
             std::vector<std::string>{"/tmp/dropped.png"});
   EXPECT_EQ(view_.read(app_).kit_drops.size(), 1u);
 }
 
 TEST_F(DropTargetTest, TheAcceptanceTestDecidesWhereADropLands) {
-  auto got = collect(*macos_drop::install_with(*window_, false));
-  macos_drop::set_hit_test(*window_, [](float x, float) { return x < 100; });
+  auto got = collect(*desktop::drop::install_with(*window_, false));
+  desktop::drop::set_hit_test(*window_, [](float x, float) { return x < 100; });
   std::unique_ptr<QMimeData> mime(link_mime());
   drag_enter(*window_, *mime, {10, 10});
   EXPECT_FALSE(drag_move(*window_, *mime, {200, 10}).accepted);
@@ -120,15 +120,15 @@ TEST_F(DropTargetTest, TheAcceptanceTestDecidesWhereADropLands) {
   app_.run_until_idle();
   EXPECT_EQ(kinds(*got), "EOOOO");  // no Drop
 
-  macos_drop::set_hit_test(*window_, nullptr);
-  macos_drop::set_accepting(*window_, false);
-  EXPECT_EQ(macos_drop::drag_operation(*window_, 1, 1), macos_drop::DragOperation::None);
-  macos_drop::set_accepting(*window_, true);
-  EXPECT_EQ(macos_drop::drag_operation(*window_, 1, 1), macos_drop::DragOperation::Copy);
+  desktop::drop::set_hit_test(*window_, nullptr);
+  desktop::drop::set_accepting(*window_, false);
+  EXPECT_EQ(desktop::drop::drag_operation(*window_, 1, 1), desktop::drop::DragOperation::None);
+  desktop::drop::set_accepting(*window_, true);
+  EXPECT_EQ(desktop::drop::drag_operation(*window_, 1, 1), desktop::drop::DragOperation::Copy);
 }
 
 TEST_F(DropTargetTest, LeavingAndInstallingAgain) {
-  auto first = collect(*macos_drop::install_with(*window_, false));
+  auto first = collect(*desktop::drop::install_with(*window_, false));
   std::unique_ptr<QMimeData> mime(link_mime());
   drag_enter(*window_, *mime, {10, 10});
   drag_leave(*window_);
@@ -136,7 +136,7 @@ TEST_F(DropTargetTest, LeavingAndInstallingAgain) {
   app_.run_until_idle();
   EXPECT_EQ(kinds(*first), "EOX");
 
-  auto second = collect(*macos_drop::install_with(*window_, false));
+  auto second = collect(*desktop::drop::install_with(*window_, false));
   app_.run_until_idle();
   EXPECT_EQ(kinds(*first), "EOXX");  // its stream ended
   drag_enter(*window_, *mime, {10, 10});
@@ -151,8 +151,8 @@ TEST_F(DropTargetTest, AnotherChildOfTheSurfaceIsNotTakenForTheFilter) {
   QWidget* surface = window_->qt_window()->centralWidget();
   ASSERT_NE(surface, nullptr);
   new QObject(surface);  // owned by the surface
-  macos_drop::set_accepting(*window_, true);
-  auto got = collect(*macos_drop::install_with(*window_, false));
+  desktop::drop::set_accepting(*window_, true);
+  auto got = collect(*desktop::drop::install_with(*window_, false));
   std::unique_ptr<QMimeData> mime(link_mime());
   EXPECT_TRUE(drag_enter(*window_, *mime, {10, 10}).accepted);
   EXPECT_TRUE(drag_drop(*window_, *mime, {10, 10}).accepted);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using macos::CopyEntry;
+using desktop::CopyEntry;
 
 std::string picture_bytes(const char* format) {
   QImage image(3, 2, QImage::Format_RGB32);
@@ -40,9 +40,9 @@ class Pasteboard : public ::testing::Test {
 TEST_F(Pasteboard, APictureAndANote) {
   const std::string png = picture_bytes("PNG");
   const std::string path = file("a b.png", png);
-  auto w =
-      macos::pasteboard_contents({macos::CopyPicture{path, "image/png"}, macos::CopyNote{"a note"},
-                                  macos::CopyLink{"https://example.com/", "Example"}});
+  auto w = desktop::pasteboard_contents({desktop::CopyPicture{path, "image/png"},
+                                         desktop::CopyNote{"a note"},
+                                         desktop::CopyLink{"https://example.com/", "Example"}});
   ASSERT_TRUE(w.ok()) << w.error().full();
   EXPECT_EQ(types_of(*w), (std::vector<std::string>{"image/png", "text/x-moz-url",
                                                     "x-special/gnome-copied-files"}));
@@ -73,9 +73,9 @@ TEST_F(Pasteboard, PicturesOtherApplicationsRarelyReadGetAPngCopy) {
     SCOPED_TRACE(c.type);
     const std::string path = file("picture", c.bytes);
     // Only the first picture's bytes are written; every file is listed.
-    auto w = macos::pasteboard_contents({macos::CopyPicture{path, c.type},
-                                         macos::CopyPicture{path, "image/png"},
-                                         macos::CopyFile{"/tmp/video.mp4"}});
+    auto w = desktop::pasteboard_contents({desktop::CopyPicture{path, c.type},
+                                           desktop::CopyPicture{path, "image/png"},
+                                           desktop::CopyFile{"/tmp/video.mp4"}});
     ASSERT_TRUE(w.ok());
     auto types = c.types;
     types.push_back("x-special/gnome-copied-files");
@@ -89,18 +89,18 @@ TEST_F(Pasteboard, PicturesOtherApplicationsRarelyReadGetAPngCopy) {
 
 TEST_F(Pasteboard, AnUnreadablePictureLeavesTheClipboardAlone) {
   kit::TestPlatform platform;
-  auto status = macos::write_pasteboard(
-      {macos::CopyNote{"x"}, macos::CopyPicture{(tmp_ / "gone.png").string(), "image/png"}},
+  auto status = desktop::write_pasteboard(
+      {desktop::CopyNote{"x"}, desktop::CopyPicture{(tmp_ / "gone.png").string(), "image/png"}},
       platform);
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.error().full().find("gone.png"), std::string::npos);
   EXPECT_TRUE(platform.clipboard_writes.empty());
 
   // An empty copy still clears the clipboard.
-  ASSERT_TRUE(macos::write_pasteboard({}, platform).ok());
+  ASSERT_TRUE(desktop::write_pasteboard({}, platform).ok());
   // A clipboard that takes nothing is an error, not a copy.
   platform.refuse_clipboard_writes = true;
-  status = macos::write_pasteboard({macos::CopyNote{"x"}}, platform);
+  status = desktop::write_pasteboard({desktop::CopyNote{"x"}}, platform);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().full(), "the pasteboard refused the items");
   platform.refuse_clipboard_writes = false;

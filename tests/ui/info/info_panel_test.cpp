@@ -254,7 +254,7 @@ TEST_F(InfoPanel, PasteGoesIntoTheFocusedField) {
     click(window, field);
     platform().clipboard = {};
     platform().clipboard.entries = {kit::ClipboardEntry::of_text("pasted words")};
-    window.simulate_keystroke("cmd-v");
+    window.simulate_keystroke("ctrl-v");
     settle(window);
     window.dispatch_action(lib::PasteItems{});
     settle(window);

@@ -45,7 +45,7 @@ class IntelModel : public ModelTest {
         return test_support::serve_file(r, files_.at(name));
       });
     }
-    baseline_awake_ = macos::stay_awake_count();
+    baseline_awake_ = desktop::stay_awake_count();
   }
   void TearDown() override {
     release_weights();
@@ -164,7 +164,7 @@ TEST_F(IntelModel, TurningItOnDownloadsChecksAndOpensTheModel) {
 
   set_prefs(true);
   EXPECT_EQ(state(), (ModelState{ModelState::Downloading{0, 0}}));
-  EXPECT_EQ(macos::stay_awake_count(), baseline_awake_ + 1);
+  EXPECT_EQ(desktop::stay_awake_count(), baseline_awake_ + 1);
   ASSERT_TRUE(run_until_state(kReady)) << seen_.back().value.index();
 
   // Downloading with a rising count, then Loading once it reaches the total, then Ready.
@@ -193,7 +193,7 @@ TEST_F(IntelModel, TurningItOnDownloadsChecksAndOpensTheModel) {
   ASSERT_TRUE(embedding.ok()) << embedding.error().full();
   EXPECT_EQ(embedding->size(), 32u);
   EXPECT_FALSE(mut().awake());
-  EXPECT_EQ(macos::stay_awake_count(), baseline_awake_);
+  EXPECT_EQ(desktop::stay_awake_count(), baseline_awake_);
 
   // Another preference change while Ready starts nothing.
   const size_t requests = server_.requests().size();
@@ -262,7 +262,7 @@ TEST_F(IntelModel, OffDuringTheDownloadIsOffAtOnceAndOnAgainResumes) {
   EXPECT_EQ(state(), ModelState{ModelState::Off{}});
   EXPECT_EQ(mut().worker(), nullptr);
   EXPECT_FALSE(mut().awake());
-  EXPECT_EQ(macos::stay_awake_count(), baseline_awake_);
+  EXPECT_EQ(desktop::stay_awake_count(), baseline_awake_);
   // The stopped install ends while its answer is still held; nothing it sends changes the
   // state.
   const size_t notes = seen_.size();
@@ -326,7 +326,7 @@ TEST_F(IntelModel, FailuresShowTheirTextAndAnotherPreferenceChangeRetries) {
     EXPECT_EQ(failed->message.substr(0, c.message.size()), c.message) << failed->message;
     EXPECT_EQ(mut().worker(), nullptr);
     EXPECT_FALSE(mut().awake());
-    EXPECT_EQ(macos::stay_awake_count(), baseline_awake_);
+    EXPECT_EQ(desktop::stay_awake_count(), baseline_awake_);
 
     // Failed stays until a preference changes; any change starts the preparation again.
     c.mend_it();

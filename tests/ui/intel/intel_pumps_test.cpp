@@ -232,16 +232,16 @@ TEST_F(IntelPumps, AFailedReadingIsNotRetriedAndHoldsNoWakeRequest) {
     return util::Error("Vision: broken");
   };
   open();
-  const uint64_t awake_before = macos::stay_awake_count();
+  const uint64_t awake_before = desktop::stay_awake_count();
   hold_ = true;
   start_intel();
   ASSERT_EQ(held_.size(), 1u);
   EXPECT_TRUE(in().pumps().reading);
-  EXPECT_EQ(macos::stay_awake_count(), awake_before + 1) << "a reading keeps the machine awake";
+  EXPECT_EQ(desktop::stay_awake_count(), awake_before + 1) << "a reading keeps the machine awake";
 
   release_one();
   EXPECT_FALSE(in().pumps().reading);
-  EXPECT_EQ(macos::stay_awake_count(), awake_before);
+  EXPECT_EQ(desktop::stay_awake_count(), awake_before);
   EXPECT_FALSE(lib().item(picture)->ocrText);
   EXPECT_TRUE(in().pumps().read_tried.contains(picture));
   EXPECT_TRUE(held_.empty()) << "tried once per run";

@@ -45,7 +45,7 @@ class ModelAdding : public ModelTest {
       if (item->sourceURL == address) out.push_back(item.get());
     return out;
   }
-  void drop(macos_drop::DropPayload payload) {
+  void drop(desktop::drop::DropPayload payload) {
     with([&](auto& m, auto& cx) { m.add_drop(std::move(payload), std::nullopt, cx); });
   }
   // A stand-in capture tool that runs `script` (sh) with the output file as "$last".
@@ -59,7 +59,7 @@ class ModelAdding : public ModelTest {
 TEST_F(ModelAdding, ADropWithPathsImportsOnlyThePaths) {
   open();
   write_file(files() / "a.png", png_bytes(4, 4, Qt::red));
-  macos_drop::DropPayload payload;
+  desktop::drop::DropPayload payload;
   payload.paths = {(files() / "a.png").string()};
   payload.url = "https://example.com/page";
   payload.text = "some text";
@@ -184,7 +184,7 @@ TEST_F(ModelAdding, TextsBecomeLinksOrNotes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    macos_drop::DropPayload payload;
+    desktop::drop::DropPayload payload;
     payload.text = c.text;
     drop(payload);
     EXPECT_EQ(notices(), c.notices);
@@ -201,7 +201,7 @@ TEST_F(ModelAdding, TheSameAddressTwiceSelectsTheFirst) {
   std::string trashed = seed_item(ItemKind::Link, std::nullopt, "https://example.com/a");
   ASSERT_TRUE(seed().set_trashed({trashed}, true).ok());
   open();
-  macos_drop::DropPayload payload;
+  desktop::drop::DropPayload payload;
   payload.url = "https://example.com/a";
   drop(payload);
   EXPECT_EQ(notices(), Strings{"toast: Saved the link"});
@@ -233,7 +233,7 @@ TEST_F(ModelAdding, APictureInDroppedHtmlIsDownloaded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.html);
-    macos_drop::DropPayload payload;
+    desktop::drop::DropPayload payload;
     payload.html = c.html;
     payload.url = c.page;
     payload.url_name = "A cat";
@@ -252,7 +252,7 @@ TEST_F(ModelAdding, APictureInDroppedHtmlIsDownloaded) {
 
 TEST_F(ModelAdding, APictureAddressThatIsNoUrlAddsNothing) {
   open();
-  macos_drop::DropPayload payload;
+  desktop::drop::DropPayload payload;
   payload.html = "<img src=\"http://[bad/x.png\">";
   payload.url = "https://example.com/page";
   payload.text = "hello";
@@ -264,7 +264,7 @@ TEST_F(ModelAdding, APictureAddressThatIsNoUrlAddsNothing) {
 
 TEST_F(ModelAdding, DroppedPictureBytesAreAdded) {
   open();
-  macos_drop::DropPayload payload;
+  desktop::drop::DropPayload payload;
   std::string png = png_bytes(5, 5, Qt::gray);
   payload.image = std::vector<uint8_t>(png.begin(), png.end());
   payload.url = "https://example.com/from";

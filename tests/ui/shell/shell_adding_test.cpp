@@ -142,7 +142,7 @@ TEST_F(ShellAdding, CtrlVPastes) {
   app_.bind_keys(lib::bind_keys());
   window.draw_frame();
   platform().clipboard.entries = {ClipboardEntry::of_text("A pasted note")};
-  EXPECT_TRUE(window.simulate_keystroke("cmd-v"));
+  EXPECT_TRUE(window.simulate_keystroke("ctrl-v"));
   ASSERT_EQ(lib().size(), 1u);
   EXPECT_EQ(newest().kind, ItemKind::Text);
 }

@@ -38,10 +38,10 @@ TEST(CopyTypes, PictureTypesFollowTheExtension) {
 }
 
 TEST(CopyTypes, LabelsCountEntriesAndPictures) {
-  const copy::CopyEntry picture = macos::CopyPicture{"/p.png", "image/png"};
-  const copy::CopyEntry file = macos::CopyFile{"/f.psd"};
-  const copy::CopyEntry link = macos::CopyLink{"https://example.com/", "Example"};
-  const copy::CopyEntry note = macos::CopyNote{"words"};
+  const copy::CopyEntry picture = desktop::CopyPicture{"/p.png", "image/png"};
+  const copy::CopyEntry file = desktop::CopyFile{"/f.psd"};
+  const copy::CopyEntry link = desktop::CopyLink{"https://example.com/", "Example"};
+  const copy::CopyEntry note = desktop::CopyNote{"words"};
   const std::pair<std::vector<copy::CopyEntry>, const char*> cases[] = {
       {{picture}, "Copied the Picture"},
       {{file}, "Copied the File"},
@@ -98,13 +98,13 @@ TEST_F(ShellCopy, EntriesByKindAndTitles) {
     std::optional<copy::CopyEntry> entry;
   };
   const Case cases[] = {
-      {jpg, macos::CopyPicture{item_file(jpg).string(), "image/jpeg"}},
-      {psd, macos::CopyFile{item_file(psd).string()}},
+      {jpg, desktop::CopyPicture{item_file(jpg).string(), "image/jpeg"}},
+      {psd, desktop::CopyFile{item_file(psd).string()}},
       {gone, std::nullopt},
-      {video, macos::CopyFile{item_file(video).string()}},
-      {link, macos::CopyLink{"https://example.com/page", "Example Page"}},
+      {video, desktop::CopyFile{item_file(video).string()}},
+      {link, desktop::CopyLink{"https://example.com/page", "Example Page"}},
       {bare_link, std::nullopt},
-      {note, macos::CopyNote{"Buy milk"}},
+      {note, desktop::CopyNote{"Buy milk"}},
       {blank, std::nullopt},
       {"no-such-item", std::nullopt},
   };
@@ -113,10 +113,10 @@ TEST_F(ShellCopy, EntriesByKindAndTitles) {
     ASSERT_EQ(got.size(), c.entry ? 1u : 0u) << c.id;
     if (!c.entry) continue;
     EXPECT_EQ(got[0].index(), c.entry->index());
-    if (auto* p = std::get_if<macos::CopyPicture>(&got[0])) {
-      EXPECT_EQ(p->path, std::get<macos::CopyPicture>(*c.entry).path);
-      EXPECT_EQ(p->type, std::get<macos::CopyPicture>(*c.entry).type);
-    } else if (auto* l = std::get_if<macos::CopyLink>(&got[0])) {
+    if (auto* p = std::get_if<desktop::CopyPicture>(&got[0])) {
+      EXPECT_EQ(p->path, std::get<desktop::CopyPicture>(*c.entry).path);
+      EXPECT_EQ(p->type, std::get<desktop::CopyPicture>(*c.entry).type);
+    } else if (auto* l = std::get_if<desktop::CopyLink>(&got[0])) {
       EXPECT_EQ(l->title, "Example Page");
     }
   }

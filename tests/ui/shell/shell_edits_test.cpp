@@ -45,7 +45,7 @@ class ShellEdits : public ShellTest {
       window.draw_frame();
     }
   }
-  // A keystroke ("enter", "cmd-enter"), then the frame and the deferred input events.
+  // A keystroke ("enter", "ctrl-enter"), then the frame and the deferred input events.
   void key(kit::Window& window, std::string_view stroke) {
     window.simulate_keystroke(stroke);
     app_.run_until_idle();
@@ -91,7 +91,7 @@ TEST_F(ShellEdits, TagReturnKeepsTheFieldOpenAndEmptyAndLeavingItAddsAndCloses) 
   type(window, "   ");
   key(window, "enter");
   type(window, "green");
-  key(window, "cmd-enter");
+  key(window, "ctrl-enter");
   EXPECT_EQ(tag_names(item), (Ids{"red", "green"}));
   ASSERT_TRUE(s.tag_editor);
 
@@ -117,7 +117,7 @@ TEST_F(ShellEdits, NoteReturnBreaksTheLineAndCtrlReturnOrLeavingSaves) {
   type(window, "two");
   EXPECT_TRUE(s.note_editor);
   EXPECT_EQ(note_of(item), "");
-  key(window, "cmd-enter");
+  key(window, "ctrl-enter");
   EXPECT_FALSE(s.note_editor);
   EXPECT_EQ(note_of(item), "one\ntwo");
   EXPECT_FALSE(s.editing(window));
@@ -184,7 +184,7 @@ TEST_F(ShellEdits, RenameSavesOnReturnAndAnotherRenameDropsTheFirst) {
   EXPECT_EQ(s.rename->input.read(app_).value(), "Box");
 
   // An empty collection name leaves the name as it was.
-  key(window, "cmd-a");
+  key(window, "ctrl-a");
   key(window, "backspace");
   key(window, "enter");
   EXPECT_FALSE(s.rename);
@@ -295,16 +295,16 @@ TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
            s.selection = {old};
            s.begin_note(old, window, cx);
          });
-         key(window, "cmd-a");
+         key(window, "ctrl-a");
          type(window, "Ferry");
-         key(window, "cmd-enter");
+         key(window, "ctrl-enter");
          return old;
        },
        "Ferry"},
       {"a short note made long again",
        [&] {
          act(window, [&](auto& s, auto& cx) { s.begin_note(old, window, cx); });
-         key(window, "cmd-a");
+         key(window, "ctrl-a");
          type(window, QString::fromStdString(long_note));
          blur(window);
          return old;

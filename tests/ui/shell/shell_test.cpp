@@ -82,7 +82,7 @@ TEST_F(ShellTest, SelectEventsAndWindowActions) {
   // The key map reaches the same handlers.
   app_.bind_keys(lib::bind_keys());
   window.draw_frame();
-  EXPECT_TRUE(window.simulate_keystroke("cmd-a"));
+  EXPECT_TRUE(window.simulate_keystroke("ctrl-a"));
   EXPECT_EQ(shell(window).selection.size(), 2u);
 
   window.dispatch_action(lib::OpenSettings{});

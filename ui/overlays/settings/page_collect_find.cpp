@@ -42,8 +42,8 @@ kit::Element collect_find_page(const PageInput& in) {
   rail.push_back(settings_row("Only From Browsers", "Drags from other apps are left alone.",
                               watched("pref-ring-web"), t));
 
-  const std::string shelf_keys = macos::keys_text(macos::kShelfKeys);
-  const std::string pin_keys = macos::keys_text(macos::kPinShelfKeys);
+  const std::string shelf_keys = desktop::keys_text(desktop::kShelfKeys);
+  const std::string pin_keys = desktop::keys_text(desktop::kPinShelfKeys);
   std::vector<kit::Element> shelf;
   shelf.push_back(settings_row("Shelf",
                                "A tray at the edge of the screen to drop into, and to drag things "

@@ -21,7 +21,7 @@ kit::Element general_page(const PageInput& in) {
                               settings_children(t, in.cx), t));
   rows.push_back(settings_row("Launch at Login",
                               "Opens Velloran when you log in, so " +
-                                  macos::keys_text(macos::kLauncherKeys) +
+                                  desktop::keys_text(desktop::kLauncherKeys) +
                                   ", the Shelf and the Drop Rail are always there.",
                               pref_switch(in.shell, "pref-login", in.current, t, in.cx), t));
   if (settings_capabilities().tray) {

@@ -29,9 +29,9 @@ const std::array<AppShortcut, 7>& app_shortcuts() {
 
 const std::array<HotkeyShortcut, 3>& hotkey_shortcuts() {
   static const std::array<HotkeyShortcut, 3> list{{
-      {"Open the Launcher", lib::kLauncherHotkey, macos::keys_text(macos::kLauncherKeys)},
-      {"Show / Hide Shelf", lib::kShelfHotkey, macos::keys_text(macos::kShelfKeys)},
-      {"Pin / Unpin Shelf", lib::kPinShelfHotkey, macos::keys_text(macos::kPinShelfKeys)},
+      {"Open the Launcher", lib::kLauncherHotkey, desktop::keys_text(desktop::kLauncherKeys)},
+      {"Show / Hide Shelf", lib::kShelfHotkey, desktop::keys_text(desktop::kShelfKeys)},
+      {"Pin / Unpin Shelf", lib::kPinShelfHotkey, desktop::keys_text(desktop::kPinShelfKeys)},
   }};
   return list;
 }
