@@ -41,12 +41,23 @@ class SessionX11 : public ::testing::Test {
     window_ = find_window("^All .+ Velloran$");
     ASSERT_FALSE(window_.empty());
   }
-  // The program's visible window named by `pattern`, once there is one.
+  // The program's visible window named by `pattern`, once there is one. xdotool's search
+  // walks every window and stops at an X error when one goes away under it (the last test's
+  // program may still be closing its windows): it is asked again.
   std::string find_window(const QString& pattern) {
-    const std::string found =
-        x11_test::run(app_, "xdotool",
-                      {"search", "--sync", "--onlyvisible", "--pid",
-                       QString::number(program_.processId()), "--name", pattern});
+    std::string found;
+    x11_test::wait_until(app_, [&] {
+      QProcess search;
+      search.start("xdotool", {"search", "--onlyvisible", "--pid",
+                               QString::number(program_.processId()), "--name", pattern});
+      if (!x11_test::wait_until(app_, [&] { return search.state() == QProcess::NotRunning; })) {
+        search.kill();
+        search.waitForFinished();
+        return false;
+      }
+      found = search.readAllStandardOutput().toStdString();
+      return search.exitCode() == 0 && !found.empty();
+    });
     return found.substr(0, found.find('\n'));
   }
   // Runs events until the program's output (its log) holds `text`.
