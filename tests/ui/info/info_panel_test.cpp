@@ -339,6 +339,18 @@ TEST_F(InfoPanel, SourceAndToolbarOpenOnlyWebAndMailAddresses) {
   platform().no_url_opener = false;
   EXPECT_EQ(platform().opened_urls.size(), 2u);
 
+  // An opener that fails after the fact (xdg-open finding no browser set): the notice then.
+  platform().hold_url_answers = true;
+  for (const char* id : {"info-source", "info-open"}) {
+    act(window, [](shell::Shell& s, auto&) { s.toast_phase = shell::ToastPhase::Hidden; });
+    click(window, id);
+    EXPECT_EQ(notice_text(window), "") << id;
+    platform().url_answers.back().resolve(false);
+    settle(window);
+    EXPECT_EQ(notice_text(window), lib::kNoWebLinkProgram) << id;
+  }
+  platform().hold_url_answers = false;
+
   // Without an address, open previews the item; show in folder has nothing to show.
   show(window, local);
   click(window, "info-reveal");
