@@ -38,12 +38,14 @@ class UrlOpener : public ::testing::Test {
     ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const std::string text = "#!/bin/sh\nPATH=/usr/bin:/bin\ncd '" + dir_.path().toStdString() +
                              "'\nprintf '%s' \"$1\" > address.tmp && mv address.tmp address\n"
+                             "cut -d' ' -f6 /proc/$$/stat > sid.tmp && mv sid.tmp sid\n"
                              "echo $$ > pid.tmp && mv pid.tmp pid\n" +
                              then + "\n";
     script.write(text.data(), static_cast<qint64>(text.size()));
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::remove(dir_.filePath("pid"));
+    QFile::remove(dir_.filePath("sid"));
     QFile::remove(dir_.filePath("go"));
   }
   // Keeps the event loop and the executor going until `done` holds; whether it did.
@@ -97,7 +99,8 @@ TEST_F(UrlOpener, TheOpenersExitStatusSaysWhetherAWebLinkOpened) {
     const Future<bool> opened = platform->open_url("https://example.org/a?b=1&c");
     const pid_t pid = started();
     EXPECT_EQ(read("address"), "https://example.org/a?b=1&c");
-    EXPECT_EQ(getsid(pid), pid) << "the opener leads a session of its own";
+    // Read by the stand-in itself: a quick one may be gone and reaped already.
+    EXPECT_EQ(read("sid"), std::to_string(pid)) << "the opener leads a session of its own";
     if (c.waits) {
       app_.run_until_idle();
       EXPECT_FALSE(opened.ready()) << "no answer while the opener runs";
