@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "library/ingest.h"
+#include "library/util/hex.h"
 
 namespace clip::detail {
 
@@ -85,7 +85,7 @@ std::string Sha256::finish() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_DigestFinal_ex(context_->ctx, digest, &length);
-  std::string hex = ingest::to_hex({digest, length});
+  std::string hex = util::to_hex({digest, length});
   reset();
   return hex;
 }

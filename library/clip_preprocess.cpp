@@ -10,7 +10,6 @@
 #include <memory>
 #include <string_view>
 
-#include "library/ingest.h"
 #include "library/util/vips.h"
 
 namespace clip {
@@ -198,9 +197,9 @@ util::Result<Pixels> preprocess_file(const std::filesystem::path& path, int side
   }
   uint64_t bytes_per_pixel = static_cast<uint64_t>(std::max(1, vips_image_get_bands(image.get()))) *
                              vips_format_sizeof(vips_image_get_format(image.get()));
-  if (auto fits = ingest::check_decode_limit(static_cast<uint64_t>(vips_image_get_width(image.get())),
-                                             static_cast<uint64_t>(vips_image_get_height(image.get())),
-                                             bytes_per_pixel);
+  if (auto fits = util::vips::check_decode_limit(
+          static_cast<uint64_t>(vips_image_get_width(image.get())),
+          static_cast<uint64_t>(vips_image_get_height(image.get())), bytes_per_pixel);
       !fits.ok())
     return fail(std::move(fits).error());
   auto rgb = to_rgb(std::move(image));

@@ -140,8 +140,6 @@ struct FileDigest {
 // Streams the file in 64 KiB chunks; memory use does not grow with its size.
 util::Result<FileDigest> sha256_file(const fs::path& path);
 std::string sha256_bytes(std::span<const uint8_t> bytes);
-// Two lower-case hexadecimal digits per byte.
-std::string to_hex(std::span<const uint8_t> bytes);
 
 // Text seen as bytes, for the byte-taking functions here.
 inline std::span<const uint8_t> as_bytes(std::string_view text) {
@@ -281,11 +279,6 @@ enum class ImageFormat {
 std::optional<ImageFormat> sniff_image_format(std::span<const uint8_t> bytes);
 // "Png", "Jpeg", ..., as shown in messages.
 std::string_view format_name(ImageFormat format);
-
-// Decoding a picture needs at most this many bytes of pixels (decompression bombs).
-inline constexpr uint64_t kDecodeLimitBytes = uint64_t{512} << 20;
-// An error when a picture of this size would need more than the decode limit.
-util::Status check_decode_limit(uint64_t width, uint64_t height, uint64_t bytes_per_pixel);
 
 struct PictureSize {
   float width = 0;
