@@ -15,9 +15,8 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
   const std::vector<float>& heights = body_memo_.heights(items, ctx.thumbnails, columns.width);
   const views::Packed& packed = body_memo_.packed(heights, columns);
   const views::LayoutIds& ids = body_memo_.ids(items, body_items_from_);
-  body_memo_.spot_ids(ids, spots);
-  views::spot_rects(packed.points, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
-                    spots);
+  body_memo_.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
+                         spots);
   spots_on_board = false;
 
   const views::GridMotion::Placed& placed =

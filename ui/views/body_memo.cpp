@@ -66,6 +66,7 @@ const Packed& BodyMemo::packed(const std::vector<float>& heights, Columns column
                     packed_width_ == heights_width_ && packed_columns_ == columns;
   if (!held) {
     pack_into(heights, columns, packed_);
+    ++packed_made_;
     packed_shapes_ = &heights == &heights_ ? heights_shapes_ : 0;
     packed_width_ = heights_width_;
     packed_columns_ = columns;
@@ -110,7 +111,9 @@ const std::vector<DayGroup>& BodyMemo::groups(const std::vector<model::ItemPtr>&
   return groups_;
 }
 
-void BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
+bool BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
+  // Whoever calls this writes the rectangles next.
+  cards_rects_.reset();
   const bool held =
       spot_ids_ == ids && spots.size() == ids->size() && spots.data() == spot_entries_ &&
       (spots.empty() || (spots.front().first == ids->front() && spots.back().first == ids->back()));
@@ -122,6 +125,16 @@ void BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
     spot_ids_ = ids;
   }
   spot_entries_ = spots.data();
+  return !held;
+}
+
+void BodyMemo::cards_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
+                           kit::Point offset, Spots& spots) {
+  const CardsRects made{packed_made_, width, offset};
+  const bool rects_held = cards_rects_ == made;
+  const bool ids_written = spot_ids(ids, spots);
+  if (!rects_held || ids_written) spot_rects(packed_.points, heights, width, offset, spots);
+  cards_rects_ = made;
 }
 
 }  // namespace views

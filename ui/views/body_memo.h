@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "library/model.h"
@@ -43,10 +44,19 @@ class BodyMemo {
   // The timeline's day groups of `items`.
   const std::vector<DayGroup>& groups(const std::vector<model::ItemPtr>& items);
   // Makes `spots` one entry per id of `ids`, in order. The ids are written only when `spots`
-  // does not hold them from the last call already; the rectangles are left to the caller.
-  void spot_ids(const LayoutIds& ids, Spots& spots);
+  // does not hold them from the last call already (then true); the rectangles are left to the
+  // caller.
+  bool spot_ids(const LayoutIds& ids, Spots& spots);
   // Another writer filled the spots: the next `spot_ids` writes the ids again.
-  void forget_spot_ids() { spot_ids_.reset(); }
+  void forget_spot_ids() {
+    spot_ids_.reset();
+    cards_rects_.reset();
+  }
+  // The cards' spots: `spot_ids`, then the rectangles of the last `packed` result (made from
+  // `heights`) at column width `width`, moved by `offset`. The rectangles are written only when
+  // the ids, the packing, the width or the offset changed, or another view wrote the spots.
+  void cards_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
+                   kit::Point offset, Spots& spots);
 
   // A frame's buffers, overwritten by every frame that uses them.
   TimelineLayout timeline;
@@ -76,6 +86,16 @@ class BodyMemo {
   // The id list the spots were last given, and where their entries were then.
   LayoutIds spot_ids_;
   const void* spot_entries_ = nullptr;
+  // What the cards' rectangles in the spots were made from, while no other view wrote them.
+  struct CardsRects {
+    uint64_t packed_made = 0;
+    float width = 0;
+    kit::Point offset;
+    bool operator==(const CardsRects&) const = default;
+  };
+  std::optional<CardsRects> cards_rects_;
+  // Counts the packings made, so that what is made from them can tell.
+  uint64_t packed_made_ = 0;
 };
 
 }  // namespace views

@@ -136,6 +136,50 @@ TEST(BodyMemo, SpotIdsAreWrittenWhenTheSpotsDoNotHoldThem) {
   EXPECT_EQ(spots.size(), 3u);
 }
 
+// The cards' rectangles stay between frames that only scroll, and follow the packing, the width,
+// the offset and any other view that wrote the spots meanwhile.
+TEST(BodyMemo, CardsSpotsFollowThePackingAndOtherWriters) {
+  BodyMemo memo;
+  const std::vector<model::ItemPtr> items{picture("a"), picture("b"), picture("c")};
+  const model::ThumbMemoPtr wide = thumbnails_of("a", 200, 100);
+  const LayoutIds ids = memo.ids(items);
+  Spots spots;
+  auto frame = [&](float width, kit::Point offset) {
+    const std::vector<float>& heights = memo.heights(items, wide, width);
+    const Packed& packed = memo.packed(heights, Columns{2, width});
+    memo.cards_spots(ids, heights, width, offset, spots);
+    std::vector<Spot> expected;
+    for (size_t i = 0; i < heights.size(); ++i) {
+      expected.push_back({packed.points[i].x + offset.x, packed.points[i].y + offset.y, width,
+                          heights[i]});
+    }
+    return expected;
+  };
+  auto rects = [&] {
+    std::vector<Spot> out;
+    for (const auto& [id, spot] : spots) out.push_back(spot);
+    return out;
+  };
+
+  EXPECT_EQ(rects(), frame(200, {10, 20}));
+  EXPECT_EQ(rects(), frame(200, {10, 20})) << "the same frame again";
+  EXPECT_EQ(rects(), frame(100, {10, 20})) << "width";
+  EXPECT_EQ(rects(), frame(100, {12, 20})) << "offset";
+
+  // The list wrote its rows into the same entries; the cards write theirs back.
+  memo.spot_ids(ids, spots);
+  list_spot_rects(spots);
+  EXPECT_EQ(rects(), frame(100, {12, 20})) << "after the list";
+  // The board filled them and said so.
+  spots[0].second = Spot{1, 2, 3, 4};
+  memo.forget_spot_ids();
+  EXPECT_EQ(rects(), frame(100, {12, 20})) << "after the board";
+  // Cleared by the body.
+  spots.clear();
+  EXPECT_EQ(rects(), frame(100, {12, 20})) << "after a clear";
+  EXPECT_EQ(spots[2].first, "c");
+}
+
 // A large library's layout copies no id: the spots view into the memo's id list, and hold it
 // for as long as they are kept.
 TEST(BodyMemo, SpotsShareTheIdListAndKeepIt) {
