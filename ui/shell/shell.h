@@ -36,18 +36,20 @@
 #include "library/model.h"
 #include "ui/capture/launcher_view.h"
 #include "ui/core/theme.h"
+#include "ui/desktop/drop_target.h"
 #include "ui/media/preview_fx.h"
 #include "ui/media/preview_strip.h"
 #include "ui/media/rolling_text.h"
 #include "ui/media/video_slot.h"
-#include "ui/desktop/drop_target.h"
 #include "ui/model/library_model.h"
+#include "ui/shell/notice_state.h"
 #include "ui/shell/reveal.h"
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
+#include "ui/shell/sidebar_state.h"
 #include "ui/shell/themed_inputs.h"
-#include "ui/views/canvas_state.h"
 #include "ui/views/body_memo.h"
+#include "ui/views/canvas_state.h"
 #include "ui/views/grid_motion.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/selection.h"
@@ -56,12 +58,7 @@
 
 namespace shell {
 
-// How long a notice stays, with and without Undo, and how long it takes to leave.
-inline constexpr double kToastMs = 2600;
-inline constexpr double kUndoToastMs = 5000;
-inline constexpr double kToastLeaveMs = 140;
-// Durations of the three slides.
-inline constexpr double kSidebarSlideMs = 220;
+// Durations of the info panel's and the preview's slides.
 inline constexpr double kInfoSlideMs = 220;
 inline constexpr double kPreviewSlideMs = 180;
 // The animated switch between the dark and the light theme: its length and its step.
@@ -72,7 +69,6 @@ inline constexpr double kDemoFrontMs = 400;
 inline constexpr float kHeaderHeight = 52;
 
 enum class ViewMode : uint8_t { Cards, List, Timeline, Canvas };
-enum class ToastPhase : uint8_t { Shown, Leaving, Hidden };
 
 // What a context menu acts on: some items (the item menu) or one collection.
 struct MenuTarget {
@@ -208,15 +204,6 @@ struct PickerRow {
   bool operator==(const PickerRow&) const = default;
 };
 
-// A panel's slide between hidden (0) and shown (1), eased out 1 − (1 − p)⁵.
-struct Slide {
-  std::optional<kit::Instant> start;  // none: resting at `to`
-  float from = 1;
-  float to = 1;
-  // The value shown at `now` for a slide of `duration_ms`.
-  float value(kit::Instant now, double duration_ms) const;
-};
-
 // The swipe over the preview, and the wheel steps that page it.
 enum class SwipePhase : uint8_t { Idle, Deciding, Paging, Ignoring };
 struct Swipe {
@@ -279,15 +266,6 @@ struct StripInfo {
   const std::vector<model::ItemPtr>* items = nullptr;  // the chrome's caller keeps it
   float position = 0;
   float motion = 0;
-};
-
-// The notice the window shows now: the model's busy notice (with its pulsing dot, without Undo)
-// wins over a toast.
-struct ShownNotice {
-  std::string text;
-  bool undo = false;
-  bool busy = false;
-  bool operator==(const ShownNotice&) const = default;
 };
 
 // Where an item's tile shows in the window (the start of the preview's morph): the rectangle
@@ -607,13 +585,10 @@ class Shell {
   kit::Size workspace_size;
 
   // Panels and pointer.
-  bool sidebar_visible = true;
+  SidebarState sidebar;
   bool info_visible = false;
-  std::set<std::string> collapsed;
-  Slide sidebar_slide;
-  Slide info_slide{std::nullopt, 0, 0};
-  Slide preview_slide;
-  uint64_t sidebar_slide_gen = 0;
+  widgets::Slide info_slide{std::nullopt, 0, 0};
+  widgets::Slide preview_slide;
   uint64_t info_slide_gen = 0;
   uint64_t preview_slide_gen = 0;
   bool info_seen = false;
@@ -645,11 +620,7 @@ class Shell {
   // The hover-tracked button ids of the item toolbar drawn this frame.
   kit::Cell<std::vector<std::string>> toolbar_ids;
 
-  // Notice.
-  std::string toast_text;
-  bool toast_undo = false;
-  ToastPhase toast_phase = ToastPhase::Hidden;
-  uint64_t toast_gen = 0;
+  NoticeState notices;
 
   // Appearance and frame flags.
   uint64_t appearance_gen = 0;
@@ -671,7 +642,7 @@ class Shell {
   void begin_frame(kit::Window& window, Cx& cx);
   void end_frame(kit::Window& window, kit::App& app);
   // A slide's value in this frame; asks for the next frame while it moves.
-  float slide_value(const Slide& slide, double duration_ms, kit::Window& window) const;
+  float slide_value(const widgets::Slide& slide, double duration_ms, kit::Window& window) const;
   // The header (shell_header.cpp).
   kit::Element render_header(const theme::Theme& theme, kit::Window& window, Cx& cx);
   kit::Element render_title(const theme::Theme& theme, const model::Library& library, Cx& cx);
@@ -716,9 +687,6 @@ class Shell {
   void on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx);
   // Drops the editor whose input holds the focus, giving the focus back to the window.
   void refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx& cx);
-
-  // The sidebar's scrolling column.
-  kit::ScrollHandle sidebar_scroll_;
 
   // Workspace body: the route's items of the last frame, with the snapshot and route they
   // were taken from, and the ids of the tiles or rows built.

@@ -35,7 +35,7 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   on.template operator()<lib::ViewCanvas>(
       [](Shell& s, W&, Cx& cx) { s.set_view_mode(ViewMode::Canvas, cx); });
   on.template operator()<lib::ToggleSidebar>(
-      [](Shell& s, W&, Cx& cx) { s.set_sidebar_visible(!s.sidebar_visible, cx); });
+      [](Shell& s, W&, Cx& cx) { s.set_sidebar_visible(!s.sidebar.sidebar_visible, cx); });
   on.template operator()<lib::ToggleInfo>([](Shell& s, W&, Cx& cx) { s.toggle_info(cx); });
   on.template operator()<lib::ToggleAppearance>(
       [](Shell& s, W&, Cx& cx) { s.toggle_appearance(cx); });

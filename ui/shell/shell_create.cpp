@@ -1,7 +1,6 @@
 // The library window's construction and the operations on its state as a whole: Escape, the
 // appearance switch, the preview's retarget and revealing things from outside the window.
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "kit/window.h"
@@ -54,13 +53,6 @@ std::string_view settings_page_name(uint8_t page) {
       "General",      "Browser", "Collect + Find", "Shortcuts",
       "Intelligence", "Library", "Support",        "About"};
   return page < kSettingsPageCount ? kNames[page] : kNames[0];
-}
-
-float Slide::value(kit::Instant now, double duration_ms) const {
-  if (!start) return to;
-  const double p = std::clamp(kit::to_milliseconds(now - *start) / duration_ms, 0.0, 1.0);
-  const auto eased = static_cast<float>(1 - std::pow(1 - p, 5));
-  return from + (to - from) * eased;
 }
 
 void Shell::follow_intel(Cx& cx) {

@@ -173,8 +173,8 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "shortcuts") {
       overlay = Overlay::Shortcuts{};
     } else if (name == "nosidebar") {
-      sidebar_visible = false;
-      sidebar_slide = Slide{std::nullopt, 0, 0};
+      sidebar.sidebar_visible = false;
+      sidebar.sidebar_slide = widgets::Slide{std::nullopt, 0, 0};
     } else if (name == "more-menu") {
       overlay = Overlay::MoreMenu{};
     } else if (name == "plus-menu") {

@@ -128,9 +128,9 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
       [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { self.forward(cx); }));
   if (!can_go_forward()) forward.opacity(kDimmedOpacity).cursor_default();
 
-  auto toggle = header_button("sidebar-toggle", "sidebar", t, sidebar_visible);
+  auto toggle = header_button("sidebar-toggle", "sidebar", t, sidebar.sidebar_visible);
   toggle.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-    self.set_sidebar_visible(!self.sidebar_visible, cx);
+    self.set_sidebar_visible(!self.sidebar.sidebar_visible, cx);
   }));
   auto navigation = div()
                         .id("header-navigation")

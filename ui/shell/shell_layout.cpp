@@ -31,15 +31,16 @@ kit::Size workspace_size_for(kit::Size window, float header_height, bool sidebar
 }
 
 void Shell::set_sidebar_visible(bool visible, Cx& cx) {
-  if (visible == sidebar_visible) return;
+  if (visible == sidebar.sidebar_visible) return;
   const kit::Instant now = cx.app().now();
   // From the width shown now: a second toggle during a slide turns it back from there.
-  sidebar_slide.from = sidebar_slide.start ? sidebar_slide.value(now, kSidebarSlideMs)
-                                           : (sidebar_visible ? 1.0f : 0.0f);
-  sidebar_slide.to = visible ? 1.0f : 0.0f;
-  sidebar_slide.start = now;
-  ++sidebar_slide_gen;
-  sidebar_visible = visible;
+  sidebar.sidebar_slide.from = sidebar.sidebar_slide.start
+                                   ? sidebar.sidebar_slide.value(now, kSidebarSlideMs)
+                                   : (sidebar.sidebar_visible ? 1.0f : 0.0f);
+  sidebar.sidebar_slide.to = visible ? 1.0f : 0.0f;
+  sidebar.sidebar_slide.start = now;
+  ++sidebar.sidebar_slide_gen;
+  sidebar.sidebar_visible = visible;
   cx.notify();
 }
 
@@ -68,7 +69,7 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
   step_scroll_glide(window);
 
   const kit::Size size = window.viewport_size();
-  workspace_size = workspace_size_for(size, kHeaderHeight, sidebar_visible, info_visible);
+  workspace_size = workspace_size_for(size, kHeaderHeight, sidebar.sidebar_visible, info_visible);
   workspace_width = workspace_size.width;
 
   // The info panel's slide, and the timer that removes a hidden panel after it.
@@ -129,7 +130,8 @@ void Shell::end_frame(kit::Window& window, kit::App& app) {
   if (wants_frame) window.request_animation_frame();
 }
 
-float Shell::slide_value(const Slide& slide, double duration_ms, kit::Window& window) const {
+float Shell::slide_value(const widgets::Slide& slide, double duration_ms,
+                         kit::Window& window) const {
   if (!animations_on() || !slide.start) return slide.to;
   const double elapsed = kit::to_milliseconds(window.frame_time() - *slide.start);
   if (elapsed < duration_ms) window.request_animation_frame();
@@ -176,7 +178,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
 
   // The sidebar slides its width; it stays in the tree at width 0 while hidden. Made after the
   // body: a start's first frame builds the body while the sidebar's first count ends.
-  const float sidebar_v = slide_value(sidebar_slide, kSidebarSlideMs, window);
+  const float sidebar_v = slide_value(sidebar.sidebar_slide, kSidebarSlideMs, window);
   auto sidebar = div()
                      .id("sidebar-slide")
                      .h_full()

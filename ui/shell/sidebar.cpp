@@ -177,7 +177,7 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
                                                                    const kit::ClickEvent&,
                                                                    kit::Window& window, Cx& cx) {
                          window.stop_propagation();
-                         if (!self.collapsed.erase(id)) self.collapsed.insert(id);
+                         if (!self.sidebar.collapsed.erase(id)) self.sidebar.collapsed.insert(id);
                          cx.notify();
                        })),
                    t, palette::kFaintInkWash)
@@ -204,14 +204,14 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
 Element Shell::render_sidebar(kit::Window&, Cx& cx) {
   const theme::Theme& t = current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
-  const SidebarContents contents = sidebar_contents(*lib, sidebar_counts(lib), collapsed);
+  const SidebarContents contents = sidebar_contents(*lib, sidebar_counts(lib), sidebar.collapsed);
 
   auto scroll = div()
                     .id("sidebar-scroll")
                     .flex_1()
                     .min_h(0)
                     .overflow_y_scroll()
-                    .track_scroll(sidebar_scroll_)
+                    .track_scroll(sidebar.sidebar_scroll)
                     .flex_col()
                     .gap(kRowGap);
   for (const SidebarRow& row : contents.fixed) scroll.child(sidebar_row(row, t, cx));

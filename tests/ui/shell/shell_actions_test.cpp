@@ -96,7 +96,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
       {"velloran::ViewTimeline", menu_open, view_is(shell::ViewMode::Timeline)},
       {"velloran::ViewCanvas", menu_open, view_is(shell::ViewMode::Canvas)},
       {"velloran::ToggleSidebar", none,
-       [](auto& s, kit::Window&) { EXPECT_FALSE(s.sidebar_visible); }},
+       [](auto& s, kit::Window&) { EXPECT_FALSE(s.sidebar.sidebar_visible); }},
       {"velloran::ToggleInfo", none, [](auto& s, kit::Window&) { EXPECT_TRUE(s.info_visible); }},
       {"velloran::ToggleAppearance", none,
        [this](auto&, kit::Window&) {

@@ -128,7 +128,7 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
          EXPECT_EQ(s.scroll_handles.settings.offset(), (kit::Point{0, -240}));
        }},
       {"shortcuts", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Shortcuts{}}); }},
-      {"nosidebar", [&](auto& s) { EXPECT_FALSE(s.sidebar_visible); }},
+      {"nosidebar", [&](auto& s) { EXPECT_FALSE(s.sidebar.sidebar_visible); }},
       {"more-menu", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::MoreMenu{}}); }},
       {"plus-menu+more-menu", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::MoreMenu{}}); }},
       {"picker",

@@ -457,7 +457,7 @@ TEST_F(ShellEdits, OpenSourceOpensOnlyWebAndMailAddresses) {
     platform().opened_urls.clear();
     platform().no_url_opener = c.no_browser;
     act(window, [&](auto& s, auto& cx) {
-      s.toast_phase = shell::ToastPhase::Hidden;
+      s.notices.toast_phase = shell::ToastPhase::Hidden;
       s.selection = {ids[i]};
       s.open_source(cx);
     });
