@@ -228,12 +228,12 @@ kit::Element Shell::render_info_panel(kit::Window& window, Cx& cx) {
                      .font_weight(info::kTitleWeight)
                      .text_color(t.color(palette::kStrongText))
                      .child(title))
-          .child(icon_button("info-close", "close", t,
-                             cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                            Cx& cx) {
-                               self.info_visible = false;
-                               cx.notify();
-                             })));
+          .child(icon_button(
+              "info-close", "close", t,
+              cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+                self.info.info_visible = false;
+                cx.notify();
+              })));
 
   kit::Element box = kit::div()
                     .id("info-box")

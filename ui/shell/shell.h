@@ -37,6 +37,7 @@
 #include "ui/capture/launcher_view.h"
 #include "ui/core/theme.h"
 #include "ui/desktop/drop_target.h"
+#include "ui/info/info_state.h"
 #include "ui/media/preview_fx.h"
 #include "ui/media/preview_strip.h"
 #include "ui/media/rolling_text.h"
@@ -58,8 +59,7 @@
 
 namespace shell {
 
-// Durations of the info panel's and the preview's slides.
-inline constexpr double kInfoSlideMs = 220;
+// The duration of the preview's slide.
 inline constexpr double kPreviewSlideMs = 180;
 // The animated switch between the dark and the light theme: its length and its step.
 inline constexpr double kAppearanceMs = 280;
@@ -586,14 +586,10 @@ class Shell {
 
   // Panels and pointer.
   SidebarState sidebar;
-  bool info_visible = false;
-  widgets::Slide info_slide{std::nullopt, 0, 0};
+  info::InfoState info;
   widgets::Slide preview_slide;
-  uint64_t info_slide_gen = 0;
   uint64_t preview_slide_gen = 0;
-  bool info_seen = false;
   bool no_preview_seen = true;
-  std::optional<kit::Instant> info_slide_end;
   std::optional<kit::Instant> preview_slide_end;
   bool dragging = false;
   bool command_held = false;

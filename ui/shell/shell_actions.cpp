@@ -104,7 +104,7 @@ void Shell::set_view_mode(ViewMode mode, Cx& cx) {
 }
 
 void Shell::toggle_info(Cx& cx) {
-  info_visible = !info_visible;
+  info.info_visible = !info.info_visible;
   cx.notify();
 }
 

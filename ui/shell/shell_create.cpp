@@ -139,8 +139,8 @@ void Shell::cancel(kit::Window& window, Cx& cx) {
     close_overlay(window, cx);
   } else if (preview) {
     close_preview(true, cx);
-  } else if (info_visible) {
-    info_visible = false;
+  } else if (info.info_visible) {
+    info.info_visible = false;
   } else {
     selection.clear();
   }

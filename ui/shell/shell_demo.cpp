@@ -132,10 +132,10 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
         selection.clear();
         preview.reset();
       }
-      if (name == "preview-info") info_visible = true;
+      if (name == "preview-info") info.info_visible = true;
     } else if (name == "info" || name == "edit-note" || name == "tags") {
       selection = first;
-      info_visible = true;
+      info.info_visible = true;
       // Info panel: "info:<kind>" shows the first item of that kind ("image", "link", "text",
       // "video", "file").
       if (name == "info" && !argument.empty()) {
@@ -190,7 +190,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "ocr" || name == "ocr-full") {
       if (const model::Item* item = longest_reading(items)) {
         selection = {item->id};
-        info_visible = true;
+        info.info_visible = true;
         if (name == "ocr-full") {
           const kit::Size size = window.viewport_size();
           overlay =

@@ -185,11 +185,13 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
     self.overlay = self.overlay == Overlay{Overlay::MoreMenu{}} ? Overlay{} : Overlay::MoreMenu{};
     cx.notify();
   }));
-  auto info = header_button("info-toggle", "split-columns", t, info_visible);
-  info.on_click(cx.listener(
+  auto info_toggle = header_button("info-toggle", "split-columns", t, info.info_visible);
+  info_toggle.on_click(cx.listener(
       [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { self.toggle_info(cx); }));
-  actions.child(std::move(add)).child(std::move(search)).child(std::move(more)).child(
-      std::move(info));
+  actions.child(std::move(add))
+      .child(std::move(search))
+      .child(std::move(more))
+      .child(std::move(info_toggle));
 
   return div()
       .id("app-header")

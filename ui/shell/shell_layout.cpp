@@ -69,19 +69,20 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
   step_scroll_glide(window);
 
   const kit::Size size = window.viewport_size();
-  workspace_size = workspace_size_for(size, kHeaderHeight, sidebar.sidebar_visible, info_visible);
+  workspace_size =
+      workspace_size_for(size, kHeaderHeight, sidebar.sidebar_visible, info.info_visible);
   workspace_width = workspace_size.width;
 
   // The info panel's slide, and the timer that removes a hidden panel after it.
-  if (info_visible != info_seen) {
-    info_slide.from = info_slide.value(now, kInfoSlideMs);
-    info_slide.to = info_visible ? 1.0f : 0.0f;
-    info_slide.start = now;
-    ++info_slide_gen;
-    info_slide_end.reset();
-    info_seen = info_visible;
-    if (!info_visible && animations_on()) {
-      info_slide_end = now + kit::milliseconds(kInfoSlideMs);
+  if (info.info_visible != info.info_seen) {
+    info.info_slide.from = info.info_slide.value(now, info::kInfoSlideMs);
+    info.info_slide.to = info.info_visible ? 1.0f : 0.0f;
+    info.info_slide.start = now;
+    ++info.info_slide_gen;
+    info.info_slide_end.reset();
+    info.info_seen = info.info_visible;
+    if (!info.info_visible && animations_on()) {
+      info.info_slide_end = now + kit::milliseconds(info::kInfoSlideMs);
       cx.spawn([](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
           co_await app.timer(kit::milliseconds(kInfoHideTimerMs));
           weak.update(app, [](Shell&, Cx& cx) { cx.notify(); });
@@ -201,9 +202,10 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                             .p(kContentInset)
                             .child(std::move(card)));
 
-  const bool info_drawn = info_visible || (info_slide_end && *info_slide_end > window.frame_time());
+  const bool info_drawn =
+      info.info_visible || (info.info_slide_end && *info.info_slide_end > window.frame_time());
   if (info_drawn) {
-    const float info_v = slide_value(info_slide, kInfoSlideMs, window);
+    const float info_v = slide_value(info.info_slide, info::kInfoSlideMs, window);
     row.child(div()
                   .id("info-slide")
                   .h_full()

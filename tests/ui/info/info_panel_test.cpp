@@ -29,7 +29,7 @@ class InfoPanel : public ShellTest {
   // A tall window, so that every section shows without scrolling.
   kit::Window& open_panel() {
     kit::Window& window = open_sized({1200, 2400});
-    act(window, [](shell::Shell& s, auto&) { s.info_visible = true; });
+    act(window, [](shell::Shell& s, auto&) { s.info.info_visible = true; });
     return window;
   }
   template <class F>
@@ -143,7 +143,7 @@ TEST_F(InfoPanel, EmptyStateCloseAndSlideOut) {
   window.simulate_click(window.element_bounds("info-close")->center());
   app_.run_until_idle();
   window.draw_frame();
-  EXPECT_FALSE(shell(window).info_visible);
+  EXPECT_FALSE(shell(window).info.info_visible);
   app_.advance_clock(kit::milliseconds(200));
   window.draw_frame();
   EXPECT_TRUE(drawn(window, "info-panel"));

@@ -270,7 +270,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
        }},
       {"menu-info", more,
        [](auto& s) {
-         EXPECT_TRUE(s.info_visible);
+         EXPECT_TRUE(s.info.info_visible);
          EXPECT_TRUE(s.overlay.is_none());
        }},
       {"menu-empty-trash",
@@ -307,7 +307,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
          EXPECT_EQ(s.preview, note);
          EXPECT_TRUE(s.overlay.is_none());
        }},
-      {"ctx-info", items_menu({note}), [](auto& s) { EXPECT_TRUE(s.info_visible); }},
+      {"ctx-info", items_menu({note}), [](auto& s) { EXPECT_TRUE(s.info.info_visible); }},
       {"ctx-rename", items_menu({note}),
        [&](auto& s) {
          ASSERT_TRUE(s.rename);
@@ -406,7 +406,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
       s.note_editor.reset();
       s.close_overlay(window, cx);
       s.close_preview(false, cx);
-      s.info_visible = false;
+      s.info.info_visible = false;
     });
   }
 }

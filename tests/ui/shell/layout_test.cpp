@@ -81,7 +81,7 @@ TEST_F(LayoutTest, WorkspaceGeometryWithBothPanels) {
   EXPECT_EQ(shell::workspace_size_for({720, 200}, 52, false, false), (kit::Size{712, 200}));
 
   kit::Window& window = open_sized({720, 480});
-  change([](shell::Shell& s, auto&) { s.info_visible = true; });
+  change([](shell::Shell& s, auto&) { s.info.info_visible = true; });
   window.draw_frame();
   app_.advance_clock(kit::milliseconds(300));
   window.draw_frame();
@@ -116,11 +116,11 @@ TEST_F(LayoutTest, SidebarToggledTwiceReversesFromTheShownWidth) {
 
 TEST_F(LayoutTest, HiddenInfoPanelStaysDrawnUntilItsTimer) {
   kit::Window& window = open_sized({1280, 800});
-  change([](shell::Shell& s, auto&) { s.info_visible = true; });
+  change([](shell::Shell& s, auto&) { s.info.info_visible = true; });
   app_.advance_clock(kit::milliseconds(300));
   window.draw_frame();
   EXPECT_FLOAT_EQ(width_of(window, "info-slide"), 300);
-  change([](shell::Shell& s, auto&) { s.info_visible = false; });
+  change([](shell::Shell& s, auto&) { s.info.info_visible = false; });
   window.draw_frame();
   app_.advance_clock(kit::milliseconds(200));
   window.draw_frame();

@@ -97,7 +97,8 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
       {"velloran::ViewCanvas", menu_open, view_is(shell::ViewMode::Canvas)},
       {"velloran::ToggleSidebar", none,
        [](auto& s, kit::Window&) { EXPECT_FALSE(s.sidebar.sidebar_visible); }},
-      {"velloran::ToggleInfo", none, [](auto& s, kit::Window&) { EXPECT_TRUE(s.info_visible); }},
+      {"velloran::ToggleInfo", none,
+       [](auto& s, kit::Window&) { EXPECT_TRUE(s.info.info_visible); }},
       {"velloran::ToggleAppearance", none,
        [this](auto&, kit::Window&) {
          app_.advance_clock(kit::milliseconds(shell::kAppearanceMs + 20));
@@ -352,7 +353,7 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
   const shell::Shell& s = shell(window);
   act(window, [&](auto& s, auto& cx) {
     s.selection = {note};
-    s.info_visible = true;
+    s.info.info_visible = true;
     s.open_selected(cx);
     s.open_settings(0, cx);
     s.begin_tags(note, window, cx);
@@ -365,8 +366,8 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
       [&] { return !s.note_editor && s.tag_editor; },
       [&] { return !s.tag_editor && !s.overlay.is_none(); },
       [&] { return s.overlay.is_none() && s.preview; },
-      [&] { return !s.preview && s.info_visible; },
-      [&] { return !s.info_visible && !s.selection.empty(); },
+      [&] { return !s.preview && s.info.info_visible; },
+      [&] { return !s.info.info_visible && !s.selection.empty(); },
       [&] { return s.selection.empty(); },
       [&] { return s.selection.empty(); },  // nothing left: nothing changes
   };

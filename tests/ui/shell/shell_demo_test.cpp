@@ -92,12 +92,12 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
       {"preview-info",
        [&](auto& s) {
          EXPECT_EQ(s.preview, c);
-         EXPECT_TRUE(s.info_visible);
+         EXPECT_TRUE(s.info.info_visible);
        }},
       {"info",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{a});
-         EXPECT_TRUE(s.info_visible);
+         EXPECT_TRUE(s.info.info_visible);
        }},
       {"edit-note",
        [&](auto& s) {
@@ -147,7 +147,7 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
       {"ocr",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{read});
-         EXPECT_TRUE(s.info_visible);
+         EXPECT_TRUE(s.info.info_visible);
          EXPECT_TRUE(s.overlay.is_none());
        }},
       {"ocr-full",

@@ -78,7 +78,7 @@ TEST_F(ShellEdits, TagReturnKeepsTheFieldOpenAndEmptyAndLeavingItAddsAndCloses) 
     s.begin_tags(item, window, cx);
   });
   ASSERT_TRUE(window.element_bounds("info-tag-editor"));
-  EXPECT_TRUE(s.info_visible);
+  EXPECT_TRUE(s.info.info_visible);
 
   type(window, "red");
   key(window, "enter");
@@ -352,7 +352,7 @@ TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
   key(window, "escape");  // the tag, unsaved
   EXPECT_FALSE(s.tag_editor);
   EXPECT_TRUE(tag_names(item).empty());
-  EXPECT_TRUE(s.info_visible);
+  EXPECT_TRUE(s.info.info_visible);
   EXPECT_FALSE(s.selection.empty());
 }
 
