@@ -38,10 +38,8 @@
 #include "ui/core/theme.h"
 #include "ui/desktop/drop_target.h"
 #include "ui/info/info_state.h"
-#include "ui/media/preview_fx.h"
-#include "ui/media/preview_strip.h"
+#include "ui/media/preview_state.h"
 #include "ui/media/rolling_text.h"
-#include "ui/media/video_slot.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/notice_state.h"
 #include "ui/shell/reveal.h"
@@ -59,8 +57,6 @@
 
 namespace shell {
 
-// The duration of the preview's slide.
-inline constexpr double kPreviewSlideMs = 180;
 // The animated switch between the dark and the light theme: its length and its step.
 inline constexpr double kAppearanceMs = 280;
 inline constexpr double kAppearanceStepMs = 8;
@@ -204,70 +200,6 @@ struct PickerRow {
   bool operator==(const PickerRow&) const = default;
 };
 
-// The swipe over the preview, and the wheel steps that page it.
-enum class SwipePhase : uint8_t { Idle, Deciding, Paging, Ignoring };
-struct Swipe {
-  SwipePhase phase = SwipePhase::Idle;
-  kit::Point delta;  // accumulated while deciding
-  std::optional<kit::Instant> quiet_until;
-};
-struct WheelSteps {
-  std::optional<kit::Instant> last;
-  kit::Point delta;
-  bool locked = false;
-};
-
-// What the preview stage and the window layout remember about the previewed item; reset
-// whenever no preview shows.
-struct PreviewCaches {
-  std::optional<std::string> staged_id;
-  std::optional<std::string> stage_picture;
-  std::optional<std::string> stage_poster;
-  struct Resize {
-    std::optional<kit::Instant> start;
-    kit::Size from;
-    kit::Size to;
-    uint64_t changes = 0;
-  } stage_resize;
-  struct Fade {
-    std::optional<kit::Instant> start;
-    float from = 0;
-    float to = 0;
-    bool flag = false;
-  } stage_fade;
-  // The window layout's copy of the previewed id (the remembered stage id).
-  std::optional<std::string> remembered_stage_id;
-};
-
-// The preview overlay's memory of its stage: the item it was laid out for, its pictures and the
-// frame's morph between items (sizes logical px).
-struct PreviewStage {
-  std::optional<std::string> staged_id;
-  std::optional<std::string> picture;           // the staged item's thumbnail
-  std::optional<std::string> previous_picture;  // the outgoing thumbnail of a morph
-  std::optional<std::string> large_picture;
-  std::optional<kit::Instant> morph_start;
-  kit::Size from;
-  kit::Size to;
-  uint64_t generation = 0;  // item changes since the preview opened
-};
-
-// The open or close transition as the preview overlay sees it: none, a flying picture that hides
-// the stage, or a fade of the stage; the chrome's opacity during it.
-struct PreviewTransition {
-  enum class Phase : uint8_t { None, Flying, Fading };
-  Phase phase = Phase::None;
-  float stage_fade = 1;
-  float chrome_fade = 1;
-};
-
-// The strip as the chrome sees it while it moves: the route's items, the position and motion.
-struct StripInfo {
-  const std::vector<model::ItemPtr>* items = nullptr;  // the chrome's caller keeps it
-  float position = 0;
-  float motion = 0;
-};
-
 // Where an item's tile shows in the window (the start of the preview's morph): the rectangle
 // in window coordinates, its corner radius and its opacity.
 struct TileRect {
@@ -343,7 +275,7 @@ class Shell {
   void forward(Cx& cx);
   void reveal(const RevealTarget& target, Cx& cx);
   // The back button is dimmed: at the first history place with no preview open.
-  bool back_dimmed() const { return history_pos == 0 && !preview; }
+  bool back_dimmed() const { return history_pos == 0 && !media.preview; }
   bool can_go_forward() const { return history_pos + 1 < history.size(); }
   // The collection things arriving in this window go into.
   model::LibraryModel::Target target() const { return route.collection_id(); }
@@ -400,12 +332,13 @@ class Shell {
   kit::Element render_preview_body(kit::Window& window, Cx& cx);
   // The preview overlay of `item` in a body of `width` × `height` during `transition`; a video
   // plays only where the window is given.
-  kit::Element render_preview(const model::ItemPtr& item, const PreviewTransition& transition,
-                              float width, float height, kit::Window* window, Cx& cx);
+  kit::Element render_preview(const model::ItemPtr& item,
+                              const media::PreviewTransition& transition, float width, float height,
+                              kit::Window* window, Cx& cx);
   // The corner buttons and the dock over the preview; `strip` while the strip moves.
   std::pair<kit::Element, kit::Element> preview_chrome(const model::ItemPtr& item, size_t index,
                                                        size_t count,
-                                                       const std::optional<StripInfo>& strip,
+                                                       const std::optional<media::StripInfo>& strip,
                                                        const theme::Theme& theme, float opacity,
                                                        Cx& cx);
   // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
@@ -549,8 +482,6 @@ class Shell {
   views::Selection selection;
   std::optional<std::string> pending_click;
   std::optional<std::string> hovered_tile;
-  std::optional<std::string> preview;
-  float step_direction = 1;
   // The header's rolling titles ("title-route", "title-item"), this window's own.
   roll_text::Rolls title_rolls;
 
@@ -587,32 +518,11 @@ class Shell {
   // Panels and pointer.
   SidebarState sidebar;
   info::InfoState info;
-  widgets::Slide preview_slide;
-  uint64_t preview_slide_gen = 0;
-  bool no_preview_seen = true;
-  std::optional<kit::Instant> preview_slide_end;
   bool dragging = false;
   bool command_held = false;
   bool move_armed = false;
 
-  // Preview machinery.
-  std::optional<preview_fx::PreviewFx> preview_fx;
-  std::optional<preview_strip::StripState> strip;
-  Swipe swipe;
-  WheelSteps wheel;
-  std::optional<playback::VideoSlot> video;
-  std::unordered_map<std::string, std::string> streams;  // page address → stream address
-  PreviewCaches preview_caches;
-  // Picture path → item id: drawn in the last frame, and in the frame being drawn.
-  std::unordered_map<std::string, std::string> pictures_last;
-  std::unordered_map<std::string, std::string> pictures_now;
-  // Preview overlay: what the stage showed last, the large picture drawn in this frame and the
-  // last, the dock's recorded size, and the item the preview was opened on.
-  PreviewStage preview_stage;
-  std::optional<std::string> large_picture_now;
-  std::optional<std::string> large_picture_last;
-  kit::Cell<kit::Size> dock_size;
-  std::optional<std::string> opened_on;
+  media::PreviewState media;
   // The hover-tracked button ids of the item toolbar drawn this frame.
   kit::Cell<std::vector<std::string>> toolbar_ids;
 

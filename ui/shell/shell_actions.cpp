@@ -40,7 +40,7 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   on.template operator()<lib::ToggleAppearance>(
       [](Shell& s, W&, Cx& cx) { s.toggle_appearance(cx); });
   on.template operator()<lib::TogglePreview>([](Shell& s, W&, Cx& cx) {
-    if (s.preview) {
+    if (s.media.preview) {
       s.close_preview(true, cx);
       cx.notify();
     } else {

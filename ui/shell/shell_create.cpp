@@ -137,7 +137,7 @@ void Shell::cancel(kit::Window& window, Cx& cx) {
     focus.focus(window);
   } else if (!overlay.is_none()) {
     close_overlay(window, cx);
-  } else if (preview) {
+  } else if (media.preview) {
     close_preview(true, cx);
   } else if (info.info_visible) {
     info.info_visible = false;
@@ -176,7 +176,7 @@ void Shell::toggle_appearance(Cx& cx) {
 }
 
 void Shell::retarget_preview(const std::string& id, Cx& cx) {
-  if (preview) preview = id;
+  if (media.preview) media.preview = id;
   selection = {id};
   cx.notify();
 }

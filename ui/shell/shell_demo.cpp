@@ -127,10 +127,10 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "preview" || name == "preview-info") {
       if (items.size() >= 3) {
         selection = {items[2]->id};
-        preview = items[2]->id;
+        media.preview = items[2]->id;
       } else {
         selection.clear();
-        preview.reset();
+        media.preview.reset();
       }
       if (name == "preview-info") info.info_visible = true;
     } else if (name == "info" || name == "edit-note" || name == "tags") {
@@ -206,10 +206,10 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "video") {
       const bool web = argument == "link";
       for (const model::ItemPtr& item : items) {
-        const auto media = playback::video_media(*item);
-        if (media && media->is_file() != web) {
+        const auto source = playback::video_media(*item);
+        if (source && source->is_file() != web) {
           selection = {item->id};
-          preview = item->id;
+          media.preview = item->id;
           break;
         }
       }
@@ -228,7 +228,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       for (const model::ItemPtr& item : items) {
         if (item->kind == kind) {
           selection = {item->id};
-          preview = item->id;
+          media.preview = item->id;
           break;
         }
       }
@@ -241,7 +241,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       for (const model::ItemPtr& item : items) {
         if (item->kind == kind) {
           selection = {item->id};
-          preview = item->id;
+          media.preview = item->id;
           preview_demo::hold(cx.weak_entity(), at);
           break;
         }
@@ -257,7 +257,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       }
     }
   }
-  no_preview_seen = !preview;
+  media.no_preview_seen = !media.preview;
   demo_front_pending = true;
   cx.spawn([id = window.id()](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
       co_await app.timer(kit::milliseconds(kDemoFrontMs));

@@ -83,7 +83,7 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
           .roll_text("title-route", std::make_shared<const std::string>(route.title(lib)), still, 1,
                      cx.app().now())
           .truncate();
-  const model::ItemPtr item = preview ? lib.entry(*preview) : nullptr;
+  const model::ItemPtr item = media.preview ? lib.entry(*media.preview) : nullptr;
   if (!item) {
     // The next preview's title shows without a roll.
     if (title_rolls.holds("title-item")) title_rolls.forget("title-item");
@@ -104,7 +104,7 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
       .child(div().flex_none().text_color(t.color(palette::kDimText)).child("/"))
       .child(title_rolls
                  .roll_text("title-item", std::make_shared<const std::string>(item->display_title),
-                            still, step_direction, cx.app().now())
+                            still, media.step_direction, cx.app().now())
                  .min_w(0)
                  .truncate()
                  .text_color(t.color(palette::kStrongText)));
@@ -116,7 +116,7 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
 
   auto back = header_button("navigate-back", "alt-arrow-left", t, false);
   back.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-    if (self.preview) {
+    if (self.media.preview) {
       self.close_preview(true, cx);
     } else {
       self.back(cx);

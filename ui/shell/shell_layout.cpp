@@ -54,14 +54,14 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
   window.set_title(::lib::window_title(route.title(*lib)));
 
   // A previewed item deleted elsewhere closes the preview silently.
-  if (preview && !lib->entry(*preview)) {
-    preview.reset();
-    preview_caches = {};
+  if (media.preview && !lib->entry(*media.preview)) {
+    media.preview.reset();
+    media.preview_caches = {};
   }
-  auto& stage = preview_caches.remembered_stage_id;
+  auto& stage = media.preview_caches.remembered_stage_id;
   if (!stage) {
-    stage = preview;
-  } else if (!preview || *stage != *preview) {
+    stage = media.preview;
+  } else if (!media.preview || *stage != *media.preview) {
     stage = std::string();
   }
 
@@ -90,16 +90,16 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
     }
   }
   // The preview's presence slide.
-  const bool no_preview = !preview;
-  if (no_preview != no_preview_seen) {
-    preview_slide.from = preview_slide.value(now, kPreviewSlideMs);
-    preview_slide.to = no_preview ? 1.0f : 0.0f;
-    preview_slide.start = now;
-    ++preview_slide_gen;
-    preview_slide_end.reset();
-    no_preview_seen = no_preview;
+  const bool no_preview = !media.preview;
+  if (no_preview != media.no_preview_seen) {
+    media.preview_slide.from = media.preview_slide.value(now, media::kPreviewSlideMs);
+    media.preview_slide.to = no_preview ? 1.0f : 0.0f;
+    media.preview_slide.start = now;
+    ++media.preview_slide_gen;
+    media.preview_slide_end.reset();
+    media.no_preview_seen = no_preview;
     if (!no_preview && animations_on()) {
-      preview_slide_end = now + kit::milliseconds(kPreviewSlideMs);
+      media.preview_slide_end = now + kit::milliseconds(media::kPreviewSlideMs);
       cx.spawn([](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
           co_await app.timer(kit::milliseconds(kPreviewOpenTimerMs));
           weak.update(app, [](Shell&, Cx& cx) { cx.notify(); });
@@ -114,14 +114,14 @@ void Shell::end_frame(kit::Window& window, kit::App& app) {
   // still shows their item, an open or close transition flies it, or their tile is only
   // covered.
   const model::LibraryPtr lib = library(app);
-  for (const auto& [path, id] : pictures_last) {
-    if (pictures_now.count(path)) continue;
-    if (preview && *preview == id) continue;
-    if (preview_fx && preview_fx->item_id == id) continue;
+  for (const auto& [path, id] : media.pictures_last) {
+    if (media.pictures_now.count(path)) continue;
+    if (media.preview && *media.preview == id) continue;
+    if (media.preview_fx && media.preview_fx->item_id == id) continue;
     if (!lib->entry(id) || !tile_visible(id)) app.images().evict(path);
   }
-  pictures_last = std::move(pictures_now);
-  pictures_now.clear();
+  media.pictures_last = std::move(media.pictures_now);
+  media.pictures_now.clear();
   // A hover-tracked button that vanished while hovered lets go of the hover.
   if (button_hover) {
     const auto& drawn = toolbar_ids.get();
@@ -173,7 +173,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                              .flex_col()
                              .child(render_preview_body(window, cx)))
                   .child(kit::size_probe(content_size).absolute().inset(0));
-  if (selection.size() >= 2 && !preview) card.child(render_bulk_bar(t, cx));
+  if (selection.size() >= 2 && !media.preview) card.child(render_bulk_bar(t, cx));
   card.child(render_drop_target(t, cx));
   if (auto notice = shown_notice(cx.app())) card.child(render_notice(*notice, t, cx));
 

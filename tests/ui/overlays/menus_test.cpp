@@ -304,7 +304,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
        overlay_is(Overlay::Settings{0})},
       {"ctx-open", items_menu({note}),
        [&](auto& s) {
-         EXPECT_EQ(s.preview, note);
+         EXPECT_EQ(s.media.preview, note);
          EXPECT_TRUE(s.overlay.is_none());
        }},
       {"ctx-info", items_menu({note}), [](auto& s) { EXPECT_TRUE(s.info.info_visible); }},

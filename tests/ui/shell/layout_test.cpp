@@ -234,7 +234,7 @@ TEST_F(LayoutTest, BulkBarShowsForTwoSelectedAndReadsRestoreInTheTrash) {
   window.draw_frame();
   EXPECT_TRUE(drawn(window, "bulk-bar"));
   EXPECT_FALSE(drawn(window, "empty-trash"));
-  change([&](shell::Shell& s, auto&) { s.preview = a; });
+  change([&](shell::Shell& s, auto&) { s.media.preview = a; });
   window.draw_frame();
   EXPECT_FALSE(drawn(window, "bulk-bar"));
 }
@@ -262,8 +262,8 @@ TEST_F(LayoutTest, APreviewWhoseItemVanishesClosesSilently) {
   ASSERT_TRUE(store_now().empty_trash().ok());
   window.refresh();
   window.draw_frame();
-  EXPECT_FALSE(state().preview);
-  EXPECT_FALSE(state().preview_fx) << "no closing flight";
+  EXPECT_FALSE(state().media.preview);
+  EXPECT_FALSE(state().media.preview_fx) << "no closing flight";
   EXPECT_FALSE(drawn(window, "preview"));
   EXPECT_TRUE(drawn(window, "tile-" + b));
   EXPECT_EQ(notice_text(window), "");
@@ -305,13 +305,13 @@ TEST_F(LayoutTest, PreviewPicturesNoLongerDrawnAreEvictedButTheFlyingItemKeepsIt
       s.close_preview(c.animated, cx);
       s.navigate(Route::Trash{}, cx);
     });
-    ASSERT_EQ(state().preview_fx.has_value(), c.animated);
+    ASSERT_EQ(state().media.preview_fx.has_value(), c.animated);
     window.draw_frame();
     EXPECT_FALSE(drawn(window, "tile-" + a));
     app_.images().get(thumb);
     app_.run_until_idle();
     EXPECT_EQ(*decodes - before, c.evicted ? 1 : 0);
-    change([](shell::Shell& s, auto&) { s.preview_fx.reset(); });
+    change([](shell::Shell& s, auto&) { s.media.preview_fx.reset(); });
   }
 }
 

@@ -105,8 +105,9 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
          EXPECT_EQ(app_.global<theme::Theme>(), theme::Theme::light());
        }},
       {"velloran::TogglePreview", select_note,
-       [&](auto& s, kit::Window&) { EXPECT_EQ(s.preview, note); }},
-      {"velloran::Open", select_note, [&](auto& s, kit::Window&) { EXPECT_EQ(s.preview, note); }},
+       [&](auto& s, kit::Window&) { EXPECT_EQ(s.media.preview, note); }},
+      {"velloran::Open", select_note,
+       [&](auto& s, kit::Window&) { EXPECT_EQ(s.media.preview, note); }},
       {"velloran::Cancel", select_note,
        [](auto& s, kit::Window&) { EXPECT_TRUE(s.selection.empty()); }},
       {"velloran::MoveLeft", select_picture, selects(note)},
@@ -365,8 +366,8 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
       [&] { return !s.rename && s.note_editor; },
       [&] { return !s.note_editor && s.tag_editor; },
       [&] { return !s.tag_editor && !s.overlay.is_none(); },
-      [&] { return s.overlay.is_none() && s.preview; },
-      [&] { return !s.preview && s.info.info_visible; },
+      [&] { return s.overlay.is_none() && s.media.preview; },
+      [&] { return !s.media.preview && s.info.info_visible; },
       [&] { return !s.info.info_visible && !s.selection.empty(); },
       [&] { return s.selection.empty(); },
       [&] { return s.selection.empty(); },  // nothing left: nothing changes

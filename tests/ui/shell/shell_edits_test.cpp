@@ -398,7 +398,7 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
   });
   EXPECT_TRUE(lib().item(a)->hiddenAt);
   EXPECT_TRUE(s.selection.empty());
-  EXPECT_EQ(s.preview, a);
+  EXPECT_EQ(s.media.preview, a);
   act(window, [&](auto& s, auto& cx) {
     s.close_preview(false, cx);
     s.navigate(Route::Hidden{}, cx);
@@ -415,8 +415,8 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
     s.trash_selected(cx);
   });
   EXPECT_FALSE(lib().item(b)->live());
-  EXPECT_FALSE(s.preview);
-  EXPECT_FALSE(s.preview_fx);
+  EXPECT_FALSE(s.media.preview);
+  EXPECT_FALSE(s.media.preview_fx);
   EXPECT_TRUE(s.selection.empty());
   act(window, [&](auto& s, auto& cx) {
     s.navigate(Route::Trash{}, cx);

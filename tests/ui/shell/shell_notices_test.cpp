@@ -116,11 +116,11 @@ TEST_F(ShellNotices, SelectEventsReachEveryWindowAndCloseItsPreview) {
     s.selection = {a};
     s.open_selected(cx);
   });
-  ASSERT_EQ(shell(first).preview, a);
+  ASSERT_EQ(shell(first).media.preview, a);
   emit({model::ModelEvent::Select{{b, a}}});
   for (kit::Window* w : {&first, &second}) {
     EXPECT_EQ(shell(*w).selection, (std::vector<std::string>{b, a}));
-    EXPECT_FALSE(shell(*w).preview);
+    EXPECT_FALSE(shell(*w).media.preview);
   }
 }
 
