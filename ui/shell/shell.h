@@ -94,7 +94,7 @@ enum class SettingsPage : uint8_t {
 inline constexpr size_t kSettingsPageCount = 8;
 // "General", "Browser", "Collect + Find", "Shortcuts", "Intelligence", "Library", "Support",
 // "About".
-std::string_view settings_page_name(uint8_t page);
+std::string_view settings_page_name(SettingsPage page);
 
 // The window's single overlay slot; exactly one value at a time. The variant's place is the
 // overlay's kind (`kind()`, kept in `overlay_seen`).
@@ -109,7 +109,7 @@ struct Overlay {
     bool operator==(const PlusMenu&) const = default;
   };
   struct Settings {
-    uint8_t page = 0;  // SettingsPage
+    SettingsPage page = SettingsPage::General;
     bool operator==(const Settings&) const = default;
   };
   struct Shortcuts {
@@ -295,7 +295,7 @@ class Shell {
   void select_all(kit::Window& window, Cx& cx);
   void deselect_all(Cx& cx);
   void undo(kit::Window& window, Cx& cx);
-  void open_settings(uint8_t page, Cx& cx);
+  void open_settings(SettingsPage page, Cx& cx);
   void show_shortcuts(Cx& cx);
   void zoom(float factor, Cx& cx);
   void fit_canvas(Cx& cx);

@@ -48,11 +48,12 @@ kit::Entity<kit::TextInput> text_input(kit::App& app, const std::string& initial
   });
 }
 
-std::string_view settings_page_name(uint8_t page) {
+std::string_view settings_page_name(SettingsPage page) {
   static constexpr std::string_view kNames[kSettingsPageCount] = {
       "General",      "Browser", "Collect + Find", "Shortcuts",
       "Intelligence", "Library", "Support",        "About"};
-  return page < kSettingsPageCount ? kNames[page] : kNames[0];
+  const auto index = static_cast<size_t>(page);
+  return index < kSettingsPageCount ? kNames[index] : kNames[0];
 }
 
 void Shell::follow_intel(Cx& cx) {

@@ -51,15 +51,16 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// The first page whose lower-cased name begins with the lower-cased argument; page 0 for an
-// empty argument or one that begins no name.
-uint8_t settings_page_for(std::string_view argument) {
-  if (argument.empty()) return 0;
+// The first page whose lower-cased name begins with the lower-cased argument; the first page
+// for an empty argument or one that begins no name.
+SettingsPage settings_page_for(std::string_view argument) {
+  if (argument.empty()) return SettingsPage::General;
   const std::string wanted = lower(argument);
-  for (uint8_t page = 0; page < kSettingsPageCount; ++page) {
+  for (size_t index = 0; index < kSettingsPageCount; ++index) {
+    const auto page = static_cast<SettingsPage>(index);
     if (lower(settings_page_name(page)).starts_with(wanted)) return page;
   }
-  return 0;
+  return SettingsPage::General;
 }
 
 // The argument as a decimal number, or `fallback`.

@@ -279,7 +279,7 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
                                              .on_click(cx.listener([](Shell& self,
                                                                       const kit::ClickEvent&,
                                                                       kit::Window&, Cx& cx) {
-                                               self.overlay = Overlay::Settings{0};
+                                               self.overlay = Overlay::Settings{};
                                                cx.notify();
                                              })),
                                          t, palette::kFaintInkWash),

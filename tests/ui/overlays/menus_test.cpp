@@ -298,10 +298,10 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
       {"menu-shortcuts", more, overlay_is(Overlay::Shortcuts{})},
       {"menu-settings",
        [&](auto& s, auto& cx) {
-         s.open_settings(5, cx);
+         s.open_settings(shell::SettingsPage::Library, cx);
          more(s, cx);
        },
-       overlay_is(Overlay::Settings{0})},
+       overlay_is(Overlay::Settings{shell::SettingsPage::General})},
       {"ctx-open", items_menu({note}),
        [&](auto& s) {
          EXPECT_EQ(s.media.preview, note);

@@ -200,7 +200,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        },
        [&](auto&, kit::Window&) { EXPECT_TRUE(lib().item(link)->live()); }},
       {"velloran::Search", none, overlay_is(Overlay::Launcher{})},
-      {"velloran::OpenSettings", none, overlay_is(Overlay::Settings{0})},
+      {"velloran::OpenSettings", none, overlay_is(Overlay::Settings{shell::SettingsPage::General})},
       {"velloran::ShowShortcuts", none, overlay_is(Overlay::Shortcuts{})},
       {"velloran::ZoomIn", none,
        [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.canvas.zoom, 1.2f); }},
@@ -356,7 +356,7 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
     s.selection = {note};
     s.info.info_visible = true;
     s.open_selected(cx);
-    s.open_settings(0, cx);
+    s.open_settings(shell::SettingsPage::General, cx);
     s.begin_tags(note, window, cx);
     s.begin_note(note, window, cx);
     s.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{note}}, window, cx);

@@ -13,6 +13,7 @@ namespace {
 using model::ItemKind;
 using shell::Overlay;
 using shell::Route;
+using Page = shell::SettingsPage;
 using Ids = std::vector<std::string>;
 
 TEST(DemoStates, CutsBeforeKnownWordsOnly) {
@@ -117,14 +118,19 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
          ASSERT_TRUE(s.launcher);
          EXPECT_EQ(s.launcher->read(app_).query(app_), "red+shoes");
        }},
-      {"settings", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{0}}); }},
-      {"settings:collect", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{2}}); }},
-      {"settings:in", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{4}}); }},
-      {"settings:LIB", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{5}}); }},
-      {"settings:zzz", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{0}}); }},
+      {"settings",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::General}}); }},
+      {"settings:collect",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::CollectFind}}); }},
+      {"settings:in",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::Intelligence}}); }},
+      {"settings:LIB",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::Library}}); }},
+      {"settings:zzz",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::General}}); }},
       {"settings:collect:240",
        [&](auto& s) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{2}});
+         EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::CollectFind}});
          EXPECT_EQ(s.scroll_handles.settings.offset(), (kit::Point{0, -240}));
        }},
       {"shortcuts", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Shortcuts{}}); }},
