@@ -1,6 +1,6 @@
 // The sidebar of a library window: the fixed places, the collection tree with its new-collection
 // button, the kinds the library holds and the settings gear. Rebuilt every frame from the
-// snapshot's rows (sidebar_rows.h); it keeps no state beyond the Shell's fields.
+// snapshot's rows (sidebar_rows.h); its state is the window's SidebarState (sidebar_state.h).
 #include <string>
 #include <utility>
 
