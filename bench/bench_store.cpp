@@ -212,7 +212,7 @@ int main() {
 
     // Inserts while a reader holds the previous snapshot.
     for (int i = 0; i < 200; ++i) {
-      ingest::NewItem item;
+      model::NewItem item;
       item.id = util::uuid_v4();
       item.kind = model::ItemKind::Image;
       item.title = "Inserted " + std::to_string(i);

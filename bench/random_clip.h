@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/clip_files.h"
+#include "library/clip/files.h"
 
 namespace bench {
 

@@ -16,9 +16,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTreeView>
 #include <QUrl>
 
+#include "kit/url_opener.h"
 #include "kit/window.h"
 
 namespace kit {
@@ -185,10 +187,22 @@ class QtPlatform final : public Platform {
     return clipboard->mimeData() == mime;
   }
 
-  // Qt hands the address to xdg-open, else $BROWSER or a browser it knows, and says false
-  // when none of them is there.
-  bool open_url(const std::string& url) override {
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+  // A web address goes to xdg-open, watched for its exit status (kit/url_opener.h). Without
+  // xdg-open, and for other addresses, Qt hands the address over (to xdg-open, xdg-email,
+  // $BROWSER or a browser it knows) and says false when none of them is there.
+  Future<bool> open_url(const std::string& url) override {
+    const QUrl address(QString::fromStdString(url));
+    const bool web =
+        address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https");
+    const QString opener =
+        web ? QStandardPaths::findExecutable(QStringLiteral("xdg-open")) : QString();
+    if (!opener.isEmpty()) {
+      if (std::optional<Future<bool>> opened =
+              start_url_opener(opener.toStdString(), url, openers_)) {
+        return *opened;
+      }
+    }
+    return ready_future(QDesktopServices::openUrl(address));
   }
 
   void reveal_path(const std::string& path) override {
@@ -258,6 +272,8 @@ class QtPlatform final : public Platform {
   }
 
   std::string last_folder_;
+  // Holds the watches of the openers still running; they go with the platform.
+  QObject openers_;
 };
 
 // Qt's dialog taking files and folders together: the accept button takes every selected entry
@@ -352,6 +368,14 @@ QMessageBox* make_prompt_box(QWidget* parent, PromptLevel level, const std::stri
 
 std::unique_ptr<Platform> make_qt_platform() {
   return std::make_unique<QtPlatform>();
+}
+
+Future<bool> TestPlatform::open_url(const std::string& url) {
+  if (no_url_opener) return ready_future(false);
+  opened_urls.push_back(url);
+  if (!hold_url_answers) return ready_future(true);
+  url_answers.emplace_back();
+  return url_answers.back().future();
 }
 
 bool TestPlatform::write_clipboard_text(const std::string& text) {

@@ -101,9 +101,11 @@ class Platform {
   // what it held.
   virtual bool write_clipboard_text(const std::string& text) = 0;
   virtual bool write_clipboard(const ClipboardWrite& data) = 0;
-  // Opens an address in the desktop's program for it (a web address in the default browser);
-  // false when no program for it was found, so nothing was opened.
-  virtual bool open_url(const std::string& url) = 0;
+  // Opens an address in the desktop's program for it (a web address in the default browser).
+  // The future is ready with false when no program took it: at once when there is none, else
+  // when the desktop's opener ends reporting a failure; with true once it has opened it. An
+  // opener that keeps running (waiting for the browser it started) leaves it pending.
+  virtual Future<bool> open_url(const std::string& url) = 0;
   // Shows a file selected in the file manager, else opens its folder.
   virtual void reveal_path(const std::string& path) = 0;
   // Asks for paths; nothing when the prompt is cancelled.
@@ -166,6 +168,11 @@ class TestPlatform final : public Platform {
   // Set to make the clipboard refuse writes (they are neither recorded nor kept).
   bool refuse_clipboard_writes = false;
   std::vector<std::string> opened_urls;
+  // While set, the opens that reach a program are left pending in `url_answers`, in order, for
+  // the test to answer (an opener that fails after a while, or keeps running); else each is
+  // answered true at once.
+  bool hold_url_answers = false;
+  std::vector<Promise<bool>> url_answers;
   std::vector<std::string> revealed_paths;
   std::vector<PathPrompt> path_prompts;
   std::vector<MessagePrompt> prompts;
@@ -183,11 +190,7 @@ class TestPlatform final : public Platform {
   // While set, no program opens addresses (a desktop without a browser).
   bool no_url_opener = false;
 
-  bool open_url(const std::string& url) override {
-    if (no_url_opener) return false;
-    opened_urls.push_back(url);
-    return true;
-  }
+  Future<bool> open_url(const std::string& url) override;
   void reveal_path(const std::string& path) override { revealed_paths.push_back(path); }
   Future<std::optional<std::vector<std::string>>> prompt_for_paths(const PathPromptOptions& options,
                                                                    Window* parent) override;

@@ -11,25 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "library/model.h"
 #include "library/url.h"
 #include "library/util/error.h"
 
 namespace enrich {
-
-// What enrichment found for one link; an empty field means no new value.
-struct LinkUpdate {
-  std::optional<uint64_t> fileSize;
-  std::optional<std::string> title;
-  std::optional<std::string> filePath;
-  std::optional<std::string> fileHash;
-  std::optional<std::string> remoteURL;
-  std::optional<float> width;
-  std::optional<float> height;
-  std::optional<std::string> favicon_domain;
-  // The stored picture's temporary name ("<YYYY-MM>/.velloran-partial-<id>"), a second name
-  // of its file until the row has taken the picture or given it up: then `settle_partial`.
-  std::optional<std::string> partial_file;
-};
 
 // Bounds of one web exchange. The defaults are the ones every caller uses; tests shorten them.
 struct FetchSettings {
@@ -107,8 +93,8 @@ util::Status store_favicon(const std::filesystem::path& root, std::string_view d
 // Everything the web says about one link: its title, its picture stored under `items` (named
 // after `base_name`) and, when `wants_icon`, its domain's icon. Fails only when the link
 // itself cannot be fetched, or is a picture that cannot be checked or stored.
-util::Result<LinkUpdate> enrich_link(const std::filesystem::path& root, std::string_view address,
-                                     std::string_view base_name, bool wants_icon,
-                                     const FetchSettings& settings = {});
+util::Result<model::LinkUpdate> enrich_link(const std::filesystem::path& root,
+                                            std::string_view address, std::string_view base_name,
+                                            bool wants_icon, const FetchSettings& settings = {});
 
 }  // namespace enrich

@@ -110,7 +110,7 @@ std::optional<std::string> icon_png_of(util::vips::ImagePtr image) {
   if (width > kMaxDecodedSide || height > kMaxDecodedSide) return std::nullopt;
   const size_t pixel_bytes = static_cast<size_t>(vips_image_get_bands(image.get())) *
                              vips_format_sizeof(vips_image_get_format(image.get()));
-  if (!ingest::check_decode_limit(width, height, pixel_bytes).ok()) return std::nullopt;
+  if (!util::vips::check_decode_limit(width, height, pixel_bytes).ok()) return std::nullopt;
 
   if (std::max(width, height) > kMaxSide) {
     const double scale = static_cast<double>(kMaxSide) / std::max(width, height);

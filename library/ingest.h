@@ -21,35 +21,12 @@ namespace ingest {
 
 namespace fs = std::filesystem;
 
-// One item about to be inserted (see store::Store::insert_item for its columns).
-struct NewItem {
-  std::string id;
-  model::ItemKind kind;
-  std::optional<std::string> title;
-  std::optional<std::string> note;
-  std::optional<std::string> sourceURL;
-  std::optional<std::string> filePath;  // "<YYYY-MM>/<name>", relative to `items`
-  std::optional<std::string> fileHash;
-  std::optional<uint64_t> fileSize;
-  std::optional<float> width;
-  std::optional<float> height;
-  double createdAt = 0;
-  double addedAt = 0;
-  std::vector<std::string> colors;
-  bool enriched = false;
-  std::optional<std::string> viaURL;
-  std::optional<std::string> remoteURL;
-
-  // A fresh id, the kind, both times now, everything else empty.
-  static NewItem new_(model::ItemKind kind);
-};
-
 // A random UUID version 4, 36 lower-case characters.
 std::string new_id();
 
 // The result of importing one file or one set of picture bytes.
 struct Duplicate {};
-using IngestOutcome = std::variant<NewItem, Duplicate>;
+using IngestOutcome = std::variant<model::NewItem, Duplicate>;
 
 // Answers whether an item with this content hash is already in the library.
 using KnownHash = std::function<bool(const std::string& hash)>;
@@ -140,8 +117,6 @@ struct FileDigest {
 // Streams the file in 64 KiB chunks; memory use does not grow with its size.
 util::Result<FileDigest> sha256_file(const fs::path& path);
 std::string sha256_bytes(std::span<const uint8_t> bytes);
-// Two lower-case hexadecimal digits per byte.
-std::string to_hex(std::span<const uint8_t> bytes);
 
 // Text seen as bytes, for the byte-taking functions here.
 inline std::span<const uint8_t> as_bytes(std::string_view text) {
@@ -190,7 +165,7 @@ struct AddFailure {
   util::Error error;
   FailedAt at = FailedAt::Source;
 };
-using StagedOutcome = std::variant<NewItem, Duplicate, AddFailure>;
+using StagedOutcome = std::variant<model::NewItem, Duplicate, AddFailure>;
 
 // Hashes the file, then (unless known) copies it into this month's folder of
 // `<root>/items`: first under the item's temporary name (`partial_path`), which gets
@@ -205,7 +180,7 @@ util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& pa
                                         const KnownHash& known);
 
 // Runs on the worker thread that staged the item, once its file has its final name.
-using AfterStaged = std::function<void(const fs::path& root, const NewItem& item)>;
+using AfterStaged = std::function<void(const fs::path& root, const model::NewItem& item)>;
 
 // `stage_file` for each file, `workers` files at a time; the outcomes in file order.
 // `known` holds hashes already taken and grows by each content added (the same content
@@ -227,7 +202,7 @@ inline constexpr std::string_view kPartialPrefix = ".velloran-partial-";
 // `<folder>/.velloran-partial-<id>`.
 fs::path partial_path(const fs::path& folder, std::string_view id);
 // The temporary name of a staged item's file, beside its final name.
-fs::path partial_path_of(const fs::path& root, const NewItem& item);
+fs::path partial_path_of(const fs::path& root, const model::NewItem& item);
 // Creates `partial_path(folder, id)` exclusively, open for writing, and locks it with an
 // open file description lock, which every process sees (on a shared folder too), so that
 // no clean-up removes it while its add goes on. The lock lasts until `settle_partial`
@@ -242,9 +217,9 @@ void settle_partial(const fs::path& temp);
 util::Result<std::string> link_numbered(const fs::path& folder, const fs::path& temp,
                                         const NameParts& parts);
 // The item's row is written: drops the temporary name of its file.
-void settle_file(const fs::path& root, const NewItem& item);
+void settle_file(const fs::path& root, const model::NewItem& item);
 // The item's row will not be written: removes its file under both names.
-void discard_file(const fs::path& root, const NewItem& item);
+void discard_file(const fs::path& root, const model::NewItem& item);
 
 // Answers whether a row refers to this `filePath` ("<YYYY-MM>/<name>").
 using ReferencedPath = std::function<bool(const std::string& file_path)>;
@@ -281,11 +256,6 @@ enum class ImageFormat {
 std::optional<ImageFormat> sniff_image_format(std::span<const uint8_t> bytes);
 // "Png", "Jpeg", ..., as shown in messages.
 std::string_view format_name(ImageFormat format);
-
-// Decoding a picture needs at most this many bytes of pixels (decompression bombs).
-inline constexpr uint64_t kDecodeLimitBytes = uint64_t{512} << 20;
-// An error when a picture of this size would need more than the decode limit.
-util::Status check_decode_limit(uint64_t width, uint64_t height, uint64_t bytes_per_pixel);
 
 struct PictureSize {
   float width = 0;
@@ -344,8 +314,8 @@ std::optional<std::string> plausible_title(std::string_view text);
 // The first non-blank line, trimmed, cut to 60 characters; empty when there is none.
 std::string text_title(std::string_view text);
 // A Text item holding the trimmed text as its note.
-NewItem new_text(std::string_view text, const std::optional<std::string>& source);
+model::NewItem new_text(std::string_view text, const std::optional<std::string>& source);
 // A Link item for the address, titled when the given title is plausible.
-NewItem new_link(std::string_view address, const std::optional<std::string>& title);
+model::NewItem new_link(std::string_view address, const std::optional<std::string>& title);
 
 }  // namespace ingest

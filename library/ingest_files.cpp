@@ -228,7 +228,7 @@ StagedOutcome stage_file(const fs::path& root, const fs::path& path, const Known
   if (!month.ok()) return library_failure(std::move(month).error());
   const fs::path& folder = month->second;
 
-  NewItem item = NewItem::new_(kind_for_path(path));
+  model::NewItem item = model::NewItem::new_(kind_for_path(path));
   auto copied = copy_to_partial(path, folder, item.id, copy);
   if (auto* failure = std::get_if<AddFailure>(&copied)) return std::move(*failure);
   fs::path temp = std::get<fs::path>(std::move(copied));
@@ -268,7 +268,7 @@ util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& pa
   StagedOutcome staged = stage_file(root, path, known);
   if (auto* failure = std::get_if<AddFailure>(&staged)) return std::move(failure->error);
   if (std::holds_alternative<Duplicate>(staged)) return IngestOutcome{Duplicate{}};
-  NewItem item = std::get<NewItem>(std::move(staged));
+  model::NewItem item = std::get<model::NewItem>(std::move(staged));
   settle_file(root, item);
   return IngestOutcome{std::move(item)};
 }

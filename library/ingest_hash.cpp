@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "library/ingest.h"
+#include "library/util/hex.h"
 
 namespace ingest {
 
@@ -44,22 +45,11 @@ util::Error digest_error() {
 
 }  // namespace
 
-std::string to_hex(std::span<const uint8_t> bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) {
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 0x0f]);
-  }
-  return out;
-}
-
 std::string sha256_bytes(std::span<const uint8_t> bytes) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_Digest(bytes.data(), bytes.size(), md, &len, sha256(), nullptr);
-  return to_hex({md, len});
+  return util::to_hex({md, len});
 }
 
 util::Result<FileDigest> sha256_file(const fs::path& path) {
@@ -91,7 +81,7 @@ util::Result<FileDigest> sha256_file(const fs::path& path) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_DigestFinal_ex(ctx.get(), md, &len) != 1) return digest_error();
-  return FileDigest{to_hex({md, len}), total};
+  return FileDigest{util::to_hex({md, len}), total};
 }
 
 }  // namespace ingest

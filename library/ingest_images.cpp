@@ -116,8 +116,9 @@ util::Result<std::vector<uint8_t>> reencode_as_png(std::span<const uint8_t> byte
   VipsImage* in = image.get();
   uint64_t bytes_per_pixel = static_cast<uint64_t>(std::max(1, vips_image_get_bands(in))) *
                              vips_format_sizeof(vips_image_get_format(in));
-  VL_TRY(check_decode_limit(static_cast<uint64_t>(vips_image_get_width(in)),
-                            static_cast<uint64_t>(vips_image_get_height(in)), bytes_per_pixel));
+  VL_TRY(util::vips::check_decode_limit(static_cast<uint64_t>(vips_image_get_width(in)),
+                                        static_cast<uint64_t>(vips_image_get_height(in)),
+                                        bytes_per_pixel));
   void* buffer = nullptr;
   size_t length = 0;
   if (vips_pngsave_buffer(in, &buffer, &length, nullptr) != 0)
@@ -204,14 +205,6 @@ std::string_view format_name(ImageFormat format) {
   return "Unknown";
 }
 
-util::Status check_decode_limit(uint64_t width, uint64_t height, uint64_t bytes_per_pixel) {
-  unsigned __int128 need = static_cast<unsigned __int128>(width) * height * bytes_per_pixel;
-  if (need > kDecodeLimitBytes)
-    return util::Error(fmt::format(
-        "the picture is too large to decode ({}×{} pixels need more than 512 MiB)", width, height));
-  return {};
-}
-
 std::optional<PictureSize> picture_size(const fs::path& path) {
   const char* loader = file_loader(path);
   if (!loader) return std::nullopt;
@@ -286,7 +279,7 @@ util::Result<IngestOutcome> ingest_image_bytes(const fs::path& root, std::span<c
                                                std::string_view base_name, const KnownHash& known) {
   VL_ASSIGN_OR_RETURN(PreparedImage prepared, prepare_image_bytes(bytes));
   if (known && known(prepared.hash)) return IngestOutcome{Duplicate{}};
-  NewItem item = NewItem::new_(model::ItemKind::Image);
+  model::NewItem item = model::NewItem::new_(model::ItemKind::Image);
   VL_ASSIGN_OR_RETURN(StoredImage stored, write_image(root, prepared.bytes, prepared.extension,
                                                       prepared.hash, base_name, item.id));
   item.filePath = std::move(stored.filePath);

@@ -305,6 +305,44 @@ struct ItemIdOf {
   std::string_view operator()(const ItemPtr& item) const { return item->id; }
 };
 
+// One item about to be inserted (see store::Store::insert_item for its columns).
+struct NewItem {
+  std::string id;
+  ItemKind kind;
+  std::optional<std::string> title;
+  std::optional<std::string> note;
+  std::optional<std::string> sourceURL;
+  std::optional<std::string> filePath;  // "<YYYY-MM>/<name>", relative to `items`
+  std::optional<std::string> fileHash;
+  std::optional<uint64_t> fileSize;
+  std::optional<float> width;
+  std::optional<float> height;
+  double createdAt = 0;
+  double addedAt = 0;
+  std::vector<std::string> colors;
+  bool enriched = false;
+  std::optional<std::string> viaURL;
+  std::optional<std::string> remoteURL;
+
+  // A fresh id, the kind, both times now, everything else empty.
+  static NewItem new_(ItemKind kind);
+};
+
+// What enrichment found for one link; an empty field means no new value.
+struct LinkUpdate {
+  std::optional<uint64_t> fileSize;
+  std::optional<std::string> title;
+  std::optional<std::string> filePath;
+  std::optional<std::string> fileHash;
+  std::optional<std::string> remoteURL;
+  std::optional<float> width;
+  std::optional<float> height;
+  std::optional<std::string> favicon_domain;
+  // The stored picture's temporary name ("<YYYY-MM>/.velloran-partial-<id>"), a second name
+  // of its file until the row has taken the picture or given it up: then `ingest::settle_partial`.
+  std::optional<std::string> partial_file;
+};
+
 struct Collection {
   std::string id;
   std::optional<std::string> parentId;

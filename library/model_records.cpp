@@ -1,4 +1,4 @@
-// Item kinds, date conversion, item file paths, shown titles and link domains.
+// Item kinds, date conversion, item file paths, new items, shown titles and link domains.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "library/url.h"
 #include "library/util/clock.h"
 #include "library/util/unicode.h"
+#include "library/util/uuid.h"
 
 namespace model {
 
@@ -178,6 +179,18 @@ std::optional<std::string> Item::extension() const {
   auto ext = split_name(*name).extension;
   if (!ext) return std::nullopt;
   return util::unicode::to_upper(*ext);
+}
+
+// --- NewItem ------------------------------------------------------------------
+
+NewItem NewItem::new_(ItemKind kind) {
+  NewItem item;
+  item.id = util::uuid_v4();
+  item.kind = kind;
+  double now = util::now_seconds();
+  item.createdAt = now;
+  item.addedAt = now;
+  return item;
 }
 
 // --- Titles -------------------------------------------------------------------

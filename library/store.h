@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "library/enrich.h"
-#include "library/ingest.h"
 #include "library/model.h"
 #include "library/util/error.h"
 #include "library/util/sqlite.h"
@@ -81,7 +79,7 @@ class Store {
   Result<bool> has_live_content(std::string_view hash);
 
   // --- Item writes ---
-  Status insert_item(const ingest::NewItem& item, const std::optional<std::string>& collection);
+  Status insert_item(const model::NewItem& item, const std::optional<std::string>& collection);
   Status set_title(std::string_view id, const std::string& title);
   Status set_note(std::string_view id, const std::string& note);
   Status set_favourite(const std::vector<std::string>& ids, bool on);
@@ -94,7 +92,7 @@ class Store {
                      const std::vector<std::string>& labels);
   Status set_embedding(std::string_view id, const std::vector<float>& vector);
   Status set_colors(const std::vector<std::pair<std::string, std::vector<std::string>>>& palettes);
-  Status apply_link_update(std::string_view id, const enrich::LinkUpdate& update);
+  Status apply_link_update(std::string_view id, const model::LinkUpdate& update);
   // Removes the file `<root>/items/<file_path>` when no item of the snapshot uses it; a
   // path leading outside the items folder, even through a link, is never touched.
   void discard_unused_file(std::string_view file_path) const;

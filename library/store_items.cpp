@@ -129,7 +129,7 @@ Result<bool> Store::has_live_content(std::string_view hash) {
   return stmt.step();
 }
 
-Status Store::insert_item(const ingest::NewItem& item,
+Status Store::insert_item(const model::NewItem& item,
                           const std::optional<std::string>& collection) {
   const model::Library& lib = *library_;
   std::optional<std::string> home;
@@ -327,7 +327,7 @@ Status Store::set_colors(
   return {};
 }
 
-Status Store::apply_link_update(std::string_view id, const enrich::LinkUpdate& update) {
+Status Store::apply_link_update(std::string_view id, const model::LinkUpdate& update) {
   const model::Item* current = library_->item(id);
   if (!current) return {};
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-#include "library/ingest.h"
 #include "library/thumbs_internal.h"
 #include "library/util/unicode.h"
 #include "library/util/vips.h"
@@ -170,7 +169,7 @@ util::Result<RgbImage> decode_with(const char* loader, const fs::path& file, uin
     uint64_t bytes_per_pixel =
         static_cast<uint64_t>(std::max(1, vips_image_get_bands(header.get()))) *
         vips_format_sizeof(vips_image_get_format(header.get()));
-    VL_TRY(std::move(ingest::check_decode_limit(width, height, bytes_per_pixel))
+    VL_TRY(std::move(util::vips::check_decode_limit(width, height, bytes_per_pixel))
                .context(fmt::format("decode {}", file.string())));
   }
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "library/clip_worker.h"
+#include "library/clip/worker.h"
 
 namespace vision {
 

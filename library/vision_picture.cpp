@@ -8,7 +8,6 @@
 #include <cmath>
 #include <memory>
 
-#include "library/ingest.h"
 #include "library/util/vips.h"
 #include "library/vision.h"
 #include "library/vision_internal.h"
@@ -93,7 +92,7 @@ util::Result<GreyPicture> load_grey(const fs::path& path) {
   uint64_t bytes_per_pixel =
       static_cast<uint64_t>(std::max(1, vips_image_get_bands(header.get()))) *
       vips_format_sizeof(vips_image_get_format(header.get()));
-  if (auto limit = ingest::check_decode_limit(width, height, bytes_per_pixel); !limit.ok())
+  if (auto limit = util::vips::check_decode_limit(width, height, bytes_per_pixel); !limit.ok())
     return util::Error(fmt::format("Vision: {}", limit.error().message()));
   header.reset();
 

@@ -1,5 +1,6 @@
 #include "library/util/vips.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <mutex>
@@ -30,6 +31,14 @@ std::string reason(std::string_view fallback) {
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   if (auto nl = out.rfind('\n'); nl != std::string::npos) out = out.substr(nl + 1);
   return out.empty() ? std::string(fallback) : out;
+}
+
+util::Status check_decode_limit(uint64_t width, uint64_t height, uint64_t bytes_per_pixel) {
+  unsigned __int128 need = static_cast<unsigned __int128>(width) * height * bytes_per_pixel;
+  if (need > kDecodeLimitBytes)
+    return util::Error(fmt::format(
+        "the picture is too large to decode ({}×{} pixels need more than 512 MiB)", width, height));
+  return {};
 }
 
 }  // namespace util::vips

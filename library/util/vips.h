@@ -1,12 +1,15 @@
 // libvips start-up and small shared pieces: one start for the whole process,
-// error reasons taken from vips' shared buffer, owned image handles.
+// error reasons taken from vips' shared buffer, owned image handles, the decode limit.
 #pragma once
 
 #include <vips/vips.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "library/util/error.h"
 
 namespace util::vips {
 
@@ -23,5 +26,10 @@ struct GObjectUnref {
   }
 };
 using ImagePtr = std::unique_ptr<VipsImage, GObjectUnref>;
+
+// Decoding a picture needs at most this many bytes of pixels (decompression bombs).
+inline constexpr uint64_t kDecodeLimitBytes = uint64_t{512} << 20;
+// An error when a picture of this size would need more than the decode limit.
+util::Status check_decode_limit(uint64_t width, uint64_t height, uint64_t bytes_per_pixel);
 
 }  // namespace util::vips

@@ -1,7 +1,7 @@
 // The image-text model's config.json: any text either is refused or gives dimensions whose
 // required tensors can be checked against an empty header.
-#include "library/clip_dims.h"
-#include "library/clip_safetensors.h"
+#include "library/clip/dims.h"
+#include "library/clip/safetensors.h"
 #include "tests/fuzz/fuzz_target.h"
 
 VL_FUZZ_TARGET(clip_config) {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "library/clip_tokenizer.h"
+#include "library/clip/tokenizer.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // taken first as the bytes' own length and then as a size the first 8 bytes claim.
 #include <cstring>
 
-#include "library/clip_dims.h"
-#include "library/clip_safetensors.h"
+#include "library/clip/dims.h"
+#include "library/clip/safetensors.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {

@@ -23,10 +23,10 @@ using ingest_test::read_file;
 using ingest_test::TempFolder;
 using ingest_test::write_file;
 
-ingest::NewItem added(const util::Result<ingest::IngestOutcome>& r) {
+model::NewItem added(const util::Result<ingest::IngestOutcome>& r) {
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().full());
-  if (!r.ok() || !std::holds_alternative<ingest::NewItem>(*r)) return {};
-  return std::get<ingest::NewItem>(*r);
+  if (!r.ok() || !std::holds_alternative<model::NewItem>(*r)) return {};
+  return std::get<model::NewItem>(*r);
 }
 
 TEST(IngestFiles, KindForPath) {
@@ -168,7 +168,7 @@ TEST(IngestFiles, ImportCopiesIntoTheMonthFolderAndRecognisesDuplicates) {
   auto is_known = [&](const std::string& h) { return known.count(h) > 0; };
 
   auto first = ingest::ingest_file(root, tmp / "in" / "Holiday.notes.txt", is_known);
-  ingest::NewItem item = added(first);
+  model::NewItem item = added(first);
   std::string month = ingest::month_rel(1717169400.0);
   EXPECT_EQ(item.kind, model::ItemKind::File);
   EXPECT_EQ(item.title, "Holiday.notes");
@@ -182,7 +182,7 @@ TEST(IngestFiles, ImportCopiesIntoTheMonthFolderAndRecognisesDuplicates) {
 
   // A second copy of other bytes under the same name gets a number.
   write_file(tmp / "other" / "Holiday.notes.txt", "other words");
-  ingest::NewItem second =
+  model::NewItem second =
       added(ingest::ingest_file(root, tmp / "other" / "Holiday.notes.txt", is_known));
   EXPECT_EQ(second.filePath, month + "/Holiday.notes 2.txt");
 
@@ -203,18 +203,17 @@ TEST(IngestFiles, ImportedPicturesGetTheirSizeUnlessTheHeaderIsBroken) {
   write_file(tmp / "broken.png", "\x89PNG\r\n\x1a\n but then nothing a decoder could use");
   write_file(tmp / "mislabelled.jpg", std::string(png->bytes.begin(), png->bytes.end()));
 
-  ingest::NewItem good = added(ingest::ingest_file(tmp / "lib", tmp / "good.png", {}));
+  model::NewItem good = added(ingest::ingest_file(tmp / "lib", tmp / "good.png", {}));
   EXPECT_EQ(good.kind, model::ItemKind::Image);
   EXPECT_EQ(good.width, 7.0f);
   EXPECT_EQ(good.height, 5.0f);
 
-  ingest::NewItem broken = added(ingest::ingest_file(tmp / "lib", tmp / "broken.png", {}));
+  model::NewItem broken = added(ingest::ingest_file(tmp / "lib", tmp / "broken.png", {}));
   EXPECT_EQ(broken.kind, model::ItemKind::Image);
   EXPECT_FALSE(broken.width || broken.height);
 
   // The size is read with the decoder the extension names.
-  ingest::NewItem mislabelled =
-      added(ingest::ingest_file(tmp / "lib", tmp / "mislabelled.jpg", {}));
+  model::NewItem mislabelled = added(ingest::ingest_file(tmp / "lib", tmp / "mislabelled.jpg", {}));
   EXPECT_FALSE(mislabelled.width.has_value());
 }
 
@@ -249,7 +248,7 @@ TEST(IngestFiles, HostileNamesStayInsideTheMonthFolder) {
   std::string month = ingest::month_rel(util::now_seconds());
   for (const auto& c : cases) {
     write_file(c.source, "x");
-    ingest::NewItem item = added(ingest::ingest_file(root, c.source, {}));
+    model::NewItem item = added(ingest::ingest_file(root, c.source, {}));
     ASSERT_TRUE(item.filePath) << c.source;
     EXPECT_EQ(*item.filePath, month + "/" + c.written);
     EXPECT_TRUE(fs::is_regular_file(root / "items" / month / c.written)) << c.written;
@@ -276,8 +275,8 @@ TEST(IngestFiles, ConcurrentImportsOfTheSameNameKeepEveryFile) {
         start.arrive_and_wait();
         auto r = ingest::ingest_file(root, sources[t], {});
         std::lock_guard lock(mu);
-        if (r.ok() && std::holds_alternative<ingest::NewItem>(*r))
-          paths.push_back(*std::get<ingest::NewItem>(*r).filePath + "|" + std::to_string(t));
+        if (r.ok() && std::holds_alternative<model::NewItem>(*r))
+          paths.push_back(*std::get<model::NewItem>(*r).filePath + "|" + std::to_string(t));
       });
     }
     for (auto& th : threads) th.join();
@@ -326,8 +325,8 @@ TEST(IngestFiles, AStagedFileKeepsItsTemporaryNameUntilSettled) {
   fs::path root = tmp / "lib";
   write_file(tmp / "in" / "photo.jpg", std::string(300000, 'x'));
   auto staged = ingest::stage_file(root, tmp / "in" / "photo.jpg", nullptr);
-  ASSERT_TRUE(std::holds_alternative<ingest::NewItem>(staged));
-  const auto& item = std::get<ingest::NewItem>(staged);
+  ASSERT_TRUE(std::holds_alternative<model::NewItem>(staged));
+  const auto& item = std::get<model::NewItem>(staged);
   fs::path final_path = root / "items" / *item.filePath;
   fs::path temp = ingest::partial_path_of(root, item);
   EXPECT_EQ(temp.filename().native(), ".velloran-partial-" + item.id);
@@ -339,9 +338,9 @@ TEST(IngestFiles, AStagedFileKeepsItsTemporaryNameUntilSettled) {
 
   // Given up instead: neither name stays.
   auto again = ingest::stage_file(root, tmp / "in" / "photo.jpg", nullptr);
-  ASSERT_TRUE(std::holds_alternative<ingest::NewItem>(again));
-  EXPECT_TRUE(std::get<ingest::NewItem>(again).filePath->ends_with("/photo 2.jpg"));
-  ingest::discard_file(root, std::get<ingest::NewItem>(again));
+  ASSERT_TRUE(std::holds_alternative<model::NewItem>(again));
+  EXPECT_TRUE(std::get<model::NewItem>(again).filePath->ends_with("/photo 2.jpg"));
+  ingest::discard_file(root, std::get<model::NewItem>(again));
   EXPECT_EQ(staging::files_under(root / "items"), std::set<std::string>{*item.filePath});
 }
 
@@ -440,8 +439,8 @@ TEST(IngestFiles, ANameThatIsNotUtf8IsKeptWithReplacementCharacters) {
   std::string odd_name = "caf\xe9.txt";
   write_file(tmp / odd_name, "odd");
   auto staged = ingest::stage_file(root, tmp / odd_name, nullptr);
-  ASSERT_TRUE(std::holds_alternative<ingest::NewItem>(staged));
-  const auto& item = std::get<ingest::NewItem>(staged);
+  ASSERT_TRUE(std::holds_alternative<model::NewItem>(staged));
+  const auto& item = std::get<model::NewItem>(staged);
   EXPECT_EQ(item.title, "caf\uFFFD");
   EXPECT_TRUE(item.filePath->ends_with("/caf\uFFFD.txt"));
   EXPECT_EQ(read_file(root / "items" / *item.filePath), "odd");
@@ -461,7 +460,7 @@ TEST(IngestFiles, StageFilesAddsOneContentOnceAndKeepsTheOrder) {
   std::set<std::string> hashes;
   size_t added = 0;
   for (size_t i = 0; i < outcomes.size(); ++i) {
-    if (auto* item = std::get_if<ingest::NewItem>(&outcomes[i])) {
+    if (auto* item = std::get_if<model::NewItem>(&outcomes[i])) {
       ++added;
       EXPECT_EQ(item->title, "f" + std::to_string(i));
       EXPECT_TRUE(hashes.insert(*item->fileHash).second);

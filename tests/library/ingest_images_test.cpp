@@ -3,6 +3,7 @@
 #include "ingest_test_support.h"
 #include "library/ingest.h"
 #include "library/util/clock.h"
+#include "library/util/vips.h"
 
 namespace {
 
@@ -98,9 +99,9 @@ TEST(IngestImages, CorruptAndHugePicturesFailBeforeDecoding) {
   EXPECT_FALSE(ingest::prepare_image_bytes(bytes_of("BM\x10\0")).ok());
   EXPECT_FALSE(ingest::prepare_image_bytes(bytes_of(std::string("II*\0\x08\0\0\0", 8))).ok());
 
-  EXPECT_TRUE(ingest::check_decode_limit(16384, 8192, 4).ok());  // exactly 512 MiB
-  EXPECT_FALSE(ingest::check_decode_limit(16384, 8193, 4).ok());
-  EXPECT_FALSE(ingest::check_decode_limit(UINT64_MAX, UINT64_MAX, 8).ok());
+  EXPECT_TRUE(util::vips::check_decode_limit(16384, 8192, 4).ok());  // exactly 512 MiB
+  EXPECT_FALSE(util::vips::check_decode_limit(16384, 8193, 4).ok());
+  EXPECT_FALSE(util::vips::check_decode_limit(UINT64_MAX, UINT64_MAX, 8).ok());
 }
 
 TEST(IngestImages, WriteImageClaimsAFreshNameInTheMonthFolder) {
@@ -146,7 +147,7 @@ TEST(IngestImages, IngestImageBytes) {
   };
   auto r = ingest::ingest_image_bytes(root, bytes_of(bmp), "Dropped Image", known);
   ASSERT_TRUE(r.ok()) << r.error().full();
-  const auto& item = std::get<ingest::NewItem>(*r);
+  const auto& item = std::get<model::NewItem>(*r);
   EXPECT_EQ(item.kind, model::ItemKind::Image);
   EXPECT_FALSE(item.title.has_value());
   ASSERT_TRUE(item.filePath && item.filePath->ends_with("/Dropped Image.png"));

@@ -158,7 +158,7 @@ TEST(IngestNames, NewIdsAreVersion4) {
   ASSERT_EQ(a.size(), 36u);
   EXPECT_EQ(a[14], '4');
   EXPECT_NE(std::string("89ab").find(a[19]), std::string::npos);
-  ingest::NewItem item = ingest::NewItem::new_(model::ItemKind::Text);
+  model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
   EXPECT_EQ(item.kind, model::ItemKind::Text);
   EXPECT_EQ(item.createdAt, item.addedAt);
   EXPECT_GT(item.addedAt, 0);

@@ -33,7 +33,7 @@ class StoreCollections : public StoreFixture {
     return id.ok() ? *id : "";
   }
   void insert(const std::string& id, std::optional<std::string> collection = std::nullopt) {
-    ingest::NewItem item;
+    model::NewItem item;
     item.id = id;
     item.kind = model::ItemKind::Text;
     item.createdAt = item.addedAt = 10;

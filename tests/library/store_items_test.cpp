@@ -19,9 +19,9 @@ using store::Store;
 
 class StoreItems : public StoreFixture {
  protected:
-  ingest::NewItem new_item(const std::string& id, double added,
-                           std::optional<std::string> file = std::nullopt) {
-    ingest::NewItem item;
+  model::NewItem new_item(const std::string& id, double added,
+                          std::optional<std::string> file = std::nullopt) {
+    model::NewItem item;
     item.id = id;
     item.kind = model::ItemKind::Image;
     item.createdAt = added - 10;
@@ -29,7 +29,7 @@ class StoreItems : public StoreFixture {
     item.filePath = std::move(file);
     return item;
   }
-  void insert(const ingest::NewItem& item, std::optional<std::string> collection = std::nullopt) {
+  void insert(const model::NewItem& item, std::optional<std::string> collection = std::nullopt) {
     auto st = store().insert_item(item, collection);
     ASSERT_TRUE(st.ok()) << st.error().full();
   }
@@ -400,7 +400,7 @@ TEST_F(StoreItems, LinkUpdateKeepsPlausibleTitlesOnly) {
     link.title = cases[i].stored;
     insert(link);
 
-    enrich::LinkUpdate update;
+    model::LinkUpdate update;
     update.title = cases[i].fetched;
     ASSERT_TRUE(store().apply_link_update(id, update).ok());
     const model::Item* item = lib().item(id);
@@ -418,7 +418,7 @@ TEST_F(StoreItems, LinkUpdateTakesFileDetails) {
   link.remoteURL = "https://old.example/";
   link.width = 5;
   insert(link);
-  enrich::LinkUpdate update;
+  model::LinkUpdate update;
   update.title = "Other";
   update.filePath = "2024-02/preview.jpg";
   update.fileHash = "abc";

@@ -40,7 +40,7 @@ class UndoTest : public ::testing::Test {
   }
 
   std::string add_item(const std::string& title, const std::optional<std::string>& home = {}) {
-    ingest::NewItem item;
+    model::NewItem item;
     item.id = util::uuid_v4();
     item.kind = model::ItemKind::Text;
     item.title = title;

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "library/clip_model.h"
-#include "library/clip_worker.h"
+#include "library/clip/model.h"
+#include "library/clip/worker.h"
 #include "library/util/vips.h"
 #include "library/vision.h"
 #include "library/vision_internal.h"

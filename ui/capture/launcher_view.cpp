@@ -6,7 +6,9 @@
 
 #include "kit/platform.h"
 #include "ui/core/open_address.h"
+#include "ui/core/windows.h"
 #include "ui/intel/meaning_hits.h"
+#include "ui/shell/reveal.h"
 #include "ui/shell/themed_inputs.h"
 
 namespace launcher {
@@ -25,6 +27,15 @@ size_t row_count(const LauncherResults& r) { return r.items.size() + list_rows(r
 size_t digit_of(const std::string& key) {
   if (key.size() != 1 || key[0] < '1' || key[0] > '9') return 0;
   return static_cast<size_t>(key[0] - '0');
+}
+
+// A bookmark whose address the desktop's opener failed to open, after the launcher closed:
+// shown in a library window with the notice saying why.
+void show_unopened(const std::string& id, lib::OpenOutcome outcome, kit::App& app) {
+  kit::Window& window = lib::show_library(app);
+  shell::reveal_in_library_window(window, shell::RevealTarget{shell::RevealTarget::Item{id}}, app);
+  shell::notice_in_library_window(window, std::string(lib::open_failure_notice(outcome)), app);
+  window.refresh();
 }
 
 }  // namespace
@@ -166,11 +177,16 @@ void LauncherView::activate(std::optional<size_t> index, bool command, kit::Wind
     });
     // Only web and mail addresses go to the desktop; any other address, or one the desktop has
     // no program for, shows the bookmark in the library window rather than closing with
-    // nothing opened.
-    if (item->kind == model::ItemKind::Link && !command && item->sourceURL &&
-        lib::open_address(app, *item->sourceURL) == lib::OpenOutcome::Opened) {
-      cx.emit(LauncherEvent{LauncherEvent::Dismiss{}});
-      return;
+    // nothing opened. An opener that fails only after the launcher closed does the same.
+    if (item->kind == model::ItemKind::Link && !command && item->sourceURL) {
+      const kit::Future<lib::OpenOutcome> opened = lib::open_address(app, *item->sourceURL);
+      if (!opened.ready() || opened.get() == lib::OpenOutcome::Opened) {
+        opened.then([id, &app](const lib::OpenOutcome& outcome) {
+          if (outcome != lib::OpenOutcome::Opened) show_unopened(id, outcome, app);
+        });
+        cx.emit(LauncherEvent{LauncherEvent::Dismiss{}});
+        return;
+      }
     }
     cx.emit(LauncherEvent{LauncherEvent::Open{id}});
   };

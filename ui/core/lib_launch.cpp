@@ -23,6 +23,7 @@
 #include "ui/core/log_target.h"
 #include "ui/core/menus.h"
 #include "ui/core/primary_run.h"
+#include "ui/shell/reveal.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/sidebar_counts.h"
 #include "ui/core/windows.h"
@@ -78,11 +79,7 @@ void tell_damaged_settings(const std::vector<std::string>& faults, kit::Window& 
   std::string text = replaced ? "Some settings couldn't be read and were reset \u00b7 the old "
                                 "file is kept as settings.json.broken"
                               : "Some settings couldn't be read and were reset for this run";
-  if (auto shell = window.root<shell::Shell>()) {
-    shell->update(app, [&](shell::Shell& s, shell::Shell::Cx& cx) {
-      s.toast(std::move(text), false, cx);
-    });
-  }
+  shell::notice_in_library_window(window, std::move(text), app);
 }
 
 }  // namespace

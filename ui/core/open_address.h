@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "kit/executor.h"
+
 namespace kit {
 class App;
 }
@@ -23,8 +25,10 @@ enum class OpenOutcome {
   NoProgram,  // the desktop has no program for such addresses
 };
 
-// Hands the address to the desktop to open; a log line when it is not opened.
-OpenOutcome open_address(kit::App& app, std::string_view address);
+// Hands the address to the desktop to open; a log line when it is not opened. The outcome is
+// ready at once when the address is refused or no program is there to take it; else once the
+// desktop's opener has ended (an opener waiting for the browser it started leaves it pending).
+kit::Future<OpenOutcome> open_address(kit::App& app, std::string_view address);
 
 // The notice for an address that was not opened: `kCannotOpenAddress` or `kNoWebLinkProgram`.
 std::string_view open_failure_notice(OpenOutcome outcome);

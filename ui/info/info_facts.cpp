@@ -10,7 +10,6 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/util/unicode.h"
-#include "ui/core/open_address.h"
 #include "ui/core/theme.h"
 #include "ui/info/info_panel.h"
 #include "ui/info/info_pieces.h"
@@ -103,10 +102,7 @@ void add_facts(Element& content, const model::Item& item, const model::Library& 
   if (address) {
     source.cursor_pointer().on_click(
         cx.listener([address](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-          const lib::OpenOutcome opened = lib::open_address(cx.app(), *address);
-          if (opened != lib::OpenOutcome::Opened) {
-            self.toast(std::string(lib::open_failure_notice(opened)), false, cx);
-          }
+          self.open_address(*address, cx);
         }));
     source = shell::hover_wash(std::move(source), theme, kRowHover);
   }

@@ -7,7 +7,6 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/core/open_address.h"
 #include "ui/shell/copy.h"
 #include "ui/shell/hover.h"
 #include "ui/shell/icon_button.h"
@@ -49,10 +48,7 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
       button_id(prefix, "open"), address ? "arrow-up-right" : "zoom-in", theme,
       cx.listener([id, address](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         if (address) {
-          const lib::OpenOutcome opened = lib::open_address(cx.app(), *address);
-          if (opened != lib::OpenOutcome::Opened) {
-            self.toast(std::string(lib::open_failure_notice(opened)), false, cx);
-          }
+          self.open_address(*address, cx);
           return;
         }
         self.media.preview = id;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "library/clip_files.h"
-#include "library/clip_worker.h"
+#include "library/clip/files.h"
+#include "library/clip/worker.h"
 #include "library/util/error.h"
 
 namespace intel {

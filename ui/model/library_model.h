@@ -67,7 +67,7 @@ struct LibraryHandle {
 
 // The result of every import job.
 struct ImportBatch {
-  std::vector<ingest::NewItem> added;  // in the order the job made them
+  std::vector<model::NewItem> added;   // in the order the job made them
   uint64_t duplicates = 0;             // things whose content was already in the library
   uint64_t failed = 0;                 // files that could not be read
   uint64_t missing = 0;                // files that were gone when their turn came
@@ -83,7 +83,7 @@ struct ImportBatch {
 // A staged item whose row met another program's lock: its file keeps its temporary name
 // until the row is written or given up.
 struct HeldRow {
-  ingest::NewItem item;
+  model::NewItem item;
   std::optional<std::string> target;
 };
 
@@ -141,8 +141,8 @@ struct Services {
   // Null: `BackgroundRunner`.
   std::shared_ptr<JobRunner> runner;
   // `enrich::enrich_link` (library root, address, file base name, wants icon).
-  std::function<util::Result<enrich::LinkUpdate>(const fs::path&, const std::string&,
-                                                 const std::string&, bool)>
+  std::function<util::Result<model::LinkUpdate>(const fs::path&, const std::string&,
+                                                const std::string&, bool)>
       enrich_link;
   // `enrich::fetch` (address, byte limit).
   std::function<util::Result<enrich::FetchedBody>(const std::string&, size_t)> fetch;
@@ -272,7 +272,7 @@ class LibraryModel {
                        const std::optional<std::string>& source, const Target& target,
                        ModelContext& cx);
   void capture_screenshot(const Target& target, ModelContext& cx);
-  std::optional<std::string> insert_new(ingest::NewItem item, const Target& target,
+  std::optional<std::string> insert_new(model::NewItem item, const Target& target,
                                         const std::optional<std::string>& label, ModelContext& cx);
   void finish_import(ImportBatch batch, const Target& target, ModelContext& cx);
   void finish_download(DownloadOutcome outcome, const std::string& address, const Target& target,
@@ -287,7 +287,7 @@ class LibraryModel {
 
   // --- Background queues ---
   void pump_enrichment(ModelContext& cx);
-  void finish_enrichment(const std::string& id, util::Result<enrich::LinkUpdate> result,
+  void finish_enrichment(const std::string& id, util::Result<model::LinkUpdate> result,
                          ModelContext& cx);
   void queue_thumbs(const std::vector<std::string>& ids, ModelContext& cx);
   void pump_thumbs(ModelContext& cx);

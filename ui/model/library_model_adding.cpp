@@ -121,8 +121,8 @@ std::optional<std::string> import_notice(const ImportTally& tally) {
 // Writes one staged item's row, then drops its temporary name; an item whose content arrived
 // meanwhile, or whose row fails, loses its file instead. False, with the row unwritten and the
 // file as it was, when another program holds the database.
-bool write_row(store::Store& store, const ingest::NewItem& item,
-               const LibraryModel::Target& target, ImportTally& tally) {
+bool write_row(store::Store& store, const model::NewItem& item, const LibraryModel::Target& target,
+               ImportTally& tally) {
   const fs::path& root = store.root();
   if (item.fileHash) {
     auto known = store.has_live_content(*item.fileHash);
@@ -155,7 +155,7 @@ bool write_row(store::Store& store, const ingest::NewItem& item,
 // try would stop the main thread for the whole busy wait.
 void insert_batch(store::Store& store, ImportBatch& batch, const LibraryModel::Target& target,
                   ImportTally& tally, std::vector<HeldRow>& held) {
-  for (ingest::NewItem& item : batch.added) {
+  for (model::NewItem& item : batch.added) {
     if (held.empty() && write_row(store, item, target, tally)) continue;
     held.push_back(HeldRow{std::move(item), target});
   }
@@ -191,7 +191,7 @@ ImportBatch import_paths_job(ImportRun& run) {
   std::span<const fs::path> part(run.files.data() + run.next, count);
   run.next += count;
   const thumbs::ThumbCache& cache = run.thumbs;
-  auto thumbnail = [&cache](const fs::path& root, const ingest::NewItem& item) {
+  auto thumbnail = [&cache](const fs::path& root, const model::NewItem& item) {
     if (item.kind != ItemKind::Image || !item.filePath) return;
     (void)cache.generate(root / "items" / *item.filePath);  // the queue tries again
   };
@@ -217,7 +217,7 @@ ImportBatch import_paths_job(ImportRun& run) {
       ++batch.duplicates;
     } else {
       // The workers finish in any order; the items are added in the files' order.
-      auto& item = std::get<ingest::NewItem>(outcomes[i]);
+      auto& item = std::get<model::NewItem>(outcomes[i]);
       double now = util::now_seconds();
       if (item.createdAt == item.addedAt) item.createdAt = now;
       item.addedAt = now;
@@ -296,7 +296,7 @@ void LibraryModel::add_link(const std::string& address, const std::optional<std:
   pump_enrichment(cx);
 }
 
-std::optional<std::string> LibraryModel::insert_new(ingest::NewItem item, const Target& target,
+std::optional<std::string> LibraryModel::insert_new(model::NewItem item, const Target& target,
                                                     const std::optional<std::string>& label,
                                                     ModelContext& cx) {
   std::string id = item.id;
@@ -314,7 +314,7 @@ std::optional<std::string> LibraryModel::insert_new(ingest::NewItem item, const 
 std::optional<std::string> LibraryModel::add_text(const std::string& text,
                                                   const std::optional<std::string>& source,
                                                   const Target& target, ModelContext& cx) {
-  ingest::NewItem item = ingest::new_text(text, source);
+  model::NewItem item = ingest::new_text(text, source);
   if (util::unicode::trim(text).empty()) {
     item.title.reset();
     item.note.reset();

@@ -31,7 +31,7 @@ ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& by
   } else if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
     ++batch.duplicates;
   } else {
-    auto& item = std::get<ingest::NewItem>(*outcome);
+    auto& item = std::get<model::NewItem>(*outcome);
     item.title = name;
     item.sourceURL = source;
     batch.added.push_back(std::move(item));
@@ -58,7 +58,7 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
   if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
     batch.duplicates = 1;
   } else {
-    auto& item = std::get<ingest::NewItem>(*outcome);
+    auto& item = std::get<model::NewItem>(*outcome);
     item.title = name;
     item.sourceURL = source ? *source : address;
     item.remoteURL = address;
@@ -86,7 +86,7 @@ util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& captur
   if (std::holds_alternative<ingest::Duplicate>(outcome)) {
     ++shot.batch.duplicates;
   } else {
-    shot.batch.added.push_back(std::get<ingest::NewItem>(std::move(outcome)));
+    shot.batch.added.push_back(std::get<model::NewItem>(std::move(outcome)));
   }
   return shot;
 }
@@ -95,9 +95,9 @@ util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const f
   return orlith::copy_files(source, root);
 }
 
-util::Result<enrich::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
-                                            const std::string& address,
-                                            const std::string& id_prefix, bool need_favicon) {
+util::Result<model::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
+                                           const std::string& address, const std::string& id_prefix,
+                                           bool need_favicon) {
   return enrich_link(root, address, id_prefix, need_favicon);
 }
 

@@ -63,9 +63,9 @@ util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& captur
                                                const std::string& file_name, const fs::path& root,
                                                const model::Library& library);
 util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const fs::path& root);
-util::Result<enrich::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
-                                            const std::string& address,
-                                            const std::string& id_prefix, bool need_favicon);
+util::Result<model::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
+                                           const std::string& address, const std::string& id_prefix,
+                                           bool need_favicon);
 util::Result<thumbs::Thumb> thumb_job(const thumbs::ThumbCache& cache, const fs::path& path);
 util::Result<fs::path> preview_job(const thumbs::ThumbCache& cache, const fs::path& path);
 

@@ -36,13 +36,13 @@ bool needs_enrichment(const model::Item& item) {
 
 // The update stored the very picture the item already has, under a new name: the case of a
 // link enriched again at every start because its title stays implausible.
-bool repeats_picture(const model::Item& item, const enrich::LinkUpdate& update) {
+bool repeats_picture(const model::Item& item, const model::LinkUpdate& update) {
   return update.filePath && update.fileHash && item.fileHash == update.fileHash &&
          item.filePath != update.filePath && item.path && file_exists(*item.path);
 }
 
 // The update without its picture, which then changes nothing of the item's file.
-void drop_picture(enrich::LinkUpdate& update) {
+void drop_picture(model::LinkUpdate& update) {
   update.fileSize.reset();
   update.filePath.reset();
   update.fileHash.reset();
@@ -95,20 +95,20 @@ void LibraryModel::pump_enrichment(ModelContext& cx) {
         [enrich = services_.enrich_link, root = store_.root(), address, prefix, need_favicon]() {
           return enrich_job(enrich, root, address, prefix, need_favicon);
         },
-        [id](LibraryModel& model, util::Result<enrich::LinkUpdate> result, ModelContext& cx) {
+        [id](LibraryModel& model, util::Result<model::LinkUpdate> result, ModelContext& cx) {
           model.finish_enrichment(id, std::move(result), cx);
         },
         cx);
   }
 }
 
-void LibraryModel::finish_enrichment(const std::string& id, util::Result<enrich::LinkUpdate> result,
+void LibraryModel::finish_enrichment(const std::string& id, util::Result<model::LinkUpdate> result,
                                      ModelContext& cx) {
   --enrich_running_;
   if (!result.ok()) {
     model_log()->info("could not fetch {}: {}", id, result.error().full());
   } else {
-    enrich::LinkUpdate update = std::move(result).value();
+    model::LinkUpdate update = std::move(result).value();
     if (update.favicon_domain) store_.record_favicon(*update.favicon_domain);
     // The picture the job stored becomes the item's file, or nobody's and goes; the file
     // it replaces goes once no item uses it. Without this every enrichment of a link

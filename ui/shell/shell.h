@@ -376,6 +376,9 @@ class Shell {
   void new_note(kit::Window& window, Cx& cx);
   // Opens the current item's address when it is a web or mail address (ui/core/open_address.h).
   void open_source(Cx& cx);
+  // Opens an address, showing the notice when it is refused or no program takes it, however
+  // late the desktop says so.
+  void open_address(std::string_view address, Cx& cx);
   // "Show in Folder": the current item's file in the file manager.
   void reveal_selected(Cx& cx);
   void confirm_empty_trash(kit::Window& window, Cx& cx);

@@ -2,6 +2,7 @@
 // in the file manager ("Show in Folder").
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/app.h"
 #include "kit/platform.h"
@@ -18,10 +19,23 @@ void Shell::open_source(Cx& cx) {
     toast("No Source for This One", false, cx);
     return;
   }
-  const lib::OpenOutcome opened = lib::open_address(cx.app(), *item->sourceURL);
-  if (opened != lib::OpenOutcome::Opened) {
-    toast(std::string(lib::open_failure_notice(opened)), false, cx);
+  open_address(*item->sourceURL, cx);
+}
+
+void Shell::open_address(std::string_view address, Cx& cx) {
+  const kit::Future<lib::OpenOutcome> opened = lib::open_address(cx.app(), address);
+  if (opened.ready()) {
+    if (opened.get() != lib::OpenOutcome::Opened) {
+      toast(std::string(lib::open_failure_notice(opened.get())), false, cx);
+    }
+    return;
   }
+  opened.then([weak = cx.weak_entity(), &app = cx.app()](const lib::OpenOutcome& outcome) {
+    if (outcome == lib::OpenOutcome::Opened) return;
+    weak.update(app, [&](Shell& self, Cx& cx) {
+      self.toast(std::string(lib::open_failure_notice(outcome)), false, cx);
+    });
+  });
 }
 
 void Shell::reveal_selected(Cx& cx) {

@@ -3,9 +3,17 @@
 #include <utility>
 #include <variant>
 
+#include "ui/shell/reveal.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
+
+void notice_in_library_window(kit::Window& window, std::string text, kit::App& app) {
+  if (const auto root = window.root<Shell>()) {
+    root->update(app,
+                 [&](Shell& shell, Shell::Cx& cx) { shell.toast(std::move(text), false, cx); });
+  }
+}
 
 void Shell::toast(std::string text, bool undo, Cx& cx) {
   const uint64_t gen = ++notices.toast_gen;

@@ -80,6 +80,7 @@ void GridMotion::remap(const LayoutIds& ids) {
     }
   }
   ids_ = ids;
+  placed_is_layout_ = false;
   previous_ = std::move(previous);
   had_previous_ = std::move(had);
   glides_ = std::move(glides);
@@ -93,6 +94,13 @@ const GridMotion::Placed& GridMotion::place(const shell::Route& route, bool anim
                                             kit::Instant now) {
   if (ids != ids_) remap(ids);
   const size_t n = ids->size();
+  // A frame that only scrolled: nothing moved and nothing glides, so the last result stands
+  // (over a large library this skips copying every point twice a frame).
+  if (placed_is_layout_ && glide_count_ == 0 && previous_.size() == n &&
+      std::equal(previous_.begin(), previous_.end(), points.begin())) {
+    if (!last_route_ || !(*last_route_ == route)) last_route_ = route;
+    return placed_;
+  }
   if (!animations_on || !last_route_ || !(*last_route_ == route)) {
     last_route_ = route;
     drop_glides();
@@ -120,6 +128,7 @@ const GridMotion::Placed& GridMotion::place(const shell::Route& route, bool anim
 
   placed_.running = false;
   placed_.points.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+  placed_is_layout_ = glide_count_ == 0;
   if (glide_count_ > 0) {
     for (size_t i = 0; i < n; ++i) {
       if (gliding_[i] && glides_[i].moving(now)) {

@@ -95,6 +95,9 @@ class GridMotion {
   std::vector<Glide> glides_;
   std::vector<uint8_t> gliding_;
   size_t glide_count_ = 0;
+  // `placed_` holds the last layout's points unchanged (no glide drew a tile elsewhere), and
+  // every position of it had a point: a frame with the same ids and points can keep it as is.
+  bool placed_is_layout_ = false;
   Placed placed_;
   mutable std::unordered_map<std::string, Glide> glides_by_id_;
 };

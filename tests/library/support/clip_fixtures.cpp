@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/clip_safetensors.h"
+#include "library/clip/safetensors.h"
 #include "library/util/unicode.h"
 
 namespace test_support {

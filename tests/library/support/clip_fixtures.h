@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/clip_dims.h"
+#include "library/clip/dims.h"
 #include "library/support/http_server.h"
 
 namespace test_support {

@@ -7,6 +7,7 @@
 
 #include "../model/library_model_test_support.h"
 #include "kit/window.h"
+#include "ui/core/open_address.h"
 #include "ui/core/theme.h"
 #include "ui/desktop/stay_awake.h"
 #include "ui/shell/shell.h"
@@ -125,6 +126,39 @@ TEST_F(LauncherPanelTest, ChoosingAThingClosesThePanelAndShowsItInALibraryWindow
     }
   }
   EXPECT_EQ(m().library()->item(id)->openCount, 1);
+}
+
+TEST_F(LauncherPanelTest, ALinkTheOpenerFailsToOpenLaterIsShownInALibraryWindowWithTheNotice) {
+  const std::string id =
+      seed_item(model::ItemKind::Link, "a page", std::string("https://example.org/page"));
+  app_.set_global(model::LibraryHandle{model_});
+  kit::TestPlatform& platform = *app_.test_platform();
+  platform.hold_url_answers = true;
+  // The desktop's opener answers after the panel closed: it opened the page, keeps running
+  // (waiting for the browser it started), or failed (no browser is set).
+  for (const std::optional<bool> answer :
+       {std::optional<bool>(true), std::optional<bool>(), std::optional<bool>(false)}) {
+    SCOPED_TRACE(answer ? (*answer ? "opened" : "failed") : "still running");
+    LauncherPanel::toggle(app_);
+    auto view = *LauncherPanel::view(app_);
+    view.update(app_, [&](launcher::LauncherView& v, launcher::LauncherContext& cx) {
+      kit::Window* w = app_.window(*app_.global<LauncherPanel>().window);
+      v.activate(0, false, *w, cx);
+    });
+    EXPECT_FALSE(LauncherPanel::is_open(app_));
+    EXPECT_EQ(library_windows(), 0u);
+    if (answer) platform.url_answers.back().resolve(*answer);
+    EXPECT_EQ(library_windows(), answer == false ? 1u : 0u);
+  }
+  EXPECT_EQ(platform.opened_urls.size(), 3u);
+  for (kit::Window* w : app_.windows()) {
+    if (auto shell = w->root<shell::Shell>()) {
+      EXPECT_EQ(shell->read(app_).selection, std::vector<std::string>{id});
+      const std::optional<shell::ShownNotice> notice = shell->read(app_).shown_notice(app_);
+      ASSERT_TRUE(notice);
+      EXPECT_EQ(notice->text, lib::kNoWebLinkProgram);
+    }
+  }
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class ShelfTest : public ModelTest {
     return id.value();
   }
   std::string item_in(const std::string& collection_id, const std::string& title) {
-    ingest::NewItem item = ingest::NewItem::new_(model::ItemKind::Text);
+    model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
     item.title = title;
     EXPECT_TRUE(store_now().insert_item(item, collection_id).ok());
     return item.id;

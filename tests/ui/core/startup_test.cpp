@@ -176,7 +176,7 @@ TEST(Startup, TheFirstWindowShowsTheItems) {
     auto store = store::Store::create(library);
     ASSERT_TRUE(store.ok()) << store.error().full();
     for (auto kind : {model::ItemKind::Text, model::ItemKind::Link, model::ItemKind::Image}) {
-      ingest::NewItem item = ingest::NewItem::new_(kind);
+      model::NewItem item = model::NewItem::new_(kind);
       item.title = "Thing";
       ASSERT_TRUE(store->insert_item(item, std::nullopt).ok());
     }
@@ -198,7 +198,7 @@ TEST(Startup, EveryFirstFrameShowsTheItems) {
     auto store = store::Store::create(library);
     ASSERT_TRUE(store.ok()) << store.error().full();
     for (int i = 0; i < kItems; ++i) {
-      ingest::NewItem item = ingest::NewItem::new_(model::ItemKind::Text);
+      model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
       item.title = "Thing " + std::to_string(i);
       ASSERT_TRUE(store->insert_item(item, std::nullopt).ok());
     }
@@ -223,7 +223,7 @@ TEST(Startup, TheStartUpWorkBeginsAfterTheFirstFrame) {
   {
     auto store = store::Store::create(library);
     ASSERT_TRUE(store.ok()) << store.error().full();
-    ingest::NewItem link = ingest::NewItem::new_(model::ItemKind::Link);
+    model::NewItem link = model::NewItem::new_(model::ItemKind::Link);
     link.sourceURL = "http://127.0.0.1:9/nothing-here";  // refused at once
     ASSERT_TRUE(store->insert_item(link, std::nullopt).ok());
   }

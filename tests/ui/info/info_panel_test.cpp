@@ -61,7 +61,7 @@ class InfoPanel : public ShellTest {
   std::string add_item(ItemKind kind, std::optional<std::string> title,
                        std::optional<std::string> source, std::optional<std::string> file,
                        std::optional<uint64_t> size = std::nullopt) {
-    ingest::NewItem item = ingest::NewItem::new_(kind);
+    model::NewItem item = model::NewItem::new_(kind);
     item.title = std::move(title);
     item.sourceURL = std::move(source);
     item.filePath = std::move(file);
@@ -272,7 +272,7 @@ TEST_F(InfoPanel, PictureTextCopiesAndOpensTheSheetWhenTall) {
   std::string many;
   for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\n";
   const std::string fits = picture_with_text(twelve);
-  ingest::NewItem tall_item = ingest::NewItem::new_(ItemKind::Image);
+  model::NewItem tall_item = model::NewItem::new_(ItemKind::Image);
   ASSERT_TRUE(seed().insert_item(tall_item, std::nullopt).ok());
   ASSERT_TRUE(seed().set_reading(tall_item.id, many, {}).ok());
   kit::Window& window = open_panel();
@@ -295,7 +295,7 @@ TEST_F(InfoPanel, PictureTextCopiesAndOpensTheSheetWhenTall) {
 }
 
 TEST_F(InfoPanel, SwatchCopiesItsColourAndSaysSoOnlyWhenCopied) {
-  ingest::NewItem item = ingest::NewItem::new_(ItemKind::Image);
+  model::NewItem item = model::NewItem::new_(ItemKind::Image);
   item.colors = {"#00ff7f", "#fff", "102030"};
   ASSERT_TRUE(seed().insert_item(item, std::nullopt).ok());
   kit::Window& window = open_panel();
@@ -338,6 +338,18 @@ TEST_F(InfoPanel, SourceAndToolbarOpenOnlyWebAndMailAddresses) {
   }
   platform().no_url_opener = false;
   EXPECT_EQ(platform().opened_urls.size(), 2u);
+
+  // An opener that fails after the fact (xdg-open finding no browser set): the notice then.
+  platform().hold_url_answers = true;
+  for (const char* id : {"info-source", "info-open"}) {
+    act(window, [](shell::Shell& s, auto&) { s.toast_phase = shell::ToastPhase::Hidden; });
+    click(window, id);
+    EXPECT_EQ(notice_text(window), "") << id;
+    platform().url_answers.back().resolve(false);
+    settle(window);
+    EXPECT_EQ(notice_text(window), lib::kNoWebLinkProgram) << id;
+  }
+  platform().hold_url_answers = false;
 
   // Without an address, open previews the item; show in folder has nothing to show.
   show(window, local);

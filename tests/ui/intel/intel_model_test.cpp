@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "../model/library_model_test_support.h"
-#include "library/clip_files.h"
+#include "library/clip/files.h"
 #include "library/support/clip_fixtures.h"
 #include "library/support/http_server.h"
 #include "support/env_guard.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../model/library_model_test_support.h"
-#include "library/clip_files.h"
+#include "library/clip/files.h"
 #include "ui/core/prefs.h"
 #include "ui/intel/intel.h"
 

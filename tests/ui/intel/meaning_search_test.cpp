@@ -18,7 +18,7 @@ std::vector<float> scores_of(const std::vector<intel::Hit>& hits) {
 
 // An image item (no file) with this embedding; its id.
 std::string add_embedded(store::Store& store, const std::vector<float>& vector) {
-  ingest::NewItem item = ingest::NewItem::new_(ItemKind::Image);
+  model::NewItem item = model::NewItem::new_(ItemKind::Image);
   EXPECT_TRUE(store.insert_item(item, std::nullopt).ok());
   EXPECT_TRUE(store.set_embedding(item.id, vector).ok());
   return item.id;

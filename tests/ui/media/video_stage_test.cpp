@@ -76,7 +76,7 @@ class VideoStageTest : public ShellTest {
   std::string seed_video(const fs::path& file) {
     auto outcome = ingest::ingest_file(root(), file, nullptr);
     EXPECT_TRUE(outcome.ok());
-    auto item = std::get<ingest::NewItem>(std::move(outcome).value());
+    auto item = std::get<model::NewItem>(std::move(outcome).value());
     auto st = store_now().insert_item(item, std::nullopt);
     EXPECT_TRUE(st.ok());
     return item.id;

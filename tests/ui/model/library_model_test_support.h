@@ -188,7 +188,7 @@ class ModelTest : public ::testing::Test {
   // An item of the seeded library; returns its id.
   std::string seed_item(model::ItemKind kind, std::optional<std::string> title = std::nullopt,
                         std::optional<std::string> source = std::nullopt) {
-    ingest::NewItem item = ingest::NewItem::new_(kind);
+    model::NewItem item = model::NewItem::new_(kind);
     item.title = std::move(title);
     item.sourceURL = std::move(source);
     auto st = store_now().insert_item(item, std::nullopt);
@@ -201,7 +201,7 @@ class ModelTest : public ::testing::Test {
     write_file(file, png_bytes(w, h, colour));
     auto outcome = ingest::ingest_file(root(), file, nullptr);
     EXPECT_TRUE(outcome.ok());
-    auto item = std::get<ingest::NewItem>(std::move(outcome).value());
+    auto item = std::get<model::NewItem>(std::move(outcome).value());
     auto st = store_now().insert_item(item, std::nullopt);
     EXPECT_TRUE(st.ok()) << st.error().full();
     return item.id;
@@ -215,8 +215,8 @@ class ModelTest : public ::testing::Test {
   }
 
   // What the injected web answers; tests set them.
-  std::function<util::Result<enrich::LinkUpdate>(const std::string&)> enrich_answer =
-      [](const std::string& address) -> util::Result<enrich::LinkUpdate> {
+  std::function<util::Result<model::LinkUpdate>(const std::string&)> enrich_answer =
+      [](const std::string& address) -> util::Result<model::LinkUpdate> {
     return util::Error("no network in tests: " + address);
   };
   std::function<util::Result<enrich::FetchedBody>(const std::string&)> fetch_answer =

@@ -59,7 +59,7 @@ class ShellCopy : public ShellTest {
   // An item of the seeded library whose file, `name` under the library's items, holds `bytes`.
   std::string seed_file_item(ItemKind kind, const std::string& name, const std::string& bytes) {
     write_file(root() / "items" / "2026-01" / name, bytes);
-    ingest::NewItem item = ingest::NewItem::new_(kind);
+    model::NewItem item = model::NewItem::new_(kind);
     item.filePath = "2026-01/" + name;
     EXPECT_TRUE(store_now().insert_item(item, std::nullopt).ok());
     return item.id;

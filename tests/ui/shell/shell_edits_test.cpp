@@ -466,6 +466,36 @@ TEST_F(ShellEdits, OpenSourceOpensOnlyWebAndMailAddresses) {
   }
 }
 
+TEST_F(ShellEdits, OpenSourceSaysSoWhenTheOpenerFailsAfterTheFact) {
+  // The desktop's opener answers after L: it opened the page, failed (no browser is set), or
+  // keeps running (waiting for the browser it started).
+  struct Case {
+    const char* what;
+    std::optional<bool> answer;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"opened", true, ""},
+      {"failed", false, std::string(lib::kNoWebLinkProgram)},
+      {"still running", std::nullopt, ""},
+  };
+  const std::string link = seed_item(ItemKind::Link, "link", "https://example.com/page");
+  kit::Window& window = open_window();
+  platform().hold_url_answers = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    act(window, [&](auto& s, auto& cx) {
+      s.toast_phase = shell::ToastPhase::Hidden;
+      s.selection = {link};
+      s.open_source(cx);
+    });
+    EXPECT_EQ(notice_text(window), "");
+    if (c.answer) platform().url_answers.back().resolve(*c.answer);
+    app_.run_until_idle();
+    EXPECT_EQ(notice_text(window), c.notice);
+  }
+}
+
 TEST_F(ShellEdits, ShowInFolderRevealsOnlyTheCurrentItemsFile) {
   const std::string picture = seed_picture("p.png", Qt::red);
   const std::string link = seed_item(ItemKind::Link, "link", "https://example.com/");

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "library/ai.h"
-#include "library/clip_files.h"
+#include "library/clip/files.h"
 #include "ui/intel/model_state.h"
 
 namespace overlays {
