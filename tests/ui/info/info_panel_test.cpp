@@ -342,7 +342,7 @@ TEST_F(InfoPanel, SourceAndToolbarOpenOnlyWebAndMailAddresses) {
   // An opener that fails after the fact (xdg-open finding no browser set): the notice then.
   platform().hold_url_answers = true;
   for (const char* id : {"info-source", "info-open"}) {
-    act(window, [](shell::Shell& s, auto&) { s.toast_phase = shell::ToastPhase::Hidden; });
+    act(window, [](shell::Shell& s, auto&) { s.notices.toast_phase = shell::ToastPhase::Hidden; });
     click(window, id);
     EXPECT_EQ(notice_text(window), "") << id;
     platform().url_answers.back().resolve(false);

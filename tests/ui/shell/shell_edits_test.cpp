@@ -485,7 +485,7 @@ TEST_F(ShellEdits, OpenSourceSaysSoWhenTheOpenerFailsAfterTheFact) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     act(window, [&](auto& s, auto& cx) {
-      s.toast_phase = shell::ToastPhase::Hidden;
+      s.notices.toast_phase = shell::ToastPhase::Hidden;
       s.selection = {link};
       s.open_source(cx);
     });
