@@ -101,16 +101,17 @@ Reading read(const video::Player* player) {
   return r;
 }
 
-// Pauses a playing player, else plays it (from the start when it had finished).
-void toggle(Shell& self, Shell::Cx& cx) {
-  video::Player* player = self.media.video ? self.media.video->state.player() : nullptr;
-  if (!player) return;
+// Pauses a playing player, else plays it (from the start when it had finished); false when the
+// preview has no player.
+bool toggle(media::PreviewState& preview) {
+  video::Player* player = preview.video ? preview.video->state.player() : nullptr;
+  if (!player) return false;
   if (player->playing()) {
     player->pause();
   } else {
     player->play();
   }
-  cx.notify();
+  return true;
 }
 
 Element video_button(std::string id, std::string_view icon) {
@@ -244,8 +245,10 @@ std::optional<kit::Element> Shell::render_video_stage(
                       .bg(kit::black())
                       .shadow(shadows);
   if (ready) {
-    stage.cursor_pointer().on_click(cx.listener(
-        [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { toggle(self, cx); }));
+    stage.cursor_pointer().on_click(
+        cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+          if (toggle(self.media)) cx.notify();
+        }));
   }
   // Scrubbing: the pointer drags the play head while the track is held, over the stage or
   // outside it, until the left button comes up.
@@ -348,7 +351,7 @@ std::optional<kit::Element> Shell::render_video_stage(
                        .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
                                                 kit::Window& window, Cx& cx) {
                          window.stop_propagation();
-                         toggle(self, cx);
+                         if (toggle(self.media)) cx.notify();
                        })))
             .child(div()
                        .flex_none()

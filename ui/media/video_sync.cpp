@@ -38,22 +38,22 @@ bool same_media(const video::Source& a, const video::Source& b) {
 }
 
 // The stream lookup's result, applied back on the main thread: cached whatever the slot shows,
-// and given to the slot only while it still waits for the same item.
-void open_resolved(shell::Shell& self, const std::string& item_id, const std::string& address,
-                   const video::StreamResult& result, kit::Context<shell::Shell>& cx) {
-  if (const auto* stream = std::get_if<std::string>(&result)) self.media.streams[address] = *stream;
-  if (!self.media.video || self.media.video->item_id != item_id ||
-      !self.media.video->state.resolving())
-    return;
+// and given to the slot only while it still waits for the same item (then true).
+bool open_resolved(media::PreviewState& preview, const std::string& item_id,
+                   const std::string& address, const video::StreamResult& result,
+                   const kit::App& app) {
+  if (const auto* stream = std::get_if<std::string>(&result)) preview.streams[address] = *stream;
+  if (!preview.video || preview.video->item_id != item_id || !preview.video->state.resolving()) {
+    return false;
+  }
   if (const auto* stream = std::get_if<std::string>(&result)) {
-    self.media.video->state =
-        open_player({video::Source::Url{*stream}}, video_tools(cx.app()).sound);
+    preview.video->state = open_player({video::Source::Url{*stream}}, video_tools(app).sound);
   } else {
     const auto& error = std::get<video::StreamError>(result);
-    self.media.video->state = {
+    preview.video->state = {
         VideoState::Failed{error.message ? *error.message : std::string(kNeedsYtDlp)}};
   }
-  cx.notify();
+  return true;
 }
 
 // The notice, once the player finds ffmpeg missing for the copy it would move in.
@@ -71,7 +71,7 @@ void resolve_stream(const std::string& item_id, const std::string& address,
   app->background([address, lookup = video_tools(*app).stream_url] { return lookup(address); })
       .then([weak = cx.weak_entity(), app, item_id, address](const video::StreamResult& result) {
         weak.update(*app, [&](shell::Shell& self, kit::Context<shell::Shell>& cx) {
-          open_resolved(self, item_id, address, result, cx);
+          if (open_resolved(self.media, item_id, address, result, cx.app())) cx.notify();
         });
       });
 }
