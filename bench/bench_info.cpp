@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
     s.view_mode = shell::ViewMode::List;
     s.selection = {first};
-    s.info_visible = true;
+    s.info.info_visible = true;
     cx.notify();
   });
   window.draw_frame();

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     window.draw_frame();
     steps.push_back(bench::ms_since(t0));
   }
-  if (shell.read(app).preview != items[kSteps]->id) fail("the preview did not step");
+  if (shell.read(app).media.preview != items[kSteps]->id) fail("the preview did not step");
   std::printf("preview.step_ms: %.3f\n", bench::median(steps));
   std::fflush(stdout);
 
@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
     shell.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
       s.open_preview(id, true, cx);
     });
-    if (!shell.read(app).preview_fx) fail("no morph started");
+    if (!shell.read(app).media.preview_fx) fail("no morph started");
     const uint64_t before = window.frames_drawn();
     const auto t0 = bench::Clock::now();
-    while (shell.read(app).preview_fx && bench::ms_since(t0) < kMorphWaitMs) {
+    while (shell.read(app).media.preview_fx && bench::ms_since(t0) < kMorphWaitMs) {
       bench::run_loop_for(1);
     }
     const double elapsed = bench::ms_since(t0);

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   kit::Entity<shell::Shell> shell_entity;
   kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell_entity);
   shell_entity.update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
-    s.info_visible = true;
+    s.info.info_visible = true;
     cx.notify();
   });
   window.draw_frame();
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   std::vector<double> frames;
   for (int slide = 0; slide < kSlides; ++slide) {
     shell_entity.update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
-      s.set_sidebar_visible(!s.sidebar_visible, cx);
+      s.set_sidebar_visible(!s.sidebar.sidebar_visible, cx);
     });
     const auto start = bench::Clock::now();
     while (bench::ms_since(start) < shell::kSidebarSlideMs + 20) {

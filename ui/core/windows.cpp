@@ -236,8 +236,9 @@ void handle_status_choice(desktop::StatusChoice choice, kit::App& app) {
     case 4: {
       kit::Window& window = show_library(app);
       if (auto shell = window.root<shell::Shell>()) {
-        shell->update(
-            app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) { s.open_settings(0, cx); });
+        shell->update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
+          s.open_settings(shell::SettingsPage::General, cx);
+        });
       }
       window.refresh();
       break;

@@ -105,22 +105,23 @@ std::pair<Element, float> thumb_block(const Shell& shell, const model::Item& ite
 
 // Whether the thumbnail block and the footer are built: the preview is closed, or it opened less
 // than the collapse time ago.
-bool collapsing_shown(const Shell& shell, kit::Instant now) {
-  if (!shell.preview) return true;
-  return shell.preview_slide_end && now < *shell.preview_slide_end;
+bool collapsing_shown(const media::PreviewState& preview, kit::Instant now) {
+  if (!preview.preview) return true;
+  return preview.preview_slide_end && now < *preview.preview_slide_end;
 }
 
-// The share (0 to 1) of the block and the footer shown in this frame.
-float collapse_value(const Shell& shell, kit::Window& window) {
-  const bool open = shell.preview.has_value();
-  if (shell.preview_slide_gen == 0 || !shell.animations_on()) return open ? 0.0f : 1.0f;
+// The share (0 to 1) of the block and the footer shown in this frame; without animations, the
+// end at once.
+float collapse_value(const media::PreviewState& preview, bool animate, kit::Window& window) {
+  const bool open = preview.preview.has_value();
+  if (preview.preview_slide_gen == 0 || !animate) return open ? 0.0f : 1.0f;
   // Without a recorded start the change shows its end at once.
   float from = open ? 1.0f : 0.0f;
   float to = open ? 0.0f : 1.0f;
   float t = 1;
-  if (const auto& start = shell.preview_slide.start) {
-    from = shell.preview_slide.from;
-    to = shell.preview_slide.to;
+  if (const auto& start = preview.preview_slide.start) {
+    from = preview.preview_slide.from;
+    to = preview.preview_slide.to;
     const double elapsed = kit::to_milliseconds(window.frame_time() - *start);
     t = static_cast<float>(std::clamp(elapsed / kCollapseMs, 0.0, 1.0));
   }
@@ -150,8 +151,9 @@ std::shared_ptr<const thumbs::Thumb> thumb_for(const Shell& shell, const std::st
 Element panel_body(Shell& shell, const model::ItemPtr& item, const theme::Theme& theme,
                    kit::Window& window, Cx& cx) {
   const model::LibraryPtr library = shell.library(cx.app());
-  const bool with_collapsing = collapsing_shown(shell, window.frame_time());
-  const float value = with_collapsing ? collapse_value(shell, window) : 0.0f;
+  const bool with_collapsing = collapsing_shown(shell.media, window.frame_time());
+  const float value =
+      with_collapsing ? collapse_value(shell.media, shell.animations_on(), window) : 0.0f;
 
   Element content = div()
                         .id("info-scroll")
@@ -205,7 +207,7 @@ namespace shell {
 kit::Element Shell::render_info_panel(kit::Window& window, Cx& cx) {
   const theme::Theme& t = current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
-  std::optional<std::string> shown = preview;
+  std::optional<std::string> shown = media.preview;
   if (!shown && !selection.empty()) shown = selection.back();
   const model::ItemPtr item = shown ? lib->entry(*shown) : nullptr;
 
@@ -228,12 +230,12 @@ kit::Element Shell::render_info_panel(kit::Window& window, Cx& cx) {
                      .font_weight(info::kTitleWeight)
                      .text_color(t.color(palette::kStrongText))
                      .child(title))
-          .child(icon_button("info-close", "close", t,
-                             cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                            Cx& cx) {
-                               self.info_visible = false;
-                               cx.notify();
-                             })));
+          .child(icon_button(
+              "info-close", "close", t,
+              cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+                self.info.info_visible = false;
+                cx.notify();
+              })));
 
   kit::Element box = kit::div()
                     .id("info-box")

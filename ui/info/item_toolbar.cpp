@@ -51,7 +51,7 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
           self.open_address(*address, cx);
           return;
         }
-        self.preview = id;
+        self.media.preview = id;
         cx.notify();
       }));
   auto copy_button = icon_button(
@@ -117,7 +117,7 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
                            [&](model::LibraryModel& m, model::ModelContext& mcx) {
                              m.trash({id}, mcx);
                            });
-              self.preview.reset();
+              self.media.preview.reset();
               cx.notify();
             }))
             .child(icons::icon("trash-bin-minimalistic", kIconButtonIcon)

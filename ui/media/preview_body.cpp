@@ -37,12 +37,12 @@ std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const s
 // item's tile as soon as the item's thumbnail is known and the workspace under the preview has
 // laid the tile out (a frame later), else it zooms in.
 void hold_opening(Shell& shell, float progress, kit::Instant now, kit::App& app) {
-  if (!shell.preview) return;
-  std::optional<preview_fx::PreviewFx>& fx = shell.preview_fx;
-  const bool current = fx && !fx->closing && fx->item_id == *shell.preview;
+  if (!shell.media.preview) return;
+  std::optional<preview_fx::PreviewFx>& fx = shell.media.preview_fx;
+  const bool current = fx && !fx->closing && fx->item_id == *shell.media.preview;
   if (!current || !fx->from_tile) {
     fx.reset();
-    fx = shell.begin_preview_morph(false, *shell.preview, app);
+    fx = shell.begin_preview_morph(false, *shell.media.preview, app);
     // No tile laid out yet: one more frame, which draws the workspace under the flight.
     if (!current && fx && fx->picture && !fx->from_tile) shell.wants_frame = true;
   }
@@ -58,62 +58,63 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
   sync_video(cx);
   if (video_wants_frames()) wants_frame = true;
   const model::LibraryPtr lib = library(app);
-  if (!preview) {
-    preview_stage = {};
-    opened_on.reset();
+  if (!media.preview) {
+    media.preview_stage = {};
+    media.opened_on.reset();
   }
 
   // The strip's motion value follows its speed; a settled, calm strip goes.
-  if (strip && preview) {
-    strip->update_motion(now);
-    if (strip->ended(now)) {
-      strip.reset();
-    } else if (!strip->strip.dragging() || strip->motion > kCalmMotion) {
+  if (media.strip && media.preview) {
+    media.strip->update_motion(now);
+    if (media.strip->ended(now)) {
+      media.strip.reset();
+    } else if (!media.strip->strip.dragging() || media.strip->motion > kCalmMotion) {
       wants_frame = true;
     }
   } else {
-    strip.reset();
+    media.strip.reset();
   }
 
   // Only a demo window (which animates nothing of its own) holds its opening transition.
   const std::optional<float> held = animate ? std::nullopt : preview_demo::held(cx.entity());
   if (held) hold_opening(*this, *held, now, app);
   std::optional<preview_fx::Sample> sample;
-  if (preview_fx) {
-    sample = preview_fx->sample(now);
-    const bool stale = preview_fx->closing ? preview.has_value()
-                                           : (!preview || *preview != preview_fx->item_id);
+  if (media.preview_fx) {
+    sample = media.preview_fx->sample(now);
+    const bool stale = media.preview_fx->closing
+                           ? media.preview.has_value()
+                           : (!media.preview || *media.preview != media.preview_fx->item_id);
     if (stale || sample->done || (!animations_on() && !held)) {
-      preview_fx.reset();
+      media.preview_fx.reset();
       sample.reset();
     } else if (!held) {
       wants_frame = true;
     }
   }
-  large_picture_last = std::move(large_picture_now);
-  large_picture_now.reset();
+  media.large_picture_last = std::move(media.large_picture_now);
+  media.large_picture_now.reset();
 
   // The workspace drawn under a transition decides its own frames; the transition's, the strip's
   // and the video's requests stand whatever it decides.
   const bool more_frames = wants_frame;
-  const model::ItemPtr item = preview ? lib->entry(*preview) : nullptr;
+  const model::ItemPtr item = media.preview ? lib->entry(*media.preview) : nullptr;
   Element body = div();
   if (!sample) {
-    body = item ? render_preview(item, PreviewTransition{}, workspace_size.width,
+    body = item ? render_preview(item, media::PreviewTransition{}, workspace_size.width,
                                  workspace_size.height, &window, cx)
                 : render_workspace_body(window, cx);
   } else {
     const theme::Theme& t = current_theme(app);
-    const preview_fx::PreviewFx& fx = *preview_fx;
+    const preview_fx::PreviewFx& fx = *media.preview_fx;
     const preview_flight::Flight flight =
         preview_flight::at(fx, *sample, preview_flight::target(fx, *this, app));
     body = div().relative().size_full();
     body.child(full_cover(render_body(workspace_size.width, workspace_size.height, window, cx)));
     body.child(full_cover(div().size_full().bg(t.color(palette::kSurface)).opacity(sample->fade_a)));
     if (item) {
-      PreviewTransition transition;
-      transition.phase =
-          fx.picture ? PreviewTransition::Phase::Flying : PreviewTransition::Phase::Fading;
+      media::PreviewTransition transition;
+      transition.phase = fx.picture ? media::PreviewTransition::Phase::Flying
+                                    : media::PreviewTransition::Phase::Fading;
       transition.stage_fade = flight.opacity;
       transition.chrome_fade = sample->fade_b;
       body.child(full_cover(render_preview(item, transition, workspace_size.width,
@@ -148,17 +149,18 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
                          .overflow_hidden()
                          .opacity(flight.opacity)
                          .child(kit::img(*fx.picture).absolute().inset(0).size_full());
-      if (large_picture_now) {
-        picture.child(kit::img(*large_picture_now).absolute().inset(0).size_full());
+      if (media.large_picture_now) {
+        picture.child(kit::img(*media.large_picture_now).absolute().inset(0).size_full());
       }
       body.child(std::move(picture));
     }
   }
   if (more_frames) wants_frame = true;
   // The large picture of the last frame leaves the cache once the stage stops drawing it.
-  if (large_picture_last && (!large_picture_now || std::filesystem::path(*large_picture_now) !=
-                                                       std::filesystem::path(*large_picture_last))) {
-    app.images().evict(*large_picture_last);
+  if (media.large_picture_last &&
+      (!media.large_picture_now || std::filesystem::path(*media.large_picture_now) !=
+                                       std::filesystem::path(*media.large_picture_last))) {
+    app.images().evict(*media.large_picture_last);
   }
   return body;
 }

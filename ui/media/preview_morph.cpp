@@ -63,9 +63,9 @@ std::optional<preview_fx::PreviewFx> Shell::begin_preview_morph(bool closing,
   }
   // A transition still running hands over what it shows now, so that turning back half-way
   // goes on without a jump.
-  if (preview_fx) {
-    const preview_fx::PreviewFx running = std::move(*preview_fx);
-    preview_fx.reset();
+  if (media.preview_fx) {
+    const preview_fx::PreviewFx running = std::move(*media.preview_fx);
+    media.preview_fx.reset();
     const preview_fx::Sample sample = running.sample(fx.start);
     fx.start_fade_a = sample.fade_a;
     fx.start_fade_b = sample.fade_b;

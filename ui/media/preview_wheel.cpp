@@ -41,25 +41,26 @@ void Shell::on_preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx) 
     step_by_wheel(event, now, cx);
     return;
   }
-  if (preview_fx) return;
+  if (media.preview_fx) return;
   const kit::Point d = event.delta.delta;
   switch (event.touch_phase) {
     case kit::TouchPhase::Ended: {
-      if (swipe.phase == SwipePhase::Paging) {
+      if (media.swipe.phase == media::SwipePhase::Paging) {
         const model::LibraryPtr lib = library(cx.app());
         const std::vector<model::ItemPtr>& items = body_items(lib);
-        const std::optional<size_t> at = preview ? index_in(items, *preview) : std::nullopt;
-        if (at && strip) {
+        const std::optional<size_t> at =
+            media.preview ? index_in(items, *media.preview) : std::nullopt;
+        if (at && media.strip) {
           const float last = static_cast<float>(items.size() - 1);
-          const auto target = static_cast<size_t>(strip->strip.release(
-              strip->page_width, now, last, static_cast<float>(*at)));
+          const auto target = static_cast<size_t>(media.strip->strip.release(
+              media.strip->page_width, now, last, static_cast<float>(*at)));
           if (target != *at) {
-            step_direction = target > *at ? 1.0f : -1.0f;
+            media.step_direction = target > *at ? 1.0f : -1.0f;
             // The strip shows the move; the stage starts afresh on the new item.
-            preview_stage.staged_id.reset();
-            preview_stage.picture.reset();
-            preview_stage.morph_start.reset();
-            preview_caches.remembered_stage_id = items[target]->id;
+            media.preview_stage.staged_id.reset();
+            media.preview_stage.picture.reset();
+            media.preview_stage.morph_start.reset();
+            media.preview_caches.remembered_stage_id = items[target]->id;
             retarget_preview(items[target]->id, cx);
             for (const auto& [id, spot] : spots) {
               if (id == items[target]->id) {
@@ -69,68 +70,70 @@ void Shell::on_preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx) 
             }
           }
         } else {
-          strip.reset();
+          media.strip.reset();
         }
         cx.notify();
       }
-      swipe.phase = SwipePhase::Idle;
-      swipe.quiet_until = now + kit::milliseconds(kQuietMs);
+      media.swipe.phase = media::SwipePhase::Idle;
+      media.swipe.quiet_until = now + kit::milliseconds(kQuietMs);
       return;
     }
     case kit::TouchPhase::Started:
-      swipe.phase = SwipePhase::Deciding;
-      swipe.delta = {};
+      media.swipe.phase = media::SwipePhase::Deciding;
+      media.swipe.delta = {};
       return;
     case kit::TouchPhase::Moved:
       break;
   }
-  switch (swipe.phase) {
-    case SwipePhase::Deciding: {
-      swipe.delta = swipe.delta + d;
-      const float ax = std::abs(swipe.delta.x), ay = std::abs(swipe.delta.y);
+  switch (media.swipe.phase) {
+    case media::SwipePhase::Deciding: {
+      media.swipe.delta = media.swipe.delta + d;
+      const float ax = std::abs(media.swipe.delta.x), ay = std::abs(media.swipe.delta.y);
       if (ax + ay < kDecideDistance) return;
       if (ax > kHorizontalRatio * ay) {
-        start_strip_drag(now, swipe.delta.x, cx);
-        swipe.phase = SwipePhase::Paging;
+        start_strip_drag(now, media.swipe.delta.x, cx);
+        media.swipe.phase = media::SwipePhase::Paging;
       } else {
-        swipe.phase = SwipePhase::Ignoring;
+        media.swipe.phase = media::SwipePhase::Ignoring;
       }
       return;
     }
-    case SwipePhase::Idle:
-      if (!swipe.quiet_until || now >= *swipe.quiet_until) step_by_wheel(event, now, cx);
+    case media::SwipePhase::Idle:
+      if (!media.swipe.quiet_until || now >= *media.swipe.quiet_until)
+        step_by_wheel(event, now, cx);
       return;
-    case SwipePhase::Paging:
-      if (strip) {
-        strip->push(d.x, now);
+    case media::SwipePhase::Paging:
+      if (media.strip) {
+        media.strip->push(d.x, now);
         cx.notify();
       }
       return;
-    case SwipePhase::Ignoring:
+    case media::SwipePhase::Ignoring:
       return;
   }
 }
 
 void Shell::start_strip_drag(kit::Instant now, float dx, Cx& cx) {
-  if (!preview) return;
+  if (!media.preview) return;
   const model::LibraryPtr lib = library(cx.app());
   const std::vector<model::ItemPtr>& items = body_items(lib);
-  const std::optional<size_t> at = index_in(items, *preview);
+  const std::optional<size_t> at = index_in(items, *media.preview);
   if (!at) return;
   const float last = static_cast<float>(items.size() - 1);
-  if (!strip) {
+  if (!media.strip) {
     preview_strip::StripState state;
-    state.anchor = *preview;
+    state.anchor = *media.preview;
     state.strip = preview_strip::Strip::Dragging{static_cast<float>(*at), 0, {}};
     state.last_update = now;
     state.page_width = std::max(workspace_size.width, kMinPageWidth) + kPageGap;
-    strip = std::move(state);
+    media.strip = std::move(state);
   } else {
-    const float from = strip->strip.position(strip->page_width, now, last);
-    strip->strip = preview_strip::Strip::Dragging{from, 0, {}};
+    const float from = media.strip->strip.position(media.strip->page_width, now, last);
+    media.strip->strip = preview_strip::Strip::Dragging{from, 0, {}};
   }
-  auto& drag = std::get<preview_strip::Strip::Dragging>(strip->strip.value);
-  drag.drag = dx / (strip->page_width * (1 - preview_strip::kMotionDamping * strip->motion));
+  auto& drag = std::get<preview_strip::Strip::Dragging>(media.strip->strip.value);
+  drag.drag =
+      dx / (media.strip->page_width * (1 - preview_strip::kMotionDamping * media.strip->motion));
   drag.samples.emplace_back(now, dx);
   cx.notify();
 }
@@ -138,31 +141,31 @@ void Shell::start_strip_drag(kit::Instant now, float dx, Cx& cx) {
 void Shell::step_by_wheel(const kit::ScrollWheelEvent& event, kit::Instant now, Cx& cx) {
   switch (event.touch_phase) {
     case kit::TouchPhase::Ended:
-      wheel.locked = true;
-      wheel.delta = {};
-      wheel.last = now;
+      media.wheel.locked = true;
+      media.wheel.delta = {};
+      media.wheel.last = now;
       return;
     case kit::TouchPhase::Started:
-      wheel.last = now;
-      wheel.delta = {};
-      wheel.locked = false;
+      media.wheel.last = now;
+      media.wheel.delta = {};
+      media.wheel.locked = false;
       return;
     case kit::TouchPhase::Moved:
       break;
   }
-  if (!wheel.last || kit::to_milliseconds(now - *wheel.last) > kWheelPauseMs) {
-    wheel.locked = false;
-    wheel.delta = {};
-  } else if (wheel.locked) {
-    wheel.last = now;
+  if (!media.wheel.last || kit::to_milliseconds(now - *media.wheel.last) > kWheelPauseMs) {
+    media.wheel.locked = false;
+    media.wheel.delta = {};
+  } else if (media.wheel.locked) {
+    media.wheel.last = now;
     return;
   }
-  wheel.last = now;
-  wheel.delta = wheel.delta + event.delta.pixels(kWheelLine);
-  const float ax = std::abs(wheel.delta.x), ay = std::abs(wheel.delta.y);
+  media.wheel.last = now;
+  media.wheel.delta = media.wheel.delta + event.delta.pixels(kWheelLine);
+  const float ax = std::abs(media.wheel.delta.x), ay = std::abs(media.wheel.delta.y);
   if (ax >= kWheelStep && ax > kHorizontalRatio * ay) {
-    wheel.locked = true;
-    step_preview(wheel.delta.x < 0 ? 1 : -1, cx);
+    media.wheel.locked = true;
+    step_preview(media.wheel.delta.x < 0 ? 1 : -1, cx);
   }
 }
 

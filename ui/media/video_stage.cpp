@@ -101,16 +101,17 @@ Reading read(const video::Player* player) {
   return r;
 }
 
-// Pauses a playing player, else plays it (from the start when it had finished).
-void toggle(Shell& self, Shell::Cx& cx) {
-  video::Player* player = self.video ? self.video->state.player() : nullptr;
-  if (!player) return;
+// Pauses a playing player, else plays it (from the start when it had finished); false when the
+// preview has no player.
+bool toggle(media::PreviewState& preview) {
+  video::Player* player = preview.video ? preview.video->state.player() : nullptr;
+  if (!player) return false;
   if (player->playing()) {
     player->pause();
   } else {
     player->play();
   }
-  cx.notify();
+  return true;
 }
 
 Element video_button(std::string id, std::string_view icon) {
@@ -214,8 +215,8 @@ std::optional<kit::Element> Shell::render_video_stage(
     const model::Item& item, kit::Hsla backdrop, kit::Cell<std::optional<kit::Size>> picture_size,
     const std::optional<std::string>& poster, float width, float height, kit::Window& window,
     Cx& cx) {
-  if (!video || video->item_id != item.id) return std::nullopt;
-  const playback::VideoSlot& slot = *video;
+  if (!media.video || media.video->item_id != item.id) return std::nullopt;
+  const playback::VideoSlot& slot = *media.video;
   video::Player* player = slot.state.player();
   if (player) {
     const kit::Size own = player->presentation_size();
@@ -244,28 +245,30 @@ std::optional<kit::Element> Shell::render_video_stage(
                       .bg(kit::black())
                       .shadow(shadows);
   if (ready) {
-    stage.cursor_pointer().on_click(cx.listener(
-        [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { toggle(self, cx); }));
+    stage.cursor_pointer().on_click(
+        cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+          if (toggle(self.media)) cx.notify();
+        }));
   }
   // Scrubbing: the pointer drags the play head while the track is held, over the stage or
   // outside it, until the left button comes up.
   stage
-      .on_mouse_move(cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window&,
-                                    Cx& cx) {
-        if (self.video && self.video->scrubbing) self.seek_video(e.position.x, cx);
-      }))
+      .on_mouse_move(
+          cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window&, Cx& cx) {
+            if (self.media.video && self.media.video->scrubbing) self.seek_video(e.position.x, cx);
+          }))
       .on_mouse_up(kit::MouseButton::Left,
                    cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
-                     if (!self.video || !self.video->scrubbing) return;
-                     self.video->scrubbing = false;
+                     if (!self.media.video || !self.media.video->scrubbing) return;
+                     self.media.video->scrubbing = false;
                      cx.notify();
                    }))
-      .on_mouse_up_out(kit::MouseButton::Left, cx.listener([](Shell& self, const kit::MouseUpEvent&,
-                                                              kit::Window&, Cx& cx) {
-        if (!self.video || !self.video->scrubbing) return;
-        self.video->scrubbing = false;
-        cx.notify();
-      }));
+      .on_mouse_up_out(kit::MouseButton::Left,
+                       cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
+                         if (!self.media.video || !self.media.video->scrubbing) return;
+                         self.media.video->scrubbing = false;
+                         cx.notify();
+                       }));
 
   // 1. The picture: the newest frame, else the poster.
   if (player && !r.frame.isNull()) {
@@ -280,7 +283,7 @@ std::optional<kit::Element> Shell::render_video_stage(
                     .inset(0));
   } else if (poster) {
     stage.child(kit::img(*poster).absolute().inset(0).object_fit(kit::ObjectFit::Contain));
-    pictures_now[*poster] = item.id;
+    media.pictures_now[*poster] = item.id;
   }
 
   // 2. The centre overlay.
@@ -324,8 +327,8 @@ std::optional<kit::Element> Shell::render_video_stage(
                           cx.listener([](Shell& self, const kit::MouseDownEvent& e,
                                          kit::Window& window, Cx& cx) {
                             window.stop_propagation();
-                            if (!self.video) return;
-                            self.video->scrubbing = true;
+                            if (!self.media.video) return;
+                            self.media.video->scrubbing = true;
                             self.seek_video(e.position.x, cx);
                           }));
     }
@@ -348,7 +351,7 @@ std::optional<kit::Element> Shell::render_video_stage(
                        .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
                                                 kit::Window& window, Cx& cx) {
                          window.stop_propagation();
-                         toggle(self, cx);
+                         if (toggle(self.media)) cx.notify();
                        })))
             .child(div()
                        .flex_none()
@@ -361,7 +364,8 @@ std::optional<kit::Element> Shell::render_video_stage(
                        .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
                                                 kit::Window& window, Cx& cx) {
                          window.stop_propagation();
-                         video::Player* player = self.video ? self.video->state.player() : nullptr;
+                         video::Player* player =
+                             self.media.video ? self.media.video->state.player() : nullptr;
                          if (!player) return;
                          player->set_muted(!player->muted());
                          cx.notify();

@@ -38,19 +38,22 @@ bool same_media(const video::Source& a, const video::Source& b) {
 }
 
 // The stream lookup's result, applied back on the main thread: cached whatever the slot shows,
-// and given to the slot only while it still waits for the same item.
-void open_resolved(shell::Shell& self, const std::string& item_id, const std::string& address,
-                   const video::StreamResult& result, kit::Context<shell::Shell>& cx) {
-  if (const auto* stream = std::get_if<std::string>(&result)) self.streams[address] = *stream;
-  if (!self.video || self.video->item_id != item_id || !self.video->state.resolving()) return;
+// and given to the slot only while it still waits for the same item (then true).
+bool open_resolved(media::PreviewState& preview, const std::string& item_id,
+                   const std::string& address, const video::StreamResult& result,
+                   const kit::App& app) {
+  if (const auto* stream = std::get_if<std::string>(&result)) preview.streams[address] = *stream;
+  if (!preview.video || preview.video->item_id != item_id || !preview.video->state.resolving()) {
+    return false;
+  }
   if (const auto* stream = std::get_if<std::string>(&result)) {
-    self.video->state = open_player({video::Source::Url{*stream}}, video_tools(cx.app()).sound);
+    preview.video->state = open_player({video::Source::Url{*stream}}, video_tools(app).sound);
   } else {
     const auto& error = std::get<video::StreamError>(result);
-    self.video->state = {VideoState::Failed{error.message ? *error.message
-                                                          : std::string(kNeedsYtDlp)}};
+    preview.video->state = {
+        VideoState::Failed{error.message ? *error.message : std::string(kNeedsYtDlp)}};
   }
-  cx.notify();
+  return true;
 }
 
 // The notice, once the player finds ffmpeg missing for the copy it would move in.
@@ -68,7 +71,7 @@ void resolve_stream(const std::string& item_id, const std::string& address,
   app->background([address, lookup = video_tools(*app).stream_url] { return lookup(address); })
       .then([weak = cx.weak_entity(), app, item_id, address](const video::StreamResult& result) {
         weak.update(*app, [&](shell::Shell& self, kit::Context<shell::Shell>& cx) {
-          open_resolved(self, item_id, address, result, cx);
+          if (open_resolved(self.media, item_id, address, result, cx.app())) cx.notify();
         });
       });
 }
@@ -80,22 +83,24 @@ void resolve_stream(const std::string& item_id, const std::string& address,
 namespace shell {
 
 void Shell::sync_video(Cx& cx) {
-  const model::Item* item = preview ? library(cx.app())->item(*preview) : nullptr;
-  std::optional<video::Source> media = item ? playback::video_media(*item) : std::nullopt;
-  if (!media) {
-    video.reset();
+  const model::Item* item = media.preview ? library(cx.app())->item(*media.preview) : nullptr;
+  std::optional<video::Source> source = item ? playback::video_media(*item) : std::nullopt;
+  if (!source) {
+    media.video.reset();
     return;
   }
-  if (video && video->item_id == item->id && playback::same_media(video->media, *media)) return;
+  if (media.video && media.video->item_id == item->id &&
+      playback::same_media(media.video->media, *source))
+    return;
 
   playback::VideoState state;
   const bool sound = playback::video_tools(cx.app()).sound;
-  if (media->is_file()) {
-    state = playback::open_player(*media, sound);
+  if (source->is_file()) {
+    state = playback::open_player(*source, sound);
     if (video::Player* player = state.player()) playback::tell_copy_tool_missing(*player, cx);
   } else {
-    const std::string& address = std::get<video::Source::Url>(media->value).address;
-    if (auto found = streams.find(address); found != streams.end()) {
+    const std::string& address = std::get<video::Source::Url>(source->value).address;
+    if (auto found = media.streams.find(address); found != media.streams.end()) {
       state = playback::open_player({video::Source::Url{found->second}}, sound);
     } else {
       state = {playback::VideoState::Resolving{}};
@@ -103,26 +108,26 @@ void Shell::sync_video(Cx& cx) {
     }
   }
   // The old slot, with its player and its sound, goes.
-  video.reset();
-  video = playback::VideoSlot{std::move(*media), std::move(state), item->id, {}, false};
+  media.video.reset();
+  media.video = playback::VideoSlot{std::move(*source), std::move(state), item->id, {}, false};
 }
 
 void Shell::seek_video(float pointer_x, Cx& cx) {
-  if (!video) return;
-  const kit::Bounds track = video->track.get();
+  if (!media.video) return;
+  const kit::Bounds track = media.video->track.get();
   const float f = track.size.width > 0
                       ? std::clamp((pointer_x - track.left()) / track.size.width, 0.f, 1.f)
                       : 0.f;
-  if (video::Player* player = video->state.player(); player && player->duration_known()) {
+  if (video::Player* player = media.video->state.player(); player && player->duration_known()) {
     player->seek(std::max(static_cast<double>(f) * player->duration(), 0.0));
   }
   cx.notify();
 }
 
 bool Shell::video_wants_frames() const {
-  if (!video) return false;
-  if (video->scrubbing) return true;
-  const video::Player* player = video->state.player();
+  if (!media.video) return false;
+  if (media.video->scrubbing) return true;
+  const video::Player* player = media.video->state.player();
   if (!player) return false;
   const video::Status status = player->status();
   return (!status.ready() && !status.failed()) || player->playing() || player->seeking();

@@ -32,7 +32,7 @@ void item_menu_open(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx
 
 void item_menu_info(Shell& shell, const Ids&, kit::Window& window, Shell::Cx& cx) {
   shell.close_overlay(window, cx);
-  shell.info_visible = true;
+  shell.info.info_visible = true;
   cx.notify();
 }
 

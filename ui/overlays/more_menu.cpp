@@ -112,7 +112,7 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
   rows.push_back(
       menu_row("menu-settings", "settings", "Settings\u2026", cap(lib::OpenSettings{}), theme)
           .on_click(on_row(cx, [](Shell& s, kit::Window&, Shell::Cx& cx) {
-            s.open_settings(static_cast<uint8_t>(shell::SettingsPage::General), cx);
+            s.open_settings(shell::SettingsPage::General, cx);
           })));
   return rows;
 }

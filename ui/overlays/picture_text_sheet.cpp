@@ -63,7 +63,7 @@ Element picture_text_sheet(shell::Shell& shell, const shell::Overlay::PictureTex
   const theme::Theme& t = shell::current_theme(cx.app());
   const kit::Size size = window.viewport_size();
   const float h = picture_text_height(size.height);
-  const kit::Point origin = picture_text_origin(sheet.at, size, shell.info_visible);
+  const kit::Point origin = picture_text_origin(sheet.at, size, shell.info.info_visible);
 
   Element header =
       div()

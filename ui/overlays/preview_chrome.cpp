@@ -97,7 +97,7 @@ std::string domain_text(const model::Item& item) {
 
 std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, size_t index,
                                                   size_t count,
-                                                  const std::optional<StripInfo>& strip_info,
+                                                  const std::optional<media::StripInfo>& strip_info,
                                                   const theme::Theme& theme, float opacity,
                                                   Cx& cx) {
   const float rise = (1 - opacity) * kRise;
@@ -157,9 +157,10 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
                                 .bg(theme.color(palette::kInk).with_alpha(kSeparatorAlpha)))
                      .child(item_toolbar("preview", *item, false, theme, cx));
   if (!strip_info || m <= 0) {
-    dock.h(kDockHeight).child(kit::size_probe(dock_size).absolute().inset(0));
+    dock.h(kDockHeight).child(kit::size_probe(media.dock_size).absolute().inset(0));
   } else {
-    const float recorded = dock_size.get().width > 0 ? dock_size.get().width : kDockDefaultWidth;
+    const float recorded =
+        media.dock_size.get().width > 0 ? media.dock_size.get().width : kDockDefaultWidth;
     const float dock_w = recorded + (kDockWideWidth - recorded) * m;
     const float dock_h = kDockHeight + kDockGrowHeight * m;
     dock.w(dock_w).h(dock_h);
@@ -189,7 +190,7 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
         const auto thumb = model.thumb(page.id);
         if (thumb && page.kind != model::ItemKind::Text) {
           const std::string path = thumb->path.string();
-          pictures_now[path] = page.id;
+          media.pictures_now[path] = page.id;
           square.child(kit::img(path).size_full().rounded(kScrubRadius));
         } else {
           square.child(icons::icon(page.kind == model::ItemKind::Text ? "quote" : "link", kScrubIcon)

@@ -21,7 +21,7 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using Phase = PreviewTransition::Phase;
+using Phase = media::PreviewTransition::Phase;
 
 // The frame morph between items, and the slide-in of cards.
 constexpr double kMorphMs = 280;
@@ -58,25 +58,26 @@ Element picture_layer(const std::string& path) {
 }  // namespace
 
 Element Shell::render_preview(const model::ItemPtr& item, Cx& cx) {
-  return render_preview(item, PreviewTransition{}, workspace_size.width, workspace_size.height,
-                        nullptr, cx);
+  return render_preview(item, media::PreviewTransition{}, workspace_size.width,
+                        workspace_size.height, nullptr, cx);
 }
 
-Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransition& transition,
-                              float width, float height, kit::Window* window, Cx& cx) {
+Element Shell::render_preview(const model::ItemPtr& item,
+                              const media::PreviewTransition& transition, float width, float height,
+                              kit::Window* window, Cx& cx) {
   kit::App& app = cx.app();
   const kit::Instant now = app.now();
   const theme::Theme& t = current_theme(app);
   const model::LibraryPtr lib = library(app);
   const model::LibraryModel& model = library_model.read(app);
-  if (opened_on && *opened_on != item->id) opened_on.reset();
+  if (media.opened_on && *media.opened_on != item->id) media.opened_on.reset();
 
   const kit::Size area = preview_geometry::stage_area(width, height);
   const std::vector<model::ItemPtr>& items = body_items(lib);
   const size_t count = std::max<size_t>(items.size(), 1);
   const std::optional<size_t> found = index_in(items, item->id);
   const size_t k = found.value_or(0);
-  const float m = strip ? strip->motion : 0;
+  const float m = media.strip ? media.strip->motion : 0;
   const auto thumb = model.thumb(item->id);
   const bool card = item->kind == model::ItemKind::Text || !thumb;
 
@@ -88,10 +89,10 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
   };
   Element content = div();
   std::optional<float> position;
-  if (strip) {
+  if (media.strip) {
     // Strip mode: the pages within the visible span, the current one with its large picture.
-    const float w = strip->page_width;
-    const float p = strip->strip.position(w, now, static_cast<float>(count - 1));
+    const float w = media.strip->page_width;
+    const float p = media.strip->strip.position(w, now, static_cast<float>(count - 1));
     position = p;
     const float s = 1 - kStripShrink * m;
     content = div().id("preview-strip").relative().flex_none().size(area.width, area.height);
@@ -116,7 +117,7 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
               path = large->string();
             }
           }
-          pictures_now[path] = page->id;
+          media.pictures_now[path] = page->id;
           inner = div()
                       .size(fitted.width * s, fitted.height * s)
                       .rounded(radius)
@@ -161,7 +162,7 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
     } else {
       // The picture stage: the frame morphs from its size at the last change of item.
       const kit::Size fitted = preview_geometry::fit_pixels(thumb->width, thumb->height, area);
-      PreviewStage& st = preview_stage;
+      media::PreviewStage& st = media.preview_stage;
       float eased = 1;
       if (st.morph_start) {
         const double elapsed = std::max(0.0, kit::to_milliseconds(now - *st.morph_start));
@@ -170,7 +171,7 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
       const kit::Size current = st.morph_start ? lerp_size(st.from, st.to, eased) : fitted;
       const std::string thumb_path = thumb->path.string();
       if (!st.staged_id) {
-        st = PreviewStage{};
+        st = media::PreviewStage{};
         st.staged_id = item->id;
         st.morph_start = now;
         st.from = st.to = fitted;
@@ -195,10 +196,10 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
                 : overlays::preview_picture(library_model, item->id, app);
       st.large_picture.reset();
       if (large && *large != thumb->path) st.large_picture = large->string();
-      pictures_now[thumb_path] = item->id;
+      media.pictures_now[thumb_path] = item->id;
       if (st.large_picture) {
-        large_picture_now = st.large_picture;
-        pictures_now[*st.large_picture] = item->id;
+        media.large_picture_now = st.large_picture;
+        media.pictures_now[*st.large_picture] = item->id;
       }
 
       Element frame = div().id("preview-frame").relative().flex_none().overflow_hidden();
@@ -209,7 +210,7 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
       } else {
         if (eased < 1) wants_frame = true;
         const kit::Size size = lerp_size(st.from, st.to, eased);
-        const float shift = step_direction * size.width;
+        const float shift = media.step_direction * size.width;
         frame.size(size.width, size.height);
         if (st.previous_picture && eased < 1) {
           frame.child(div()
@@ -241,8 +242,8 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
     follow_transition(content);
     // What has no thumbnail (a card, or a video without its poster) slides in from the side
     // the preview stepped from.
-    if (!thumb && animations_on() && opened_on != item->id) {
-      const float direction = step_direction;
+    if (!thumb && animations_on() && media.opened_on != item->id) {
+      const float direction = media.step_direction;
       content = div().flex_none().child(std::move(content)).with_animation(
           "preview-in-" + item->id,
           {kit::milliseconds(kSlideInMs), overlays::zereviv_erazav, kit::Playback::Once},
@@ -257,8 +258,8 @@ Element Shell::render_preview(const model::ItemPtr& item, const PreviewTransitio
       position ? static_cast<size_t>(std::clamp(std::round(*position), 0.0f,
                                                 static_cast<float>(count - 1)))
                : k;
-  std::optional<StripInfo> strip_info;
-  if (strip) strip_info = StripInfo{&items, *position, m};
+  std::optional<media::StripInfo> strip_info;
+  if (media.strip) strip_info = media::StripInfo{&items, *position, m};
   const float chrome_opacity = transition.phase == Phase::None ? 1 : transition.chrome_fade;
   auto [buttons, dock] =
       preview_chrome(item, counter, count, strip_info, t, chrome_opacity, cx);

@@ -36,18 +36,19 @@
 #include "library/model.h"
 #include "ui/capture/launcher_view.h"
 #include "ui/core/theme.h"
-#include "ui/media/preview_fx.h"
-#include "ui/media/preview_strip.h"
-#include "ui/media/rolling_text.h"
-#include "ui/media/video_slot.h"
 #include "ui/desktop/drop_target.h"
+#include "ui/info/info_state.h"
+#include "ui/media/preview_state.h"
+#include "ui/media/rolling_text.h"
 #include "ui/model/library_model.h"
+#include "ui/shell/notice_state.h"
 #include "ui/shell/reveal.h"
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
+#include "ui/shell/sidebar_state.h"
 #include "ui/shell/themed_inputs.h"
-#include "ui/views/canvas_state.h"
 #include "ui/views/body_memo.h"
+#include "ui/views/canvas_state.h"
 #include "ui/views/grid_motion.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/selection.h"
@@ -56,14 +57,6 @@
 
 namespace shell {
 
-// How long a notice stays, with and without Undo, and how long it takes to leave.
-inline constexpr double kToastMs = 2600;
-inline constexpr double kUndoToastMs = 5000;
-inline constexpr double kToastLeaveMs = 140;
-// Durations of the three slides.
-inline constexpr double kSidebarSlideMs = 220;
-inline constexpr double kInfoSlideMs = 220;
-inline constexpr double kPreviewSlideMs = 180;
 // The animated switch between the dark and the light theme: its length and its step.
 inline constexpr double kAppearanceMs = 280;
 inline constexpr double kAppearanceStepMs = 8;
@@ -72,7 +65,6 @@ inline constexpr double kDemoFrontMs = 400;
 inline constexpr float kHeaderHeight = 52;
 
 enum class ViewMode : uint8_t { Cards, List, Timeline, Canvas };
-enum class ToastPhase : uint8_t { Shown, Leaving, Hidden };
 
 // What a context menu acts on: some items (the item menu) or one collection.
 struct MenuTarget {
@@ -102,7 +94,7 @@ enum class SettingsPage : uint8_t {
 inline constexpr size_t kSettingsPageCount = 8;
 // "General", "Browser", "Collect + Find", "Shortcuts", "Intelligence", "Library", "Support",
 // "About".
-std::string_view settings_page_name(uint8_t page);
+std::string_view settings_page_name(SettingsPage page);
 
 // The window's single overlay slot; exactly one value at a time. The variant's place is the
 // overlay's kind (`kind()`, kept in `overlay_seen`).
@@ -117,7 +109,7 @@ struct Overlay {
     bool operator==(const PlusMenu&) const = default;
   };
   struct Settings {
-    uint8_t page = 0;  // SettingsPage
+    SettingsPage page = SettingsPage::General;
     bool operator==(const Settings&) const = default;
   };
   struct Shortcuts {
@@ -208,88 +200,6 @@ struct PickerRow {
   bool operator==(const PickerRow&) const = default;
 };
 
-// A panel's slide between hidden (0) and shown (1), eased out 1 − (1 − p)⁵.
-struct Slide {
-  std::optional<kit::Instant> start;  // none: resting at `to`
-  float from = 1;
-  float to = 1;
-  // The value shown at `now` for a slide of `duration_ms`.
-  float value(kit::Instant now, double duration_ms) const;
-};
-
-// The swipe over the preview, and the wheel steps that page it.
-enum class SwipePhase : uint8_t { Idle, Deciding, Paging, Ignoring };
-struct Swipe {
-  SwipePhase phase = SwipePhase::Idle;
-  kit::Point delta;  // accumulated while deciding
-  std::optional<kit::Instant> quiet_until;
-};
-struct WheelSteps {
-  std::optional<kit::Instant> last;
-  kit::Point delta;
-  bool locked = false;
-};
-
-// What the preview stage and the window layout remember about the previewed item; reset
-// whenever no preview shows.
-struct PreviewCaches {
-  std::optional<std::string> staged_id;
-  std::optional<std::string> stage_picture;
-  std::optional<std::string> stage_poster;
-  struct Resize {
-    std::optional<kit::Instant> start;
-    kit::Size from;
-    kit::Size to;
-    uint64_t changes = 0;
-  } stage_resize;
-  struct Fade {
-    std::optional<kit::Instant> start;
-    float from = 0;
-    float to = 0;
-    bool flag = false;
-  } stage_fade;
-  // The window layout's copy of the previewed id (the remembered stage id).
-  std::optional<std::string> remembered_stage_id;
-};
-
-// The preview overlay's memory of its stage: the item it was laid out for, its pictures and the
-// frame's morph between items (sizes logical px).
-struct PreviewStage {
-  std::optional<std::string> staged_id;
-  std::optional<std::string> picture;           // the staged item's thumbnail
-  std::optional<std::string> previous_picture;  // the outgoing thumbnail of a morph
-  std::optional<std::string> large_picture;
-  std::optional<kit::Instant> morph_start;
-  kit::Size from;
-  kit::Size to;
-  uint64_t generation = 0;  // item changes since the preview opened
-};
-
-// The open or close transition as the preview overlay sees it: none, a flying picture that hides
-// the stage, or a fade of the stage; the chrome's opacity during it.
-struct PreviewTransition {
-  enum class Phase : uint8_t { None, Flying, Fading };
-  Phase phase = Phase::None;
-  float stage_fade = 1;
-  float chrome_fade = 1;
-};
-
-// The strip as the chrome sees it while it moves: the route's items, the position and motion.
-struct StripInfo {
-  const std::vector<model::ItemPtr>* items = nullptr;  // the chrome's caller keeps it
-  float position = 0;
-  float motion = 0;
-};
-
-// The notice the window shows now: the model's busy notice (with its pulsing dot, without Undo)
-// wins over a toast.
-struct ShownNotice {
-  std::string text;
-  bool undo = false;
-  bool busy = false;
-  bool operator==(const ShownNotice&) const = default;
-};
-
 // Where an item's tile shows in the window (the start of the preview's morph): the rectangle
 // in window coordinates, its corner radius and its opacity.
 struct TileRect {
@@ -365,7 +275,7 @@ class Shell {
   void forward(Cx& cx);
   void reveal(const RevealTarget& target, Cx& cx);
   // The back button is dimmed: at the first history place with no preview open.
-  bool back_dimmed() const { return history_pos == 0 && !preview; }
+  bool back_dimmed() const { return history_pos == 0 && !media.preview; }
   bool can_go_forward() const { return history_pos + 1 < history.size(); }
   // The collection things arriving in this window go into.
   model::LibraryModel::Target target() const { return route.collection_id(); }
@@ -385,7 +295,7 @@ class Shell {
   void select_all(kit::Window& window, Cx& cx);
   void deselect_all(Cx& cx);
   void undo(kit::Window& window, Cx& cx);
-  void open_settings(uint8_t page, Cx& cx);
+  void open_settings(SettingsPage page, Cx& cx);
   void show_shortcuts(Cx& cx);
   void zoom(float factor, Cx& cx);
   void fit_canvas(Cx& cx);
@@ -422,12 +332,13 @@ class Shell {
   kit::Element render_preview_body(kit::Window& window, Cx& cx);
   // The preview overlay of `item` in a body of `width` × `height` during `transition`; a video
   // plays only where the window is given.
-  kit::Element render_preview(const model::ItemPtr& item, const PreviewTransition& transition,
-                              float width, float height, kit::Window* window, Cx& cx);
+  kit::Element render_preview(const model::ItemPtr& item,
+                              const media::PreviewTransition& transition, float width, float height,
+                              kit::Window* window, Cx& cx);
   // The corner buttons and the dock over the preview; `strip` while the strip moves.
   std::pair<kit::Element, kit::Element> preview_chrome(const model::ItemPtr& item, size_t index,
                                                        size_t count,
-                                                       const std::optional<StripInfo>& strip,
+                                                       const std::optional<media::StripInfo>& strip,
                                                        const theme::Theme& theme, float opacity,
                                                        Cx& cx);
   // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
@@ -574,8 +485,6 @@ class Shell {
   views::Selection selection;
   std::optional<std::string> pending_click;
   std::optional<std::string> hovered_tile;
-  std::optional<std::string> preview;
-  float step_direction = 1;
   // The header's rolling titles ("title-route", "title-item"), this window's own.
   roll_text::Rolls title_rolls;
 
@@ -610,49 +519,17 @@ class Shell {
   kit::Size workspace_size;
 
   // Panels and pointer.
-  bool sidebar_visible = true;
-  bool info_visible = false;
-  std::set<std::string> collapsed;
-  Slide sidebar_slide;
-  Slide info_slide{std::nullopt, 0, 0};
-  Slide preview_slide;
-  uint64_t sidebar_slide_gen = 0;
-  uint64_t info_slide_gen = 0;
-  uint64_t preview_slide_gen = 0;
-  bool info_seen = false;
-  bool no_preview_seen = true;
-  std::optional<kit::Instant> info_slide_end;
-  std::optional<kit::Instant> preview_slide_end;
+  SidebarState sidebar;
+  info::InfoState info;
   bool dragging = false;
   bool command_held = false;
   bool move_armed = false;
 
-  // Preview machinery.
-  std::optional<preview_fx::PreviewFx> preview_fx;
-  std::optional<preview_strip::StripState> strip;
-  Swipe swipe;
-  WheelSteps wheel;
-  std::optional<playback::VideoSlot> video;
-  std::unordered_map<std::string, std::string> streams;  // page address → stream address
-  PreviewCaches preview_caches;
-  // Picture path → item id: drawn in the last frame, and in the frame being drawn.
-  std::unordered_map<std::string, std::string> pictures_last;
-  std::unordered_map<std::string, std::string> pictures_now;
-  // Preview overlay: what the stage showed last, the large picture drawn in this frame and the
-  // last, the dock's recorded size, and the item the preview was opened on.
-  PreviewStage preview_stage;
-  std::optional<std::string> large_picture_now;
-  std::optional<std::string> large_picture_last;
-  kit::Cell<kit::Size> dock_size;
-  std::optional<std::string> opened_on;
+  media::PreviewState media;
   // The hover-tracked button ids of the item toolbar drawn this frame.
   kit::Cell<std::vector<std::string>> toolbar_ids;
 
-  // Notice.
-  std::string toast_text;
-  bool toast_undo = false;
-  ToastPhase toast_phase = ToastPhase::Hidden;
-  uint64_t toast_gen = 0;
+  NoticeState notices;
 
   // Appearance and frame flags.
   uint64_t appearance_gen = 0;
@@ -674,7 +551,7 @@ class Shell {
   void begin_frame(kit::Window& window, Cx& cx);
   void end_frame(kit::Window& window, kit::App& app);
   // A slide's value in this frame; asks for the next frame while it moves.
-  float slide_value(const Slide& slide, double duration_ms, kit::Window& window) const;
+  float slide_value(const widgets::Slide& slide, double duration_ms, kit::Window& window) const;
   // The header (shell_header.cpp).
   kit::Element render_header(const theme::Theme& theme, kit::Window& window, Cx& cx);
   kit::Element render_title(const theme::Theme& theme, const model::Library& library, Cx& cx);
@@ -719,9 +596,6 @@ class Shell {
   void on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx);
   // Drops the editor whose input holds the focus, giving the focus back to the window.
   void refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx& cx);
-
-  // The sidebar's scrolling column.
-  kit::ScrollHandle sidebar_scroll_;
 
   // Workspace body: the route's items of the last frame, with the snapshot and route they
   // were taken from, and the ids of the tiles or rows built.

@@ -35,12 +35,12 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   on.template operator()<lib::ViewCanvas>(
       [](Shell& s, W&, Cx& cx) { s.set_view_mode(ViewMode::Canvas, cx); });
   on.template operator()<lib::ToggleSidebar>(
-      [](Shell& s, W&, Cx& cx) { s.set_sidebar_visible(!s.sidebar_visible, cx); });
+      [](Shell& s, W&, Cx& cx) { s.set_sidebar_visible(!s.sidebar.sidebar_visible, cx); });
   on.template operator()<lib::ToggleInfo>([](Shell& s, W&, Cx& cx) { s.toggle_info(cx); });
   on.template operator()<lib::ToggleAppearance>(
       [](Shell& s, W&, Cx& cx) { s.toggle_appearance(cx); });
   on.template operator()<lib::TogglePreview>([](Shell& s, W&, Cx& cx) {
-    if (s.preview) {
+    if (s.media.preview) {
       s.close_preview(true, cx);
       cx.notify();
     } else {
@@ -86,7 +86,8 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   on.template operator()<lib::RevealInFinder>([](Shell& s, W&, Cx& cx) { s.reveal_selected(cx); });
   on.template operator()<lib::Undo>([](Shell& s, W& w, Cx& cx) { s.undo(w, cx); });
   on.template operator()<lib::Search>([](Shell& s, W& w, Cx& cx) { s.open_launcher(w, cx); });
-  on.template operator()<lib::OpenSettings>([](Shell& s, W&, Cx& cx) { s.open_settings(0, cx); });
+  on.template operator()<lib::OpenSettings>(
+      [](Shell& s, W&, Cx& cx) { s.open_settings(SettingsPage::General, cx); });
   on.template operator()<lib::ShowShortcuts>([](Shell& s, W&, Cx& cx) { s.show_shortcuts(cx); });
   on.template operator()<lib::ZoomIn>(
       [](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); });
@@ -104,7 +105,7 @@ void Shell::set_view_mode(ViewMode mode, Cx& cx) {
 }
 
 void Shell::toggle_info(Cx& cx) {
-  info_visible = !info_visible;
+  info.info_visible = !info.info_visible;
   cx.notify();
 }
 
@@ -133,7 +134,7 @@ void Shell::undo(kit::Window& window, Cx& cx) {
                        [](model::LibraryModel& m, model::ModelContext& mcx) { m.undo(mcx); });
 }
 
-void Shell::open_settings(uint8_t page, Cx& cx) {
+void Shell::open_settings(SettingsPage page, Cx& cx) {
   overlay = Overlay::Settings{page};
   cx.notify();
 }

@@ -1,7 +1,6 @@
 // The library window's construction and the operations on its state as a whole: Escape, the
 // appearance switch, the preview's retarget and revealing things from outside the window.
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "kit/window.h"
@@ -49,18 +48,12 @@ kit::Entity<kit::TextInput> text_input(kit::App& app, const std::string& initial
   });
 }
 
-std::string_view settings_page_name(uint8_t page) {
+std::string_view settings_page_name(SettingsPage page) {
   static constexpr std::string_view kNames[kSettingsPageCount] = {
       "General",      "Browser", "Collect + Find", "Shortcuts",
       "Intelligence", "Library", "Support",        "About"};
-  return page < kSettingsPageCount ? kNames[page] : kNames[0];
-}
-
-float Slide::value(kit::Instant now, double duration_ms) const {
-  if (!start) return to;
-  const double p = std::clamp(kit::to_milliseconds(now - *start) / duration_ms, 0.0, 1.0);
-  const auto eased = static_cast<float>(1 - std::pow(1 - p, 5));
-  return from + (to - from) * eased;
+  const auto index = static_cast<size_t>(page);
+  return index < kSettingsPageCount ? kNames[index] : kNames[0];
 }
 
 void Shell::follow_intel(Cx& cx) {
@@ -145,10 +138,10 @@ void Shell::cancel(kit::Window& window, Cx& cx) {
     focus.focus(window);
   } else if (!overlay.is_none()) {
     close_overlay(window, cx);
-  } else if (preview) {
+  } else if (media.preview) {
     close_preview(true, cx);
-  } else if (info_visible) {
-    info_visible = false;
+  } else if (info.info_visible) {
+    info.info_visible = false;
   } else {
     selection.clear();
   }
@@ -184,7 +177,7 @@ void Shell::toggle_appearance(Cx& cx) {
 }
 
 void Shell::retarget_preview(const std::string& id, Cx& cx) {
-  if (preview) preview = id;
+  if (media.preview) media.preview = id;
   selection = {id};
   cx.notify();
 }

@@ -51,15 +51,16 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// The first page whose lower-cased name begins with the lower-cased argument; page 0 for an
-// empty argument or one that begins no name.
-uint8_t settings_page_for(std::string_view argument) {
-  if (argument.empty()) return 0;
+// The first page whose lower-cased name begins with the lower-cased argument; the first page
+// for an empty argument or one that begins no name.
+SettingsPage settings_page_for(std::string_view argument) {
+  if (argument.empty()) return SettingsPage::General;
   const std::string wanted = lower(argument);
-  for (uint8_t page = 0; page < kSettingsPageCount; ++page) {
+  for (size_t index = 0; index < kSettingsPageCount; ++index) {
+    const auto page = static_cast<SettingsPage>(index);
     if (lower(settings_page_name(page)).starts_with(wanted)) return page;
   }
-  return 0;
+  return SettingsPage::General;
 }
 
 // The argument as a decimal number, or `fallback`.
@@ -127,15 +128,15 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "preview" || name == "preview-info") {
       if (items.size() >= 3) {
         selection = {items[2]->id};
-        preview = items[2]->id;
+        media.preview = items[2]->id;
       } else {
         selection.clear();
-        preview.reset();
+        media.preview.reset();
       }
-      if (name == "preview-info") info_visible = true;
+      if (name == "preview-info") info.info_visible = true;
     } else if (name == "info" || name == "edit-note" || name == "tags") {
       selection = first;
-      info_visible = true;
+      info.info_visible = true;
       // Info panel: "info:<kind>" shows the first item of that kind ("image", "link", "text",
       // "video", "file").
       if (name == "info" && !argument.empty()) {
@@ -173,8 +174,8 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "shortcuts") {
       overlay = Overlay::Shortcuts{};
     } else if (name == "nosidebar") {
-      sidebar_visible = false;
-      sidebar_slide = Slide{std::nullopt, 0, 0};
+      sidebar.sidebar_visible = false;
+      sidebar.sidebar_slide = widgets::Slide{std::nullopt, 0, 0};
     } else if (name == "more-menu") {
       overlay = Overlay::MoreMenu{};
     } else if (name == "plus-menu") {
@@ -190,7 +191,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "ocr" || name == "ocr-full") {
       if (const model::Item* item = longest_reading(items)) {
         selection = {item->id};
-        info_visible = true;
+        info.info_visible = true;
         if (name == "ocr-full") {
           const kit::Size size = window.viewport_size();
           overlay =
@@ -206,10 +207,10 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "video") {
       const bool web = argument == "link";
       for (const model::ItemPtr& item : items) {
-        const auto media = playback::video_media(*item);
-        if (media && media->is_file() != web) {
+        const auto source = playback::video_media(*item);
+        if (source && source->is_file() != web) {
           selection = {item->id};
-          preview = item->id;
+          media.preview = item->id;
           break;
         }
       }
@@ -228,7 +229,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       for (const model::ItemPtr& item : items) {
         if (item->kind == kind) {
           selection = {item->id};
-          preview = item->id;
+          media.preview = item->id;
           break;
         }
       }
@@ -241,7 +242,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       for (const model::ItemPtr& item : items) {
         if (item->kind == kind) {
           selection = {item->id};
-          preview = item->id;
+          media.preview = item->id;
           preview_demo::hold(cx.weak_entity(), at);
           break;
         }
@@ -257,7 +258,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       }
     }
   }
-  no_preview_seen = !preview;
+  media.no_preview_seen = !media.preview;
   demo_front_pending = true;
   cx.spawn([id = window.id()](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
       co_await app.timer(kit::milliseconds(kDemoFrontMs));

@@ -93,7 +93,7 @@ void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
   if (note_editor) commit_note(window, cx);
   const model::Item* item = library(cx.app())->item(id);
   if (!item) return;
-  info_visible = true;
+  info.info_visible = true;
   auto input = note_input(cx.app(), item->note ? std::string(*item->note) : std::string());
   auto subscription = on_input(input, window, cx, on_note_event);
   input.read(cx.app()).focus(window);
@@ -103,7 +103,7 @@ void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
 
 void Shell::begin_tags(const std::string& id, kit::Window& window, Cx& cx) {
   if (!library(cx.app())->item(id)) return;
-  info_visible = true;
+  info.info_visible = true;
   tag_editor.reset();
   auto input = text_input(cx.app(), "", kTagPlaceholder);
   auto subscription = on_input(input, window, cx, on_tag_event);
@@ -120,7 +120,7 @@ void Shell::begin_rename(const RenameTarget& target, kit::Window& window, Cx& cx
     const model::Item* item = lib->item(item_target->id);
     if (!item) return;
     initial = item->title ? *item->title : item->display_title;
-    info_visible = true;
+    info.info_visible = true;
   } else {
     const model::Collection* c =
         lib->collection(std::get<RenameTarget::Collection>(target.value).id);

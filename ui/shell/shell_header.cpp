@@ -83,7 +83,7 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
           .roll_text("title-route", std::make_shared<const std::string>(route.title(lib)), still, 1,
                      cx.app().now())
           .truncate();
-  const model::ItemPtr item = preview ? lib.entry(*preview) : nullptr;
+  const model::ItemPtr item = media.preview ? lib.entry(*media.preview) : nullptr;
   if (!item) {
     // The next preview's title shows without a roll.
     if (title_rolls.holds("title-item")) title_rolls.forget("title-item");
@@ -104,7 +104,7 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
       .child(div().flex_none().text_color(t.color(palette::kDimText)).child("/"))
       .child(title_rolls
                  .roll_text("title-item", std::make_shared<const std::string>(item->display_title),
-                            still, step_direction, cx.app().now())
+                            still, media.step_direction, cx.app().now())
                  .min_w(0)
                  .truncate()
                  .text_color(t.color(palette::kStrongText)));
@@ -116,7 +116,7 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
 
   auto back = header_button("navigate-back", "alt-arrow-left", t, false);
   back.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-    if (self.preview) {
+    if (self.media.preview) {
       self.close_preview(true, cx);
     } else {
       self.back(cx);
@@ -128,9 +128,9 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
       [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { self.forward(cx); }));
   if (!can_go_forward()) forward.opacity(kDimmedOpacity).cursor_default();
 
-  auto toggle = header_button("sidebar-toggle", "sidebar", t, sidebar_visible);
+  auto toggle = header_button("sidebar-toggle", "sidebar", t, sidebar.sidebar_visible);
   toggle.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-    self.set_sidebar_visible(!self.sidebar_visible, cx);
+    self.set_sidebar_visible(!self.sidebar.sidebar_visible, cx);
   }));
   auto navigation = div()
                         .id("header-navigation")
@@ -185,11 +185,13 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
     self.overlay = self.overlay == Overlay{Overlay::MoreMenu{}} ? Overlay{} : Overlay::MoreMenu{};
     cx.notify();
   }));
-  auto info = header_button("info-toggle", "split-columns", t, info_visible);
-  info.on_click(cx.listener(
+  auto info_toggle = header_button("info-toggle", "split-columns", t, info.info_visible);
+  info_toggle.on_click(cx.listener(
       [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { self.toggle_info(cx); }));
-  actions.child(std::move(add)).child(std::move(search)).child(std::move(more)).child(
-      std::move(info));
+  actions.child(std::move(add))
+      .child(std::move(search))
+      .child(std::move(more))
+      .child(std::move(info_toggle));
 
   return div()
       .id("app-header")

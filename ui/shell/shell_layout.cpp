@@ -31,15 +31,16 @@ kit::Size workspace_size_for(kit::Size window, float header_height, bool sidebar
 }
 
 void Shell::set_sidebar_visible(bool visible, Cx& cx) {
-  if (visible == sidebar_visible) return;
+  if (visible == sidebar.sidebar_visible) return;
   const kit::Instant now = cx.app().now();
   // From the width shown now: a second toggle during a slide turns it back from there.
-  sidebar_slide.from = sidebar_slide.start ? sidebar_slide.value(now, kSidebarSlideMs)
-                                           : (sidebar_visible ? 1.0f : 0.0f);
-  sidebar_slide.to = visible ? 1.0f : 0.0f;
-  sidebar_slide.start = now;
-  ++sidebar_slide_gen;
-  sidebar_visible = visible;
+  sidebar.sidebar_slide.from = sidebar.sidebar_slide.start
+                                   ? sidebar.sidebar_slide.value(now, kSidebarSlideMs)
+                                   : (sidebar.sidebar_visible ? 1.0f : 0.0f);
+  sidebar.sidebar_slide.to = visible ? 1.0f : 0.0f;
+  sidebar.sidebar_slide.start = now;
+  ++sidebar.sidebar_slide_gen;
+  sidebar.sidebar_visible = visible;
   cx.notify();
 }
 
@@ -53,14 +54,14 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
   window.set_title(::lib::window_title(route.title(*lib)));
 
   // A previewed item deleted elsewhere closes the preview silently.
-  if (preview && !lib->entry(*preview)) {
-    preview.reset();
-    preview_caches = {};
+  if (media.preview && !lib->entry(*media.preview)) {
+    media.preview.reset();
+    media.preview_caches = {};
   }
-  auto& stage = preview_caches.remembered_stage_id;
+  auto& stage = media.preview_caches.remembered_stage_id;
   if (!stage) {
-    stage = preview;
-  } else if (!preview || *stage != *preview) {
+    stage = media.preview;
+  } else if (!media.preview || *stage != *media.preview) {
     stage = std::string();
   }
 
@@ -68,19 +69,20 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
   step_scroll_glide(window);
 
   const kit::Size size = window.viewport_size();
-  workspace_size = workspace_size_for(size, kHeaderHeight, sidebar_visible, info_visible);
+  workspace_size =
+      workspace_size_for(size, kHeaderHeight, sidebar.sidebar_visible, info.info_visible);
   workspace_width = workspace_size.width;
 
   // The info panel's slide, and the timer that removes a hidden panel after it.
-  if (info_visible != info_seen) {
-    info_slide.from = info_slide.value(now, kInfoSlideMs);
-    info_slide.to = info_visible ? 1.0f : 0.0f;
-    info_slide.start = now;
-    ++info_slide_gen;
-    info_slide_end.reset();
-    info_seen = info_visible;
-    if (!info_visible && animations_on()) {
-      info_slide_end = now + kit::milliseconds(kInfoSlideMs);
+  if (info.info_visible != info.info_seen) {
+    info.info_slide.from = info.info_slide.value(now, info::kInfoSlideMs);
+    info.info_slide.to = info.info_visible ? 1.0f : 0.0f;
+    info.info_slide.start = now;
+    ++info.info_slide_gen;
+    info.info_slide_end.reset();
+    info.info_seen = info.info_visible;
+    if (!info.info_visible && animations_on()) {
+      info.info_slide_end = now + kit::milliseconds(info::kInfoSlideMs);
       cx.spawn([](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
           co_await app.timer(kit::milliseconds(kInfoHideTimerMs));
           weak.update(app, [](Shell&, Cx& cx) { cx.notify(); });
@@ -88,16 +90,16 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
     }
   }
   // The preview's presence slide.
-  const bool no_preview = !preview;
-  if (no_preview != no_preview_seen) {
-    preview_slide.from = preview_slide.value(now, kPreviewSlideMs);
-    preview_slide.to = no_preview ? 1.0f : 0.0f;
-    preview_slide.start = now;
-    ++preview_slide_gen;
-    preview_slide_end.reset();
-    no_preview_seen = no_preview;
+  const bool no_preview = !media.preview;
+  if (no_preview != media.no_preview_seen) {
+    media.preview_slide.from = media.preview_slide.value(now, media::kPreviewSlideMs);
+    media.preview_slide.to = no_preview ? 1.0f : 0.0f;
+    media.preview_slide.start = now;
+    ++media.preview_slide_gen;
+    media.preview_slide_end.reset();
+    media.no_preview_seen = no_preview;
     if (!no_preview && animations_on()) {
-      preview_slide_end = now + kit::milliseconds(kPreviewSlideMs);
+      media.preview_slide_end = now + kit::milliseconds(media::kPreviewSlideMs);
       cx.spawn([](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
           co_await app.timer(kit::milliseconds(kPreviewOpenTimerMs));
           weak.update(app, [](Shell&, Cx& cx) { cx.notify(); });
@@ -112,14 +114,14 @@ void Shell::end_frame(kit::Window& window, kit::App& app) {
   // still shows their item, an open or close transition flies it, or their tile is only
   // covered.
   const model::LibraryPtr lib = library(app);
-  for (const auto& [path, id] : pictures_last) {
-    if (pictures_now.count(path)) continue;
-    if (preview && *preview == id) continue;
-    if (preview_fx && preview_fx->item_id == id) continue;
+  for (const auto& [path, id] : media.pictures_last) {
+    if (media.pictures_now.count(path)) continue;
+    if (media.preview && *media.preview == id) continue;
+    if (media.preview_fx && media.preview_fx->item_id == id) continue;
     if (!lib->entry(id) || !tile_visible(id)) app.images().evict(path);
   }
-  pictures_last = std::move(pictures_now);
-  pictures_now.clear();
+  media.pictures_last = std::move(media.pictures_now);
+  media.pictures_now.clear();
   // A hover-tracked button that vanished while hovered lets go of the hover.
   if (button_hover) {
     const auto& drawn = toolbar_ids.get();
@@ -129,7 +131,8 @@ void Shell::end_frame(kit::Window& window, kit::App& app) {
   if (wants_frame) window.request_animation_frame();
 }
 
-float Shell::slide_value(const Slide& slide, double duration_ms, kit::Window& window) const {
+float Shell::slide_value(const widgets::Slide& slide, double duration_ms,
+                         kit::Window& window) const {
   if (!animations_on() || !slide.start) return slide.to;
   const double elapsed = kit::to_milliseconds(window.frame_time() - *slide.start);
   if (elapsed < duration_ms) window.request_animation_frame();
@@ -170,13 +173,13 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                              .flex_col()
                              .child(render_preview_body(window, cx)))
                   .child(kit::size_probe(content_size).absolute().inset(0));
-  if (selection.size() >= 2 && !preview) card.child(render_bulk_bar(t, cx));
+  if (selection.size() >= 2 && !media.preview) card.child(render_bulk_bar(t, cx));
   card.child(render_drop_target(t, cx));
   if (auto notice = shown_notice(cx.app())) card.child(render_notice(*notice, t, cx));
 
   // The sidebar slides its width; it stays in the tree at width 0 while hidden. Made after the
   // body: a start's first frame builds the body while the sidebar's first count ends.
-  const float sidebar_v = slide_value(sidebar_slide, kSidebarSlideMs, window);
+  const float sidebar_v = slide_value(sidebar.sidebar_slide, kSidebarSlideMs, window);
   auto sidebar = div()
                      .id("sidebar-slide")
                      .h_full()
@@ -199,9 +202,10 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                             .p(kContentInset)
                             .child(std::move(card)));
 
-  const bool info_drawn = info_visible || (info_slide_end && *info_slide_end > window.frame_time());
+  const bool info_drawn =
+      info.info_visible || (info.info_slide_end && *info.info_slide_end > window.frame_time());
   if (info_drawn) {
-    const float info_v = slide_value(info_slide, kInfoSlideMs, window);
+    const float info_v = slide_value(info.info_slide, info::kInfoSlideMs, window);
     row.child(div()
                   .id("info-slide")
                   .h_full()

@@ -43,7 +43,7 @@ constexpr double kOutMs = 140;
 }  // namespace
 
 Element Shell::render_notice(const ShownNotice& notice, const theme::Theme& t, Cx& cx) {
-  const bool leaving = !notice.busy && toast_phase == ToastPhase::Leaving;
+  const bool leaving = !notice.busy && notices.toast_phase == ToastPhase::Leaving;
   auto pill = div()
                   .id("toast")
                   .h(kPillHeight)
@@ -109,11 +109,11 @@ Element Shell::render_notice(const ShownNotice& notice, const theme::Theme& t, C
   if (!animations_on()) {
     layer.opacity(leaving ? 0 : 1).mt(leaving ? -kDrop : 0);
   } else if (leaving) {
-    layer.with_animation("toast-out-" + std::to_string(toast_gen),
+    layer.with_animation("toast-out-" + std::to_string(notices.toast_gen),
                          {kit::milliseconds(kOutMs), kit::ease_out_quint, kit::Playback::Once},
                          [](Element& e, float p) { e.opacity(1 - p).mt(-kDrop * p); });
   } else {
-    layer.with_animation("toast-in-" + std::to_string(notice.busy ? 0 : toast_gen),
+    layer.with_animation("toast-in-" + std::to_string(notice.busy ? 0 : notices.toast_gen),
                          {kit::milliseconds(kInMs), kit::ease_out_quint, kit::Playback::Once},
                          [](Element& e, float p) { e.opacity(p).mt(-kDrop * (1 - p)); });
   }

@@ -16,40 +16,40 @@ void notice_in_library_window(kit::Window& window, std::string text, kit::App& a
 }
 
 void Shell::toast(std::string text, bool undo, Cx& cx) {
-  const uint64_t gen = ++toast_gen;
-  toast_text = std::move(text);
-  toast_undo = undo;
-  toast_phase = ToastPhase::Shown;
+  const uint64_t gen = ++notices.toast_gen;
+  notices.toast_text = std::move(text);
+  notices.toast_undo = undo;
+  notices.toast_phase = ToastPhase::Shown;
   cx.notify();
   const double hold = undo ? kUndoToastMs : kToastMs;
   cx.spawn([gen, hold](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
       co_await app.timer(kit::milliseconds(hold));
       bool leaving = false;
       weak.update(app, [&](Shell& self, Cx& cx) {
-        if (self.toast_gen != gen) return;  // a newer toast took over
-        if (self.toast_phase != ToastPhase::Hidden && self.animations_on()) {
-          self.toast_phase = ToastPhase::Leaving;
+        if (self.notices.toast_gen != gen) return;  // a newer toast took over
+        if (self.notices.toast_phase != ToastPhase::Hidden && self.animations_on()) {
+          self.notices.toast_phase = ToastPhase::Leaving;
           leaving = true;
         } else {
-          self.toast_phase = ToastPhase::Hidden;
-          self.toast_text.clear();
+          self.notices.toast_phase = ToastPhase::Hidden;
+          self.notices.toast_text.clear();
         }
         cx.notify();
       });
       if (!leaving) co_return;
       co_await app.timer(kit::milliseconds(kToastLeaveMs));
       weak.update(app, [&](Shell& self, Cx& cx) {
-        if (self.toast_gen != gen) return;
-        self.toast_phase = ToastPhase::Hidden;
-        self.toast_text.clear();
+        if (self.notices.toast_gen != gen) return;
+        self.notices.toast_phase = ToastPhase::Hidden;
+        self.notices.toast_text.clear();
         cx.notify();
       });
     }).detach();
 }
 
 void Shell::undo_from_toast(Cx& cx) {
-  toast_phase = ToastPhase::Hidden;
-  toast_text.clear();
+  notices.toast_phase = ToastPhase::Hidden;
+  notices.toast_text.clear();
   cx.notify();
   library_model.update(cx.app(),
                        [](model::LibraryModel& m, model::ModelContext& mcx) { m.undo(mcx); });
@@ -59,8 +59,8 @@ std::optional<ShownNotice> Shell::shown_notice(const kit::App& app) const {
   if (const std::optional<std::string>& busy = library_model.read(app).status()) {
     return ShownNotice{*busy, false, true};
   }
-  if (toast_phase == ToastPhase::Hidden) return std::nullopt;
-  return ShownNotice{toast_text, toast_undo, false};
+  if (notices.toast_phase == ToastPhase::Hidden) return std::nullopt;
+  return ShownNotice{notices.toast_text, notices.toast_undo, false};
 }
 
 void Shell::on_model_event(const model::ModelEvent& event, Cx& cx) {

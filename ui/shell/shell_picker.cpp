@@ -128,8 +128,8 @@ void Shell::new_collection(const std::optional<std::string>& parent, kit::Window
       library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
         return m.create_collection(kNewCollectionName, parent, mcx);
       });
-  if (parent) collapsed.erase(*parent);
-  if (!sidebar_visible) set_sidebar_visible(true, cx);
+  if (parent) sidebar.collapsed.erase(*parent);
+  if (!sidebar.sidebar_visible) set_sidebar_visible(true, cx);
   overlay = Overlay::None{};
   if (id) begin_rename(RenameTarget{RenameTarget::Collection{*id}}, window, cx);
   cx.notify();

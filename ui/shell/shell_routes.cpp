@@ -74,7 +74,7 @@ void Shell::navigate(const Route& to, Cx& cx) {
 }
 
 void Shell::back(Cx& cx) {
-  if (preview) {
+  if (media.preview) {
     close_preview(false, cx);
     cx.notify();
     return;

@@ -58,12 +58,12 @@ size_t top_left(const Spots& spots) {
 
 std::vector<std::string> Shell::targets() const {
   if (!selection.empty()) return selection.ids();
-  if (preview) return {*preview};
+  if (media.preview) return {*media.preview};
   return {};
 }
 
 std::optional<std::string> Shell::current_item() const {
-  if (preview) return preview;
+  if (media.preview) return media.preview;
   if (!selection.empty()) return selection.back();
   return std::nullopt;
 }
@@ -93,7 +93,7 @@ void Shell::click_item(const std::string& id, int click_count, const kit::Modifi
   } else {
     selection = {id};
   }
-  if (preview) open_preview(id, false, cx);
+  if (media.preview) open_preview(id, false, cx);
   cx.notify();
 }
 
@@ -105,29 +105,29 @@ void Shell::release_item(const std::string& id, Cx& cx) {
 }
 
 void Shell::open_preview(const std::string& id, bool animate_it, Cx& cx) {
-  if (animate_it && !preview && animations_on()) {
-    preview_fx = begin_preview_morph(false, id, cx.app());
+  if (animate_it && !media.preview && animations_on()) {
+    media.preview_fx = begin_preview_morph(false, id, cx.app());
   } else {
-    preview_fx.reset();
+    media.preview_fx.reset();
   }
-  if (!preview) opened_on = id;
-  preview = id;
+  if (!media.preview) media.opened_on = id;
+  media.preview = id;
   cx.notify();
 }
 
 void Shell::close_preview(bool animate_it, Cx& cx) {
-  if (!preview) return;
+  if (!media.preview) return;
   if (animate_it && animations_on()) {
-    preview_fx = begin_preview_morph(true, *preview, cx.app());
+    media.preview_fx = begin_preview_morph(true, *media.preview, cx.app());
   } else {
-    preview_fx.reset();
+    media.preview_fx.reset();
   }
-  preview.reset();
+  media.preview.reset();
   cx.notify();
 }
 
 void Shell::open_selected(Cx& cx) {
-  if (preview || selection.empty()) return;
+  if (media.preview || selection.empty()) return;
   open_preview(selection.back(), true, cx);
   cx.notify();
 }
@@ -136,7 +136,7 @@ bool Shell::step_preview(int step, Cx& cx) {
   const std::vector<model::ItemPtr>& items = body_items(library(cx.app()));
   if (items.empty()) return false;
   size_t next = 0;
-  const std::optional<std::string> current = preview ? preview : current_item();
+  const std::optional<std::string> current = media.preview ? media.preview : current_item();
   if (const std::optional<size_t> at = current ? position_of(items, *current) : std::nullopt) {
     const auto moved = static_cast<long long>(*at) + step;
     if (moved < 0 || moved >= static_cast<long long>(items.size())) return false;
@@ -144,8 +144,8 @@ bool Shell::step_preview(int step, Cx& cx) {
   }
   // A copy: the retarget may take the route's items again.
   const std::string next_id = items[next]->id;
-  strip.reset();
-  step_direction = step < 0 ? -1.0f : 1.0f;
+  media.strip.reset();
+  media.step_direction = step < 0 ? -1.0f : 1.0f;
   retarget_preview(next_id, cx);
   if (const std::optional<size_t> at = spot_of(spots, next_id)) {
     scroll_into_view(spots[*at].second, cx);
@@ -156,7 +156,7 @@ bool Shell::step_preview(int step, Cx& cx) {
 void Shell::move_selection(int direction, Cx& cx) {
   const auto towards = static_cast<views::Direction>(direction);
   const bool back = towards == views::Direction::Left || towards == views::Direction::Up;
-  if (preview) {
+  if (media.preview) {
     step_preview(back ? -1 : 1, cx);
     return;
   }

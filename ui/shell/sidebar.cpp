@@ -1,6 +1,6 @@
 // The sidebar of a library window: the fixed places, the collection tree with its new-collection
 // button, the kinds the library holds and the settings gear. Rebuilt every frame from the
-// snapshot's rows (sidebar_rows.h); it keeps no state beyond the Shell's fields.
+// snapshot's rows (sidebar_rows.h); its state is the window's SidebarState (sidebar_state.h).
 #include <string>
 #include <utility>
 
@@ -177,7 +177,7 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
                                                                    const kit::ClickEvent&,
                                                                    kit::Window& window, Cx& cx) {
                          window.stop_propagation();
-                         if (!self.collapsed.erase(id)) self.collapsed.insert(id);
+                         if (!self.sidebar.collapsed.erase(id)) self.sidebar.collapsed.insert(id);
                          cx.notify();
                        })),
                    t, palette::kFaintInkWash)
@@ -204,14 +204,14 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
 Element Shell::render_sidebar(kit::Window&, Cx& cx) {
   const theme::Theme& t = current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
-  const SidebarContents contents = sidebar_contents(*lib, sidebar_counts(lib), collapsed);
+  const SidebarContents contents = sidebar_contents(*lib, sidebar_counts(lib), sidebar.collapsed);
 
   auto scroll = div()
                     .id("sidebar-scroll")
                     .flex_1()
                     .min_h(0)
                     .overflow_y_scroll()
-                    .track_scroll(sidebar_scroll_)
+                    .track_scroll(sidebar.sidebar_scroll)
                     .flex_col()
                     .gap(kRowGap);
   for (const SidebarRow& row : contents.fixed) scroll.child(sidebar_row(row, t, cx));
@@ -279,7 +279,7 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
                                              .on_click(cx.listener([](Shell& self,
                                                                       const kit::ClickEvent&,
                                                                       kit::Window&, Cx& cx) {
-                                               self.overlay = Overlay::Settings{0};
+                                               self.overlay = Overlay::Settings{};
                                                cx.notify();
                                              })),
                                          t, palette::kFaintInkWash),

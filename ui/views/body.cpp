@@ -23,8 +23,8 @@ bool Shell::tile_visible(const std::string& id) const {
 }
 
 kit::Element Shell::render_workspace_body(kit::Window& window, Cx& cx) {
-  if (preview) {
-    if (const model::ItemPtr item = library(cx.app())->entry(*preview)) {
+  if (media.preview) {
+    if (const model::ItemPtr item = library(cx.app())->entry(*media.preview)) {
       return render_preview(item, cx);
     }
   }

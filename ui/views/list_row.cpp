@@ -55,7 +55,8 @@ Element leading_mark(const model::Item& item, const views::TileCtx& ctx) {
 
 Element Shell::list_row(const model::ItemPtr& item, const views::TileCtx& ctx, Cx& cx) {
   const theme::Theme& t = ctx.theme;
-  const bool morphing = preview_fx && preview_fx->from_tile && preview_fx->item_id == item->id;
+  const bool morphing =
+      media.preview_fx && media.preview_fx->from_tile && media.preview_fx->item_id == item->id;
   Element row = div()
                     .id("row-" + item->id)
                     .h(kListRowHeight)

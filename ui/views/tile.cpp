@@ -79,7 +79,8 @@ Element Shell::tile(const model::ItemPtr& item, const views::TileCtx& ctx, float
   const kit::Hsla accent = t.color(palette::kAccent);
   const bool selected = ctx.is_selected(item->id);
   const bool hovered = hovered_tile == item->id;
-  const bool morphing = preview_fx && preview_fx->from_tile && preview_fx->item_id == item->id;
+  const bool morphing =
+      media.preview_fx && media.preview_fx->from_tile && media.preview_fx->item_id == item->id;
   const float inner_w = std::max(width - 2 * views::kTileBorder, 0.0f);
   const float inner_h = std::max(height - 2 * views::kTileBorder, 0.0f);
 

@@ -58,7 +58,7 @@ class InfoAi : public ShellTest {
     runner_->release_all();
     app_.run_until_idle();
     window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, auto& cx) {
-      s.info_visible = true;
+      s.info.info_visible = true;
       s.selection = {picture_};
       cx.notify();
     });

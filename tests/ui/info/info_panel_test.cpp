@@ -29,7 +29,7 @@ class InfoPanel : public ShellTest {
   // A tall window, so that every section shows without scrolling.
   kit::Window& open_panel() {
     kit::Window& window = open_sized({1200, 2400});
-    act(window, [](shell::Shell& s, auto&) { s.info_visible = true; });
+    act(window, [](shell::Shell& s, auto&) { s.info.info_visible = true; });
     return window;
   }
   template <class F>
@@ -143,7 +143,7 @@ TEST_F(InfoPanel, EmptyStateCloseAndSlideOut) {
   window.simulate_click(window.element_bounds("info-close")->center());
   app_.run_until_idle();
   window.draw_frame();
-  EXPECT_FALSE(shell(window).info_visible);
+  EXPECT_FALSE(shell(window).info.info_visible);
   app_.advance_clock(kit::milliseconds(200));
   window.draw_frame();
   EXPECT_TRUE(drawn(window, "info-panel"));
@@ -164,7 +164,7 @@ TEST_F(InfoPanel, ThumbnailAndFooterSlideWithThePreview) {
   ASSERT_FLOAT_EQ(window.element_bounds("info-thumb-slide")->size.height, full);
 
   window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, auto& cx) {
-    s.preview = a;
+    s.media.preview = a;
     cx.notify();
   });
   window.draw_frame();
@@ -181,7 +181,7 @@ TEST_F(InfoPanel, ThumbnailAndFooterSlideWithThePreview) {
   EXPECT_TRUE(drawn(window, "info-name"));
 
   window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, auto& cx) {
-    s.preview.reset();
+    s.media.preview.reset();
     cx.notify();
   });
   window.draw_frame();
@@ -196,7 +196,7 @@ TEST_F(InfoPanel, ThumbnailAndFooterSlideWithThePreview) {
   // Without animations the change is at once.
   act(window, [&](shell::Shell& s, auto&) {
     s.animate = false;
-    s.preview = a;
+    s.media.preview = a;
   });
   EXPECT_FALSE(drawn(window, "info-thumb-slide"));
 }
@@ -342,7 +342,7 @@ TEST_F(InfoPanel, SourceAndToolbarOpenOnlyWebAndMailAddresses) {
   // An opener that fails after the fact (xdg-open finding no browser set): the notice then.
   platform().hold_url_answers = true;
   for (const char* id : {"info-source", "info-open"}) {
-    act(window, [](shell::Shell& s, auto&) { s.toast_phase = shell::ToastPhase::Hidden; });
+    act(window, [](shell::Shell& s, auto&) { s.notices.toast_phase = shell::ToastPhase::Hidden; });
     click(window, id);
     EXPECT_EQ(notice_text(window), "") << id;
     platform().url_answers.back().resolve(false);
@@ -356,7 +356,7 @@ TEST_F(InfoPanel, SourceAndToolbarOpenOnlyWebAndMailAddresses) {
   click(window, "info-reveal");
   EXPECT_TRUE(platform().revealed_paths.empty());
   click(window, "info-open");
-  EXPECT_EQ(shell(window).preview, local);
+  EXPECT_EQ(shell(window).media.preview, local);
 }
 
 TEST_F(InfoPanel, ToolbarFavouriteDeleteRestoreAndCopy) {
@@ -379,13 +379,13 @@ TEST_F(InfoPanel, ToolbarFavouriteDeleteRestoreAndCopy) {
   EXPECT_EQ(shell(window).button_hover, "info-trash");
   // Deleting from a preview closes it; the footer is still there while it collapses.
   window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, auto& cx) {
-    s.preview = item;
+    s.media.preview = item;
     cx.notify();
   });
   window.draw_frame();
   click(window, "info-trash");
   EXPECT_FALSE(lib().item(item)->live());
-  EXPECT_FALSE(shell(window).preview);
+  EXPECT_FALSE(shell(window).media.preview);
   // The panel still shows the trashed item, whose last button now restores it.
   click(window, "info-trash");
   EXPECT_TRUE(lib().item(item)->live());

@@ -22,7 +22,7 @@ class PreviewCommands : public PreviewTest {
     a = seed_item(ItemKind::Text, "A");
   }
   const std::optional<std::string>& previewed(kit::Window& window) {
-    return shell(window).preview;
+    return shell(window).media.preview;
   }
   std::string a, b, c, d;
 };
@@ -93,25 +93,25 @@ TEST_F(PreviewCommands, ATrackpadSwipeDragsTheStripAndSettlesOnTheNextPage) {
     window.draw_frame();
   }
   const shell::Shell& s = shell(window);
-  ASSERT_TRUE(s.strip);
-  EXPECT_EQ(s.swipe.phase, shell::SwipePhase::Paging);
-  EXPECT_GT(s.strip->strip.position(s.strip->page_width, app_.now(), 3), 1.1f);
+  ASSERT_TRUE(s.media.strip);
+  EXPECT_EQ(s.media.swipe.phase, media::SwipePhase::Paging);
+  EXPECT_GT(s.media.strip->strip.position(s.media.strip->page_width, app_.now(), 3), 1.1f);
   EXPECT_TRUE(window.element_bounds("preview-slot-2")) << "the next page shows beside";
 
   window.simulate_wheel(over, {false, {0, 0}}, kit::TouchPhase::Ended);
   EXPECT_EQ(previewed(window), c);
-  EXPECT_EQ(s.step_direction, 1);
+  EXPECT_EQ(s.media.step_direction, 1);
   // Momentum right after the swipe pages nothing; the strip settles and goes.
   window.simulate_wheel(over, {false, {-60, 0}});
-  for (int i = 0; i < 150 && s.strip; ++i) advance(16, window);
-  EXPECT_FALSE(s.strip);
+  for (int i = 0; i < 150 && s.media.strip; ++i) advance(16, window);
+  EXPECT_FALSE(s.media.strip);
   EXPECT_EQ(previewed(window), c);
 
   // A vertical swipe is ignored.
   window.simulate_wheel(over, {false, {0, 0}}, kit::TouchPhase::Started);
   window.simulate_wheel(over, {false, {1, -30}});
-  EXPECT_EQ(s.swipe.phase, shell::SwipePhase::Ignoring);
-  EXPECT_FALSE(s.strip);
+  EXPECT_EQ(s.media.swipe.phase, media::SwipePhase::Ignoring);
+  EXPECT_FALSE(s.media.strip);
 }
 
 // A demo window holding its opening half-way: once the cards under the preview are laid out, the
@@ -122,15 +122,15 @@ TEST_F(PreviewCommands, AHeldDemoOpeningFliesFromTheTile) {
   kit::Window& window = open_with_thumbnails(kWindow);
   unsetenv("VELLORAN_DEMO");
   const shell::Shell& s = shell(window);
-  EXPECT_EQ(s.preview, pic);
+  EXPECT_EQ(s.media.preview, pic);
   advance(20, window);
-  ASSERT_TRUE(s.preview_fx);
-  EXPECT_TRUE(s.preview_fx->from_tile);
-  const kit::Bounds rect = s.preview_fx->rect;
+  ASSERT_TRUE(s.media.preview_fx);
+  EXPECT_TRUE(s.media.preview_fx->from_tile);
+  const kit::Bounds rect = s.media.preview_fx->rect;
   advance(500, window);
-  ASSERT_TRUE(s.preview_fx);
-  EXPECT_EQ(s.preview_fx->rect, rect);
-  EXPECT_FALSE(s.preview_fx->sample(app_.now()).done);
+  ASSERT_TRUE(s.media.preview_fx);
+  EXPECT_EQ(s.media.preview_fx->rect, rect);
+  EXPECT_FALSE(s.media.preview_fx->sample(app_.now()).done);
 }
 
 TEST_F(PreviewCommands, OpeningFliesFromTheTileAndClosingTurnsBackWithoutAJump) {
@@ -142,36 +142,36 @@ TEST_F(PreviewCommands, OpeningFliesFromTheTileAndClosingTurnsBackWithoutAJump) 
   ASSERT_TRUE(tile);
   act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_preview(pic, true, cx); });
   const shell::Shell& s = shell(window);
-  ASSERT_TRUE(s.preview_fx);
-  EXPECT_TRUE(s.preview_fx->from_tile);
-  EXPECT_EQ(s.preview_fx->rect, tile->rect);
-  EXPECT_FALSE(s.preview_fx->closing);
+  ASSERT_TRUE(s.media.preview_fx);
+  EXPECT_TRUE(s.media.preview_fx->from_tile);
+  EXPECT_EQ(s.media.preview_fx->rect, tile->rect);
+  EXPECT_FALSE(s.media.preview_fx->closing);
   // The flight asks for its next frame itself, whatever the cards drawn under it ask for.
   window.draw_frame();
   const uint64_t drawn = window.frames_drawn();
   app_.advance_clock(kit::milliseconds(20));
   EXPECT_TRUE(window.needs_frame() || window.frames_drawn() > drawn);
   advance(100, window);
-  ASSERT_TRUE(s.preview_fx) << "still flying at 120 ms";
-  const preview_fx::PreviewFx opening = *s.preview_fx;
+  ASSERT_TRUE(s.media.preview_fx) << "still flying at 120 ms";
+  const preview_fx::PreviewFx opening = *s.media.preview_fx;
   const preview_flight::Flight now = preview_flight::at(
       opening, opening.sample(app_.now()), preview_flight::target(opening, s, app_));
 
   act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.close_preview(true, cx); });
-  ASSERT_TRUE(s.preview_fx);
-  EXPECT_TRUE(s.preview_fx->closing);
-  EXPECT_EQ(s.preview_fx->rect, now.rect) << "closing starts where the flight was";
-  EXPECT_NEAR(s.preview_fx->start_fade_a, opening.sample(app_.now()).fade_a, 1e-5);
+  ASSERT_TRUE(s.media.preview_fx);
+  EXPECT_TRUE(s.media.preview_fx->closing);
+  EXPECT_EQ(s.media.preview_fx->rect, now.rect) << "closing starts where the flight was";
+  EXPECT_NEAR(s.media.preview_fx->start_fade_a, opening.sample(app_.now()).fade_a, 1e-5);
   advance(230, window);
-  EXPECT_FALSE(s.preview_fx);
-  EXPECT_FALSE(s.preview);
+  EXPECT_FALSE(s.media.preview_fx);
+  EXPECT_FALSE(s.media.preview);
 
   // With animations off nothing flies.
   act([&](shell::Shell& s, shell::Shell::Cx& cx) {
     s.animate = false;
     s.open_preview(pic, true, cx);
   });
-  EXPECT_FALSE(s.preview_fx);
+  EXPECT_FALSE(s.media.preview_fx);
 }
 
 }  // namespace

@@ -100,10 +100,10 @@ class VideoStageTest : public ShellTest {
   }
   void preview(std::optional<std::string> id) {
     if (host_) host_.update(app_, [&](StageHost& h, auto&) { h.item_id = id.value_or(""); });
-    entity_.update(app_, [&](Shell& s, Shell::Cx&) { s.preview = id; });
+    entity_.update(app_, [&](Shell& s, Shell::Cx&) { s.media.preview = id; });
   }
   const Shell& shell() { return entity_.read(app_); }
-  const playback::VideoSlot& slot() { return *shell().video; }
+  const playback::VideoSlot& slot() { return *shell().media.video; }
   video::Player* player() { return slot().state.player(); }
   kit::Bounds bounds(std::string_view id) {
     auto b = host_window_->element_bounds(id);
@@ -168,7 +168,7 @@ TEST_F(VideoStageTest, LocalClipPlaysPausesAndSeeks) {
   // Another item drops the slot and its player.
   preview(std::nullopt);
   host_window_->draw_frame();
-  EXPECT_FALSE(shell().video);
+  EXPECT_FALSE(shell().media.video);
   EXPECT_FALSE(drawn("video-stage"));
 }
 
@@ -213,8 +213,8 @@ TEST_F(VideoStageTest, PreviewedVideoSlidesInAndHidesDuringTheFlight) {
   app_.set_global(playback::VideoTools{.sound = false});
   kit::Window& window = open_sized({1000, 700});
   entity_.update(app_, [&](Shell& s, Shell::Cx&) {
-    s.preview = id_;
-    s.step_direction = 1;
+    s.media.preview = id_;
+    s.media.step_direction = 1;
   });
   window.draw_frame();
   const auto centre = [&] {
@@ -237,8 +237,8 @@ TEST_F(VideoStageTest, PreviewedVideoSlidesInAndHidesDuringTheFlight) {
     thumb.height = 240;
     m.thumb_ready(id_, thumb, cx);
   });
-  using Phase = shell::PreviewTransition::Phase;
-  const shell::PreviewTransition flying{Phase::Flying}, none{Phase::None};
+  using Phase = media::PreviewTransition::Phase;
+  const media::PreviewTransition flying{Phase::Flying}, none{Phase::None};
   for (const auto& [transition, opacity] : {std::pair{flying, 0.f}, std::pair{none, 1.f}}) {
     entity_.update(app_, [&](Shell& s, Shell::Cx& cx) {
       const model::ItemPtr item = s.library(cx.app())->entry(id_);
@@ -290,13 +290,13 @@ TEST_F(VideoStageTest, WebVideoStreamIsLookedUpOnceAndCached) {
   EXPECT_EQ(slot().media, (video::Source{video::Source::Url{kPage}})) << "the page, not the stream";
   app_.run_until_idle();
   ASSERT_TRUE(player()) << "the found stream opens";
-  EXPECT_EQ(shell().streams.at(kPage), stream);
+  EXPECT_EQ(shell().media.streams.at(kPage), stream);
   ASSERT_TRUE(wait_for_player([](video::Player& p) { return p.status().ready(); }));
 
   // Away and back: opens at once from the cache.
   preview(other);
   host_window_->draw_frame();
-  EXPECT_FALSE(shell().video) << "a note plays nothing";
+  EXPECT_FALSE(shell().media.video) << "a note plays nothing";
   preview(id_);
   host_window_->draw_frame();
   EXPECT_TRUE(player());
@@ -314,8 +314,8 @@ TEST_F(VideoStageTest, LateLookupOnlyFillsTheCache) {
   ASSERT_TRUE(slot().state.resolving());
   EXPECT_EQ(slot().item_id, other);
   app_.run_until_idle();
-  EXPECT_TRUE(shell().streams.contains(kPage));
-  EXPECT_TRUE(shell().streams.contains("https://vimeo.com/123"));
+  EXPECT_TRUE(shell().media.streams.contains(kPage));
+  EXPECT_TRUE(shell().media.streams.contains("https://vimeo.com/123"));
   EXPECT_EQ(slot().item_id, other) << "the slot stays with the item shown";
 }
 
@@ -340,7 +340,7 @@ TEST_F(VideoStageTest, LookupFailuresShowTheirMessageAndOfferTheBrowser) {
     preview(std::nullopt);
     host_window_->draw_frame();
     *answer = c.answer;
-    entity_.update(app_, [](Shell& s, Shell::Cx&) { s.streams.clear(); });
+    entity_.update(app_, [](Shell& s, Shell::Cx&) { s.media.streams.clear(); });
     preview(id_);
     host_window_->draw_frame();
     app_.run_until_idle();

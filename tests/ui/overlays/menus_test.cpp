@@ -270,7 +270,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
        }},
       {"menu-info", more,
        [](auto& s) {
-         EXPECT_TRUE(s.info_visible);
+         EXPECT_TRUE(s.info.info_visible);
          EXPECT_TRUE(s.overlay.is_none());
        }},
       {"menu-empty-trash",
@@ -298,16 +298,16 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
       {"menu-shortcuts", more, overlay_is(Overlay::Shortcuts{})},
       {"menu-settings",
        [&](auto& s, auto& cx) {
-         s.open_settings(5, cx);
+         s.open_settings(shell::SettingsPage::Library, cx);
          more(s, cx);
        },
-       overlay_is(Overlay::Settings{0})},
+       overlay_is(Overlay::Settings{shell::SettingsPage::General})},
       {"ctx-open", items_menu({note}),
        [&](auto& s) {
-         EXPECT_EQ(s.preview, note);
+         EXPECT_EQ(s.media.preview, note);
          EXPECT_TRUE(s.overlay.is_none());
        }},
-      {"ctx-info", items_menu({note}), [](auto& s) { EXPECT_TRUE(s.info_visible); }},
+      {"ctx-info", items_menu({note}), [](auto& s) { EXPECT_TRUE(s.info.info_visible); }},
       {"ctx-rename", items_menu({note}),
        [&](auto& s) {
          ASSERT_TRUE(s.rename);
@@ -406,7 +406,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
       s.note_editor.reset();
       s.close_overlay(window, cx);
       s.close_preview(false, cx);
-      s.info_visible = false;
+      s.info.info_visible = false;
     });
   }
 }

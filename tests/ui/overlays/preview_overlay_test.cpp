@@ -66,7 +66,7 @@ TEST_F(PreviewOverlay, TwoQuickStepsRetargetTheFrameFromWhereItIs) {
 
   act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.step_preview(1, cx); });
   window.draw_frame();
-  const shell::PreviewStage& stage = shell(window).preview_stage;
+  const media::PreviewStage& stage = shell(window).media.preview_stage;
   EXPECT_EQ(stage.staged_id, square);
   EXPECT_EQ(stage.generation, 2u);
   EXPECT_NEAR(stage.from.width, mid.width, 1) << "not from the first step's target";
@@ -160,7 +160,7 @@ TEST_F(PreviewOverlay, TheStripBuildsTheVisiblePagesAndTheScrubberSevenEachSide)
     state.last_update = cx.app().now();
     state.page_width = s.workspace_size.width + 24;
     state.motion = 1;
-    s.strip = state;
+    s.media.strip = state;
   });
   window.draw_frame();
   for (int i = 0; i < 10; ++i) {

@@ -81,7 +81,7 @@ TEST_F(LayoutTest, WorkspaceGeometryWithBothPanels) {
   EXPECT_EQ(shell::workspace_size_for({720, 200}, 52, false, false), (kit::Size{712, 200}));
 
   kit::Window& window = open_sized({720, 480});
-  change([](shell::Shell& s, auto&) { s.info_visible = true; });
+  change([](shell::Shell& s, auto&) { s.info.info_visible = true; });
   window.draw_frame();
   app_.advance_clock(kit::milliseconds(300));
   window.draw_frame();
@@ -116,11 +116,11 @@ TEST_F(LayoutTest, SidebarToggledTwiceReversesFromTheShownWidth) {
 
 TEST_F(LayoutTest, HiddenInfoPanelStaysDrawnUntilItsTimer) {
   kit::Window& window = open_sized({1280, 800});
-  change([](shell::Shell& s, auto&) { s.info_visible = true; });
+  change([](shell::Shell& s, auto&) { s.info.info_visible = true; });
   app_.advance_clock(kit::milliseconds(300));
   window.draw_frame();
   EXPECT_FLOAT_EQ(width_of(window, "info-slide"), 300);
-  change([](shell::Shell& s, auto&) { s.info_visible = false; });
+  change([](shell::Shell& s, auto&) { s.info.info_visible = false; });
   window.draw_frame();
   app_.advance_clock(kit::milliseconds(200));
   window.draw_frame();
@@ -234,7 +234,7 @@ TEST_F(LayoutTest, BulkBarShowsForTwoSelectedAndReadsRestoreInTheTrash) {
   window.draw_frame();
   EXPECT_TRUE(drawn(window, "bulk-bar"));
   EXPECT_FALSE(drawn(window, "empty-trash"));
-  change([&](shell::Shell& s, auto&) { s.preview = a; });
+  change([&](shell::Shell& s, auto&) { s.media.preview = a; });
   window.draw_frame();
   EXPECT_FALSE(drawn(window, "bulk-bar"));
 }
@@ -262,8 +262,8 @@ TEST_F(LayoutTest, APreviewWhoseItemVanishesClosesSilently) {
   ASSERT_TRUE(store_now().empty_trash().ok());
   window.refresh();
   window.draw_frame();
-  EXPECT_FALSE(state().preview);
-  EXPECT_FALSE(state().preview_fx) << "no closing flight";
+  EXPECT_FALSE(state().media.preview);
+  EXPECT_FALSE(state().media.preview_fx) << "no closing flight";
   EXPECT_FALSE(drawn(window, "preview"));
   EXPECT_TRUE(drawn(window, "tile-" + b));
   EXPECT_EQ(notice_text(window), "");
@@ -305,13 +305,13 @@ TEST_F(LayoutTest, PreviewPicturesNoLongerDrawnAreEvictedButTheFlyingItemKeepsIt
       s.close_preview(c.animated, cx);
       s.navigate(Route::Trash{}, cx);
     });
-    ASSERT_EQ(state().preview_fx.has_value(), c.animated);
+    ASSERT_EQ(state().media.preview_fx.has_value(), c.animated);
     window.draw_frame();
     EXPECT_FALSE(drawn(window, "tile-" + a));
     app_.images().get(thumb);
     app_.run_until_idle();
     EXPECT_EQ(*decodes - before, c.evicted ? 1 : 0);
-    change([](shell::Shell& s, auto&) { s.preview_fx.reset(); });
+    change([](shell::Shell& s, auto&) { s.media.preview_fx.reset(); });
   }
 }
 

@@ -96,16 +96,18 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
       {"velloran::ViewTimeline", menu_open, view_is(shell::ViewMode::Timeline)},
       {"velloran::ViewCanvas", menu_open, view_is(shell::ViewMode::Canvas)},
       {"velloran::ToggleSidebar", none,
-       [](auto& s, kit::Window&) { EXPECT_FALSE(s.sidebar_visible); }},
-      {"velloran::ToggleInfo", none, [](auto& s, kit::Window&) { EXPECT_TRUE(s.info_visible); }},
+       [](auto& s, kit::Window&) { EXPECT_FALSE(s.sidebar.sidebar_visible); }},
+      {"velloran::ToggleInfo", none,
+       [](auto& s, kit::Window&) { EXPECT_TRUE(s.info.info_visible); }},
       {"velloran::ToggleAppearance", none,
        [this](auto&, kit::Window&) {
          app_.advance_clock(kit::milliseconds(shell::kAppearanceMs + 20));
          EXPECT_EQ(app_.global<theme::Theme>(), theme::Theme::light());
        }},
       {"velloran::TogglePreview", select_note,
-       [&](auto& s, kit::Window&) { EXPECT_EQ(s.preview, note); }},
-      {"velloran::Open", select_note, [&](auto& s, kit::Window&) { EXPECT_EQ(s.preview, note); }},
+       [&](auto& s, kit::Window&) { EXPECT_EQ(s.media.preview, note); }},
+      {"velloran::Open", select_note,
+       [&](auto& s, kit::Window&) { EXPECT_EQ(s.media.preview, note); }},
       {"velloran::Cancel", select_note,
        [](auto& s, kit::Window&) { EXPECT_TRUE(s.selection.empty()); }},
       {"velloran::MoveLeft", select_picture, selects(note)},
@@ -198,7 +200,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        },
        [&](auto&, kit::Window&) { EXPECT_TRUE(lib().item(link)->live()); }},
       {"velloran::Search", none, overlay_is(Overlay::Launcher{})},
-      {"velloran::OpenSettings", none, overlay_is(Overlay::Settings{0})},
+      {"velloran::OpenSettings", none, overlay_is(Overlay::Settings{shell::SettingsPage::General})},
       {"velloran::ShowShortcuts", none, overlay_is(Overlay::Shortcuts{})},
       {"velloran::ZoomIn", none,
        [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.canvas.zoom, 1.2f); }},
@@ -352,9 +354,9 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
   const shell::Shell& s = shell(window);
   act(window, [&](auto& s, auto& cx) {
     s.selection = {note};
-    s.info_visible = true;
+    s.info.info_visible = true;
     s.open_selected(cx);
-    s.open_settings(0, cx);
+    s.open_settings(shell::SettingsPage::General, cx);
     s.begin_tags(note, window, cx);
     s.begin_note(note, window, cx);
     s.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{note}}, window, cx);
@@ -364,9 +366,9 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
       [&] { return !s.rename && s.note_editor; },
       [&] { return !s.note_editor && s.tag_editor; },
       [&] { return !s.tag_editor && !s.overlay.is_none(); },
-      [&] { return s.overlay.is_none() && s.preview; },
-      [&] { return !s.preview && s.info_visible; },
-      [&] { return !s.info_visible && !s.selection.empty(); },
+      [&] { return s.overlay.is_none() && s.media.preview; },
+      [&] { return !s.media.preview && s.info.info_visible; },
+      [&] { return !s.info.info_visible && !s.selection.empty(); },
       [&] { return s.selection.empty(); },
       [&] { return s.selection.empty(); },  // nothing left: nothing changes
   };

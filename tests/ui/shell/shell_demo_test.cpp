@@ -13,6 +13,7 @@ namespace {
 using model::ItemKind;
 using shell::Overlay;
 using shell::Route;
+using Page = shell::SettingsPage;
 using Ids = std::vector<std::string>;
 
 TEST(DemoStates, CutsBeforeKnownWordsOnly) {
@@ -86,18 +87,18 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
        [&](auto& s) {
          EXPECT_EQ(s.view_mode, shell::ViewMode::List);
          EXPECT_EQ(s.selection, Ids{c});
-         EXPECT_EQ(s.preview, c);
-         EXPECT_FALSE(s.no_preview_seen);
+         EXPECT_EQ(s.media.preview, c);
+         EXPECT_FALSE(s.media.no_preview_seen);
        }},
       {"preview-info",
        [&](auto& s) {
-         EXPECT_EQ(s.preview, c);
-         EXPECT_TRUE(s.info_visible);
+         EXPECT_EQ(s.media.preview, c);
+         EXPECT_TRUE(s.info.info_visible);
        }},
       {"info",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{a});
-         EXPECT_TRUE(s.info_visible);
+         EXPECT_TRUE(s.info.info_visible);
        }},
       {"edit-note",
        [&](auto& s) {
@@ -117,18 +118,23 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
          ASSERT_TRUE(s.launcher);
          EXPECT_EQ(s.launcher->read(app_).query(app_), "red+shoes");
        }},
-      {"settings", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{0}}); }},
-      {"settings:collect", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{2}}); }},
-      {"settings:in", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{4}}); }},
-      {"settings:LIB", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{5}}); }},
-      {"settings:zzz", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{0}}); }},
+      {"settings",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::General}}); }},
+      {"settings:collect",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::CollectFind}}); }},
+      {"settings:in",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::Intelligence}}); }},
+      {"settings:LIB",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::Library}}); }},
+      {"settings:zzz",
+       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::General}}); }},
       {"settings:collect:240",
        [&](auto& s) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{2}});
+         EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::CollectFind}});
          EXPECT_EQ(s.scroll_handles.settings.offset(), (kit::Point{0, -240}));
        }},
       {"shortcuts", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Shortcuts{}}); }},
-      {"nosidebar", [&](auto& s) { EXPECT_FALSE(s.sidebar_visible); }},
+      {"nosidebar", [&](auto& s) { EXPECT_FALSE(s.sidebar.sidebar_visible); }},
       {"more-menu", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::MoreMenu{}}); }},
       {"plus-menu+more-menu", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::MoreMenu{}}); }},
       {"picker",
@@ -147,7 +153,7 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
       {"ocr",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{read});
-         EXPECT_TRUE(s.info_visible);
+         EXPECT_TRUE(s.info.info_visible);
          EXPECT_TRUE(s.overlay.is_none());
        }},
       {"ocr-full",
@@ -168,18 +174,18 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
        [&](auto& s) {
          EXPECT_EQ(s.scroll_handles.shortcuts.offset(), (kit::Point{0, -600}));
        }},
-      {"video", [&](auto& s) { EXPECT_FALSE(s.preview); }},
+      {"video", [&](auto& s) { EXPECT_FALSE(s.media.preview); }},
       {"video:link",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{video});
-         EXPECT_EQ(s.preview, video);
+         EXPECT_EQ(s.media.preview, video);
        }},
       {"preview-morph:image:0.25",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{c});
-         EXPECT_EQ(s.preview, c);
+         EXPECT_EQ(s.media.preview, c);
        }},
-      {"preview-morph:video", [&](auto& s) { EXPECT_FALSE(s.preview); }},
+      {"preview-morph:video", [&](auto& s) { EXPECT_FALSE(s.media.preview); }},
       {"links+selected",
        [&](auto& s) {
          EXPECT_EQ(s.route, Route{Route::Links{}});
@@ -217,18 +223,18 @@ TEST_F(ShellDemo, AHeldOpeningTransitionStaysWhereItWasPut) {
   kit::Window& window = another_window();
   const shell::Shell& s = shell(window);
   EXPECT_EQ(preview_demo::held(*window.root<shell::Shell>()), 0.25f);
-  ASSERT_TRUE(s.preview_fx);
-  EXPECT_EQ(s.preview_fx->item_id, picture);
-  EXPECT_FALSE(s.preview_fx->closing);
-  const preview_fx::Sample first = s.preview_fx->sample(app_.now());
+  ASSERT_TRUE(s.media.preview_fx);
+  EXPECT_EQ(s.media.preview_fx->item_id, picture);
+  EXPECT_FALSE(s.media.preview_fx->closing);
+  const preview_fx::Sample first = s.media.preview_fx->sample(app_.now());
   EXPECT_GT(first.fade_a, 0);
   EXPECT_LT(first.fade_b, 1);
 
   // Frames later the transition shows the same moment, though the window animates nothing.
   app_.advance_clock(kit::milliseconds(2 * preview_fx::kOpenMs));
   window.draw_frame();
-  ASSERT_TRUE(s.preview_fx);
-  const preview_fx::Sample later = s.preview_fx->sample(app_.now());
+  ASSERT_TRUE(s.media.preview_fx);
+  const preview_fx::Sample later = s.media.preview_fx->sample(app_.now());
   EXPECT_FALSE(later.done);
   EXPECT_FLOAT_EQ(later.fade_a, first.fade_a);
   EXPECT_FLOAT_EQ(later.fade_b, first.fade_b);
@@ -244,7 +250,7 @@ TEST_F(ShellDemo, AnEmptyRoutePicksNothing) {
   open();
   const shell::Shell& s = open_with("selected+preview+picker+context+edit-note");
   EXPECT_TRUE(s.selection.empty());
-  EXPECT_FALSE(s.preview);
+  EXPECT_FALSE(s.media.preview);
   EXPECT_FALSE(s.note_editor);
   EXPECT_FALSE(s.picker);
   EXPECT_EQ(notice_text(*app_.windows().back()), "Nothing selected");

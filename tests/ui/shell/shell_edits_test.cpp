@@ -78,7 +78,7 @@ TEST_F(ShellEdits, TagReturnKeepsTheFieldOpenAndEmptyAndLeavingItAddsAndCloses) 
     s.begin_tags(item, window, cx);
   });
   ASSERT_TRUE(window.element_bounds("info-tag-editor"));
-  EXPECT_TRUE(s.info_visible);
+  EXPECT_TRUE(s.info.info_visible);
 
   type(window, "red");
   key(window, "enter");
@@ -352,7 +352,7 @@ TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
   key(window, "escape");  // the tag, unsaved
   EXPECT_FALSE(s.tag_editor);
   EXPECT_TRUE(tag_names(item).empty());
-  EXPECT_TRUE(s.info_visible);
+  EXPECT_TRUE(s.info.info_visible);
   EXPECT_FALSE(s.selection.empty());
 }
 
@@ -398,7 +398,7 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
   });
   EXPECT_TRUE(lib().item(a)->hiddenAt);
   EXPECT_TRUE(s.selection.empty());
-  EXPECT_EQ(s.preview, a);
+  EXPECT_EQ(s.media.preview, a);
   act(window, [&](auto& s, auto& cx) {
     s.close_preview(false, cx);
     s.navigate(Route::Hidden{}, cx);
@@ -415,8 +415,8 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
     s.trash_selected(cx);
   });
   EXPECT_FALSE(lib().item(b)->live());
-  EXPECT_FALSE(s.preview);
-  EXPECT_FALSE(s.preview_fx);
+  EXPECT_FALSE(s.media.preview);
+  EXPECT_FALSE(s.media.preview_fx);
   EXPECT_TRUE(s.selection.empty());
   act(window, [&](auto& s, auto& cx) {
     s.navigate(Route::Trash{}, cx);
@@ -457,7 +457,7 @@ TEST_F(ShellEdits, OpenSourceOpensOnlyWebAndMailAddresses) {
     platform().opened_urls.clear();
     platform().no_url_opener = c.no_browser;
     act(window, [&](auto& s, auto& cx) {
-      s.toast_phase = shell::ToastPhase::Hidden;
+      s.notices.toast_phase = shell::ToastPhase::Hidden;
       s.selection = {ids[i]};
       s.open_source(cx);
     });
@@ -485,7 +485,7 @@ TEST_F(ShellEdits, OpenSourceSaysSoWhenTheOpenerFailsAfterTheFact) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     act(window, [&](auto& s, auto& cx) {
-      s.toast_phase = shell::ToastPhase::Hidden;
+      s.notices.toast_phase = shell::ToastPhase::Hidden;
       s.selection = {link};
       s.open_source(cx);
     });

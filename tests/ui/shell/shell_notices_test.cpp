@@ -28,18 +28,18 @@ TEST_F(ShellNotices, ToastsStayTheirTimeThenLeave) {
   for (const Case& c : cases) {
     emit(c.event);
     window.draw_frame();
-    EXPECT_EQ(s.toast_phase, ToastPhase::Shown);
-    EXPECT_EQ(s.toast_undo, c.undo);
+    EXPECT_EQ(s.notices.toast_phase, ToastPhase::Shown);
+    EXPECT_EQ(s.notices.toast_undo, c.undo);
     EXPECT_EQ(window.element_bounds("toast-undo").has_value(), c.undo);
     wait(c.hold_ms - 1);
-    EXPECT_EQ(s.toast_phase, ToastPhase::Shown);
+    EXPECT_EQ(s.notices.toast_phase, ToastPhase::Shown);
     wait(1);
-    EXPECT_EQ(s.toast_phase, ToastPhase::Leaving);
+    EXPECT_EQ(s.notices.toast_phase, ToastPhase::Leaving);
     wait(shell::kToastLeaveMs - 1);
-    EXPECT_EQ(s.toast_phase, ToastPhase::Leaving);
+    EXPECT_EQ(s.notices.toast_phase, ToastPhase::Leaving);
     wait(1);
-    EXPECT_EQ(s.toast_phase, ToastPhase::Hidden);
-    EXPECT_EQ(s.toast_text, "");
+    EXPECT_EQ(s.notices.toast_phase, ToastPhase::Hidden);
+    EXPECT_EQ(s.notices.toast_text, "");
   }
 }
 
@@ -50,15 +50,15 @@ TEST_F(ShellNotices, ANewerToastRestartsTheTimeAndTheOldTimerDoesNothing) {
   wait(1000);
   emit({model::ModelEvent::Toast{"Second"}});
   EXPECT_EQ(notice_text(window), "Second");
-  EXPECT_FALSE(s.toast_undo);
+  EXPECT_FALSE(s.notices.toast_undo);
   // The first toast's 5000 ms pass without touching the second, which leaves at 2600 ms.
   wait(shell::kToastMs - 1);
-  EXPECT_EQ(s.toast_phase, ToastPhase::Shown);
+  EXPECT_EQ(s.notices.toast_phase, ToastPhase::Shown);
   wait(1);
-  EXPECT_EQ(s.toast_phase, ToastPhase::Leaving);
+  EXPECT_EQ(s.notices.toast_phase, ToastPhase::Leaving);
   wait(4000);
-  EXPECT_EQ(s.toast_phase, ToastPhase::Hidden);
-  EXPECT_EQ(s.toast_gen, 2u);
+  EXPECT_EQ(s.notices.toast_phase, ToastPhase::Hidden);
+  EXPECT_EQ(s.notices.toast_gen, 2u);
 }
 
 TEST_F(ShellNotices, WithoutAnimationsAToastGoesWithoutLeaving) {
@@ -68,7 +68,7 @@ TEST_F(ShellNotices, WithoutAnimationsAToastGoesWithoutLeaving) {
   window.draw_frame();  // the window copies the flag at the start of its frame
   emit({model::ModelEvent::Toast{"Quick"}});
   wait(shell::kToastMs);
-  EXPECT_EQ(s.toast_phase, ToastPhase::Hidden);
+  EXPECT_EQ(s.notices.toast_phase, ToastPhase::Hidden);
 }
 
 TEST_F(ShellNotices, UndoHidesAtOnceAndTheModelAnswers) {
@@ -78,16 +78,16 @@ TEST_F(ShellNotices, UndoHidesAtOnceAndTheModelAnswers) {
   with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash({id}, cx); });
   app_.run_until_idle();
   window.draw_frame();
-  EXPECT_EQ(s.toast_phase, ToastPhase::Shown);
-  EXPECT_TRUE(s.toast_undo);
+  EXPECT_EQ(s.notices.toast_phase, ToastPhase::Shown);
+  EXPECT_TRUE(s.notices.toast_undo);
 
   window.simulate_click(window.element_bounds("toast-undo")->center());
   EXPECT_TRUE(lib().item(id)->live());
   EXPECT_EQ(notice_text(window), "Undid Move to Trash");
-  EXPECT_FALSE(s.toast_undo);
+  EXPECT_FALSE(s.notices.toast_undo);
   // The undone toast's timer finds a newer one and leaves it alone.
   wait(shell::kToastMs - 1);
-  EXPECT_EQ(s.toast_phase, ToastPhase::Shown);
+  EXPECT_EQ(s.notices.toast_phase, ToastPhase::Shown);
 }
 
 TEST_F(ShellNotices, TheBusyNoticeWinsOverAToast) {
@@ -116,11 +116,11 @@ TEST_F(ShellNotices, SelectEventsReachEveryWindowAndCloseItsPreview) {
     s.selection = {a};
     s.open_selected(cx);
   });
-  ASSERT_EQ(shell(first).preview, a);
+  ASSERT_EQ(shell(first).media.preview, a);
   emit({model::ModelEvent::Select{{b, a}}});
   for (kit::Window* w : {&first, &second}) {
     EXPECT_EQ(shell(*w).selection, (std::vector<std::string>{b, a}));
-    EXPECT_FALSE(shell(*w).preview);
+    EXPECT_FALSE(shell(*w).media.preview);
   }
 }
 

@@ -265,14 +265,14 @@ TEST_F(ShellPicker, NewCollectionInsideACollapsedOne) {
   const std::string parent = seed_collection("Parent");
   kit::Window& window = open_window();
   act(window, [&](shell::Shell& s, auto& cx) {
-    s.collapsed.insert(parent);
+    s.sidebar.collapsed.insert(parent);
     s.set_sidebar_visible(false, cx);
     s.overlay = Overlay::MoreMenu{};
     s.new_collection(parent, window, cx);
   });
   const shell::Shell& s = shell(window);
-  EXPECT_FALSE(s.collapsed.contains(parent));
-  EXPECT_TRUE(s.sidebar_visible);
+  EXPECT_FALSE(s.sidebar.collapsed.contains(parent));
+  EXPECT_TRUE(s.sidebar.sidebar_visible);
   EXPECT_TRUE(s.overlay.is_none());
   ASSERT_TRUE(s.rename);
   const auto& target = std::get<shell::RenameTarget::Collection>(s.rename->target.value);

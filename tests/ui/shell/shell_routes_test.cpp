@@ -84,10 +84,10 @@ TEST_F(ShellRoutes, BackAndForwardFollowTheHistory) {
     s.open_selected(cx);
   });
   ASSERT_EQ(s.history_pos, 0u);
-  ASSERT_EQ(s.preview, a);
+  ASSERT_EQ(s.media.preview, a);
   EXPECT_FALSE(s.back_dimmed());
   window.dispatch_action(lib::Back{});
-  EXPECT_FALSE(s.preview);
+  EXPECT_FALSE(s.media.preview);
   EXPECT_EQ(s.history_pos, 0u);
   EXPECT_TRUE(s.back_dimmed());
 }
@@ -98,24 +98,24 @@ TEST_F(ShellRoutes, NavigatingClearsTheWindowsViewOfTheOldRoute) {
   const shell::Shell& s = shell(window);
   act(window, [&](auto& s, auto& cx) {
     s.selection = {a};
-    s.preview = a;
+    s.media.preview = a;
     s.overlay = shell::Overlay::MoreMenu{};
     s.canvas.zoom = 2;
     s.navigate(Route::All{}, cx);
   });
   // The same route: only the overlay and the preview close.
   EXPECT_EQ(s.selection, std::vector<std::string>{a});
-  EXPECT_FALSE(s.preview);
+  EXPECT_FALSE(s.media.preview);
   EXPECT_TRUE(s.overlay.is_none());
   EXPECT_EQ(s.canvas.zoom, 2);
 
   act(window, [&](auto& s, auto& cx) {
-    s.preview = a;
+    s.media.preview = a;
     s.canvas.live[a] = model::CanvasPos{};
     s.navigate(Route::Hidden{}, cx);
   });
   EXPECT_TRUE(s.selection.empty());
-  EXPECT_FALSE(s.preview);
+  EXPECT_FALSE(s.media.preview);
   // The board drops its running drag but keeps its zoom.
   EXPECT_TRUE(s.canvas.live.empty());
   EXPECT_EQ(s.canvas.zoom, 2);
@@ -150,7 +150,7 @@ TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {
     reveal_item(c.id);
     EXPECT_EQ(s.route, c.route);
     EXPECT_EQ(s.selection, std::vector<std::string>{c.id});
-    EXPECT_EQ(s.preview, c.id);
+    EXPECT_EQ(s.media.preview, c.id);
   }
   EXPECT_EQ(s.history.size(), 4u);
   EXPECT_TRUE(window.is_focused(s.focus.id()));
@@ -159,7 +159,7 @@ TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {
   reveal_item("nothing");
   shell::reveal_in_library_window(window, {shell::RevealTarget::Collection{gone}}, app_);
   EXPECT_EQ(s.route, Route::All{});
-  EXPECT_EQ(s.preview, shown);
+  EXPECT_EQ(s.media.preview, shown);
   shell::reveal_in_library_window(window, {shell::RevealTarget::Collection{trips}}, app_);
   EXPECT_EQ(s.route, Route::Collection{trips});
 }
@@ -229,7 +229,7 @@ TEST_F(ShellRoutes, TheInWindowLaunchersChoicesAreRevealedHere) {
     app_.run_until_idle();
     EXPECT_TRUE(s.overlay.is_none());
     EXPECT_EQ(s.route, c.route);
-    EXPECT_EQ(s.preview, c.preview);
+    EXPECT_EQ(s.media.preview, c.preview);
   }
 }
 

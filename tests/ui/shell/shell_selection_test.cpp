@@ -102,13 +102,13 @@ TEST_F(ShellSelection, ClickCases) {
   for (const Case& k : cases) {
     act(window, [&](shell::Shell& s, shell::Shell::Cx&) {
       s.selection = k.selection;
-      s.preview = k.preview;
+      s.media.preview = k.preview;
       s.pending_click = "stale";
     });
     click(window, k.clicked, k.count, k.mods);
     const shell::Shell& s = shell(window);
     EXPECT_EQ(s.selection, k.expected) << k.what;
-    EXPECT_EQ(s.preview, k.expected_preview) << k.what;
+    EXPECT_EQ(s.media.preview, k.expected_preview) << k.what;
     EXPECT_FALSE(s.pending_click) << k.what;
   }
 }
@@ -182,11 +182,11 @@ TEST_F(ShellSelection, ArrowsWithoutTilesFollowTheRouteAndThePreviewPagesWithout
     act(window, [&](shell::Shell& s, shell::Shell::Cx&) {
       s.spots.clear();
       s.selection = step.selection;
-      s.preview = step.preview;
+      s.media.preview = step.preview;
     });
     arrow(window, step.direction);
     EXPECT_EQ(s.selection, step.expected) << step.what;
-    EXPECT_EQ(s.preview, step.expected_preview) << step.what;
+    EXPECT_EQ(s.media.preview, step.expected_preview) << step.what;
   }
 }
 

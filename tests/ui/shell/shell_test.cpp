@@ -86,7 +86,8 @@ TEST_F(ShellTest, SelectEventsAndWindowActions) {
   EXPECT_EQ(shell(window).selection.size(), 2u);
 
   window.dispatch_action(lib::OpenSettings{});
-  EXPECT_EQ(shell(window).overlay, shell::Overlay{shell::Overlay::Settings{0}});
+  EXPECT_EQ(shell(window).overlay,
+            shell::Overlay{shell::Overlay::Settings{shell::SettingsPage::General}});
   window.dispatch_action(lib::Cancel{});
   EXPECT_TRUE(shell(window).overlay.is_none());
 }

@@ -4,7 +4,7 @@
 
 namespace overlays {
 
-void open_settings_page(shell::Shell& shell, uint8_t page, shell::Shell::Cx& cx) {
+void open_settings_page(shell::Shell& shell, shell::SettingsPage page, shell::Shell::Cx& cx) {
   shell.launcher.reset();
   shell.launcher_subscription.reset();
   shell.picker.reset();

@@ -33,12 +33,13 @@ constexpr float kTitlePadBottom = 14;
 
 }  // namespace
 
-std::string_view settings_page_icon(uint8_t page) {
-  return page < kPageIcons.size() ? kPageIcons[page] : kPageIcons[0];
+std::string_view settings_page_icon(shell::SettingsPage page) {
+  const auto index = static_cast<size_t>(page);
+  return index < kPageIcons.size() ? kPageIcons[index] : kPageIcons[0];
 }
 
-Element settings_nav(uint8_t page, uint8_t current, const theme::Theme& theme,
-                     shell::Shell::Cx& cx) {
+Element settings_nav(shell::SettingsPage page, shell::SettingsPage current,
+                     const theme::Theme& theme, shell::Shell::Cx& cx) {
   const bool selected = page == current;
   const kit::Hsla ink =
       theme.color(selected ? palette::kStrongText : palette::kGreyText);
@@ -65,7 +66,8 @@ Element settings_nav(uint8_t page, uint8_t current, const theme::Theme& theme,
   return shell::hover_wash(std::move(entry), theme, kHoverAlpha);
 }
 
-Element settings_nav_column(uint8_t current, const theme::Theme& theme, shell::Shell::Cx& cx) {
+Element settings_nav_column(shell::SettingsPage current, const theme::Theme& theme,
+                            shell::Shell::Cx& cx) {
   Element column = div()
                        .id("settings-nav")
                        .flex_col()
@@ -83,8 +85,8 @@ Element settings_nav_column(uint8_t current, const theme::Theme& theme, shell::S
                                   .font_weight(kTitleWeight)
                                   .text_color(theme.color(palette::kGreyText))
                                   .child("Settings"));
-  for (uint8_t page = 0; page < shell::kSettingsPageCount; ++page) {
-    column.child(settings_nav(page, current, theme, cx));
+  for (size_t index = 0; index < shell::kSettingsPageCount; ++index) {
+    column.child(settings_nav(static_cast<shell::SettingsPage>(index), current, theme, cx));
   }
   return column;
 }

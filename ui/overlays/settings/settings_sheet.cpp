@@ -32,8 +32,8 @@ constexpr float kTitleGap = 22;
 // The close button sits 16 from the top and right edges.
 constexpr float kCloseInset = 16;
 
-Element page_body(const PageInput& in, uint8_t page) {
-  switch (static_cast<SettingsPage>(page)) {
+Element page_body(const PageInput& in, SettingsPage page) {
+  switch (page) {
     case SettingsPage::General:
       return general_page(in);
     case SettingsPage::Browser:
@@ -56,9 +56,9 @@ Element page_body(const PageInput& in, uint8_t page) {
 
 // Reaching the Intelligence page from another page asks for the providers' statuses once, after
 // this frame.
-void note_intelligence_page(shell::Shell& shell, uint8_t page, kit::Window& window,
+void note_intelligence_page(shell::Shell& shell, SettingsPage page, kit::Window& window,
                             kit::App& app) {
-  if (page != static_cast<uint8_t>(SettingsPage::Intelligence)) {
+  if (page != SettingsPage::Intelligence) {
     shell.intel_page_seen = false;
     return;
   }
@@ -78,7 +78,7 @@ float settings_height(float window_height) {
                     kSettingsMaxHeight);
 }
 
-Element settings_sheet(shell::Shell& shell, uint8_t page, const theme::Theme& theme,
+Element settings_sheet(shell::Shell& shell, SettingsPage page, const theme::Theme& theme,
                        shell::Shell::Cx& cx) {
   const prefs::Prefs current = prefs::Prefs::get(lib::AppPrefs(cx.app()));
   const PageInput in{shell, current, theme, cx};
@@ -95,7 +95,7 @@ Element settings_sheet(shell::Shell& shell, uint8_t page, const theme::Theme& th
 }
 
 // The centring layer places the box; the window's width needs no reading here.
-Element settings_sheet(shell::Shell& shell, uint8_t page, kit::Window& window,
+Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& window,
                        float /*window_width*/, float window_height, shell::Shell::Cx& cx) {
   const theme::Theme& theme = shell::current_theme(cx.app());
   note_intelligence_page(shell, page, window, cx.app());

@@ -238,10 +238,10 @@ class IntelligencePage : public ShellTest {
     app_.set_global(intel::IntelHandle{intel_});
     app_.run_until_idle();
     kit::Window& window = another_window();
-    go_to(window, 4);
+    go_to(window, shell::SettingsPage::Intelligence);
     return window;
   }
-  void go_to(kit::Window& window, uint8_t page) {
+  void go_to(kit::Window& window, shell::SettingsPage page) {
     window.root<shell::Shell>()->update(
         app_, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(page, cx); });
     settle(window);
@@ -470,10 +470,12 @@ TEST_F(IntelligencePage, OnlyAStoredKeyCanBeRemoved) {
 
 TEST_F(IntelligencePage, EachArrivalRefreshesTheProvidersOnce) {
   kit::Window& window = open_page();
-  go_to(window, 0);
+  go_to(window, shell::SettingsPage::General);
   const int reads = status_reads_;
   // General → Intelligence → General → Intelligence, with redraws on each page.
-  for (uint8_t page : {4, 0, 4}) {
+  using shell::SettingsPage;
+  for (SettingsPage page :
+       {SettingsPage::Intelligence, SettingsPage::General, SettingsPage::Intelligence}) {
     go_to(window, page);
     settle(window);
   }
@@ -488,7 +490,7 @@ TEST_F(IntelligencePage, EachArrivalRefreshesTheProvidersOnce) {
 TEST_F(IntelligencePage, WithoutIntelThePageStillDraws) {
   open();
   kit::Window& window = another_window();
-  go_to(window, 4);
+  go_to(window, shell::SettingsPage::Intelligence);
   EXPECT_TRUE(window.element_bounds("pref-ai"));
   EXPECT_FALSE(window.element_bounds("ai-card-ClaudeCode"));
   const overlays::IntelligenceView shown = view();

@@ -25,6 +25,7 @@
 namespace {
 
 using shell::Overlay;
+using shell::SettingsPage;
 
 constexpr desktop::Capabilities kEverything{true, true, true, true, true};
 
@@ -42,7 +43,7 @@ class SettingsSheetTest : public ShellTest {
   }
 
   // A library window with the sheet open on `page`, drawn once.
-  kit::Window& open_sheet(uint8_t page) {
+  kit::Window& open_sheet(SettingsPage page) {
     kit::Window& window = open_window();
     change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(page, cx); });
     window.draw_frame();
@@ -61,7 +62,7 @@ class SettingsSheetTest : public ShellTest {
     window.simulate_click(bounds->center());
     window.draw_frame();
   }
-  std::optional<uint8_t> page(kit::Window& window) {
+  std::optional<SettingsPage> page(kit::Window& window) {
     const auto* sheet = shell(window).overlay.get<Overlay::Settings>();
     if (!sheet) return std::nullopt;
     return sheet->page;
@@ -79,16 +80,17 @@ TEST_F(SettingsSheetTest, PagesNameTheProgramAsAPersonReadsIt) {
   // Every row says what this desktop is missing.
   overlays::set_capabilities_for_testing(desktop::Capabilities{});
   struct Case {
-    uint8_t page;
+    SettingsPage page;
     kit::Element (*render)(const overlays::PageInput&);
     std::string text;  // the start of one of the page's texts
   };
   const Case cases[] = {
-      {0, overlays::general_page, "Opens Velloran when you log in"},
-      {2, overlays::collect_find_page, std::string(overlays::kNoPointerWatch)},
-      {7, overlays::about_page, "Velloran 0.1.0"},
+      {SettingsPage::General, overlays::general_page, "Opens Velloran when you log in"},
+      {SettingsPage::CollectFind, overlays::collect_find_page,
+       std::string(overlays::kNoPointerWatch)},
+      {SettingsPage::About, overlays::about_page, "Velloran 0.1.0"},
   };
-  kit::Window& window = open_sheet(0);
+  kit::Window& window = open_sheet(SettingsPage::General);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(c.page, cx); });
@@ -117,7 +119,7 @@ TEST_F(SettingsSheetTest, FrameSizeFollowsTheWindowHeight) {
        std::vector<std::pair<float, float>>{{600, 510}, {400, 420}, {900, 620}}) {
     EXPECT_FLOAT_EQ(overlays::settings_height(window_height), sheet_height) << window_height;
   }
-  kit::Window& window = open_sheet(0);
+  kit::Window& window = open_sheet(SettingsPage::General);
   const kit::Bounds box = window.element_bounds("settings-sheet").value();
   EXPECT_FLOAT_EQ(box.size.width, overlays::kSettingsWidth);
   EXPECT_FLOAT_EQ(box.size.height,
@@ -134,11 +136,12 @@ TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
       {"Collect + Find", "pref-shelf-pin"}, {"Shortcuts", "hotkey-1"},
       {"Intelligence", "pref-meaning"}, {"Library", "reveal-library"},
       {"Support", "support-shortcuts"},     {"About", "about-version"}};
-  kit::Window& window = open_sheet(0);
-  for (uint8_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(shell::settings_page_name(i), pages[i].first);
+  kit::Window& window = open_sheet(SettingsPage::General);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const auto expected = static_cast<SettingsPage>(i);
+    EXPECT_EQ(shell::settings_page_name(expected), pages[i].first);
     click(window, "settings-nav-" + pages[i].first);
-    EXPECT_EQ(page(window), i) << pages[i].first;
+    EXPECT_EQ(page(window), expected) << pages[i].first;
     EXPECT_TRUE(window.element_bounds(pages[i].second)) << pages[i].first;
   }
   EXPECT_FALSE(window.element_bounds("pref-login"));  // General's rows are gone
@@ -150,11 +153,12 @@ TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
 }
 
 TEST_F(SettingsSheetTest, ScrimClosesAndSupportRowOpensTheShortcutsSheet) {
-  kit::Window& window = open_sheet(6);
+  kit::Window& window = open_sheet(SettingsPage::Support);
   click(window, "support-shortcuts");
   EXPECT_TRUE(shell(window).overlay.is<Overlay::Shortcuts>());
 
-  change(window, [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(0, cx); });
+  change(window,
+         [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(SettingsPage::General, cx); });
   window.draw_frame();
   // Right-pressing beside the box, as a left press does, closes the sheet.
   const kit::Point beside{4, window.viewport_size().height - 4};
@@ -165,12 +169,14 @@ TEST_F(SettingsSheetTest, ScrimClosesAndSupportRowOpensTheShortcutsSheet) {
 
 // Every switch of every page, read back from the settings file.
 TEST_F(SettingsSheetTest, EverySwitchFlipsItsPreferenceAndSavesIt) {
-  kit::Window& window = open_sheet(0);
+  kit::Window& window = open_sheet(SettingsPage::General);
   for (const overlays::SwitchPref& entry : overlays::kSwitchPrefs) {
     const std::string id(entry.id);
     const bool general = id == "pref-login" || id == "pref-menubar";
     const bool intelligence = id == "pref-ai" || id == "pref-meaning";
-    const uint8_t on_page = general ? 0 : intelligence ? 4 : 2;
+    const SettingsPage on_page = general        ? SettingsPage::General
+                                 : intelligence ? SettingsPage::Intelligence
+                                                : SettingsPage::CollectFind;
     change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(on_page, cx); });
     window.draw_frame();
     // The Shelf section lies below the sheet's fold.
@@ -193,11 +199,12 @@ TEST_F(SettingsSheetTest, EverySwitchFlipsItsPreferenceAndSavesIt) {
 
 TEST_F(SettingsSheetTest, RowsSayWhatThisDesktopCannotDo) {
   overlays::set_capabilities_for_testing(desktop::Capabilities{});
-  kit::Window& window = open_sheet(0);
+  kit::Window& window = open_sheet(SettingsPage::General);
   // Switches that would do nothing are not drawn; the others stay.
-  const std::pair<uint8_t, std::vector<std::string>> gone[] = {
-      {0, {"pref-menubar"}},
-      {2, {"pref-ring", "pref-ring-mod", "pref-ring-web", "pref-shelf-edge"}},
+  const std::pair<SettingsPage, std::vector<std::string>> gone[] = {
+      {SettingsPage::General, {"pref-menubar"}},
+      {SettingsPage::CollectFind,
+       {"pref-ring", "pref-ring-mod", "pref-ring-web", "pref-shelf-edge"}},
   };
   for (const auto& [page, ids] : gone) {
     change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(page, cx); });
@@ -205,14 +212,15 @@ TEST_F(SettingsSheetTest, RowsSayWhatThisDesktopCannotDo) {
     for (const std::string& id : ids) EXPECT_FALSE(window.element_bounds(id)) << id;
   }
   EXPECT_TRUE(window.element_bounds("pref-shelf"));
-  change(window, [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(0, cx); });
+  change(window,
+         [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(SettingsPage::General, cx); });
   window.draw_frame();
   EXPECT_TRUE(window.element_bounds("pref-login"));
 }
 
 TEST_F(SettingsSheetTest, FlippedSwitchSlidesOver120MsAndOthersRest) {
   ASSERT_EQ(overlays::kSwitchFlipMs, 120);
-  kit::Window& window = open_sheet(2);
+  kit::Window& window = open_sheet(SettingsPage::CollectFind);
   ASSERT_TRUE(current_prefs().ringEnabled);
   EXPECT_FLOAT_EQ(knob_x(window, "pref-ring"), overlays::kKnobOnX);
   EXPECT_FLOAT_EQ(knob_x(window, "pref-shelf-pin"), overlays::kKnobOffX);
@@ -252,7 +260,7 @@ TEST_F(SettingsSheetTest, KnobAnimationBlendsPlaceAndTrack) {
 }
 
 TEST_F(SettingsSheetTest, AppearanceSegmentsSwitchOnlyToTheOtherTheme) {
-  kit::Window& window = open_sheet(0);
+  kit::Window& window = open_sheet(SettingsPage::General);
   const uint64_t gen = shell(window).appearance_gen;
   click(window, "appearance-Dark");
   EXPECT_EQ(shell(window).appearance_gen, gen);
@@ -264,7 +272,7 @@ TEST_F(SettingsSheetTest, AppearanceSegmentsSwitchOnlyToTheOtherTheme) {
 }
 
 TEST_F(SettingsSheetTest, OpeningStartsAtTheTopAndRedrawsKeepThePlace) {
-  kit::Window& window = open_sheet(2);
+  kit::Window& window = open_sheet(SettingsPage::CollectFind);
   kit::ScrollHandle handle = shell(window).scroll_handles.settings;  // shares the offset
   ASSERT_GT(handle.max_offset().y, 40) << "the page must scroll";
   handle.set_offset({0, -40});
@@ -276,7 +284,9 @@ TEST_F(SettingsSheetTest, OpeningStartsAtTheTopAndRedrawsKeepThePlace) {
 
   click(window, "settings-close");
   window.draw_frame();
-  change(window, [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(2, cx); });
+  change(window, [](shell::Shell& s, shell::Shell::Cx& cx) {
+    s.open_settings(SettingsPage::CollectFind, cx);
+  });
   window.draw_frame();
   EXPECT_FLOAT_EQ(handle.offset().y, 0);
 }
@@ -321,7 +331,7 @@ TEST_F(SettingsSheetTest, LibraryFolderShowsWithTildeAndRevealsTheRealPath) {
   EXPECT_EQ(overlays::shown_path(home.string() + "-other/x"), home.string() + "-other/x");
   EXPECT_EQ(overlays::shown_path("/srv/lib"), "/srv/lib");
 
-  kit::Window& window = open_sheet(5);
+  kit::Window& window = open_sheet(SettingsPage::Library);
   click(window, "reveal-library");
   ASSERT_EQ(app_.test_platform()->revealed_paths.size(), 1u);
   EXPECT_EQ(app_.test_platform()->revealed_paths[0], root().string());
