@@ -49,6 +49,7 @@
 #include "ui/views/canvas_state.h"
 #include "ui/views/body_memo.h"
 #include "ui/views/grid_motion.h"
+#include "ui/views/neighbour.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/selection.h"
 #include "ui/views/spot.h"
@@ -402,8 +403,7 @@ class Shell {
   void close_preview(bool animate_it, Cx& cx);
   void open_selected(Cx& cx);
   bool step_preview(int step, Cx& cx);
-  // Left 0, right 1, up 2, down 3.
-  void move_selection(int direction, Cx& cx);
+  void move_selection(views::Direction direction, Cx& cx);
   void close_overlay(kit::Window& window, Cx& cx);
   // The launcher in the overlay slot (shell_launcher.cpp).
   void open_launcher(kit::Window& window, Cx& cx);

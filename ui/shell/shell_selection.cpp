@@ -153,8 +153,7 @@ bool Shell::step_preview(int step, Cx& cx) {
   return true;
 }
 
-void Shell::move_selection(int direction, Cx& cx) {
-  const auto towards = static_cast<views::Direction>(direction);
+void Shell::move_selection(views::Direction towards, Cx& cx) {
   const bool back = towards == views::Direction::Left || towards == views::Direction::Up;
   if (preview) {
     step_preview(back ? -1 : 1, cx);
