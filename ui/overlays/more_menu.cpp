@@ -91,11 +91,11 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
                        menu_toggle_info(s, w, cx);
                      })));
-  Element empty = danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", "Empty the Trash\u2026",
-                                  cap(lib::EmptyTrash{}), shell.menu_hover == kEmptyTrashRow, theme)
-                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
-                        menu_empty_trash(s, w, cx);
-                      }));
+  Element empty =
+      danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", "Empty the Trash\u2026",
+                      cap(lib::EmptyTrash{}), shell.overlays.menu_hover == kEmptyTrashRow, theme)
+          .on_click(on_row(
+              cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) { menu_empty_trash(s, w, cx); }));
   rows.push_back(track_menu_hover(std::move(empty), kEmptyTrashRow, cx));
   rows.push_back(menu_separator(theme));
 

@@ -53,7 +53,7 @@ Element query_row(const Shell& shell, const theme::Theme& theme) {
                  .min_w(0)
                  .text_size(kQueryText)
                  .text_color(theme.color(palette::kStrongText))
-                 .child(kit::view(shell.picker->input)));
+                 .child(kit::view(shell.overlays.picker->input)));
 }
 
 }  // namespace
@@ -72,10 +72,11 @@ std::string picker_title(size_t count) {
 }
 
 Element picker(Shell& shell, kit::Window&, float window_width, float window_height, Shell::Cx& cx) {
-  if (!shell.picker) return div();
+  if (!shell.overlays.picker) return div();
   const theme::Theme& theme = shell::current_theme(cx.app());
-  const std::string query = shell.picker->input.read(cx.app()).value();
-  const std::vector<shell::PickerRow> rows = Shell::picker_choices(query, *shell.library(cx.app()));
+  const std::string query = shell.overlays.picker->input.read(cx.app()).value();
+  const std::vector<overlays::PickerRow> rows =
+      Shell::picker_choices(query, *shell.library(cx.app()));
   const kit::Bounds frame = picker_frame({window_width, window_height});
 
   auto list = div()
@@ -86,7 +87,7 @@ Element picker(Shell& shell, kit::Window&, float window_width, float window_heig
                   .p(kPickerListPad)
                   .gap(kPickerRowGap)
                   .overflow_y_scroll()
-                  .track_scroll(shell.picker->scroll);
+                  .track_scroll(shell.overlays.picker->scroll);
   for (size_t i = 0; i < rows.size(); ++i) list.child(shell.picker_row(rows[i], i, theme, cx));
 
   auto sheet = div()
@@ -113,7 +114,7 @@ Element picker(Shell& shell, kit::Window&, float window_width, float window_heig
                               .text_size(kTitleSize)
                               .font_weight(kTitleWeight)
                               .text_color(theme.color(palette::kGreyText))
-                              .child(picker_title(shell.picker->ids.size())))
+                              .child(picker_title(shell.overlays.picker->ids.size())))
                    .child(query_row(shell, theme))
                    .child(std::move(list));
 

@@ -36,18 +36,19 @@
 #include "library/model.h"
 #include "ui/capture/launcher_view.h"
 #include "ui/core/theme.h"
+#include "ui/desktop/drop_target.h"
 #include "ui/media/preview_fx.h"
 #include "ui/media/preview_strip.h"
 #include "ui/media/rolling_text.h"
 #include "ui/media/video_slot.h"
-#include "ui/desktop/drop_target.h"
 #include "ui/model/library_model.h"
+#include "ui/overlays/overlay_state.h"
 #include "ui/shell/reveal.h"
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/shell/themed_inputs.h"
-#include "ui/views/canvas_state.h"
 #include "ui/views/body_memo.h"
+#include "ui/views/canvas_state.h"
 #include "ui/views/grid_motion.h"
 #include "ui/views/neighbour.h"
 #include "ui/views/scroll_glide.h"
@@ -75,20 +76,6 @@ inline constexpr float kHeaderHeight = 52;
 enum class ViewMode : uint8_t { Cards, List, Timeline, Canvas };
 enum class ToastPhase : uint8_t { Shown, Leaving, Hidden };
 
-// What a context menu acts on: some items (the item menu) or one collection.
-struct MenuTarget {
-  struct Items {
-    std::vector<std::string> ids;
-    bool operator==(const Items&) const = default;
-  };
-  struct Collection {
-    std::string id;
-    bool operator==(const Collection&) const = default;
-  };
-  std::variant<Items, Collection> value;
-  bool operator==(const MenuTarget&) const = default;
-};
-
 // The settings sheet's pages, in order.
 enum class SettingsPage : uint8_t {
   General,
@@ -104,110 +91,6 @@ inline constexpr size_t kSettingsPageCount = 8;
 // "General", "Browser", "Collect + Find", "Shortcuts", "Intelligence", "Library", "Support",
 // "About".
 std::string_view settings_page_name(uint8_t page);
-
-// The window's single overlay slot; exactly one value at a time. The variant's place is the
-// overlay's kind (`kind()`, kept in `overlay_seen`).
-struct Overlay {
-  struct None {
-    bool operator==(const None&) const = default;
-  };
-  struct MoreMenu {
-    bool operator==(const MoreMenu&) const = default;
-  };
-  struct PlusMenu {
-    bool operator==(const PlusMenu&) const = default;
-  };
-  struct Settings {
-    uint8_t page = 0;  // SettingsPage
-    bool operator==(const Settings&) const = default;
-  };
-  struct Shortcuts {
-    bool operator==(const Shortcuts&) const = default;
-  };
-  // The view is the Shell's `launcher`.
-  struct Launcher {
-    bool operator==(const Launcher&) const = default;
-  };
-  // The state is the Shell's `picker`.
-  struct Picker {
-    bool operator==(const Picker&) const = default;
-  };
-  struct ContextMenu {
-    MenuTarget target;
-    kit::Point at;
-    bool operator==(const ContextMenu&) const = default;
-  };
-  // The picture-text sheet of one item, anchored at `at`.
-  struct PictureText {
-    std::string item;
-    kit::Point at;
-    bool operator==(const PictureText&) const = default;
-  };
-  using Value = std::variant<None, MoreMenu, PlusMenu, Settings, Shortcuts, Launcher, Picker,
-                             ContextMenu, PictureText>;
-
-  Overlay() = default;
-  template <class V>
-  requires std::is_constructible_v<Value, V> Overlay(V value) : value(std::move(value)) {}
-
-  size_t kind() const { return value.index(); }
-  bool is_none() const { return std::holds_alternative<None>(value); }
-  template <class V>
-  bool is() const {
-    return std::holds_alternative<V>(value);
-  }
-  template <class V>
-  const V* get() const {
-    return std::get_if<V>(&value);
-  }
-  bool operator==(const Overlay&) const = default;
-
-  Value value;
-};
-
-// What the rename editor renames.
-struct RenameTarget {
-  struct Item {
-    std::string id;
-    bool operator==(const Item&) const = default;
-  };
-  struct Collection {
-    std::string id;
-    bool operator==(const Collection&) const = default;
-  };
-  std::variant<Item, Collection> value;
-  bool operator==(const RenameTarget&) const = default;
-};
-
-struct RenameEditor {
-  RenameTarget target;
-  kit::Entity<kit::TextInput> input;
-  kit::Subscription subscription;
-};
-struct NoteEditor {
-  std::string item;
-  kit::Entity<kit::TextInput> input;  // multi-line
-  kit::Subscription subscription;
-};
-struct TagEditor {
-  std::string item;
-  kit::Entity<kit::TextInput> input;
-  kit::Subscription subscription;
-};
-struct PickerState {
-  std::vector<std::string> ids;  // the items to file, fixed when the picker opens
-  kit::Entity<kit::TextInput> input;
-  kit::Subscription subscription;
-  size_t cursor = 0;  // the highlighted row
-  kit::ScrollHandle scroll;  // the list of rows; every opening starts at the top
-};
-// One row of the collection picker; an empty id is the row that creates a collection.
-struct PickerRow {
-  std::string id;
-  std::string name;
-  size_t depth = 0;
-  bool operator==(const PickerRow&) const = default;
-};
 
 // A panel's slide between hidden (0) and shown (1), eased out 1 − (1 − p)⁵.
 struct Slide {
@@ -447,7 +330,7 @@ class Shell {
   // Opening a note editor saves the one being typed first.
   void begin_note(const std::string& id, kit::Window& window, Cx& cx);
   void begin_tags(const std::string& id, kit::Window& window, Cx& cx);
-  void begin_rename(const RenameTarget& target, kit::Window& window, Cx& cx);
+  void begin_rename(const overlays::RenameTarget& target, kit::Window& window, Cx& cx);
   void commit_note(kit::Window& window, Cx& cx);
   void commit_tag(bool keep_open, kit::Window& window, Cx& cx);
   void commit_rename(kit::Window& window, Cx& cx);
@@ -474,14 +357,15 @@ class Shell {
 
   // --- Collection picker and collections (shell_picker.cpp) ---
   void open_picker(std::vector<std::string> ids, kit::Window& window, Cx& cx);
-  static std::vector<PickerRow> picker_choices(std::string_view query,
-                                               const model::Library& library);
+  static std::vector<overlays::PickerRow> picker_choices(std::string_view query,
+                                                         const model::Library& library);
   void move_list_cursor(int step, Cx& cx);
   void pick(bool use_row, size_t row, kit::Window& window, Cx& cx);
   void new_collection(const std::optional<std::string>& parent, kit::Window& window, Cx& cx);
   // One row of the picker's list, `index` its place there; highlighted at the cursor, a click
   // picks it (ui/overlays/picker_row.cpp).
-  kit::Element picker_row(const PickerRow& row, size_t index, const theme::Theme& theme, Cx& cx);
+  kit::Element picker_row(const overlays::PickerRow& row, size_t index, const theme::Theme& theme,
+                          Cx& cx);
 
   // --- Adding things (shell_adding.cpp) ---
   // Adds what the clipboard holds: its files, else its picture, else its address or text.
@@ -576,20 +460,9 @@ class Shell {
   // The header's rolling titles ("title-route", "title-item"), this window's own.
   roll_text::Rolls title_rolls;
 
-  // The overlay slot.
-  Overlay overlay;
-  std::optional<size_t> overlay_seen;
-  std::optional<kit::Entity<launcher::LauncherView>> launcher;
-  std::optional<kit::Subscription> launcher_subscription;
-  std::optional<std::string> menu_hover;
+  // The overlay slot, the editors, the picker, the launcher and the key input.
+  overlays::OverlayState overlays;
   std::optional<std::string> button_hover;
-
-  // Editors.
-  std::optional<RenameEditor> rename;
-  std::optional<NoteEditor> note_editor;
-  std::optional<TagEditor> tag_editor;
-  std::optional<PickerState> picker;
-  kit::Entity<kit::TextInput> api_key_input;
 
   // View.
   ViewMode view_mode = ViewMode::Cards;

@@ -72,7 +72,8 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   actions.on<lib::Delete>([](Shell& s, W&, Cx& cx) { s.trash_selected(cx); });
   actions.on<lib::EmptyTrash>([](Shell& s, W& w, Cx& cx) { s.confirm_empty_trash(w, cx); });
   actions.on<lib::RenameItem>([](Shell& s, W& w, Cx& cx) {
-    if (auto id = s.current_item()) s.begin_rename(RenameTarget{RenameTarget::Item{*id}}, w, cx);
+    if (auto id = s.current_item())
+      s.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{*id}}, w, cx);
   });
   actions.on<lib::EditNote>([](Shell& s, W& w, Cx& cx) {
     if (auto id = s.current_item()) s.begin_note(*id, w, cx);
@@ -104,7 +105,7 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
 
 void Shell::set_view_mode(ViewMode mode, Cx& cx) {
   view_mode = mode;
-  overlay = Overlay::None{};
+  overlays.overlay = overlays::Overlay::None{};
   cx.notify();
 }
 
@@ -139,12 +140,12 @@ void Shell::undo(kit::Window& window, Cx& cx) {
 }
 
 void Shell::open_settings(uint8_t page, Cx& cx) {
-  overlay = Overlay::Settings{page};
+  overlays.overlay = overlays::Overlay::Settings{page};
   cx.notify();
 }
 
 void Shell::show_shortcuts(Cx& cx) {
-  overlay = Overlay::Shortcuts{};
+  overlays.overlay = overlays::Overlay::Shortcuts{};
   cx.notify();
 }
 

@@ -157,28 +157,28 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       view_mode = ViewMode::Canvas;
     } else if (name == "launcher") {
       open_launcher(window, cx);
-      if (launcher) {
-        launcher->update(cx.app(), [&](::launcher::LauncherView& view, auto& lcx) {
+      if (overlays.launcher) {
+        overlays.launcher->update(cx.app(), [&](::launcher::LauncherView& view, auto& lcx) {
           view.set_query(std::string(argument), lcx);
         });
       }
     } else if (name == "settings") {
       // "settings:<page>:<y>" also scrolls the page y px down.
       const size_t colon2 = argument.find(':');
-      overlay = Overlay::Settings{settings_page_for(argument.substr(0, colon2))};
+      overlays.overlay = overlays::Overlay::Settings{settings_page_for(argument.substr(0, colon2))};
       if (colon2 != std::string_view::npos) {
         scroll_handles.settings.set_offset({0, -number_or(argument.substr(colon2 + 1), 0)});
-        overlay_seen = overlay.kind();
+        overlays.overlay_seen = overlays.overlay.kind();
       }
     } else if (name == "shortcuts") {
-      overlay = Overlay::Shortcuts{};
+      overlays.overlay = overlays::Overlay::Shortcuts{};
     } else if (name == "nosidebar") {
       sidebar_visible = false;
       sidebar_slide = Slide{std::nullopt, 0, 0};
     } else if (name == "more-menu") {
-      overlay = Overlay::MoreMenu{};
+      overlays.overlay = overlays::Overlay::MoreMenu{};
     } else if (name == "plus-menu") {
-      overlay = Overlay::PlusMenu{};
+      overlays.overlay = overlays::Overlay::PlusMenu{};
     } else if (name == "picker") {
       selection = first;
       open_picker(first, window, cx);
@@ -186,15 +186,16 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       std::vector<std::string> ids;
       if (items.size() >= 2) ids = {items[1]->id};
       selection = ids;
-      overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{std::move(ids)}}, kDemoMenuAt};
+      overlays.overlay = overlays::Overlay::ContextMenu{
+          overlays::MenuTarget{overlays::MenuTarget::Items{std::move(ids)}}, kDemoMenuAt};
     } else if (name == "ocr" || name == "ocr-full") {
       if (const model::Item* item = longest_reading(items)) {
         selection = {item->id};
         info_visible = true;
         if (name == "ocr-full") {
           const kit::Size size = window.viewport_size();
-          overlay =
-              Overlay::PictureText{item->id, {size.width - kDemoSheetInset, size.height * 0.5f}};
+          overlays.overlay = overlays::Overlay::PictureText{
+              item->id, {size.width - kDemoSheetInset, size.height * 0.5f}};
         }
       }
     } else if (name == "scrolled") {
@@ -202,7 +203,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       scroll_handles.workspace.set_offset(offset);
       scroll_handles.shortcuts.set_offset(offset);
       scroll_handles.info.set_offset(offset);
-      overlay_seen = overlay.kind();
+      overlays.overlay_seen = overlays.overlay.kind();
     } else if (name == "video") {
       const bool web = argument == "link";
       for (const model::ItemPtr& item : items) {

@@ -57,7 +57,7 @@ size_t Shell::count_for(const Route& route, const model::Library& library) {
 }
 
 void Shell::navigate(const Route& to, Cx& cx) {
-  overlay = Overlay::None{};
+  overlays.overlay = overlays::Overlay::None{};
   if (to == route) {
     close_preview(false, cx);
     cx.notify();

@@ -196,10 +196,10 @@ void Shell::move_selection(views::Direction towards, Cx& cx) {
 }
 
 void Shell::close_overlay(kit::Window& window, Cx& cx) {
-  overlay = Overlay::None{};
-  launcher.reset();
-  launcher_subscription.reset();
-  picker.reset();
+  overlays.overlay = overlays::Overlay::None{};
+  overlays.launcher.reset();
+  overlays.launcher_subscription.reset();
+  overlays.picker.reset();
   focus.focus(window);
   cx.notify();
 }

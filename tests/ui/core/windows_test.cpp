@@ -86,7 +86,7 @@ TEST_F(WindowsTest, StatusChoiceSettingsOpensTheSheetInANewWindow) {
   lib::handle_status_choice(4, app_);
   ASSERT_EQ(library_windows(), 1u);
   auto shell = app_.windows().front()->root<shell::Shell>();
-  EXPECT_EQ(shell->read(app_).overlay, shell::Overlay{shell::Overlay::Settings{0}});
+  EXPECT_EQ(shell->read(app_).overlays.overlay, overlays::Overlay{overlays::Overlay::Settings{0}});
 }
 
 TEST_F(WindowsTest, StatusMenuChoicesArriveThroughTheirChannel) {

@@ -11,7 +11,7 @@ namespace {
 
 using model::ItemKind;
 using model::JobKind;
-using shell::Overlay;
+using overlays::Overlay;
 using shell::Route;
 using Ids = std::vector<std::string>;
 
@@ -54,12 +54,13 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
     return [route](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.route, route); };
   };
   auto overlay_is = [](Overlay overlay) {
-    return [overlay](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.overlay, overlay); };
+    return
+        [overlay](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.overlays.overlay, overlay); };
   };
   auto view_is = [](shell::ViewMode mode) {
     return [mode](const shell::Shell& s, kit::Window&) {
       EXPECT_EQ(s.view_mode, mode);
-      EXPECT_TRUE(s.overlay.is_none());
+      EXPECT_TRUE(s.overlays.overlay.is_none());
     };
   };
   auto selects = [](std::string id) {
@@ -68,7 +69,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
   auto toasts = [this](std::string text) {
     return [this, text](const shell::Shell&, kit::Window& w) { EXPECT_EQ(notice_text(w), text); };
   };
-  const Setup menu_open = [](auto& s, auto&) { s.overlay = Overlay::MoreMenu{}; };
+  const Setup menu_open = [](auto& s, auto&) { s.overlays.overlay = Overlay::MoreMenu{}; };
   const Setup in_trash = [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); };
 
   const Case cases[] = {
@@ -89,7 +90,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
       {"velloran::ViewCards",
        [](auto& s, auto&) {
          s.view_mode = shell::ViewMode::List;
-         s.overlay = Overlay::MoreMenu{};
+         s.overlays.overlay = Overlay::MoreMenu{};
        },
        view_is(shell::ViewMode::Cards)},
       {"velloran::ViewList", menu_open, view_is(shell::ViewMode::List)},
@@ -134,31 +135,33 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        }},
       {"velloran::RenameItem", select_note,
        [&](auto& s, kit::Window&) {
-         ASSERT_TRUE(s.rename);
-         EXPECT_EQ(s.rename->target, shell::RenameTarget{shell::RenameTarget::Item{note}});
+         ASSERT_TRUE(s.overlays.rename);
+         EXPECT_EQ(s.overlays.rename->target,
+                   overlays::RenameTarget{overlays::RenameTarget::Item{note}});
        }},
       {"velloran::EditNote", select_note,
        [&](auto& s, kit::Window&) {
-         ASSERT_TRUE(s.note_editor);
-         EXPECT_EQ(s.note_editor->item, note);
+         ASSERT_TRUE(s.overlays.note_editor);
+         EXPECT_EQ(s.overlays.note_editor->item, note);
        }},
       {"velloran::MoveToCollection", select_note,
        [&](auto& s, kit::Window&) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Picker{}});
-         ASSERT_TRUE(s.picker);
-         EXPECT_EQ(s.picker->ids, Ids{note});
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Picker{}});
+         ASSERT_TRUE(s.overlays.picker);
+         EXPECT_EQ(s.overlays.picker->ids, Ids{note});
        }},
       {"velloran::NewCollection", none,
        [&](auto& s, kit::Window&) {
-         ASSERT_TRUE(s.rename);
-         const auto& target = std::get<shell::RenameTarget::Collection>(s.rename->target.value);
+         ASSERT_TRUE(s.overlays.rename);
+         const auto& target =
+             std::get<overlays::RenameTarget::Collection>(s.overlays.rename->target.value);
          EXPECT_EQ(lib().collection(target.id)->name, "Untitled Collection");
        }},
       {"velloran::NewNote", none,
        [&](auto& s, kit::Window&) {
-         ASSERT_TRUE(s.note_editor);
-         EXPECT_EQ(lib().item(s.note_editor->item)->kind, ItemKind::Text);
-         EXPECT_EQ(s.selection, Ids{s.note_editor->item});
+         ASSERT_TRUE(s.overlays.note_editor);
+         EXPECT_EQ(lib().item(s.overlays.note_editor->item)->kind, ItemKind::Text);
+         EXPECT_EQ(s.selection, Ids{s.overlays.note_editor->item});
        }},
       {"velloran::PasteItems",
        [this](auto&, auto&) {
@@ -245,8 +248,8 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
 TEST_F(ShellActions, MoveToCollectionWithNothingSelectedOnlySaysSo) {
   kit::Window& window = open_window();
   window.dispatch_action(lib::MoveToCollection{});
-  EXPECT_TRUE(shell(window).overlay.is_none());
-  EXPECT_FALSE(shell(window).picker);
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
+  EXPECT_FALSE(shell(window).overlays.picker);
   EXPECT_EQ(notice_text(window), "Nothing selected");
 }
 
@@ -325,7 +328,7 @@ TEST_F(ShellActions, AFocusedTextInputKeepsUndoSelectAllAndPasteFromTheLibrary) 
   const shell::Shell& s = shell(window);
   with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash({note}, cx); });
   act(window, [&](auto& s, auto& cx) {
-    s.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{note}}, window, cx);
+    s.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{note}}, window, cx);
   });
   ASSERT_TRUE(s.editing(window));
   app_.test_platform()->clipboard = {};
@@ -340,7 +343,7 @@ TEST_F(ShellActions, AFocusedTextInputKeepsUndoSelectAllAndPasteFromTheLibrary) 
 
   // Escape discards the rename, and the window takes its keys back.
   window.dispatch_action(lib::Cancel{});
-  EXPECT_FALSE(s.rename);
+  EXPECT_FALSE(s.overlays.rename);
   EXPECT_FALSE(s.editing(window));
   window.dispatch_action(lib::Undo{});
   EXPECT_TRUE(lib().item(note)->live());
@@ -357,14 +360,14 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
     s.open_settings(0, cx);
     s.begin_tags(note, window, cx);
     s.begin_note(note, window, cx);
-    s.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{note}}, window, cx);
+    s.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{note}}, window, cx);
   });
   window.draw_frame();
   const std::function<bool()> steps[] = {
-      [&] { return !s.rename && s.note_editor; },
-      [&] { return !s.note_editor && s.tag_editor; },
-      [&] { return !s.tag_editor && !s.overlay.is_none(); },
-      [&] { return s.overlay.is_none() && s.preview; },
+      [&] { return !s.overlays.rename && s.overlays.note_editor; },
+      [&] { return !s.overlays.note_editor && s.overlays.tag_editor; },
+      [&] { return !s.overlays.tag_editor && !s.overlays.overlay.is_none(); },
+      [&] { return s.overlays.overlay.is_none() && s.preview; },
       [&] { return !s.preview && s.info_visible; },
       [&] { return !s.info_visible && !s.selection.empty(); },
       [&] { return s.selection.empty(); },

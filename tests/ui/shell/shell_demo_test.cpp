@@ -11,7 +11,7 @@
 namespace {
 
 using model::ItemKind;
-using shell::Overlay;
+using overlays::Overlay;
 using shell::Route;
 using Ids = std::vector<std::string>;
 
@@ -101,58 +101,63 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
        }},
       {"edit-note",
        [&](auto& s) {
-         ASSERT_TRUE(s.note_editor);
-         EXPECT_EQ(s.note_editor->item, a);
+         ASSERT_TRUE(s.overlays.note_editor);
+         EXPECT_EQ(s.overlays.note_editor->item, a);
        }},
       {"tags",
        [&](auto& s) {
-         ASSERT_TRUE(s.tag_editor);
-         EXPECT_EQ(s.tag_editor->item, a);
+         ASSERT_TRUE(s.overlays.tag_editor);
+         EXPECT_EQ(s.overlays.tag_editor->item, a);
        }},
       {"timeline", [&](auto& s) { EXPECT_EQ(s.view_mode, shell::ViewMode::Timeline); }},
       {"canvas", [&](auto& s) { EXPECT_EQ(s.view_mode, shell::ViewMode::Canvas); }},
       {"launcher:red+shoes",
        [&](auto& s) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Launcher{}});
-         ASSERT_TRUE(s.launcher);
-         EXPECT_EQ(s.launcher->read(app_).query(app_), "red+shoes");
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Launcher{}});
+         ASSERT_TRUE(s.overlays.launcher);
+         EXPECT_EQ(s.overlays.launcher->read(app_).query(app_), "red+shoes");
        }},
-      {"settings", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{0}}); }},
-      {"settings:collect", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{2}}); }},
-      {"settings:in", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{4}}); }},
-      {"settings:LIB", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{5}}); }},
-      {"settings:zzz", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{0}}); }},
+      {"settings", [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{0}}); }},
+      {"settings:collect",
+       [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{2}}); }},
+      {"settings:in",
+       [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{4}}); }},
+      {"settings:LIB",
+       [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{5}}); }},
+      {"settings:zzz",
+       [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{0}}); }},
       {"settings:collect:240",
        [&](auto& s) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{2}});
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{2}});
          EXPECT_EQ(s.scroll_handles.settings.offset(), (kit::Point{0, -240}));
        }},
-      {"shortcuts", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Shortcuts{}}); }},
+      {"shortcuts", [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Shortcuts{}}); }},
       {"nosidebar", [&](auto& s) { EXPECT_FALSE(s.sidebar_visible); }},
-      {"more-menu", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::MoreMenu{}}); }},
-      {"plus-menu+more-menu", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::MoreMenu{}}); }},
+      {"more-menu", [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::MoreMenu{}}); }},
+      {"plus-menu+more-menu",
+       [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::MoreMenu{}}); }},
       {"picker",
        [&](auto& s) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Picker{}});
-         ASSERT_TRUE(s.picker);
-         EXPECT_EQ(s.picker->ids, Ids{a});
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Picker{}});
+         ASSERT_TRUE(s.overlays.picker);
+         EXPECT_EQ(s.overlays.picker->ids, Ids{a});
        }},
       {"context",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{b});
-         const Overlay menu = Overlay::ContextMenu{shell::MenuTarget{shell::MenuTarget::Items{{b}}},
-                                                   kit::Point{520, 260}};
-         EXPECT_EQ(s.overlay, menu);
+         const Overlay menu = Overlay::ContextMenu{
+             overlays::MenuTarget{overlays::MenuTarget::Items{{b}}}, kit::Point{520, 260}};
+         EXPECT_EQ(s.overlays.overlay, menu);
        }},
       {"ocr",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{read});
          EXPECT_TRUE(s.info_visible);
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"ocr-full",
        [&](auto& s) {
-         const auto* sheet = s.overlay.template get<Overlay::PictureText>();
+         const auto* sheet = s.overlays.overlay.template get<Overlay::PictureText>();
          ASSERT_TRUE(sheet);
          EXPECT_EQ(sheet->item, read);
        }},
@@ -197,7 +202,7 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
       {"light+ring+shelf+panel+nonsense",
        [&](auto& s) {
          EXPECT_TRUE(s.selection.empty());
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
          EXPECT_EQ(s.route, Route{Route::All{}});
        }},
   };
@@ -245,8 +250,8 @@ TEST_F(ShellDemo, AnEmptyRoutePicksNothing) {
   const shell::Shell& s = open_with("selected+preview+picker+context+edit-note");
   EXPECT_TRUE(s.selection.empty());
   EXPECT_FALSE(s.preview);
-  EXPECT_FALSE(s.note_editor);
-  EXPECT_FALSE(s.picker);
+  EXPECT_FALSE(s.overlays.note_editor);
+  EXPECT_FALSE(s.overlays.picker);
   EXPECT_EQ(notice_text(*app_.windows().back()), "Nothing selected");
 }
 

@@ -99,14 +99,14 @@ TEST_F(ShellRoutes, NavigatingClearsTheWindowsViewOfTheOldRoute) {
   act(window, [&](auto& s, auto& cx) {
     s.selection = {a};
     s.preview = a;
-    s.overlay = shell::Overlay::MoreMenu{};
+    s.overlays.overlay = overlays::Overlay::MoreMenu{};
     s.canvas.zoom = 2;
     s.navigate(Route::All{}, cx);
   });
   // The same route: only the overlay and the preview close.
   EXPECT_EQ(s.selection, std::vector<std::string>{a});
   EXPECT_FALSE(s.preview);
-  EXPECT_TRUE(s.overlay.is_none());
+  EXPECT_TRUE(s.overlays.overlay.is_none());
   EXPECT_EQ(s.canvas.zoom, 2);
 
   act(window, [&](auto& s, auto& cx) {
@@ -220,14 +220,14 @@ TEST_F(ShellRoutes, TheInWindowLaunchersChoicesAreRevealedHere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     window.dispatch_action(lib::Search{});
-    ASSERT_EQ(s.overlay, shell::Overlay(shell::Overlay::Launcher{}));
-    ASSERT_TRUE(s.launcher);
-    kit::Entity<launcher::LauncherView> view = *s.launcher;
+    ASSERT_EQ(s.overlays.overlay, overlays::Overlay(overlays::Overlay::Launcher{}));
+    ASSERT_TRUE(s.overlays.launcher);
+    kit::Entity<launcher::LauncherView> view = *s.overlays.launcher;
     view.update(app_, [&](launcher::LauncherView&, kit::Context<launcher::LauncherView>& cx) {
       cx.emit(c.event);
     });
     app_.run_until_idle();
-    EXPECT_TRUE(s.overlay.is_none());
+    EXPECT_TRUE(s.overlays.overlay.is_none());
     EXPECT_EQ(s.route, c.route);
     EXPECT_EQ(s.preview, c.preview);
   }

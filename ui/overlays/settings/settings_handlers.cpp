@@ -5,10 +5,10 @@
 namespace overlays {
 
 void open_settings_page(shell::Shell& shell, uint8_t page, shell::Shell::Cx& cx) {
-  shell.launcher.reset();
-  shell.launcher_subscription.reset();
-  shell.picker.reset();
-  shell.overlay = shell::Overlay::Settings{page};
+  shell.overlays.launcher.reset();
+  shell.overlays.launcher_subscription.reset();
+  shell.overlays.picker.reset();
+  shell.overlays.overlay = overlays::Overlay::Settings{page};
   cx.notify();
 }
 

@@ -276,14 +276,13 @@ class IntelligencePage : public ShellTest {
     return overlays::intelligence_view(app_, prefs::Prefs::get(lib::AppPrefs(app_)));
   }
   void type_key(kit::Window& window, const std::string& key) {
-    shell(window).api_key_input.update(
-        app_, [&](kit::TextInput& input, kit::Context<kit::TextInput>& cx) {
-          input.set_text(key, cx);
-        });
+    shell(window).overlays.api_key_input.update(
+        app_,
+        [&](kit::TextInput& input, kit::Context<kit::TextInput>& cx) { input.set_text(key, cx); });
     settle(window);
   }
   std::string key_field(kit::Window& window) {
-    return shell(window).api_key_input.read(app_).value();
+    return shell(window).overlays.api_key_input.read(app_).value();
   }
   // Which of the card controls of `provider` are drawn.
   std::vector<std::string> controls(kit::Window& window, std::string_view provider) {

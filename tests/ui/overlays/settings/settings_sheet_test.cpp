@@ -24,7 +24,7 @@
 
 namespace {
 
-using shell::Overlay;
+using overlays::Overlay;
 
 constexpr desktop::Capabilities kEverything{true, true, true, true, true};
 
@@ -62,7 +62,7 @@ class SettingsSheetTest : public ShellTest {
     window.draw_frame();
   }
   std::optional<uint8_t> page(kit::Window& window) {
-    const auto* sheet = shell(window).overlay.get<Overlay::Settings>();
+    const auto* sheet = shell(window).overlays.overlay.get<Overlay::Settings>();
     if (!sheet) return std::nullopt;
     return sheet->page;
   }
@@ -144,7 +144,7 @@ TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
   EXPECT_FALSE(window.element_bounds("pref-login"));  // General's rows are gone
 
   click(window, "settings-close");
-  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
   window.draw_frame();
   EXPECT_FALSE(window.element_bounds("settings-sheet"));
 }
@@ -152,7 +152,7 @@ TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
 TEST_F(SettingsSheetTest, ScrimClosesAndSupportRowOpensTheShortcutsSheet) {
   kit::Window& window = open_sheet(6);
   click(window, "support-shortcuts");
-  EXPECT_TRUE(shell(window).overlay.is<Overlay::Shortcuts>());
+  EXPECT_TRUE(shell(window).overlays.overlay.is<Overlay::Shortcuts>());
 
   change(window, [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(0, cx); });
   window.draw_frame();
@@ -160,7 +160,7 @@ TEST_F(SettingsSheetTest, ScrimClosesAndSupportRowOpensTheShortcutsSheet) {
   const kit::Point beside{4, window.viewport_size().height - 4};
   window.simulate_mouse_down(beside, kit::MouseButton::Right);
   window.simulate_mouse_up(beside, kit::MouseButton::Right);
-  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
 }
 
 // Every switch of every page, read back from the settings file.
