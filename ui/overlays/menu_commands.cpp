@@ -15,7 +15,7 @@ void with_model(shell::Shell& shell, ShellCx& cx, F&& f) {
 
 }  // namespace
 
-void menu_set_view(shell::Shell& shell, shell::ViewMode mode, kit::Window& window, ShellCx& cx) {
+void menu_set_view(shell::Shell& shell, views::ViewMode mode, kit::Window& window, ShellCx& cx) {
   shell.set_view_mode(mode, cx);
   shell.close_overlay(window, cx);
 }

@@ -18,7 +18,7 @@ namespace overlays {
 
 using kit::Element;
 using shell::Shell;
-using shell::ViewMode;
+using views::ViewMode;
 
 namespace {
 
@@ -73,7 +73,7 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
   for (const ViewRow& row : kViewRows) {
     rows.push_back(
         menu_row(std::string("menu-view-") + row.label, row.icon, row.label,
-                 view_keys(row, shell.view_mode == row.mode, theme), theme)
+                 view_keys(row, shell.body.view_mode == row.mode, theme), theme)
             .on_click(on_row(cx, [mode = row.mode](Shell& s, kit::Window& w, Shell::Cx& cx) {
               menu_set_view(s, mode, w, cx);
             })));

@@ -47,13 +47,9 @@
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/shell/themed_inputs.h"
-#include "ui/views/body_memo.h"
-#include "ui/views/canvas_state.h"
-#include "ui/views/grid_motion.h"
+#include "ui/views/body_state.h"
 #include "ui/views/neighbour.h"
-#include "ui/views/scroll_glide.h"
 #include "ui/views/selection.h"
-#include "ui/views/spot.h"
 #include "ui/views/tile_ctx.h"
 
 namespace shell {
@@ -73,7 +69,6 @@ inline constexpr double kAppearanceStepMs = 8;
 inline constexpr double kDemoFrontMs = 400;
 inline constexpr float kHeaderHeight = 52;
 
-enum class ViewMode : uint8_t { Cards, List, Timeline, Canvas };
 enum class ToastPhase : uint8_t { Shown, Leaving, Hidden };
 
 // The settings sheet's pages, in order.
@@ -225,8 +220,8 @@ class Shell {
   void add_paths_to(const std::vector<std::string>& paths,
                     const std::optional<std::string>& collection, Cx& cx);
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
-  size_t rows_drawn() const { return built_.size(); }
-  size_t items_listed() const { return body_items_.size(); }
+  size_t rows_drawn() const { return body.built.size(); }
+  size_t items_listed() const { return body.items.size(); }
   // Whether an item has a tile or row built in the last frame of the workspace.
   bool tile_visible(const std::string& id) const;
 
@@ -264,7 +259,7 @@ class Shell {
   // --- Window actions (shell_actions.cpp) ---
   // Registers the listeners of the 50 window actions on the root element.
   kit::Element add_action_handlers(kit::Element root, Cx& cx);
-  void set_view_mode(ViewMode mode, Cx& cx);
+  void set_view_mode(views::ViewMode mode, Cx& cx);
   void toggle_info(Cx& cx);
   void select_all(kit::Window& window, Cx& cx);
   void deselect_all(Cx& cx);
@@ -464,14 +459,8 @@ class Shell {
   overlays::OverlayState overlays;
   std::optional<std::string> button_hover;
 
-  // View.
-  ViewMode view_mode = ViewMode::Cards;
-  canvas::CanvasState canvas;
-  views::Spots spots;
-  bool spots_on_board = false;
-  views::GridMotion motion;
-  std::optional<scroll::Glide> glide;
-  bool glide_on_board = false;
+  // View: the workspace body's state, the scroll handles and the measured sizes.
+  views::BodyState body;
   ScrollHandles scroll_handles;
   kit::Cell<kit::Bounds> content_size;
   kit::Cell<float> chrome_probe;
@@ -592,19 +581,6 @@ class Shell {
 
   // The sidebar's scrolling column.
   kit::ScrollHandle sidebar_scroll_;
-
-  // Workspace body: the route's items of the last frame, with the snapshot and route they
-  // were taken from, and the ids of the tiles or rows built.
-  model::LibraryPtr body_items_from_;
-  Route body_items_route_;
-  std::vector<model::ItemPtr> body_items_;
-  std::vector<std::string> built_;
-  // The body's per-snapshot memos and per-frame buffers (ui/views/body_memo.h).
-  views::BodyMemo body_memo_;
-  // The snapshot and route the spots were last laid out for: while both hold, every spot is
-  // one of the route's items.
-  model::LibraryPtr spots_from_;
-  Route spots_route_;
 };
 
 // Makes the root view of a library window.

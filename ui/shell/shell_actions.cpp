@@ -39,11 +39,14 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   actions.on<lib::GoTrash>([](Shell& s, W&, Cx& cx) { s.navigate(Route::Trash{}, cx); });
   actions.on<lib::GoHidden>([](Shell& s, W&, Cx& cx) { s.navigate(Route::Hidden{}, cx); });
   actions.on<lib::GoLinks>([](Shell& s, W&, Cx& cx) { s.navigate(Route::Links{}, cx); });
-  actions.on<lib::ViewCards>([](Shell& s, W&, Cx& cx) { s.set_view_mode(ViewMode::Cards, cx); });
-  actions.on<lib::ViewList>([](Shell& s, W&, Cx& cx) { s.set_view_mode(ViewMode::List, cx); });
+  actions.on<lib::ViewCards>(
+      [](Shell& s, W&, Cx& cx) { s.set_view_mode(views::ViewMode::Cards, cx); });
+  actions.on<lib::ViewList>(
+      [](Shell& s, W&, Cx& cx) { s.set_view_mode(views::ViewMode::List, cx); });
   actions.on<lib::ViewTimeline>(
-      [](Shell& s, W&, Cx& cx) { s.set_view_mode(ViewMode::Timeline, cx); });
-  actions.on<lib::ViewCanvas>([](Shell& s, W&, Cx& cx) { s.set_view_mode(ViewMode::Canvas, cx); });
+      [](Shell& s, W&, Cx& cx) { s.set_view_mode(views::ViewMode::Timeline, cx); });
+  actions.on<lib::ViewCanvas>(
+      [](Shell& s, W&, Cx& cx) { s.set_view_mode(views::ViewMode::Canvas, cx); });
   actions.on<lib::ToggleSidebar>(
       [](Shell& s, W&, Cx& cx) { s.set_sidebar_visible(!s.sidebar_visible, cx); });
   actions.on<lib::ToggleInfo>([](Shell& s, W&, Cx& cx) { s.toggle_info(cx); });
@@ -103,8 +106,8 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   return root;
 }
 
-void Shell::set_view_mode(ViewMode mode, Cx& cx) {
-  view_mode = mode;
+void Shell::set_view_mode(views::ViewMode mode, Cx& cx) {
+  body.view_mode = mode;
   overlays.overlay = overlays::Overlay::None{};
   cx.notify();
 }
@@ -121,7 +124,7 @@ void Shell::select_all(kit::Window& window, Cx& cx) {
   }
   // The body's memo of the route's items and their ids: no second pass over the library, and
   // the id list is shared, not copied, when it was selected whole before.
-  selection = views::Selection(body_memo_.id_texts(body_items(library(cx.app()))));
+  selection = views::Selection(body.memo.id_texts(body_items(library(cx.app()))));
   cx.notify();
 }
 
@@ -150,7 +153,7 @@ void Shell::show_shortcuts(Cx& cx) {
 }
 
 void Shell::zoom(float factor, Cx& cx) {
-  canvas.zoom_by(factor);
+  body.canvas.zoom_by(factor);
   cx.notify();
 }
 

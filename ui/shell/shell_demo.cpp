@@ -150,11 +150,11 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       if (!first.empty() && name == "edit-note") begin_note(first.front(), window, cx);
       if (!first.empty() && name == "tags") begin_tags(first.front(), window, cx);
     } else if (name == "list") {
-      view_mode = ViewMode::List;
+      body.view_mode = views::ViewMode::List;
     } else if (name == "timeline") {
-      view_mode = ViewMode::Timeline;
+      body.view_mode = views::ViewMode::Timeline;
     } else if (name == "canvas") {
-      view_mode = ViewMode::Canvas;
+      body.view_mode = views::ViewMode::Canvas;
     } else if (name == "launcher") {
       open_launcher(window, cx);
       if (overlays.launcher) {

@@ -147,8 +147,8 @@ bool Shell::step_preview(int step, Cx& cx) {
   strip.reset();
   step_direction = step < 0 ? -1.0f : 1.0f;
   retarget_preview(next_id, cx);
-  if (const std::optional<size_t> at = spot_of(spots, next_id)) {
-    scroll_into_view(spots[*at].second, cx);
+  if (const std::optional<size_t> at = spot_of(body.spots, next_id)) {
+    scroll_into_view(body.spots[*at].second, cx);
   }
   return true;
 }
@@ -164,10 +164,10 @@ void Shell::move_selection(views::Direction towards, Cx& cx) {
   if (items.empty()) return;
   // Spots laid out for this snapshot and route (one per item) are all shown; others are sifted.
   const bool spots_current =
-      spots_from_ == lib && spots_route_ == route && spots.size() == items.size();
+      body.spots_from == lib && body.spots_route == route && body.spots.size() == items.size();
   Spots sifted;
-  if (!spots_current) sifted = visible_spots(spots, items);
-  const Spots& visible = spots_current ? spots : sifted;
+  if (!spots_current) sifted = visible_spots(body.spots, items);
+  const Spots& visible = spots_current ? body.spots : sifted;
   const std::optional<std::string> last =
       selection.empty() ? std::nullopt : std::optional<std::string>(selection.back());
 

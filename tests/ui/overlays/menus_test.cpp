@@ -147,14 +147,14 @@ TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
   const std::string inner = collection("Inner", top);
   ASSERT_TRUE(seed().set_collection_pinned(top, true).ok());
   open_sized({1280, 800});
-  auto more = [&](Route route, shell::ViewMode mode) {
+  auto more = [&](Route route, views::ViewMode mode) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
       s.route = route;
-      s.view_mode = mode;
+      s.body.view_mode = mode;
       return overlays::more_menu_rows(s, shell::current_theme(app_), cx);
     });
   };
-  const auto all = more(Route::All{}, shell::ViewMode::List);
+  const auto all = more(Route::All{}, views::ViewMode::List);
   ASSERT_EQ(all.size(), 12u);
   EXPECT_EQ(all[0], (Row{"menu-view-Cards", "Cards|Ctrl+Alt+1", icon("gallery")}));
   // The check mark is the second icon of the current mode's row only.
@@ -162,7 +162,7 @@ TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
   EXPECT_EQ(all[5], (Row{"menu-hidden", "Show Hidden Items", icon("layers")}));
   EXPECT_EQ(all[7].id, "menu-empty-trash");
   EXPECT_EQ(all[9], (Row{"menu-appearance", "Switch to Light Mode|Ctrl+Shift+L", icon("sun")}));
-  EXPECT_EQ(more(Route::Hidden{}, shell::ViewMode::Cards)[5].text, "Back to All");
+  EXPECT_EQ(more(Route::Hidden{}, views::ViewMode::Cards)[5].text, "Back to All");
 
   auto col = [&](const std::string& id) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
@@ -218,9 +218,9 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
       s.overlays.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{id}}, {30, 300}};
     };
   };
-  auto view_is = [](shell::ViewMode mode) {
+  auto view_is = [](views::ViewMode mode) {
     return [mode](const shell::Shell& s) {
-      EXPECT_EQ(s.view_mode, mode);
+      EXPECT_EQ(s.body.view_mode, mode);
       EXPECT_TRUE(s.overlays.overlay.is_none());
     };
   };
@@ -251,13 +251,13 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
        }},
       {"menu-view-Cards",
        [&](auto& s, auto& cx) {
-         s.view_mode = shell::ViewMode::List;
+         s.body.view_mode = views::ViewMode::List;
          more(s, cx);
        },
-       view_is(shell::ViewMode::Cards)},
-      {"menu-view-List", more, view_is(shell::ViewMode::List)},
-      {"menu-view-Timeline", more, view_is(shell::ViewMode::Timeline)},
-      {"menu-view-Canvas", more, view_is(shell::ViewMode::Canvas)},
+       view_is(views::ViewMode::Cards)},
+      {"menu-view-List", more, view_is(views::ViewMode::List)},
+      {"menu-view-Timeline", more, view_is(views::ViewMode::Timeline)},
+      {"menu-view-Canvas", more, view_is(views::ViewMode::Canvas)},
       {"menu-hidden", more, [](auto& s) { EXPECT_EQ(s.route, Route(Route::Hidden{})); }},
       {"menu-hidden",
        [&](auto& s, auto& cx) {

@@ -48,7 +48,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
   // The three cards share one row; in the list the rows stack in route order.
   const Setup select_picture_in_list = [&](auto& s, auto&) {
     s.selection = {picture};
-    s.view_mode = shell::ViewMode::List;
+    s.body.view_mode = views::ViewMode::List;
   };
   auto route_is = [](Route route) {
     return [route](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.route, route); };
@@ -57,9 +57,9 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
     return
         [overlay](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.overlays.overlay, overlay); };
   };
-  auto view_is = [](shell::ViewMode mode) {
+  auto view_is = [](views::ViewMode mode) {
     return [mode](const shell::Shell& s, kit::Window&) {
-      EXPECT_EQ(s.view_mode, mode);
+      EXPECT_EQ(s.body.view_mode, mode);
       EXPECT_TRUE(s.overlays.overlay.is_none());
     };
   };
@@ -89,13 +89,13 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
       {"velloran::GoLinks", none, route_is(Route::Links{})},
       {"velloran::ViewCards",
        [](auto& s, auto&) {
-         s.view_mode = shell::ViewMode::List;
+         s.body.view_mode = views::ViewMode::List;
          s.overlays.overlay = Overlay::MoreMenu{};
        },
-       view_is(shell::ViewMode::Cards)},
-      {"velloran::ViewList", menu_open, view_is(shell::ViewMode::List)},
-      {"velloran::ViewTimeline", menu_open, view_is(shell::ViewMode::Timeline)},
-      {"velloran::ViewCanvas", menu_open, view_is(shell::ViewMode::Canvas)},
+       view_is(views::ViewMode::Cards)},
+      {"velloran::ViewList", menu_open, view_is(views::ViewMode::List)},
+      {"velloran::ViewTimeline", menu_open, view_is(views::ViewMode::Timeline)},
+      {"velloran::ViewCanvas", menu_open, view_is(views::ViewMode::Canvas)},
       {"velloran::ToggleSidebar", none,
        [](auto& s, kit::Window&) { EXPECT_FALSE(s.sidebar_visible); }},
       {"velloran::ToggleInfo", none, [](auto& s, kit::Window&) { EXPECT_TRUE(s.info_visible); }},
@@ -204,11 +204,11 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
       {"velloran::OpenSettings", none, overlay_is(Overlay::Settings{0})},
       {"velloran::ShowShortcuts", none, overlay_is(Overlay::Shortcuts{})},
       {"velloran::ZoomIn", none,
-       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.canvas.zoom, 1.2f); }},
+       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.body.canvas.zoom, 1.2f); }},
       {"velloran::ZoomOut", none,
-       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.canvas.zoom, 0.8333333f); }},
-      {"velloran::ZoomFit", [](auto& s, auto&) { s.canvas.zoom = 2; },
-       [](auto& s, kit::Window&) { EXPECT_LE(s.canvas.zoom, 1.5f); }},
+       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.body.canvas.zoom, 0.8333333f); }},
+      {"velloran::ZoomFit", [](auto& s, auto&) { s.body.canvas.zoom = 2; },
+       [](auto& s, kit::Window&) { EXPECT_LE(s.body.canvas.zoom, 1.5f); }},
       // No check: the application drops a closed window, which the loop sees.
       {"velloran::CloseWindow", none, {}},
   };
@@ -313,13 +313,13 @@ TEST_F(ShellActions, ZoomStaysBetweenItsLimits) {
   kit::Window& window = open_window();
   const shell::Shell& s = shell(window);
   for (int i = 0; i < 5; ++i) window.dispatch_action(lib::ZoomIn{});
-  EXPECT_NEAR(s.canvas.zoom, 2.48832f, 1e-5f);
+  EXPECT_NEAR(s.body.canvas.zoom, 2.48832f, 1e-5f);
   window.dispatch_action(lib::ZoomIn{});
-  EXPECT_NEAR(s.canvas.zoom, 2.985984f, 1e-5f);
+  EXPECT_NEAR(s.body.canvas.zoom, 2.985984f, 1e-5f);
   window.dispatch_action(lib::ZoomIn{});
-  EXPECT_EQ(s.canvas.zoom, canvas::kMaxZoom);
+  EXPECT_EQ(s.body.canvas.zoom, canvas::kMaxZoom);
   for (int i = 0; i < 20; ++i) window.dispatch_action(lib::ZoomOut{});
-  EXPECT_EQ(s.canvas.zoom, canvas::kMinZoom);
+  EXPECT_EQ(s.body.canvas.zoom, canvas::kMinZoom);
 }
 
 TEST_F(ShellActions, AFocusedTextInputKeepsUndoSelectAllAndPasteFromTheLibrary) {

@@ -84,7 +84,7 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
        }},
       {"list+preview",
        [&](auto& s) {
-         EXPECT_EQ(s.view_mode, shell::ViewMode::List);
+         EXPECT_EQ(s.body.view_mode, views::ViewMode::List);
          EXPECT_EQ(s.selection, Ids{c});
          EXPECT_EQ(s.preview, c);
          EXPECT_FALSE(s.no_preview_seen);
@@ -109,8 +109,8 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
          ASSERT_TRUE(s.overlays.tag_editor);
          EXPECT_EQ(s.overlays.tag_editor->item, a);
        }},
-      {"timeline", [&](auto& s) { EXPECT_EQ(s.view_mode, shell::ViewMode::Timeline); }},
-      {"canvas", [&](auto& s) { EXPECT_EQ(s.view_mode, shell::ViewMode::Canvas); }},
+      {"timeline", [&](auto& s) { EXPECT_EQ(s.body.view_mode, views::ViewMode::Timeline); }},
+      {"canvas", [&](auto& s) { EXPECT_EQ(s.body.view_mode, views::ViewMode::Canvas); }},
       {"launcher:red+shoes",
        [&](auto& s) {
          EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Launcher{}});
@@ -269,7 +269,7 @@ TEST_F(ShellDemo, TheDemoWindowComesToTheFrontAfterAWhile) {
   // A value that is not UTF-8 is ignored entirely.
   const shell::Shell& broken = open_with("list+\xff");
   EXPECT_TRUE(broken.animate);
-  EXPECT_EQ(broken.view_mode, shell::ViewMode::Cards);
+  EXPECT_EQ(broken.body.view_mode, views::ViewMode::Cards);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(ShellPicker, ArrowsMoveTheHighlightAndNeverTheTiles) {
   seed_item(ItemKind::Text, "b");
   kit::Window& window = open_window();
   // In the list the rows stack, so the tiles' own down arrow would move the selection.
-  act(window, [](shell::Shell& s, auto&) { s.view_mode = shell::ViewMode::List; });
+  act(window, [](shell::Shell& s, auto&) { s.body.view_mode = views::ViewMode::List; });
   open_picker(window, {a});
   // Inbox, One, Two, Three.
   struct Step {

@@ -100,25 +100,25 @@ TEST_F(ShellRoutes, NavigatingClearsTheWindowsViewOfTheOldRoute) {
     s.selection = {a};
     s.preview = a;
     s.overlays.overlay = overlays::Overlay::MoreMenu{};
-    s.canvas.zoom = 2;
+    s.body.canvas.zoom = 2;
     s.navigate(Route::All{}, cx);
   });
   // The same route: only the overlay and the preview close.
   EXPECT_EQ(s.selection, std::vector<std::string>{a});
   EXPECT_FALSE(s.preview);
   EXPECT_TRUE(s.overlays.overlay.is_none());
-  EXPECT_EQ(s.canvas.zoom, 2);
+  EXPECT_EQ(s.body.canvas.zoom, 2);
 
   act(window, [&](auto& s, auto& cx) {
     s.preview = a;
-    s.canvas.live[a] = model::CanvasPos{};
+    s.body.canvas.live[a] = model::CanvasPos{};
     s.navigate(Route::Hidden{}, cx);
   });
   EXPECT_TRUE(s.selection.empty());
   EXPECT_FALSE(s.preview);
   // The board drops its running drag but keeps its zoom.
-  EXPECT_TRUE(s.canvas.live.empty());
-  EXPECT_EQ(s.canvas.zoom, 2);
+  EXPECT_TRUE(s.body.canvas.live.empty());
+  EXPECT_EQ(s.body.canvas.zoom, 2);
 }
 
 TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {

@@ -122,11 +122,11 @@ TEST_F(ShellSelection, ArrowsMoveBetweenTheLaidOutTilesAndKeepThemInView) {
   // item's stale spot lies top-left of them all.
   act(window, [&](shell::Shell& s, shell::Shell::Cx&) {
     s.animate = false;
-    s.spots = {{hidden, {0, 0, 10, 10}},
-               {a, {16, 2, 200, 60}},
-               {b, {228, 2, 200, 60}},
-               {d, {228, 74, 200, 100}},
-               {c, {16, 74, 200, 700}}};
+    s.body.spots = {{hidden, {0, 0, 10, 10}},
+                    {a, {16, 2, 200, 60}},
+                    {b, {228, 2, 200, 60}},
+                    {d, {228, 74, 200, 100}},
+                    {c, {16, 74, 200, 700}}};
     s.scroll_handles.workspace.set_layout({{250, 60}, {900, 500}}, {900, 1000}, {0, 500});
   });
   const shell::Shell& s = shell(window);
@@ -149,7 +149,7 @@ TEST_F(ShellSelection, ArrowsMoveBetweenTheLaidOutTilesAndKeepThemInView) {
     arrow(window, step.direction);
     EXPECT_EQ(s.selection, step.selected) << step.what;
     EXPECT_FLOAT_EQ(s.scroll_handles.workspace.offset().y, step.offset_y) << step.what;
-    EXPECT_FALSE(s.glide) << step.what;
+    EXPECT_FALSE(s.body.glide) << step.what;
   }
 
   // A selected item without a spot starts again from the top-left tile.
@@ -160,7 +160,7 @@ TEST_F(ShellSelection, ArrowsMoveBetweenTheLaidOutTilesAndKeepThemInView) {
 
 TEST_F(ShellSelection, ArrowsWithoutTilesFollowTheRouteAndThePreviewPagesWithoutWrapping) {
   kit::Window& window = open_window();
-  act(window, [&](shell::Shell& s, shell::Shell::Cx&) { s.spots.clear(); });
+  act(window, [&](shell::Shell& s, shell::Shell::Cx&) { s.body.spots.clear(); });
   const shell::Shell& s = shell(window);
   struct Step {
     const char* what;
@@ -181,7 +181,7 @@ TEST_F(ShellSelection, ArrowsWithoutTilesFollowTheRouteAndThePreviewPagesWithout
   };
   for (const Step& step : steps) {
     act(window, [&](shell::Shell& s, shell::Shell::Cx&) {
-      s.spots.clear();
+      s.body.spots.clear();
       s.selection = step.selection;
       s.preview = step.preview;
     });
