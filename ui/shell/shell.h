@@ -352,8 +352,6 @@ class Shell {
 
   // --- Collection picker and collections (shell_picker.cpp) ---
   void open_picker(std::vector<std::string> ids, kit::Window& window, Cx& cx);
-  static std::vector<overlays::PickerRow> picker_choices(std::string_view query,
-                                                         const model::Library& library);
   void move_list_cursor(int step, Cx& cx);
   void pick(bool use_row, size_t row, kit::Window& window, Cx& cx);
   void new_collection(const std::optional<std::string>& parent, kit::Window& window, Cx& cx);

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "kit/window.h"
-#include "library/util/unicode.h"
 #include "ui/overlays/picker.h"
 #include "ui/shell/shell.h"
 
@@ -12,18 +11,6 @@ namespace {
 
 constexpr const char* kPickerPlaceholder = "Type a collection";
 constexpr const char* kNewCollectionName = "Untitled Collection";
-
-// The collection tree below `parent`, depth first, with the depth of each collection; with a
-// query only the matching collections (the walk still goes below those that do not match).
-void walk(const model::Library& library, std::optional<std::string_view> parent, size_t depth,
-          const std::string& query, std::vector<overlays::PickerRow>& rows) {
-  for (const model::Collection* c : library.children(parent)) {
-    if (query.empty() || util::unicode::to_lower(c->name).find(query) != std::string::npos) {
-      rows.push_back({c->id, c->name, depth});
-    }
-    walk(library, c->id, depth + 1, query, rows);
-  }
-}
 
 // Scrolls the picker's list so that the highlighted row shows whole, with the list's padding
 // around it; nothing before the list was laid out.
@@ -72,28 +59,10 @@ void Shell::on_picker_input(const kit::TextInputEvent& event, kit::Window& windo
   }
 }
 
-std::vector<overlays::PickerRow> Shell::picker_choices(std::string_view query,
-                                                       const model::Library& library) {
-  const std::string typed = util::unicode::trim(query);
-  const std::string q = util::unicode::to_lower(typed);
-  std::vector<overlays::PickerRow> rows;
-  if (const model::Collection* inbox = library.inbox()) {
-    if (std::string_view("inbox").find(q) != std::string_view::npos) {
-      rows.push_back({inbox->id, "Inbox", 0});
-    }
-  }
-  walk(library, std::nullopt, 0, q, rows);
-  const bool exact = std::any_of(rows.begin(), rows.end(), [&](const overlays::PickerRow& row) {
-    return util::unicode::to_lower(row.name) == q;
-  });
-  if (!exact && !q.empty()) rows.push_back({"", typed, 0});
-  return rows;
-}
-
 void Shell::move_list_cursor(int step, Cx& cx) {
   if (overlays.picker) {
     const std::string query = overlays.picker->input.read(cx.app()).value();
-    const size_t count = picker_choices(query, *library(cx.app())).size();
+    const size_t count = overlays::picker_choices(query, *library(cx.app())).size();
     const long long last = count == 0 ? 0 : static_cast<long long>(count) - 1;
     overlays.picker->cursor = static_cast<size_t>(
         std::clamp<long long>(static_cast<long long>(overlays.picker->cursor) + step, 0, last));
@@ -106,7 +75,7 @@ void Shell::pick(bool use_row, size_t row, kit::Window& window, Cx& cx) {
   if (!overlays.picker) return;
   const std::string query = overlays.picker->input.read(cx.app()).value();
   const std::vector<std::string> ids = overlays.picker->ids;
-  const std::vector<overlays::PickerRow> rows = picker_choices(query, *library(cx.app()));
+  const std::vector<overlays::PickerRow> rows = overlays::picker_choices(query, *library(cx.app()));
   const size_t chosen = use_row ? row : overlays.picker->cursor;
   if (chosen >= rows.size()) return;
   std::optional<std::string> into = rows[chosen].id;

@@ -109,7 +109,7 @@ TEST_F(ShellPicker, ChoicesFilterTheTree) {
         {travel, "Travel", 0}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shell::Shell::picker_choices(c.query, lib()), c.rows) << "\"" << c.query << "\"";
+    EXPECT_EQ(overlays::picker_choices(c.query, lib()), c.rows) << "\"" << c.query << "\"";
   }
 }
 
