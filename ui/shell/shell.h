@@ -380,9 +380,6 @@ class Shell {
   void copy_colour(Cx& cx);
 
   // --- Tiles and list rows (ui/views/tile*.cpp, list_row.cpp, preview_buttons.cpp) ---
-  // The height of an item's tile at a column width (logical px).
-  static float tile_height(const model::Item& item, const model::ThumbMemo& thumbnails,
-                           float width);
   // The record this frame's tiles and rows are built from.
   views::TileCtx tile_ctx(bool on_board, const kit::App& app) const;
   // A tile of outer size `width` × `height`; the card is 4 px smaller inside the selection border.

@@ -9,6 +9,7 @@
 #include "ui/shell/shell.h"
 #include "ui/views/canvas_layout.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/views/tile_heights.h"
 
 namespace shell {
 
@@ -27,9 +28,10 @@ std::vector<::canvas::Placed> Shell::board(const std::vector<model::ItemPtr>& it
                                            const model::Library& library,
                                            const model::ThumbMemo& thumbnails) const {
   const model::Board* stored = library.board(route.board_key(library));
-  return ::canvas::layout(
-      items, stored, body.canvas.live,
-      [&](const model::Item& item, float width) { return tile_height(item, thumbnails, width); });
+  return ::canvas::layout(items, stored, body.canvas.live,
+                          [&](const model::Item& item, float width) {
+                            return views::tile_height(item, thumbnails, width);
+                          });
 }
 
 Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {

@@ -13,6 +13,7 @@
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/open_address.h"
+#include "ui/views/tile_heights.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
     const auto tile = window.element_bounds("tile-" + id);
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->size.height,
-              shell::Shell::tile_height(*lib().item(id), model::ThumbMemo{}, tile->size.width));
+              views::tile_height(*lib().item(id), model::ThumbMemo{}, tile->size.width));
   }
 }
 
