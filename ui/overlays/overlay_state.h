@@ -54,11 +54,11 @@ struct Overlay {
   struct Shortcuts {
     bool operator==(const Shortcuts&) const = default;
   };
-  // The view is the state's `launcher`.
+  // The view is `OverlayState::launcher`.
   struct Launcher {
     bool operator==(const Launcher&) const = default;
   };
-  // Its state is the state's `picker`.
+  // Its state is `OverlayState::picker`.
   struct Picker {
     bool operator==(const Picker&) const = default;
   };
