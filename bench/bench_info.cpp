@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell_entity);
   const std::string first = (*model.read(app).library()->items().begin())->id;
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
-    s.view_mode = shell::ViewMode::List;
+    s.body.view_mode = views::ViewMode::List;
     s.selection = {first};
     s.info.info_visible = true;
     cx.notify();

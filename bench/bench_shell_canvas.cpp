@@ -62,14 +62,14 @@ int main(int argc, char** argv) {
   kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell_entity);
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
     s.navigate(shell::Route::Collection{*board}, cx);
-    s.set_view_mode(shell::ViewMode::Canvas, cx);
+    s.set_view_mode(views::ViewMode::Canvas, cx);
     s.set_canvas_tool(canvas::Tool::Hand, cx);
   });
   window.draw_frame();
   window.draw_frame();
   bench::run_loop_for(kSettleMs);
-  if (shell_entity.read(app).spots.size() != kBoardTiles) {
-    fail("the board shows " + std::to_string(shell_entity.read(app).spots.size()) + " tiles");
+  if (shell_entity.read(app).body.spots.size() != kBoardTiles) {
+    fail("the board shows " + std::to_string(shell_entity.read(app).body.spots.size()) + " tiles");
   }
 
   // The hand pans down the board one pointer move per frame.
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   if (!area) fail("no board");
   const kit::Point start = area->center();
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>&) {
-    s.canvas.pan = canvas::Pan{start, s.canvas.scroll.offset()};
+    s.body.canvas.pan = canvas::Pan{start, s.body.canvas.scroll.offset()};
   });
   std::vector<double> frames;
   for (int i = 1; i <= kPanFrames; ++i) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     window.draw_frame();
     frames.push_back(bench::ms_since(t0));
   }
-  if (shell_entity.read(app).canvas.scroll.offset().y >= 0) fail("the board did not pan");
+  if (shell_entity.read(app).body.canvas.scroll.offset().y >= 0) fail("the board did not pan");
   std::printf("views.canvas_frame_ms: %.3f\n", bench::median(frames));
   std::fflush(stdout);
   return 0;

@@ -37,7 +37,7 @@ const kit::Size kWindowSize{1440, 900};
 
 // The median frame while the body scrolls down by wheel notches.
 double scroll_frames(kit::Window& window, kit::App& app, kit::Entity<shell::Shell>& shell,
-                     shell::ViewMode mode, const char* scroller) {
+                     views::ViewMode mode, const char* scroller) {
   shell.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
     s.set_view_mode(mode, cx);
     s.scroll_handles.workspace.set_offset({0, 0});
@@ -77,17 +77,17 @@ int main(int argc, char** argv) {
   bench::run_loop_for(kSettleMs);
 
   std::printf("views.cards_scroll_ms: %.3f\n",
-              scroll_frames(window, app, shell_entity, shell::ViewMode::Cards, "cards-scroll"));
+              scroll_frames(window, app, shell_entity, views::ViewMode::Cards, "cards-scroll"));
   std::printf("views.list_scroll_ms: %.3f\n",
-              scroll_frames(window, app, shell_entity, shell::ViewMode::List, "list-scroll"));
-  std::printf("views.timeline_scroll_ms: %.3f\n",
-              scroll_frames(window, app, shell_entity, shell::ViewMode::Timeline,
-                            "timeline-scroll"));
+              scroll_frames(window, app, shell_entity, views::ViewMode::List, "list-scroll"));
+  std::printf(
+      "views.timeline_scroll_ms: %.3f\n",
+      scroll_frames(window, app, shell_entity, views::ViewMode::Timeline, "timeline-scroll"));
   std::fflush(stdout);
 
   // Select All in the cards, and the frame that shows it.
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
-    s.set_view_mode(shell::ViewMode::Cards, cx);
+    s.set_view_mode(views::ViewMode::Cards, cx);
   });
   window.draw_frame();
   std::vector<double> selects;

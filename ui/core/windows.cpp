@@ -237,7 +237,7 @@ void handle_status_choice(desktop::StatusChoice choice, kit::App& app) {
       kit::Window& window = show_library(app);
       if (auto shell = window.root<shell::Shell>()) {
         shell->update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
-          s.open_settings(shell::SettingsPage::General, cx);
+          s.open_settings(overlays::SettingsPage::General, cx);
         });
       }
       window.refresh();

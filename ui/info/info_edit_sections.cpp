@@ -110,23 +110,24 @@ void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
                        const theme::Theme& theme, Cx& cx) {
   const std::string id = item.id;
   content.child(name_label(theme));
-  if (shell.rename && shell.rename->target == shell::RenameTarget{shell::RenameTarget::Item{id}}) {
-    content.child(shell::editor_box("info-rename", shell.rename->input, theme));
+  if (shell.overlays.rename &&
+      shell.overlays.rename->target == overlays::RenameTarget{overlays::RenameTarget::Item{id}}) {
+    content.child(shell::editor_box("info-rename", shell.overlays.rename->input, theme));
   } else {
-    Element name =
-        div()
-            .id("info-name")
-            .rounded(kNameRadius)
-            .cursor_text()
-            .text_size(kNameText)
-            .font_weight(kNameWeight)
-            .text_color(theme.color(palette::kStrongText))
-            .line_clamp(kNameLines)
-            .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                       Cx& cx) {
-              self.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{id}}, window, cx);
-            }))
-            .child(item.display_title);
+    Element name = div()
+                       .id("info-name")
+                       .rounded(kNameRadius)
+                       .cursor_text()
+                       .text_size(kNameText)
+                       .font_weight(kNameWeight)
+                       .text_color(theme.color(palette::kStrongText))
+                       .line_clamp(kNameLines)
+                       .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&,
+                                                  kit::Window& window, Cx& cx) {
+                         self.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{id}},
+                                           window, cx);
+                       }))
+                       .child(item.display_title);
     content.child(shell::hover_wash(std::move(name), theme, kNameHover));
   }
   if (item.aiCaption && util::unicode::has_non_white_space(*item.aiCaption)) {
@@ -140,8 +141,8 @@ void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
   }
 
   content.child(section_heading(item.kind == model::ItemKind::Text ? "TEXT" : "NOTE", theme));
-  if (shell.note_editor && shell.note_editor->item == id) {
-    content.child(shell::editor_box("info-note-editor", shell.note_editor->input, theme)
+  if (shell.overlays.note_editor && shell.overlays.note_editor->item == id) {
+    content.child(shell::editor_box("info-note-editor", shell.overlays.note_editor->input, theme)
                       .p_y(kNoteEditorPadY)
                       .text_size(kNoteText)
                       .line_height(kNoteLineHeight));
@@ -183,11 +184,11 @@ void add_tags(Element& content, Shell& shell, const model::Item& item,
                            [](const model::TagLink& link) { return link.source == "ai"; })) {
     row.child(auto_chip(theme));
   }
-  if (shell.tag_editor && shell.tag_editor->item == id) {
+  if (shell.overlays.tag_editor && shell.overlays.tag_editor->item == id) {
     Element column = div().w_full().flex_col().gap(kTagGap).child(
-        shell::editor_box("info-tag-editor", shell.tag_editor->input, theme));
+        shell::editor_box("info-tag-editor", shell.overlays.tag_editor->input, theme));
     const std::vector<std::string> names = tag_suggestions(
-        library.tags(), tags, text::value_of(shell.tag_editor->input, cx.app()));
+        library.tags(), tags, text::value_of(shell.overlays.tag_editor->input, cx.app()));
     if (!names.empty()) {
       Element suggestions = div().id("info-suggestions").flex_row().flex_wrap().gap(kSuggestionGap);
       for (const std::string& name : names) {

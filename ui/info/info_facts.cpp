@@ -182,9 +182,8 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
           .text_size(kFullText)
           .font_weight(kFullWeight)
           .text_color(theme.color(palette::kStrongText))
-          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent& e, kit::Window&,
-                                     Cx& cx) {
-            self.overlay = shell::Overlay::PictureText{id, e.position()};
+          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent& e, kit::Window&, Cx& cx) {
+            self.overlays.overlay = overlays::Overlay::PictureText{id, e.position()};
             cx.notify();
           }))
           .child(row_icon("expand-arrows", kFullIcon, palette::kGreyText, theme))

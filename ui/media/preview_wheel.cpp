@@ -62,7 +62,7 @@ void Shell::on_preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx) 
             media.preview_stage.morph_start.reset();
             media.preview_caches.remembered_stage_id = items[target]->id;
             retarget_preview(items[target]->id, cx);
-            for (const auto& [id, spot] : spots) {
+            for (const auto& [id, spot] : body.spots) {
               if (id == items[target]->id) {
                 scroll_into_view(spot, cx);
                 break;

@@ -56,7 +56,7 @@ std::vector<Element> collection_menu(Shell& shell, const std::string& id,
             })));
   }
   Element remove = danger_menu_row(kDeleteRow, "trash-bin-minimalistic", "Delete Collection",
-                                   std::nullopt, shell.menu_hover == kDeleteRow, theme)
+                                   std::nullopt, shell.overlays.menu_hover == kDeleteRow, theme)
                        .on_click(on_row(cx, [id](Shell& s, kit::Window& w, Shell::Cx& cx) {
                          collection_delete(s, id, w, cx);
                        }));

@@ -102,7 +102,7 @@ std::vector<Element> item_menu(Shell& shell, const std::vector<std::string>& ids
         menu_row("ctx-trash", "arrow-up-right", "Restore from Trash", cap(lib::Delete{}), theme)
             .on_click(on_row(cx, ids, item_menu_restore)));
   } else {
-    const bool hovered = shell.menu_hover == kTrashRow;
+    const bool hovered = shell.overlays.menu_hover == kTrashRow;
     Element trash =
         danger_menu_row(kTrashRow, "trash-bin-minimalistic", "Move to Trash",
                         trash_cap(danger_colour(hovered, theme), hovered, theme), hovered, theme)

@@ -39,7 +39,7 @@ void item_menu_info(Shell& shell, const Ids&, kit::Window& window, Shell::Cx& cx
 void item_menu_rename(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
   shell.close_overlay(window, cx);
   if (!single_item(shell, ids, cx)) return;
-  shell.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{ids.front()}}, window, cx);
+  shell.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{ids.front()}}, window, cx);
 }
 
 void item_menu_move(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {

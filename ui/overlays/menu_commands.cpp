@@ -15,7 +15,7 @@ void with_model(shell::Shell& shell, ShellCx& cx, F&& f) {
 
 }  // namespace
 
-void menu_set_view(shell::Shell& shell, shell::ViewMode mode, kit::Window& window, ShellCx& cx) {
+void menu_set_view(shell::Shell& shell, views::ViewMode mode, kit::Window& window, ShellCx& cx) {
   shell.set_view_mode(mode, cx);
   shell.close_overlay(window, cx);
 }
@@ -50,7 +50,7 @@ void collection_open(shell::Shell& shell, const std::string& id, ShellCx& cx) {
 void collection_rename(shell::Shell& shell, const std::string& id, kit::Window& window,
                        ShellCx& cx) {
   shell.close_overlay(window, cx);
-  shell.begin_rename(shell::RenameTarget{shell::RenameTarget::Collection{id}}, window, cx);
+  shell.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Collection{id}}, window, cx);
 }
 
 void collection_new_inside(shell::Shell& shell, const std::string& id, kit::Window& window,

@@ -15,7 +15,7 @@ using ShellCx = shell::Shell::Cx;
 
 // --- More menu ---
 // Sets the view mode and closes the overlay.
-void menu_set_view(shell::Shell& shell, shell::ViewMode mode, kit::Window& window, ShellCx& cx);
+void menu_set_view(shell::Shell& shell, views::ViewMode mode, kit::Window& window, ShellCx& cx);
 // Goes to the Hidden route, or back to All when `hidden_shown` (the route was Hidden when the
 // menu was drawn); navigating closes the overlay.
 void menu_toggle_hidden(shell::Shell& shell, bool hidden_shown, ShellCx& cx);

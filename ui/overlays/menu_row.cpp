@@ -64,9 +64,9 @@ Element track_menu_hover(Element row, std::string id, shell::Shell::Cx& cx) {
       [weak = cx.weak_entity(), id = std::move(id)](bool hovered, kit::Window&, kit::App& app) {
         weak.update(app, [&](shell::Shell& self, shell::Shell::Cx& cx) {
           if (hovered) {
-            self.menu_hover = id;
-          } else if (self.menu_hover == id) {
-            self.menu_hover.reset();
+            self.overlays.menu_hover = id;
+          } else if (self.overlays.menu_hover == id) {
+            self.overlays.menu_hover.reset();
           }
           cx.notify();
         });

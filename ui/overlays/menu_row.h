@@ -41,8 +41,8 @@ kit::Element danger_menu_row(std::string id, std::string_view icon, std::string 
                              std::optional<kit::Element> trailing, bool hovered,
                              const theme::Theme& theme);
 
-// Keeps the Shell's `menu_hover` on the row `id` while the pointer is over it: entering sets it,
-// leaving clears it when it still names the row; each change re-renders the window.
+// Keeps the overlay layer's `menu_hover` on the row `id` while the pointer is over it: entering
+// sets it, leaving clears it when it still names the row; each change re-renders the window.
 kit::Element track_menu_hover(kit::Element row, std::string id, shell::Shell::Cx& cx);
 
 }  // namespace overlays

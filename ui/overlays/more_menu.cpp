@@ -18,7 +18,7 @@ namespace overlays {
 
 using kit::Element;
 using shell::Shell;
-using shell::ViewMode;
+using views::ViewMode;
 
 namespace {
 
@@ -73,7 +73,7 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
   for (const ViewRow& row : kViewRows) {
     rows.push_back(
         menu_row(std::string("menu-view-") + row.label, row.icon, row.label,
-                 view_keys(row, shell.view_mode == row.mode, theme), theme)
+                 view_keys(row, shell.body.view_mode == row.mode, theme), theme)
             .on_click(on_row(cx, [mode = row.mode](Shell& s, kit::Window& w, Shell::Cx& cx) {
               menu_set_view(s, mode, w, cx);
             })));
@@ -91,11 +91,11 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
                        menu_toggle_info(s, w, cx);
                      })));
-  Element empty = danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", "Empty the Trash\u2026",
-                                  cap(lib::EmptyTrash{}), shell.menu_hover == kEmptyTrashRow, theme)
-                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
-                        menu_empty_trash(s, w, cx);
-                      }));
+  Element empty =
+      danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", "Empty the Trash\u2026",
+                      cap(lib::EmptyTrash{}), shell.overlays.menu_hover == kEmptyTrashRow, theme)
+          .on_click(on_row(
+              cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) { menu_empty_trash(s, w, cx); }));
   rows.push_back(track_menu_hover(std::move(empty), kEmptyTrashRow, cx));
   rows.push_back(menu_separator(theme));
 
@@ -112,7 +112,7 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
   rows.push_back(
       menu_row("menu-settings", "settings", "Settings\u2026", cap(lib::OpenSettings{}), theme)
           .on_click(on_row(cx, [](Shell& s, kit::Window&, Shell::Cx& cx) {
-            s.open_settings(shell::SettingsPage::General, cx);
+            s.open_settings(SettingsPage::General, cx);
           })));
   return rows;
 }

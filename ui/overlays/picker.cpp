@@ -1,11 +1,14 @@
 #include "ui/overlays/picker.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/app.h"
 #include "kit/text_input.h"
+#include "library/util/unicode.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/shell/palette.h"
 #include "ui/widgets/icons.h"
@@ -53,7 +56,19 @@ Element query_row(const Shell& shell, const theme::Theme& theme) {
                  .min_w(0)
                  .text_size(kQueryText)
                  .text_color(theme.color(palette::kStrongText))
-                 .child(kit::view(shell.picker->input)));
+                 .child(kit::view(shell.overlays.picker->input)));
+}
+
+// The collection tree below `parent`, depth first, with the depth of each collection; with a
+// query only the matching collections (the walk still goes below those that do not match).
+void walk_collections(const model::Library& library, std::optional<std::string_view> parent,
+                      size_t depth, const std::string& query, std::vector<PickerRow>& rows) {
+  for (const model::Collection* c : library.children(parent)) {
+    if (query.empty() || util::unicode::to_lower(c->name).find(query) != std::string::npos) {
+      rows.push_back({c->id, c->name, depth});
+    }
+    walk_collections(library, c->id, depth + 1, query, rows);
+  }
 }
 
 }  // namespace
@@ -72,10 +87,10 @@ std::string picker_title(size_t count) {
 }
 
 Element picker(Shell& shell, kit::Window&, float window_width, float window_height, Shell::Cx& cx) {
-  if (!shell.picker) return div();
+  if (!shell.overlays.picker) return div();
   const theme::Theme& theme = shell::current_theme(cx.app());
-  const std::string query = shell.picker->input.read(cx.app()).value();
-  const std::vector<shell::PickerRow> rows = Shell::picker_choices(query, *shell.library(cx.app()));
+  const std::string query = shell.overlays.picker->input.read(cx.app()).value();
+  const std::vector<overlays::PickerRow> rows = picker_choices(query, *shell.library(cx.app()));
   const kit::Bounds frame = picker_frame({window_width, window_height});
 
   auto list = div()
@@ -86,7 +101,7 @@ Element picker(Shell& shell, kit::Window&, float window_width, float window_heig
                   .p(kPickerListPad)
                   .gap(kPickerRowGap)
                   .overflow_y_scroll()
-                  .track_scroll(shell.picker->scroll);
+                  .track_scroll(shell.overlays.picker->scroll);
   for (size_t i = 0; i < rows.size(); ++i) list.child(shell.picker_row(rows[i], i, theme, cx));
 
   auto sheet = div()
@@ -113,7 +128,7 @@ Element picker(Shell& shell, kit::Window&, float window_width, float window_heig
                               .text_size(kTitleSize)
                               .font_weight(kTitleWeight)
                               .text_color(theme.color(palette::kGreyText))
-                              .child(picker_title(shell.picker->ids.size())))
+                              .child(picker_title(shell.overlays.picker->ids.size())))
                    .child(query_row(shell, theme))
                    .child(std::move(list));
 
@@ -135,6 +150,23 @@ void picker_down(Shell& shell, Shell::Cx& cx) {
 
 void picker_pick_row(Shell& shell, size_t index, kit::Window& window, Shell::Cx& cx) {
   shell.pick(true, index, window, cx);
+}
+
+std::vector<PickerRow> picker_choices(std::string_view query, const model::Library& library) {
+  const std::string typed = util::unicode::trim(query);
+  const std::string q = util::unicode::to_lower(typed);
+  std::vector<PickerRow> rows;
+  if (const model::Collection* inbox = library.inbox()) {
+    if (std::string_view("inbox").find(q) != std::string_view::npos) {
+      rows.push_back({inbox->id, "Inbox", 0});
+    }
+  }
+  walk_collections(library, std::nullopt, 0, q, rows);
+  const bool exact = std::any_of(rows.begin(), rows.end(), [&](const PickerRow& row) {
+    return util::unicode::to_lower(row.name) == q;
+  });
+  if (!exact && !q.empty()) rows.push_back({"", typed, 0});
+  return rows;
 }
 
 }  // namespace overlays

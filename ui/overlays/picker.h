@@ -1,15 +1,20 @@
 // The collection picker's overlay: a sheet under the window's top edge with a title, the query
-// row and the list of choices, over a dimming scrim; and the handlers of its arrow keys and rows.
-// The picker's state and commands are the Shell's (ui/shell/shell_picker.cpp). Sizes are logical
-// pixels; the elements own nothing beyond the values they capture.
+// row and the list of choices, over a dimming scrim; the handlers of its arrow keys and rows; and
+// the rows a query gives. Its state is the overlay layer's (`OverlayState::picker`), its commands
+// the Shell's (ui/shell/shell_picker.cpp). Sizes are logical pixels; the elements own nothing
+// beyond the values they capture.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kit/element.h"
 #include "kit/geometry.h"
 #include "kit/window.h"
+#include "library/model.h"
+#include "ui/overlays/overlay_state.h"
 #include "ui/shell/shell.h"
 
 namespace overlays {
@@ -30,6 +35,11 @@ inline constexpr float kPickerRowGap = 2;
 // Where the sheet goes in a window of `window` size: left, top, width; the height is the most it
 // may take.
 kit::Bounds picker_frame(kit::Size window);
+
+// The picker's rows for `query`: the Inbox, then the collection tree depth first, the
+// collections whose names hold the query (any case); then, unless a name equals the query, a
+// row that creates a collection of that name.
+std::vector<PickerRow> picker_choices(std::string_view query, const model::Library& library);
 
 // "Move to Collection" for one item, else "Move {count} Items to a Collection".
 std::string picker_title(size_t count);

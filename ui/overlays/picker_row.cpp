@@ -26,12 +26,12 @@ constexpr const char* kReturnKey = "enter";
 
 }  // namespace
 
-kit::Element Shell::picker_row(const PickerRow& row, size_t index, const theme::Theme& theme,
-                               Cx& cx) {
+kit::Element Shell::picker_row(const overlays::PickerRow& row, size_t index,
+                               const theme::Theme& theme, Cx& cx) {
   const bool create = row.id.empty();
   const model::Collection* inbox_collection = library(cx.app())->inbox();
   const bool inbox = !create && inbox_collection && row.id == inbox_collection->id;
-  const bool lit = picker && picker->cursor == index;
+  const bool lit = overlays.picker && overlays.picker->cursor == index;
   const std::string_view icon = create ? "plus" : inbox ? "inbox" : "folder";
   std::string label = create ? "New Collection \u201c" + row.name + "\u201d" : row.name;
 

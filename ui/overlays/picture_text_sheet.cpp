@@ -53,7 +53,7 @@ kit::Point picture_text_origin(kit::Point at, kit::Size window, bool info_visibl
   return {left, top};
 }
 
-Element picture_text_sheet(shell::Shell& shell, const shell::Overlay::PictureText& sheet,
+Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::PictureText& sheet,
                            kit::Window& window, shell::Shell::Cx& cx) {
   const model::LibraryPtr lib = shell.library(cx.app());
   const model::ItemPtr item = lib->entry(sheet.item);

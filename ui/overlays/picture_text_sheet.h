@@ -31,7 +31,7 @@ kit::Point picture_text_origin(kit::Point at, kit::Size window, bool info_visibl
 
 // The sheet of `sheet.item` over a transparent scrim; an empty element when the item is gone or
 // has no text.
-kit::Element picture_text_sheet(shell::Shell& shell, const shell::Overlay::PictureText& sheet,
+kit::Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::PictureText& sheet,
                                 kit::Window& window, shell::Shell::Cx& cx);
 
 }  // namespace overlays

@@ -41,18 +41,16 @@
 #include "ui/media/preview_state.h"
 #include "ui/media/rolling_text.h"
 #include "ui/model/library_model.h"
+#include "ui/overlays/overlay_state.h"
 #include "ui/shell/notice_state.h"
 #include "ui/shell/reveal.h"
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/shell/sidebar_state.h"
 #include "ui/shell/themed_inputs.h"
-#include "ui/views/body_memo.h"
-#include "ui/views/canvas_state.h"
-#include "ui/views/grid_motion.h"
-#include "ui/views/scroll_glide.h"
+#include "ui/views/body_state.h"
+#include "ui/views/neighbour.h"
 #include "ui/views/selection.h"
-#include "ui/views/spot.h"
 #include "ui/views/tile_ctx.h"
 
 namespace shell {
@@ -63,142 +61,6 @@ inline constexpr double kAppearanceStepMs = 8;
 // The demo window comes to the front this long after it opened.
 inline constexpr double kDemoFrontMs = 400;
 inline constexpr float kHeaderHeight = 52;
-
-enum class ViewMode : uint8_t { Cards, List, Timeline, Canvas };
-
-// What a context menu acts on: some items (the item menu) or one collection.
-struct MenuTarget {
-  struct Items {
-    std::vector<std::string> ids;
-    bool operator==(const Items&) const = default;
-  };
-  struct Collection {
-    std::string id;
-    bool operator==(const Collection&) const = default;
-  };
-  std::variant<Items, Collection> value;
-  bool operator==(const MenuTarget&) const = default;
-};
-
-// The settings sheet's pages, in order.
-enum class SettingsPage : uint8_t {
-  General,
-  Browser,
-  CollectFind,
-  Shortcuts,
-  Intelligence,
-  Library,
-  Support,
-  About
-};
-inline constexpr size_t kSettingsPageCount = 8;
-// "General", "Browser", "Collect + Find", "Shortcuts", "Intelligence", "Library", "Support",
-// "About".
-std::string_view settings_page_name(SettingsPage page);
-
-// The window's single overlay slot; exactly one value at a time. The variant's place is the
-// overlay's kind (`kind()`, kept in `overlay_seen`).
-struct Overlay {
-  struct None {
-    bool operator==(const None&) const = default;
-  };
-  struct MoreMenu {
-    bool operator==(const MoreMenu&) const = default;
-  };
-  struct PlusMenu {
-    bool operator==(const PlusMenu&) const = default;
-  };
-  struct Settings {
-    SettingsPage page = SettingsPage::General;
-    bool operator==(const Settings&) const = default;
-  };
-  struct Shortcuts {
-    bool operator==(const Shortcuts&) const = default;
-  };
-  // The view is the Shell's `launcher`.
-  struct Launcher {
-    bool operator==(const Launcher&) const = default;
-  };
-  // The state is the Shell's `picker`.
-  struct Picker {
-    bool operator==(const Picker&) const = default;
-  };
-  struct ContextMenu {
-    MenuTarget target;
-    kit::Point at;
-    bool operator==(const ContextMenu&) const = default;
-  };
-  // The picture-text sheet of one item, anchored at `at`.
-  struct PictureText {
-    std::string item;
-    kit::Point at;
-    bool operator==(const PictureText&) const = default;
-  };
-  using Value = std::variant<None, MoreMenu, PlusMenu, Settings, Shortcuts, Launcher, Picker,
-                             ContextMenu, PictureText>;
-
-  Overlay() = default;
-  template <class V>
-  requires std::is_constructible_v<Value, V> Overlay(V value) : value(std::move(value)) {}
-
-  size_t kind() const { return value.index(); }
-  bool is_none() const { return std::holds_alternative<None>(value); }
-  template <class V>
-  bool is() const {
-    return std::holds_alternative<V>(value);
-  }
-  template <class V>
-  const V* get() const {
-    return std::get_if<V>(&value);
-  }
-  bool operator==(const Overlay&) const = default;
-
-  Value value;
-};
-
-// What the rename editor renames.
-struct RenameTarget {
-  struct Item {
-    std::string id;
-    bool operator==(const Item&) const = default;
-  };
-  struct Collection {
-    std::string id;
-    bool operator==(const Collection&) const = default;
-  };
-  std::variant<Item, Collection> value;
-  bool operator==(const RenameTarget&) const = default;
-};
-
-struct RenameEditor {
-  RenameTarget target;
-  kit::Entity<kit::TextInput> input;
-  kit::Subscription subscription;
-};
-struct NoteEditor {
-  std::string item;
-  kit::Entity<kit::TextInput> input;  // multi-line
-  kit::Subscription subscription;
-};
-struct TagEditor {
-  std::string item;
-  kit::Entity<kit::TextInput> input;
-  kit::Subscription subscription;
-};
-struct PickerState {
-  std::vector<std::string> ids;  // the items to file, fixed when the picker opens
-  kit::Entity<kit::TextInput> input;
-  kit::Subscription subscription;
-  size_t cursor = 0;  // the highlighted row
-  kit::ScrollHandle scroll;  // the list of rows; every opening starts at the top
-};
-// One row of the collection picker; an empty id is the row that creates a collection.
-struct PickerRow {
-  std::string id;
-  std::string name;
-  size_t depth = 0;
-  bool operator==(const PickerRow&) const = default;
-};
 
 // Where an item's tile shows in the window (the start of the preview's morph): the rectangle
 // in window coordinates, its corner radius and its opacity.
@@ -251,8 +113,8 @@ class Shell {
   void add_paths_to(const std::vector<std::string>& paths,
                     const std::optional<std::string>& collection, Cx& cx);
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
-  size_t rows_drawn() const { return built_.size(); }
-  size_t items_listed() const { return body_items_.size(); }
+  size_t rows_drawn() const { return body.built.size(); }
+  size_t items_listed() const { return body.items.size(); }
   // Whether an item has a tile or row built in the last frame of the workspace.
   bool tile_visible(const std::string& id) const;
 
@@ -290,12 +152,12 @@ class Shell {
   // --- Window actions (shell_actions.cpp) ---
   // Registers the listeners of the 50 window actions on the root element.
   kit::Element add_action_handlers(kit::Element root, Cx& cx);
-  void set_view_mode(ViewMode mode, Cx& cx);
+  void set_view_mode(views::ViewMode mode, Cx& cx);
   void toggle_info(Cx& cx);
   void select_all(kit::Window& window, Cx& cx);
   void deselect_all(Cx& cx);
   void undo(kit::Window& window, Cx& cx);
-  void open_settings(SettingsPage page, Cx& cx);
+  void open_settings(overlays::SettingsPage page, Cx& cx);
   void show_shortcuts(Cx& cx);
   void zoom(float factor, Cx& cx);
   void fit_canvas(Cx& cx);
@@ -312,8 +174,7 @@ class Shell {
   void close_preview(bool animate_it, Cx& cx);
   void open_selected(Cx& cx);
   bool step_preview(int step, Cx& cx);
-  // Left 0, right 1, up 2, down 3.
-  void move_selection(int direction, Cx& cx);
+  void move_selection(views::Direction direction, Cx& cx);
   void close_overlay(kit::Window& window, Cx& cx);
   // The launcher in the overlay slot (shell_launcher.cpp).
   void open_launcher(kit::Window& window, Cx& cx);
@@ -358,7 +219,7 @@ class Shell {
   // Opening a note editor saves the one being typed first.
   void begin_note(const std::string& id, kit::Window& window, Cx& cx);
   void begin_tags(const std::string& id, kit::Window& window, Cx& cx);
-  void begin_rename(const RenameTarget& target, kit::Window& window, Cx& cx);
+  void begin_rename(const overlays::RenameTarget& target, kit::Window& window, Cx& cx);
   void commit_note(kit::Window& window, Cx& cx);
   void commit_tag(bool keep_open, kit::Window& window, Cx& cx);
   void commit_rename(kit::Window& window, Cx& cx);
@@ -388,14 +249,13 @@ class Shell {
 
   // --- Collection picker and collections (shell_picker.cpp) ---
   void open_picker(std::vector<std::string> ids, kit::Window& window, Cx& cx);
-  static std::vector<PickerRow> picker_choices(std::string_view query,
-                                               const model::Library& library);
   void move_list_cursor(int step, Cx& cx);
   void pick(bool use_row, size_t row, kit::Window& window, Cx& cx);
   void new_collection(const std::optional<std::string>& parent, kit::Window& window, Cx& cx);
   // One row of the picker's list, `index` its place there; highlighted at the cursor, a click
   // picks it (ui/overlays/picker_row.cpp).
-  kit::Element picker_row(const PickerRow& row, size_t index, const theme::Theme& theme, Cx& cx);
+  kit::Element picker_row(const overlays::PickerRow& row, size_t index, const theme::Theme& theme,
+                          Cx& cx);
 
   // --- Adding things (shell_adding.cpp) ---
   // Adds what the clipboard holds: its files, else its picture, else its address or text.
@@ -417,9 +277,6 @@ class Shell {
   void copy_colour(Cx& cx);
 
   // --- Tiles and list rows (ui/views/tile*.cpp, list_row.cpp, preview_buttons.cpp) ---
-  // The height of an item's tile at a column width (logical px).
-  static float tile_height(const model::Item& item, const model::ThumbMemo& thumbnails,
-                           float width);
   // The record this frame's tiles and rows are built from.
   views::TileCtx tile_ctx(bool on_board, const kit::App& app) const;
   // A tile of outer size `width` × `height`; the card is 4 px smaller inside the selection border.
@@ -488,29 +345,12 @@ class Shell {
   // The header's rolling titles ("title-route", "title-item"), this window's own.
   roll_text::Rolls title_rolls;
 
-  // The overlay slot.
-  Overlay overlay;
-  std::optional<size_t> overlay_seen;
-  std::optional<kit::Entity<launcher::LauncherView>> launcher;
-  std::optional<kit::Subscription> launcher_subscription;
-  std::optional<std::string> menu_hover;
+  // The overlay slot, the editors, the picker, the launcher and the key input.
+  overlays::OverlayState overlays;
   std::optional<std::string> button_hover;
 
-  // Editors.
-  std::optional<RenameEditor> rename;
-  std::optional<NoteEditor> note_editor;
-  std::optional<TagEditor> tag_editor;
-  std::optional<PickerState> picker;
-  kit::Entity<kit::TextInput> api_key_input;
-
-  // View.
-  ViewMode view_mode = ViewMode::Cards;
-  canvas::CanvasState canvas;
-  views::Spots spots;
-  bool spots_on_board = false;
-  views::GridMotion motion;
-  std::optional<scroll::Glide> glide;
-  bool glide_on_board = false;
+  // View: the workspace body's state, the scroll handles and the measured sizes.
+  views::BodyState body;
   ScrollHandles scroll_handles;
   kit::Cell<kit::Bounds> content_size;
   kit::Cell<float> chrome_probe;
@@ -596,19 +436,6 @@ class Shell {
   void on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx);
   // Drops the editor whose input holds the focus, giving the focus back to the window.
   void refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx& cx);
-
-  // Workspace body: the route's items of the last frame, with the snapshot and route they
-  // were taken from, and the ids of the tiles or rows built.
-  model::LibraryPtr body_items_from_;
-  Route body_items_route_;
-  std::vector<model::ItemPtr> body_items_;
-  std::vector<std::string> built_;
-  // The body's per-snapshot memos and per-frame buffers (ui/views/body_memo.h).
-  views::BodyMemo body_memo_;
-  // The snapshot and route the spots were last laid out for: while both hold, every spot is
-  // one of the route's items.
-  model::LibraryPtr spots_from_;
-  Route spots_route_;
 };
 
 // Makes the root view of a library window.

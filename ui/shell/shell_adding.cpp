@@ -129,7 +129,7 @@ void Shell::prompt_import_files(kit::Window& window, kit::Context<Shell>& cx) {
 }
 
 void Shell::prompt_import_orlith(kit::Window& window, kit::Context<Shell>& cx) {
-  overlay = Overlay::None{};
+  overlays.overlay = overlays::Overlay::None{};
   cx.notify();
   if (auto root = orlith::default_root()) {
     update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {

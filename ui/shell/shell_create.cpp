@@ -48,14 +48,6 @@ kit::Entity<kit::TextInput> text_input(kit::App& app, const std::string& initial
   });
 }
 
-std::string_view settings_page_name(SettingsPage page) {
-  static constexpr std::string_view kNames[kSettingsPageCount] = {
-      "General",      "Browser", "Collect + Find", "Shortcuts",
-      "Intelligence", "Library", "Support",        "About"};
-  const auto index = static_cast<size_t>(page);
-  return index < kSettingsPageCount ? kNames[index] : kNames[0];
-}
-
 void Shell::follow_intel(Cx& cx) {
   const auto* handle = cx.app().template try_global<intel::IntelHandle>();
   if (!handle || !handle->intel) {
@@ -98,11 +90,11 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
       }).detach();
   }
 
-  shell.api_key_input = text_input(cx.app(), "", kApiKeyPlaceholder);
-  shell.api_key_input.update(cx.app(),
-                             [](kit::TextInput& input, kit::Context<kit::TextInput>& icx) {
-                               input.set_masked(true, icx);
-                             });
+  shell.overlays.api_key_input = text_input(cx.app(), "", kApiKeyPlaceholder);
+  shell.overlays.api_key_input.update(cx.app(),
+                                      [](kit::TextInput& input, kit::Context<kit::TextInput>& icx) {
+                                        input.set_masked(true, icx);
+                                      });
   shell.appearance_target = current_theme(cx.app());
 
   if (const std::optional<std::string> demo = lib::demo_value()) {
@@ -120,23 +112,23 @@ bool Shell::editing(const kit::Window& window) const {
   auto focused = [&](const kit::Entity<kit::TextInput>& input) {
     return input && input.read(app).focus_handle().is_focused(window);
   };
-  if (rename && focused(rename->input)) return true;
-  if (note_editor && focused(note_editor->input)) return true;
-  if (tag_editor && focused(tag_editor->input)) return true;
-  if (launcher && focused(launcher->read(app).input())) return true;
-  return picker && focused(picker->input);
+  if (overlays.rename && focused(overlays.rename->input)) return true;
+  if (overlays.note_editor && focused(overlays.note_editor->input)) return true;
+  if (overlays.tag_editor && focused(overlays.tag_editor->input)) return true;
+  if (overlays.launcher && focused(overlays.launcher->read(app).input())) return true;
+  return overlays.picker && focused(overlays.picker->input);
 }
 
 void Shell::cancel(kit::Window& window, Cx& cx) {
-  if (rename) {
-    rename.reset();
+  if (overlays.rename) {
+    overlays.rename.reset();
     focus.focus(window);
-  } else if (note_editor) {
+  } else if (overlays.note_editor) {
     commit_note(window, cx);
-  } else if (tag_editor) {
-    tag_editor.reset();
+  } else if (overlays.tag_editor) {
+    overlays.tag_editor.reset();
     focus.focus(window);
-  } else if (!overlay.is_none()) {
+  } else if (!overlays.overlay.is_none()) {
     close_overlay(window, cx);
   } else if (media.preview) {
     close_preview(true, cx);

@@ -53,14 +53,14 @@ std::string lower(std::string_view text) {
 
 // The first page whose lower-cased name begins with the lower-cased argument; the first page
 // for an empty argument or one that begins no name.
-SettingsPage settings_page_for(std::string_view argument) {
-  if (argument.empty()) return SettingsPage::General;
+overlays::SettingsPage settings_page_for(std::string_view argument) {
+  if (argument.empty()) return overlays::SettingsPage::General;
   const std::string wanted = lower(argument);
-  for (size_t index = 0; index < kSettingsPageCount; ++index) {
-    const auto page = static_cast<SettingsPage>(index);
-    if (lower(settings_page_name(page)).starts_with(wanted)) return page;
+  for (size_t index = 0; index < overlays::kSettingsPageCount; ++index) {
+    const auto page = static_cast<overlays::SettingsPage>(index);
+    if (lower(overlays::settings_page_name(page)).starts_with(wanted)) return page;
   }
-  return SettingsPage::General;
+  return overlays::SettingsPage::General;
 }
 
 // The argument as a decimal number, or `fallback`.
@@ -151,35 +151,35 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       if (!first.empty() && name == "edit-note") begin_note(first.front(), window, cx);
       if (!first.empty() && name == "tags") begin_tags(first.front(), window, cx);
     } else if (name == "list") {
-      view_mode = ViewMode::List;
+      body.view_mode = views::ViewMode::List;
     } else if (name == "timeline") {
-      view_mode = ViewMode::Timeline;
+      body.view_mode = views::ViewMode::Timeline;
     } else if (name == "canvas") {
-      view_mode = ViewMode::Canvas;
+      body.view_mode = views::ViewMode::Canvas;
     } else if (name == "launcher") {
       open_launcher(window, cx);
-      if (launcher) {
-        launcher->update(cx.app(), [&](::launcher::LauncherView& view, auto& lcx) {
+      if (overlays.launcher) {
+        overlays.launcher->update(cx.app(), [&](::launcher::LauncherView& view, auto& lcx) {
           view.set_query(std::string(argument), lcx);
         });
       }
     } else if (name == "settings") {
       // "settings:<page>:<y>" also scrolls the page y px down.
       const size_t colon2 = argument.find(':');
-      overlay = Overlay::Settings{settings_page_for(argument.substr(0, colon2))};
+      overlays.overlay = overlays::Overlay::Settings{settings_page_for(argument.substr(0, colon2))};
       if (colon2 != std::string_view::npos) {
         scroll_handles.settings.set_offset({0, -number_or(argument.substr(colon2 + 1), 0)});
-        overlay_seen = overlay.kind();
+        overlays.overlay_seen = overlays.overlay.kind();
       }
     } else if (name == "shortcuts") {
-      overlay = Overlay::Shortcuts{};
+      overlays.overlay = overlays::Overlay::Shortcuts{};
     } else if (name == "nosidebar") {
       sidebar.sidebar_visible = false;
       sidebar.sidebar_slide = widgets::Slide{std::nullopt, 0, 0};
     } else if (name == "more-menu") {
-      overlay = Overlay::MoreMenu{};
+      overlays.overlay = overlays::Overlay::MoreMenu{};
     } else if (name == "plus-menu") {
-      overlay = Overlay::PlusMenu{};
+      overlays.overlay = overlays::Overlay::PlusMenu{};
     } else if (name == "picker") {
       selection = first;
       open_picker(first, window, cx);
@@ -187,15 +187,16 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       std::vector<std::string> ids;
       if (items.size() >= 2) ids = {items[1]->id};
       selection = ids;
-      overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{std::move(ids)}}, kDemoMenuAt};
+      overlays.overlay = overlays::Overlay::ContextMenu{
+          overlays::MenuTarget{overlays::MenuTarget::Items{std::move(ids)}}, kDemoMenuAt};
     } else if (name == "ocr" || name == "ocr-full") {
       if (const model::Item* item = longest_reading(items)) {
         selection = {item->id};
         info.info_visible = true;
         if (name == "ocr-full") {
           const kit::Size size = window.viewport_size();
-          overlay =
-              Overlay::PictureText{item->id, {size.width - kDemoSheetInset, size.height * 0.5f}};
+          overlays.overlay = overlays::Overlay::PictureText{
+              item->id, {size.width - kDemoSheetInset, size.height * 0.5f}};
         }
       }
     } else if (name == "scrolled") {
@@ -203,7 +204,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       scroll_handles.workspace.set_offset(offset);
       scroll_handles.shortcuts.set_offset(offset);
       scroll_handles.info.set_offset(offset);
-      overlay_seen = overlay.kind();
+      overlays.overlay_seen = overlays.overlay.kind();
     } else if (name == "video") {
       const bool web = argument == "link";
       for (const model::ItemPtr& item : items) {

@@ -90,45 +90,45 @@ void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
   if (!library(cx.app())->item(id)) return;
   // A note being typed is saved before another one opens (New Note, Edit Note or a click on
   // another item's note while typing), so its text is never lost.
-  if (note_editor) commit_note(window, cx);
+  if (overlays.note_editor) commit_note(window, cx);
   const model::Item* item = library(cx.app())->item(id);
   if (!item) return;
   info.info_visible = true;
   auto input = note_input(cx.app(), item->note ? std::string(*item->note) : std::string());
   auto subscription = on_input(input, window, cx, on_note_event);
   input.read(cx.app()).focus(window);
-  note_editor = NoteEditor{id, std::move(input), std::move(subscription)};
+  overlays.note_editor = overlays::NoteEditor{id, std::move(input), std::move(subscription)};
   cx.notify();
 }
 
 void Shell::begin_tags(const std::string& id, kit::Window& window, Cx& cx) {
   if (!library(cx.app())->item(id)) return;
   info.info_visible = true;
-  tag_editor.reset();
+  overlays.tag_editor.reset();
   auto input = text_input(cx.app(), "", kTagPlaceholder);
   auto subscription = on_input(input, window, cx, on_tag_event);
   input.read(cx.app()).focus(window);
-  tag_editor = TagEditor{id, std::move(input), std::move(subscription)};
+  overlays.tag_editor = overlays::TagEditor{id, std::move(input), std::move(subscription)};
   scroll_handles.info.scroll_to_bottom();
   cx.notify();
 }
 
-void Shell::begin_rename(const RenameTarget& target, kit::Window& window, Cx& cx) {
+void Shell::begin_rename(const overlays::RenameTarget& target, kit::Window& window, Cx& cx) {
   const model::LibraryPtr lib = library(cx.app());
   std::string initial;
-  if (const auto* item_target = std::get_if<RenameTarget::Item>(&target.value)) {
+  if (const auto* item_target = std::get_if<overlays::RenameTarget::Item>(&target.value)) {
     const model::Item* item = lib->item(item_target->id);
     if (!item) return;
     initial = item->title ? *item->title : item->display_title;
     info.info_visible = true;
   } else {
     const model::Collection* c =
-        lib->collection(std::get<RenameTarget::Collection>(target.value).id);
+        lib->collection(std::get<overlays::RenameTarget::Collection>(target.value).id);
     if (!c) return;
     initial = c->name;
   }
   // An earlier rename is dropped unsaved: renaming something else abandons it.
-  rename.reset();
+  overlays.rename.reset();
   auto input = text_input(cx.app(), initial, kRenamePlaceholder);
   // The name starts selected, so a new name typed at once replaces it ("Untitled Collection"
   // of a new collection too); an arrow key keeps it for editing.
@@ -136,14 +136,14 @@ void Shell::begin_rename(const RenameTarget& target, kit::Window& window, Cx& cx
                [](kit::TextInput& in, kit::Context<kit::TextInput>&) { in.select_all(); });
   auto subscription = on_input(input, window, cx, on_rename_event);
   input.read(cx.app()).focus(window);
-  rename = RenameEditor{target, std::move(input), std::move(subscription)};
+  overlays.rename = overlays::RenameEditor{target, std::move(input), std::move(subscription)};
   cx.notify();
 }
 
 void Shell::commit_note(kit::Window& window, Cx& cx) {
-  if (!note_editor) return;
-  NoteEditor editor = std::move(*note_editor);
-  note_editor.reset();
+  if (!overlays.note_editor) return;
+  overlays::NoteEditor editor = std::move(*overlays.note_editor);
+  overlays.note_editor.reset();
   const std::string text = text::area_value_of(editor.input, cx.app());
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.set_note(editor.item, text, mcx);
@@ -153,15 +153,16 @@ void Shell::commit_note(kit::Window& window, Cx& cx) {
 }
 
 void Shell::commit_rename(kit::Window& window, Cx& cx) {
-  if (!rename) return;
-  RenameEditor editor = std::move(*rename);
-  rename.reset();
+  if (!overlays.rename) return;
+  overlays::RenameEditor editor = std::move(*overlays.rename);
+  overlays.rename.reset();
   const std::string text = text::value_of(editor.input, cx.app());
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-    if (const auto* item = std::get_if<RenameTarget::Item>(&editor.target.value)) {
+    if (const auto* item = std::get_if<overlays::RenameTarget::Item>(&editor.target.value)) {
       m.rename_item(item->id, text, mcx);
     } else {
-      m.rename_collection(std::get<RenameTarget::Collection>(editor.target.value).id, text, mcx);
+      m.rename_collection(std::get<overlays::RenameTarget::Collection>(editor.target.value).id,
+                          text, mcx);
     }
   });
   refocus_if(editor.input, window, cx);
@@ -169,19 +170,19 @@ void Shell::commit_rename(kit::Window& window, Cx& cx) {
 }
 
 void Shell::commit_tag(bool keep_open, kit::Window&, Cx& cx) {
-  if (!tag_editor) return;
-  const std::string text = text::value_of(tag_editor->input, cx.app());
+  if (!overlays.tag_editor) return;
+  const std::string text = text::value_of(overlays.tag_editor->input, cx.app());
   if (!util::unicode::trim(text).empty()) {
-    const std::string item = tag_editor->item;
+    const std::string item = overlays.tag_editor->item;
     update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
       m.add_tag(item, text, mcx);
     });
   }
-  if (keep_open && tag_editor) {
-    clear_input(cx.app(), tag_editor->input);
+  if (keep_open && overlays.tag_editor) {
+    clear_input(cx.app(), overlays.tag_editor->input);
     scroll_handles.info.scroll_to_bottom();
   } else {
-    tag_editor.reset();
+    overlays.tag_editor.reset();
   }
   cx.notify();
 }
@@ -191,9 +192,9 @@ void Shell::add_tag_name(const std::string& id, const std::string& name, kit::Wi
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.add_tag(id, name, mcx);
   });
-  if (tag_editor) {
-    clear_input(cx.app(), tag_editor->input);
-    tag_editor->input.read(cx.app()).focus(window);
+  if (overlays.tag_editor) {
+    clear_input(cx.app(), overlays.tag_editor->input);
+    overlays.tag_editor->input.read(cx.app()).focus(window);
   }
   cx.notify();
 }

@@ -56,7 +56,7 @@ void Shell::trash_selected(Cx& cx) {
 }
 
 void Shell::new_note(kit::Window& window, Cx& cx) {
-  overlay = Overlay::None{};
+  overlays.overlay = overlays::Overlay::None{};
   const model::LibraryModel::Target into = target();
   const std::optional<std::string> id =
       library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {

@@ -173,7 +173,10 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
   }
   auto add = header_button("add", "plus", t, false);
   add.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-    self.overlay = self.overlay == Overlay{Overlay::PlusMenu{}} ? Overlay{} : Overlay::PlusMenu{};
+    self.overlays.overlay =
+        self.overlays.overlay == overlays::Overlay{overlays::Overlay::PlusMenu{}}
+            ? overlays::Overlay{}
+            : overlays::Overlay::PlusMenu{};
     cx.notify();
   }));
   auto search = header_button("search", "magnifer", t, false);
@@ -182,7 +185,10 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
   });
   auto more = header_button("more", "more-horizontal", t, false);
   more.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-    self.overlay = self.overlay == Overlay{Overlay::MoreMenu{}} ? Overlay{} : Overlay::MoreMenu{};
+    self.overlays.overlay =
+        self.overlays.overlay == overlays::Overlay{overlays::Overlay::MoreMenu{}}
+            ? overlays::Overlay{}
+            : overlays::Overlay::MoreMenu{};
     cx.notify();
   }));
   auto info_toggle = header_button("info-toggle", "split-columns", t, info.info_visible);

@@ -13,13 +13,13 @@ namespace shell {
 void Shell::open_launcher(kit::Window& window, Cx& cx) {
   kit::Entity<::launcher::LauncherView> view =
       ::launcher::new_launcher_view(cx.app(), library_model, false, window);
-  launcher_subscription = cx.template subscribe<::launcher::LauncherEvent>(
+  overlays.launcher_subscription = cx.template subscribe<::launcher::LauncherEvent>(
       view, [id = window.id()](Shell& self, const kit::Entity<::launcher::LauncherView>&,
                                const ::launcher::LauncherEvent& event, Cx& cx) {
         if (kit::Window* w = cx.app().window(id)) self.on_launcher_choice(event, *w, cx);
       });
-  launcher = std::move(view);
-  overlay = Overlay::Launcher{};
+  overlays.launcher = std::move(view);
+  overlays.overlay = overlays::Overlay::Launcher{};
   cx.notify();
 }
 

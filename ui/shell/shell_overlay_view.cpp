@@ -42,33 +42,40 @@ Element layer() { return div().absolute().inset(0); }
 
 Element Shell::render_overlay(kit::Window& window, Cx& cx) {
   // Only the more menu and the context menus track a hovered row.
-  if (!overlay.is<Overlay::MoreMenu>() && !overlay.is<Overlay::ContextMenu>()) menu_hover.reset();
+  if (!overlays.overlay.is<overlays::Overlay::MoreMenu>() &&
+      !overlays.overlay.is<overlays::Overlay::ContextMenu>())
+    overlays.menu_hover.reset();
   // Every opening of a sheet starts at its top; re-renders keep the position.
-  if (overlay_seen != overlay.kind()) {
-    overlay_seen = overlay.kind();
-    if (overlay.is<Overlay::Settings>()) scroll_handles.settings.set_offset({0, 0});
-    if (overlay.is<Overlay::Shortcuts>()) scroll_handles.shortcuts.set_offset({0, 0});
-    if (overlay.is<Overlay::PictureText>()) scroll_handles.picture_text.set_offset({0, 0});
+  if (overlays.overlay_seen != overlays.overlay.kind()) {
+    overlays.overlay_seen = overlays.overlay.kind();
+    if (overlays.overlay.is<overlays::Overlay::Settings>())
+      scroll_handles.settings.set_offset({0, 0});
+    if (overlays.overlay.is<overlays::Overlay::Shortcuts>())
+      scroll_handles.shortcuts.set_offset({0, 0});
+    if (overlays.overlay.is<overlays::Overlay::PictureText>())
+      scroll_handles.picture_text.set_offset({0, 0});
   }
-  if (overlay.is_none()) return div();
+  if (overlays.overlay.is_none()) return div();
 
   const theme::Theme& t = current_theme(cx.app());
   const kit::Size size = window.viewport_size();
 
-  if (overlay.is<Overlay::MoreMenu>()) return overlays::more_menu(*this, window, cx);
-  if (overlay.is<Overlay::PlusMenu>()) {
+  if (overlays.overlay.is<overlays::Overlay::MoreMenu>())
+    return overlays::more_menu(*this, window, cx);
+  if (overlays.overlay.is<overlays::Overlay::PlusMenu>()) {
     std::vector<Element> rows = overlays::plus_menu_rows(t, orlith::default_root().has_value());
     return layer()
         .id("plus-menu-layer")
         .child(overlays::plain_scrim(false, cx))
         .child(overlays::menu_frame(*this, t, std::move(rows), kPlusMenuRight).id("plus-menu"));
   }
-  if (const auto* settings = overlay.get<Overlay::Settings>()) {
+  if (const auto* settings = overlays.overlay.get<overlays::Overlay::Settings>()) {
     return overlays::settings_sheet(*this, settings->page, window, size.width, size.height, cx);
   }
-  if (overlay.is<Overlay::Shortcuts>()) return overlays::shortcuts_sheet(*this, size.height, cx);
-  if (overlay.is<Overlay::Launcher>()) {
-    if (!launcher) return div();
+  if (overlays.overlay.is<overlays::Overlay::Shortcuts>())
+    return overlays::shortcuts_sheet(*this, size.height, cx);
+  if (overlays.overlay.is<overlays::Overlay::Launcher>()) {
+    if (!overlays.launcher) return div();
     return layer()
         .id("launcher-layer")
         .child(overlays::plain_scrim(true, cx))
@@ -77,19 +84,19 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
                    .top(kLauncherTop)
                    .left(std::max((size.width - kLauncherWidth) / 2, 0.0f))
                    .occlude()
-                   .child(kit::view(*launcher)));
+                   .child(kit::view(*overlays.launcher)));
   }
-  if (overlay.is<Overlay::Picker>()) {
+  if (overlays.overlay.is<overlays::Overlay::Picker>()) {
     return overlays::picker(*this, window, size.width, size.height, cx);
   }
-  if (const auto* menu = overlay.get<Overlay::ContextMenu>()) {
+  if (const auto* menu = overlays.overlay.get<overlays::Overlay::ContextMenu>()) {
     const model::LibraryPtr lib = library(cx.app());
     std::vector<Element> rows;
     const char* id = "item-menu";
-    if (const auto* items = std::get_if<MenuTarget::Items>(&menu->target.value)) {
+    if (const auto* items = std::get_if<overlays::MenuTarget::Items>(&menu->target.value)) {
       rows = overlays::item_menu(*this, items->ids, *lib, t, cx);
     } else {
-      const auto& collection = std::get<MenuTarget::Collection>(menu->target.value);
+      const auto& collection = std::get<overlays::MenuTarget::Collection>(menu->target.value);
       rows = overlays::collection_menu(*this, collection.id, *lib, t, cx);
       id = "collection-menu";
     }
@@ -100,7 +107,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
         .child(overlays::plain_scrim(false, cx))
         .child(overlays::appear(std::move(box), *this, overlays::kContextIn));
   }
-  if (const auto* sheet = overlay.get<Overlay::PictureText>()) {
+  if (const auto* sheet = overlays.overlay.get<overlays::Overlay::PictureText>()) {
     return overlays::picture_text_sheet(*this, *sheet, window, cx);
   }
   return div();

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "kit/window.h"
-#include "library/util/unicode.h"
 #include "ui/overlays/picker.h"
 #include "ui/shell/shell.h"
 
@@ -13,21 +12,9 @@ namespace {
 constexpr const char* kPickerPlaceholder = "Type a collection";
 constexpr const char* kNewCollectionName = "Untitled Collection";
 
-// The collection tree below `parent`, depth first, with the depth of each collection; with a
-// query only the matching collections (the walk still goes below those that do not match).
-void walk(const model::Library& library, std::optional<std::string_view> parent, size_t depth,
-          const std::string& query, std::vector<PickerRow>& rows) {
-  for (const model::Collection* c : library.children(parent)) {
-    if (query.empty() || util::unicode::to_lower(c->name).find(query) != std::string::npos) {
-      rows.push_back({c->id, c->name, depth});
-    }
-    walk(library, c->id, depth + 1, query, rows);
-  }
-}
-
 // Scrolls the picker's list so that the highlighted row shows whole, with the list's padding
 // around it; nothing before the list was laid out.
-void keep_cursor_in_view(PickerState& picker) {
+void keep_cursor_in_view(overlays::PickerState& picker) {
   const float viewport = picker.scroll.bounds().size.height;
   if (viewport <= 0) return;
   const float step = overlays::kPickerRowHeight + overlays::kPickerRowGap;
@@ -56,58 +43,40 @@ void Shell::open_picker(std::vector<std::string> ids, kit::Window& window, Cx& c
         if (kit::Window* w = cx.app().window(id)) self.on_picker_input(event, *w, cx);
       });
   input.read(cx.app()).focus(window);
-  picker = PickerState{std::move(ids), std::move(input), std::move(subscription), 0,
-                       kit::ScrollHandle()};
-  overlay = Overlay::Picker{};
+  overlays.picker = overlays::PickerState{std::move(ids), std::move(input), std::move(subscription),
+                                          0, kit::ScrollHandle()};
+  overlays.overlay = overlays::Overlay::Picker{};
   cx.notify();
 }
 
 void Shell::on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx) {
   if (event.kind == kit::TextInputEvent::Kind::Enter) {
     pick(false, 0, window, cx);
-  } else if (event.kind == kit::TextInputEvent::Kind::Change && picker) {
-    picker->cursor = 0;
-    picker->scroll.set_offset({});
+  } else if (event.kind == kit::TextInputEvent::Kind::Change && overlays.picker) {
+    overlays.picker->cursor = 0;
+    overlays.picker->scroll.set_offset({});
     cx.notify();
   }
 }
 
-std::vector<PickerRow> Shell::picker_choices(std::string_view query,
-                                             const model::Library& library) {
-  const std::string typed = util::unicode::trim(query);
-  const std::string q = util::unicode::to_lower(typed);
-  std::vector<PickerRow> rows;
-  if (const model::Collection* inbox = library.inbox()) {
-    if (std::string_view("inbox").find(q) != std::string_view::npos) {
-      rows.push_back({inbox->id, "Inbox", 0});
-    }
-  }
-  walk(library, std::nullopt, 0, q, rows);
-  const bool exact = std::any_of(rows.begin(), rows.end(), [&](const PickerRow& row) {
-    return util::unicode::to_lower(row.name) == q;
-  });
-  if (!exact && !q.empty()) rows.push_back({"", typed, 0});
-  return rows;
-}
-
 void Shell::move_list_cursor(int step, Cx& cx) {
-  if (picker) {
-    const std::string query = picker->input.read(cx.app()).value();
-    const size_t count = picker_choices(query, *library(cx.app())).size();
+  if (overlays.picker) {
+    const std::string query = overlays.picker->input.read(cx.app()).value();
+    const size_t count = overlays::picker_choices(query, *library(cx.app())).size();
     const long long last = count == 0 ? 0 : static_cast<long long>(count) - 1;
-    picker->cursor = static_cast<size_t>(
-        std::clamp<long long>(static_cast<long long>(picker->cursor) + step, 0, last));
-    keep_cursor_in_view(*picker);
+    overlays.picker->cursor = static_cast<size_t>(
+        std::clamp<long long>(static_cast<long long>(overlays.picker->cursor) + step, 0, last));
+    keep_cursor_in_view(*overlays.picker);
   }
   cx.notify();
 }
 
 void Shell::pick(bool use_row, size_t row, kit::Window& window, Cx& cx) {
-  if (!picker) return;
-  const std::string query = picker->input.read(cx.app()).value();
-  const std::vector<std::string> ids = picker->ids;
-  const std::vector<PickerRow> rows = picker_choices(query, *library(cx.app()));
-  const size_t chosen = use_row ? row : picker->cursor;
+  if (!overlays.picker) return;
+  const std::string query = overlays.picker->input.read(cx.app()).value();
+  const std::vector<std::string> ids = overlays.picker->ids;
+  const std::vector<overlays::PickerRow> rows = overlays::picker_choices(query, *library(cx.app()));
+  const size_t chosen = use_row ? row : overlays.picker->cursor;
   if (chosen >= rows.size()) return;
   std::optional<std::string> into = rows[chosen].id;
   if (into->empty()) {
@@ -130,8 +99,8 @@ void Shell::new_collection(const std::optional<std::string>& parent, kit::Window
       });
   if (parent) sidebar.collapsed.erase(*parent);
   if (!sidebar.sidebar_visible) set_sidebar_visible(true, cx);
-  overlay = Overlay::None{};
-  if (id) begin_rename(RenameTarget{RenameTarget::Collection{*id}}, window, cx);
+  overlays.overlay = overlays::Overlay::None{};
+  if (id) begin_rename(overlays::RenameTarget{overlays::RenameTarget::Collection{*id}}, window, cx);
   cx.notify();
 }
 

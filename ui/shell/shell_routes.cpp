@@ -57,7 +57,7 @@ size_t Shell::count_for(const Route& route, const model::Library& library) {
 }
 
 void Shell::navigate(const Route& to, Cx& cx) {
-  overlay = Overlay::None{};
+  overlays.overlay = overlays::Overlay::None{};
   if (to == route) {
     close_preview(false, cx);
     cx.notify();
@@ -69,7 +69,7 @@ void Shell::navigate(const Route& to, Cx& cx) {
   route = to;
   selection.clear();
   close_preview(false, cx);
-  canvas.reset();
+  body.canvas.reset();
   cx.notify();
 }
 
@@ -83,7 +83,7 @@ void Shell::back(Cx& cx) {
   --history_pos;
   route = history[history_pos];
   selection.clear();
-  canvas.reset();
+  body.canvas.reset();
   cx.notify();
 }
 
@@ -92,7 +92,7 @@ void Shell::forward(Cx& cx) {
   ++history_pos;
   route = history[history_pos];
   selection.clear();
-  canvas.reset();
+  body.canvas.reset();
   cx.notify();
 }
 

@@ -147,14 +147,13 @@ bool Shell::step_preview(int step, Cx& cx) {
   media.strip.reset();
   media.step_direction = step < 0 ? -1.0f : 1.0f;
   retarget_preview(next_id, cx);
-  if (const std::optional<size_t> at = spot_of(spots, next_id)) {
-    scroll_into_view(spots[*at].second, cx);
+  if (const std::optional<size_t> at = spot_of(body.spots, next_id)) {
+    scroll_into_view(body.spots[*at].second, cx);
   }
   return true;
 }
 
-void Shell::move_selection(int direction, Cx& cx) {
-  const auto towards = static_cast<views::Direction>(direction);
+void Shell::move_selection(views::Direction towards, Cx& cx) {
   const bool back = towards == views::Direction::Left || towards == views::Direction::Up;
   if (media.preview) {
     step_preview(back ? -1 : 1, cx);
@@ -165,10 +164,10 @@ void Shell::move_selection(int direction, Cx& cx) {
   if (items.empty()) return;
   // Spots laid out for this snapshot and route (one per item) are all shown; others are sifted.
   const bool spots_current =
-      spots_from_ == lib && spots_route_ == route && spots.size() == items.size();
+      body.spots_from == lib && body.spots_route == route && body.spots.size() == items.size();
   Spots sifted;
-  if (!spots_current) sifted = visible_spots(spots, items);
-  const Spots& visible = spots_current ? spots : sifted;
+  if (!spots_current) sifted = visible_spots(body.spots, items);
+  const Spots& visible = spots_current ? body.spots : sifted;
   const std::optional<std::string> last =
       selection.empty() ? std::nullopt : std::optional<std::string>(selection.back());
 
@@ -197,10 +196,10 @@ void Shell::move_selection(int direction, Cx& cx) {
 }
 
 void Shell::close_overlay(kit::Window& window, Cx& cx) {
-  overlay = Overlay::None{};
-  launcher.reset();
-  launcher_subscription.reset();
-  picker.reset();
+  overlays.overlay = overlays::Overlay::None{};
+  overlays.launcher.reset();
+  overlays.launcher_subscription.reset();
+  overlays.picker.reset();
   focus.focus(window);
   cx.notify();
 }

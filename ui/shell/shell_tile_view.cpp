@@ -38,7 +38,7 @@ float keep_in_view(float start, float extent, float visible, float viewport, flo
 }  // namespace
 
 void Shell::scroll_into_view(const views::Spot& spot, Cx& cx) {
-  kit::ScrollHandle handle = spots_on_board ? canvas.scroll : scroll_handles.workspace;
+  kit::ScrollHandle handle = body.spots_on_board ? body.canvas.scroll : scroll_handles.workspace;
   const kit::Size viewport = handle.bounds().size;
   const kit::Point offset = handle.offset();
   const kit::Point max = handle.max_offset();
@@ -55,27 +55,27 @@ void Shell::scroll_into_view(const views::Spot& spot, Cx& cx) {
     return;
   }
   if (animations_on()) {
-    glide = scroll::Glide{};
-    glide->aim(cx.app().now(), offset, target - offset,
-               {std::max(max.x, 0.0f), std::max(max.y, 0.0f)});
-    glide_on_board = spots_on_board;
+    body.glide = scroll::Glide{};
+    body.glide->aim(cx.app().now(), offset, target - offset,
+                    {std::max(max.x, 0.0f), std::max(max.y, 0.0f)});
+    body.glide_on_board = body.spots_on_board;
   } else {
     handle.set_offset(target);
-    glide.reset();
+    body.glide.reset();
   }
   cx.notify();
 }
 
 std::optional<TileRect> Shell::tile_rect(const std::string& id, const kit::App& app) const {
-  if (spots_on_board) return std::nullopt;
-  const auto found = std::find_if(spots.begin(), spots.end(),
+  if (body.spots_on_board) return std::nullopt;
+  const auto found = std::find_if(body.spots.begin(), body.spots.end(),
                                   [&](const auto& entry) { return entry.first == id; });
-  if (found == spots.end()) return std::nullopt;
+  if (found == body.spots.end()) return std::nullopt;
   const views::Spot& s = found->second;
 
   TileRect tile;
-  const bool rows = view_mode == ViewMode::List ||
-                    (view_mode == ViewMode::Cards && route.is<Route::Links>());
+  const bool rows = body.view_mode == views::ViewMode::List ||
+                    (body.view_mode == views::ViewMode::Cards && route.is<Route::Links>());
   if (rows) {
     tile.rect = {{s.x + kMarkInsetX, s.y + kMarkInsetY}, {kMarkSize, kMarkSize}};
     tile.radius = kMarkRadius;

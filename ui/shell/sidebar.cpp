@@ -114,19 +114,21 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
   if (collection) {
     element.on_mouse_down(
         kit::MouseButton::Right,
-        cx.listener([id = collection->id](Shell& self, const kit::MouseDownEvent& e, kit::Window&,
-                                          Cx& cx) {
-          self.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{id}}, e.position};
-          cx.notify();
-        }));
+        cx.listener(
+            [id = collection->id](Shell& self, const kit::MouseDownEvent& e, kit::Window&, Cx& cx) {
+              self.overlays.overlay = overlays::Overlay::ContextMenu{
+                  overlays::MenuTarget{overlays::MenuTarget::Collection{id}}, e.position};
+              cx.notify();
+            }));
   }
 
   element.child(icons::icon(row.icon, kRowIcon)
                     .text_color(t.color(active ? palette::kPrimaryText : palette::kSecondaryText)));
 
   const bool renaming =
-      collection && rename &&
-      rename->target == RenameTarget{RenameTarget::Collection{collection->id}};
+      collection && overlays.rename &&
+      overlays.rename->target ==
+          overlays::RenameTarget{overlays::RenameTarget::Collection{collection->id}};
   if (renaming) {
     element.child(div()
                       .id("rename-collection")
@@ -148,7 +150,7 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
                       .on_click([](const kit::ClickEvent&, kit::Window& window, kit::App&) {
                         window.stop_propagation();
                       })
-                      .child(div().flex_1().min_w(0).child(kit::view(rename->input))));
+                      .child(div().flex_1().min_w(0).child(kit::view(overlays.rename->input))));
   } else {
     element.child(div()
                       .flex_1()
@@ -268,22 +270,23 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
     for (const SidebarRow& row : contents.kinds) scroll.child(sidebar_row(row, t, cx));
   }
 
-  auto gear = press_sink_with(hover_fill(div()
-                                             .id("settings-gear")
-                                             .size(kGearSize)
-                                             .rounded(kGearRadius)
-                                             .flex_row()
-                                             .items_center()
-                                             .justify_center()
-                                             .cursor_pointer()
-                                             .on_click(cx.listener([](Shell& self,
-                                                                      const kit::ClickEvent&,
-                                                                      kit::Window&, Cx& cx) {
-                                               self.overlay = Overlay::Settings{};
-                                               cx.notify();
-                                             })),
-                                         t, palette::kFaintInkWash),
-                              t.color(palette::kInk).with_alpha(kGearPressAlpha));
+  auto gear = press_sink_with(
+      hover_fill(
+          div()
+              .id("settings-gear")
+              .size(kGearSize)
+              .rounded(kGearRadius)
+              .flex_row()
+              .items_center()
+              .justify_center()
+              .cursor_pointer()
+              .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+                self.overlays.overlay =
+                    overlays::Overlay::Settings{overlays::SettingsPage::General};
+                cx.notify();
+              })),
+          t, palette::kFaintInkWash),
+      t.color(palette::kInk).with_alpha(kGearPressAlpha));
   gear.child(icons::icon("settings", kGearIcon).text_color(t.color(palette::kSecondaryText)));
 
   return div()

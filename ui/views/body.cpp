@@ -9,17 +9,17 @@
 namespace shell {
 
 const std::vector<model::ItemPtr>& Shell::body_items(const model::LibraryPtr& lib) {
-  if (lib != body_items_from_ || route != body_items_route_) {
-    body_items_ = items_for(route, *lib);
-    body_items_from_ = lib;
-    body_items_route_ = route;
-    body_memo_.items_changed();
+  if (lib != body.items_from || route != body.items_route) {
+    body.items = items_for(route, *lib);
+    body.items_from = lib;
+    body.items_route = route;
+    body.memo.items_changed();
   }
-  return body_items_;
+  return body.items;
 }
 
 bool Shell::tile_visible(const std::string& id) const {
-  return std::find(built_.begin(), built_.end(), id) != built_.end();
+  return std::find(body.built.begin(), body.built.end(), id) != body.built.end();
 }
 
 kit::Element Shell::render_workspace_body(kit::Window& window, Cx& cx) {
@@ -34,25 +34,25 @@ kit::Element Shell::render_workspace_body(kit::Window& window, Cx& cx) {
 kit::Element Shell::render_body(float width, float height, kit::Window& window, Cx& cx) {
   const model::LibraryPtr lib = library(cx.app());
   const std::vector<model::ItemPtr>& items = body_items(lib);
-  built_.clear();
-  spots_from_ = lib;
-  spots_route_ = route;
+  body.built.clear();
+  body.spots_from = lib;
+  body.spots_route = route;
   if (items.empty()) {
-    spots.clear();
-    spots_on_board = false;
+    body.spots.clear();
+    body.spots_on_board = false;
     return render_empty(*lib, window, cx);
   }
-  if (route.is<Route::Links>() && view_mode == ViewMode::Cards) {
+  if (route.is<Route::Links>() && body.view_mode == views::ViewMode::Cards) {
     return render_list(items, height, window, cx);
   }
-  switch (view_mode) {
-    case ViewMode::Cards:
+  switch (body.view_mode) {
+    case views::ViewMode::Cards:
       return render_cards(items, width, height, window, cx);
-    case ViewMode::List:
+    case views::ViewMode::List:
       return render_list(items, height, window, cx);
-    case ViewMode::Timeline:
+    case views::ViewMode::Timeline:
       return render_timeline(items, width, height, cx);
-    case ViewMode::Canvas:
+    case views::ViewMode::Canvas:
       return render_canvas(width, height, window, cx);
   }
   return kit::div();

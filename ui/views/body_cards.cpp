@@ -12,15 +12,15 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
                                  float height, kit::Window& window, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = tile_ctx(false, cx.app());
-  const std::vector<float>& heights = body_memo_.heights(items, ctx.thumbnails, columns.width);
-  const views::Packed& packed = body_memo_.packed(heights, columns);
-  const views::LayoutIds& ids = body_memo_.ids(items, body_items_from_);
-  body_memo_.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
-                         spots);
-  spots_on_board = false;
+  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
+  const views::Packed& packed = body.memo.packed(heights, columns);
+  const views::LayoutIds& ids = body.memo.ids(items, body.items_from);
+  body.memo.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
+                        body.spots);
+  body.spots_on_board = false;
 
   const views::GridMotion::Placed& placed =
-      motion.place(route, animations_on(), ids, packed.points, window.frame_time());
+      body.motion.place(route, animations_on(), ids, packed.points, window.frame_time());
   wants_frame = placed.running;
 
   const kit::ScrollHandle& handle = scroll_handles.workspace;
@@ -33,7 +33,7 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = placed.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
-    built_.push_back(items[i]->id);
+    body.built.push_back(items[i]->id);
     area.child(kit::div().absolute().left(at.x).top(at.y).child(
         tile(items[i], ctx, columns.width, heights[i], cx)));
   }

@@ -14,9 +14,9 @@ kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float 
   // From the first frame on, as the cards do.
   const auto [first, end] =
       views::list_range(items.size(), views::kListRowHeight, height, true, -handle.offset().y);
-  body_memo_.spot_ids(body_memo_.ids(items, body_items_from_), spots);
-  views::list_spot_rects(spots);
-  spots_on_board = false;
+  body.memo.spot_ids(body.memo.ids(items, body.items_from), body.spots);
+  views::list_spot_rects(body.spots);
+  body.spots_on_board = false;
   const views::TileCtx ctx = tile_ctx(false, cx.app());
   auto scroller = kit::div()
                       .id("list-scroll")
@@ -30,7 +30,7 @@ kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float 
                       .child(kit::div().flex_none().h(static_cast<float>(first) *
                                                       views::kListRowHeight));
   for (size_t i = first; i < end; ++i) {
-    built_.push_back(items[i]->id);
+    body.built.push_back(items[i]->id);
     scroller.child(list_row(items[i], ctx, cx));
   }
   scroller.child(

@@ -23,14 +23,14 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
                                     float height, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = tile_ctx(false, cx.app());
-  const std::vector<float>& heights = body_memo_.heights(items, ctx.thumbnails, columns.width);
-  const std::vector<views::DayGroup>& groups = body_memo_.groups(items);
-  views::TimelineLayout& layout = body_memo_.timeline;
-  views::timeline_layout_into(groups, heights, columns, layout, body_memo_.group_packed,
-                              body_memo_.group_heights);
-  body_memo_.spot_ids(body_memo_.ids(items, body_items_from_), spots);
-  views::spot_rects(layout.points, heights, columns.width, {0, 0}, spots);
-  spots_on_board = false;
+  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
+  const std::vector<views::DayGroup>& groups = body.memo.groups(items);
+  views::TimelineLayout& layout = body.memo.timeline;
+  views::timeline_layout_into(groups, heights, columns, layout, body.memo.group_packed,
+                              body.memo.group_heights);
+  body.memo.spot_ids(body.memo.ids(items, body.items_from), body.spots);
+  views::spot_rects(layout.points, heights, columns.width, {0, 0}, body.spots);
+  body.spots_on_board = false;
 
   const kit::ScrollHandle& handle = scroll_handles.workspace;
   // From the first frame on, as the cards do.
@@ -55,7 +55,7 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = layout.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
-    built_.push_back(items[i]->id);
+    body.built.push_back(items[i]->id);
     area.child(kit::div().absolute().left(at.x - views::kBodyPadX).top(at.y).child(
         tile(items[i], ctx, columns.width, heights[i], cx)));
   }

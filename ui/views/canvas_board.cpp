@@ -9,6 +9,7 @@
 #include "ui/shell/shell.h"
 #include "ui/views/canvas_layout.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/views/tile_heights.h"
 
 namespace shell {
 
@@ -27,29 +28,31 @@ std::vector<::canvas::Placed> Shell::board(const std::vector<model::ItemPtr>& it
                                            const model::Library& library,
                                            const model::ThumbMemo& thumbnails) const {
   const model::Board* stored = library.board(route.board_key(library));
-  return ::canvas::layout(items, stored, canvas.live, [&](const model::Item& item, float width) {
-    return tile_height(item, thumbnails, width);
-  });
+  return ::canvas::layout(items, stored, body.canvas.live,
+                          [&](const model::Item& item, float width) {
+                            return views::tile_height(item, thumbnails, width);
+                          });
 }
 
 Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
-  canvas.viewport = {width, height};
+  body.canvas.viewport = {width, height};
   const theme::Theme& t = current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
   const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed = board(body_items(lib), *lib, *thumbnails);
   const ::canvas::Extent extent = ::canvas::extent_of(placed);
-  const float zoom = canvas.zoom;
+  const float zoom = body.canvas.zoom;
   const views::TileCtx ctx = tile_ctx(true, cx.app());
 
-  spots.clear();
-  spots.reserve(placed.size());
-  spots.keep = lib;  // the placed items are the snapshot's
-  body_memo_.forget_spot_ids();
+  body.spots.clear();
+  body.spots.reserve(placed.size());
+  body.spots.keep = lib;  // the placed items are the snapshot's
+  body.memo.forget_spot_ids();
   // The board's view: the scrolling box as last laid out (inside the content card's border),
   // the workspace before its first layout.
-  const kit::Size laid_out = canvas.scroll.bounds().size;
-  const kit::Size shown = laid_out.width > 0 && laid_out.height > 0 ? laid_out : canvas.viewport;
+  const kit::Size laid_out = body.canvas.scroll.bounds().size;
+  const kit::Size shown =
+      laid_out.width > 0 && laid_out.height > 0 ? laid_out : body.canvas.viewport;
   // The content fills the view at least, and no more on an axis the tiles do not need: a board
   // that fits the view's height does not scroll vertically by a border's width.
   Element content = div();
@@ -57,18 +60,18 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   content.relative().w(size.width).h(size.height).flex_none();
   // Only the tiles within one viewport of the visible area are built (every tile is still
   // recorded in the spots); a large board pans quickly.
-  const kit::Point scrolled{-canvas.scroll.offset().x, -canvas.scroll.offset().y};
+  const kit::Point scrolled{-body.canvas.scroll.offset().x, -body.canvas.scroll.offset().y};
   const bool cull = shown.width > 0 && shown.height > 0;
   const kit::Bounds near{{scrolled.x - shown.width, scrolled.y - shown.height},
                          {3 * shown.width, 3 * shown.height}};
   for (const ::canvas::Placed& p : placed) {
     const kit::Bounds rect = ::canvas::tile_rect(p, extent, zoom);
-    spots.emplace_back(p.item->id, spot_of(rect));
+    body.spots.emplace_back(p.item->id, spot_of(rect));
     if (cull && (rect.right() < near.left() || rect.left() > near.right() ||
                  rect.bottom() < near.top() || rect.top() > near.bottom())) {
       continue;
     }
-    built_.push_back(p.item->id);
+    body.built.push_back(p.item->id);
     Element tile = this->tile(p.item, ctx, rect.size.width, rect.size.height, cx);
     content.child(div()
                       .absolute()
@@ -78,14 +81,14 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
                       .h(rect.size.height)
                       .child(std::move(tile)));
   }
-  spots_on_board = true;
+  body.spots_on_board = true;
 
   Element scroller = div();
   scroller.id("canvas-scroll")
       .size_full()
       .overflow_scroll()
-      .track_scroll(canvas.scroll)
-      .when(canvas.tool == ::canvas::Tool::Hand, [](Element& e) { e.cursor_open_hand(); })
+      .track_scroll(body.canvas.scroll)
+      .when(body.canvas.tool == ::canvas::Tool::Hand, [](Element& e) { e.cursor_open_hand(); })
       .on_mouse_down(kit::MouseButton::Left,
                      cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window&,
                                     Cx& cx) { self.on_board_press(e, cx); }))
@@ -96,14 +99,15 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
       .id("canvas")
       .relative()
       .size_full()
-      .child(scroll::ScrollFrame("canvas-frame", canvas.scroll, std::move(scroller)).into_element())
-      .child(scroll::ScrollFrame::scrollbar("canvas-bar", canvas.scroll, true, false, t))
+      .child(scroll::ScrollFrame("canvas-frame", body.canvas.scroll, std::move(scroller))
+                 .into_element())
+      .child(scroll::ScrollFrame::scrollbar("canvas-bar", body.canvas.scroll, true, false, t))
       .child(render_canvas_toolbar(t, cx));
 }
 
 void Shell::on_board_press(const kit::MouseDownEvent& event, Cx& cx) {
-  if (canvas.tool == ::canvas::Tool::Hand) {
-    canvas.pan = ::canvas::Pan{event.position, canvas.scroll.offset()};
+  if (body.canvas.tool == ::canvas::Tool::Hand) {
+    body.canvas.pan = ::canvas::Pan{event.position, body.canvas.scroll.offset()};
   } else if (!event.modifiers.shift && !event.modifiers.command()) {
     selection.clear();
   }

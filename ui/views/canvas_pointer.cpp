@@ -25,7 +25,7 @@ void save_positions(const kit::Entity<model::LibraryModel>& library_model, kit::
 }  // namespace
 
 void Shell::begin_canvas_drag(const std::string& id, float x, float y, Cx& cx) {
-  if (canvas.tool == ::canvas::Tool::Hand) return;
+  if (body.canvas.tool == ::canvas::Tool::Hand) return;
   const model::LibraryPtr lib = library(cx.app());
   const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
@@ -35,22 +35,22 @@ void Shell::begin_canvas_drag(const std::string& id, float x, float y, Cx& cx) {
   } else {
     group.insert(id);
   }
-  canvas.drag = ::canvas::BoardDrag{route.board_key(*lib), ::canvas::drag_group(placed, group),
-                                    kit::Point{x, y}, false};
+  body.canvas.drag = ::canvas::BoardDrag{route.board_key(*lib), ::canvas::drag_group(placed, group),
+                                         kit::Point{x, y}, false};
 }
 
 void Shell::canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx) {
   if (!event.dragging()) {
-    if (canvas.drag) {
+    if (body.canvas.drag) {
       canvas_mouse_up(cx);
     } else {
-      canvas.pan.reset();
+      body.canvas.pan.reset();
     }
     return;
   }
-  if (canvas.drag) {
-    ::canvas::BoardDrag& drag = *canvas.drag;
-    const kit::Point d = (event.position - drag.start) * (1.0f / canvas.zoom);
+  if (body.canvas.drag) {
+    ::canvas::BoardDrag& drag = *body.canvas.drag;
+    const kit::Point d = (event.position - drag.start) * (1.0f / body.canvas.zoom);
     if (!drag.moved && std::abs(d.x) + std::abs(d.y) > ::canvas::kDragThreshold) {
       drag.moved = true;
       // A moved selection stays selected: the release ends the drag, not a click inside it.
@@ -58,29 +58,30 @@ void Shell::canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx) {
     }
     if (!drag.moved) return;
     for (const auto& [id, pos] : drag.dragged) {
-      canvas.live[id] = model::CanvasPos{pos.x + d.x, pos.y + d.y, pos.scale, pos.z};
+      body.canvas.live[id] = model::CanvasPos{pos.x + d.x, pos.y + d.y, pos.scale, pos.z};
     }
     cx.notify();
     return;
   }
-  if (canvas.pan) {
-    canvas.scroll.set_offset(canvas.pan->offset + (event.position - canvas.pan->pointer));
+  if (body.canvas.pan) {
+    body.canvas.scroll.set_offset(body.canvas.pan->offset +
+                                  (event.position - body.canvas.pan->pointer));
     cx.notify();
   }
 }
 
 void Shell::canvas_mouse_up(Cx& cx) {
-  canvas.pan.reset();
-  std::optional<::canvas::BoardDrag> drag = std::move(canvas.drag);
-  canvas.drag.reset();
+  body.canvas.pan.reset();
+  std::optional<::canvas::BoardDrag> drag = std::move(body.canvas.drag);
+  body.canvas.drag.reset();
   if (!drag) return;
   if (drag->moved) {
     const model::LibraryPtr lib = library(cx.app());
     const int64_t top = ::canvas::max_z(lib->board(drag->board));
-    const ::canvas::Positions positions = ::canvas::moved_positions(*drag, canvas.live, top);
+    const ::canvas::Positions positions = ::canvas::moved_positions(*drag, body.canvas.live, top);
     if (!positions.empty()) save_positions(library_model, cx.app(), drag->board, positions);
   }
-  canvas.live.clear();
+  body.canvas.live.clear();
   cx.notify();
 }
 

@@ -76,9 +76,10 @@ Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
       .border(kBarBorder)
       .border_color(t.color(palette::kFloatingHairline))
       .shadow(widgets::float_shadow(t.color(palette::kShadow)))
-      .child(on_click(canvas_tool_button("tool-select", "cursor", canvas.tool == Tool::Select, t),
-                      [](Shell& s, Cx& cx) { s.set_canvas_tool(Tool::Select, cx); }))
-      .child(on_click(canvas_tool_button("tool-hand", "hand", canvas.tool == Tool::Hand, t),
+      .child(
+          on_click(canvas_tool_button("tool-select", "cursor", body.canvas.tool == Tool::Select, t),
+                   [](Shell& s, Cx& cx) { s.set_canvas_tool(Tool::Select, cx); }))
+      .child(on_click(canvas_tool_button("tool-hand", "hand", body.canvas.tool == Tool::Hand, t),
                       [](Shell& s, Cx& cx) { s.set_canvas_tool(Tool::Hand, cx); }))
       .child(div()
                  .w(kSeparatorWidth)
@@ -100,7 +101,7 @@ Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
                  .justify_center()
                  .text_size(kLabelText)
                  .text_color(t.color(palette::kGreyText))
-                 .child(::canvas::zoom_label(canvas.zoom)));
+                 .child(::canvas::zoom_label(body.canvas.zoom)));
   return div()
       .absolute()
       .left(0)
@@ -112,7 +113,7 @@ Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
 }
 
 void Shell::set_canvas_tool(::canvas::Tool tool, Cx& cx) {
-  canvas.tool = tool;
+  body.canvas.tool = tool;
   cx.notify();
 }
 
@@ -121,8 +122,8 @@ void Shell::fit_canvas(Cx& cx) {
   const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
   if (placed.empty()) return;
-  canvas.zoom = ::canvas::fit_zoom(::canvas::extent_of(placed), canvas.viewport);
-  canvas.scroll.set_offset({0, 0});
+  body.canvas.zoom = ::canvas::fit_zoom(::canvas::extent_of(placed), body.canvas.viewport);
+  body.canvas.scroll.set_offset({0, 0});
   cx.notify();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,8 +13,8 @@
 
 namespace views {
 
-// The arrow directions, numbered as the move commands number them.
-enum class Direction : int { Left = 0, Right = 1, Up = 2, Down = 3 };
+// The four arrow directions.
+enum class Direction : uint8_t { Left, Right, Up, Down };
 
 // The index of the tile an arrow in `direction` moves to from the tile at `current`: the
 // nearest one beyond it in that direction, a sideways miss counting twice; ties go to the

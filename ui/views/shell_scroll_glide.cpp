@@ -5,12 +5,12 @@
 namespace shell {
 
 void Shell::step_scroll_glide(kit::Window& window) {
-  if (!glide) return;
-  kit::ScrollHandle handle = glide_on_board ? canvas.scroll : scroll_handles.workspace;
-  if (glide->step(handle, window.frame_time())) {
+  if (!body.glide) return;
+  kit::ScrollHandle handle = body.glide_on_board ? body.canvas.scroll : scroll_handles.workspace;
+  if (body.glide->step(handle, window.frame_time())) {
     window.request_animation_frame();
   } else {
-    glide.reset();
+    body.glide.reset();
   }
 }
 

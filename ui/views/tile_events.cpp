@@ -58,7 +58,8 @@ kit::Element Shell::tile_events(kit::Element element, const model::ItemPtr& item
     if (!self.selection.contains(id)) {
       self.selection = {id};
     }
-    self.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{self.selection}}, e.position};
+    self.overlays.overlay = overlays::Overlay::ContextMenu{
+        overlays::MenuTarget{overlays::MenuTarget::Items{self.selection}}, e.position};
     cx.notify();
   }));
   if (tracks_hover) {

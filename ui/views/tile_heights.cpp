@@ -1,7 +1,5 @@
 #include "ui/views/tile_heights.h"
 
-#include "ui/shell/shell.h"
-
 namespace views {
 
 std::vector<float> tile_heights(const std::vector<model::ItemPtr>& items,
@@ -9,7 +7,7 @@ std::vector<float> tile_heights(const std::vector<model::ItemPtr>& items,
   std::vector<float> heights;
   heights.reserve(items.size());
   for (const model::ItemPtr& item : items) {
-    heights.push_back(shell::Shell::tile_height(*item, thumbs, width));
+    heights.push_back(tile_height(*item, thumbs, width));
   }
   return heights;
 }

@@ -13,6 +13,9 @@
 
 namespace views {
 
+// The height of an item's tile at a column width (logical px).
+float tile_height(const model::Item& item, const model::ThumbMemo& thumbnails, float width);
+// The heights of `items`' tiles at a column width.
 std::vector<float> tile_heights(const std::vector<model::ItemPtr>& items,
                                 const model::ThumbMemo& thumbs, float width);
 // The items' ids with their layout points, in route order, for the glides.

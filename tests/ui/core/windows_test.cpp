@@ -86,8 +86,8 @@ TEST_F(WindowsTest, StatusChoiceSettingsOpensTheSheetInANewWindow) {
   lib::handle_status_choice(4, app_);
   ASSERT_EQ(library_windows(), 1u);
   auto shell = app_.windows().front()->root<shell::Shell>();
-  EXPECT_EQ(shell->read(app_).overlay,
-            shell::Overlay{shell::Overlay::Settings{shell::SettingsPage::General}});
+  EXPECT_EQ(shell->read(app_).overlays.overlay,
+            overlays::Overlay{overlays::Overlay::Settings{overlays::SettingsPage::General}});
 }
 
 TEST_F(WindowsTest, StatusMenuChoicesArriveThroughTheirChannel) {

@@ -220,9 +220,8 @@ TEST_F(InfoPanel, NameNoteAndTagEditorsWithSuggestions) {
   EXPECT_TRUE(drawn(window, "suggest-Skate"));
   EXPECT_FALSE(drawn(window, "suggest-harbour"));
   act(window, [&](shell::Shell& s, auto& cx) {
-    s.tag_editor->input.update(cx.app(), [](kit::TextInput& input, auto& icx) {
-      input.set_text("SKY", icx);
-    });
+    s.overlays.tag_editor->input.update(
+        cx.app(), [](kit::TextInput& input, auto& icx) { input.set_text("SKY", icx); });
   });
   EXPECT_TRUE(drawn(window, "suggest-skyline"));
   EXPECT_TRUE(drawn(window, "suggest-Blue sky"));
@@ -259,7 +258,8 @@ TEST_F(InfoPanel, PasteGoesIntoTheFocusedField) {
     window.dispatch_action(lib::PasteItems{});
     settle(window);
     const shell::Shell& s = shell(window);
-    const auto& input = s.tag_editor ? s.tag_editor->input : s.note_editor->input;
+    const auto& input =
+        s.overlays.tag_editor ? s.overlays.tag_editor->input : s.overlays.note_editor->input;
     EXPECT_EQ(text::area_value_of(input, app_), "pasted wordspasted words") << field;
     EXPECT_EQ(lib().size(), 1u) << field;
     act(window, [&](shell::Shell& s, auto& cx) { s.cancel(window, cx); });
@@ -289,7 +289,7 @@ TEST_F(InfoPanel, PictureTextCopiesAndOpensTheSheetWhenTall) {
   EXPECT_FLOAT_EQ(window.element_bounds("info-ocr")->size.height, 240);
   ASSERT_TRUE(drawn(window, "info-ocr-full"));
   click(window, "info-ocr-full");
-  const auto* sheet = shell(window).overlay.get<shell::Overlay::PictureText>();
+  const auto* sheet = shell(window).overlays.overlay.get<overlays::Overlay::PictureText>();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->item, tall_item.id);
 }

@@ -23,8 +23,8 @@
 namespace {
 
 using model::ItemKind;
-using shell::MenuTarget;
-using shell::Overlay;
+using overlays::MenuTarget;
+using overlays::Overlay;
 using shell::Route;
 using Ids = std::vector<std::string>;
 
@@ -147,14 +147,14 @@ TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
   const std::string inner = collection("Inner", top);
   ASSERT_TRUE(seed().set_collection_pinned(top, true).ok());
   open_sized({1280, 800});
-  auto more = [&](Route route, shell::ViewMode mode) {
+  auto more = [&](Route route, views::ViewMode mode) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
       s.route = route;
-      s.view_mode = mode;
+      s.body.view_mode = mode;
       return overlays::more_menu_rows(s, shell::current_theme(app_), cx);
     });
   };
-  const auto all = more(Route::All{}, shell::ViewMode::List);
+  const auto all = more(Route::All{}, views::ViewMode::List);
   ASSERT_EQ(all.size(), 12u);
   EXPECT_EQ(all[0], (Row{"menu-view-Cards", "Cards|Ctrl+Alt+1", icon("gallery")}));
   // The check mark is the second icon of the current mode's row only.
@@ -162,7 +162,7 @@ TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
   EXPECT_EQ(all[5], (Row{"menu-hidden", "Show Hidden Items", icon("layers")}));
   EXPECT_EQ(all[7].id, "menu-empty-trash");
   EXPECT_EQ(all[9], (Row{"menu-appearance", "Switch to Light Mode|Ctrl+Shift+L", icon("sun")}));
-  EXPECT_EQ(more(Route::Hidden{}, shell::ViewMode::Cards)[5].text, "Back to All");
+  EXPECT_EQ(more(Route::Hidden{}, views::ViewMode::Cards)[5].text, "Back to All");
 
   auto col = [&](const std::string& id) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
@@ -201,27 +201,27 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
     Check check;
   };
   auto overlay_is = [](Overlay o) {
-    return [o](const shell::Shell& s) { EXPECT_EQ(s.overlay, o); };
+    return [o](const shell::Shell& s) { EXPECT_EQ(s.overlays.overlay, o); };
   };
-  const Setup plus = [](auto& s, auto&) { s.overlay = Overlay::PlusMenu{}; };
-  const Setup more = [](auto& s, auto&) { s.overlay = Overlay::MoreMenu{}; };
+  const Setup plus = [](auto& s, auto&) { s.overlays.overlay = Overlay::PlusMenu{}; };
+  const Setup more = [](auto& s, auto&) { s.overlays.overlay = Overlay::MoreMenu{}; };
   auto items_menu = [](Ids ids, Route route = Route::All{}) -> Setup {
     return [ids, route](auto& s, auto& cx) {
       s.navigate(route, cx);
       s.selection = ids;
-      s.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{ids}}, {300, 200}};
+      s.overlays.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{ids}}, {300, 200}};
     };
   };
   auto collection_menu = [](std::string id, Route route = Route::All{}) -> Setup {
     return [id, route](auto& s, auto& cx) {
       s.navigate(route, cx);
-      s.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{id}}, {30, 300}};
+      s.overlays.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{id}}, {30, 300}};
     };
   };
-  auto view_is = [](shell::ViewMode mode) {
+  auto view_is = [](views::ViewMode mode) {
     return [mode](const shell::Shell& s) {
-      EXPECT_EQ(s.view_mode, mode);
-      EXPECT_TRUE(s.overlay.is_none());
+      EXPECT_EQ(s.body.view_mode, mode);
+      EXPECT_TRUE(s.overlays.overlay.is_none());
     };
   };
 
@@ -239,25 +239,25 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
        [&](auto&) { EXPECT_EQ(runner_->count(model::JobKind::Screenshot), 1u); }},
       {"plus-note", plus,
        [&](auto& s) {
-         ASSERT_TRUE(s.note_editor);
-         EXPECT_EQ(lib().item(s.note_editor->item)->kind, ItemKind::Text);
+         ASSERT_TRUE(s.overlays.note_editor);
+         EXPECT_EQ(lib().item(s.overlays.note_editor->item)->kind, ItemKind::Text);
        }},
-      {"plus-collection", plus, [](auto& s) { EXPECT_TRUE(s.rename); }},
+      {"plus-collection", plus, [](auto& s) { EXPECT_TRUE(s.overlays.rename); }},
       {"plus-orlith", plus,
        [&](auto& s) {
          EXPECT_EQ(runner_->count(model::JobKind::OrlithCopy), 1u);
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
          runner_->release(model::JobKind::OrlithCopy);  // ends the busy notice
        }},
       {"menu-view-Cards",
        [&](auto& s, auto& cx) {
-         s.view_mode = shell::ViewMode::List;
+         s.body.view_mode = views::ViewMode::List;
          more(s, cx);
        },
-       view_is(shell::ViewMode::Cards)},
-      {"menu-view-List", more, view_is(shell::ViewMode::List)},
-      {"menu-view-Timeline", more, view_is(shell::ViewMode::Timeline)},
-      {"menu-view-Canvas", more, view_is(shell::ViewMode::Canvas)},
+       view_is(views::ViewMode::Cards)},
+      {"menu-view-List", more, view_is(views::ViewMode::List)},
+      {"menu-view-Timeline", more, view_is(views::ViewMode::Timeline)},
+      {"menu-view-Canvas", more, view_is(views::ViewMode::Canvas)},
       {"menu-hidden", more, [](auto& s) { EXPECT_EQ(s.route, Route(Route::Hidden{})); }},
       {"menu-hidden",
        [&](auto& s, auto& cx) {
@@ -266,12 +266,12 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
        },
        [](auto& s) {
          EXPECT_EQ(s.route, Route(Route::All{}));
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"menu-info", more,
        [](auto& s) {
          EXPECT_TRUE(s.info.info_visible);
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"menu-empty-trash",
        [&](auto& s, auto& cx) {
@@ -281,7 +281,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
          more(s, cx);
        },
        [&](auto& s) {
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
          ASSERT_FALSE(platform().prompts.empty());
          EXPECT_EQ(platform().prompts.back().message, "Empty the Trash?");
          s.library_model.update(app_, [&](model::LibraryModel& m, model::ModelContext& mcx) {
@@ -290,7 +290,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
        }},
       {"menu-appearance", more,
        [&](auto& s) {
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
          app_.advance_clock(kit::milliseconds(shell::kAppearanceMs + 20));
          EXPECT_TRUE(app_.global<theme::Theme>().is_light);
          app_.set_global(theme::Theme::dark());
@@ -298,32 +298,33 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
       {"menu-shortcuts", more, overlay_is(Overlay::Shortcuts{})},
       {"menu-settings",
        [&](auto& s, auto& cx) {
-         s.open_settings(shell::SettingsPage::Library, cx);
+         s.open_settings(overlays::SettingsPage::Library, cx);
          more(s, cx);
        },
-       overlay_is(Overlay::Settings{shell::SettingsPage::General})},
+       overlay_is(Overlay::Settings{overlays::SettingsPage::General})},
       {"ctx-open", items_menu({note}),
        [&](auto& s) {
          EXPECT_EQ(s.media.preview, note);
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"ctx-info", items_menu({note}), [](auto& s) { EXPECT_TRUE(s.info.info_visible); }},
       {"ctx-rename", items_menu({note}),
        [&](auto& s) {
-         ASSERT_TRUE(s.rename);
-         EXPECT_EQ(s.rename->target, shell::RenameTarget{shell::RenameTarget::Item{note}});
+         ASSERT_TRUE(s.overlays.rename);
+         EXPECT_EQ(s.overlays.rename->target,
+                   overlays::RenameTarget{overlays::RenameTarget::Item{note}});
        }},
       {"ctx-move", items_menu({note, link}),
        [&](auto& s) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Picker{}});
-         ASSERT_TRUE(s.picker);
-         EXPECT_EQ(s.picker->ids, (Ids{note, link}));
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Picker{}});
+         ASSERT_TRUE(s.overlays.picker);
+         EXPECT_EQ(s.overlays.picker->ids, (Ids{note, link}));
        }},
       {"ctx-fav", items_menu({note, link}),
        [&](auto& s) {
          EXPECT_TRUE(lib().item(note)->favourite);
          EXPECT_TRUE(lib().item(link)->favourite);
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"ctx-fav", items_menu({note, link}),  // now both are favourites: the row takes it back
        [&](auto&) {
@@ -365,20 +366,22 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
       {"ctx-col-open", collection_menu(inner),
        [&](auto& s) {
          EXPECT_EQ(s.route, Route(Route::Collection{inner}));
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"ctx-col-rename", collection_menu(inner),
        [&](auto& s) {
-         ASSERT_TRUE(s.rename);
-         EXPECT_EQ(s.rename->target, shell::RenameTarget{shell::RenameTarget::Collection{inner}});
-         EXPECT_TRUE(s.overlay.is_none());
+         ASSERT_TRUE(s.overlays.rename);
+         EXPECT_EQ(s.overlays.rename->target,
+                   overlays::RenameTarget{overlays::RenameTarget::Collection{inner}});
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"ctx-col-new", collection_menu(inner),
        [&](auto& s) {
-         ASSERT_TRUE(s.rename);
-         const auto& made = std::get<shell::RenameTarget::Collection>(s.rename->target.value);
+         ASSERT_TRUE(s.overlays.rename);
+         const auto& made =
+             std::get<overlays::RenameTarget::Collection>(s.overlays.rename->target.value);
          EXPECT_EQ(lib().collection(made.id)->parentId, inner);
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"ctx-col-pin", collection_menu(inner),
        [&](auto&) { EXPECT_TRUE(lib().collection(inner)->pinnedAt); }},
@@ -387,7 +390,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
       {"ctx-col-top", collection_menu(inner),
        [&](auto& s) {
          EXPECT_FALSE(lib().collection(inner)->parentId);
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"ctx-col-delete", collection_menu(inner, Route::Collection{top}),
        [&](auto& s) {
@@ -402,8 +405,8 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
     click(window, c.row);
     c.check(state());
     change(window, [&](auto& s, auto& cx) {
-      s.rename.reset();
-      s.note_editor.reset();
+      s.overlays.rename.reset();
+      s.overlays.note_editor.reset();
       s.close_overlay(window, cx);
       s.close_preview(false, cx);
       s.info.info_visible = false;
@@ -431,12 +434,13 @@ TEST_F(MenusTest, DeletingACollectionLeavesForTheInboxWhenTheWindowShowsItOrOneI
     SCOPED_TRACE(c.shown + " " + c.deleted);
     change(window, [&](shell::Shell& s, auto& cx) {
       s.navigate(Route::Collection{c.shown}, cx);
-      s.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{c.deleted}}, {30, 300}};
+      s.overlays.overlay =
+          Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{c.deleted}}, {30, 300}};
     });
     click(window, "ctx-col-delete");
     EXPECT_EQ(state().route, c.after);
     EXPECT_FALSE(lib().collection(c.deleted)->live());
-    EXPECT_TRUE(state().overlay.is_none());
+    EXPECT_TRUE(state().overlays.overlay.is_none());
     with([](model::LibraryModel& m, model::ModelContext& cx) { m.undo(cx); });
     ASSERT_TRUE(lib().collection(c.deleted)->live());
   }
@@ -451,7 +455,7 @@ TEST_F(MenusTest, ADeletionThatFailsLeavesTheWindowOnItsCollection) {
                   .ok());
   change(window, [&](shell::Shell& s, auto& cx) {
     s.navigate(Route::Collection{shown}, cx);
-    s.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{shown}}, {30, 300}};
+    s.overlays.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Collection{shown}}, {30, 300}};
   });
   click(window, "ctx-col-delete");
   EXPECT_TRUE(lib().collection(shown)->live());
@@ -616,25 +620,25 @@ TEST_F(MenusTest, TheTrashRowTurnsRedUnderThePointerAndTheMarkGoesWithTheMenu) {
   const std::string a = seed_item(ItemKind::Text, "a");
   kit::Window& window = open_sized({1280, 800});
   change(window, [&](shell::Shell& s, auto&) {
-    s.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{{a}}}, {300, 200}};
+    s.overlays.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{{a}}}, {300, 200}};
   });
   window.simulate_mouse_move(window.element_bounds("ctx-trash")->center());
   app_.run_until_idle();
-  EXPECT_EQ(state().menu_hover, "ctx-trash");
+  EXPECT_EQ(state().overlays.menu_hover, "ctx-trash");
   window.simulate_mouse_move(window.element_bounds("ctx-move")->center());
   app_.run_until_idle();
-  EXPECT_FALSE(state().menu_hover);
+  EXPECT_FALSE(state().overlays.menu_hover);
 
   window.simulate_mouse_move(window.element_bounds("ctx-trash")->center());
   app_.run_until_idle();
-  ASSERT_EQ(state().menu_hover, "ctx-trash");
+  ASSERT_EQ(state().overlays.menu_hover, "ctx-trash");
   // A press outside the menu closes it, and the next frame forgets the row.
   window.simulate_mouse_down({1000, 700});
   window.simulate_mouse_up({1000, 700});
   app_.run_until_idle();
   window.draw_frame();
-  EXPECT_TRUE(state().overlay.is_none());
-  EXPECT_FALSE(state().menu_hover);
+  EXPECT_TRUE(state().overlays.overlay.is_none());
+  EXPECT_FALSE(state().overlays.menu_hover);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 namespace {
 
 using model::ItemKind;
-using shell::MenuTarget;
-using shell::Overlay;
+using overlays::MenuTarget;
+using overlays::Overlay;
 
 TEST(OverlayPlacement, ContextMenusStayInsideTheWindow) {
   struct Case {
@@ -77,7 +77,7 @@ class OverlaySlot : public ShellTest {
   }
   void set_overlay(kit::Window& window, Overlay overlay) {
     act(window, [&](shell::Shell& s, shell::Shell::Cx& cx) {
-      s.overlay = overlay;
+      s.overlays.overlay = overlay;
       cx.notify();
     });
     window.draw_frame();
@@ -178,10 +178,10 @@ TEST_F(OverlaySlot, SheetsCloseByEscapeScrimAndCloseButton) {
     const kit::Bounds sheet = *window.element_bounds("shortcuts-sheet");
     window.simulate_click({sheet.origin.x + 40, sheet.origin.y + 200});
     window.draw_frame();
-    ASSERT_EQ(shell(window).overlay, Overlay{Overlay::Shortcuts{}});
+    ASSERT_EQ(shell(window).overlays.overlay, Overlay{Overlay::Shortcuts{}});
     close(window);
     window.draw_frame();
-    EXPECT_TRUE(shell(window).overlay.is_none());
+    EXPECT_TRUE(shell(window).overlays.overlay.is_none());
     EXPECT_FALSE(window.element_bounds("shortcuts-sheet"));
   }
 }
@@ -224,7 +224,7 @@ TEST_F(OverlaySlot, PlusMenuOffersOrlithOnlyWhenItsLibraryExists) {
   EXPECT_EQ(drawn(window, rows), rows);
   // A press outside the menu closes it.
   window.simulate_click({10, 300});
-  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
 }
 
 TEST_F(OverlaySlot, MenuHoverIsKeptOnlyWhileAMenuTracksIt) {
@@ -239,12 +239,12 @@ TEST_F(OverlaySlot, MenuHoverIsKeptOnlyWhileAMenuTracksIt) {
   };
   for (const auto& [overlay, kept] : cases) {
     act(window, [&](shell::Shell& s, shell::Shell::Cx& cx) {
-      s.overlay = overlay;
-      s.menu_hover = "ctx-trash";
+      s.overlays.overlay = overlay;
+      s.overlays.menu_hover = "ctx-trash";
       cx.notify();
     });
     window.draw_frame();
-    EXPECT_EQ(shell(window).menu_hover.has_value(), kept) << overlay.kind();
+    EXPECT_EQ(shell(window).overlays.menu_hover.has_value(), kept) << overlay.kind();
   }
 }
 

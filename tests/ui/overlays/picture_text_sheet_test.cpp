@@ -13,7 +13,7 @@
 
 namespace {
 
-using shell::Overlay;
+using overlays::Overlay;
 
 TEST(PictureTextPlacement, OpensLeftOfTheAnchorInsideTheWindow) {
   struct Case {
@@ -60,7 +60,7 @@ class PictureTextSheet : public ShellTest {
   }
   void show(kit::Window& window, const std::string& item) {
     entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
-      s.overlay = Overlay::PictureText{item, {900, 400}};
+      s.overlays.overlay = Overlay::PictureText{item, {900, 400}};
       cx.notify();
     });
     window.draw_frame();
@@ -101,7 +101,7 @@ TEST_F(PictureTextSheet, ShowsTheWholeTextScrollsAndCopiesIt) {
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].text, text);
   EXPECT_EQ(notice_text(window), overlays::kTextCopied);
-  EXPECT_TRUE(shell(window).overlay.is<Overlay::PictureText>());  // copying keeps it open
+  EXPECT_TRUE(shell(window).overlays.overlay.is<Overlay::PictureText>());  // copying keeps it open
 
   // Reopened for another item, it starts at the top.
   const std::string other = seed_item(model::ItemKind::Image, "other");
@@ -129,10 +129,10 @@ TEST_F(PictureTextSheet, EscapeScrimAndCloseButtonClose) {
     // A click on the text leaves it open.
     window.simulate_click(window.element_bounds("picture-text-body")->center());
     window.draw_frame();
-    ASSERT_TRUE(shell(window).overlay.is<Overlay::PictureText>());
+    ASSERT_TRUE(shell(window).overlays.overlay.is<Overlay::PictureText>());
     close();
     window.draw_frame();
-    EXPECT_TRUE(shell(window).overlay.is_none());
+    EXPECT_TRUE(shell(window).overlays.overlay.is_none());
     EXPECT_FALSE(window.element_bounds("picture-text"));
   }
 }
@@ -144,7 +144,7 @@ TEST_F(PictureTextSheet, DrawsNothingOnceTheItemOrItsTextIsGone) {
   with([](model::LibraryModel&, model::ModelContext& cx) { cx.notify(); });
   window.draw_frame();
   EXPECT_FALSE(window.element_bounds("picture-text"));
-  EXPECT_TRUE(shell(window).overlay.is<Overlay::PictureText>());  // the slot stays set
+  EXPECT_TRUE(shell(window).overlays.overlay.is<Overlay::PictureText>());  // the slot stays set
   show(window, "no-such-item");
   EXPECT_FALSE(window.element_bounds("picture-text"));
 }

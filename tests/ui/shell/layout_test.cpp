@@ -155,14 +155,14 @@ TEST_F(LayoutTest, RightClickOnACollectionOpensItsMenuAtThePointer) {
   kit::Window& window = open_sized({1280, 800});
   window.simulate_mouse_down(centre_of(window, "nav-All"), kit::MouseButton::Right);
   window.simulate_mouse_up(centre_of(window, "nav-All"), kit::MouseButton::Right);
-  EXPECT_TRUE(state().overlay.is_none());
+  EXPECT_TRUE(state().overlays.overlay.is_none());
 
   const kit::Point at = centre_of(window, "nav-Collection(\"" + trip + "\")") + kit::Point{7, 3};
   window.simulate_mouse_down(at, kit::MouseButton::Right);
   window.simulate_mouse_up(at, kit::MouseButton::Right);
-  const auto* menu = state().overlay.get<shell::Overlay::ContextMenu>();
+  const auto* menu = state().overlays.overlay.get<overlays::Overlay::ContextMenu>();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->target, (shell::MenuTarget{shell::MenuTarget::Collection{trip}}));
+  EXPECT_EQ(menu->target, (overlays::MenuTarget{overlays::MenuTarget::Collection{trip}}));
   EXPECT_EQ(menu->at, at);
   EXPECT_TRUE(state().route.is<Route::All>());
 }

@@ -11,7 +11,7 @@ namespace {
 
 using model::ItemKind;
 using model::JobKind;
-using shell::Overlay;
+using overlays::Overlay;
 using shell::Route;
 using Ids = std::vector<std::string>;
 
@@ -48,18 +48,19 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
   // The three cards share one row; in the list the rows stack in route order.
   const Setup select_picture_in_list = [&](auto& s, auto&) {
     s.selection = {picture};
-    s.view_mode = shell::ViewMode::List;
+    s.body.view_mode = views::ViewMode::List;
   };
   auto route_is = [](Route route) {
     return [route](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.route, route); };
   };
   auto overlay_is = [](Overlay overlay) {
-    return [overlay](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.overlay, overlay); };
+    return
+        [overlay](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.overlays.overlay, overlay); };
   };
-  auto view_is = [](shell::ViewMode mode) {
+  auto view_is = [](views::ViewMode mode) {
     return [mode](const shell::Shell& s, kit::Window&) {
-      EXPECT_EQ(s.view_mode, mode);
-      EXPECT_TRUE(s.overlay.is_none());
+      EXPECT_EQ(s.body.view_mode, mode);
+      EXPECT_TRUE(s.overlays.overlay.is_none());
     };
   };
   auto selects = [](std::string id) {
@@ -68,7 +69,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
   auto toasts = [this](std::string text) {
     return [this, text](const shell::Shell&, kit::Window& w) { EXPECT_EQ(notice_text(w), text); };
   };
-  const Setup menu_open = [](auto& s, auto&) { s.overlay = Overlay::MoreMenu{}; };
+  const Setup menu_open = [](auto& s, auto&) { s.overlays.overlay = Overlay::MoreMenu{}; };
   const Setup in_trash = [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); };
 
   const Case cases[] = {
@@ -88,13 +89,13 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
       {"velloran::GoLinks", none, route_is(Route::Links{})},
       {"velloran::ViewCards",
        [](auto& s, auto&) {
-         s.view_mode = shell::ViewMode::List;
-         s.overlay = Overlay::MoreMenu{};
+         s.body.view_mode = views::ViewMode::List;
+         s.overlays.overlay = Overlay::MoreMenu{};
        },
-       view_is(shell::ViewMode::Cards)},
-      {"velloran::ViewList", menu_open, view_is(shell::ViewMode::List)},
-      {"velloran::ViewTimeline", menu_open, view_is(shell::ViewMode::Timeline)},
-      {"velloran::ViewCanvas", menu_open, view_is(shell::ViewMode::Canvas)},
+       view_is(views::ViewMode::Cards)},
+      {"velloran::ViewList", menu_open, view_is(views::ViewMode::List)},
+      {"velloran::ViewTimeline", menu_open, view_is(views::ViewMode::Timeline)},
+      {"velloran::ViewCanvas", menu_open, view_is(views::ViewMode::Canvas)},
       {"velloran::ToggleSidebar", none,
        [](auto& s, kit::Window&) { EXPECT_FALSE(s.sidebar.sidebar_visible); }},
       {"velloran::ToggleInfo", none,
@@ -136,31 +137,33 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        }},
       {"velloran::RenameItem", select_note,
        [&](auto& s, kit::Window&) {
-         ASSERT_TRUE(s.rename);
-         EXPECT_EQ(s.rename->target, shell::RenameTarget{shell::RenameTarget::Item{note}});
+         ASSERT_TRUE(s.overlays.rename);
+         EXPECT_EQ(s.overlays.rename->target,
+                   overlays::RenameTarget{overlays::RenameTarget::Item{note}});
        }},
       {"velloran::EditNote", select_note,
        [&](auto& s, kit::Window&) {
-         ASSERT_TRUE(s.note_editor);
-         EXPECT_EQ(s.note_editor->item, note);
+         ASSERT_TRUE(s.overlays.note_editor);
+         EXPECT_EQ(s.overlays.note_editor->item, note);
        }},
       {"velloran::MoveToCollection", select_note,
        [&](auto& s, kit::Window&) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Picker{}});
-         ASSERT_TRUE(s.picker);
-         EXPECT_EQ(s.picker->ids, Ids{note});
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Picker{}});
+         ASSERT_TRUE(s.overlays.picker);
+         EXPECT_EQ(s.overlays.picker->ids, Ids{note});
        }},
       {"velloran::NewCollection", none,
        [&](auto& s, kit::Window&) {
-         ASSERT_TRUE(s.rename);
-         const auto& target = std::get<shell::RenameTarget::Collection>(s.rename->target.value);
+         ASSERT_TRUE(s.overlays.rename);
+         const auto& target =
+             std::get<overlays::RenameTarget::Collection>(s.overlays.rename->target.value);
          EXPECT_EQ(lib().collection(target.id)->name, "Untitled Collection");
        }},
       {"velloran::NewNote", none,
        [&](auto& s, kit::Window&) {
-         ASSERT_TRUE(s.note_editor);
-         EXPECT_EQ(lib().item(s.note_editor->item)->kind, ItemKind::Text);
-         EXPECT_EQ(s.selection, Ids{s.note_editor->item});
+         ASSERT_TRUE(s.overlays.note_editor);
+         EXPECT_EQ(lib().item(s.overlays.note_editor->item)->kind, ItemKind::Text);
+         EXPECT_EQ(s.selection, Ids{s.overlays.note_editor->item});
        }},
       {"velloran::PasteItems",
        [this](auto&, auto&) {
@@ -200,14 +203,15 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        },
        [&](auto&, kit::Window&) { EXPECT_TRUE(lib().item(link)->live()); }},
       {"velloran::Search", none, overlay_is(Overlay::Launcher{})},
-      {"velloran::OpenSettings", none, overlay_is(Overlay::Settings{shell::SettingsPage::General})},
+      {"velloran::OpenSettings", none,
+       overlay_is(Overlay::Settings{overlays::SettingsPage::General})},
       {"velloran::ShowShortcuts", none, overlay_is(Overlay::Shortcuts{})},
       {"velloran::ZoomIn", none,
-       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.canvas.zoom, 1.2f); }},
+       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.body.canvas.zoom, 1.2f); }},
       {"velloran::ZoomOut", none,
-       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.canvas.zoom, 0.8333333f); }},
-      {"velloran::ZoomFit", [](auto& s, auto&) { s.canvas.zoom = 2; },
-       [](auto& s, kit::Window&) { EXPECT_LE(s.canvas.zoom, 1.5f); }},
+       [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.body.canvas.zoom, 0.8333333f); }},
+      {"velloran::ZoomFit", [](auto& s, auto&) { s.body.canvas.zoom = 2; },
+       [](auto& s, kit::Window&) { EXPECT_LE(s.body.canvas.zoom, 1.5f); }},
       // No check: the application drops a closed window, which the loop sees.
       {"velloran::CloseWindow", none, {}},
   };
@@ -247,8 +251,8 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
 TEST_F(ShellActions, MoveToCollectionWithNothingSelectedOnlySaysSo) {
   kit::Window& window = open_window();
   window.dispatch_action(lib::MoveToCollection{});
-  EXPECT_TRUE(shell(window).overlay.is_none());
-  EXPECT_FALSE(shell(window).picker);
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
+  EXPECT_FALSE(shell(window).overlays.picker);
   EXPECT_EQ(notice_text(window), "Nothing selected");
 }
 
@@ -312,13 +316,13 @@ TEST_F(ShellActions, ZoomStaysBetweenItsLimits) {
   kit::Window& window = open_window();
   const shell::Shell& s = shell(window);
   for (int i = 0; i < 5; ++i) window.dispatch_action(lib::ZoomIn{});
-  EXPECT_NEAR(s.canvas.zoom, 2.48832f, 1e-5f);
+  EXPECT_NEAR(s.body.canvas.zoom, 2.48832f, 1e-5f);
   window.dispatch_action(lib::ZoomIn{});
-  EXPECT_NEAR(s.canvas.zoom, 2.985984f, 1e-5f);
+  EXPECT_NEAR(s.body.canvas.zoom, 2.985984f, 1e-5f);
   window.dispatch_action(lib::ZoomIn{});
-  EXPECT_EQ(s.canvas.zoom, canvas::kMaxZoom);
+  EXPECT_EQ(s.body.canvas.zoom, canvas::kMaxZoom);
   for (int i = 0; i < 20; ++i) window.dispatch_action(lib::ZoomOut{});
-  EXPECT_EQ(s.canvas.zoom, canvas::kMinZoom);
+  EXPECT_EQ(s.body.canvas.zoom, canvas::kMinZoom);
 }
 
 TEST_F(ShellActions, AFocusedTextInputKeepsUndoSelectAllAndPasteFromTheLibrary) {
@@ -327,7 +331,7 @@ TEST_F(ShellActions, AFocusedTextInputKeepsUndoSelectAllAndPasteFromTheLibrary) 
   const shell::Shell& s = shell(window);
   with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash({note}, cx); });
   act(window, [&](auto& s, auto& cx) {
-    s.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{note}}, window, cx);
+    s.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{note}}, window, cx);
   });
   ASSERT_TRUE(s.editing(window));
   app_.test_platform()->clipboard = {};
@@ -342,7 +346,7 @@ TEST_F(ShellActions, AFocusedTextInputKeepsUndoSelectAllAndPasteFromTheLibrary) 
 
   // Escape discards the rename, and the window takes its keys back.
   window.dispatch_action(lib::Cancel{});
-  EXPECT_FALSE(s.rename);
+  EXPECT_FALSE(s.overlays.rename);
   EXPECT_FALSE(s.editing(window));
   window.dispatch_action(lib::Undo{});
   EXPECT_TRUE(lib().item(note)->live());
@@ -356,17 +360,17 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
     s.selection = {note};
     s.info.info_visible = true;
     s.open_selected(cx);
-    s.open_settings(shell::SettingsPage::General, cx);
+    s.open_settings(overlays::SettingsPage::General, cx);
     s.begin_tags(note, window, cx);
     s.begin_note(note, window, cx);
-    s.begin_rename(shell::RenameTarget{shell::RenameTarget::Item{note}}, window, cx);
+    s.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{note}}, window, cx);
   });
   window.draw_frame();
   const std::function<bool()> steps[] = {
-      [&] { return !s.rename && s.note_editor; },
-      [&] { return !s.note_editor && s.tag_editor; },
-      [&] { return !s.tag_editor && !s.overlay.is_none(); },
-      [&] { return s.overlay.is_none() && s.media.preview; },
+      [&] { return !s.overlays.rename && s.overlays.note_editor; },
+      [&] { return !s.overlays.note_editor && s.overlays.tag_editor; },
+      [&] { return !s.overlays.tag_editor && !s.overlays.overlay.is_none(); },
+      [&] { return s.overlays.overlay.is_none() && s.media.preview; },
       [&] { return !s.media.preview && s.info.info_visible; },
       [&] { return !s.info.info_visible && !s.selection.empty(); },
       [&] { return s.selection.empty(); },

@@ -221,7 +221,7 @@ TEST_F(ShellAdding, ImportOrlithAsksForAFolderThatIsALibrary) {
   kit::Window& window = open_window();
   window.dispatch_action(lib::OpenSettings{});
   window.dispatch_action(lib::ImportOrlith{});
-  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
   ASSERT_EQ(platform().path_prompts.size(), 1u);
   const kit::PathPromptOptions& asked = platform().path_prompts[0].options;
   EXPECT_FALSE(asked.files);

@@ -11,9 +11,9 @@
 namespace {
 
 using model::ItemKind;
-using shell::Overlay;
+using overlays::Overlay;
 using shell::Route;
-using Page = shell::SettingsPage;
+using Page = overlays::SettingsPage;
 using Ids = std::vector<std::string>;
 
 TEST(DemoStates, CutsBeforeKnownWordsOnly) {
@@ -85,7 +85,7 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
        }},
       {"list+preview",
        [&](auto& s) {
-         EXPECT_EQ(s.view_mode, shell::ViewMode::List);
+         EXPECT_EQ(s.body.view_mode, views::ViewMode::List);
          EXPECT_EQ(s.selection, Ids{c});
          EXPECT_EQ(s.media.preview, c);
          EXPECT_FALSE(s.media.no_preview_seen);
@@ -102,63 +102,68 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
        }},
       {"edit-note",
        [&](auto& s) {
-         ASSERT_TRUE(s.note_editor);
-         EXPECT_EQ(s.note_editor->item, a);
+         ASSERT_TRUE(s.overlays.note_editor);
+         EXPECT_EQ(s.overlays.note_editor->item, a);
        }},
       {"tags",
        [&](auto& s) {
-         ASSERT_TRUE(s.tag_editor);
-         EXPECT_EQ(s.tag_editor->item, a);
+         ASSERT_TRUE(s.overlays.tag_editor);
+         EXPECT_EQ(s.overlays.tag_editor->item, a);
        }},
-      {"timeline", [&](auto& s) { EXPECT_EQ(s.view_mode, shell::ViewMode::Timeline); }},
-      {"canvas", [&](auto& s) { EXPECT_EQ(s.view_mode, shell::ViewMode::Canvas); }},
+      {"timeline", [&](auto& s) { EXPECT_EQ(s.body.view_mode, views::ViewMode::Timeline); }},
+      {"canvas", [&](auto& s) { EXPECT_EQ(s.body.view_mode, views::ViewMode::Canvas); }},
       {"launcher:red+shoes",
        [&](auto& s) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Launcher{}});
-         ASSERT_TRUE(s.launcher);
-         EXPECT_EQ(s.launcher->read(app_).query(app_), "red+shoes");
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Launcher{}});
+         ASSERT_TRUE(s.overlays.launcher);
+         EXPECT_EQ(s.overlays.launcher->read(app_).query(app_), "red+shoes");
        }},
       {"settings",
-       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::General}}); }},
+       [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{Page::General}}); }},
       {"settings:collect",
-       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::CollectFind}}); }},
+       [&](auto& s) {
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{Page::CollectFind}});
+       }},
       {"settings:in",
-       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::Intelligence}}); }},
+       [&](auto& s) {
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{Page::Intelligence}});
+       }},
       {"settings:LIB",
-       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::Library}}); }},
+       [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{Page::Library}}); }},
       {"settings:zzz",
-       [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::General}}); }},
+       [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{Page::General}}); }},
       {"settings:collect:240",
        [&](auto& s) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Settings{Page::CollectFind}});
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Settings{Page::CollectFind}});
          EXPECT_EQ(s.scroll_handles.settings.offset(), (kit::Point{0, -240}));
        }},
-      {"shortcuts", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::Shortcuts{}}); }},
+      {"shortcuts", [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Shortcuts{}}); }},
       {"nosidebar", [&](auto& s) { EXPECT_FALSE(s.sidebar.sidebar_visible); }},
-      {"more-menu", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::MoreMenu{}}); }},
-      {"plus-menu+more-menu", [&](auto& s) { EXPECT_EQ(s.overlay, Overlay{Overlay::MoreMenu{}}); }},
+      {"more-menu", [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::MoreMenu{}}); }},
+      {"plus-menu+more-menu",
+       [&](auto& s) { EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::MoreMenu{}}); }},
       {"picker",
        [&](auto& s) {
-         EXPECT_EQ(s.overlay, Overlay{Overlay::Picker{}});
-         ASSERT_TRUE(s.picker);
-         EXPECT_EQ(s.picker->ids, Ids{a});
+         EXPECT_EQ(s.overlays.overlay, Overlay{Overlay::Picker{}});
+         ASSERT_TRUE(s.overlays.picker);
+         EXPECT_EQ(s.overlays.picker->ids, Ids{a});
        }},
       {"context",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{b});
-         const Overlay menu = Overlay::ContextMenu{shell::MenuTarget{shell::MenuTarget::Items{{b}}},
-                                                   kit::Point{520, 260}};
-         EXPECT_EQ(s.overlay, menu);
+         const Overlay menu = Overlay::ContextMenu{
+             overlays::MenuTarget{overlays::MenuTarget::Items{{b}}}, kit::Point{520, 260}};
+         EXPECT_EQ(s.overlays.overlay, menu);
        }},
       {"ocr",
        [&](auto& s) {
          EXPECT_EQ(s.selection, Ids{read});
          EXPECT_TRUE(s.info.info_visible);
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
        }},
       {"ocr-full",
        [&](auto& s) {
-         const auto* sheet = s.overlay.template get<Overlay::PictureText>();
+         const auto* sheet = s.overlays.overlay.template get<Overlay::PictureText>();
          ASSERT_TRUE(sheet);
          EXPECT_EQ(sheet->item, read);
        }},
@@ -203,7 +208,7 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
       {"light+ring+shelf+panel+nonsense",
        [&](auto& s) {
          EXPECT_TRUE(s.selection.empty());
-         EXPECT_TRUE(s.overlay.is_none());
+         EXPECT_TRUE(s.overlays.overlay.is_none());
          EXPECT_EQ(s.route, Route{Route::All{}});
        }},
   };
@@ -251,8 +256,8 @@ TEST_F(ShellDemo, AnEmptyRoutePicksNothing) {
   const shell::Shell& s = open_with("selected+preview+picker+context+edit-note");
   EXPECT_TRUE(s.selection.empty());
   EXPECT_FALSE(s.media.preview);
-  EXPECT_FALSE(s.note_editor);
-  EXPECT_FALSE(s.picker);
+  EXPECT_FALSE(s.overlays.note_editor);
+  EXPECT_FALSE(s.overlays.picker);
   EXPECT_EQ(notice_text(*app_.windows().back()), "Nothing selected");
 }
 
@@ -270,7 +275,7 @@ TEST_F(ShellDemo, TheDemoWindowComesToTheFrontAfterAWhile) {
   // A value that is not UTF-8 is ignored entirely.
   const shell::Shell& broken = open_with("list+\xff");
   EXPECT_TRUE(broken.animate);
-  EXPECT_EQ(broken.view_mode, shell::ViewMode::Cards);
+  EXPECT_EQ(broken.body.view_mode, views::ViewMode::Cards);
 }
 
 }  // namespace

@@ -13,11 +13,12 @@
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/open_address.h"
+#include "ui/views/tile_heights.h"
 
 namespace {
 
 using model::ItemKind;
-using shell::RenameTarget;
+using overlays::RenameTarget;
 using shell::Route;
 using Ids = std::vector<std::string>;
 
@@ -83,8 +84,8 @@ TEST_F(ShellEdits, TagReturnKeepsTheFieldOpenAndEmptyAndLeavingItAddsAndCloses) 
   type(window, "red");
   key(window, "enter");
   EXPECT_EQ(tag_names(item), Ids{"red"});
-  ASSERT_TRUE(s.tag_editor);
-  EXPECT_EQ(s.tag_editor->input.read(app_).value(), "");
+  ASSERT_TRUE(s.overlays.tag_editor);
+  EXPECT_EQ(s.overlays.tag_editor->input.read(app_).value(), "");
   EXPECT_TRUE(s.editing(window));
 
   // Only spaces add nothing; Ctrl+Return adds like Return.
@@ -93,12 +94,12 @@ TEST_F(ShellEdits, TagReturnKeepsTheFieldOpenAndEmptyAndLeavingItAddsAndCloses) 
   type(window, "green");
   key(window, "ctrl-enter");
   EXPECT_EQ(tag_names(item), (Ids{"red", "green"}));
-  ASSERT_TRUE(s.tag_editor);
+  ASSERT_TRUE(s.overlays.tag_editor);
 
   type(window, "blue");
   blur(window);
   EXPECT_EQ(tag_names(item), (Ids{"red", "green", "blue"}));
-  EXPECT_FALSE(s.tag_editor);
+  EXPECT_FALSE(s.overlays.tag_editor);
   EXPECT_FALSE(window.element_bounds("info-tag-editor"));
 }
 
@@ -115,19 +116,19 @@ TEST_F(ShellEdits, NoteReturnBreaksTheLineAndCtrlReturnOrLeavingSaves) {
   type(window, "one");
   key(window, "enter");
   type(window, "two");
-  EXPECT_TRUE(s.note_editor);
+  EXPECT_TRUE(s.overlays.note_editor);
   EXPECT_EQ(note_of(item), "");
   key(window, "ctrl-enter");
-  EXPECT_FALSE(s.note_editor);
+  EXPECT_FALSE(s.overlays.note_editor);
   EXPECT_EQ(note_of(item), "one\ntwo");
   EXPECT_FALSE(s.editing(window));
 
   // Opening it again starts from the saved note; leaving the field saves too.
   act(window, [&](auto& s, auto& cx) { s.begin_note(item, window, cx); });
-  EXPECT_EQ(s.note_editor->input.read(app_).value(), "one\ntwo");
+  EXPECT_EQ(s.overlays.note_editor->input.read(app_).value(), "one\ntwo");
   type(window, "!");
   blur(window);
-  EXPECT_FALSE(s.note_editor);
+  EXPECT_FALSE(s.overlays.note_editor);
   EXPECT_EQ(note_of(item), "one\ntwo!");
 }
 
@@ -148,16 +149,16 @@ TEST_F(ShellEdits, ANewNoteEditorSavesTheNoteBeingTyped) {
     s.begin_note(b, window, cx);
   });
   EXPECT_EQ(note_of(a), "typed for a");
-  ASSERT_TRUE(s.note_editor);
-  EXPECT_EQ(s.note_editor->item, b);
+  ASSERT_TRUE(s.overlays.note_editor);
+  EXPECT_EQ(s.overlays.note_editor->item, b);
   type(window, "typed for b");
   window.dispatch_action(lib::NewNote{});
   app_.run_until_idle();
   window.draw_frame();
   EXPECT_EQ(note_of(b), "typed for b");
-  ASSERT_TRUE(s.note_editor);
-  EXPECT_NE(s.note_editor->item, b);
-  EXPECT_EQ(lib().item(s.note_editor->item)->kind, ItemKind::Text);
+  ASSERT_TRUE(s.overlays.note_editor);
+  EXPECT_NE(s.overlays.note_editor->item, b);
+  EXPECT_EQ(lib().item(s.overlays.note_editor->item)->kind, ItemKind::Text);
   EXPECT_TRUE(s.editing(window));
 }
 
@@ -174,20 +175,20 @@ TEST_F(ShellEdits, RenameSavesOnReturnAndAnotherRenameDropsTheFirst) {
     s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
   });
   ASSERT_TRUE(window.element_bounds("info-rename"));
-  EXPECT_EQ(s.rename->input.read(app_).value(), "Old");
+  EXPECT_EQ(s.overlays.rename->input.read(app_).value(), "Old");
   type(window, " one");
   // Renaming the collection abandons the item's rename unsaved.
   act(window, [&](auto& s, auto& cx) {
     s.begin_rename(RenameTarget{RenameTarget::Collection{box}}, window, cx);
   });
   EXPECT_EQ(lib().item(item)->display_title, "Old");
-  EXPECT_EQ(s.rename->input.read(app_).value(), "Box");
+  EXPECT_EQ(s.overlays.rename->input.read(app_).value(), "Box");
 
   // An empty collection name leaves the name as it was.
   key(window, "ctrl-a");
   key(window, "backspace");
   key(window, "enter");
-  EXPECT_FALSE(s.rename);
+  EXPECT_FALSE(s.overlays.rename);
   EXPECT_EQ(lib().collection(box)->name, "Box");
 
   // The name starts selected; End keeps it and types after it.
@@ -197,7 +198,7 @@ TEST_F(ShellEdits, RenameSavesOnReturnAndAnotherRenameDropsTheFirst) {
   key(window, "end");
   type(window, " New");
   key(window, "enter");
-  EXPECT_FALSE(s.rename);
+  EXPECT_FALSE(s.overlays.rename);
   EXPECT_EQ(lib().item(item)->display_title, "Old New");
   EXPECT_FALSE(s.editing(window));
 }
@@ -214,7 +215,7 @@ TEST_F(ShellEdits, TypingIntoAFreshRenameReplacesTheName) {
   const shell::Shell& s = shell(window);
   // What the rename ends up naming.
   const auto renamed_collection = [&]() -> std::string {
-    const auto* target = std::get_if<RenameTarget::Collection>(&s.rename->target.value);
+    const auto* target = std::get_if<RenameTarget::Collection>(&s.overlays.rename->target.value);
     return target ? target->id : std::string();
   };
   struct Case {
@@ -251,12 +252,12 @@ TEST_F(ShellEdits, TypingIntoAFreshRenameReplacesTheName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.open();
-    ASSERT_TRUE(s.rename);
-    const kit::TextInput& input = s.rename->input.read(app_);
+    ASSERT_TRUE(s.overlays.rename);
+    const kit::TextInput& input = s.overlays.rename->input.read(app_);
     EXPECT_EQ(input.selected_text(), input.value());
     type(window, "Harbour");
     key(window, "enter");
-    EXPECT_FALSE(s.rename);
+    EXPECT_FALSE(s.overlays.rename);
     EXPECT_EQ(c.name(), "Harbour");
   }
 }
@@ -283,7 +284,8 @@ TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
          window.dispatch_action(lib::NewNote{});
          app_.run_until_idle();
          window.draw_frame();
-         const std::string made = s.note_editor ? s.note_editor->item : std::string();
+         const std::string made =
+             s.overlays.note_editor ? s.overlays.note_editor->item : std::string();
          type(window, QString::fromStdString(ferry));
          key(window, "escape");
          return made;
@@ -314,13 +316,13 @@ TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string id = c.edit();
-    EXPECT_FALSE(s.note_editor);
+    EXPECT_FALSE(s.overlays.note_editor);
     ASSERT_EQ(note_of(id), c.note);
     window.draw_frame();
     const auto tile = window.element_bounds("tile-" + id);
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->size.height,
-              shell::Shell::tile_height(*lib().item(id), model::ThumbMemo{}, tile->size.width));
+              views::tile_height(*lib().item(id), model::ThumbMemo{}, tile->size.width));
   }
 }
 
@@ -337,20 +339,20 @@ TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
     s.begin_tags(item, window, cx);
     s.begin_note(item, window, cx);
     s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
-    fill(s.tag_editor->input, "tag");
-    fill(s.note_editor->input, "note");
+    fill(s.overlays.tag_editor->input, "tag");
+    fill(s.overlays.note_editor->input, "note");
   });
   type(window, "d");
 
   key(window, "escape");  // the rename, unsaved
-  EXPECT_FALSE(s.rename);
+  EXPECT_FALSE(s.overlays.rename);
   EXPECT_EQ(lib().item(item)->display_title, "Name");
-  ASSERT_TRUE(s.note_editor);
+  ASSERT_TRUE(s.overlays.note_editor);
   key(window, "escape");  // the note, saved
-  EXPECT_FALSE(s.note_editor);
+  EXPECT_FALSE(s.overlays.note_editor);
   EXPECT_EQ(note_of(item), "note");
   key(window, "escape");  // the tag, unsaved
-  EXPECT_FALSE(s.tag_editor);
+  EXPECT_FALSE(s.overlays.tag_editor);
   EXPECT_TRUE(tag_names(item).empty());
   EXPECT_TRUE(s.info.info_visible);
   EXPECT_FALSE(s.selection.empty());
@@ -367,8 +369,8 @@ TEST_F(ShellEdits, SuggestedTagIsAddedAndTheFieldStartsAgain) {
   type(window, "su");
   act(window, [&](auto& s, auto& cx) { s.add_tag_name(item, "summer", window, cx); });
   EXPECT_EQ(tag_names(item), Ids{"summer"});
-  ASSERT_TRUE(s.tag_editor);
-  EXPECT_EQ(s.tag_editor->input.read(app_).value(), "");
+  ASSERT_TRUE(s.overlays.tag_editor);
+  EXPECT_EQ(s.overlays.tag_editor->input.read(app_).value(), "");
   EXPECT_TRUE(s.editing(window));
 }
 

@@ -12,8 +12,8 @@
 namespace {
 
 using model::ItemKind;
-using shell::Overlay;
-using shell::PickerRow;
+using overlays::Overlay;
+using overlays::PickerRow;
 using Ids = std::vector<std::string>;
 
 class ShellPicker : public ShellTest {
@@ -42,9 +42,9 @@ class ShellPicker : public ShellTest {
     act(window, [&](shell::Shell& s, auto&) { s.selection = ids; });
     window.dispatch_action(lib::MoveToCollection{});
     window.draw_frame();
-    ASSERT_TRUE(shell(window).overlay.is<Overlay::Picker>());
+    ASSERT_TRUE(shell(window).overlays.overlay.is<Overlay::Picker>());
   }
-  size_t cursor(kit::Window& window) { return shell(window).picker->cursor; }
+  size_t cursor(kit::Window& window) { return shell(window).overlays.picker->cursor; }
   // The collection an item is filed in, read from the database beside the writer: its name and
   // whether it sits at the top level.
   std::optional<std::pair<std::string, bool>> filed_in(const std::string& item) {
@@ -109,7 +109,7 @@ TEST_F(ShellPicker, ChoicesFilterTheTree) {
         {travel, "Travel", 0}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shell::Shell::picker_choices(c.query, lib()), c.rows) << "\"" << c.query << "\"";
+    EXPECT_EQ(overlays::picker_choices(c.query, lib()), c.rows) << "\"" << c.query << "\"";
   }
 }
 
@@ -120,16 +120,16 @@ TEST_F(ShellPicker, TypedNewNameCreatesTheCollectionAndFilesTheItems) {
   const std::string c = seed_item(ItemKind::Text, "c");
   kit::Window& window = open_window();
   open_picker(window, {a, b, c});
-  EXPECT_TRUE(shell(window).picker->input.read(app_).focus_handle().is_focused(window));
+  EXPECT_TRUE(shell(window).overlays.picker->input.read(app_).focus_handle().is_focused(window));
 
   type(window, " New Name ");
-  EXPECT_EQ(shell(window).picker->input.read(app_).value(), " New Name ");
+  EXPECT_EQ(shell(window).overlays.picker->input.read(app_).value(), " New Name ");
   ASSERT_TRUE(window.element_bounds("pick-0"));
   EXPECT_FALSE(window.element_bounds("pick-1"));
   keys(window, {"enter"});
 
-  EXPECT_TRUE(shell(window).overlay.is_none());
-  EXPECT_FALSE(shell(window).picker);
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
+  EXPECT_FALSE(shell(window).overlays.picker);
   for (const std::string& id : {a, b, c}) {
     EXPECT_EQ(filed_in(id), (std::pair<std::string, bool>{"New Name", true})) << id;
   }
@@ -143,7 +143,7 @@ TEST_F(ShellPicker, ArrowsMoveTheHighlightAndNeverTheTiles) {
   seed_item(ItemKind::Text, "b");
   kit::Window& window = open_window();
   // In the list the rows stack, so the tiles' own down arrow would move the selection.
-  act(window, [](shell::Shell& s, auto&) { s.view_mode = shell::ViewMode::List; });
+  act(window, [](shell::Shell& s, auto&) { s.body.view_mode = views::ViewMode::List; });
   open_picker(window, {a});
   // Inbox, One, Two, Three.
   struct Step {
@@ -203,22 +203,22 @@ TEST_F(ShellPicker, ClicksPickRowsAndTheScrimCloses) {
   EXPECT_EQ(scrim->size, window.viewport_size());
   window.simulate_click(sheet->origin + kit::Point{sheet->size.width / 2, 4});
   window.draw_frame();
-  EXPECT_TRUE(shell(window).overlay.is<Overlay::Picker>());
+  EXPECT_TRUE(shell(window).overlays.overlay.is<Overlay::Picker>());
   window.simulate_click({4, sheet->bottom() + 20});
   window.draw_frame();
-  EXPECT_TRUE(shell(window).overlay.is_none());
-  EXPECT_FALSE(shell(window).picker);
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
+  EXPECT_FALSE(shell(window).overlays.picker);
   EXPECT_EQ(lib().home_id(a), home);
 
   // A row past the list does nothing; a click on a row files into it and gives the keys back.
   open_picker(window, {a});
   act(window, [&](shell::Shell& s, auto& cx) { s.pick(true, 9, window, cx); });
-  EXPECT_TRUE(shell(window).overlay.is<Overlay::Picker>());
+  EXPECT_TRUE(shell(window).overlays.overlay.is<Overlay::Picker>());
   const auto row = window.element_bounds("pick-2");
   ASSERT_TRUE(row);
   window.simulate_click(row->center());
   window.draw_frame();
-  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
   EXPECT_EQ(lib().home_id(a), two);
   EXPECT_TRUE(shell(window).focus.is_focused(window));
 }
@@ -255,7 +255,7 @@ TEST_F(ShellPicker, FailedCreationClosesWithoutFiling) {
   open_picker(window, {a});
   type(window, "Fresh");
   keys(window, {"enter"});
-  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
   EXPECT_EQ(filed_in(a), before);
   EXPECT_EQ(lib().collections().size(), 1u);  // the Inbox
   EXPECT_NE(notice_text(window).find("refused"), std::string::npos) << notice_text(window);
@@ -267,15 +267,16 @@ TEST_F(ShellPicker, NewCollectionInsideACollapsedOne) {
   act(window, [&](shell::Shell& s, auto& cx) {
     s.sidebar.collapsed.insert(parent);
     s.set_sidebar_visible(false, cx);
-    s.overlay = Overlay::MoreMenu{};
+    s.overlays.overlay = Overlay::MoreMenu{};
     s.new_collection(parent, window, cx);
   });
   const shell::Shell& s = shell(window);
   EXPECT_FALSE(s.sidebar.collapsed.contains(parent));
   EXPECT_TRUE(s.sidebar.sidebar_visible);
-  EXPECT_TRUE(s.overlay.is_none());
-  ASSERT_TRUE(s.rename);
-  const auto& target = std::get<shell::RenameTarget::Collection>(s.rename->target.value);
+  EXPECT_TRUE(s.overlays.overlay.is_none());
+  ASSERT_TRUE(s.overlays.rename);
+  const auto& target =
+      std::get<overlays::RenameTarget::Collection>(s.overlays.rename->target.value);
   const model::Collection* made = lib().collection(target.id);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->name, "Untitled Collection");

@@ -99,26 +99,26 @@ TEST_F(ShellRoutes, NavigatingClearsTheWindowsViewOfTheOldRoute) {
   act(window, [&](auto& s, auto& cx) {
     s.selection = {a};
     s.media.preview = a;
-    s.overlay = shell::Overlay::MoreMenu{};
-    s.canvas.zoom = 2;
+    s.overlays.overlay = overlays::Overlay::MoreMenu{};
+    s.body.canvas.zoom = 2;
     s.navigate(Route::All{}, cx);
   });
   // The same route: only the overlay and the preview close.
   EXPECT_EQ(s.selection, std::vector<std::string>{a});
   EXPECT_FALSE(s.media.preview);
-  EXPECT_TRUE(s.overlay.is_none());
-  EXPECT_EQ(s.canvas.zoom, 2);
+  EXPECT_TRUE(s.overlays.overlay.is_none());
+  EXPECT_EQ(s.body.canvas.zoom, 2);
 
   act(window, [&](auto& s, auto& cx) {
     s.media.preview = a;
-    s.canvas.live[a] = model::CanvasPos{};
+    s.body.canvas.live[a] = model::CanvasPos{};
     s.navigate(Route::Hidden{}, cx);
   });
   EXPECT_TRUE(s.selection.empty());
   EXPECT_FALSE(s.media.preview);
   // The board drops its running drag but keeps its zoom.
-  EXPECT_TRUE(s.canvas.live.empty());
-  EXPECT_EQ(s.canvas.zoom, 2);
+  EXPECT_TRUE(s.body.canvas.live.empty());
+  EXPECT_EQ(s.body.canvas.zoom, 2);
 }
 
 TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {
@@ -220,14 +220,14 @@ TEST_F(ShellRoutes, TheInWindowLaunchersChoicesAreRevealedHere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     window.dispatch_action(lib::Search{});
-    ASSERT_EQ(s.overlay, shell::Overlay(shell::Overlay::Launcher{}));
-    ASSERT_TRUE(s.launcher);
-    kit::Entity<launcher::LauncherView> view = *s.launcher;
+    ASSERT_EQ(s.overlays.overlay, overlays::Overlay(overlays::Overlay::Launcher{}));
+    ASSERT_TRUE(s.overlays.launcher);
+    kit::Entity<launcher::LauncherView> view = *s.overlays.launcher;
     view.update(app_, [&](launcher::LauncherView&, kit::Context<launcher::LauncherView>& cx) {
       cx.emit(c.event);
     });
     app_.run_until_idle();
-    EXPECT_TRUE(s.overlay.is_none());
+    EXPECT_TRUE(s.overlays.overlay.is_none());
     EXPECT_EQ(s.route, c.route);
     EXPECT_EQ(s.media.preview, c.preview);
   }

@@ -8,6 +8,7 @@ namespace {
 
 using model::ItemKind;
 using Ids = std::vector<std::string>;
+using views::Direction;
 
 kit::Modifiers plain() { return {}; }
 kit::Modifiers shift() { return {.shift = true}; }
@@ -36,7 +37,7 @@ class ShellSelection : public ShellTest {
   void release(kit::Window& window, const std::string& id) {
     act(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.release_item(id, cx); });
   }
-  void arrow(kit::Window& window, int direction) {
+  void arrow(kit::Window& window, Direction direction) {
     act(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.move_selection(direction, cx); });
   }
 
@@ -121,66 +122,66 @@ TEST_F(ShellSelection, ArrowsMoveBetweenTheLaidOutTilesAndKeepThemInView) {
   // item's stale spot lies top-left of them all.
   act(window, [&](shell::Shell& s, shell::Shell::Cx&) {
     s.animate = false;
-    s.spots = {{hidden, {0, 0, 10, 10}},
-               {a, {16, 2, 200, 60}},
-               {b, {228, 2, 200, 60}},
-               {d, {228, 74, 200, 100}},
-               {c, {16, 74, 200, 700}}};
+    s.body.spots = {{hidden, {0, 0, 10, 10}},
+                    {a, {16, 2, 200, 60}},
+                    {b, {228, 2, 200, 60}},
+                    {d, {228, 74, 200, 100}},
+                    {c, {16, 74, 200, 700}}};
     s.scroll_handles.workspace.set_layout({{250, 60}, {900, 500}}, {900, 1000}, {0, 500});
   });
   const shell::Shell& s = shell(window);
 
   struct Step {
     const char* what;
-    int direction;
+    Direction direction;
     Ids selected;
     float offset_y;
   };
   const Step steps[] = {
-      {"nothing selected: the top-left tile", 1, {a}, 0},
-      {"down stays in its column; a tall tile shows from its top", 3, {c}, -50},
-      {"nothing further down", 3, {c}, -50},
-      {"right to the tile nearest the centre line", 1, {d}, -50},
-      {"up within the column scrolls back", 2, {b}, 0},
-      {"left back to the first", 0, {a}, 0},
+      {"nothing selected: the top-left tile", Direction::Right, {a}, 0},
+      {"down stays in its column; a tall tile shows from its top", Direction::Down, {c}, -50},
+      {"nothing further down", Direction::Down, {c}, -50},
+      {"right to the tile nearest the centre line", Direction::Right, {d}, -50},
+      {"up within the column scrolls back", Direction::Up, {b}, 0},
+      {"left back to the first", Direction::Left, {a}, 0},
   };
   for (const Step& step : steps) {
     arrow(window, step.direction);
     EXPECT_EQ(s.selection, step.selected) << step.what;
     EXPECT_FLOAT_EQ(s.scroll_handles.workspace.offset().y, step.offset_y) << step.what;
-    EXPECT_FALSE(s.glide) << step.what;
+    EXPECT_FALSE(s.body.glide) << step.what;
   }
 
   // A selected item without a spot starts again from the top-left tile.
   act(window, [&](shell::Shell& s, shell::Shell::Cx&) { s.selection = {hidden}; });
-  arrow(window, 3);
+  arrow(window, Direction::Down);
   EXPECT_EQ(s.selection, Ids{a});
 }
 
 TEST_F(ShellSelection, ArrowsWithoutTilesFollowTheRouteAndThePreviewPagesWithoutWrapping) {
   kit::Window& window = open_window();
-  act(window, [&](shell::Shell& s, shell::Shell::Cx&) { s.spots.clear(); });
+  act(window, [&](shell::Shell& s, shell::Shell::Cx&) { s.body.spots.clear(); });
   const shell::Shell& s = shell(window);
   struct Step {
     const char* what;
     Ids selection;
     std::optional<std::string> preview;
-    int direction;
+    Direction direction;
     Ids expected;
     std::optional<std::string> expected_preview;
   };
   const Step steps[] = {
-      {"nothing selected: the first item", {}, std::nullopt, 3, {a}, std::nullopt},
-      {"right moves one along", {b}, std::nullopt, 1, {c}, std::nullopt},
-      {"up moves one back", {b}, std::nullopt, 2, {a}, std::nullopt},
-      {"left on the first stays", {a}, std::nullopt, 0, {a}, std::nullopt},
-      {"right on the last stays", {d}, std::nullopt, 1, {d}, std::nullopt},
-      {"the preview pages", {b}, b, 3, {c}, c},
-      {"the preview does not wrap", {d}, d, 1, {d}, d},
+      {"nothing selected: the first item", {}, std::nullopt, Direction::Down, {a}, std::nullopt},
+      {"right moves one along", {b}, std::nullopt, Direction::Right, {c}, std::nullopt},
+      {"up moves one back", {b}, std::nullopt, Direction::Up, {a}, std::nullopt},
+      {"left on the first stays", {a}, std::nullopt, Direction::Left, {a}, std::nullopt},
+      {"right on the last stays", {d}, std::nullopt, Direction::Right, {d}, std::nullopt},
+      {"the preview pages", {b}, b, Direction::Down, {c}, c},
+      {"the preview does not wrap", {d}, d, Direction::Right, {d}, d},
   };
   for (const Step& step : steps) {
     act(window, [&](shell::Shell& s, shell::Shell::Cx&) {
-      s.spots.clear();
+      s.body.spots.clear();
       s.selection = step.selection;
       s.media.preview = step.preview;
     });

@@ -86,10 +86,10 @@ TEST_F(ShellTest, SelectEventsAndWindowActions) {
   EXPECT_EQ(shell(window).selection.size(), 2u);
 
   window.dispatch_action(lib::OpenSettings{});
-  EXPECT_EQ(shell(window).overlay,
-            shell::Overlay{shell::Overlay::Settings{shell::SettingsPage::General}});
+  EXPECT_EQ(shell(window).overlays.overlay,
+            overlays::Overlay{overlays::Overlay::Settings{overlays::SettingsPage::General}});
   window.dispatch_action(lib::Cancel{});
-  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
 }
 
 TEST_F(ShellTest, ScrollingTheListShowsOnlyTheRowsNearTheView) {

@@ -48,35 +48,35 @@ TEST_F(ShellTileView, ScrollIntoViewKeepsAMarginAndStaysInRange) {
 TEST_F(ShellTileView, WithAnimationsTheBoardGlidesToTheTile) {
   kit::Window& window = open_window();
   act(window, [&](shell::Shell& s, shell::Shell::Cx& cx) {
-    s.spots_on_board = true;
-    s.canvas.scroll.set_layout({{250, 60}, {800, 400}}, {2000, 2000}, {1200, 1600});
+    s.body.spots_on_board = true;
+    s.body.canvas.scroll.set_layout({{250, 60}, {800, 400}}, {2000, 2000}, {1200, 1600});
     s.scroll_into_view({1000, 1000, 100, 100}, cx);
   });
   const shell::Shell& s = shell(window);
-  ASSERT_TRUE(s.glide);
-  EXPECT_TRUE(s.glide_on_board);
-  EXPECT_EQ(s.glide->target, (kit::Point{-(1100 + 24 - 800), -(1100 + 24 - 400)}));
+  ASSERT_TRUE(s.body.glide);
+  EXPECT_TRUE(s.body.glide_on_board);
+  EXPECT_EQ(s.body.glide->target, (kit::Point{-(1100 + 24 - 800), -(1100 + 24 - 400)}));
   // The workspace's own handle is left alone.
   EXPECT_EQ(s.scroll_handles.workspace.offset(), (kit::Point{0, 0}));
 
   app_.advance_clock(kit::milliseconds(120));
   window.draw_frame();
-  const kit::Point half = s.canvas.scroll.offset();
+  const kit::Point half = s.body.canvas.scroll.offset();
   EXPECT_LT(half.y, 0);
-  EXPECT_GT(half.y, s.glide->target.y);
+  EXPECT_GT(half.y, s.body.glide->target.y);
   app_.advance_clock(kit::milliseconds(200));
   window.draw_frame();
   window.draw_frame();
-  EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{-324, -724}));
-  EXPECT_FALSE(s.glide);
+  EXPECT_EQ(s.body.canvas.scroll.offset(), (kit::Point{-324, -724}));
+  EXPECT_FALSE(s.body.glide);
 }
 
 TEST_F(ShellTileView, TileRectangles) {
   const std::string picture = seed_item(ItemKind::Image, "Picture");
   const std::string link = seed_item(ItemKind::Link, "Link", "https://example.com/");
   kit::Window& window = open_window();
-  using shell::ViewMode;
   using shell::Route;
+  using views::ViewMode;
   struct Case {
     const char* what;
     ViewMode mode;
@@ -103,16 +103,16 @@ TEST_F(ShellTileView, TileRectangles) {
   };
   for (const Case& c : cases) {
     act(window, [&](shell::Shell& s, shell::Shell::Cx&) {
-      s.view_mode = c.mode;
+      s.body.view_mode = c.mode;
       s.route = c.route;
-      s.spots_on_board = false;
-      s.spots = {{picture, {100, 200, 300, 400}}, {link, {100, 200, 300, 400}}};
+      s.body.spots_on_board = false;
+      s.body.spots = {{picture, {100, 200, 300, 400}}, {link, {100, 200, 300, 400}}};
       s.scroll_handles.workspace.set_layout({{250, 60}, {900, 700}}, {900, 2000}, {0, 1300});
       s.scroll_handles.workspace.set_offset({0, c.offset});
     });
     EXPECT_EQ(shell(window).tile_rect(c.id, app_), c.expected) << c.what;
   }
-  act(window, [&](shell::Shell& s, shell::Shell::Cx&) { s.spots_on_board = true; });
+  act(window, [&](shell::Shell& s, shell::Shell::Cx&) { s.body.spots_on_board = true; });
   EXPECT_FALSE(shell(window).tile_rect(picture, app_)) << "the board has no tile rectangles";
 }
 

@@ -51,10 +51,10 @@ class BodyTest : public ShellTest {
     window.draw_frame();
     return window;
   }
-  void set_route(const Route& route, shell::ViewMode mode, kit::Window& window) {
+  void set_route(const Route& route, views::ViewMode mode, kit::Window& window) {
     entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
       s.navigate(route, cx);
-      s.view_mode = mode;
+      s.body.view_mode = mode;
       cx.notify();
     });
     window.draw_frame();
@@ -86,12 +86,12 @@ TEST_F(BodyTest, CardsLayOutTheMasonryAndRecordWhereEachTileIs) {
   const auto items = shown();
   const auto heights = views::tile_heights(items, *m().thumb_memo(), columns.width);
   const views::Packed packed = views::pack(heights, columns);
-  ASSERT_EQ(s.spots.size(), items.size());
-  EXPECT_FALSE(s.spots_on_board);
+  ASSERT_EQ(s.body.spots.size(), items.size());
+  EXPECT_FALSE(s.body.spots_on_board);
   for (size_t i = 0; i < items.size(); ++i) {
     const views::Spot want{packed.points[i].x + 16, packed.points[i].y + 2, columns.width,
                            heights[i]};
-    EXPECT_EQ(s.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
+    EXPECT_EQ(s.body.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
     if (const auto at = drawn(window, "tile-" + items[i]->id, "cards-scroll")) {
       EXPECT_EQ(*at, want) << "tile " << i << " is drawn where its spot says";
     }
@@ -103,19 +103,19 @@ TEST_F(BodyTest, TheListAndTheTimelineRecordTheirRectangles) {
   kit::Window& window = open_fixture();
   const auto items = shown();
 
-  set_route(Route{}, shell::ViewMode::List, window);
+  set_route(Route{}, views::ViewMode::List, window);
   const shell::Shell& s = shell(window);
-  ASSERT_EQ(s.spots.size(), items.size());
+  ASSERT_EQ(s.body.spots.size(), items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const views::Spot want{16, 34.f * static_cast<float>(i), 1, 34};
-    EXPECT_EQ(s.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
+    EXPECT_EQ(s.body.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
     if (const auto at = drawn(window, "row-" + items[i]->id, "list-scroll")) {
       EXPECT_EQ(at->y, want.y) << "row " << i;
       EXPECT_EQ(at->x, want.x) << "row " << i;
     }
   }
 
-  set_route(Route{}, shell::ViewMode::Timeline, window);
+  set_route(Route{}, views::ViewMode::Timeline, window);
   const views::Columns columns = views::columns_for(s.workspace_size.width);
   const auto heights = views::tile_heights(items, *m().thumb_memo(), columns.width);
   const auto groups = views::timeline_groups(items);
@@ -123,10 +123,10 @@ TEST_F(BodyTest, TheListAndTheTimelineRecordTheirRectangles) {
   EXPECT_EQ(groups.front().label, "Monday, December 7");
   EXPECT_EQ(groups.back().label, "Wednesday, December 2");
   const auto layout = views::timeline_layout(groups, heights, columns);
-  ASSERT_EQ(s.spots.size(), items.size());
+  ASSERT_EQ(s.body.spots.size(), items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const views::Spot want{layout.points[i].x, layout.points[i].y, columns.width, heights[i]};
-    EXPECT_EQ(s.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
+    EXPECT_EQ(s.body.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
     if (const auto at = drawn(window, "tile-" + items[i]->id, "timeline-scroll")) {
       EXPECT_EQ(*at, want) << "tile " << i;
     }
@@ -144,11 +144,11 @@ TEST_F(BodyTest, CardSpotsFollowThumbnailsSnapshotsAndWidth) {
     const views::Columns columns = views::columns_for(s.workspace_size.width);
     const auto heights = views::tile_heights(items, *m().thumb_memo(), columns.width);
     const views::Packed packed = views::pack(heights, columns);
-    ASSERT_EQ(s.spots.size(), items.size());
+    ASSERT_EQ(s.body.spots.size(), items.size());
     for (size_t i = 0; i < items.size(); ++i) {
       const views::Spot want{packed.points[i].x + 16, packed.points[i].y + 2, columns.width,
                              heights[i]};
-      ASSERT_EQ(s.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
+      ASSERT_EQ(s.body.spots[i], std::make_pair(std::string_view(items[i]->id), want)) << i;
     }
   };
   expect_plain_spots("the first frames");
@@ -184,17 +184,17 @@ TEST_F(BodyTest, CardSpotsFollowThumbnailsSnapshotsAndWidth) {
   window.draw_frame();
   expect_plain_spots("a narrower window");
 
-  set_route(Route{}, shell::ViewMode::Canvas, window);
-  set_route(Route{}, shell::ViewMode::Cards, window);
+  set_route(Route{}, views::ViewMode::Canvas, window);
+  set_route(Route{}, views::ViewMode::Cards, window);
   expect_plain_spots("the board in between");
 }
 
 TEST_F(BodyTest, LinksShowAsAListInCardsModeOnly) {
   kit::Window& window = open_fixture();
-  set_route(Route{Route::Links{}}, shell::ViewMode::Cards, window);
+  set_route(Route{Route::Links{}}, views::ViewMode::Cards, window);
   EXPECT_TRUE(window.element_bounds("list-scroll"));
   EXPECT_FALSE(window.element_bounds("cards-scroll"));
-  set_route(Route{Route::Links{}}, shell::ViewMode::Timeline, window);
+  set_route(Route{Route::Links{}}, views::ViewMode::Timeline, window);
   EXPECT_TRUE(window.element_bounds("timeline-scroll"));
 }
 
@@ -209,10 +209,10 @@ TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
     return entity_;
   });
   const auto items = shown();
-  for (shell::ViewMode mode : {shell::ViewMode::Cards, shell::ViewMode::List,
-                               shell::ViewMode::Timeline}) {
+  for (views::ViewMode mode :
+       {views::ViewMode::Cards, views::ViewMode::List, views::ViewMode::Timeline}) {
     entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
-      s.view_mode = mode;
+      s.body.view_mode = mode;
       s.scroll_handles.workspace = kit::ScrollHandle();  // as not yet laid out
       cx.notify();
     });
@@ -225,16 +225,16 @@ TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
     EXPECT_EQ(shell(window).rows_drawn(), first) << "the laid-out frame builds the same";
 
     // Far down, the first items are no longer built and those in view are.
-    const std::string scroller = mode == shell::ViewMode::List       ? "list-scroll"
-                                 : mode == shell::ViewMode::Cards    ? "cards-scroll"
-                                                                     : "timeline-scroll";
+    const std::string scroller = mode == views::ViewMode::List    ? "list-scroll"
+                                 : mode == views::ViewMode::Cards ? "cards-scroll"
+                                                                  : "timeline-scroll";
     window.simulate_wheel(window.element_bounds(scroller)->center(), {false, {0, -6000}});
     window.draw_frame();
     EXPECT_FALSE(shell(window).tile_visible(items.front()->id));
     const float offset = -shell(window).scroll_handles.workspace.offset().y;
     EXPECT_GT(offset, 0);
-    const std::string prefix = mode == shell::ViewMode::List ? "row-" : "tile-";
-    for (const auto& [id, spot] : shell(window).spots) {
+    const std::string prefix = mode == views::ViewMode::List ? "row-" : "tile-";
+    for (const auto& [id, spot] : shell(window).body.spots) {
       if (spot.y >= offset && spot.bottom() <= offset + 400) {
         EXPECT_TRUE(window.element_bounds(prefix + std::string(id))) << id;
       }
@@ -242,8 +242,8 @@ TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
   }
   // The board too, before its first layout.
   entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
-    s.view_mode = shell::ViewMode::Canvas;
-    s.canvas.scroll = kit::ScrollHandle();
+    s.body.view_mode = views::ViewMode::Canvas;
+    s.body.canvas.scroll = kit::ScrollHandle();
     cx.notify();
   });
   window.draw_frame();

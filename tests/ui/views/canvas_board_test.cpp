@@ -65,15 +65,15 @@ TEST_F(CanvasBoard, AMovedTileIsSavedOnceOnTopAndAStillPressSavesNothing) {
   const shell::Shell& s = shell(window);
   // The unsaved tiles take the default places below the saved one; the board's top-left sits at
   // the margin.
-  ASSERT_TRUE(s.spots_on_board);
-  ASSERT_EQ(s.spots.size(), 3u);
+  ASSERT_TRUE(s.body.spots_on_board);
+  ASSERT_EQ(s.body.spots.size(), 3u);
 
   // A press without motion, and a motion of exactly 3 units, save nothing.
   for (kit::Point by : {kit::Point{0, 0}, kit::Point{2, -1}}) {
     drag_tile(window, c_, by);
     EXPECT_EQ(saved_count(), 1u) << by.x;
-    EXPECT_TRUE(s.canvas.live.empty());
-    EXPECT_FALSE(s.canvas.drag);
+    EXPECT_TRUE(s.body.canvas.live.empty());
+    EXPECT_FALSE(s.body.canvas.drag);
   }
 
   // One 50 px drag: one place saved, above the highest z on the board.
@@ -81,11 +81,11 @@ TEST_F(CanvasBoard, AMovedTileIsSavedOnceOnTopAndAStillPressSavesNothing) {
   drag_tile(window, c_, {50, 0});
   EXPECT_EQ(saved(c_), (CanvasPos{-8 + 50, default_y, 1, 8}));
   EXPECT_EQ(saved_count(), 2u);
-  EXPECT_TRUE(s.canvas.live.empty());
+  EXPECT_TRUE(s.body.canvas.live.empty());
   EXPECT_EQ(s.selection, Ids{c_});
 
   // At zoom 2 the same pointer travel moves the tile half as far.
-  act(window, [](shell::Shell& s, auto&) { s.canvas.zoom = 2; });
+  act(window, [](shell::Shell& s, auto&) { s.body.canvas.zoom = 2; });
   window.draw_frame();
   drag_tile(window, c_, {0, 40});
   EXPECT_EQ(saved(c_), (CanvasPos{-8 + 50, default_y + 20, 1, 9}));
@@ -132,47 +132,47 @@ TEST_F(CanvasBoard, PressesOnTheBoardClearTheSelectionOrPanWithTheHand) {
 
   // The hand: a press on a tile selects it without a drag; a press on the board pans.
   window.simulate_click(window.element_bounds("tool-hand").value().center());
-  EXPECT_EQ(s.canvas.tool, canvas::Tool::Hand);
+  EXPECT_EQ(s.body.canvas.tool, canvas::Tool::Hand);
   window.draw_frame();
   drag_tile(window, b_, {80, 80});
   EXPECT_EQ(s.selection, Ids{b_});
   EXPECT_EQ(saved(b_), (CanvasPos{0, 0, 1, 0}));
   window.simulate_mouse_down(empty);
   window.simulate_mouse_move(empty + kit::Point{-30, -40}, kit::MouseButton::Left);
-  EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{-30, -40}));
+  EXPECT_EQ(s.body.canvas.scroll.offset(), (kit::Point{-30, -40}));
   window.simulate_mouse_up(empty + kit::Point{-30, -40});
-  EXPECT_FALSE(s.canvas.pan);
+  EXPECT_FALSE(s.body.canvas.pan);
   window.draw_frame();
-  EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{-30, -40}));
+  EXPECT_EQ(s.body.canvas.scroll.offset(), (kit::Point{-30, -40}));
 }
 
 TEST_F(CanvasBoard, ZoomButtonsLabelAndFit) {
   kit::Window& window = open_board();
   const shell::Shell& s = shell(window);
   window.simulate_click(window.element_bounds("tool-zoom-out").value().center());
-  EXPECT_FLOAT_EQ(s.canvas.zoom, 0.8333333f);
-  EXPECT_EQ(canvas::zoom_label(s.canvas.zoom), "83%");
+  EXPECT_FLOAT_EQ(s.body.canvas.zoom, 0.8333333f);
+  EXPECT_EQ(canvas::zoom_label(s.body.canvas.zoom), "83%");
   window.simulate_click(window.element_bounds("tool-zoom-in").value().center());
-  EXPECT_FLOAT_EQ(s.canvas.zoom, 1.0f);
+  EXPECT_FLOAT_EQ(s.body.canvas.zoom, 1.0f);
 
   // Fit shows the whole board and scrolls back to its corner.
-  act(window, [](shell::Shell& s, auto&) { s.canvas.scroll.set_offset({-5, -5}); });
+  act(window, [](shell::Shell& s, auto&) { s.body.canvas.scroll.set_offset({-5, -5}); });
   window.simulate_click(window.element_bounds("tool-fit").value().center());
-  const kit::Size viewport = s.canvas.viewport;
+  const kit::Size viewport = s.body.canvas.viewport;
   const float expected =
       canvas::fit_zoom({0, 0, 2 * 248 + 4 + 220 + 8, 12 + kNoteHeight}, viewport);
-  EXPECT_FLOAT_EQ(s.canvas.zoom, expected);
-  EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{0, 0}));
+  EXPECT_FLOAT_EQ(s.body.canvas.zoom, expected);
+  EXPECT_EQ(s.body.canvas.scroll.offset(), (kit::Point{0, 0}));
 
   // On an empty board Fit changes nothing.
   window.dispatch_action(lib::GoFavourites{});
   act(window, [](shell::Shell& s, auto&) {
-    s.canvas.zoom = 2;
-    s.canvas.scroll.set_offset({-5, -5});
+    s.body.canvas.zoom = 2;
+    s.body.canvas.scroll.set_offset({-5, -5});
   });
   window.dispatch_action(lib::ZoomFit{});
-  EXPECT_EQ(s.canvas.zoom, 2);
-  EXPECT_EQ(s.canvas.scroll.offset(), (kit::Point{-5, -5}));
+  EXPECT_EQ(s.body.canvas.zoom, 2);
+  EXPECT_EQ(s.body.canvas.scroll.offset(), (kit::Point{-5, -5}));
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ TEST_F(CanvasBoard, AVerticalNotchGlidesABoardThatOnlyScrollsSideways) {
   kit::Window& window = open_board(&stored);
   window.draw_frame();  // the board knows its view's size after its first layout
   const shell::Shell& s = shell(window);
-  const kit::ScrollHandle& scroll = s.canvas.scroll;
+  const kit::ScrollHandle& scroll = s.body.canvas.scroll;
   ASSERT_GT(scroll.max_offset().x, 0);
   ASSERT_EQ(scroll.max_offset().y, 0);
   const kit::Bounds board = window.element_bounds("canvas-scroll").value();

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kit/text.h"
-#include "ui/shell/shell.h"
 #include "ui/views/tile_card.h"
+#include "ui/views/tile_heights.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(TileHeights, ByKindThumbnailAndWidth) {
       thumb->height = c.thumb->second;
       memo.set("item", thumb);
     }
-    EXPECT_FLOAT_EQ(shell::Shell::tile_height(item, memo, c.width), c.height);
+    EXPECT_FLOAT_EQ(views::tile_height(item, memo, c.width), c.height);
   }
 }
 
@@ -103,7 +103,7 @@ TEST(TileHeights, ANoteShowsItsWholeTextAtEveryWidth) {
       item.id = "note";
       item.kind = model::ItemKind::Text;
       item.note = note;
-      const float height = shell::Shell::tile_height(item, model::ThumbMemo{}, width);
+      const float height = views::tile_height(item, model::ThumbMemo{}, width);
       const int lines = text.shape(note, style, views::note_text_width(width))->line_count;
       const float whole = 52 + 20 * static_cast<float>(std::clamp(lines, 1, 7));
       // Never shorter than the text; one line taller at most, where kerning the count leaves out
@@ -119,7 +119,7 @@ TEST(TileHeights, ANoteShowsItsWholeTextAtEveryWidth) {
   model::Item ferry;
   ferry.kind = model::ItemKind::Text;
   ferry.note = notes[0];
-  EXPECT_EQ(shell::Shell::tile_height(ferry, model::ThumbMemo{}, 240), 92);
+  EXPECT_EQ(views::tile_height(ferry, model::ThumbMemo{}, 240), 92);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 
 namespace {
 
-using shell::MenuTarget;
-using shell::Overlay;
+using overlays::MenuTarget;
+using overlays::Overlay;
 
 // Thumbnails of the test's own, written as PNG files, with palettes.
 class Thumbnails {
@@ -61,14 +61,14 @@ TEST_F(TileTest, RightPressOpensTheItemMenuOnTheSelectionOrTheItemAlone) {
     SCOPED_TRACE(k.name);
     with_shell([&](shell::Shell& s, shell::Shell::Cx&) {
       s.selection = {a, b};
-      s.overlay = {};
+      s.overlays.overlay = {};
     });
     tiles_->draw_frame();
     const kit::Point at = centre("tile-" + k.pressed);
     tiles_->simulate_mouse_down(at, kit::MouseButton::Right);
     tiles_->simulate_mouse_up(at, kit::MouseButton::Right);
     EXPECT_EQ(shell_now().selection, k.menu);
-    EXPECT_EQ(shell_now().overlay,
+    EXPECT_EQ(shell_now().overlays.overlay,
               Overlay(Overlay::ContextMenu{MenuTarget{MenuTarget::Items{k.menu}}, at}));
   }
 }

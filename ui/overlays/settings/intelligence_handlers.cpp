@@ -77,18 +77,18 @@ void forget_api_key(kit::App& app) {
 
 void save_api_key(shell::Shell& shell, shell::Shell::Cx& cx) {
   const kit::Entity<intel::Intel> entity = intel_entity(cx.app());
-  if (!entity || !shell.api_key_input) return;
-  std::string key = shell.api_key_input.read(cx.app()).value();
+  if (!entity || !shell.overlays.api_key_input) return;
+  std::string key = shell.overlays.api_key_input.read(cx.app()).value();
   auto done = [weak = cx.weak_entity()](const util::Status& outcome, kit::App& app) {
     weak.update(app, [&](shell::Shell& self, shell::Shell::Cx& cx) {
       if (!outcome.ok()) {
         self.toast(outcome.error().full(), false, cx);
         return;
       }
-      self.api_key_input.update(cx.app(), [](kit::TextInput& input,
-                                             kit::Context<kit::TextInput>& icx) {
-        input.set_text("", icx);
-      });
+      self.overlays.api_key_input.update(
+          cx.app(), [](kit::TextInput& input, kit::Context<kit::TextInput>& icx) {
+            input.set_text("", icx);
+          });
       self.toast(kKeySaved, false, cx);
     });
   };

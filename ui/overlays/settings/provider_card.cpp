@@ -107,7 +107,8 @@ Element key_row(shell::Shell& shell, const theme::Theme& t, shell::Shell::Cx& cx
                       .text_size(kKeyFieldText)
                       .font_mono()
                       .text_color(t.color(palette::kStrongText));
-  if (shell.api_key_input) field.child(div().flex_1().min_w(0).child(kit::view(shell.api_key_input)));
+  if (shell.overlays.api_key_input)
+    field.child(div().flex_1().min_w(0).child(kit::view(shell.overlays.api_key_input)));
   return div()
       .flex_row()
       .items_center()

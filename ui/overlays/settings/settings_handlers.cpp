@@ -4,11 +4,11 @@
 
 namespace overlays {
 
-void open_settings_page(shell::Shell& shell, shell::SettingsPage page, shell::Shell::Cx& cx) {
-  shell.launcher.reset();
-  shell.launcher_subscription.reset();
-  shell.picker.reset();
-  shell.overlay = shell::Overlay::Settings{page};
+void open_settings_page(shell::Shell& shell, SettingsPage page, shell::Shell::Cx& cx) {
+  shell.overlays.launcher.reset();
+  shell.overlays.launcher_subscription.reset();
+  shell.overlays.picker.reset();
+  shell.overlays.overlay = overlays::Overlay::Settings{page};
   cx.notify();
 }
 

@@ -17,7 +17,7 @@ namespace overlays {
 using PrefFlip = std::function<void(prefs::Prefs&)>;
 
 // A navigation entry's click: whatever the overlay held is released and the sheet shows `page`.
-void open_settings_page(shell::Shell& shell, shell::SettingsPage page, shell::Shell::Cx& cx);
+void open_settings_page(shell::Shell& shell, SettingsPage page, shell::Shell::Cx& cx);
 
 // An appearance segment's click: switches the theme (animated) when its darkness differs from
 // `dark`; nothing otherwise. Nothing is stored.

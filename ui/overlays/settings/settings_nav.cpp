@@ -15,7 +15,7 @@ namespace {
 using kit::div;
 using kit::Element;
 
-constexpr std::array<std::string_view, shell::kSettingsPageCount> kPageIcons{
+constexpr std::array<std::string_view, kSettingsPageCount> kPageIcons{
     "settings", "globe", "layers", "keyboard", "sparkles", "book", "lifebuoy", "info-circle"};
 
 constexpr float kEntryHeight = 34;
@@ -33,41 +33,38 @@ constexpr float kTitlePadBottom = 14;
 
 }  // namespace
 
-std::string_view settings_page_icon(shell::SettingsPage page) {
+std::string_view settings_page_icon(SettingsPage page) {
   const auto index = static_cast<size_t>(page);
   return index < kPageIcons.size() ? kPageIcons[index] : kPageIcons[0];
 }
 
-Element settings_nav(shell::SettingsPage page, shell::SettingsPage current,
-                     const theme::Theme& theme, shell::Shell::Cx& cx) {
+Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme& theme,
+                     shell::Shell::Cx& cx) {
   const bool selected = page == current;
   const kit::Hsla ink =
       theme.color(selected ? palette::kStrongText : palette::kGreyText);
-  Element entry =
-      div()
-          .id("settings-nav-" + std::string(shell::settings_page_name(page)))
-          .flex_row()
-          .items_center()
-          .flex_none()
-          .gap(kEntryGap)
-          .h(kEntryHeight)
-          .p_x(kEntryPadX)
-          .rounded(kEntryRadius)
-          .cursor_pointer()
-          .text_size(kEntryText)
-          .text_color(ink)
-          .child(icons::icon(settings_page_icon(page), kEntryIcon))
-          .child(div().truncate().child(std::string(shell::settings_page_name(page))))
-          .on_click(cx.listener([page](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
-                                       shell::Shell::Cx& cx) {
-            open_settings_page(self, page, cx);
-          }));
+  Element entry = div()
+                      .id("settings-nav-" + std::string(settings_page_name(page)))
+                      .flex_row()
+                      .items_center()
+                      .flex_none()
+                      .gap(kEntryGap)
+                      .h(kEntryHeight)
+                      .p_x(kEntryPadX)
+                      .rounded(kEntryRadius)
+                      .cursor_pointer()
+                      .text_size(kEntryText)
+                      .text_color(ink)
+                      .child(icons::icon(settings_page_icon(page), kEntryIcon))
+                      .child(div().truncate().child(std::string(settings_page_name(page))))
+                      .on_click(cx.listener(
+                          [page](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
+                                 shell::Shell::Cx& cx) { open_settings_page(self, page, cx); }));
   if (selected) return entry.bg(theme.color(palette::kInk).with_alpha(kCurrentAlpha));
   return shell::hover_wash(std::move(entry), theme, kHoverAlpha);
 }
 
-Element settings_nav_column(shell::SettingsPage current, const theme::Theme& theme,
-                            shell::Shell::Cx& cx) {
+Element settings_nav_column(SettingsPage current, const theme::Theme& theme, shell::Shell::Cx& cx) {
   Element column = div()
                        .id("settings-nav")
                        .flex_col()
@@ -85,8 +82,8 @@ Element settings_nav_column(shell::SettingsPage current, const theme::Theme& the
                                   .font_weight(kTitleWeight)
                                   .text_color(theme.color(palette::kGreyText))
                                   .child("Settings"));
-  for (size_t index = 0; index < shell::kSettingsPageCount; ++index) {
-    column.child(settings_nav(static_cast<shell::SettingsPage>(index), current, theme, cx));
+  for (size_t index = 0; index < kSettingsPageCount; ++index) {
+    column.child(settings_nav(static_cast<SettingsPage>(index), current, theme, cx));
   }
   return column;
 }

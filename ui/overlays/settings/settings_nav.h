@@ -17,15 +17,15 @@ inline constexpr float kNavEntryGap = 2;
 
 // The icon of each page: "settings", "globe", "layers", "keyboard", "sparkles", "book",
 // "lifebuoy", "info-circle"; the first for an index past the last page.
-std::string_view settings_page_icon(shell::SettingsPage page);
+std::string_view settings_page_icon(SettingsPage page);
 
 // The entry "settings-nav-{name}" of `page`: filled with ink at 0.1 and drawn in theme colour 12
 // when it is `current`, else in theme colour 13 with a hover fill. A click shows its page.
-kit::Element settings_nav(shell::SettingsPage page, shell::SettingsPage current,
-                          const theme::Theme& theme, shell::Shell::Cx& cx);
+kit::Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme& theme,
+                          shell::Shell::Cx& cx);
 
 // The whole column: the title "Settings", then the eight entries.
-kit::Element settings_nav_column(shell::SettingsPage current, const theme::Theme& theme,
+kit::Element settings_nav_column(SettingsPage current, const theme::Theme& theme,
                                  shell::Shell::Cx& cx);
 
 }  // namespace overlays

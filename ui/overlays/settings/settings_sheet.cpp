@@ -20,7 +20,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::SettingsPage;
 
 // The theme colour of the content area, beside the navigation column.
 constexpr int kContentColour = 23;
@@ -90,7 +89,7 @@ Element settings_sheet(shell::Shell& shell, SettingsPage page, const theme::Them
                  .text_size(kTitleSize)
                  .font_weight(kTitleWeight)
                  .text_color(theme.color(palette::kStrongText))
-                 .child(std::string(shell::settings_page_name(page))))
+                 .child(std::string(settings_page_name(page))))
       .child(page_body(in, page));
 }
 

@@ -27,11 +27,11 @@ float settings_height(float window_height);
 // in as "settings-scrim", the box with the navigation column, the close button
 // "settings-close" and the scroll container "settings-page" around the page. The overlay slot
 // scrolls the page back to the top when the sheet opens.
-kit::Element settings_sheet(shell::Shell& shell, shell::SettingsPage page, kit::Window& window,
+kit::Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& window,
                             float window_width, float window_height, shell::Shell::Cx& cx);
 
 // The page content for `page`: its title and its blocks (headings with their groups).
-kit::Element settings_sheet(shell::Shell& shell, shell::SettingsPage page,
-                            const theme::Theme& theme, shell::Shell::Cx& cx);
+kit::Element settings_sheet(shell::Shell& shell, SettingsPage page, const theme::Theme& theme,
+                            shell::Shell::Cx& cx);
 
 }  // namespace overlays

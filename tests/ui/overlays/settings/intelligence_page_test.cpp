@@ -238,10 +238,10 @@ class IntelligencePage : public ShellTest {
     app_.set_global(intel::IntelHandle{intel_});
     app_.run_until_idle();
     kit::Window& window = another_window();
-    go_to(window, shell::SettingsPage::Intelligence);
+    go_to(window, overlays::SettingsPage::Intelligence);
     return window;
   }
-  void go_to(kit::Window& window, shell::SettingsPage page) {
+  void go_to(kit::Window& window, overlays::SettingsPage page) {
     window.root<shell::Shell>()->update(
         app_, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(page, cx); });
     settle(window);
@@ -276,14 +276,13 @@ class IntelligencePage : public ShellTest {
     return overlays::intelligence_view(app_, prefs::Prefs::get(lib::AppPrefs(app_)));
   }
   void type_key(kit::Window& window, const std::string& key) {
-    shell(window).api_key_input.update(
-        app_, [&](kit::TextInput& input, kit::Context<kit::TextInput>& cx) {
-          input.set_text(key, cx);
-        });
+    shell(window).overlays.api_key_input.update(
+        app_,
+        [&](kit::TextInput& input, kit::Context<kit::TextInput>& cx) { input.set_text(key, cx); });
     settle(window);
   }
   std::string key_field(kit::Window& window) {
-    return shell(window).api_key_input.read(app_).value();
+    return shell(window).overlays.api_key_input.read(app_).value();
   }
   // Which of the card controls of `provider` are drawn.
   std::vector<std::string> controls(kit::Window& window, std::string_view provider) {
@@ -470,10 +469,10 @@ TEST_F(IntelligencePage, OnlyAStoredKeyCanBeRemoved) {
 
 TEST_F(IntelligencePage, EachArrivalRefreshesTheProvidersOnce) {
   kit::Window& window = open_page();
-  go_to(window, shell::SettingsPage::General);
+  go_to(window, overlays::SettingsPage::General);
   const int reads = status_reads_;
   // General → Intelligence → General → Intelligence, with redraws on each page.
-  using shell::SettingsPage;
+  using overlays::SettingsPage;
   for (SettingsPage page :
        {SettingsPage::Intelligence, SettingsPage::General, SettingsPage::Intelligence}) {
     go_to(window, page);
@@ -490,7 +489,7 @@ TEST_F(IntelligencePage, EachArrivalRefreshesTheProvidersOnce) {
 TEST_F(IntelligencePage, WithoutIntelThePageStillDraws) {
   open();
   kit::Window& window = another_window();
-  go_to(window, shell::SettingsPage::Intelligence);
+  go_to(window, overlays::SettingsPage::Intelligence);
   EXPECT_TRUE(window.element_bounds("pref-ai"));
   EXPECT_FALSE(window.element_bounds("ai-card-ClaudeCode"));
   const overlays::IntelligenceView shown = view();

@@ -24,8 +24,8 @@
 
 namespace {
 
-using shell::Overlay;
-using shell::SettingsPage;
+using overlays::Overlay;
+using overlays::SettingsPage;
 
 constexpr desktop::Capabilities kEverything{true, true, true, true, true};
 
@@ -63,7 +63,7 @@ class SettingsSheetTest : public ShellTest {
     window.draw_frame();
   }
   std::optional<SettingsPage> page(kit::Window& window) {
-    const auto* sheet = shell(window).overlay.get<Overlay::Settings>();
+    const auto* sheet = shell(window).overlays.overlay.get<Overlay::Settings>();
     if (!sheet) return std::nullopt;
     return sheet->page;
   }
@@ -139,7 +139,7 @@ TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
   kit::Window& window = open_sheet(SettingsPage::General);
   for (size_t i = 0; i < pages.size(); ++i) {
     const auto expected = static_cast<SettingsPage>(i);
-    EXPECT_EQ(shell::settings_page_name(expected), pages[i].first);
+    EXPECT_EQ(overlays::settings_page_name(expected), pages[i].first);
     click(window, "settings-nav-" + pages[i].first);
     EXPECT_EQ(page(window), expected) << pages[i].first;
     EXPECT_TRUE(window.element_bounds(pages[i].second)) << pages[i].first;
@@ -147,7 +147,7 @@ TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
   EXPECT_FALSE(window.element_bounds("pref-login"));  // General's rows are gone
 
   click(window, "settings-close");
-  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
   window.draw_frame();
   EXPECT_FALSE(window.element_bounds("settings-sheet"));
 }
@@ -155,7 +155,7 @@ TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
 TEST_F(SettingsSheetTest, ScrimClosesAndSupportRowOpensTheShortcutsSheet) {
   kit::Window& window = open_sheet(SettingsPage::Support);
   click(window, "support-shortcuts");
-  EXPECT_TRUE(shell(window).overlay.is<Overlay::Shortcuts>());
+  EXPECT_TRUE(shell(window).overlays.overlay.is<Overlay::Shortcuts>());
 
   change(window,
          [](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(SettingsPage::General, cx); });
@@ -164,7 +164,7 @@ TEST_F(SettingsSheetTest, ScrimClosesAndSupportRowOpensTheShortcutsSheet) {
   const kit::Point beside{4, window.viewport_size().height - 4};
   window.simulate_mouse_down(beside, kit::MouseButton::Right);
   window.simulate_mouse_up(beside, kit::MouseButton::Right);
-  EXPECT_TRUE(shell(window).overlay.is_none());
+  EXPECT_TRUE(shell(window).overlays.overlay.is_none());
 }
 
 // Every switch of every page, read back from the settings file.

@@ -1,0 +1,46 @@
+// The workspace body's state in a library window: the view mode, the canvas board, where the
+// last layout put the tiles (`spots`), the grid's motion, the running scroll glide, and the
+// body's memos of the route's items. The Shell holds one `BodyState` by value. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/model.h"
+#include "ui/shell/route.h"
+#include "ui/views/body_memo.h"
+#include "ui/views/canvas_state.h"
+#include "ui/views/grid_motion.h"
+#include "ui/views/scroll_glide.h"
+#include "ui/views/spot.h"
+
+namespace views {
+
+enum class ViewMode : uint8_t { Cards, List, Timeline, Canvas };
+
+struct BodyState {
+  ViewMode view_mode = ViewMode::Cards;
+  ::canvas::CanvasState canvas;
+  Spots spots;
+  bool spots_on_board = false;
+  GridMotion motion;
+  std::optional<::scroll::Glide> glide;
+  bool glide_on_board = false;
+
+  // The route's items of the last frame, with the snapshot and route they were taken from, and
+  // the ids of the tiles or rows built.
+  model::LibraryPtr items_from;
+  shell::Route items_route;
+  std::vector<model::ItemPtr> items;
+  std::vector<std::string> built;
+  // The per-snapshot memos and per-frame buffers of the views (body_memo.h).
+  BodyMemo memo;
+  // The snapshot and route the spots were last laid out for: while both hold, every spot is
+  // one of the route's items.
+  model::LibraryPtr spots_from;
+  shell::Route spots_route;
+};
+
+}  // namespace views
