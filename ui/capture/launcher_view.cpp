@@ -237,9 +237,9 @@ void LauncherView::handle_key(const kit::KeyDownEvent& event, kit::Window& windo
   } else if (key == "escape") {
     window.stop_propagation();
     cx.emit(LauncherEvent{LauncherEvent::Dismiss{}});
-  } else if (key == "c" && mods.command() && !mods.shift) {
+  } else if (key == "c" && mods.control && !mods.shift) {
     if (copy(cx)) window.stop_propagation();
-  } else if (const size_t n = digit_of(key); n > 0 && mods.command()) {
+  } else if (const size_t n = digit_of(key); n > 0 && mods.control) {
     const LauncherResults& r = results(cx.app());
     if (list_rows(r) < n) return;
     window.stop_propagation();

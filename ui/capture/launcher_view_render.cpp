@@ -126,7 +126,7 @@ std::string short_day(std::chrono::system_clock::time_point when) {
   return std::string(info::month_abbreviation(local.tm_mon)) + " " + std::to_string(local.tm_mday);
 }
 
-bool clicked_with_command(const kit::ClickEvent& e) { return e.modifiers().command(); }
+bool clicked_with_control(const kit::ClickEvent& e) { return e.modifiers().control; }
 
 }  // namespace
 
@@ -164,7 +164,7 @@ Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext
                     .cursor_pointer()
                     .on_click(cx.listener([i](LauncherView& self, const kit::ClickEvent& e,
                                               kit::Window& w, LauncherContext& cx) {
-                      self.activate(i, clicked_with_command(e), w, cx);
+                      self.activate(i, clicked_with_control(e), w, cx);
                     }))
                     .child(std::move(square)));
   }
@@ -221,7 +221,7 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
           .cursor_pointer()
           .on_click(cx.listener([index](LauncherView& self, const kit::ClickEvent& e,
                                         kit::Window& w, LauncherContext& cx) {
-            self.activate(index, clicked_with_command(e), w, cx);
+            self.activate(index, clicked_with_control(e), w, cx);
           }))
           .child(std::move(lead))
           .child(div()

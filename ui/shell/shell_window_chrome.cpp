@@ -22,8 +22,8 @@ using kit::Element;
 Element Shell::add_window_listeners(Element root, Cx& cx) {
   root.on_modifiers_changed(cx.listener(
       [](Shell& self, const kit::ModifiersChangedEvent& e, kit::Window&, Cx& cx) {
-        if (e.modifiers.command() == self.command_held) return;
-        self.command_held = e.modifiers.command();
+        if (e.modifiers.control == self.command_held) return;
+        self.command_held = e.modifiers.control;
         cx.notify();
       }));
   root.on_mouse_move(

@@ -104,7 +104,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
 void Shell::on_board_press(const kit::MouseDownEvent& event, Cx& cx) {
   if (canvas.tool == ::canvas::Tool::Hand) {
     canvas.pan = ::canvas::Pan{event.position, canvas.scroll.offset()};
-  } else if (!event.modifiers.shift && !event.modifiers.command()) {
+  } else if (!event.modifiers.shift && !event.modifiers.control) {
     selection.clear();
   }
   cx.notify();
