@@ -6,8 +6,8 @@
 
 #include "kit/platform.h"
 #include "ui/core/open_address.h"
-#include "ui/core/windows.h"
 #include "ui/intel/meaning_hits.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/reveal.h"
 #include "ui/shell/themed_inputs.h"
 
@@ -32,7 +32,7 @@ size_t digit_of(const std::string& key) {
 // A bookmark whose address the desktop's opener failed to open, after the launcher closed:
 // shown in a library window with the notice saying why.
 void show_unopened(const std::string& id, lib::OpenOutcome outcome, kit::App& app) {
-  kit::Window& window = lib::show_library(app);
+  kit::Window& window = shell::show_library(app);
   shell::reveal_in_library_window(window, shell::RevealTarget{shell::RevealTarget::Item{id}}, app);
   shell::notice_in_library_window(window, std::string(lib::open_failure_notice(outcome)), app);
   window.refresh();

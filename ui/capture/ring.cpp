@@ -5,7 +5,7 @@
 
 #include "kit/window.h"
 #include "ui/core/app_name.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/prefs.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/stay_awake.h"

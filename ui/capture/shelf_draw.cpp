@@ -9,7 +9,7 @@
 
 #include "ui/capture/shelf_edge.h"
 #include "ui/capture/shelf_view.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/prefs.h"
 #include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"

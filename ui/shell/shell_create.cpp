@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "kit/window.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/demo_value.h"
 #include "ui/intel/intel.h"
 #include "ui/shell/shell.h"
 

@@ -1,6 +1,6 @@
 #include "ui/overlays/settings/settings_handlers.h"
 
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 
 namespace overlays {
 

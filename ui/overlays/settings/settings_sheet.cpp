@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "kit/clock.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/intel/intel.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/overlays/settings/settings_nav.h"

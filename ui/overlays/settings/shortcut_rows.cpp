@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "ui/core/actions.h"
+#include "ui/core/hotkey_ids.h"
 #include "ui/core/keymap.h"
-#include "ui/core/windows.h"
 #include "ui/desktop/hotkeys.h"
 #include "ui/overlays/settings/settings_capabilities.h"
 #include "ui/overlays/settings/settings_rows.h"

@@ -15,7 +15,7 @@
 #include "kit/text_input.h"
 #include "kit/window.h"
 #include "library/claude.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/primary_run.h"
 #include "ui/core/settings.h"
 #include "ui/intel/intel.h"

@@ -11,10 +11,9 @@
 
 #include "../../shell/shell_test_support.h"
 #include "kit/window.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/primary_run.h"
 #include "ui/core/settings.h"
-#include "ui/core/windows.h"
 #include "ui/overlays/settings/library_page_text.h"
 #include "ui/overlays/settings/settings_capabilities.h"
 #include "ui/overlays/settings/settings_pages.h"

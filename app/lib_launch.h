@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kit/app.h"
-#include "ui/core/lib_start.h"
+#include "app/lib_start.h"
 
 namespace lib {
 

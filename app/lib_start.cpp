@@ -1,7 +1,6 @@
-#include "ui/core/lib_start.h"
+#include "app/lib_start.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -50,21 +49,6 @@ LaunchOptions launch_options(const std::optional<fs::path>& library_arg,
   options.import_orlith = !library_arg.has_value();
   options.remember_library = !library_arg.has_value();
   return options;
-}
-
-std::optional<std::string> demo_value() {
-  const char* value = std::getenv("VELLORAN_DEMO");
-  if (!value || !util::unicode::is_valid_utf8(value)) return std::nullopt;
-  return std::string(value);
-}
-
-std::optional<prefs::Prefs> AppPrefs::current() const {
-  if (auto* p = app_.try_global<prefs::Prefs>()) return *p;
-  return std::nullopt;
-}
-
-void AppPrefs::replace(prefs::Prefs prefs) {
-  app_.set_global(std::move(prefs));
 }
 
 theme::Theme startup_theme(std::optional<std::string_view> demo) {

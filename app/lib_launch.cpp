@@ -1,4 +1,4 @@
-#include "ui/core/lib_launch.h"
+#include "app/lib_launch.h"
 
 #include <cstdlib>
 #include <future>
@@ -10,10 +10,12 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "app/windows.h"
 #include "library/orlith.h"
 #include "library/thumbs.h"
 #include "library/util/vector_state.h"
 #include "ui/core/actions.h"
+#include "ui/core/demo_value.h"
 #include "ui/desktop/alert.h"
 #include "ui/desktop/app_icon.h"
 #include "ui/desktop/qt_palette.h"
@@ -23,10 +25,10 @@
 #include "ui/core/log_target.h"
 #include "ui/core/menus.h"
 #include "ui/core/primary_run.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/reveal.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/sidebar_counts.h"
-#include "ui/core/windows.h"
 
 namespace lib {
 
@@ -89,12 +91,12 @@ void handle_quit(kit::App& app) {
 }
 
 void handle_new_window(kit::App& app) {
-  open_main_window(app, app.global<model::LibraryHandle>().model);
+  shell::open_main_window(app, app.global<model::LibraryHandle>().model);
 }
 
 void handle_later_start(kit::App& app) {
   logger()->info("later start: showing the library window");
-  show_library(app);
+  shell::show_library(app);
 }
 
 namespace {
@@ -221,7 +223,7 @@ bool launch(const LaunchOptions& options, kit::App& app) {
 
   app.on_action<NewWindow>([](const NewWindow&, kit::App& app) { handle_new_window(app); });
   app.set_menus(app_menus());
-  kit::Window& window = open_main_window(app, model);
+  kit::Window& window = shell::open_main_window(app, model);
   after_first_frame(window, std::move(counting), app);
   if (!reading.faults.empty()) tell_damaged_settings(reading.faults, window, app);
   if (exit_after_first_frame()) quit_after_first_frame(window);

@@ -1,9 +1,9 @@
-#include "ui/core/lib_cli.h"
+#include "app/lib_cli.h"
 
 #include <gtest/gtest.h>
 
-#include "../temp_home.h"
-#include "ui/core/lib_start.h"
+#include "app/lib_start.h"
+#include "ui/temp_home.h"
 
 namespace {
 

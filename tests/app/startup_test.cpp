@@ -14,10 +14,10 @@
 
 #include "library/ingest.h"
 #include "library/store.h"
-#include "../temp_home.h"
-#include "ui/desktop/autostart.h"
-#include "ui/core/settings.h"
 #include "support/files.h"
+#include "ui/core/settings.h"
+#include "ui/desktop/autostart.h"
+#include "ui/temp_home.h"
 
 namespace {
 
