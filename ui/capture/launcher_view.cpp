@@ -9,7 +9,7 @@
 #include "ui/intel/meaning_hits.h"
 #include "ui/shell/library_window.h"
 #include "ui/shell/reveal.h"
-#include "ui/shell/themed_inputs.h"
+#include "ui/widgets/themed_inputs.h"
 
 namespace launcher {
 
@@ -62,7 +62,7 @@ LauncherView LauncherView::create(const kit::Entity<model::LibraryModel>& model,
   LauncherView view;
   view.library_ = model;
   view.in_panel_ = in_panel;
-  view.input_ = shell::text_input(cx.app(), "", kPlaceholder);
+  view.input_ = widgets::text_input(cx.app(), "", kPlaceholder);
   view.meaning_ = intel::new_meaning_search(cx.app());
   view.subscriptions_.push_back(cx.template subscribe<kit::TextInputEvent>(
       view.input_, [id = window.id()](LauncherView& self, const kit::Entity<kit::TextInput>&,

@@ -10,9 +10,9 @@
 #include "ui/core/app_name.h"
 #include "ui/core/keymap.h"
 #include "ui/info/info_text.h"
-#include "ui/shell/keycap.h"
-#include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/keycap.h"
+#include "ui/widgets/themed_inputs.h"
 #include "ui/widgets/widgets.h"
 
 namespace launcher {
@@ -114,7 +114,7 @@ Element key_hint(const char* keys, const std::string& label, const theme::Theme&
       .flex_row()
       .items_center()
       .gap(kHintGap)
-      .child(shell::keycap(lib::cap_text(keys), t))
+      .child(widgets::keycap(lib::cap_text(keys), t))
       .child(div().text_size(kHintTextSize).text_color(t.color(kGreyText)).child(label));
 }
 
@@ -132,7 +132,7 @@ bool clicked_with_control(const kit::ClickEvent& e) { return e.modifiers().contr
 
 Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext& cx) const {
   const kit::App& app = cx.app();
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   const model::LibraryModel& model = library_.read(app);
   auto strip = div()
                    .flex_none()
@@ -174,7 +174,7 @@ Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext
 Element LauncherView::result_row(const LauncherRow& row, size_t index,
                                  std::optional<size_t> digit, LauncherContext& cx) const {
   const kit::App& app = cx.app();
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   std::string id, title, subtitle;
   Element lead = div()
                      .flex_none()
@@ -248,12 +248,12 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
     element.border_color(kit::transparent_black())
         .hover([c = t.color(kInk).with_alpha(kHoverAlpha)](kit::StyleRefinement& s) { s.bg(c); });
   }
-  if (digit) element.child(shell::keycap(lib::cap_text("ctrl-" + std::to_string(*digit)), t));
+  if (digit) element.child(widgets::keycap(lib::cap_text("ctrl-" + std::to_string(*digit)), t));
   return element;
 }
 
 Element LauncherView::footer(LauncherContext& cx) const {
-  const theme::Theme& t = shell::current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const std::optional<LauncherRow> row = selected(std::nullopt, cx.app());
   const bool link = row && std::holds_alternative<LauncherRow::Link>(row->value);
   return div()
@@ -272,7 +272,7 @@ Element LauncherView::footer(LauncherContext& cx) const {
 
 Element LauncherView::render(kit::Window&, LauncherContext& cx) {
   const kit::App& app = cx.app();
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   const LauncherResults& r = results(app);
   const bool has_query = !util::unicode::trim(query(app)).empty();
   const std::optional<std::string> status = meaning_.read(app).status(app);

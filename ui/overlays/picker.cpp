@@ -6,8 +6,8 @@
 
 #include "kit/app.h"
 #include "kit/text_input.h"
+#include "ui/core/palette.h"
 #include "ui/overlays/overlay_frame.h"
-#include "ui/shell/palette.h"
 #include "ui/widgets/icons.h"
 
 namespace overlays {
@@ -73,7 +73,7 @@ std::string picker_title(size_t count) {
 
 Element picker(Shell& shell, kit::Window&, float window_width, float window_height, Shell::Cx& cx) {
   if (!shell.picker) return div();
-  const theme::Theme& theme = shell::current_theme(cx.app());
+  const theme::Theme& theme = widgets::current_theme(cx.app());
   const std::string query = shell.picker->input.read(cx.app()).value();
   const std::vector<shell::PickerRow> rows = Shell::picker_choices(query, *shell.library(cx.app()));
   const kit::Bounds frame = picker_frame({window_width, window_height});

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "kit/app.h"
+#include "ui/core/palette.h"
 #include "ui/overlays/preview_controls.h"
-#include "ui/shell/icon_button.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
@@ -120,7 +120,8 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
           .p_x(kNavPadding)
           .gap(kNavGap)
           .opacity(nav_opacity)
-          .child(dim(icon_button("preview-prev", "alt-arrow-left", theme, overlays::preview_prev(cx)),
+          .child(dim(widgets::icon_button("preview-prev", "alt-arrow-left", theme,
+                                          overlays::preview_prev(cx)),
                      index == 0))
           .child(div()
                      .id("preview-counter")
@@ -132,7 +133,8 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
                      .font_weight(kCounterWeight)
                      .text_color(theme.color(palette::kGreyText))
                      .child(counter_text))
-          .child(dim(icon_button("preview-next", "alt-arrow-right", theme, overlays::preview_next(cx)),
+          .child(dim(widgets::icon_button("preview-next", "alt-arrow-right", theme,
+                                          overlays::preview_next(cx)),
                      index + 1 >= count));
 
   Element dock = div()

@@ -45,7 +45,7 @@
 #include "ui/shell/reveal.h"
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
-#include "ui/shell/themed_inputs.h"
+#include "ui/widgets/themed_inputs.h"
 #include "ui/views/canvas_state.h"
 #include "ui/views/body_memo.h"
 #include "ui/views/grid_motion.h"

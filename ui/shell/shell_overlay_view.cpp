@@ -52,7 +52,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
   }
   if (overlay.is_none()) return div();
 
-  const theme::Theme& t = current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const kit::Size size = window.viewport_size();
 
   if (overlay.is<Overlay::MoreMenu>()) return overlays::more_menu(*this, window, cx);

@@ -5,7 +5,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/shell_layout.h"
 

@@ -34,7 +34,7 @@ std::vector<::canvas::Placed> Shell::board(const std::vector<model::ItemPtr>& it
 
 Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   canvas.viewport = {width, height};
-  const theme::Theme& t = current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
   const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed = board(body_items(lib), *lib, *thumbnails);

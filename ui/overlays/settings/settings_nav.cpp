@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "ui/core/palette.h"
 #include "ui/overlays/settings/settings_handlers.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
 namespace overlays {
@@ -62,7 +62,7 @@ Element settings_nav(uint8_t page, uint8_t current, const theme::Theme& theme,
             open_settings_page(self, page, cx);
           }));
   if (selected) return entry.bg(theme.color(palette::kInk).with_alpha(kCurrentAlpha));
-  return shell::hover_wash(std::move(entry), theme, kHoverAlpha);
+  return widgets::hover_wash(std::move(entry), theme, kHoverAlpha);
 }
 
 Element settings_nav_column(uint8_t current, const theme::Theme& theme, shell::Shell::Cx& cx) {

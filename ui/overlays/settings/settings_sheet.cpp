@@ -6,13 +6,13 @@
 
 #include "kit/clock.h"
 #include "ui/core/app_prefs.h"
+#include "ui/core/palette.h"
 #include "ui/intel/intel.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/overlays/settings/settings_nav.h"
 #include "ui/overlays/settings/settings_pages.h"
-#include "ui/shell/icon_button.h"
-#include "ui/shell/palette.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/widgets/icon_button.h"
 
 namespace overlays {
 
@@ -97,7 +97,7 @@ Element settings_sheet(shell::Shell& shell, uint8_t page, const theme::Theme& th
 // The centring layer places the box; the window's width needs no reading here.
 Element settings_sheet(shell::Shell& shell, uint8_t page, kit::Window& window,
                        float /*window_width*/, float window_height, shell::Shell::Cx& cx) {
-  const theme::Theme& theme = shell::current_theme(cx.app());
+  const theme::Theme& theme = widgets::current_theme(cx.app());
   note_intelligence_page(shell, page, window, cx.app());
 
   const kit::ScrollHandle& handle = shell.scroll_handles.settings;
@@ -120,7 +120,7 @@ Element settings_sheet(shell::Shell& shell, uint8_t page, kit::Window& window,
                       .absolute()
                       .top(kCloseInset)
                       .right(kCloseInset)
-                      .child(shell::icon_button("settings-close", "close", theme,
+                      .child(widgets::icon_button("settings-close", "close", theme,
                                                 dismiss_on_click(cx)));
   Element box = sheet_chrome(div()
                                  .id("settings-sheet")

@@ -259,7 +259,7 @@ TEST_F(SettingsSheetTest, AppearanceSegmentsSwitchOnlyToTheOtherTheme) {
   EXPECT_EQ(shell(window).appearance_gen, gen + 1);
   app_.advance_clock(kit::milliseconds(shell::kAppearanceMs + 50));
   app_.run_until_idle();
-  EXPECT_TRUE(shell::current_theme(app_).is_light);
+  EXPECT_TRUE(widgets::current_theme(app_).is_light);
 }
 
 TEST_F(SettingsSheetTest, OpeningStartsAtTheTopAndRedrawsKeepThePlace) {

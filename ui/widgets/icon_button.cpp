@@ -1,10 +1,10 @@
-#include "ui/shell/icon_button.h"
+#include "ui/widgets/icon_button.h"
 
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
-namespace shell {
+namespace widgets {
 
 kit::Element icon_button(std::string id, std::string_view icon, const theme::Theme& theme,
                          kit::Handler<kit::ClickEvent> on_click) {
@@ -28,4 +28,4 @@ kit::Element icon_button(std::string id, std::string_view icon, const theme::The
                          theme.color(palette::kInk).with_alpha(kIconButtonPressAlpha));
 }
 
-}  // namespace shell
+}  // namespace widgets
