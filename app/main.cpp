@@ -1,8 +1,8 @@
 // The program's entry: log output, command line and launch options, then the application.
 #include <variant>
 
-#include "ui/core/lib_cli.h"
-#include "ui/core/lib_run.h"
+#include "app/lib_cli.h"
+#include "app/lib_run.h"
 #include "ui/core/log_output.h"
 #include "ui/core/settings.h"
 

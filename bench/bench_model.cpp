@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/lib_launch.h"
+#include "app/lib_start.h"
 #include "bench/library_gen.h"
 #include "bench/scratch_dir.h"
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/store.h"
-#include "ui/core/lib_launch.h"
-#include "ui/core/lib_start.h"
 #include "ui/core/log_output.h"
 #include "ui/core/settings.h"
 #include "ui/model/library_model.h"

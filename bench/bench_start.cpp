@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "app/lib_run.h"
+#include "app/lib_start.h"
 #include "bench/library_gen.h"
 #include "bench/scratch_dir.h"
 #include "bench/timing.h"
 #include "library/store.h"
-#include "ui/core/lib_run.h"
-#include "ui/core/lib_start.h"
 #include "ui/core/log_output.h"
 #include "ui/core/settings.h"
 

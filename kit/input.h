@@ -20,8 +20,6 @@ struct Modifiers {
   bool meta = false;  // the Super (Windows) key
   bool function = false;
 
-  // The modifier of the application's own key bindings ("ctrl-…"): Ctrl.
-  bool command() const { return control; }
   bool any() const { return control || alt || shift || meta || function; }
   bool operator==(const Modifiers&) const = default;
 };

@@ -195,7 +195,7 @@ TEST_F(WindowTest, ModifiersAndDropsOfPaths) {
     return div()
         .size_full()
         .on_modifiers_changed([&](const ModifiersChangedEvent& e, Window&, App&) {
-          log_.push_back(e.modifiers.command() ? "cmd held" : "cmd released");
+          log_.push_back(e.modifiers.control ? "ctrl held" : "ctrl released");
         })
         .child(div()
                    .id("target")
@@ -211,7 +211,7 @@ TEST_F(WindowTest, ModifiersAndDropsOfPaths) {
   window_->simulate_modifiers({.control = true});
   window_->simulate_modifiers({.control = true});
   window_->simulate_modifiers({});
-  EXPECT_EQ(log_, (std::vector<std::string>{"cmd held", "cmd released"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"ctrl held", "ctrl released"}));
 
   ExternalContent content;
   content.entries.push_back(ClipboardEntry::of_paths({"/tmp/a.png", "/tmp/b.txt"}));

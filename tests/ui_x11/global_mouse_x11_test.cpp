@@ -97,7 +97,7 @@ TEST_F(X11GlobalMouse, AWindowStackedOverOursHidesItFromThePointer) {
   EXPECT_TRUE(std::any_of(got->begin(), got->end(), [](const GlobalMouse& e) {
     return e.kind == Kind::Down;
   }));
-  EXPECT_EQ(desktop::bundle_id_at_press(), "firefox");
+  EXPECT_EQ(desktop::window_class_at_press(), "firefox");
 
   // Where ours is on top, nothing.
   const size_t before = got->size();
@@ -120,8 +120,8 @@ TEST_F(X11GlobalMouse, MovesOnlyForThoseWhoAsk) {
 
 TEST_F(X11GlobalMouse, TheActiveWindowsClassAndDragsOfOtherPrograms) {
   xdotool(app_, {"windowactivate", "--sync", QString::number(foreign_)});
-  ASSERT_TRUE(wait_until(app_, [&] { return desktop::frontmost_bundle_id() == "firefox"; }));
-  EXPECT_TRUE(desktop::is_browser_class(*desktop::frontmost_bundle_id()));
+  ASSERT_TRUE(wait_until(app_, [&] { return desktop::frontmost_window_class() == "firefox"; }));
+  EXPECT_TRUE(desktop::is_browser_class(*desktop::frontmost_window_class()));
   EXPECT_TRUE(desktop::is_browser_class("Google-chrome"));
   EXPECT_FALSE(desktop::is_browser_class("Gimp"));
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/windows.h"
 #include "ui/core/prefs.h"
-#include "ui/core/windows.h"
 #include "ui/desktop/hotkeys.h"
 #include "x11_support.h"
 // Xlib last: its macros (None, Status, Bool) clash with Qt and kit.

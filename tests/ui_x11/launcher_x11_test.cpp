@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "../ui/model/library_model_test_support.h"
+#include "app/windows.h"
 #include "kit/platform.h"
 #include "kit/window.h"
 #include "ui/capture/launcher.h"
 #include "ui/core/prefs.h"
 #include "ui/core/theme.h"
-#include "ui/core/windows.h"
 #include "ui/desktop/hotkeys.h"
 #include "x11_support.h"
 

@@ -183,7 +183,7 @@ TEST_F(X11Ring, BrowsersOnlyAndTheAltKey) {
   press_on_helper();
   drag_by(4, 4, 4);
   release();
-  EXPECT_EQ(ring().showing, 0u) << ring().bundle_id.value_or("(no class)");
+  EXPECT_EQ(ring().showing, 0u) << ring().window_class.value_or("(no class)");
 
   set_prefs([](prefs::Prefs& p) { p.ringRequireModifier = true; });
   press_on_helper();
@@ -241,18 +241,18 @@ TEST_F(X11Ring, TheFiltersReadTheWindowPressedNotTheActiveOne) {
     ASSERT_TRUE(other.ok());
     const Window active = other.window(700, 400, 200, 150, c.active);
     xdotool(app_, {"windowactivate", "--sync", QString::number(active)});
-    ASSERT_TRUE(wait_until(app_, [&] { return desktop::frontmost_bundle_id() == c.active; }));
+    ASSERT_TRUE(wait_until(app_, [&] { return desktop::frontmost_window_class() == c.active; }));
     set_prefs([&](prefs::Prefs& p) {
       p.ringBrowsersOnly = c.browsers_only;
       p.ringExcluded = c.excluded;
     });
     press_on_helper({"--class=" + c.pressed, "--passive", "text/plain=dropped words"});
-    EXPECT_EQ(desktop::frontmost_bundle_id(), c.active);
+    EXPECT_EQ(desktop::frontmost_window_class(), c.active);
     const size_t before = ring().showing;
     drag_by(4, 4, 4);
     if (c.opens) ASSERT_TRUE(wait_until(app_, [&] { return ring().shown; }));
-    EXPECT_EQ(ring().showing, before + (c.opens ? 1 : 0)) << ring().bundle_id.value_or("(none)");
-    EXPECT_EQ(ring().bundle_id, c.pressed.toStdString());
+    EXPECT_EQ(ring().showing, before + (c.opens ? 1 : 0)) << ring().window_class.value_or("(none)");
+    EXPECT_EQ(ring().window_class, c.pressed.toStdString());
     release();
     if (c.opens) expect_hidden_after(ring::kHideAfterReleaseMs);
   }

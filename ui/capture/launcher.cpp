@@ -5,10 +5,10 @@
 
 #include "kit/window.h"
 #include "ui/core/app_name.h"
-#include "ui/core/lib_start.h"
-#include "ui/core/windows.h"
+#include "ui/core/demo_value.h"
 #include "ui/desktop/panel.h"
 #include "ui/desktop/stay_awake.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/reveal.h"
 
 namespace launcher {
@@ -63,7 +63,7 @@ void fit_panel(kit::Window& window, kit::App& app) {
 
 // Shows an item or a collection in a library window, opening one when none is.
 void reveal(const shell::RevealTarget& target, kit::App& app) {
-  kit::Window& window = lib::show_library(app);
+  kit::Window& window = shell::show_library(app);
   shell::reveal_in_library_window(window, target, app);
   window.refresh();
 }

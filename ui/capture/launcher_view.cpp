@@ -6,10 +6,10 @@
 
 #include "kit/platform.h"
 #include "ui/core/open_address.h"
-#include "ui/core/windows.h"
 #include "ui/intel/meaning_hits.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/reveal.h"
-#include "ui/shell/themed_inputs.h"
+#include "ui/widgets/themed_inputs.h"
 
 namespace launcher {
 
@@ -32,7 +32,7 @@ size_t digit_of(const std::string& key) {
 // A bookmark whose address the desktop's opener failed to open, after the launcher closed:
 // shown in a library window with the notice saying why.
 void show_unopened(const std::string& id, lib::OpenOutcome outcome, kit::App& app) {
-  kit::Window& window = lib::show_library(app);
+  kit::Window& window = shell::show_library(app);
   shell::reveal_in_library_window(window, shell::RevealTarget{shell::RevealTarget::Item{id}}, app);
   shell::notice_in_library_window(window, std::string(lib::open_failure_notice(outcome)), app);
   window.refresh();
@@ -62,7 +62,7 @@ LauncherView LauncherView::create(const kit::Entity<model::LibraryModel>& model,
   LauncherView view;
   view.library_ = model;
   view.in_panel_ = in_panel;
-  view.input_ = shell::text_input(cx.app(), "", kPlaceholder);
+  view.input_ = widgets::text_input(cx.app(), "", kPlaceholder);
   view.meaning_ = intel::new_meaning_search(cx.app());
   view.subscriptions_.push_back(cx.template subscribe<kit::TextInputEvent>(
       view.input_, [id = window.id()](LauncherView& self, const kit::Entity<kit::TextInput>&,
@@ -237,9 +237,9 @@ void LauncherView::handle_key(const kit::KeyDownEvent& event, kit::Window& windo
   } else if (key == "escape") {
     window.stop_propagation();
     cx.emit(LauncherEvent{LauncherEvent::Dismiss{}});
-  } else if (key == "c" && mods.command() && !mods.shift) {
+  } else if (key == "c" && mods.control && !mods.shift) {
     if (copy(cx)) window.stop_propagation();
-  } else if (const size_t n = digit_of(key); n > 0 && mods.command()) {
+  } else if (const size_t n = digit_of(key); n > 0 && mods.control) {
     const LauncherResults& r = results(cx.app());
     if (list_rows(r) < n) return;
     window.stop_propagation();

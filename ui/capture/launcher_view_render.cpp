@@ -10,9 +10,9 @@
 #include "ui/core/app_name.h"
 #include "ui/core/keymap.h"
 #include "ui/info/info_text.h"
-#include "ui/shell/keycap.h"
-#include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/keycap.h"
+#include "ui/widgets/themed_inputs.h"
 #include "ui/widgets/widgets.h"
 
 namespace launcher {
@@ -114,7 +114,7 @@ Element key_hint(const char* keys, const std::string& label, const theme::Theme&
       .flex_row()
       .items_center()
       .gap(kHintGap)
-      .child(shell::keycap(lib::cap_text(keys), t))
+      .child(widgets::keycap(lib::cap_text(keys), t))
       .child(div().text_size(kHintTextSize).text_color(t.color(kGreyText)).child(label));
 }
 
@@ -126,13 +126,15 @@ std::string short_day(std::chrono::system_clock::time_point when) {
   return std::string(info::month_abbreviation(local.tm_mon)) + " " + std::to_string(local.tm_mday);
 }
 
-bool clicked_with_command(const kit::ClickEvent& e) { return e.modifiers().command(); }
+bool clicked_with_control(const kit::ClickEvent& e) {
+  return e.modifiers().control;
+}
 
 }  // namespace
 
 Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext& cx) const {
   const kit::App& app = cx.app();
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   const model::LibraryModel& model = library_.read(app);
   auto strip = div()
                    .flex_none()
@@ -164,7 +166,7 @@ Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext
                     .cursor_pointer()
                     .on_click(cx.listener([i](LauncherView& self, const kit::ClickEvent& e,
                                               kit::Window& w, LauncherContext& cx) {
-                      self.activate(i, clicked_with_command(e), w, cx);
+                      self.activate(i, clicked_with_control(e), w, cx);
                     }))
                     .child(std::move(square)));
   }
@@ -174,7 +176,7 @@ Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext
 Element LauncherView::result_row(const LauncherRow& row, size_t index,
                                  std::optional<size_t> digit, LauncherContext& cx) const {
   const kit::App& app = cx.app();
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   std::string id, title, subtitle;
   Element lead = div()
                      .flex_none()
@@ -205,55 +207,54 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
                    .text_color(t.color(kGreyText)));
   }
   const bool selected = index == selected_;
-  auto element =
-      div()
-          .id(id)
-          .flex_none()
-          .flex_row()
-          .items_center()
-          .h(kRowHeight)
-          .m_y(kRowMarginY)
-          .m_x(kRowMarginX)
-          .rounded(kRowRadius)
-          .border(1)
-          .p_x(kRowPaddingX)
-          .gap(kRowGap)
-          .cursor_pointer()
-          .on_click(cx.listener([index](LauncherView& self, const kit::ClickEvent& e,
-                                        kit::Window& w, LauncherContext& cx) {
-            self.activate(index, clicked_with_command(e), w, cx);
-          }))
-          .child(std::move(lead))
-          .child(div()
-                     .flex_1()
-                     .min_w(0)
-                     .overflow_hidden()
-                     .flex_col()
+  auto element = div()
+                     .id(id)
+                     .flex_none()
+                     .flex_row()
+                     .items_center()
+                     .h(kRowHeight)
+                     .m_y(kRowMarginY)
+                     .m_x(kRowMarginX)
+                     .rounded(kRowRadius)
+                     .border(1)
+                     .p_x(kRowPaddingX)
+                     .gap(kRowGap)
+                     .cursor_pointer()
+                     .on_click(cx.listener([index](LauncherView& self, const kit::ClickEvent& e,
+                                                   kit::Window& w, LauncherContext& cx) {
+                       self.activate(index, clicked_with_control(e), w, cx);
+                     }))
+                     .child(std::move(lead))
                      .child(div()
-                                .truncate()
-                                .text_size(kTitleSize)
-                                .line_height(kTitleLineHeight)
-                                .font_weight(500)
-                                .text_color(t.color(kText))
-                                .child(std::move(title)))
-                     .child(div()
-                                .truncate()
-                                .text_size(kSubtitleSize)
-                                .line_height(kSubtitleLineHeight)
-                                .text_color(t.color(kDimText))
-                                .child(std::move(subtitle))));
+                                .flex_1()
+                                .min_w(0)
+                                .overflow_hidden()
+                                .flex_col()
+                                .child(div()
+                                           .truncate()
+                                           .text_size(kTitleSize)
+                                           .line_height(kTitleLineHeight)
+                                           .font_weight(500)
+                                           .text_color(t.color(kText))
+                                           .child(std::move(title)))
+                                .child(div()
+                                           .truncate()
+                                           .text_size(kSubtitleSize)
+                                           .line_height(kSubtitleLineHeight)
+                                           .text_color(t.color(kDimText))
+                                           .child(std::move(subtitle))));
   if (selected) {
     element.bg(t.color(kSelectedRow)).border_color(t.color(kAccent));
   } else {
     element.border_color(kit::transparent_black())
         .hover([c = t.color(kInk).with_alpha(kHoverAlpha)](kit::StyleRefinement& s) { s.bg(c); });
   }
-  if (digit) element.child(shell::keycap(lib::cap_text("ctrl-" + std::to_string(*digit)), t));
+  if (digit) element.child(widgets::keycap(lib::cap_text("ctrl-" + std::to_string(*digit)), t));
   return element;
 }
 
 Element LauncherView::footer(LauncherContext& cx) const {
-  const theme::Theme& t = shell::current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const std::optional<LauncherRow> row = selected(std::nullopt, cx.app());
   const bool link = row && std::holds_alternative<LauncherRow::Link>(row->value);
   return div()
@@ -272,7 +273,7 @@ Element LauncherView::footer(LauncherContext& cx) const {
 
 Element LauncherView::render(kit::Window&, LauncherContext& cx) {
   const kit::App& app = cx.app();
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   const LauncherResults& r = results(app);
   const bool has_query = !util::unicode::trim(query(app)).empty();
   const std::optional<std::string> status = meaning_.read(app).status(app);

@@ -5,7 +5,7 @@
 
 #include "kit/window.h"
 #include "ui/core/app_name.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/prefs.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/stay_awake.h"
@@ -124,7 +124,7 @@ void RingController::hide(Cx& cx) {
 
 bool RingController::may_open(const kit::Modifiers& modifiers, Cx& cx) const {
   const prefs::Prefs current = prefs::Prefs::get(lib::AppPrefs(cx.app()));
-  return app_allowed(current, bundle_id) && modifier_ok(current, modifiers);
+  return app_allowed(current, window_class) && modifier_ok(current, modifiers);
 }
 
 void RingController::on_mouse(const desktop::GlobalMouse& event, Cx& cx) {
@@ -136,7 +136,7 @@ void RingController::on_mouse(const desktop::GlobalMouse& event, Cx& cx) {
       content_drag = false;
       suppressed = false;
       change_count = desktop::drag_change_count_at_press();
-      bundle_id = desktop::bundle_id_at_press();
+      window_class = desktop::window_class_at_press();
       start_point = event.at;
       return;
     case Kind::Dragged: {

@@ -38,8 +38,8 @@ struct RingController {
   kit::Entity<RingView> view;
   kit::Window* window = nullptr;
   std::optional<desktop::Panel> panel;
-  std::optional<std::string> bundle_id;  // the pressed window's class at the last press
-  int64_t change_count = 0;              // the drag count at the last press
+  std::optional<std::string> window_class;  // the pressed window's class at the last press
+  int64_t change_count = 0;                 // the drag count at the last press
   kit::Point start_point;  // the last press, then where the content drag was seen
   kit::Point shown_at;     // the pointer where the ring last opened
   kit::Bounds frame;       // the panel as last shown, in screen coordinates

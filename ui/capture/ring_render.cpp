@@ -7,8 +7,8 @@
 
 #include "kit/window.h"
 #include "ui/capture/ring_view.h"
-#include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/themed_inputs.h"
 
 namespace ring {
 
@@ -217,7 +217,7 @@ kit::Element RingView::render(kit::Window& window, kit::Context<RingView>& cx) {
   auto root = kit::div().id("ring").size_full().relative();
   if (std::holds_alternative<Closed>(phase)) return root;
   kit::App& app = cx.app();
-  const theme::Theme& colours = shell::current_theme(app);
+  const theme::Theme& colours = widgets::current_theme(app);
   Frame frame;
   frame.presence = advance(*this, app.now(), app.reduce_motion(), window);
   frame.position = indicator.position;

@@ -4,11 +4,11 @@
 
 #include "library/util/unicode.h"
 #include "ui/core/app_name.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/demo_value.h"
 #include "ui/core/prefs.h"
-#include "ui/core/windows.h"
 #include "ui/desktop/stay_awake.h"
 #include "ui/model/library_model.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/reveal.h"
 
 namespace shelf {
@@ -215,7 +215,7 @@ void ShelfController::on_event(const ShelfEvent& event, Cx& cx) {
   }
   const std::string id = std::get<ShelfEvent::Open>(event.value).id;
   if (!current_prefs(cx.app()).shelfPinned) hide(cx);
-  kit::Window& window = lib::show_library(cx.app());
+  kit::Window& window = shell::show_library(cx.app());
   shell::reveal_in_library_window(window, shell::RevealTarget{shell::RevealTarget::Item{id}},
                                   cx.app());
 }

@@ -9,10 +9,10 @@
 
 #include "ui/capture/shelf_edge.h"
 #include "ui/capture/shelf_view.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/prefs.h"
-#include "ui/shell/themed_inputs.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/themed_inputs.h"
 #include "ui/widgets/widgets.h"
 
 namespace shelf {
@@ -118,7 +118,7 @@ std::unordered_map<std::string, std::vector<std::string>> row_thumbs(
 
 kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
   kit::App& app = cx.app();
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   const kit::Instant now = app.now();
   const bool still = app.reduce_motion();
   const float t_open = still ? 1.0f : since(opened_at_, now);
@@ -211,7 +211,7 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
 }
 
 kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx) {
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   const model::Library& library = *model_.read(app).library();
   // The search button gives the keys to the input: the field shows while it has them, until
   // the page changes.
@@ -317,7 +317,7 @@ kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx)
 
 kit::Element ShelfView::rows_list(const std::vector<ShelfRow>& listed, float t_page, Cx& cx) {
   const kit::App& app = cx.app();
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   const model::Library& library = *model_.read(app).library();
   const auto thumbs = row_thumbs(library, model_.read(app));
   const bool still = app.reduce_motion();
@@ -402,7 +402,7 @@ kit::Element ShelfView::rows_list(const std::vector<ShelfRow>& listed, float t_p
 
 kit::Element ShelfView::grid(const std::vector<ShelfCell>& shown, float t_page, bool searching,
                              Cx& cx) {
-  const theme::Theme& t = shell::current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   auto box = kit::div()
                  .id("shelf-grid")
                  .w(kGridWidth)
@@ -430,7 +430,7 @@ kit::Element ShelfView::grid(const std::vector<ShelfCell>& shown, float t_page, 
 
 kit::Element ShelfView::cell(const ShelfCell& c, size_t i, float t_page, Cx& cx) {
   const kit::App& app = cx.app();
-  const theme::Theme& t = shell::current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   const float g = app.reduce_motion()
                       ? 1.0f
                       : ease_out((t_page - kStagger * static_cast<float>(i / 2)) / kEnterTime);

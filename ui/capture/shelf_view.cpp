@@ -4,7 +4,7 @@
 #include "ui/core/prefs.h"
 #include "ui/desktop/panel.h"
 #include "ui/intel/meaning_hits.h"
-#include "ui/shell/themed_inputs.h"
+#include "ui/widgets/themed_inputs.h"
 
 namespace shelf {
 
@@ -19,7 +19,7 @@ ShelfView ShelfView::create(const kit::Entity<model::LibraryModel>& model, kit::
                             Cx& cx) {
   ShelfView view;
   view.model_ = model;
-  view.input_ = shell::text_input(cx.app(), "", kSearchPlaceholder);
+  view.input_ = widgets::text_input(cx.app(), "", kSearchPlaceholder);
   view.keys_ = kit::FocusHandle::create();
   view.meaning_ = intel::new_meaning_search(cx.app());
   view.subscriptions_.push_back(cx.template subscribe<kit::TextInputEvent>(
@@ -97,7 +97,7 @@ void ShelfView::open_page(ShelfPage page, Cx& cx) {
   page_ = std::move(page);
   field_asked_ = false;
   page_at_ = cx.app().now();
-  shell::clear_input(cx.app(), input_);
+  widgets::clear_input(cx.app(), input_);
   forget_search(cx);
   cx.notify();
 }
@@ -128,7 +128,7 @@ void ShelfView::on_key(const kit::KeyDownEvent& event, kit::Window& window, Cx& 
   }
   window.stop_propagation();
   if (!query(cx.app()).empty()) {
-    shell::clear_input(cx.app(), input_);
+    widgets::clear_input(cx.app(), input_);
     forget_search(cx);
     cx.notify();
   } else if (page_.kind == ShelfPage::Kind::Rows) {

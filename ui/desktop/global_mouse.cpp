@@ -364,12 +364,12 @@ kit::Modifiers held_modifiers() {
   return watcher ? watcher->modifiers() : kit::Modifiers{};
 }
 
-std::optional<std::string> bundle_id_at_press() {
+std::optional<std::string> window_class_at_press() {
   Watcher* watcher = Watcher::get();
   return watcher ? watcher->class_at_press() : std::nullopt;
 }
 
-std::optional<std::string> frontmost_bundle_id() {
+std::optional<std::string> frontmost_window_class() {
   Watcher* watcher = Watcher::get();
   return watcher ? watcher->active_class() : std::nullopt;
 }

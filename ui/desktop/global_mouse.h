@@ -50,11 +50,11 @@ kit::Modifiers held_modifiers();
 
 // The WM_CLASS class of the active window (`_NET_ACTIVE_WINDOW`), e.g. "firefox"; nothing when
 // the window manager names no active window or it has no class.
-std::optional<std::string> frontmost_bundle_id();
+std::optional<std::string> frontmost_window_class();
 // The WM_CLASS class of the program's window that was on top under the pointer when the last
 // left press was seen (the window pressed, whether or not the window manager has activated it
 // yet); nothing when it had none.
-std::optional<std::string> bundle_id_at_press();
+std::optional<std::string> window_class_at_press();
 
 // True for the window classes of web browsers (Firefox, Chromium, Chrome, Brave, …), compared
 // without regard to case.

@@ -4,7 +4,7 @@
 #include <QPalette>
 
 #include "kit/app.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 
 namespace desktop {
 

@@ -9,13 +9,13 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/core/palette.h"
 #include "ui/info/info_ai.h"
 #include "ui/info/info_panel.h"
 #include "ui/info/info_pieces.h"
 #include "ui/intel/intel.h"
 #include "ui/shell/copy.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
 namespace info {
@@ -94,7 +94,7 @@ Element ai_button(std::string id, bool busy, std::string_view label, std::string
                        .child(std::string(label));
   if (busy) return button;
   button.cursor_pointer();
-  return shell::hover_wash(std::move(button), theme, kButtonHover);
+  return widgets::hover_wash(std::move(button), theme, kButtonHover);
 }
 
 void add_ai(Element& content, const model::Item& item, const theme::Theme& theme, Cx& cx) {
@@ -153,7 +153,7 @@ void add_ai(Element& content, const model::Item& item, const theme::Theme& theme
                            false, cx);
               }))
               .child(prompt->text);
-      column.child(shell::hover_wash(std::move(box), theme, kPromptHover));
+      column.child(widgets::hover_wash(std::move(box), theme, kPromptHover));
     }
   }
   column.child(div()

@@ -7,11 +7,11 @@
 
 #include "kit/window.h"
 #include "library/util/unicode.h"
+#include "ui/core/palette.h"
 #include "ui/info/info_panel.h"
 #include "ui/info/info_pieces.h"
 #include "ui/info/info_text.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/text.h"
 
@@ -101,7 +101,7 @@ Element add_tag_button(const std::string& id, const theme::Theme& theme, Cx& cx)
                                      Cx& cx) { self.begin_tags(id, window, cx); }))
           .child(icons::icon("plus", kAddIcon).text_color(grey))
           .child("Tag");
-  return shell::hover_wash(std::move(button), theme, kAddHover);
+  return widgets::hover_wash(std::move(button), theme, kAddHover);
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
   content.child(name_label(theme));
   if (shell.overlays.rename &&
       shell.overlays.rename->target == overlays::RenameTarget{overlays::RenameTarget::Item{id}}) {
-    content.child(shell::editor_box("info-rename", shell.overlays.rename->input, theme));
+    content.child(widgets::editor_box("info-rename", shell.overlays.rename->input, theme));
   } else {
     Element name = div()
                        .id("info-name")
@@ -128,7 +128,7 @@ void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
                                            window, cx);
                        }))
                        .child(item.display_title);
-    content.child(shell::hover_wash(std::move(name), theme, kNameHover));
+    content.child(widgets::hover_wash(std::move(name), theme, kNameHover));
   }
   if (item.aiCaption && util::unicode::has_non_white_space(*item.aiCaption)) {
     content.child(div()
@@ -142,7 +142,7 @@ void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
 
   content.child(section_heading(item.kind == model::ItemKind::Text ? "TEXT" : "NOTE", theme));
   if (shell.overlays.note_editor && shell.overlays.note_editor->item == id) {
-    content.child(shell::editor_box("info-note-editor", shell.overlays.note_editor->input, theme)
+    content.child(widgets::editor_box("info-note-editor", shell.overlays.note_editor->input, theme)
                       .p_y(kNoteEditorPadY)
                       .text_size(kNoteText)
                       .line_height(kNoteLineHeight));
@@ -161,7 +161,7 @@ void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
           .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window& window,
                                      Cx& cx) { self.begin_note(id, window, cx); }))
           .child(blank ? std::string("+ Note") : std::string(*item.note));
-  content.child(shell::hover_wash(std::move(note), theme, kNameHover));
+  content.child(widgets::hover_wash(std::move(note), theme, kNameHover));
 }
 
 void add_tags(Element& content, Shell& shell, const model::Item& item,
@@ -186,7 +186,7 @@ void add_tags(Element& content, Shell& shell, const model::Item& item,
   }
   if (shell.overlays.tag_editor && shell.overlays.tag_editor->item == id) {
     Element column = div().w_full().flex_col().gap(kTagGap).child(
-        shell::editor_box("info-tag-editor", shell.overlays.tag_editor->input, theme));
+        widgets::editor_box("info-tag-editor", shell.overlays.tag_editor->input, theme));
     const std::vector<std::string> names = tag_suggestions(
         library.tags(), tags, text::value_of(shell.overlays.tag_editor->input, cx.app()));
     if (!names.empty()) {

@@ -10,13 +10,13 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/util/unicode.h"
+#include "ui/core/palette.h"
 #include "ui/core/theme.h"
 #include "ui/info/info_panel.h"
 #include "ui/info/info_pieces.h"
 #include "ui/info/info_text.h"
 #include "ui/shell/copy.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
 namespace info {
@@ -88,7 +88,7 @@ void add_facts(Element& content, const model::Item& item, const model::Library& 
           .child(row_text(place.text, theme))
           .child(row_icon("alt-arrow-down", kChevronIcon, palette::kDimText, theme));
   content.child(section_heading("COLLECTION", theme))
-      .child(shell::hover_wash(std::move(collection), theme, kRowHover));
+      .child(widgets::hover_wash(std::move(collection), theme, kRowHover));
 
   // SOURCE
   const std::optional<std::string> address = item.sourceURL;
@@ -104,7 +104,7 @@ void add_facts(Element& content, const model::Item& item, const model::Library& 
         cx.listener([address](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
           self.open_address(*address, cx);
         }));
-    source = shell::hover_wash(std::move(source), theme, kRowHover);
+    source = widgets::hover_wash(std::move(source), theme, kRowHover);
   }
   content.child(section_heading("SOURCE", theme)).child(std::move(source));
 
@@ -189,7 +189,7 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
           .child(row_icon("expand-arrows", kFullIcon, palette::kGreyText, theme))
           .child("Show Full Text");
   content.child(
-      div().pt(kFullAbove).child(shell::hover_wash(std::move(full), theme, kFullHover)));
+      div().pt(kFullAbove).child(widgets::hover_wash(std::move(full), theme, kFullHover)));
 }
 
 void add_find(Element& content, const model::Item& item, const model::Library& library,
@@ -205,7 +205,7 @@ void add_find(Element& content, const model::Item& item, const model::Library& l
           .child(row_icon("magic-stick-3", kRowIcon, palette::kGreyText, theme))
           .child(row_text("Find Similar", theme));
   content.child(section_heading("FIND", theme))
-      .child(shell::hover_wash(std::move(row), theme, kRowHover));
+      .child(widgets::hover_wash(std::move(row), theme, kRowHover));
 }
 
 void add_colours(Element& content, const Shell& shell, const model::Item& item,

@@ -11,11 +11,11 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/core/palette.h"
 #include "ui/info/info_pieces.h"
 #include "ui/info/info_text.h"
-#include "ui/shell/icon_button.h"
-#include "ui/shell/palette.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/icons.h"
 
 namespace info {
@@ -205,7 +205,7 @@ Element panel_body(Shell& shell, const model::ItemPtr& item, const theme::Theme&
 namespace shell {
 
 kit::Element Shell::render_info_panel(kit::Window& window, Cx& cx) {
-  const theme::Theme& t = current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
   std::optional<std::string> shown = media.preview;
   if (!shown && !selection.empty()) shown = selection.back();
@@ -230,7 +230,7 @@ kit::Element Shell::render_info_panel(kit::Window& window, Cx& cx) {
                      .font_weight(info::kTitleWeight)
                      .text_color(t.color(palette::kStrongText))
                      .child(title))
-          .child(icon_button(
+          .child(widgets::icon_button(
               "info-close", "close", t,
               cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
                 self.info.info_visible = false;

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "kit/window.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
-#include "ui/shell/section_label.h"
+#include "ui/core/palette.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/section_label.h"
 
 namespace info {
 
@@ -70,9 +70,13 @@ class HeightProbe final : public kit::CustomElement {
 }  // namespace
 
 Element section_heading(std::string text, const theme::Theme& theme) {
-  return div().flex_row().items_center().pt(kHeadingAbove).pb(kHeadingBelow).child(
-      div().flex_1().child(
-          shell::section_label(std::move(text), theme.color(palette::kDimText))));
+  return div()
+      .flex_row()
+      .items_center()
+      .pt(kHeadingAbove)
+      .pb(kHeadingBelow)
+      .child(div().flex_1().child(
+          widgets::section_label(std::move(text), theme.color(palette::kDimText))));
 }
 
 Element detail_row(std::string_view label, std::string value, const theme::Theme& theme) {
@@ -134,7 +138,7 @@ Element tag_chip(const model::Tag& tag, const theme::Theme& theme,
                       .on_click(std::move(on_remove))
                       .child(icons::icon("close", kUntagIcon)
                                  .text_color(theme.color(palette::kGreyText)));
-  untag = shell::hover_wash(std::move(untag), theme, kUntagHover);
+  untag = widgets::hover_wash(std::move(untag), theme, kUntagHover);
   return div()
       .id("tag-" + tag.id)
       .h(kChipHeight)
@@ -170,7 +174,7 @@ Element suggestion_row(const std::string& name, const theme::Theme& theme,
                     .whitespace_nowrap()
                     .on_click(std::move(on_click))
                     .child(name);
-  return shell::hover_wash(std::move(row), theme, kSuggestHover);
+  return widgets::hover_wash(std::move(row), theme, kSuggestHover);
 }
 
 Element text_height_probe(kit::Cell<float> height, float padding, bool fits) {

@@ -7,11 +7,11 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/core/palette.h"
 #include "ui/shell/copy.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/icon_button.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
+#include "ui/widgets/hover.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/icons.h"
 
 namespace shell {
@@ -44,7 +44,7 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
       item.path ? std::optional<std::string>((*item.path).string()) : std::nullopt;
   const bool favourite = item.favourite;
 
-  auto open = icon_button(
+  auto open = widgets::icon_button(
       button_id(prefix, "open"), address ? "arrow-up-right" : "zoom-in", theme,
       cx.listener([id, address](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         if (address) {
@@ -54,7 +54,7 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
         self.media.preview = id;
         cx.notify();
       }));
-  auto copy_button = icon_button(
+  auto copy_button = widgets::icon_button(
       button_id(prefix, "copy"), "copy", theme,
       cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         const std::vector<copy::CopyEntry> entries =
@@ -65,17 +65,17 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
         }
         self.toast(copy::copy_entries(entries, cx.app().platform()), false, cx);
       }));
-  auto reveal = icon_button(
+  auto reveal = widgets::icon_button(
       button_id(prefix, "reveal"), "folder", theme,
       cx.listener([path](Shell&, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         if (path) cx.app().platform().reveal_path(*path);
       }));
-  auto move = icon_button(
+  auto move = widgets::icon_button(
       button_id(prefix, "move"), "layers", theme,
       cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window& window, Cx& cx) {
         self.open_picker({id}, window, cx);
       }));
-  auto fav = icon_button(
+  auto fav = widgets::icon_button(
       button_id(prefix, "fav"), favourite ? "heart-bold" : "heart", theme,
       cx.listener([id, favourite](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         update_model(self.library_model, cx.app(),
@@ -87,7 +87,7 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
   Element last;
   const std::string trash_id = button_id(prefix, "trash");
   if (!item.live()) {
-    last = icon_button(
+    last = widgets::icon_button(
         trash_id, "arrow-up-right", theme,
         cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
           update_model(self.library_model, cx.app(),
@@ -102,9 +102,9 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
     Element button =
         div()
             .id(trash_id)
-            .size(kIconButtonSize)
+            .size(widgets::kIconButtonSize)
             .flex_none()
-            .rounded(kIconButtonRadius)
+            .rounded(widgets::kIconButtonRadius)
             .border(1)
             .border_color(hovered ? fill : danger.opacity(kDangerBorderShare))
             .bg(hovered ? fill : theme.color(palette::kFaintWash))
@@ -120,10 +120,10 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
               self.media.preview.reset();
               cx.notify();
             }))
-            .child(icons::icon("trash-bin-minimalistic", kIconButtonIcon)
+            .child(icons::icon("trash-bin-minimalistic", widgets::kIconButtonIcon)
                        .text_color(hovered ? theme.color(palette::kTextOnDanger) : danger));
-    button = hover_fill_with(std::move(button), fill);
-    button = press_fill_with(std::move(button), fill);
+    button = widgets::hover_fill_with(std::move(button), fill);
+    button = widgets::press_fill_with(std::move(button), fill);
     last = track_button_hover(std::move(button), trash_id, cx);
   }
 

@@ -6,10 +6,10 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/core/palette.h"
 #include "ui/media/preview_demo.h"
 #include "ui/media/preview_flight.h"
 #include "ui/media/preview_geometry.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -104,7 +104,7 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
                                  workspace_size.height, &window, cx)
                 : render_workspace_body(window, cx);
   } else {
-    const theme::Theme& t = current_theme(app);
+    const theme::Theme& t = widgets::current_theme(app);
     const preview_fx::PreviewFx& fx = *media.preview_fx;
     const preview_flight::Flight flight =
         preview_flight::at(fx, *sample, preview_flight::target(fx, *this, app));

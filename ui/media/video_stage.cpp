@@ -7,15 +7,15 @@
 #include <variant>
 
 #include "kit/effects.h"
+#include "ui/core/palette.h"
 #include "ui/core/theme.h"
 #include "ui/media/video_corners.h"
 #include "ui/media/video_fit.h"
 #include "ui/media/video_overlay.h"
 #include "ui/media/video_slot.h"
 #include "ui/media/video_time.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
 namespace shell {
@@ -115,17 +115,17 @@ bool toggle(media::PreviewState& preview) {
 }
 
 Element video_button(std::string id, std::string_view icon) {
-  return hover_white(div()
-                         .id(std::move(id))
-                         .size(kButton)
-                         .flex_none()
-                         .rounded(kButtonRadius)
-                         .flex()
-                         .items_center()
-                         .justify_center()
-                         .cursor_pointer()
-                         .child(icons::icon(icon, kButtonIcon).text_color(kit::white())),
-                     kButtonHover);
+  return widgets::hover_white(div()
+                                  .id(std::move(id))
+                                  .size(kButton)
+                                  .flex_none()
+                                  .rounded(kButtonRadius)
+                                  .flex()
+                                  .items_center()
+                                  .justify_center()
+                                  .cursor_pointer()
+                                  .child(icons::icon(icon, kButtonIcon).text_color(kit::white())),
+                              kButtonHover);
 }
 
 Element pill(std::string_view text) {
@@ -204,7 +204,7 @@ Element message_panel(const playback::CentreOverlay::Message& message) {
               window.stop_propagation();
               app.platform().open_url(address);
             });
-    panel.child(hover_white(std::move(button), kBrowserHover));
+    panel.child(widgets::hover_white(std::move(button), kBrowserHover));
   }
   return panel;
 }
@@ -226,7 +226,7 @@ std::optional<kit::Element> Shell::render_video_stage(
   const Reading r = read(player);
   if (video_wants_frames()) window.request_animation_frame();
 
-  const theme::Theme& t = current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const kit::Hsla shadow = t.color(palette::kShadow);
   std::vector<kit::BoxShadow> shadows = {
       {shadow, kShadowOffset, kShadowBlur, kShadowSpread},

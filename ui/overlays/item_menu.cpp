@@ -10,7 +10,7 @@
 #include "ui/overlays/item_menu_commands.h"
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/menu_row.h"
-#include "ui/shell/keycap.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -32,7 +32,7 @@ kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, const std::vector<std::strin
 // The trash row's key cap (the keys of Delete) in the row's colour.
 Element trash_cap(kit::Hsla colour, bool hovered, const theme::Theme& theme) {
   const float face = hovered ? kTrashCapHoverAlpha : kTrashCapAlpha;
-  return shell::keycap(lib::cap_text(lib::Delete{}), theme)
+  return widgets::keycap(lib::cap_text(lib::Delete{}), theme)
       .bg(colour.opacity(face))
       .border_color(colour.opacity(kTrashCapEdgeAlpha))
       .text_color(colour);
@@ -53,7 +53,7 @@ std::vector<Element> item_menu(Shell& shell, const std::vector<std::string>& ids
   const bool trash_route = shell.route.is<shell::Route::Trash>();
   // The key cap of the action's binding (written `keystroke`, else its first).
   auto cap = [&](const kit::Action& action, std::string_view keystroke = {}) {
-    return std::optional<Element>(shell::keycap(lib::cap_text(action, keystroke), theme));
+    return std::optional<Element>(widgets::keycap(lib::cap_text(action, keystroke), theme));
   };
 
   std::vector<Element> rows;

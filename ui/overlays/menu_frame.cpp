@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "kit/animation.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/widgets/widgets.h"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
 namespace overlays {
@@ -25,8 +25,8 @@ Element row_box(std::string id, const theme::Theme& theme) {
                     .cursor_pointer()
                     .text_size(kMenuRowText)
                     .text_color(theme.color(palette::kStrongText));
-  return shell::press_fill_with(std::move(row),
-                                theme.color(palette::kInk).with_alpha(kMenuRowPressAlpha));
+  return widgets::press_fill_with(std::move(row),
+                                  theme.color(palette::kInk).with_alpha(kMenuRowPressAlpha));
 }
 
 void fill_row(Element& row, std::optional<std::string_view> icon, std::string label,
@@ -40,7 +40,7 @@ void fill_row(Element& row, std::optional<std::string_view> icon, std::string la
 
 Element menu_row(std::string id, std::optional<std::string_view> icon, std::string label,
                  std::optional<Element> trailing, const theme::Theme& theme) {
-  Element row = shell::hover_wash(row_box(std::move(id), theme), theme, kMenuRowHoverAlpha);
+  Element row = widgets::hover_wash(row_box(std::move(id), theme), theme, kMenuRowHoverAlpha);
   fill_row(row, icon, std::move(label), std::move(trailing), theme.color(palette::kGreyText));
   return row;
 }
@@ -52,7 +52,7 @@ kit::Hsla danger_colour(bool hovered, const theme::Theme& theme) {
 Element danger_menu_row(std::string id, std::string_view icon, std::string label,
                         std::optional<Element> trailing, bool hovered, const theme::Theme& theme) {
   const kit::Hsla colour = danger_colour(hovered, theme);
-  Element row = shell::hover_danger(row_box(std::move(id), theme), theme);
+  Element row = widgets::hover_danger(row_box(std::move(id), theme), theme);
   row.text_color(colour);
   if (hovered) row.bg(theme.color(palette::kDangerFill));
   fill_row(row, icon, std::move(label), std::move(trailing), colour);

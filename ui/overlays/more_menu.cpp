@@ -6,13 +6,13 @@
 
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
+#include "ui/core/palette.h"
 #include "ui/overlays/menu_commands.h"
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/menu_row.h"
 #include "ui/overlays/overlay_frame.h"
-#include "ui/shell/keycap.h"
-#include "ui/shell/palette.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -67,7 +67,7 @@ kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, F f) {
 std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, Shell::Cx& cx) {
   // The key cap of the action's binding (written `keystroke`, else its first).
   auto cap = [&](const kit::Action& action, std::string_view keystroke = {}) {
-    return std::optional<Element>(shell::keycap(lib::cap_text(action, keystroke), theme));
+    return std::optional<Element>(widgets::keycap(lib::cap_text(action, keystroke), theme));
   };
   std::vector<Element> rows;
   for (const ViewRow& row : kViewRows) {
@@ -118,7 +118,7 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
 }
 
 Element more_menu(Shell& shell, kit::Window&, Shell::Cx& cx) {
-  const theme::Theme& theme = shell::current_theme(cx.app());
+  const theme::Theme& theme = widgets::current_theme(cx.app());
   return kit::div()
       .id("more-menu")
       .absolute()

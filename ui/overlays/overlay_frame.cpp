@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "kit/animation.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/widgets/widgets.h"
 
 namespace overlays {
@@ -50,7 +50,7 @@ kit::Element plain_scrim(bool dim, shell::Shell::Cx& cx) {
                    .occlude()
                    .on_mouse_down(kit::MouseButton::Left, cx.listener(close))
                    .on_mouse_down(kit::MouseButton::Right, cx.listener(close));
-  if (dim) scrim.bg(shell::current_theme(cx.app()).color(kScrimColour));
+  if (dim) scrim.bg(widgets::current_theme(cx.app()).color(kScrimColour));
   return scrim;
 }
 

@@ -9,8 +9,8 @@
 #include "kit/app.h"
 #include "kit/text_input.h"
 #include "library/util/unicode.h"
+#include "ui/core/palette.h"
 #include "ui/overlays/overlay_frame.h"
-#include "ui/shell/palette.h"
 #include "ui/widgets/icons.h"
 
 namespace overlays {
@@ -88,7 +88,7 @@ std::string picker_title(size_t count) {
 
 Element picker(Shell& shell, kit::Window&, float window_width, float window_height, Shell::Cx& cx) {
   if (!shell.overlays.picker) return div();
-  const theme::Theme& theme = shell::current_theme(cx.app());
+  const theme::Theme& theme = widgets::current_theme(cx.app());
   const std::string query = shell.overlays.picker->input.read(cx.app()).value();
   const std::vector<overlays::PickerRow> rows = picker_choices(query, *shell.library(cx.app()));
   const kit::Bounds frame = picker_frame({window_width, window_height});

@@ -4,12 +4,12 @@
 
 #include "kit/window.h"
 #include "ui/core/keymap.h"
+#include "ui/core/palette.h"
 #include "ui/overlays/picker.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/keycap.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/keycap.h"
 
 namespace shell {
 
@@ -60,10 +60,11 @@ kit::Element Shell::picker_row(const overlays::PickerRow& row, size_t index,
               cx.listener([index](Shell& self, const kit::ClickEvent&, kit::Window& window,
                                   Cx& cx) { overlays::picker_pick_row(self, index, window, cx); }));
   if (lit) {
-    element.bg(theme.color(palette::kAccentWash)).child(keycap(lib::cap_text(kReturnKey), theme));
+    element.bg(theme.color(palette::kAccentWash))
+        .child(widgets::keycap(lib::cap_text(kReturnKey), theme));
     return element;
   }
-  return hover_wash(std::move(element), theme, kHoverAlpha);
+  return widgets::hover_wash(std::move(element), theme, kHoverAlpha);
 }
 
 }  // namespace shell

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "kit/window.h"
+#include "ui/core/palette.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/shell/copy.h"
-#include "ui/shell/icon_button.h"
-#include "ui/shell/palette.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/widgets.h"
 
 namespace overlays {
@@ -60,7 +60,7 @@ Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::Picture
   if (!item || !item->ocrText || item->ocrText->empty()) return div();
   const std::string& text = *item->ocrText;
 
-  const theme::Theme& t = shell::current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const kit::Size size = window.viewport_size();
   const float h = picture_text_height(size.height);
   const kit::Point origin = picture_text_origin(sheet.at, size, shell.info.info_visible);
@@ -84,13 +84,13 @@ Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::Picture
                      .font_weight(kTitleWeight)
                      .text_color(t.color(palette::kStrongText))
                      .child("Text in Picture"))
-          .child(shell::icon_button(
+          .child(widgets::icon_button(
               "picture-text-copy", "copy", t,
               cx.listener([text](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
                                  shell::Shell::Cx& cx) {
                 self.toast(copy::copy_text(text, kTextCopied, cx.app().platform()), false, cx);
               })))
-          .child(shell::icon_button("picture-text-close", "close", t, dismiss_on_click(cx)));
+          .child(widgets::icon_button("picture-text-close", "close", t, dismiss_on_click(cx)));
 
   // The text box is as tall as the wrapped text, up to the panel's limit; the text is measured
   // here because the panel itself has no height for the scroll frame to fill.

@@ -8,7 +8,7 @@
 #include "ui/core/keymap.h"
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/menu_row.h"
-#include "ui/shell/keycap.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -29,7 +29,7 @@ std::vector<Element> plus_menu_rows(const theme::Theme& theme, bool orlith_found
   auto row = [&](std::string id, std::string_view icon, std::string label,
                  const kit::Action& action) {
     return plus_row(std::move(id), icon, std::move(label),
-                    shell::keycap(lib::cap_text(action), theme), theme, action);
+                    widgets::keycap(lib::cap_text(action), theme), theme, action);
   };
   std::vector<Element> rows;
   rows.push_back(row("plus-files", "folder", "Add Files\u2026", lib::ImportFiles{}));

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "kit/app.h"
+#include "ui/core/palette.h"
 #include "ui/overlays/preview_controls.h"
-#include "ui/shell/icon_button.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
@@ -113,27 +113,28 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
   const float nav_opacity =
       strip_info ? 1 - smoothstep(std::clamp(m / kNavFadeMotion, 0.0f, 1.0f)) : 1;
   const std::string counter_text = std::to_string(index + 1) + " / " + std::to_string(count);
-  Element nav =
-      div()
-          .flex_row()
-          .items_center()
-          .p_x(kNavPadding)
-          .gap(kNavGap)
-          .opacity(nav_opacity)
-          .child(dim(icon_button("preview-prev", "alt-arrow-left", theme, overlays::preview_prev(cx)),
-                     index == 0))
-          .child(div()
-                     .id("preview-counter")
-                     .flex_none()
-                     .w((2 * digits(count) + 3) * kCounterCharWidth + kCounterPadding)
-                     .flex()
-                     .justify_center()
-                     .text_size(kCounterText)
-                     .font_weight(kCounterWeight)
-                     .text_color(theme.color(palette::kGreyText))
-                     .child(counter_text))
-          .child(dim(icon_button("preview-next", "alt-arrow-right", theme, overlays::preview_next(cx)),
-                     index + 1 >= count));
+  Element nav = div()
+                    .flex_row()
+                    .items_center()
+                    .p_x(kNavPadding)
+                    .gap(kNavGap)
+                    .opacity(nav_opacity)
+                    .child(dim(widgets::icon_button("preview-prev", "alt-arrow-left", theme,
+                                                    overlays::preview_prev(cx)),
+                               index == 0))
+                    .child(div()
+                               .id("preview-counter")
+                               .flex_none()
+                               .w((2 * digits(count) + 3) * kCounterCharWidth + kCounterPadding)
+                               .flex()
+                               .justify_center()
+                               .text_size(kCounterText)
+                               .font_weight(kCounterWeight)
+                               .text_color(theme.color(palette::kGreyText))
+                               .child(counter_text))
+                    .child(dim(widgets::icon_button("preview-next", "alt-arrow-right", theme,
+                                                    overlays::preview_next(cx)),
+                               index + 1 >= count));
 
   Element dock = div()
                      .id("preview-dock")

@@ -9,10 +9,10 @@
 #include "kit/animation.h"
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/core/palette.h"
 #include "ui/media/preview_geometry.h"
 #include "ui/overlays/preview_controls.h"
 #include "ui/overlays/preview_easing.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -67,7 +67,7 @@ Element Shell::render_preview(const model::ItemPtr& item,
                               kit::Window* window, Cx& cx) {
   kit::App& app = cx.app();
   const kit::Instant now = app.now();
-  const theme::Theme& t = current_theme(app);
+  const theme::Theme& t = widgets::current_theme(app);
   const model::LibraryPtr lib = library(app);
   const model::LibraryModel& model = library_model.read(app);
   if (media.opened_on && *media.opened_on != item->id) media.opened_on.reset();

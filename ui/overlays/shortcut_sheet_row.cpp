@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/shell/keycap.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -17,11 +17,11 @@ constexpr float kKeycapBorder = 1;
 
 float keycap_width(std::string_view keys, kit::TextSystem& text) {
   kit::TextStyle style;
-  style.font_size = shell::kKeycapTextSize;
-  style.font_weight = shell::kKeycapWeight;
+  style.font_size = widgets::kKeycapTextSize;
+  style.font_weight = widgets::kKeycapWeight;
   const float inner = text.advance(std::string(keys), style);
   return std::ceil(
-      std::max(inner + 2 * (shell::kKeycapPadding + kKeycapBorder), shell::kKeycapMinWidth));
+      std::max(inner + 2 * (widgets::kKeycapPadding + kKeycapBorder), widgets::kKeycapMinWidth));
 }
 
 kit::Element shortcut_sheet_row(const ShortcutEntry& entry, float keys_width,
@@ -30,8 +30,12 @@ kit::Element shortcut_sheet_row(const ShortcutEntry& entry, float keys_width,
       .flex_row()
       .items_center()
       .gap(kShortcutRowGap)
-      .child(kit::div().flex_row().flex_none().w(keys_width).child(
-          shell::keycap(std::string(entry.keys), theme).id("shortcut-keys-" + entry.keys)))
+      .child(kit::div()
+                 .flex_row()
+                 .flex_none()
+                 .w(keys_width)
+                 .child(widgets::keycap(std::string(entry.keys), theme)
+                            .id("shortcut-keys-" + entry.keys)))
       .child(kit::div()
                  .id("shortcut-label-" + entry.keys)
                  .flex_1()

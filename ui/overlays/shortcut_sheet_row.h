@@ -23,7 +23,7 @@ struct ShortcutEntry {
   std::string label;
 };
 
-// The width of the key cap showing `keys`, as `shell::keycap` lays it out, rounded up.
+// The width of the key cap showing `keys`, as `widgets::keycap` lays it out, rounded up.
 float keycap_width(std::string_view keys, kit::TextSystem& text);
 
 // The row with its key cap in a column `keys_width` wide; the cap is "shortcut-keys-{keys}" and

@@ -5,11 +5,11 @@
 
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
+#include "ui/core/palette.h"
 #include "ui/overlays/overlay_frame.h"
-#include "ui/shell/icon_button.h"
-#include "ui/shell/palette.h"
-#include "ui/shell/section_label.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/section_label.h"
 
 namespace overlays {
 
@@ -134,7 +134,7 @@ std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table
   out.reserve(table.size());
   for (const ShortcutSection& section : table) {
     auto element = div().flex_col().gap(kRowGap).child(
-        shell::section_label(std::string(section.heading), theme.color(palette::kDimText)));
+        widgets::section_label(std::string(section.heading), theme.color(palette::kDimText)));
     for (const ShortcutEntry& entry : section.rows) {
       element.child(shortcut_sheet_row(entry, keys_width, theme));
     }
@@ -144,7 +144,7 @@ std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table
 }
 
 Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::Cx& cx) {
-  const theme::Theme& t = shell::current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const float keys_width = shortcut_keys_width(cx.app().text_system());
   auto header =
       div()
@@ -161,7 +161,7 @@ Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::
                      .font_weight(kTitleWeight)
                      .text_color(t.color(palette::kStrongText))
                      .child("Keyboard Shortcuts"))
-          .child(shell::icon_button("shortcuts-close", "close", t, dismiss_on_click(cx)));
+          .child(widgets::icon_button("shortcuts-close", "close", t, dismiss_on_click(cx)));
 
   auto scroller = div()
                       .id("shortcuts-scroll")

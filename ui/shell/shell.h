@@ -47,11 +47,11 @@
 #include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/shell/sidebar_state.h"
-#include "ui/shell/themed_inputs.h"
 #include "ui/views/body_state.h"
 #include "ui/views/neighbour.h"
 #include "ui/views/selection.h"
 #include "ui/views/tile_ctx.h"
+#include "ui/widgets/themed_inputs.h"
 
 namespace shell {
 

@@ -6,9 +6,9 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/actions.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
@@ -64,8 +64,9 @@ Element Shell::render_bulk_bar(const theme::Theme& t, Cx& cx) {
                       .text_color(t.color(palette::kStrongText))
                       .child(icons::icon(icon, kButtonIcon).text_color(t.color(palette::kGreyText)))
                       .child(std::move(label));
-    button = hover_wash(std::move(button), t, kHoverAlpha);
-    return press_sink_with(std::move(button), t.color(palette::kInk).with_alpha(kPressAlpha));
+    button = widgets::hover_wash(std::move(button), t, kHoverAlpha);
+    return widgets::press_sink_with(std::move(button),
+                                    t.color(palette::kInk).with_alpha(kPressAlpha));
   };
 
   auto move = plain("bulk-move", "folder", "Move");
@@ -98,23 +99,23 @@ Element Shell::render_bulk_bar(const theme::Theme& t, Cx& cx) {
                 .when(hot, [&](Element& e) { e.bg(t.color(palette::kDangerFill)); })
                 .child(icons::icon("trash-bin-minimalistic", kButtonIcon).text_color(ink))
                 .child("Delete");
-    trash = hover_fill_with(std::move(trash), t.color(palette::kDangerFill));
+    trash = widgets::hover_fill_with(std::move(trash), t.color(palette::kDangerFill));
     trash = track_button_hover(std::move(trash), "bulk-trash", cx);
   }
   trash.on_click(run_action<lib::Delete>());
 
-  auto clear = hover_wash(div()
-                              .id("bulk-clear")
-                              .size(kButtonHeight)
-                              .rounded(kButtonRadius)
-                              .flex_row()
-                              .items_center()
-                              .justify_center()
-                              .cursor_pointer()
-                              .on_click(run_action<lib::DeselectAll>())
-                              .child(icons::icon("close", kCloseIcon)
-                                         .text_color(t.color(palette::kGreyText))),
-                          t, kHoverAlpha);
+  auto clear = widgets::hover_wash(
+      div()
+          .id("bulk-clear")
+          .size(kButtonHeight)
+          .rounded(kButtonRadius)
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .cursor_pointer()
+          .on_click(run_action<lib::DeselectAll>())
+          .child(icons::icon("close", kCloseIcon).text_color(t.color(palette::kGreyText))),
+      t, kHoverAlpha);
 
   auto pill = div()
                   .id("bulk-bar")

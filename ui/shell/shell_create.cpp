@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "kit/window.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/demo_value.h"
 #include "ui/intel/intel.h"
 #include "ui/shell/shell.h"
 
@@ -21,32 +21,6 @@ float smoothstep(float p) {
 }
 
 }  // namespace
-
-const theme::Theme& current_theme(const kit::App& app) {
-  static const theme::Theme fallback = theme::Theme::dark();
-  if (auto* t = app.try_global<theme::Theme>()) return *t;
-  return fallback;
-}
-
-kit::TextInputAppearance input_appearance(const theme::Theme& theme) {
-  kit::TextInputAppearance a;
-  a.text = theme.color(12);
-  a.placeholder = theme.color(14);
-  a.faint = theme.color(15);
-  a.selection = theme.text_selection();
-  a.accent = theme.caret();
-  return a;
-}
-
-kit::Entity<kit::TextInput> text_input(kit::App& app, const std::string& initial,
-                                       const std::string& placeholder) {
-  const kit::TextInputAppearance colours = input_appearance(current_theme(app));
-  return app.new_entity<kit::TextInput>([&](kit::Context<kit::TextInput>& cx) {
-    kit::TextInput input(cx);
-    input.placeholder(placeholder).appearance(colours).initial_text(initial);
-    return input;
-  });
-}
 
 void Shell::follow_intel(Cx& cx) {
   const auto* handle = cx.app().template try_global<intel::IntelHandle>();
@@ -90,12 +64,12 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
       }).detach();
   }
 
-  shell.overlays.api_key_input = text_input(cx.app(), "", kApiKeyPlaceholder);
+  shell.overlays.api_key_input = widgets::text_input(cx.app(), "", kApiKeyPlaceholder);
   shell.overlays.api_key_input.update(cx.app(),
                                       [](kit::TextInput& input, kit::Context<kit::TextInput>& icx) {
                                         input.set_masked(true, icx);
                                       });
-  shell.appearance_target = current_theme(cx.app());
+  shell.appearance_target = widgets::current_theme(cx.app());
 
   if (const std::optional<std::string> demo = lib::demo_value()) {
     shell.apply_demo(*demo, window, cx);
@@ -142,7 +116,7 @@ void Shell::cancel(kit::Window& window, Cx& cx) {
 
 void Shell::toggle_appearance(Cx& cx) {
   kit::App& app = cx.app();
-  const theme::Theme from = current_theme(app);
+  const theme::Theme from = widgets::current_theme(app);
   const theme::Theme target = from.is_light ? theme::Theme::dark() : theme::Theme::light();
   const uint64_t gen = ++appearance_gen;
   if (!animations_on()) {

@@ -13,7 +13,6 @@ namespace shell {
 
 namespace {
 
-constexpr const char* kNotePlaceholder = "Add a note\u2026";
 constexpr const char* kTagPlaceholder = "Search tags, or name a new one";
 constexpr const char* kRenamePlaceholder = "Name";
 
@@ -69,19 +68,6 @@ void on_rename_event(Shell& self, const InputEvent& e, kit::Window& window, Shel
 
 }  // namespace
 
-kit::Entity<kit::TextInput> note_input(kit::App& app, const std::string& initial) {
-  const kit::TextInputAppearance colours = input_appearance(current_theme(app));
-  return app.new_entity<kit::TextInput>([&](kit::Context<kit::TextInput>& cx) {
-    return text::new_area_input(cx, initial, kNotePlaceholder, colours);
-  });
-}
-
-void clear_input(kit::App& app, const kit::Entity<kit::TextInput>& input) {
-  input.update(app, [](kit::TextInput& in, kit::Context<kit::TextInput>& icx) {
-    in.set_text("", icx);
-  });
-}
-
 void Shell::refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx&) {
   if (input.read(window.app()).focus_handle().is_focused(window)) focus.focus(window);
 }
@@ -94,7 +80,7 @@ void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
   const model::Item* item = library(cx.app())->item(id);
   if (!item) return;
   info.info_visible = true;
-  auto input = note_input(cx.app(), item->note ? std::string(*item->note) : std::string());
+  auto input = widgets::note_input(cx.app(), item->note ? std::string(*item->note) : std::string());
   auto subscription = on_input(input, window, cx, on_note_event);
   input.read(cx.app()).focus(window);
   overlays.note_editor = overlays::NoteEditor{id, std::move(input), std::move(subscription)};
@@ -105,7 +91,7 @@ void Shell::begin_tags(const std::string& id, kit::Window& window, Cx& cx) {
   if (!library(cx.app())->item(id)) return;
   info.info_visible = true;
   overlays.tag_editor.reset();
-  auto input = text_input(cx.app(), "", kTagPlaceholder);
+  auto input = widgets::text_input(cx.app(), "", kTagPlaceholder);
   auto subscription = on_input(input, window, cx, on_tag_event);
   input.read(cx.app()).focus(window);
   overlays.tag_editor = overlays::TagEditor{id, std::move(input), std::move(subscription)};
@@ -129,7 +115,7 @@ void Shell::begin_rename(const overlays::RenameTarget& target, kit::Window& wind
   }
   // An earlier rename is dropped unsaved: renaming something else abandons it.
   overlays.rename.reset();
-  auto input = text_input(cx.app(), initial, kRenamePlaceholder);
+  auto input = widgets::text_input(cx.app(), initial, kRenamePlaceholder);
   // The name starts selected, so a new name typed at once replaces it ("Untitled Collection"
   // of a new collection too); an arrow key keeps it for editing.
   input.update(cx.app(),
@@ -179,7 +165,7 @@ void Shell::commit_tag(bool keep_open, kit::Window&, Cx& cx) {
     });
   }
   if (keep_open && overlays.tag_editor) {
-    clear_input(cx.app(), overlays.tag_editor->input);
+    widgets::clear_input(cx.app(), overlays.tag_editor->input);
     scroll_handles.info.scroll_to_bottom();
   } else {
     overlays.tag_editor.reset();
@@ -193,7 +179,7 @@ void Shell::add_tag_name(const std::string& id, const std::string& name, kit::Wi
     m.add_tag(id, name, mcx);
   });
   if (overlays.tag_editor) {
-    clear_input(cx.app(), overlays.tag_editor->input);
+    widgets::clear_input(cx.app(), overlays.tag_editor->input);
     overlays.tag_editor->input.read(cx.app()).focus(window);
   }
   cx.notify();

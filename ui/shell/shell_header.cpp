@@ -8,11 +8,11 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/actions.h"
+#include "ui/core/palette.h"
 #include "ui/media/rolling_text.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/shell_layout.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
 namespace shell {
@@ -60,8 +60,9 @@ Element Shell::header_button(std::string id, std::string_view icon, const theme:
                     .cursor_pointer()
                     .text_color(t.color(palette::kSecondaryText))
                     .when(lit, [&](Element& e) { e.bg(t.color(palette::kFaintInkWash)); });
-  button = hover_fill(std::move(button), t, palette::kFaintInkWash);
-  button = press_sink_with(std::move(button), t.color(palette::kInk).with_alpha(kButtonPressAlpha));
+  button = widgets::hover_fill(std::move(button), t, palette::kFaintInkWash);
+  button = widgets::press_sink_with(std::move(button),
+                                    t.color(palette::kInk).with_alpha(kButtonPressAlpha));
   button.child(icons::icon(icon, kButtonIcon));
   return button;
 }
@@ -99,7 +100,7 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
                                             Cx& cx) { self.close_preview(true, cx); }))
                    .child(std::move(route_title));
   stop_left_press(crumb);
-  crumb = hover_text_with(std::move(crumb), t.color(palette::kStrongText));
+  crumb = widgets::hover_text_with(std::move(crumb), t.color(palette::kStrongText));
   title.child(std::move(crumb))
       .child(div().flex_none().text_color(t.color(palette::kDimText)).child("/"))
       .child(title_rolls
@@ -168,7 +169,7 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
                        self.confirm_empty_trash(window, cx);
                      }))
                      .child("Empty Trash");
-    empty = hover_fill_with(std::move(empty), t.color(palette::kDangerFill));
+    empty = widgets::hover_fill_with(std::move(empty), t.color(palette::kDangerFill));
     actions.child(track_button_hover(std::move(empty), "empty-trash", cx));
   }
   auto add = header_button("add", "plus", t, false);

@@ -9,7 +9,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/app_name.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -141,7 +141,7 @@ float Shell::slide_value(const widgets::Slide& slide, double duration_ms,
 
 Element Shell::render(kit::Window& window, Cx& cx) {
   begin_frame(window, cx);
-  const theme::Theme t = current_theme(cx.app());
+  const theme::Theme t = widgets::current_theme(cx.app());
 
   auto root = div()
                   .id("root")

@@ -8,9 +8,9 @@
 #include "kit/animation.h"
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/widgets.h"
 
 namespace shell {
@@ -93,8 +93,8 @@ Element Shell::render_notice(const ShownNotice& notice, const theme::Theme& t, C
                     .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
                                              Cx& cx) { self.undo_from_toast(cx); }))
                     .child("Undo");
-    undo = hover_wash(std::move(undo), t, kUndoHoverAlpha);
-    pill.child(press_sink_ink(std::move(undo), t));
+    undo = widgets::hover_wash(std::move(undo), t, kUndoHoverAlpha);
+    pill.child(widgets::press_sink_ink(std::move(undo), t));
   }
 
   auto layer = div()

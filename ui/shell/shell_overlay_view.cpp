@@ -57,7 +57,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
   }
   if (overlays.overlay.is_none()) return div();
 
-  const theme::Theme& t = current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const kit::Size size = window.viewport_size();
 
   if (overlays.overlay.is<overlays::Overlay::MoreMenu>())

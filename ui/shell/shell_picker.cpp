@@ -36,7 +36,7 @@ void Shell::open_picker(std::vector<std::string> ids, kit::Window& window, Cx& c
     toast("Nothing selected", false, cx);
     return;
   }
-  auto input = text_input(cx.app(), "", kPickerPlaceholder);
+  auto input = widgets::text_input(cx.app(), "", kPickerPlaceholder);
   auto subscription = cx.template subscribe<kit::TextInputEvent>(
       input, [id = window.id()](Shell& self, const kit::Entity<kit::TextInput>&,
                                 const kit::TextInputEvent& event, Cx& cx) {

@@ -77,7 +77,7 @@ void Shell::click_item(const std::string& id, int click_count, const kit::Modifi
     cx.notify();
     return;
   }
-  if (mods.command()) {
+  if (mods.control) {
     if (selection.erase(id) == 0) selection.push_back(id);
   } else if (mods.shift) {
     const std::vector<model::ItemPtr>& items = body_items(library(cx.app()));

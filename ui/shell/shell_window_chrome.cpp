@@ -5,7 +5,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/shell_layout.h"
 
@@ -20,10 +20,10 @@ using kit::Element;
 }  // namespace
 
 Element Shell::add_window_listeners(Element root, Cx& cx) {
-  root.on_modifiers_changed(cx.listener(
-      [](Shell& self, const kit::ModifiersChangedEvent& e, kit::Window&, Cx& cx) {
-        if (e.modifiers.command() == self.command_held) return;
-        self.command_held = e.modifiers.command();
+  root.on_modifiers_changed(
+      cx.listener([](Shell& self, const kit::ModifiersChangedEvent& e, kit::Window&, Cx& cx) {
+        if (e.modifiers.control == self.command_held) return;
+        self.command_held = e.modifiers.control;
         cx.notify();
       }));
   root.on_mouse_move(

@@ -6,15 +6,15 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/keycap.h"
-#include "ui/shell/palette.h"
-#include "ui/shell/section_label.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/shell_layout.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/views/tile_drag.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/keycap.h"
+#include "ui/widgets/section_label.h"
 #include "ui/widgets/widgets.h"
 
 namespace shell {
@@ -86,7 +86,7 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
   if (active) {
     element.bg(t.color(palette::kStrongInkWash));
   } else {
-    element = hover_fill(std::move(element), t, palette::kFaintInkWash);
+    element = widgets::hover_fill(std::move(element), t, palette::kFaintInkWash);
   }
   element.on_click(cx.listener(
       [route = row.route](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
@@ -164,25 +164,26 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
   if (row.disclosure != Disclosure::None && collection) {
     const bool expanded = row.disclosure == Disclosure::Expanded;
     element.child(
-        hover_fill(div()
-                       .id("disclose-" + collection->id)
-                       .size(kChevronSize)
-                       .flex_none()
-                       .rounded(kChevronRadius)
-                       .flex_row()
-                       .items_center()
-                       .justify_center()
-                       .on_mouse_down(kit::MouseButton::Left,
-                                      [](const kit::MouseDownEvent&, kit::Window& window,
-                                         kit::App&) { window.stop_propagation(); })
-                       .on_click(cx.listener([id = collection->id](Shell& self,
-                                                                   const kit::ClickEvent&,
-                                                                   kit::Window& window, Cx& cx) {
-                         window.stop_propagation();
-                         if (!self.sidebar.collapsed.erase(id)) self.sidebar.collapsed.insert(id);
-                         cx.notify();
-                       })),
-                   t, palette::kFaintInkWash)
+        widgets::hover_fill(
+            div()
+                .id("disclose-" + collection->id)
+                .size(kChevronSize)
+                .flex_none()
+                .rounded(kChevronRadius)
+                .flex_row()
+                .items_center()
+                .justify_center()
+                .on_mouse_down(kit::MouseButton::Left,
+                               [](const kit::MouseDownEvent&, kit::Window& window, kit::App&) {
+                                 window.stop_propagation();
+                               })
+                .on_click(cx.listener([id = collection->id](Shell& self, const kit::ClickEvent&,
+                                                            kit::Window& window, Cx& cx) {
+                  window.stop_propagation();
+                  if (!self.sidebar.collapsed.erase(id)) self.sidebar.collapsed.insert(id);
+                  cx.notify();
+                })),
+            t, palette::kFaintInkWash)
             .child(icons::icon(expanded ? "alt-arrow-down" : "alt-arrow-right", kChevronIcon)
                        .text_color(t.color(palette::kMutedText))));
   } else {
@@ -195,7 +196,7 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
                       .flex_none()
                       .font_weight(kTrailingWeight);
   if (show_keys) {
-    trailing.child(keycap(std::string_view(*row.shortcut), t));
+    trailing.child(widgets::keycap(std::string_view(*row.shortcut), t));
   } else {
     trailing.child(widgets::count_badge(row.count, t.color(palette::kMutedText)));
   }
@@ -204,7 +205,7 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
 }
 
 Element Shell::render_sidebar(kit::Window&, Cx& cx) {
-  const theme::Theme& t = current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
   const SidebarContents contents = sidebar_contents(*lib, sidebar_counts(lib), sidebar.collapsed);
 
@@ -219,22 +220,21 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
   for (const SidebarRow& row : contents.fixed) scroll.child(sidebar_row(row, t, cx));
   scroll.child(div().flex_none().h(kSpacer));
 
-  auto plus = hover_fill_with(div()
-                                  .id("new-collection")
-                                  .size(kPlusSize)
-                                  .flex_none()
-                                  .rounded(kPlusRadius)
-                                  .flex_row()
-                                  .items_center()
-                                  .justify_center()
-                                  .cursor_pointer()
-                                  .opacity(contents.has_top_level ? 0 : 1)
-                                  .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
-                                                           kit::Window& window, Cx& cx) {
-                                    self.new_collection(std::nullopt, window, cx);
-                                  })),
-                              t.color(palette::kFaintInkWash));
-  plus = group_show(std::move(plus), kHeaderGroup);
+  auto plus = widgets::hover_fill_with(
+      div()
+          .id("new-collection")
+          .size(kPlusSize)
+          .flex_none()
+          .rounded(kPlusRadius)
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .cursor_pointer()
+          .opacity(contents.has_top_level ? 0 : 1)
+          .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window& window,
+                                   Cx& cx) { self.new_collection(std::nullopt, window, cx); })),
+      t.color(palette::kFaintInkWash));
+  plus = widgets::group_show(std::move(plus), kHeaderGroup);
   plus.child(icons::icon("plus", kPlusIcon).text_color(t.color(palette::kSecondaryText)));
   scroll.child(div()
                    .group(kHeaderGroup)
@@ -245,7 +245,8 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
                    .pl(kRowPadLeft)
                    .pr(kHeaderPadRight)
                    .pb(kHeaderPadBottom)
-                   .child(div().flex_1().child(section_label("COLLECTIONS", t.color(palette::kMutedText))))
+                   .child(div().flex_1().child(
+                       widgets::section_label("COLLECTIONS", t.color(palette::kMutedText))))
                    .child(std::move(plus)));
 
   for (const SidebarRow& row : contents.collections) scroll.child(sidebar_row(row, t, cx));
@@ -266,12 +267,12 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
                      .flex_none()
                      .p_x(kRowPadLeft)
                      .pb(kTypesPadBottom)
-                     .child(section_label("TYPES", t.color(palette::kMutedText))));
+                     .child(widgets::section_label("TYPES", t.color(palette::kMutedText))));
     for (const SidebarRow& row : contents.kinds) scroll.child(sidebar_row(row, t, cx));
   }
 
-  auto gear = press_sink_with(
-      hover_fill(
+  auto gear = widgets::press_sink_with(
+      widgets::hover_fill(
           div()
               .id("settings-gear")
               .size(kGearSize)

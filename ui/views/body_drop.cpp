@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kit/app.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/views/body_texts.h"
 #include "ui/widgets/icons.h"

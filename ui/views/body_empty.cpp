@@ -5,10 +5,10 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/orlith.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/views/body_texts.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
 namespace shell {
@@ -50,17 +50,17 @@ Element Shell::empty_button(std::string id, std::string_view label, bool primary
                     .child(std::string(label));
   if (primary) {
     button.bg(t.color(palette::kAccentFill)).text_color(kit::hsla(0, 0, 1, 1));
-    return hover_dim(std::move(button));
+    return widgets::hover_dim(std::move(button));
   }
   button.bg(t.color(palette::kFaintWash))
       .border(1)
       .border_color(t.color(palette::kHairline))
       .text_color(t.color(palette::kStrongText));
-  return hover_fill(std::move(button), t, palette::kStrongWash);
+  return widgets::hover_fill(std::move(button), t, palette::kStrongWash);
 }
 
 Element Shell::render_empty(const model::Library& lib, kit::Window&, Cx& cx) {
-  const theme::Theme& t = current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const views::EmptyTexts texts = views::empty_texts(route);
   auto column = div()
                     .id("empty")

@@ -3,7 +3,7 @@
 // built (a library of many thousand items stays quick); the look is that of a full column.
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/scroll_frame.h"

@@ -36,7 +36,7 @@ std::vector<::canvas::Placed> Shell::board(const std::vector<model::ItemPtr>& it
 
 Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   body.canvas.viewport = {width, height};
-  const theme::Theme& t = current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
   const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed = board(body_items(lib), *lib, *thumbnails);
@@ -108,7 +108,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
 void Shell::on_board_press(const kit::MouseDownEvent& event, Cx& cx) {
   if (body.canvas.tool == ::canvas::Tool::Hand) {
     body.canvas.pan = ::canvas::Pan{event.position, body.canvas.scroll.offset()};
-  } else if (!event.modifiers.shift && !event.modifiers.command()) {
+  } else if (!event.modifiers.shift && !event.modifiers.control) {
     selection.clear();
   }
   cx.notify();

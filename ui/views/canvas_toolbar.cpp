@@ -5,10 +5,10 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/views/canvas_layout.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
@@ -54,7 +54,7 @@ Element Shell::canvas_tool_button(std::string id, std::string_view icon, bool ac
       .text_color(t.color(active ? palette::kStrongText : palette::kGreyText))
       .child(icons::icon(icon, kIconSize));
   if (active) return std::move(button.bg(t.color(palette::kInk).with_alpha(kActiveInkAlpha)));
-  return hover_wash(std::move(button), t, kHoverInkAlpha);
+  return widgets::hover_wash(std::move(button), t, kHoverInkAlpha);
 }
 
 Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "kit/app.h"
-#include "ui/shell/palette.h"
-#include "ui/shell/themed_inputs.h"
+#include "ui/core/palette.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/themed_inputs.h"
 #include "ui/widgets/widgets.h"
 
 namespace views {
@@ -37,7 +37,7 @@ DragPreview DragPreview::from(const TileDrag& drag) {
 }
 
 Element DragPreview::render(kit::Window&, kit::Context<DragPreview>& cx) {
-  const theme::Theme& t = shell::current_theme(cx.app());
+  const theme::Theme& t = widgets::current_theme(cx.app());
   Element picture;
   if (thumbnail) {
     picture = kit::img(*thumbnail).size(kPicture).flex_none().rounded(kPictureRadius);

@@ -2,10 +2,10 @@
 // behaviour.
 #include <string>
 
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/views/tile_card.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
@@ -71,7 +71,7 @@ Element Shell::list_row(const model::ItemPtr& item, const views::TileCtx& ctx, C
   if (ctx.is_selected(item->id)) {
     row.bg(t.color(palette::kAccentWash));
   } else {
-    row = hover_fill(std::move(row), t, palette::kFaintInkWash);
+    row = widgets::hover_fill(std::move(row), t, palette::kFaintInkWash);
   }
   // The mark, the title and the domain are the row's own items (no boxes around them): the rows
   // are most of what the list builds every frame.

@@ -8,7 +8,7 @@
 #include "kit/app.h"
 #include "kit/scrollbar.h"
 #include "kit/window.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/scroll_wheel.h"
 

@@ -5,8 +5,8 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/core/palette.h"
 #include "ui/shell/copy.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/views/tile_card.h"
 #include "ui/widgets/icons.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "library/video.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"

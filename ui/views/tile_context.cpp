@@ -9,7 +9,7 @@ views::TileCtx Shell::tile_ctx(bool on_board, const kit::App& app) const {
   ctx.selected = selection.shared();
   ctx.library = library(app);
   ctx.thumbnails = library_model.read(app).thumb_memo();
-  ctx.theme = current_theme(app);
+  ctx.theme = widgets::current_theme(app);
   ctx.on_board = on_board;
   return ctx;
 }

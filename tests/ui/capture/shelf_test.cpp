@@ -4,7 +4,7 @@
 
 #include "../model/library_model_test_support.h"
 #include "ui/capture/shelf.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/prefs.h"
 #include "ui/desktop/stay_awake.h"
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/core/lib_start.h"
-
 namespace {
 
 using theme::Hsla;
@@ -90,22 +88,6 @@ TEST(Theme, GreysStayGrey) {
   Hsla mid = theme::lerp(white, black, 0.5f);
   EXPECT_FLOAT_EQ(mid.l, 0.5f);
   EXPECT_FLOAT_EQ(mid.a, 1.0f);
-}
-
-TEST(Theme, StartupThemeFollowsDemoStates) {
-  struct Case {
-    std::optional<std::string_view> demo;
-    bool light;
-  };
-  const Case cases[] = {
-      {std::nullopt, false}, {"light", true},       {"selected+light", true},
-      {"light:1", false},    {"lighter", false},    {"ring:2+light", true},
-      {"", false},           {"\xff+light", false}, {"info+lightx", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.demo.value_or("(unset)"));
-    EXPECT_EQ(lib::startup_theme(c.demo).is_light, c.light);
-  }
 }
 
 TEST(Theme, TextSelectionFollowsTheLightFlag) {

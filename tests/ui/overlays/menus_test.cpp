@@ -109,7 +109,7 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
   auto menu = [&](Ids ids, Route route = Route::All{}) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
       s.route = route;
-      return overlays::item_menu(s, ids, lib(), shell::current_theme(app_), cx);
+      return overlays::item_menu(s, ids, lib(), widgets::current_theme(app_), cx);
     });
   };
   using V = std::vector<std::string>;
@@ -151,7 +151,7 @@ TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
       s.route = route;
       s.body.view_mode = mode;
-      return overlays::more_menu_rows(s, shell::current_theme(app_), cx);
+      return overlays::more_menu_rows(s, widgets::current_theme(app_), cx);
     });
   };
   const auto all = more(Route::All{}, views::ViewMode::List);
@@ -166,7 +166,7 @@ TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
 
   auto col = [&](const std::string& id) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
-      return overlays::collection_menu(s, id, lib(), shell::current_theme(app_), cx);
+      return overlays::collection_menu(s, id, lib(), widgets::current_theme(app_), cx);
     });
   };
   const auto pinned_top = col(top);
@@ -469,7 +469,7 @@ TEST_F(MenusTest, ADeletionThatFailsLeavesTheWindowOnItsCollection) {
 TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
   const std::string picture = seed_picture("red.png", Qt::red);
   open_sized({1280, 800});
-  const theme::Theme& theme = shell::current_theme(app_);
+  const theme::Theme& theme = widgets::current_theme(app_);
 
   std::map<std::string, std::string> shown;  // "{place} {row}" → the key text drawn
   auto take = [&](const std::string& place, const std::vector<Row>& rows) {

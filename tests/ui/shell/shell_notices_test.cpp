@@ -111,7 +111,7 @@ TEST_F(ShellNotices, SelectEventsReachEveryWindowAndCloseItsPreview) {
   const std::string a = seed_item(ItemKind::Image, "A");
   const std::string b = seed_item(ItemKind::Image, "B");
   kit::Window& first = open_window();
-  kit::Window& second = lib::open_main_window(app_, model_);
+  kit::Window& second = shell::open_main_window(app_, model_);
   first.root<shell::Shell>()->update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
     s.selection = {a};
     s.open_selected(cx);

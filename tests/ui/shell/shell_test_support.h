@@ -7,7 +7,7 @@
 #include "../model/library_model_test_support.h"
 #include "kit/window.h"
 #include "ui/core/theme.h"
-#include "ui/core/windows.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 
 class ShellTest : public ModelTest {
@@ -20,7 +20,7 @@ class ShellTest : public ModelTest {
   // One more library window over the open model, with its first frame drawn.
   kit::Window& another_window() {
     app_.set_global(theme::Theme::dark());
-    kit::Window& window = lib::open_main_window(app_, model_);
+    kit::Window& window = shell::open_main_window(app_, model_);
     window.draw_frame();
     return window;
   }

@@ -9,8 +9,8 @@
 #include <QImage>
 
 #include "tile_harness.h"
+#include "ui/core/palette.h"
 #include "ui/shell/copy.h"
-#include "ui/shell/palette.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "kit/text_input.h"
 #include "library/vision.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 
 namespace overlays {
 

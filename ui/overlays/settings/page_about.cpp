@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ui/core/app_name.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 #include "ui/version.h"
 
 namespace overlays {

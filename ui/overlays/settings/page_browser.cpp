@@ -3,7 +3,7 @@
 #include "ui/core/keymap.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
-#include "ui/shell/keycap.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -13,11 +13,11 @@ kit::Element browser_page(const PageInput& in) {
   rows.push_back(settings_row(
       "Drag Into the Window",
       "Links, pictures and selected text dragged from Firefox or Chrome are saved as they land.",
-      shell::keycap("On", t), t));
+      widgets::keycap("On", t), t));
   rows.push_back(settings_row("Paste a Link",
                               "Copied addresses become bookmarks with their title, icon and "
                               "picture.",
-                              shell::keycap(lib::cap_text(lib::PasteItems{}), t), t));
+                              widgets::keycap(lib::cap_text(lib::PasteItems{}), t), t));
   return page_column().child(
       settings_section("globe", "Saving from the Browser", std::move(rows), t));
 }

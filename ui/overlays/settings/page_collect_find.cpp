@@ -5,7 +5,7 @@
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/overlays/settings/settings_switches.h"
-#include "ui/shell/keycap.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -23,10 +23,10 @@ kit::Element collect_find_page(const PageInput& in) {
   std::vector<kit::Element> collecting;
   collecting.push_back(settings_row("File Automatically",
                                     "New saves land in the open collection, else the Inbox.",
-                                    shell::keycap("Inbox", t), t));
+                                    widgets::keycap("Inbox", t), t));
   collecting.push_back(settings_row("Duplicates",
                                     "Files already in the library are skipped by their contents.",
-                                    shell::keycap("Skip", t), t));
+                                    widgets::keycap("Skip", t), t));
 
   std::vector<kit::Element> rail;
   rail.push_back(settings_row(

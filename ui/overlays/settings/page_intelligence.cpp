@@ -1,13 +1,13 @@
 // The Intelligence page: the on-device features with their live progress, and one card per AI
 // provider. Everything it shows is read afresh from the intelligence entity and the preferences
 // on each render; without an entity it still draws, with zero counts and no providers.
+#include "ui/core/palette.h"
 #include "ui/overlays/settings/intelligence_handlers.h"
 #include "ui/overlays/settings/provider_card.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/overlays/settings/settings_switches.h"
-#include "ui/shell/keycap.h"
-#include "ui/shell/palette.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -28,10 +28,9 @@ kit::Element intelligence_page(const PageInput& in) {
                                 pref_switch(in.shell, "pref-ai", in.current, t, in.cx), t));
   device.push_back(settings_row("Search by Meaning", view.model,
                                 pref_switch(in.shell, "pref-meaning", in.current, t, in.cx), t));
-  device.push_back(
-      settings_row("Colour Search",
-                   "Type a colour in the Launcher or the Shelf: blue, pink, white, #3366ff.",
-                   shell::keycap("On", t), t));
+  device.push_back(settings_row(
+      "Colour Search", "Type a colour in the Launcher or the Shelf: blue, pink, white, #3366ff.",
+      widgets::keycap("On", t), t));
 
   std::vector<kit::Element> cards;
   for (const ProviderCard& card : view.cards) {

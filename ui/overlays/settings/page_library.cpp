@@ -4,7 +4,7 @@
 #include "ui/overlays/settings/library_page_text.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
-#include "ui/shell/keycap.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -26,7 +26,7 @@ kit::Element library_page(const PageInput& in) {
   files.push_back(settings_row(
       "Format",
       "Real files in a visible folder, in the Orlith library format: Orlith can open it too.",
-      shell::keycap("Orlith", t), t));
+      widgets::keycap("Orlith", t), t));
 
   // Read from disk on every render, so a finished import shows at once.
   const std::optional<double> imported_at = settings::Settings::load().orlithImportedAt;

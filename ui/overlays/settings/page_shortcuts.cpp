@@ -1,5 +1,5 @@
 // The Shortcuts page: the system-wide hot keys and the in-app shortcuts; display only.
-#include "ui/core/windows.h"
+#include "ui/core/hotkey_ids.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/overlays/settings/shortcut_rows.h"

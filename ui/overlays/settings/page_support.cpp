@@ -1,8 +1,8 @@
 // The Support page: one row leading to the keyboard-shortcuts sheet.
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/keycap.h"
+#include "ui/widgets/hover.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -19,11 +19,11 @@ kit::Element support_page(const PageInput& in) {
           .id("support-shortcuts")
           .cursor_pointer()
           .child(settings_row("Keyboard Shortcuts", "Everything you can do without stopping.",
-                              shell::keycap("?", t), t))
+                              widgets::keycap("?", t), t))
           .on_click(in.cx.listener([](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
                                       shell::Shell::Cx& cx) { self.show_shortcuts(cx); }));
   std::vector<kit::Element> rows;
-  rows.push_back(shell::hover_wash(std::move(row), t, kRowHoverAlpha));
+  rows.push_back(widgets::hover_wash(std::move(row), t, kRowHoverAlpha));
   return page_column().child(settings_section("lifebuoy", "Support", std::move(rows), t));
 }
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "kit/text_input.h"
+#include "ui/core/palette.h"
 #include "ui/overlays/settings/intelligence_handlers.h"
 #include "ui/overlays/settings/settings_rows.h"
-#include "ui/shell/palette.h"
 #include "ui/widgets/icons.h"
 
 namespace overlays {

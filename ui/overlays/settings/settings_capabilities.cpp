@@ -1,6 +1,6 @@
 #include "ui/overlays/settings/settings_capabilities.h"
 
-#include "ui/shell/keycap.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -23,7 +23,7 @@ void set_capabilities_for_testing(std::optional<desktop::Capabilities> capabilit
 }
 
 kit::Element unavailable_control(const theme::Theme& theme) {
-  return shell::keycap("Unavailable", theme);
+  return widgets::keycap("Unavailable", theme);
 }
 
 }  // namespace overlays

@@ -1,6 +1,6 @@
 #include "ui/overlays/settings/settings_handlers.h"
 
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 
 namespace overlays {
 
@@ -13,7 +13,7 @@ void open_settings_page(shell::Shell& shell, SettingsPage page, shell::Shell::Cx
 }
 
 void pick_appearance(shell::Shell& shell, bool dark, shell::Shell::Cx& cx) {
-  const bool now_dark = !shell::current_theme(cx.app()).is_light;
+  const bool now_dark = !widgets::current_theme(cx.app()).is_light;
   if (now_dark == dark) return;
   shell.toggle_appearance(cx);
 }

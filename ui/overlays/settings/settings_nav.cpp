@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "ui/core/palette.h"
 #include "ui/overlays/settings/settings_handlers.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
 namespace overlays {
@@ -61,7 +61,7 @@ Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme
                           [page](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
                                  shell::Shell::Cx& cx) { open_settings_page(self, page, cx); }));
   if (selected) return entry.bg(theme.color(palette::kInk).with_alpha(kCurrentAlpha));
-  return shell::hover_wash(std::move(entry), theme, kHoverAlpha);
+  return widgets::hover_wash(std::move(entry), theme, kHoverAlpha);
 }
 
 Element settings_nav_column(SettingsPage current, const theme::Theme& theme, shell::Shell::Cx& cx) {

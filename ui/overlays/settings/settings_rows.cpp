@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ui/shell/hover.h"
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
+#include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
 namespace overlays {
@@ -135,11 +135,11 @@ Element settings_button(std::string id, std::string_view label, bool accent,
   Element button = button_box(std::move(id), label);
   if (accent) {
     button.bg(theme.color(palette::kAccentFill)).text_color(kit::white());
-    return shell::hover_dim(std::move(button));
+    return widgets::hover_dim(std::move(button));
   }
   button.bg(theme.color(palette::kInk).with_alpha(kButtonAlpha))
       .text_color(theme.color(palette::kStrongText));
-  return shell::hover_wash(std::move(button), theme, kButtonHoverAlpha);
+  return widgets::hover_wash(std::move(button), theme, kButtonHoverAlpha);
 }
 
 Element no_control() {

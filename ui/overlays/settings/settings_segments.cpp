@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "ui/core/palette.h"
 #include "ui/overlays/settings/settings_handlers.h"
-#include "ui/shell/palette.h"
 
 namespace overlays {
 

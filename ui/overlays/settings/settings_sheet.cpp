@@ -5,14 +5,14 @@
 #include <utility>
 
 #include "kit/clock.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
+#include "ui/core/palette.h"
 #include "ui/intel/intel.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/overlays/settings/settings_nav.h"
 #include "ui/overlays/settings/settings_pages.h"
-#include "ui/shell/icon_button.h"
-#include "ui/shell/palette.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/widgets/icon_button.h"
 
 namespace overlays {
 
@@ -96,7 +96,7 @@ Element settings_sheet(shell::Shell& shell, SettingsPage page, const theme::Them
 // The centring layer places the box; the window's width needs no reading here.
 Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& window,
                        float /*window_width*/, float window_height, shell::Shell::Cx& cx) {
-  const theme::Theme& theme = shell::current_theme(cx.app());
+  const theme::Theme& theme = widgets::current_theme(cx.app());
   note_intelligence_page(shell, page, window, cx.app());
 
   const kit::ScrollHandle& handle = shell.scroll_handles.settings;
@@ -115,12 +115,12 @@ Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& wind
                         .bg(theme.color(kContentColour))
                         .child(scroll::scroll_frame("settings", handle, false, theme,
                                                     std::move(scroller)));
-  Element close = div()
-                      .absolute()
-                      .top(kCloseInset)
-                      .right(kCloseInset)
-                      .child(shell::icon_button("settings-close", "close", theme,
-                                                dismiss_on_click(cx)));
+  Element close =
+      div()
+          .absolute()
+          .top(kCloseInset)
+          .right(kCloseInset)
+          .child(widgets::icon_button("settings-close", "close", theme, dismiss_on_click(cx)));
   Element box = sheet_chrome(div()
                                  .id("settings-sheet")
                                  .relative()

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "ui/core/actions.h"
+#include "ui/core/hotkey_ids.h"
 #include "ui/core/keymap.h"
-#include "ui/core/windows.h"
 #include "ui/desktop/hotkeys.h"
 #include "ui/overlays/settings/settings_capabilities.h"
 #include "ui/overlays/settings/settings_rows.h"
-#include "ui/shell/keycap.h"
+#include "ui/widgets/keycap.h"
 
 namespace overlays {
 
@@ -44,7 +44,7 @@ kit::Element shortcut_row(std::string_view title, std::string_view note, kit::El
 std::vector<kit::Element> app_shortcut_rows(const theme::Theme& theme) {
   std::vector<kit::Element> rows;
   for (const AppShortcut& entry : app_shortcuts()) {
-    rows.push_back(shortcut_row(entry.title, {}, shell::keycap(entry.keys, theme), theme));
+    rows.push_back(shortcut_row(entry.title, {}, widgets::keycap(entry.keys, theme), theme));
   }
   return rows;
 }
@@ -57,8 +57,7 @@ std::vector<kit::Element> hotkey_rows(const std::vector<uint32_t>& taken,
     const bool is_taken = std::find(taken.begin(), taken.end(), entry.id) != taken.end();
     const std::string_view note =
         !available ? kNoHotkeys : is_taken ? kTakenNote : std::string_view();
-    rows.push_back(shortcut_row(entry.title, note,
-                                shell::keycap(entry.keys, theme), theme)
+    rows.push_back(shortcut_row(entry.title, note, widgets::keycap(entry.keys, theme), theme)
                        .id("hotkey-" + std::to_string(entry.id)));
   }
   return rows;

@@ -1,6 +1,6 @@
 #include "ui/overlays/settings/switch_animation.h"
 
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 
 namespace overlays {
 

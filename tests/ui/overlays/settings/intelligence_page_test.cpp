@@ -15,14 +15,14 @@
 #include "kit/text_input.h"
 #include "kit/window.h"
 #include "library/claude.h"
-#include "ui/core/lib_start.h"
+#include "support/env_guard.h"
+#include "support/files.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/primary_run.h"
 #include "ui/core/settings.h"
 #include "ui/intel/intel.h"
 #include "ui/overlays/settings/intelligence_handlers.h"
 #include "ui/overlays/settings/intelligence_text.h"
-#include "support/env_guard.h"
-#include "support/files.h"
 
 namespace {
 

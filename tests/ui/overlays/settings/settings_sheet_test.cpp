@@ -11,10 +11,9 @@
 
 #include "../../shell/shell_test_support.h"
 #include "kit/window.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/primary_run.h"
 #include "ui/core/settings.h"
-#include "ui/core/windows.h"
 #include "ui/overlays/settings/library_page_text.h"
 #include "ui/overlays/settings/settings_capabilities.h"
 #include "ui/overlays/settings/settings_pages.h"
@@ -268,7 +267,7 @@ TEST_F(SettingsSheetTest, AppearanceSegmentsSwitchOnlyToTheOtherTheme) {
   EXPECT_EQ(shell(window).appearance_gen, gen + 1);
   app_.advance_clock(kit::milliseconds(shell::kAppearanceMs + 50));
   app_.run_until_idle();
-  EXPECT_TRUE(shell::current_theme(app_).is_light);
+  EXPECT_TRUE(widgets::current_theme(app_).is_light);
 }
 
 TEST_F(SettingsSheetTest, OpeningStartsAtTheTopAndRedrawsKeepThePlace) {

@@ -1,9 +1,9 @@
-#include "ui/core/lib_cli.h"
+#include "app/lib_cli.h"
 
 #include <gtest/gtest.h>
 
-#include "../temp_home.h"
-#include "ui/core/lib_start.h"
+#include "app/lib_start.h"
+#include "ui/temp_home.h"
 
 namespace {
 
@@ -25,9 +25,12 @@ TEST(CommandLine, LibraryOption) {
 TEST(CommandLine, ParserEndsTheRun) {
   EXPECT_EQ(std::get<int>(parse({"--version"})), 0);
   EXPECT_EQ(std::get<int>(parse({"-h"})), 0);
-  for (auto args : std::vector<std::vector<const char*>>{
-           {"--library"}, {"-l", "x"}, {"--bogus"}, {"--library", "a", "--library", "b"},
-           {"--library", ""}, {"--library="}}) {
+  for (auto args : std::vector<std::vector<const char*>>{{"--library"},
+                                                         {"-l", "x"},
+                                                         {"--bogus"},
+                                                         {"--library", "a", "--library", "b"},
+                                                         {"--library", ""},
+                                                         {"--library="}}) {
     auto result = parse(args);
     ASSERT_TRUE(std::holds_alternative<int>(result));
     EXPECT_NE(std::get<int>(result), 0);

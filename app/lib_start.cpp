@@ -1,7 +1,6 @@
-#include "ui/core/lib_start.h"
+#include "app/lib_start.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -52,21 +51,6 @@ LaunchOptions launch_options(const std::optional<fs::path>& library_arg,
   return options;
 }
 
-std::optional<std::string> demo_value() {
-  const char* value = std::getenv("VELLORAN_DEMO");
-  if (!value || !util::unicode::is_valid_utf8(value)) return std::nullopt;
-  return std::string(value);
-}
-
-std::optional<prefs::Prefs> AppPrefs::current() const {
-  if (auto* p = app_.try_global<prefs::Prefs>()) return *p;
-  return std::nullopt;
-}
-
-void AppPrefs::replace(prefs::Prefs prefs) {
-  app_.set_global(std::move(prefs));
-}
-
 theme::Theme startup_theme(std::optional<std::string_view> demo) {
   if (!demo || !util::unicode::is_valid_utf8(*demo)) return theme::Theme::dark();
   auto states = shell::demo_states(*demo);
@@ -93,7 +77,8 @@ OpenedLibrary open_library(const fs::path& folder, std::FILE* err) {
 }
 
 std::string open_failure_text(const fs::path& folder, store::OpenProblem problem) {
-  std::string text = fmt::format("Velloran can't open the library in \u201c{}\u201d", folder.string());
+  std::string text =
+      fmt::format("Velloran can't open the library in \u201c{}\u201d", folder.string());
   switch (problem) {
     case store::OpenProblem::ReadOnlyDisk:
       return text + ": the folder is on a read-only disk.";

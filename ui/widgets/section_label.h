@@ -7,11 +7,11 @@
 #include "kit/color.h"
 #include "kit/element.h"
 
-namespace shell {
+namespace widgets {
 
 inline constexpr float kSectionLabelSize = 11;
 inline constexpr int kSectionLabelWeight = 700;
 
 kit::Element section_label(std::string text, kit::Hsla colour);
 
-}  // namespace shell
+}  // namespace widgets

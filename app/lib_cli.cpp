@@ -1,4 +1,4 @@
-#include "ui/core/lib_cli.h"
+#include "app/lib_cli.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include "kit/element.h"
 #include "ui/core/theme.h"
 
-namespace shell {
+namespace widgets {
 
 // The cap's box: 22 high, at least 28 wide, 7 of padding on each side.
 inline constexpr float kKeycapHeight = 22;
@@ -29,4 +29,4 @@ inline kit::Element keycap(const char* keys, const theme::Theme& theme) {
   return keycap(std::string_view(keys), theme);
 }
 
-}  // namespace shell
+}  // namespace widgets

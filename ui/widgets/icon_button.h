@@ -9,7 +9,7 @@
 #include "kit/element.h"
 #include "ui/core/theme.h"
 
-namespace shell {
+namespace widgets {
 
 inline constexpr float kIconButtonSize = 28;
 inline constexpr float kIconButtonRadius = 7;
@@ -21,4 +21,4 @@ inline constexpr float kIconButtonPressAlpha = 0.16f;
 kit::Element icon_button(std::string id, std::string_view icon, const theme::Theme& theme,
                          kit::Handler<kit::ClickEvent> on_click);
 
-}  // namespace shell
+}  // namespace widgets

@@ -1,17 +1,17 @@
-#include "ui/core/lib_run.h"
+#include "app/lib_run.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "app/lib_launch.h"
 #include "kit/app.h"
 #include "ui/core/app_name.h"
-#include "ui/desktop/instance.h"
-#include "ui/widgets/icons.h"
-#include "ui/core/lib_launch.h"
 #include "ui/core/log_target.h"
+#include "ui/desktop/instance.h"
 #include "ui/desktop/qt_messages.h"
 #include "ui/desktop/session.h"
+#include "ui/widgets/icons.h"
 
 namespace lib {
 

@@ -9,10 +9,8 @@
 #include <utility>
 #include <variant>
 
-#include "kit/app.h"
 #include "library/store.h"
 #include "library/util/error.h"
-#include "ui/core/prefs.h"
 #include "ui/core/settings.h"
 #include "ui/core/theme.h"
 
@@ -34,9 +32,6 @@ struct LaunchOptions {
 LaunchOptions launch_options(const std::optional<fs::path>& library_arg,
                              const settings::Settings& settings);
 
-// The value of VELLORAN_DEMO when it is set and valid UTF-8.
-std::optional<std::string> demo_value();
-
 // Light when one of the demo states (VELLORAN_DEMO) is exactly "light"; dark otherwise,
 // also when the value is missing or not UTF-8.
 theme::Theme startup_theme(std::optional<std::string_view> demo);
@@ -53,16 +48,5 @@ OpenedLibrary open_library(const fs::path& folder, std::FILE* err = stderr);
 std::string open_failure_text(const fs::path& folder, store::OpenProblem problem);
 // The box's secondary text: the error below the words that `open_failure_text` already says.
 std::string open_failure_detail(const store::OpenFailure& failure);
-
-// The running application's Prefs global, for prefs::update_prefs and prefs::Prefs::get.
-class AppPrefs final : public prefs::PrefsHost {
- public:
-  explicit AppPrefs(kit::App& app) : app_(app) {}
-  std::optional<prefs::Prefs> current() const override;
-  void replace(prefs::Prefs prefs) override;
-
- private:
-  kit::App& app_;
-};
 
 }  // namespace lib

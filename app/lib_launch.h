@@ -2,8 +2,8 @@
 // from the theme to the first library window, and the application-wide Quit and NewWindow.
 #pragma once
 
+#include "app/lib_start.h"
 #include "kit/app.h"
-#include "ui/core/lib_start.h"
 
 namespace lib {
 

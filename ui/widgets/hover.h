@@ -12,7 +12,7 @@
 #include "kit/element.h"
 #include "ui/core/theme.h"
 
-namespace shell {
+namespace widgets {
 
 // Opacity of `hover_dim` and `press_dim`, and the ink of `press_sink_ink`.
 inline constexpr float kHoverDimOpacity = 0.9f;
@@ -55,4 +55,4 @@ kit::Element press_sink_ink(kit::Element e, const theme::Theme& theme);
 // Opacity 1 while the pointer is over the group `group`: a member made transparent shows then.
 kit::Element group_show(kit::Element e, std::string group);
 
-}  // namespace shell
+}  // namespace widgets

@@ -6,8 +6,8 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/theme.h"
-#include "ui/shell/hover.h"
-#include "ui/shell/keycap.h"
+#include "ui/widgets/hover.h"
+#include "ui/widgets/keycap.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ class KeycapTest : public ::testing::Test {
  protected:
   kit::Window& open(std::function<Element()> build) {
     kit::Window& window = app_.open_window(
-        kit::WindowOptions{.size = kit::Size{400, 200}},
-        [&](kit::Window&, kit::App& app) {
+        kit::WindowOptions{.size = kit::Size{400, 200}}, [&](kit::Window&, kit::App& app) {
           return app.new_entity<Board>(
               [&](kit::Context<Board>&) { return Board{std::move(build)}; });
         });
@@ -59,20 +58,21 @@ TEST_F(KeycapTest, CapIsAtLeast28WideAndGrowsWithItsText) {
         .flex_col()
         .items_start()
         .gap(4)
-        .child(div().id("short").flex_row().child(shell::keycap("K", t)))
-        .child(div().id("long").flex_row().child(shell::keycap(std::string("Shift+Ctrl+Backspace"), t)));
+        .child(div().id("short").flex_row().child(widgets::keycap("K", t)))
+        .child(div().id("long").flex_row().child(
+            widgets::keycap(std::string("Shift+Ctrl+Backspace"), t)));
   });
   const kit::Bounds one = window.element_bounds("short").value();
   const kit::Bounds many = window.element_bounds("long").value();
-  EXPECT_FLOAT_EQ(one.size.width, shell::kKeycapMinWidth);
-  EXPECT_FLOAT_EQ(one.size.height, shell::kKeycapHeight);
+  EXPECT_FLOAT_EQ(one.size.width, widgets::kKeycapMinWidth);
+  EXPECT_FLOAT_EQ(one.size.height, widgets::kKeycapHeight);
   EXPECT_GT(many.size.width, 100);
-  EXPECT_FLOAT_EQ(many.size.height, shell::kKeycapHeight);
+  EXPECT_FLOAT_EQ(many.size.height, widgets::kKeycapHeight);
 }
 
 TEST_F(KeycapTest, CapColoursFollowTheTheme) {
   for (const theme::Theme& t : {theme::Theme::dark(), theme::Theme::light()}) {
-    const Element cap = shell::keycap("Ctrl+1", t);
+    const Element cap = widgets::keycap("Ctrl+1", t);
     const kit::Style& s = cap.node()->style;
     EXPECT_EQ(background(s), t.color(32).with_alpha(0.09f));
     EXPECT_EQ(s.border_color, t.color(32).with_alpha(0.06f));
@@ -82,8 +82,8 @@ TEST_F(KeycapTest, CapColoursFollowTheTheme) {
 }
 
 TEST_F(KeycapTest, WashesLightenDarkAndDarkenLight) {
-  const Element dark = shell::hover_wash(div(), theme::Theme::dark(), 0.12f);
-  const Element light = shell::hover_wash(div(), theme::Theme::light(), 0.12f);
+  const Element dark = widgets::hover_wash(div(), theme::Theme::dark(), 0.12f);
+  const Element light = widgets::hover_wash(div(), theme::Theme::light(), 0.12f);
   const theme::Rgba on_dark = theme::to_rgb(background(hovered(dark)));
   const theme::Rgba on_light = theme::to_rgb(background(hovered(light)));
   EXPECT_FLOAT_EQ(on_dark.r, 1);
@@ -94,18 +94,18 @@ TEST_F(KeycapTest, WashesLightenDarkAndDarkenLight) {
 
 TEST_F(KeycapTest, LooksSetWhatTheySayAndASecondHoverReplacesTheFirst) {
   const theme::Theme t = theme::Theme::dark();
-  EXPECT_EQ(background(hovered(shell::hover_fill(div(), t, 5))), t.color(5));
-  EXPECT_EQ(hovered(shell::hover_text_with(div(), t.color(12))).text.color, t.color(12));
-  const kit::Style danger = hovered(shell::hover_danger_fill(div(), t));
+  EXPECT_EQ(background(hovered(widgets::hover_fill(div(), t, 5))), t.color(5));
+  EXPECT_EQ(hovered(widgets::hover_text_with(div(), t.color(12))).text.color, t.color(12));
+  const kit::Style danger = hovered(widgets::hover_danger_fill(div(), t));
   EXPECT_EQ(background(danger), t.color(29));
   EXPECT_EQ(danger.border_color, t.color(29));
 
-  const kit::Style sunk = pressed(shell::press_sink_with(div(), t.color(32).with_alpha(0.14f)));
+  const kit::Style sunk = pressed(widgets::press_sink_with(div(), t.color(32).with_alpha(0.14f)));
   EXPECT_EQ(background(sunk), t.color(32).with_alpha(0.14f));
   EXPECT_EQ(sunk.padding.top, kit::px(1));
-  EXPECT_FLOAT_EQ(pressed(shell::press_dim(div())).opacity, 0.88f);
+  EXPECT_FLOAT_EQ(pressed(widgets::press_dim(div())).opacity, 0.88f);
 
-  const Element both = shell::hover_dim(shell::hover_fill(div(), t, 5));
+  const Element both = widgets::hover_dim(widgets::hover_fill(div(), t, 5));
   const kit::Style s = hovered(both);
   EXPECT_FALSE(s.background.has_value());
   EXPECT_FLOAT_EQ(s.opacity, 0.9f);
@@ -114,9 +114,13 @@ TEST_F(KeycapTest, LooksSetWhatTheySayAndASecondHoverReplacesTheFirst) {
 TEST_F(KeycapTest, GroupShowRevealsAMemberOverItsGroup) {
   kit::Window& window = open([] {
     return div().size_full().child(
-        div().id("header").group("collections-header").h(24).w(200).child(
-            shell::group_show(div().id("plus").size(20).opacity(0).bg(kit::white()),
-                              "collections-header")));
+        div()
+            .id("header")
+            .group("collections-header")
+            .h(24)
+            .w(200)
+            .child(widgets::group_show(div().id("plus").size(20).opacity(0).bg(kit::white()),
+                                       "collections-header")));
   });
   const kit::Bounds header = window.element_bounds("header").value();
   const QImage before = window.draw_frame();

@@ -1,8 +1,8 @@
-#include "ui/shell/hover.h"
+#include "ui/widgets/hover.h"
 
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 
-namespace shell {
+namespace widgets {
 
 using kit::Element;
 using kit::Hsla;
@@ -74,4 +74,4 @@ Element group_show(Element e, std::string group) {
   return e;
 }
 
-}  // namespace shell
+}  // namespace widgets

@@ -1,8 +1,8 @@
-#include "ui/shell/keycap.h"
+#include "ui/widgets/keycap.h"
 
-#include "ui/shell/palette.h"
+#include "ui/core/palette.h"
 
-namespace shell {
+namespace widgets {
 
 kit::Element keycap(std::string&& keys, const theme::Theme& theme) {
   const kit::Hsla ink = theme.color(palette::kInk);
@@ -29,4 +29,4 @@ kit::Element keycap(std::string_view keys, const theme::Theme& theme) {
   return keycap(std::string(keys), theme);
 }
 
-}  // namespace shell
+}  // namespace widgets

@@ -14,10 +14,10 @@
 
 #include "library/ingest.h"
 #include "library/store.h"
-#include "../temp_home.h"
-#include "ui/desktop/autostart.h"
-#include "ui/core/settings.h"
 #include "support/files.h"
+#include "ui/core/settings.h"
+#include "ui/desktop/autostart.h"
+#include "ui/temp_home.h"
 
 namespace {
 
@@ -41,12 +41,13 @@ std::string quoted(const std::string& text) {
 std::string program_command(const TempHome& home, const std::string& args, const std::string& env,
                             const fs::path& out, const fs::path& err) {
   // The run's lock and socket go into the test's own folder, and so does its current folder.
-  return "cd " + quoted(home.root().string()) + " && exec env -i HOME=" + quoted(home.home().string()) +
+  return "cd " + quoted(home.root().string()) +
+         " && exec env -i HOME=" + quoted(home.home().string()) +
          " XDG_RUNTIME_DIR=" + quoted(home.root().string()) +
          " PATH=/usr/bin:/bin NO_COLOR=1 QT_QPA_PLATFORM=offscreen "
          "VELLORAN_EXIT_AFTER_FIRST_FRAME=1 " +
-         env + " " + quoted(VELLORAN_APP_PATH) + " " + args + " >" + quoted(out.string()) +
-         " 2>" + quoted(err.string());
+         env + " " + quoted(VELLORAN_APP_PATH) + " " + args + " >" + quoted(out.string()) + " 2>" +
+         quoted(err.string());
 }
 
 ProgramRun run_program(const TempHome& home, const std::string& args, const std::string& env = "") {
@@ -160,8 +161,7 @@ TEST(Startup, ALibraryOnAReadOnlyDiskIsNamedAsSuch) {
   const std::string command =
       "unshare -m sh -c " +
       quoted("mount --bind " + folder + " " + folder + " && mount -o remount,bind,ro " + folder +
-             " " + folder + " && " +
-             program_command(home, "--library " + folder, "", out, err));
+             " " + folder + " && " + program_command(home, "--library " + folder, "", out, err));
   const int raw = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
   EXPECT_EQ(read_file(err), "velloran: cannot open library at " + library.string() +
@@ -211,7 +211,8 @@ TEST(Startup, EveryFirstFrameShowsTheItems) {
     ASSERT_NE(line, std::string::npos) << run.out;
     const std::string rest = run.out.substr(line + std::string("first frame: ").size());
     EXPECT_GT(std::stoul(rest), 0u) << "start " << start << ": " << rest;
-    EXPECT_TRUE(contains(rest.substr(0, rest.find('\n')), items)) << "start " << start << ": " << rest;
+    EXPECT_TRUE(contains(rest.substr(0, rest.find('\n')), items))
+        << "start " << start << ": " << rest;
   }
 }
 
@@ -304,8 +305,9 @@ TEST(Startup, DamagedSettingsAreToldOnceAndKeptAside) {
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(contains(first.out, "created library at " + library.string())) << first.out;
     EXPECT_EQ(count_of(first.out, "could not be read whole"), 1u) << first.out;
-    EXPECT_TRUE(contains(first.out, "first frame notice: Some settings couldn't be read and were "
-                                    "reset \u00b7 the old file is kept as settings.json.broken"))
+    EXPECT_TRUE(contains(first.out,
+                         "first frame notice: Some settings couldn't be read and were "
+                         "reset \u00b7 the old file is kept as settings.json.broken"))
         << first.out;
     EXPECT_EQ(read_file(settings::broken_path()), text);
     settings::Reading now = settings::read();
@@ -354,9 +356,9 @@ TEST(Startup, LaterStartsOnTheRunningLibraryHandOver) {
   fs::create_symlink(library, link);
 
   const std::string later_starts[] = {
-      "",                                               // the remembered library
-      "--library " + quoted(library.string()),          // the same folder, named
-      "--library " + quoted(link.string()),             // through a link
+      "",                                              // the remembered library
+      "--library " + quoted(library.string()),         // the same folder, named
+      "--library " + quoted(link.string()),            // through a link
       "--library " + quoted(library.string() + "/."),  // another spelling of it
   };
   size_t told = 0;

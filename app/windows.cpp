@@ -1,26 +1,21 @@
-#include "ui/core/windows.h"
+#include "app/windows.h"
 
 #include <cstdlib>
 #include <memory>
 
 #include "ui/capture/launcher.h"
-#include "ui/core/app_name.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/channel.h"
-#include "ui/core/lib_start.h"
-#include "ui/core/log_target.h"
 #include "ui/desktop/autostart.h"
 #include "ui/desktop/hotkeys.h"
 #include "ui/desktop/screens.h"
-#include "ui/desktop/window_traits.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/shell_demo.h"
 
 namespace lib {
 
 namespace {
-
-constexpr kit::Size kWindowSize{1033, 761};
-constexpr kit::Size kMinWindowSize{720, 480};
 
 struct HotkeyKey {
   uint32_t id;
@@ -32,24 +27,6 @@ constexpr HotkeyKey kLauncherKey{kLauncherHotkey, desktop::kLauncherKeys.key,
 constexpr HotkeyKey kShelfKey{kShelfHotkey, desktop::kShelfKeys.key, desktop::kShelfKeys.modifiers};
 constexpr HotkeyKey kPinShelfKey{kPinShelfHotkey, desktop::kPinShelfKeys.key,
                                  desktop::kPinShelfKeys.modifiers};
-
-bool demo_run() {
-  return demo_value().has_value();
-}
-
-void centre_on_screen(kit::Window& window, kit::App& app) {
-  const auto screens = app.platform().screens();  // the primary one first
-  if (!screens.empty()) window.centre_in(screens.front().work_area);
-}
-
-// The first open window whose root view is a library window's (a closed window may linger in
-// the list until the application drops it).
-kit::Window* first_library_window(const kit::App& app) {
-  for (kit::Window* w : app.windows()) {
-    if (w->root<shell::Shell>() && w->is_visible()) return w;
-  }
-  return nullptr;
-}
 
 bool register_key(const HotkeyKey& key) {
   return desktop::register_hotkey(key.id, key.key_code, key.modifiers);
@@ -108,46 +85,6 @@ void show_ring_demo(const std::string& argument, kit::App& app, std::optional<ki
 }
 
 }  // namespace
-
-kit::WindowOptions library_window_options(bool demo) {
-  kit::WindowOptions options;
-  options.title = kDisplayName;
-  options.size = kWindowSize;
-  options.min_size = kMinWindowSize;
-  options.show = true;
-  options.focus = !demo;
-  return options;
-}
-
-kit::Window& open_main_window(kit::App& app, const kit::Entity<model::LibraryModel>& model) {
-  const bool demo = demo_run();
-  kit::Entity<shell::Shell> root;
-  kit::Window& window =
-      app.open_window(library_window_options(demo), [&](kit::Window& w, kit::App& app) {
-        desktop::set_reports_key(w, true);
-        desktop::set_high_frame_rate(w, true);
-        root = shell::new_shell(app, w, model);
-        // A demo state may have given the keys to one of the window's editors.
-        if (!w.focused()) root.read(app).focus.focus(w);
-        return root;
-      });
-  centre_on_screen(window, app);
-  return window;
-}
-
-kit::Window& show_library(kit::App& app) {
-  kit::Window* window = first_library_window(app);
-  if (!window) window = &open_main_window(app, app.global<model::LibraryHandle>().model);
-  window->activate();
-  return *window;
-}
-
-void reopen(kit::App& app) {
-  if (first_library_window(app)) return;
-  auto* handle = app.try_global<model::LibraryHandle>();
-  if (!handle) return;
-  open_main_window(app, handle->model);
-}
 
 void start_system(kit::App& app, bool register_system) {
   app.set_global(launcher::LauncherPanel{});
@@ -219,7 +156,7 @@ void handle_hotkey(uint32_t id, kit::App& app) {
 void handle_status_choice(desktop::StatusChoice choice, kit::App& app) {
   switch (choice) {
     case 0:
-      show_library(app);
+      shell::show_library(app);
       break;
     case 1:
       launcher::LauncherPanel::toggle(app);
@@ -234,7 +171,7 @@ void handle_status_choice(desktop::StatusChoice choice, kit::App& app) {
           });
       break;
     case 4: {
-      kit::Window& window = show_library(app);
+      kit::Window& window = shell::show_library(app);
       if (auto shell = window.root<shell::Shell>()) {
         shell->update(app, [](shell::Shell& s, kit::Context<shell::Shell>& cx) {
           s.open_settings(overlays::SettingsPage::General, cx);
@@ -289,11 +226,6 @@ void start_demo(const std::string& value, kit::App& app) {
     launcher::LauncherPanel::toggle(app);
     if (!argument.empty()) launcher::LauncherPanel::set_query(argument, app);
   }
-}
-
-std::vector<uint32_t> taken_hotkeys(const kit::App& app) {
-  if (auto* taken = app.try_global<TakenHotkeys>()) return taken->ids;
-  return {};
 }
 
 }  // namespace lib

@@ -1,4 +1,4 @@
-#include "ui/core/lib_launch.h"
+#include "app/lib_launch.h"
 
 #include <cstdlib>
 #include <future>
@@ -10,23 +10,25 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "app/windows.h"
 #include "library/orlith.h"
 #include "library/thumbs.h"
 #include "library/util/vector_state.h"
 #include "ui/core/actions.h"
+#include "ui/core/demo_value.h"
+#include "ui/core/keymap.h"
+#include "ui/core/log_target.h"
+#include "ui/core/menus.h"
+#include "ui/core/primary_run.h"
 #include "ui/desktop/alert.h"
 #include "ui/desktop/app_icon.h"
 #include "ui/desktop/qt_palette.h"
 #include "ui/intel/intel.h"
-#include "ui/core/keymap.h"
 #include "ui/model/library_model.h"
-#include "ui/core/log_target.h"
-#include "ui/core/menus.h"
-#include "ui/core/primary_run.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/reveal.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/sidebar_counts.h"
-#include "ui/core/windows.h"
 
 namespace lib {
 
@@ -89,12 +91,12 @@ void handle_quit(kit::App& app) {
 }
 
 void handle_new_window(kit::App& app) {
-  open_main_window(app, app.global<model::LibraryHandle>().model);
+  shell::open_main_window(app, app.global<model::LibraryHandle>().model);
 }
 
 void handle_later_start(kit::App& app) {
   logger()->info("later start: showing the library window");
-  show_library(app);
+  shell::show_library(app);
 }
 
 namespace {
@@ -125,8 +127,7 @@ kit::Entity<model::LibraryModel> start_model(store::Store store, bool created,
                                              const LaunchOptions& options, kit::App& app) {
   auto model = model::new_library_model(app, std::move(store),
                                         thumbs::ThumbCache{options.cache_dir / "thumbs", {}},
-                                        options.remember_library, {},
-                                        model::StartWork::WhenAsked);
+                                        options.remember_library, {}, model::StartWork::WhenAsked);
   app.set_global(model::LibraryHandle{model});
   app.set_global(intel::IntelHandle{intel::new_intel(app, model)});
   if (created && options.import_orlith) start_orlith_import(model, app);
@@ -174,17 +175,15 @@ void after_first_frame(kit::Window& window, std::future<void> counting, kit::App
     bool started = false;
   };
   // Whichever comes first starts the work; the other finds it started and leaves the model be.
-  auto start = [pending = std::make_shared<Pending>(Pending{std::move(counting)})](
-                   kit::App& app) {
+  auto start = [pending = std::make_shared<Pending>(Pending{std::move(counting)})](kit::App& app) {
     if (std::exchange(pending->started, true)) return;
     if (pending->counting.valid()) pending->counting.get();
     app.global<model::LibraryHandle>().model.update(
         app, [](model::LibraryModel& m, model::ModelContext& cx) { m.start_work(cx); });
   };
   // Posted: the frame reaches the screen when its paint returns.
-  window.after_next_frame([start](kit::Window&, kit::App& app) {
-    app.executor().post([start, &app] { start(app); });
-  });
+  window.after_next_frame(
+      [start](kit::Window&, kit::App& app) { app.executor().post([start, &app] { start(app); }); });
   app.executor().timer(kStartWorkAfter).then([start, &app](const kit::Unit&) { start(app); });
 }
 
@@ -221,7 +220,7 @@ bool launch(const LaunchOptions& options, kit::App& app) {
 
   app.on_action<NewWindow>([](const NewWindow&, kit::App& app) { handle_new_window(app); });
   app.set_menus(app_menus());
-  kit::Window& window = open_main_window(app, model);
+  kit::Window& window = shell::open_main_window(app, model);
   after_first_frame(window, std::move(counting), app);
   if (!reading.faults.empty()) tell_damaged_settings(reading.faults, window, app);
   if (exit_after_first_frame()) quit_after_first_frame(window);

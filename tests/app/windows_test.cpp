@@ -1,20 +1,20 @@
-#include "ui/core/windows.h"
+#include "app/windows.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "../model/library_model_test_support.h"
+#include "app/lib_launch.h"
 #include "kit/window.h"
 #include "ui/capture/launcher.h"
 #include "ui/core/actions.h"
-#include "ui/core/lib_launch.h"
-#include "ui/core/lib_start.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/primary_run.h"
 #include "ui/desktop/autostart.h"
 #include "ui/desktop/hotkeys.h"
 #include "ui/desktop/status_item.h"
 #include "ui/intel/intel.h"
+#include "ui/model/library_model_test_support.h"
 #include "ui/shell/shell.h"
 
 namespace {
@@ -50,29 +50,6 @@ class WindowsTest : public ModelTest {
     return ids;
   }
 };
-
-TEST_F(WindowsTest, LibraryWindowOptions) {
-  const kit::WindowOptions options = lib::library_window_options(false);
-  EXPECT_EQ(options.title, "Velloran");
-  EXPECT_EQ(options.size, (kit::Size{1033, 761}));
-  EXPECT_EQ(options.min_size, (kit::Size{720, 480}));
-  EXPECT_TRUE(options.focus);
-  EXPECT_FALSE(lib::library_window_options(true).focus);
-}
-
-TEST_F(WindowsTest, ShowLibraryAndReopenOpenAWindowOnlyWhenNoneIsOpen) {
-  lib::reopen(app_);
-  EXPECT_EQ(library_windows(), 1u);
-  lib::reopen(app_);
-  kit::Window& shown = lib::show_library(app_);
-  EXPECT_EQ(library_windows(), 1u);
-
-  shown.close();
-  app_.run_until_idle();
-  EXPECT_EQ(library_windows(), 0u);
-  lib::show_library(app_);
-  EXPECT_EQ(library_windows(), 1u);
-}
 
 TEST_F(WindowsTest, NewWindowAndQuitAreApplicationWide) {
   app_.on_action<lib::NewWindow>(

@@ -1,6 +1,6 @@
-#include "ui/shell/section_label.h"
+#include "ui/widgets/section_label.h"
 
-namespace shell {
+namespace widgets {
 
 kit::Element section_label(std::string text, kit::Hsla colour) {
   return kit::div()
@@ -10,4 +10,4 @@ kit::Element section_label(std::string text, kit::Hsla colour) {
       .child(std::move(text));
 }
 
-}  // namespace shell
+}  // namespace widgets

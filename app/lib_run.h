@@ -2,7 +2,7 @@
 // loop, with the launch sequence once the loop has started.
 #pragma once
 
-#include "ui/core/lib_start.h"
+#include "app/lib_start.h"
 
 namespace lib {
 

@@ -1,0 +1,22 @@
+// The library windows as the rest of the program opens and finds them: their options, a new one
+// over the model, and the first one brought forward (the launcher, the shelf, the status menu
+// and a later start reveal things in it).
+#pragma once
+
+#include "kit/app.h"
+#include "kit/window.h"
+#include "ui/model/library_model.h"
+
+namespace shell {
+
+// Every library window: its title, size, minimum size and whether it takes the keyboard.
+kit::WindowOptions library_window_options(bool demo);
+
+// Opens one library window over the model; the window's root view is a shell::Shell.
+kit::Window& open_main_window(kit::App& app, const kit::Entity<model::LibraryModel>& model);
+// The first library window, brought forward; a new one when none is open.
+kit::Window& show_library(kit::App& app);
+// When no library window is open and the model exists, opens one.
+void reopen(kit::App& app);
+
+}  // namespace shell
