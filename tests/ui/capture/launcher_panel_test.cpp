@@ -61,6 +61,15 @@ class LauncherPanelTest : public ModelTest {
     for (kit::Window* w : app_.windows()) n += w->root<shell::Shell>().has_value();
     return n;
   }
+  // Opens the panel and chooses its first result, as Return does.
+  void choose_first_result() {
+    LauncherPanel::toggle(app_);
+    auto view = *LauncherPanel::view(app_);
+    view.update(app_, [&](launcher::LauncherView& v, launcher::LauncherContext& cx) {
+      kit::Window* w = app_.window(*app_.global<LauncherPanel>().window);
+      v.activate(0, false, *w, cx);
+    });
+  }
 };
 
 TEST_F(LauncherPanelTest, ToggleOpensAFreshPanelAndClosesIt) {
@@ -112,12 +121,7 @@ TEST_F(LauncherPanelTest, ChoosingAThingClosesThePanelAndShowsItInALibraryWindow
   ASSERT_FALSE(id.empty());
   app_.set_global(model::LibraryHandle{model_});
   EXPECT_EQ(library_windows(), 0u);
-  LauncherPanel::toggle(app_);
-  auto view = *LauncherPanel::view(app_);
-  view.update(app_, [&](launcher::LauncherView& v, launcher::LauncherContext& cx) {
-    kit::Window* w = app_.window(*app_.global<LauncherPanel>().window);
-    v.activate(0, false, *w, cx);
-  });
+  choose_first_result();
   EXPECT_FALSE(LauncherPanel::is_open(app_));
   ASSERT_EQ(library_windows(), 1u);
   for (kit::Window* w : app_.windows()) {
@@ -139,12 +143,7 @@ TEST_F(LauncherPanelTest, ALinkTheOpenerFailsToOpenLaterIsShownInALibraryWindowW
   for (const std::optional<bool> answer :
        {std::optional<bool>(true), std::optional<bool>(), std::optional<bool>(false)}) {
     SCOPED_TRACE(answer ? (*answer ? "opened" : "failed") : "still running");
-    LauncherPanel::toggle(app_);
-    auto view = *LauncherPanel::view(app_);
-    view.update(app_, [&](launcher::LauncherView& v, launcher::LauncherContext& cx) {
-      kit::Window* w = app_.window(*app_.global<LauncherPanel>().window);
-      v.activate(0, false, *w, cx);
-    });
+    choose_first_result();
     EXPECT_FALSE(LauncherPanel::is_open(app_));
     EXPECT_EQ(library_windows(), 0u);
     if (answer) platform.url_answers.back().resolve(*answer);
