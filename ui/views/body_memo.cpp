@@ -107,13 +107,14 @@ const std::vector<DayGroup>& BodyMemo::groups(const std::vector<model::ItemPtr>&
   if (groups_generation_ != generation_) {
     groups_ = timeline_groups(items);
     groups_generation_ = generation_;
+    ++groups_made_;
   }
   return groups_;
 }
 
 bool BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
   // Whoever calls this writes the rectangles next.
-  cards_rects_.reset();
+  spot_rects_.reset();
   const bool held =
       spot_ids_ == ids && spots.size() == ids->size() && spots.data() == spot_entries_ &&
       (spots.empty() || (spots.front().first == ids->front() && spots.back().first == ids->back()));
@@ -128,13 +129,43 @@ bool BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
   return !held;
 }
 
+void BodyMemo::layout_spots(SpotLayout layout, uint64_t made, const std::vector<kit::Point>& points,
+                            const LayoutIds& ids, const std::vector<float>& heights, float width,
+                            kit::Point offset, Spots& spots) {
+  const SpotRects rects{layout, made, width, offset};
+  const bool rects_held = spot_rects_ == rects;
+  const bool ids_written = spot_ids(ids, spots);
+  if (!rects_held || ids_written) spot_rects(points, heights, width, offset, spots);
+  spot_rects_ = rects;
+}
+
 void BodyMemo::cards_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
                            kit::Point offset, Spots& spots) {
-  const CardsRects made{packed_made_, width, offset};
-  const bool rects_held = cards_rects_ == made;
-  const bool ids_written = spot_ids(ids, spots);
-  if (!rects_held || ids_written) spot_rects(packed_.points, heights, width, offset, spots);
-  cards_rects_ = made;
+  layout_spots(SpotLayout::Cards, packed_made_, packed_.points, ids, heights, width, offset, spots);
+}
+
+const TimelineLayout& BodyMemo::timeline(const std::vector<DayGroup>& groups,
+                                         const std::vector<float>& heights, Columns columns) {
+  // As the packing: the layout follows the heights and the groups it was made from.
+  const bool held = &heights == &heights_ && &groups == &groups_ &&
+                    timeline_shapes_ == heights_shapes_ && timeline_width_ == heights_width_ &&
+                    timeline_columns_ == columns && timeline_groups_ == groups_made_ &&
+                    timeline_made_ != 0;
+  if (!held) {
+    timeline_layout_into(groups, heights, columns, timeline_, group_packed_, group_heights_);
+    ++timeline_made_;
+    timeline_shapes_ = &heights == &heights_ ? heights_shapes_ : 0;
+    timeline_width_ = heights_width_;
+    timeline_columns_ = columns;
+    timeline_groups_ = &groups == &groups_ ? groups_made_ : 0;
+  }
+  return timeline_;
+}
+
+void BodyMemo::timeline_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
+                              Spots& spots) {
+  layout_spots(SpotLayout::Timeline, timeline_made_, timeline_.points, ids, heights, width, {0, 0},
+               spots);
 }
 
 }  // namespace views

@@ -50,20 +50,28 @@ class BodyMemo {
   // Another writer filled the spots: the next `spot_ids` writes the ids again.
   void forget_spot_ids() {
     spot_ids_.reset();
-    cards_rects_.reset();
+    spot_rects_.reset();
   }
   // The cards' spots: `spot_ids`, then the rectangles of the last `packed` result (made from
   // `heights`) at column width `width`, moved by `offset`. The rectangles are written only when
   // the ids, the packing, the width or the offset changed, or another view wrote the spots.
   void cards_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
                    kit::Point offset, Spots& spots);
-
-  // A frame's buffers, overwritten by every frame that uses them.
-  TimelineLayout timeline;
-  Packed group_packed;
-  std::vector<float> group_heights;
+  // The timeline's layout of `groups` (the last `groups` result) with `heights` (the last
+  // `heights` result) in `columns`: made again only when one of them changes.
+  const TimelineLayout& timeline(const std::vector<DayGroup>& groups,
+                                 const std::vector<float>& heights, Columns columns);
+  // The timeline's spots from the last `timeline` result, as `cards_spots` for the cards.
+  void timeline_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
+                      Spots& spots);
 
  private:
+  // Which layout's rectangles the spots hold.
+  enum class SpotLayout : uint8_t { Cards, Timeline };
+  void layout_spots(SpotLayout layout, uint64_t made, const std::vector<kit::Point>& points,
+                    const LayoutIds& ids, const std::vector<float>& heights, float width,
+                    kit::Point offset, Spots& spots);
+
   uint64_t generation_ = 1;
   uint64_t shapes_generation_ = 0;
   model::ThumbMemoPtr shapes_thumbnails_;
@@ -86,16 +94,28 @@ class BodyMemo {
   // The id list the spots were last given, and where their entries were then.
   LayoutIds spot_ids_;
   const void* spot_entries_ = nullptr;
-  // What the cards' rectangles in the spots were made from, while no other view wrote them.
-  struct CardsRects {
-    uint64_t packed_made = 0;
+  // What the rectangles in the spots were made from, while no other writer changed them.
+  struct SpotRects {
+    SpotLayout layout = SpotLayout::Cards;
+    uint64_t made = 0;
     float width = 0;
     kit::Point offset;
-    bool operator==(const CardsRects&) const = default;
+    bool operator==(const SpotRects&) const = default;
   };
-  std::optional<CardsRects> cards_rects_;
-  // Counts the packings made, so that what is made from them can tell.
+  std::optional<SpotRects> spot_rects_;
+  // Count the packings and timeline layouts made, so that what is made from them can tell.
   uint64_t packed_made_ = 0;
+  uint64_t timeline_made_ = 0;
+  // The timeline's layout, what it was made from, and its buffers.
+  TimelineLayout timeline_;
+  uint64_t timeline_shapes_ = 0;
+  float timeline_width_ = 0;
+  Columns timeline_columns_;
+  uint64_t timeline_groups_ = 0;
+  Packed group_packed_;
+  std::vector<float> group_heights_;
+  // Counts the day groupings made.
+  uint64_t groups_made_ = 0;
 };
 
 }  // namespace views

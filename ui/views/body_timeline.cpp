@@ -25,11 +25,9 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
   const views::TileCtx ctx = tile_ctx(false, cx.app());
   const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
   const std::vector<views::DayGroup>& groups = body.memo.groups(items);
-  views::TimelineLayout& layout = body.memo.timeline;
-  views::timeline_layout_into(groups, heights, columns, layout, body.memo.group_packed,
-                              body.memo.group_heights);
-  body.memo.spot_ids(body.memo.ids(items, body.items_from), body.spots);
-  views::spot_rects(layout.points, heights, columns.width, {0, 0}, body.spots);
+  const views::TimelineLayout& layout = body.memo.timeline(groups, heights, columns);
+  body.memo.timeline_spots(body.memo.ids(items, body.items_from), heights, columns.width,
+                           body.spots);
   body.spots_on_board = false;
 
   const kit::ScrollHandle& handle = scroll_handles.workspace;

@@ -178,6 +178,28 @@ TEST(BodyMemo, CardsSpotsFollowThePackingAndOtherWriters) {
   spots.clear();
   EXPECT_EQ(rects(), frame(100, {12, 20})) << "after a clear";
   EXPECT_EQ(spots[2].first, "c");
+
+  // The timeline's layout, then its spots, at the same width and ids: its own rectangles, also
+  // when it is asked again, and the cards' after it.
+  auto timeline_frame = [&](float width) {
+    const std::vector<float>& heights = memo.heights(items, wide, width);
+    const Columns columns{2, width};
+    const TimelineLayout& layout = memo.timeline(memo.groups(items), heights, columns);
+    const TimelineLayout fresh = timeline_layout(memo.groups(items), heights, columns);
+    EXPECT_EQ(layout.points, fresh.points);
+    EXPECT_EQ(layout.group_tops, fresh.group_tops);
+    memo.timeline_spots(ids, heights, width, spots);
+    std::vector<Spot> expected;
+    for (size_t i = 0; i < heights.size(); ++i) {
+      expected.push_back({fresh.points[i].x, fresh.points[i].y, width, heights[i]});
+    }
+    return expected;
+  };
+  EXPECT_EQ(rects(), timeline_frame(100)) << "the timeline after the cards";
+  EXPECT_EQ(rects(), timeline_frame(100)) << "the timeline again";
+  EXPECT_EQ(rects(), timeline_frame(200)) << "the timeline at another width";
+  EXPECT_EQ(rects(), frame(200, {0, 0})) << "the cards after the timeline";
+  EXPECT_EQ(rects(), timeline_frame(200)) << "the timeline after the cards again";
 }
 
 // A large library's layout copies no id: the spots view into the memo's id list, and hold it
