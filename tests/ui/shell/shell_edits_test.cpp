@@ -152,9 +152,7 @@ TEST_F(ShellEdits, ANewNoteEditorSavesTheNoteBeingTyped) {
   ASSERT_TRUE(s.overlays.note_editor);
   EXPECT_EQ(s.overlays.note_editor->item, b);
   type(window, "typed for b");
-  window.dispatch_action(lib::NewNote{});
-  app_.run_until_idle();
-  window.draw_frame();
+  run_action(window, lib::NewNote{});
   EXPECT_EQ(note_of(b), "typed for b");
   ASSERT_TRUE(s.overlays.note_editor);
   EXPECT_NE(s.overlays.note_editor->item, b);
@@ -227,18 +225,14 @@ TEST_F(ShellEdits, TypingIntoAFreshRenameReplacesTheName) {
   const std::vector<Case> cases = {
       {"New Collection",
        [&] {
-         window.dispatch_action(lib::NewCollection{});
-         app_.run_until_idle();
-         window.draw_frame();
+         run_action(window, lib::NewCollection{});
          new_collection = renamed_collection();
        },
        [&] { return lib().collection(new_collection)->name; }},
       {"Rename of the selected item",
        [&] {
          act(window, [&](auto& s, auto&) { s.selection = {item}; });
-         window.dispatch_action(lib::RenameItem{});
-         app_.run_until_idle();
-         window.draw_frame();
+         run_action(window, lib::RenameItem{});
        },
        [&] { return lib().item(item)->display_title; }},
       {"Rename of a collection",
@@ -281,9 +275,7 @@ TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
   const std::vector<Case> cases = {
       {"a new note typed, then Escape",
        [&] {
-         window.dispatch_action(lib::NewNote{});
-         app_.run_until_idle();
-         window.draw_frame();
+         run_action(window, lib::NewNote{});
          const std::string made =
              s.overlays.note_editor ? s.overlays.note_editor->item : std::string();
          type(window, QString::fromStdString(ferry));

@@ -43,6 +43,13 @@ class ShellTest : public ModelTest {
     window.draw_frame();
     return window;
   }
+  // Dispatches a window action, lets the work it started settle and draws the next frame.
+  template <class Action>
+  void run_action(kit::Window& window, const Action& action) {
+    window.dispatch_action(action);
+    app_.run_until_idle();
+    window.draw_frame();
+  }
   const shell::Shell& shell(kit::Window& window) { return window.root<shell::Shell>()->read(app_); }
   std::string notice_text(kit::Window& window) {
     const auto notice = shell(window).shown_notice(app_);
