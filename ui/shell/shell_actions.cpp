@@ -124,8 +124,8 @@ void Shell::select_all(kit::Window& window, Cx& cx) {
     return;
   }
   // The body's memo of the route's items and their ids: no second pass over the library, and
-  // the id list is shared, not copied, when it was selected whole before.
-  selection = views::Selection(body.memo.id_texts(body_items(library(cx.app()))));
+  // the id list and its table are shared, not made again, when they were selected whole before.
+  selection = body.memo.all_selected(body_items(library(cx.app())));
   cx.notify();
 }
 

@@ -94,13 +94,14 @@ const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items,
   return ids_;
 }
 
-const SelectedIds::IdList& BodyMemo::id_texts(const std::vector<model::ItemPtr>& items) {
+const Selection& BodyMemo::all_selected(const std::vector<model::ItemPtr>& items) {
   const LayoutIds& list = ids(items);
-  if (texts_from_ != list) {
-    texts_ = std::make_shared<const std::vector<std::string>>(list->begin(), list->end());
-    texts_from_ = list;
+  if (all_selected_from_ != list) {
+    all_selected_ =
+        Selection(std::make_shared<const std::vector<std::string>>(list->begin(), list->end()));
+    all_selected_from_ = list;
   }
-  return texts_;
+  return all_selected_;
 }
 
 const std::vector<DayGroup>& BodyMemo::groups(const std::vector<model::ItemPtr>& items) {

@@ -38,9 +38,10 @@ class BodyMemo {
   // it lives; without an owner it keeps a copy of the items.
   const LayoutIds& ids(const std::vector<model::ItemPtr>& items,
                        std::shared_ptr<const void> owner = nullptr);
-  // The same ids as texts of their own, for a list kept past the items (a selection of them
-  // all); made on first use for each id list.
-  const SelectedIds::IdList& id_texts(const std::vector<model::ItemPtr>& items);
+  // Every id of `items` selected, as texts of their own with their membership table: made on
+  // first use for each id list, so that selecting the same items again costs one reference (a
+  // copy shares the list and the table until it changes).
+  const Selection& all_selected(const std::vector<model::ItemPtr>& items);
   // The timeline's day groups of `items`.
   const std::vector<DayGroup>& groups(const std::vector<model::ItemPtr>& items);
   // Makes `spots` one entry per id of `ids`, in order. The ids are written only when `spots`
@@ -87,8 +88,8 @@ class BodyMemo {
   Packed packed_;
   uint64_t ids_generation_ = 0;
   LayoutIds ids_;
-  LayoutIds texts_from_;
-  SelectedIds::IdList texts_;
+  LayoutIds all_selected_from_;
+  Selection all_selected_;
   uint64_t groups_generation_ = 0;
   std::vector<DayGroup> groups_;
   // The id list the spots were last given, and where their entries were then.

@@ -115,6 +115,33 @@ TEST(BodyMemo, OneIdListWhileTheIdsStay) {
   EXPECT_EQ(*turned, (std::vector<std::string_view>{"b", "a"}));
 }
 
+// Selecting all the same items again shares the list and its table; a change to one selection
+// leaves the memo's and the next Select All whole.
+TEST(BodyMemo, AllSelectedIsSharedUntilEitherChanges) {
+  BodyMemo memo;
+  const std::vector<model::ItemPtr> items{picture("a"), picture("b"), picture("c")};
+  Selection first = memo.all_selected(items);
+  const Selection again = memo.all_selected(items);
+  ASSERT_EQ(first, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(first.shared(), again.shared()) << "made once for the id list";
+
+  EXPECT_EQ(first.erase("b"), 1u);
+  first.push_back("d");
+  EXPECT_EQ(first, (std::vector<std::string>{"a", "c", "d"}));
+  EXPECT_TRUE(first.contains("d"));
+  EXPECT_FALSE(first.contains("b"));
+  const Selection after = memo.all_selected(items);
+  EXPECT_EQ(after, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(after.contains("b"));
+  EXPECT_FALSE(after.contains("d"));
+
+  // Other ids: a new list and table.
+  memo.items_changed();
+  const Selection turned = memo.all_selected({picture("c"), picture("a")});
+  EXPECT_EQ(turned, (std::vector<std::string>{"c", "a"}));
+  EXPECT_FALSE(turned.contains("b"));
+}
+
 TEST(BodyMemo, SpotIdsAreWrittenWhenTheSpotsDoNotHoldThem) {
   BodyMemo memo;
   const LayoutIds ids = memo.ids({picture("a"), picture("b"), picture("c")});

@@ -1,0 +1,23 @@
+// Where a window's frame is painted: on a thread of Qt's global thread pool, while the thread
+// that asked waits.
+//
+// Qt's raster engine cuts every fill of more than 96 rows (a picture, a card, a glow, a
+// background) into parts, hands them to the global pool and waits for them, unless the painting
+// thread is one of that pool's own. A frame of a screenful of tiles holds dozens of such fills,
+// and each hand-off (waking the pool's threads, then waiting for the slowest) costs more than the
+// part it saves; on a busy machine far more. Painted on a pool thread, a frame makes one hand-off
+// instead, and every fill runs where it is asked for. The pixels are the same.
+//
+// The painting reads and writes what the caller would (the window's nodes, the text, picture and
+// shadow caches) while the caller waits: nothing runs beside it.
+#pragma once
+
+#include <functional>
+
+namespace kit {
+
+// Runs `paint` on a thread of Qt's global pool and returns once it has finished, passing on what
+// it throws; runs it in place when the caller is a pool thread itself.
+void paint_on_pool(const std::function<void()>& paint);
+
+}  // namespace kit
