@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
@@ -56,7 +57,12 @@ QSvgRenderer* IconCache::renderer(std::string_view path) {
     if (auto bytes = assets_->load(path)) {
       r = std::make_unique<QSvgRenderer>(
           QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
-      if (!r->isValid()) r.reset();
+      if (!r->isValid()) {
+        r.reset();
+      } else if (auto* app = QCoreApplication::instance(); app && r->thread() != app->thread()) {
+        // Made while a frame paints on a pool thread: the renderer belongs with the cache.
+        r->moveToThread(app->thread());
+      }
     }
   }
   return renderers_.emplace(key, std::move(r)).first->second.get();

@@ -12,6 +12,7 @@
 
 #include "kit/app.h"
 #include "kit/paint.h"
+#include "kit/paint_pool.h"
 #include "kit/text.h"
 #include "kit/text_input_handler.h"
 #include "kit/window_widget.h"
@@ -161,14 +162,14 @@ void Window::draw_frame_now() {
     backbuffer_.fill(transparent_ ? Qt::transparent : Qt::black);
   }
   hover_style_keys_.clear();
-  {
+  paint_on_pool([&] {
     QPainter qp(&backbuffer_);
     qp.setRenderHint(QPainter::Antialiasing);
     qp.setRenderHint(QPainter::TextAntialiasing);
     Painter p(qp, vp, dpr, app_.text_system(), app_.images(), app_.icons(), app_.shadows());
     paint_node(*root_, p);
     paint_drag_view(p);
-  }
+  });
   app_.text_system().end_frame();
   app_.images().end_frame();
   // State goes with its element: kept while the element is laid out (painted or not), or while
