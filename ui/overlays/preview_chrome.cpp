@@ -7,6 +7,7 @@
 
 #include "kit/app.h"
 #include "ui/core/palette.h"
+#include "ui/info/item_toolbar.h"
 #include "ui/overlays/preview_controls.h"
 #include "ui/shell/shell.h"
 #include "ui/widgets/icon_button.h"
@@ -156,7 +157,7 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
                                 .h(kSeparatorHeight)
                                 .m_x(kSeparatorMargin)
                                 .bg(theme.color(palette::kInk).with_alpha(kSeparatorAlpha)))
-                     .child(item_toolbar("preview", *item, false, theme, cx));
+                     .child(info::item_toolbar(*this, "preview", *item, false, theme, cx));
   if (!strip_info || m <= 0) {
     dock.h(kDockHeight).child(kit::size_probe(media.dock_size).absolute().inset(0));
   } else {

@@ -101,6 +101,9 @@ class Shell {
 
   // --- Drawing (shell_layout.cpp and the files it names) ---
   kit::Element render(kit::Window& window, Cx& cx);
+  // A destructive button `id` drawn this frame: its id is recorded in `toolbar_ids` and its hover
+  // followed in `button_hover` (shell_window_chrome.cpp).
+  kit::Element track_button_hover(kit::Element button, const std::string& id, Cx& cx);
   // Shows or hides the sidebar with its slide.
   void set_sidebar_visible(bool visible, Cx& cx);
   // The sidebar (sidebar.cpp): rebuilt every frame from the snapshot's rows.
@@ -226,11 +229,6 @@ class Shell {
   // A suggested tag picked: adds it, and an open tag editor empties and takes the keys again.
   void add_tag_name(const std::string& id, const std::string& name, kit::Window& window, Cx& cx);
 
-  // --- Info panel: the item toolbar (ui/info/item_toolbar.cpp) ---
-  // The six buttons acting on `item` alone, ids "{prefix}-open" … "{prefix}-trash": spread over
-  // the full width when `wide`, else 4 px apart.
-  kit::Element item_toolbar(std::string_view prefix, const model::Item& item, bool wide,
-                            const theme::Theme& theme, Cx& cx);
   void toggle_favourite(Cx& cx);
   void hide_selected(Cx& cx);
   void trash_selected(Cx& cx);
@@ -401,11 +399,8 @@ class Shell {
   // shell_notice_view.cpp).
   kit::Element render_bulk_bar(const theme::Theme& theme, Cx& cx);
   kit::Element render_notice(const ShownNotice& notice, const theme::Theme& theme, Cx& cx);
-  // The root's window-level listeners, the hover tracking of destructive buttons, and what the
-  // card and the side panel draw until their own views arrive (shell_window_chrome.cpp).
+  // The root's window-level listeners (shell_window_chrome.cpp).
   kit::Element add_window_listeners(kit::Element root, Cx& cx);
-  kit::Element track_button_hover(kit::Element button, const std::string& id, Cx& cx);
-  kit::Element render_info_panel(kit::Window& window, Cx& cx);
   kit::Element render_preview(const model::ItemPtr& item, Cx& cx);
   // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
   kit::Element render_overlay(kit::Window& window, Cx& cx);

@@ -10,6 +10,7 @@
 #include "kit/window.h"
 #include "ui/core/app_name.h"
 #include "ui/core/palette.h"
+#include "ui/info/info_panel.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -212,7 +213,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                   .flex_none()
                   .overflow_hidden()
                   .w(kInfoWidth * info_v)
-                  .child(render_info_panel(window, cx)));
+                  .child(info::render_info_panel(*this, window, cx)));
   }
 
   root.child(render_header(t, window, cx)).child(std::move(row));
