@@ -10,6 +10,8 @@
 #include "ui/media/preview_demo.h"
 #include "ui/media/preview_flight.h"
 #include "ui/media/preview_geometry.h"
+#include "ui/overlays/preview_chrome.h"
+#include "ui/overlays/preview_overlay.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -100,8 +102,8 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
   const model::ItemPtr item = media.preview ? lib->entry(*media.preview) : nullptr;
   Element body = div();
   if (!sample) {
-    body = item ? render_preview(item, media::PreviewTransition{}, workspace_size.width,
-                                 workspace_size.height, &window, cx)
+    body = item ? overlays::render_preview(*this, item, media::PreviewTransition{},
+                                           workspace_size.width, workspace_size.height, &window, cx)
                 : render_workspace_body(window, cx);
   } else {
     const theme::Theme& t = widgets::current_theme(app);
@@ -117,8 +119,8 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
                                     : media::PreviewTransition::Phase::Fading;
       transition.stage_fade = flight.opacity;
       transition.chrome_fade = sample->fade_b;
-      body.child(full_cover(render_preview(item, transition, workspace_size.width,
-                                           workspace_size.height, &window, cx)));
+      body.child(full_cover(overlays::render_preview(*this, item, transition, workspace_size.width,
+                                                     workspace_size.height, &window, cx)));
     } else if (const model::ItemPtr closing = lib->entry(fx.item_id)) {
       if (!fx.picture) {
         body.child(full_cover(div()
@@ -129,13 +131,13 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
                                   .overflow_hidden()
                                   .pb(preview_geometry::kDockBand)
                                   .opacity(flight.opacity)
-                                  .child(preview_card_stage(*closing, t, workspace_size.width, 1,
-                                                            app))));
+                                  .child(overlays::preview_card_stage(
+                                      *this, *closing, t, workspace_size.width, 1, app))));
       }
       const std::vector<model::ItemPtr>& items = body_items(lib);
-      auto [buttons, dock] =
-          preview_chrome(closing, index_in(items, closing->id).value_or(0),
-                         std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b, cx);
+      auto [buttons, dock] = overlays::preview_chrome(
+          *this, closing, index_in(items, closing->id).value_or(0),
+          std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b, cx);
       body.child(std::move(buttons)).child(std::move(dock));
     }
     if (fx.picture) {

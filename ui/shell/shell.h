@@ -131,6 +131,8 @@ class Shell {
   // One button of the empty state: the accent fill when primary, else the faint wash.
   static kit::Element empty_button(std::string id, std::string_view label, bool primary,
                                    const theme::Theme& theme);
+  // The route's items, made again only for a new snapshot or another route.
+  const std::vector<model::ItemPtr>& body_items(const model::LibraryPtr& library);
 
   // --- Routes and history (shell_routes.cpp) ---
   static std::vector<model::ItemPtr> items_for(const Route& route, const model::Library& library);
@@ -183,8 +185,7 @@ class Shell {
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
 
-  // --- Preview: morph, swipe and wheel, overlay, chrome (ui/media/preview_*.cpp,
-  // ui/overlays/preview_*.cpp) ---
+  // --- Preview: morph, swipe and wheel (ui/media/preview_*.cpp) ---
   // The open or close transition of item `id` starting now; none when the item is gone.
   std::optional<preview_fx::PreviewFx> begin_preview_morph(bool closing, const std::string& id,
                                                            kit::App& app);
@@ -194,20 +195,6 @@ class Shell {
   void step_by_wheel(const kit::ScrollWheelEvent& event, kit::Instant now, Cx& cx);
   // The content card's body: the workspace or the preview, and the transition between them.
   kit::Element render_preview_body(kit::Window& window, Cx& cx);
-  // The preview overlay of `item` in a body of `width` × `height` during `transition`; a video
-  // plays only where the window is given.
-  kit::Element render_preview(const model::ItemPtr& item,
-                              const media::PreviewTransition& transition, float width, float height,
-                              kit::Window* window, Cx& cx);
-  // The corner buttons and the dock over the preview; `strip` while the strip moves.
-  std::pair<kit::Element, kit::Element> preview_chrome(const model::ItemPtr& item, size_t index,
-                                                       size_t count,
-                                                       const std::optional<media::StripInfo>& strip,
-                                                       const theme::Theme& theme, float opacity,
-                                                       Cx& cx);
-  // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
-  kit::Element preview_card_stage(const model::Item& item, const theme::Theme& theme,
-                                  float width, float scale, kit::App& app);
 
   // --- Tiles in the window: keeping one in view, its rectangle (shell_tile_view.cpp) ---
   // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
@@ -250,10 +237,6 @@ class Shell {
   void move_list_cursor(int step, Cx& cx);
   void pick(bool use_row, size_t row, kit::Window& window, Cx& cx);
   void new_collection(const std::optional<std::string>& parent, kit::Window& window, Cx& cx);
-  // One row of the picker's list, `index` its place there; highlighted at the cursor, a click
-  // picks it (ui/overlays/picker_row.cpp).
-  kit::Element picker_row(const overlays::PickerRow& row, size_t index, const theme::Theme& theme,
-                          Cx& cx);
 
   // --- Adding things (shell_adding.cpp) ---
   // Adds what the clipboard holds: its files, else its picture, else its address or text.
@@ -401,7 +384,6 @@ class Shell {
   kit::Element render_notice(const ShownNotice& notice, const theme::Theme& theme, Cx& cx);
   // The root's window-level listeners (shell_window_chrome.cpp).
   kit::Element add_window_listeners(kit::Element root, Cx& cx);
-  kit::Element render_preview(const model::ItemPtr& item, Cx& cx);
   // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
   kit::Element render_overlay(kit::Window& window, Cx& cx);
   // The content card's body: the preview when one is open, else the workspace body
@@ -413,8 +395,6 @@ class Shell {
   kit::Element render_timeline(const std::vector<model::ItemPtr>& items, float width,
                                float height, Cx& cx);
   kit::Element render_empty(const model::Library& library, kit::Window& window, Cx& cx);
-  // The route's items, made again only for a new snapshot or another route.
-  const std::vector<model::ItemPtr>& body_items(const model::LibraryPtr& library);
 
   // The board's floating tool bar, one of its buttons, and a left press on the empty board.
   kit::Element render_canvas_toolbar(const theme::Theme& theme, Cx& cx);

@@ -20,6 +20,7 @@
 #include "ui/media/video_fit.h"
 #include "ui/media/video_media.h"
 #include "ui/media/video_slot.h"
+#include "ui/overlays/preview_overlay.h"
 
 namespace {
 
@@ -242,7 +243,8 @@ TEST_F(VideoStageTest, PreviewedVideoSlidesInAndHidesDuringTheFlight) {
   for (const auto& [transition, opacity] : {std::pair{flying, 0.f}, std::pair{none, 1.f}}) {
     entity_.update(app_, [&](Shell& s, Shell::Cx& cx) {
       const model::ItemPtr item = s.library(cx.app())->entry(id_);
-      const kit::Element overlay = s.render_preview(item, transition, 1000, 700, &window, cx);
+      const kit::Element overlay =
+          overlays::render_preview(s, item, transition, 1000, 700, &window, cx);
       EXPECT_EQ(drawn_opacity(*overlay.node(), "video-stage"), opacity);
     });
   }
