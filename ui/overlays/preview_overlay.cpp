@@ -13,6 +13,7 @@
 #include "kit/window.h"
 #include "ui/core/palette.h"
 #include "ui/media/preview_geometry.h"
+#include "ui/media/video_stage.h"
 #include "ui/overlays/preview_chrome.h"
 #include "ui/overlays/preview_controls.h"
 #include "ui/overlays/preview_easing.h"
@@ -150,8 +151,8 @@ Element render_preview(Shell& shell, const model::ItemPtr& item,
                                    static_cast<float>(thumb->height)});
         poster = thumb->path.string();
       }
-      video = shell.render_video_stage(*item, t.color(palette::kSurface), picture_size, poster,
-                                       area.width, area.height, *window, cx);
+      video = media::render_video_stage(shell.media, *item, t.color(palette::kSurface),
+                                        picture_size, poster, area.width, area.height, *window, cx);
     }
     if (video) {
       content = div()

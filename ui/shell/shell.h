@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "kit/app.h"
-#include "kit/clock.h"
 #include "kit/element.h"
 #include "kit/entity.h"
 #include "kit/focus.h"
@@ -131,6 +130,9 @@ class Shell {
   // One button of the empty state: the accent fill when primary, else the faint wash.
   static kit::Element empty_button(std::string id, std::string_view label, bool primary,
                                    const theme::Theme& theme);
+  // The content card's body: the preview when one is open, else the workspace body
+  // (ui/views/body.cpp).
+  kit::Element render_workspace_body(kit::Window& window, Cx& cx);
   // The route's items, made again only for a new snapshot or another route.
   const std::vector<model::ItemPtr>& body_items(const model::LibraryPtr& library);
 
@@ -184,17 +186,6 @@ class Shell {
   // The launcher in the overlay slot (shell_launcher.cpp).
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
-
-  // --- Preview: morph, swipe and wheel (ui/media/preview_*.cpp) ---
-  // The open or close transition of item `id` starting now; none when the item is gone.
-  std::optional<preview_fx::PreviewFx> begin_preview_morph(bool closing, const std::string& id,
-                                                           kit::App& app);
-  // Wheel and trackpad over the preview: swipes drag the strip, wheel notches page.
-  void on_preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx);
-  void start_strip_drag(kit::Instant now, float dx, Cx& cx);
-  void step_by_wheel(const kit::ScrollWheelEvent& event, kit::Instant now, Cx& cx);
-  // The content card's body: the workspace or the preview, and the transition between them.
-  kit::Element render_preview_body(kit::Window& window, Cx& cx);
 
   // --- Tiles in the window: keeping one in view, its rectangle (shell_tile_view.cpp) ---
   // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
@@ -288,24 +279,6 @@ class Shell {
   void canvas_mouse_up(Cx& cx);
   void set_canvas_tool(::canvas::Tool tool, Cx& cx);
 
-  // --- Video stage and playback (ui/media/video_sync.cpp, video_stage.cpp) ---
-  // Keeps the video slot in step with the previewed item; run at the start of every render.
-  void sync_video(Cx& cx);
-  // The video stage of `item` fitted into `width` × `height`, or nothing when the slot is not
-  // this item's (the preview then shows a picture). `picture_size` holds the preview picture's
-  // pixel size (the stage overwrites it with the video's own once known); `poster` is that
-  // picture's path; `backdrop` the colour behind the stage. Asks for frames while it plays.
-  std::optional<kit::Element> render_video_stage(const model::Item& item, kit::Hsla backdrop,
-                                                 kit::Cell<std::optional<kit::Size>> picture_size,
-                                                 const std::optional<std::string>& poster,
-                                                 float width, float height, kit::Window& window,
-                                                 Cx& cx);
-  // Seeks to the pointer's place (window x) on the scrubber.
-  void seek_video(float pointer_x, Cx& cx);
-  // The slot wants a frame every display frame: a player whose load is undecided, a playing
-  // one, a paused one fetching the picture at a new place, or a held scrubber.
-  bool video_wants_frames() const;
-
   // ===== State =====
 
   // Library and subscriptions.
@@ -386,9 +359,6 @@ class Shell {
   kit::Element add_window_listeners(kit::Element root, Cx& cx);
   // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
   kit::Element render_overlay(kit::Window& window, Cx& cx);
-  // The content card's body: the preview when one is open, else the workspace body
-  // (ui/views/body.cpp).
-  kit::Element render_workspace_body(kit::Window& window, Cx& cx);
   // The views of the body (ui/views/body_cards.cpp, body_timeline.cpp, body_empty.cpp).
   kit::Element render_cards(const std::vector<model::ItemPtr>& items, float width, float height,
                             kit::Window& window, Cx& cx);
