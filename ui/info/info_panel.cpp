@@ -14,6 +14,7 @@
 #include "ui/core/palette.h"
 #include "ui/info/info_pieces.h"
 #include "ui/info/info_text.h"
+#include "ui/info/item_toolbar.h"
 #include "ui/views/scroll_frame.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/icons.h"
@@ -194,24 +195,20 @@ Element panel_body(Shell& shell, const model::ItemPtr& item, const theme::Theme&
                          .border_color(theme.color(palette::kFaintInk))
                          .flex_row()
                          .items_center()
-                         .child(shell.item_toolbar("info", *item, true, theme, cx));
+                         .child(item_toolbar(shell, "info", *item, true, theme, cx));
     body.child(collapse_wrapper("info-footer-slide", std::move(footer), kFooterHeight, value));
   }
   return body;
 }
 
-}  // namespace info
-
-namespace shell {
-
-kit::Element Shell::render_info_panel(kit::Window& window, Cx& cx) {
+kit::Element render_info_panel(Shell& shell, kit::Window& window, Cx& cx) {
   const theme::Theme& t = widgets::current_theme(cx.app());
-  const model::LibraryPtr lib = library(cx.app());
-  std::optional<std::string> shown = media.preview;
-  if (!shown && !selection.empty()) shown = selection.back();
+  const model::LibraryPtr lib = shell.library(cx.app());
+  std::optional<std::string> shown = shell.media.preview;
+  if (!shown && !shell.selection.empty()) shown = shell.selection.back();
   const model::ItemPtr item = shown ? lib->entry(*shown) : nullptr;
 
-  const std::string title = info::panel_title(selection.size());
+  const std::string title = info::panel_title(shell.selection.size());
   kit::Element header =
       kit::div()
           .id("info-header")
@@ -248,7 +245,7 @@ kit::Element Shell::render_info_panel(kit::Window& window, Cx& cx) {
                     .overflow_hidden()
                     .child(std::move(header));
   if (item) {
-    box.child(info::panel_body(*this, item, t, window, cx));
+    box.child(info::panel_body(shell, item, t, window, cx));
   } else {
     box.child(kit::div()
                   .id("info-empty")
@@ -269,4 +266,4 @@ kit::Element Shell::render_info_panel(kit::Window& window, Cx& cx) {
       .child(std::move(box));
 }
 
-}  // namespace shell
+}  // namespace info

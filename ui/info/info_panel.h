@@ -1,8 +1,8 @@
-// The info panel's body and its sections: everything below the header for the one item the
-// panel shows. The body places the thumbnail block, the sections in their fixed order and the
-// footer with the item toolbar; each section appends its heading and rows to the scrolling
-// content. Pure view code of the Shell, rebuilt every frame; it keeps no state of its own.
-// Sizes are logical pixels; times milliseconds.
+// The info panel: its frame with the header, and its body and sections: everything below the
+// header for the one item the panel shows. The body places the thumbnail block, the sections in
+// their fixed order and the footer with the item toolbar; each section appends its heading and
+// rows to the scrolling content. Pure view code of the Shell, rebuilt every frame; it keeps no
+// state of its own. Sizes are logical pixels; times milliseconds.
 #pragma once
 
 #include <memory>
@@ -29,6 +29,10 @@ inline constexpr float kTextWrapWidth = 234;
 // The model's thumbnail of the item, or none.
 std::shared_ptr<const thumbs::Thumb> thumb_for(const shell::Shell& shell, const std::string& id,
                                               const kit::App& app);
+
+// The whole panel: its header with the close button, then the body for the previewed item, else
+// the last selected one, else the empty state.
+kit::Element render_info_panel(shell::Shell& shell, kit::Window& window, Cx& cx);
 
 // The body for `item`: scrolling sections, then the footer while the preview is closed or still
 // collapsing.

@@ -1,6 +1,8 @@
 // The item toolbar: six square buttons acting on one item (open, copy, show in folder, move to a
 // collection, favourite, and delete or restore), in the info panel's footer and the preview's
 // dock. Every handler captures the item's id and the state the button was drawn with.
+#include "ui/info/item_toolbar.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,17 +11,17 @@
 #include "kit/window.h"
 #include "ui/core/palette.h"
 #include "ui/shell/copy.h"
-#include "ui/shell/shell.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/icons.h"
 
-namespace shell {
+namespace info {
 
 namespace {
 
 using kit::div;
 using kit::Element;
+using shell::Shell;
 
 constexpr float kNarrowGap = 4;
 // The danger button's resting border: the danger colour at this share of its own opacity.
@@ -36,8 +38,8 @@ void update_model(const kit::Entity<model::LibraryModel>& entity, kit::App& app,
 
 }  // namespace
 
-Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bool wide,
-                            const theme::Theme& theme, Cx& cx) {
+Element item_toolbar(Shell& shell, std::string_view prefix, const model::Item& item, bool wide,
+                     const theme::Theme& theme, Cx& cx) {
   const std::string id = item.id;
   const std::optional<std::string> address = item.sourceURL;
   const std::optional<std::string> path =
@@ -96,7 +98,7 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
                        });
         }));
   } else {
-    const bool hovered = button_hover == trash_id;
+    const bool hovered = shell.button_hover == trash_id;
     const kit::Hsla danger = theme.color(palette::kDanger);
     const kit::Hsla fill = theme.color(palette::kDangerFill);
     Element button =
@@ -124,7 +126,7 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
                        .text_color(hovered ? theme.color(palette::kTextOnDanger) : danger));
     button = widgets::hover_fill_with(std::move(button), fill);
     button = widgets::press_fill_with(std::move(button), fill);
-    last = track_button_hover(std::move(button), trash_id, cx);
+    last = shell.track_button_hover(std::move(button), trash_id, cx);
   }
 
   Element row = div().flex_row().items_center();
@@ -141,4 +143,4 @@ Element Shell::item_toolbar(std::string_view prefix, const model::Item& item, bo
       .child(std::move(last));
 }
 
-}  // namespace shell
+}  // namespace info

@@ -1,6 +1,8 @@
 // The content card's body around the preview: the strip's motion and the open or close
 // transition are advanced here each frame, then the body is the workspace, the preview, or
 // both under the backdrop with the flying picture on top while a transition runs.
+#include "ui/media/preview_body.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -10,14 +12,18 @@
 #include "ui/media/preview_demo.h"
 #include "ui/media/preview_flight.h"
 #include "ui/media/preview_geometry.h"
-#include "ui/shell/shell.h"
+#include "ui/media/preview_morph.h"
+#include "ui/media/video_sync.h"
+#include "ui/overlays/preview_chrome.h"
+#include "ui/overlays/preview_overlay.h"
 
-namespace shell {
+namespace media {
 
 namespace {
 
 using kit::div;
 using kit::Element;
+using shell::Shell;
 
 // Below this the strip's motion value counts as calm.
 constexpr float kCalmMotion = 0.01f;
@@ -42,7 +48,7 @@ void hold_opening(Shell& shell, float progress, kit::Instant now, kit::App& app)
   const bool current = fx && !fx->closing && fx->item_id == *shell.media.preview;
   if (!current || !fx->from_tile) {
     fx.reset();
-    fx = shell.begin_preview_morph(false, *shell.media.preview, app);
+    fx = begin_preview_morph(shell, false, *shell.media.preview, app);
     // No tile laid out yet: one more frame, which draws the workspace under the flight.
     if (!current && fx && fx->picture && !fx->from_tile) shell.wants_frame = true;
   }
@@ -51,65 +57,68 @@ void hold_opening(Shell& shell, float progress, kit::Instant now, kit::App& app)
 
 }  // namespace
 
-Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
+Element render_preview_body(Shell& shell, kit::Window& window, Cx& cx) {
   kit::App& app = cx.app();
   const kit::Instant now = window.frame_time();
   // The video slot follows the previewed item before anything reads it.
-  sync_video(cx);
-  if (video_wants_frames()) wants_frame = true;
-  const model::LibraryPtr lib = library(app);
-  if (!media.preview) {
-    media.preview_stage = {};
-    media.opened_on.reset();
+  sync_video(shell, cx);
+  if (video_wants_frames(shell.media)) shell.wants_frame = true;
+  const model::LibraryPtr lib = shell.library(app);
+  if (!shell.media.preview) {
+    shell.media.preview_stage = {};
+    shell.media.opened_on.reset();
   }
 
   // The strip's motion value follows its speed; a settled, calm strip goes.
-  if (media.strip && media.preview) {
-    media.strip->update_motion(now);
-    if (media.strip->ended(now)) {
-      media.strip.reset();
-    } else if (!media.strip->strip.dragging() || media.strip->motion > kCalmMotion) {
-      wants_frame = true;
+  if (shell.media.strip && shell.media.preview) {
+    shell.media.strip->update_motion(now);
+    if (shell.media.strip->ended(now)) {
+      shell.media.strip.reset();
+    } else if (!shell.media.strip->strip.dragging() || shell.media.strip->motion > kCalmMotion) {
+      shell.wants_frame = true;
     }
   } else {
-    media.strip.reset();
+    shell.media.strip.reset();
   }
 
   // Only a demo window (which animates nothing of its own) holds its opening transition.
-  const std::optional<float> held = animate ? std::nullopt : preview_demo::held(cx.entity());
-  if (held) hold_opening(*this, *held, now, app);
+  const std::optional<float> held = shell.animate ? std::nullopt : preview_demo::held(cx.entity());
+  if (held) hold_opening(shell, *held, now, app);
   std::optional<preview_fx::Sample> sample;
-  if (media.preview_fx) {
-    sample = media.preview_fx->sample(now);
-    const bool stale = media.preview_fx->closing
-                           ? media.preview.has_value()
-                           : (!media.preview || *media.preview != media.preview_fx->item_id);
-    if (stale || sample->done || (!animations_on() && !held)) {
-      media.preview_fx.reset();
+  if (shell.media.preview_fx) {
+    sample = shell.media.preview_fx->sample(now);
+    const bool stale =
+        shell.media.preview_fx->closing
+            ? shell.media.preview.has_value()
+            : (!shell.media.preview || *shell.media.preview != shell.media.preview_fx->item_id);
+    if (stale || sample->done || (!shell.animations_on() && !held)) {
+      shell.media.preview_fx.reset();
       sample.reset();
     } else if (!held) {
-      wants_frame = true;
+      shell.wants_frame = true;
     }
   }
-  media.large_picture_last = std::move(media.large_picture_now);
-  media.large_picture_now.reset();
+  shell.media.large_picture_last = std::move(shell.media.large_picture_now);
+  shell.media.large_picture_now.reset();
 
   // The workspace drawn under a transition decides its own frames; the transition's, the strip's
   // and the video's requests stand whatever it decides.
-  const bool more_frames = wants_frame;
-  const model::ItemPtr item = media.preview ? lib->entry(*media.preview) : nullptr;
+  const bool more_frames = shell.wants_frame;
+  const model::ItemPtr item = shell.media.preview ? lib->entry(*shell.media.preview) : nullptr;
   Element body = div();
   if (!sample) {
-    body = item ? render_preview(item, media::PreviewTransition{}, workspace_size.width,
-                                 workspace_size.height, &window, cx)
-                : render_workspace_body(window, cx);
+    body = item ? overlays::render_preview(shell, item, media::PreviewTransition{},
+                                           shell.workspace_size.width, shell.workspace_size.height,
+                                           &window, cx)
+                : shell.render_workspace_body(window, cx);
   } else {
     const theme::Theme& t = widgets::current_theme(app);
-    const preview_fx::PreviewFx& fx = *media.preview_fx;
+    const preview_fx::PreviewFx& fx = *shell.media.preview_fx;
     const preview_flight::Flight flight =
-        preview_flight::at(fx, *sample, preview_flight::target(fx, *this, app));
+        preview_flight::at(fx, *sample, preview_flight::target(fx, shell, app));
     body = div().relative().size_full();
-    body.child(full_cover(render_body(workspace_size.width, workspace_size.height, window, cx)));
+    body.child(full_cover(
+        shell.render_body(shell.workspace_size.width, shell.workspace_size.height, window, cx)));
     body.child(full_cover(div().size_full().bg(t.color(palette::kSurface)).opacity(sample->fade_a)));
     if (item) {
       media::PreviewTransition transition;
@@ -117,8 +126,9 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
                                     : media::PreviewTransition::Phase::Fading;
       transition.stage_fade = flight.opacity;
       transition.chrome_fade = sample->fade_b;
-      body.child(full_cover(render_preview(item, transition, workspace_size.width,
-                                           workspace_size.height, &window, cx)));
+      body.child(
+          full_cover(overlays::render_preview(shell, item, transition, shell.workspace_size.width,
+                                              shell.workspace_size.height, &window, cx)));
     } else if (const model::ItemPtr closing = lib->entry(fx.item_id)) {
       if (!fx.picture) {
         body.child(full_cover(div()
@@ -129,17 +139,17 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
                                   .overflow_hidden()
                                   .pb(preview_geometry::kDockBand)
                                   .opacity(flight.opacity)
-                                  .child(preview_card_stage(*closing, t, workspace_size.width, 1,
-                                                            app))));
+                                  .child(overlays::preview_card_stage(
+                                      shell, *closing, t, shell.workspace_size.width, 1, app))));
       }
-      const std::vector<model::ItemPtr>& items = body_items(lib);
-      auto [buttons, dock] =
-          preview_chrome(closing, index_in(items, closing->id).value_or(0),
-                         std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b, cx);
+      const std::vector<model::ItemPtr>& items = shell.body_items(lib);
+      auto [buttons, dock] = overlays::preview_chrome(
+          shell, closing, index_in(items, closing->id).value_or(0),
+          std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b, cx);
       body.child(std::move(buttons)).child(std::move(dock));
     }
     if (fx.picture) {
-      const kit::Point origin = content_size.get().origin;
+      const kit::Point origin = shell.content_size.get().origin;
       auto picture = div()
                          .absolute()
                          .left(flight.rect.origin.x - origin.x)
@@ -149,20 +159,21 @@ Element Shell::render_preview_body(kit::Window& window, Cx& cx) {
                          .overflow_hidden()
                          .opacity(flight.opacity)
                          .child(kit::img(*fx.picture).absolute().inset(0).size_full());
-      if (media.large_picture_now) {
-        picture.child(kit::img(*media.large_picture_now).absolute().inset(0).size_full());
+      if (shell.media.large_picture_now) {
+        picture.child(kit::img(*shell.media.large_picture_now).absolute().inset(0).size_full());
       }
       body.child(std::move(picture));
     }
   }
-  if (more_frames) wants_frame = true;
+  if (more_frames) shell.wants_frame = true;
   // The large picture of the last frame leaves the cache once the stage stops drawing it.
-  if (media.large_picture_last &&
-      (!media.large_picture_now || std::filesystem::path(*media.large_picture_now) !=
-                                       std::filesystem::path(*media.large_picture_last))) {
-    app.images().evict(*media.large_picture_last);
+  if (shell.media.large_picture_last &&
+      (!shell.media.large_picture_now ||
+       std::filesystem::path(*shell.media.large_picture_now) !=
+           std::filesystem::path(*shell.media.large_picture_last))) {
+    app.images().evict(*shell.media.large_picture_last);
   }
   return body;
 }
 
-}  // namespace shell
+}  // namespace media

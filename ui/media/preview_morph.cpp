@@ -1,4 +1,6 @@
 // The start of the preview's open and close transitions, and where their picture flies.
+#include "ui/media/preview_morph.h"
+
 #include <algorithm>
 
 #include "ui/media/preview_flight.h"
@@ -30,26 +32,25 @@ Flight at(const preview_fx::PreviewFx& fx, const preview_fx::Sample& sample, con
 
 }  // namespace preview_flight
 
-namespace shell {
+namespace media {
 
-std::optional<preview_fx::PreviewFx> Shell::begin_preview_morph(bool closing,
-                                                                const std::string& id,
-                                                                kit::App& app) {
-  const model::ItemPtr item = library(app)->entry(id);
+std::optional<preview_fx::PreviewFx> begin_preview_morph(shell::Shell& shell, bool closing,
+                                                         const std::string& id, kit::App& app) {
+  const model::ItemPtr item = shell.library(app)->entry(id);
   if (!item) return std::nullopt;
   preview_fx::PreviewFx fx;
   fx.item_id = id;
   fx.closing = closing;
   fx.start = app.now();
   if (item->kind != model::ItemKind::Text) {
-    if (const auto thumb = library_model.read(app).thumb(id)) {
+    if (const auto thumb = shell.library_model.read(app).thumb(id)) {
       fx.picture = thumb->path.string();
       fx.aspect = static_cast<float>(thumb->width) / std::max<float>(thumb->height, 1);
     }
   }
   const kit::Bounds stage =
-      preview_geometry::stage_rect(fx.aspect, workspace_size, content_size.get());
-  const std::optional<TileRect> tile = fx.picture ? tile_rect(id, app) : std::nullopt;
+      preview_geometry::stage_rect(fx.aspect, shell.workspace_size, shell.content_size.get());
+  const std::optional<shell::TileRect> tile = fx.picture ? shell.tile_rect(id, app) : std::nullopt;
   fx.from_tile = tile.has_value();
   if (closing) {
     fx.rect = stage;
@@ -63,15 +64,15 @@ std::optional<preview_fx::PreviewFx> Shell::begin_preview_morph(bool closing,
   }
   // A transition still running hands over what it shows now, so that turning back half-way
   // goes on without a jump.
-  if (media.preview_fx) {
-    const preview_fx::PreviewFx running = std::move(*media.preview_fx);
-    media.preview_fx.reset();
+  if (shell.media.preview_fx) {
+    const preview_fx::PreviewFx running = std::move(*shell.media.preview_fx);
+    shell.media.preview_fx.reset();
     const preview_fx::Sample sample = running.sample(fx.start);
     fx.start_fade_a = sample.fade_a;
     fx.start_fade_b = sample.fade_b;
     if (running.item_id == id) {
-      const preview_flight::Flight now = preview_flight::at(
-          running, sample, preview_flight::target(running, *this, app));
+      const preview_flight::Flight now =
+          preview_flight::at(running, sample, preview_flight::target(running, shell, app));
       fx.rect = now.rect;
       fx.radius = now.radius;
       fx.opacity = now.opacity;
@@ -80,4 +81,4 @@ std::optional<preview_fx::PreviewFx> Shell::begin_preview_morph(bool closing,
   return fx;
 }
 
-}  // namespace shell
+}  // namespace media

@@ -1,5 +1,7 @@
 // The video stage: a frame sized to the video holding its picture, a centred status overlay, the
 // bottom controls (play and pause, time, scrubber, mute) and the corner masks.
+#include "ui/media/video_stage.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -13,17 +15,18 @@
 #include "ui/media/video_fit.h"
 #include "ui/media/video_overlay.h"
 #include "ui/media/video_slot.h"
+#include "ui/media/video_sync.h"
 #include "ui/media/video_time.h"
-#include "ui/shell/shell.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
-namespace shell {
+namespace media {
 
 namespace {
 
 using kit::div;
 using kit::Element;
+using shell::Shell;
 
 // The stage.
 constexpr float kStageRadius = 12;
@@ -211,12 +214,14 @@ Element message_panel(const playback::CentreOverlay::Message& message) {
 
 }  // namespace
 
-std::optional<kit::Element> Shell::render_video_stage(
-    const model::Item& item, kit::Hsla backdrop, kit::Cell<std::optional<kit::Size>> picture_size,
-    const std::optional<std::string>& poster, float width, float height, kit::Window& window,
-    Cx& cx) {
-  if (!media.video || media.video->item_id != item.id) return std::nullopt;
-  const playback::VideoSlot& slot = *media.video;
+std::optional<kit::Element> render_video_stage(PreviewState& preview, const model::Item& item,
+                                               kit::Hsla backdrop,
+                                               kit::Cell<std::optional<kit::Size>> picture_size,
+                                               const std::optional<std::string>& poster,
+                                               float width, float height, kit::Window& window,
+                                               Cx& cx) {
+  if (!preview.video || preview.video->item_id != item.id) return std::nullopt;
+  const playback::VideoSlot& slot = *preview.video;
   video::Player* player = slot.state.player();
   if (player) {
     const kit::Size own = player->presentation_size();
@@ -224,7 +229,7 @@ std::optional<kit::Element> Shell::render_video_stage(
   }
   const kit::Size size = playback::fit_stage(picture_size.get(), width, height);
   const Reading r = read(player);
-  if (video_wants_frames()) window.request_animation_frame();
+  if (video_wants_frames(preview)) window.request_animation_frame();
 
   const theme::Theme& t = widgets::current_theme(cx.app());
   const kit::Hsla shadow = t.color(palette::kShadow);
@@ -255,7 +260,8 @@ std::optional<kit::Element> Shell::render_video_stage(
   stage
       .on_mouse_move(
           cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window&, Cx& cx) {
-            if (self.media.video && self.media.video->scrubbing) self.seek_video(e.position.x, cx);
+            if (self.media.video && self.media.video->scrubbing)
+              seek_video(self.media, e.position.x, cx);
           }))
       .on_mouse_up(kit::MouseButton::Left,
                    cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
@@ -283,7 +289,7 @@ std::optional<kit::Element> Shell::render_video_stage(
                     .inset(0));
   } else if (poster) {
     stage.child(kit::img(*poster).absolute().inset(0).object_fit(kit::ObjectFit::Contain));
-    media.pictures_now[*poster] = item.id;
+    preview.pictures_now[*poster] = item.id;
   }
 
   // 2. The centre overlay.
@@ -329,7 +335,7 @@ std::optional<kit::Element> Shell::render_video_stage(
                             window.stop_propagation();
                             if (!self.media.video) return;
                             self.media.video->scrubbing = true;
-                            self.seek_video(e.position.x, cx);
+                            seek_video(self.media, e.position.x, cx);
                           }));
     }
     stage.child(
@@ -377,4 +383,4 @@ std::optional<kit::Element> Shell::render_video_stage(
   return stage;
 }
 
-}  // namespace shell
+}  // namespace media

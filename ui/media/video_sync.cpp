@@ -1,5 +1,7 @@
 // Keeping the window's video slot in step with the previewed item, finding the stream of a web
 // video in the background, and seeking.
+#include "ui/media/video_sync.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "ui/media/video_media.h"
 #include "ui/media/video_slot.h"
-#include "ui/shell/shell.h"
 
 namespace playback {
 
@@ -80,17 +81,18 @@ void resolve_stream(const std::string& item_id, const std::string& address,
 
 }  // namespace playback
 
-namespace shell {
+namespace media {
 
-void Shell::sync_video(Cx& cx) {
-  const model::Item* item = media.preview ? library(cx.app())->item(*media.preview) : nullptr;
+void sync_video(shell::Shell& shell, Cx& cx) {
+  const model::Item* item =
+      shell.media.preview ? shell.library(cx.app())->item(*shell.media.preview) : nullptr;
   std::optional<video::Source> source = item ? playback::video_media(*item) : std::nullopt;
   if (!source) {
-    media.video.reset();
+    shell.media.video.reset();
     return;
   }
-  if (media.video && media.video->item_id == item->id &&
-      playback::same_media(media.video->media, *source))
+  if (shell.media.video && shell.media.video->item_id == item->id &&
+      playback::same_media(shell.media.video->media, *source))
     return;
 
   playback::VideoState state;
@@ -100,7 +102,7 @@ void Shell::sync_video(Cx& cx) {
     if (video::Player* player = state.player()) playback::tell_copy_tool_missing(*player, cx);
   } else {
     const std::string& address = std::get<video::Source::Url>(source->value).address;
-    if (auto found = media.streams.find(address); found != media.streams.end()) {
+    if (auto found = shell.media.streams.find(address); found != shell.media.streams.end()) {
       state = playback::open_player({video::Source::Url{found->second}}, sound);
     } else {
       state = {playback::VideoState::Resolving{}};
@@ -108,29 +110,30 @@ void Shell::sync_video(Cx& cx) {
     }
   }
   // The old slot, with its player and its sound, goes.
-  media.video.reset();
-  media.video = playback::VideoSlot{std::move(*source), std::move(state), item->id, {}, false};
+  shell.media.video.reset();
+  shell.media.video =
+      playback::VideoSlot{std::move(*source), std::move(state), item->id, {}, false};
 }
 
-void Shell::seek_video(float pointer_x, Cx& cx) {
-  if (!media.video) return;
-  const kit::Bounds track = media.video->track.get();
+void seek_video(PreviewState& preview, float pointer_x, Cx& cx) {
+  if (!preview.video) return;
+  const kit::Bounds track = preview.video->track.get();
   const float f = track.size.width > 0
                       ? std::clamp((pointer_x - track.left()) / track.size.width, 0.f, 1.f)
                       : 0.f;
-  if (video::Player* player = media.video->state.player(); player && player->duration_known()) {
+  if (video::Player* player = preview.video->state.player(); player && player->duration_known()) {
     player->seek(std::max(static_cast<double>(f) * player->duration(), 0.0));
   }
   cx.notify();
 }
 
-bool Shell::video_wants_frames() const {
-  if (!media.video) return false;
-  if (media.video->scrubbing) return true;
-  const video::Player* player = media.video->state.player();
+bool video_wants_frames(const PreviewState& preview) {
+  if (!preview.video) return false;
+  if (preview.video->scrubbing) return true;
+  const video::Player* player = preview.video->state.player();
   if (!player) return false;
   const video::Status status = player->status();
   return (!status.ready() && !status.failed()) || player->playing() || player->seeking();
 }
 
-}  // namespace shell
+}  // namespace media

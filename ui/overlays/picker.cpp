@@ -102,7 +102,7 @@ Element picker(Shell& shell, kit::Window&, float window_width, float window_heig
                   .gap(kPickerRowGap)
                   .overflow_y_scroll()
                   .track_scroll(shell.overlays.picker->scroll);
-  for (size_t i = 0; i < rows.size(); ++i) list.child(shell.picker_row(rows[i], i, theme, cx));
+  for (size_t i = 0; i < rows.size(); ++i) list.child(picker_row(shell, rows[i], i, theme, cx));
 
   auto sheet = div()
                    .id("picker")

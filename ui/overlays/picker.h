@@ -14,6 +14,7 @@
 #include "kit/geometry.h"
 #include "kit/window.h"
 #include "library/model.h"
+#include "ui/core/theme.h"
 #include "ui/overlays/overlay_state.h"
 #include "ui/shell/shell.h"
 
@@ -55,5 +56,10 @@ void picker_up(shell::Shell& shell, shell::Shell::Cx& cx);
 void picker_down(shell::Shell& shell, shell::Shell::Cx& cx);
 // A click on the row at `index` of the list: picks it.
 void picker_pick_row(shell::Shell& shell, size_t index, kit::Window& window, shell::Shell::Cx& cx);
+
+// One row of the picker's list, `index` its place there; highlighted at the cursor, a click
+// picks it (picker_row.cpp).
+kit::Element picker_row(const shell::Shell& shell, const PickerRow& row, size_t index,
+                        const theme::Theme& theme, shell::Shell::Cx& cx);
 
 }  // namespace overlays

@@ -6,14 +6,16 @@
 #include "ui/core/keymap.h"
 #include "ui/core/palette.h"
 #include "ui/overlays/picker.h"
-#include "ui/shell/shell.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/keycap.h"
 
-namespace shell {
+namespace overlays {
 
 namespace {
+
+using shell::Shell;
+using Cx = Shell::Cx;
 
 constexpr float kRowRadius = 8;
 constexpr float kRowPad = 10;
@@ -26,12 +28,12 @@ constexpr const char* kReturnKey = "enter";
 
 }  // namespace
 
-kit::Element Shell::picker_row(const overlays::PickerRow& row, size_t index,
-                               const theme::Theme& theme, Cx& cx) {
+kit::Element picker_row(const Shell& shell, const overlays::PickerRow& row, size_t index,
+                        const theme::Theme& theme, Cx& cx) {
   const bool create = row.id.empty();
-  const model::Collection* inbox_collection = library(cx.app())->inbox();
+  const model::Collection* inbox_collection = shell.library(cx.app())->inbox();
   const bool inbox = !create && inbox_collection && row.id == inbox_collection->id;
-  const bool lit = overlays.picker && overlays.picker->cursor == index;
+  const bool lit = shell.overlays.picker && shell.overlays.picker->cursor == index;
   const std::string_view icon = create ? "plus" : inbox ? "inbox" : "folder";
   std::string label = create ? "New Collection \u201c" + row.name + "\u201d" : row.name;
 
@@ -67,4 +69,4 @@ kit::Element Shell::picker_row(const overlays::PickerRow& row, size_t index,
   return widgets::hover_wash(std::move(element), theme, kHoverAlpha);
 }
 
-}  // namespace shell
+}  // namespace overlays

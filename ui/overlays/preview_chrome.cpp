@@ -1,24 +1,27 @@
 // The preview's chrome and its card stage: the corner buttons and the bottom dock (previous and
 // next, the counter and, while the user swipes, a scrubber of small thumbnails), and the card
 // that stands in for a picture for notes and for items without a thumbnail.
+#include "ui/overlays/preview_chrome.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "kit/app.h"
 #include "ui/core/palette.h"
+#include "ui/info/item_toolbar.h"
 #include "ui/overlays/preview_controls.h"
-#include "ui/shell/shell.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
-namespace shell {
+namespace overlays {
 
 namespace {
 
 using kit::div;
 using kit::Element;
+using shell::Shell;
 
 // The chrome rises this far into place as it fades in; the corner buttons sit 14 from the corner
 // and the dock 16 above the bottom.
@@ -95,11 +98,11 @@ std::string domain_text(const model::Item& item) {
 
 }  // namespace
 
-std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, size_t index,
-                                                  size_t count,
-                                                  const std::optional<media::StripInfo>& strip_info,
-                                                  const theme::Theme& theme, float opacity,
-                                                  Cx& cx) {
+std::pair<Element, Element> preview_chrome(Shell& shell, const model::ItemPtr& item, size_t index,
+                                           size_t count,
+                                           const std::optional<media::StripInfo>& strip_info,
+                                           const theme::Theme& theme, float opacity,
+                                           Shell::Cx& cx) {
   const float rise = (1 - opacity) * kRise;
   const float m = strip_info ? strip_info->motion : 0;
   Element buttons = div()
@@ -108,7 +111,7 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
                         .top(kCornerInset - rise / 2)
                         .right(kCornerInset)
                         .opacity(opacity * (strip_info ? 1 - m : 1))
-                        .child(preview_buttons(cx));
+                        .child(shell.preview_buttons(cx));
 
   const float nav_opacity =
       strip_info ? 1 - smoothstep(std::clamp(m / kNavFadeMotion, 0.0f, 1.0f)) : 1;
@@ -156,12 +159,12 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
                                 .h(kSeparatorHeight)
                                 .m_x(kSeparatorMargin)
                                 .bg(theme.color(palette::kInk).with_alpha(kSeparatorAlpha)))
-                     .child(item_toolbar("preview", *item, false, theme, cx));
+                     .child(info::item_toolbar(shell, "preview", *item, false, theme, cx));
   if (!strip_info || m <= 0) {
-    dock.h(kDockHeight).child(kit::size_probe(media.dock_size).absolute().inset(0));
+    dock.h(kDockHeight).child(kit::size_probe(shell.media.dock_size).absolute().inset(0));
   } else {
-    const float recorded =
-        media.dock_size.get().width > 0 ? media.dock_size.get().width : kDockDefaultWidth;
+    const float recorded = shell.media.dock_size.get().width > 0 ? shell.media.dock_size.get().width
+                                                                 : kDockDefaultWidth;
     const float dock_w = recorded + (kDockWideWidth - recorded) * m;
     const float dock_h = kDockHeight + kDockGrowHeight * m;
     dock.w(dock_w).h(dock_h);
@@ -170,7 +173,7 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
     if (g > 0 && !items.empty()) {
       const float p = strip_info->position;
       const auto r = static_cast<long long>(std::round(p));
-      const model::LibraryModel& model = library_model.read(cx.app());
+      const model::LibraryModel& model = shell.library_model.read(cx.app());
       const long long last = static_cast<long long>(items.size()) - 1;
       for (long long i = std::max(r - kScrubReach, 0LL); i <= std::min(r + kScrubReach, last);
            ++i) {
@@ -191,7 +194,7 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
         const auto thumb = model.thumb(page.id);
         if (thumb && page.kind != model::ItemKind::Text) {
           const std::string path = thumb->path.string();
-          media.pictures_now[path] = page.id;
+          shell.media.pictures_now[path] = page.id;
           square.child(kit::img(path).size_full().rounded(kScrubRadius));
         } else {
           square.child(icons::icon(page.kind == model::ItemKind::Text ? "quote" : "link", kScrubIcon)
@@ -222,8 +225,8 @@ std::pair<Element, Element> Shell::preview_chrome(const model::ItemPtr& item, si
   return {std::move(buttons), std::move(wrapper)};
 }
 
-Element Shell::preview_card_stage(const model::Item& item, const theme::Theme& theme, float width,
-                                  float scale, kit::App& app) {
+Element preview_card_stage(const Shell& shell, const model::Item& item, const theme::Theme& theme,
+                           float width, float scale, kit::App& app) {
   const float d = scale;
   const std::string domain = domain_text(item);
   Element card = div()
@@ -254,7 +257,8 @@ Element Shell::preview_card_stage(const model::Item& item, const theme::Theme& t
     card.w(kLinkCardWidth * d)
         .p(kCardPadding * d)
         .gap(kLinkGap * d)
-        .child(widgets::site_mark(library(app)->favicon(domain), domain, theme, kSiteMark * d))
+        .child(
+            widgets::site_mark(shell.library(app)->favicon(domain), domain, theme, kSiteMark * d))
         .child(div()
                    .text_size(kLinkTitle * d)
                    .font_weight(kLinkTitleWeight)
@@ -275,4 +279,4 @@ Element Shell::preview_card_stage(const model::Item& item, const theme::Theme& t
       .child(std::move(card));
 }
 
-}  // namespace shell
+}  // namespace overlays

@@ -2,6 +2,8 @@
 // for links and notes), the paging strip that takes over while the user swipes, the backdrop
 // and the chrome. The stage remembers what it showed last so that a change of item morphs the
 // frame and slides the pictures in the stepping direction.
+#include "ui/overlays/preview_overlay.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,16 +13,18 @@
 #include "kit/window.h"
 #include "ui/core/palette.h"
 #include "ui/media/preview_geometry.h"
+#include "ui/media/video_stage.h"
+#include "ui/overlays/preview_chrome.h"
 #include "ui/overlays/preview_controls.h"
 #include "ui/overlays/preview_easing.h"
-#include "ui/shell/shell.h"
 
-namespace shell {
+namespace overlays {
 
 namespace {
 
 using kit::div;
 using kit::Element;
+using shell::Shell;
 using Phase = media::PreviewTransition::Phase;
 
 // The frame morph between items, and the slide-in of cards.
@@ -57,27 +61,27 @@ Element picture_layer(const std::string& path) {
 
 }  // namespace
 
-Element Shell::render_preview(const model::ItemPtr& item, Cx& cx) {
-  return render_preview(item, media::PreviewTransition{}, workspace_size.width,
-                        workspace_size.height, nullptr, cx);
+Element render_preview(Shell& shell, const model::ItemPtr& item, Shell::Cx& cx) {
+  return render_preview(shell, item, media::PreviewTransition{}, shell.workspace_size.width,
+                        shell.workspace_size.height, nullptr, cx);
 }
 
-Element Shell::render_preview(const model::ItemPtr& item,
-                              const media::PreviewTransition& transition, float width, float height,
-                              kit::Window* window, Cx& cx) {
+Element render_preview(Shell& shell, const model::ItemPtr& item,
+                       const media::PreviewTransition& transition, float width, float height,
+                       kit::Window* window, Shell::Cx& cx) {
   kit::App& app = cx.app();
   const kit::Instant now = app.now();
   const theme::Theme& t = widgets::current_theme(app);
-  const model::LibraryPtr lib = library(app);
-  const model::LibraryModel& model = library_model.read(app);
-  if (media.opened_on && *media.opened_on != item->id) media.opened_on.reset();
+  const model::LibraryPtr lib = shell.library(app);
+  const model::LibraryModel& model = shell.library_model.read(app);
+  if (shell.media.opened_on && *shell.media.opened_on != item->id) shell.media.opened_on.reset();
 
   const kit::Size area = preview_geometry::stage_area(width, height);
-  const std::vector<model::ItemPtr>& items = body_items(lib);
+  const std::vector<model::ItemPtr>& items = shell.body_items(lib);
   const size_t count = std::max<size_t>(items.size(), 1);
   const std::optional<size_t> found = index_in(items, item->id);
   const size_t k = found.value_or(0);
-  const float m = media.strip ? media.strip->motion : 0;
+  const float m = shell.media.strip ? shell.media.strip->motion : 0;
   const auto thumb = model.thumb(item->id);
   const bool card = item->kind == model::ItemKind::Text || !thumb;
 
@@ -89,10 +93,10 @@ Element Shell::render_preview(const model::ItemPtr& item,
   };
   Element content = div();
   std::optional<float> position;
-  if (media.strip) {
+  if (shell.media.strip) {
     // Strip mode: the pages within the visible span, the current one with its large picture.
-    const float w = media.strip->page_width;
-    const float p = media.strip->strip.position(w, now, static_cast<float>(count - 1));
+    const float w = shell.media.strip->page_width;
+    const float p = shell.media.strip->strip.position(w, now, static_cast<float>(count - 1));
     position = p;
     const float s = 1 - kStripShrink * m;
     content = div().id("preview-strip").relative().flex_none().size(area.width, area.height);
@@ -106,18 +110,18 @@ Element Shell::render_preview(const model::ItemPtr& item,
         const auto page_thumb = model.thumb(page->id);
         Element inner = div();
         if (page->kind == model::ItemKind::Text || !page_thumb) {
-          inner = preview_card_stage(*page, t, area.width, s, app);
+          inner = preview_card_stage(shell, *page, t, area.width, s, app);
         } else {
           const kit::Size fitted =
               preview_geometry::fit_pixels(page_thumb->width, page_thumb->height, area);
           const float radius = kStripRadius * m;
           std::string path = page_thumb->path.string();
           if (page->id == item->id) {
-            if (auto large = overlays::preview_picture(library_model, page->id, app)) {
+            if (auto large = overlays::preview_picture(shell.library_model, page->id, app)) {
               path = large->string();
             }
           }
-          media.pictures_now[path] = page->id;
+          shell.media.pictures_now[path] = page->id;
           inner = div()
                       .size(fitted.width * s, fitted.height * s)
                       .rounded(radius)
@@ -147,8 +151,8 @@ Element Shell::render_preview(const model::ItemPtr& item,
                                    static_cast<float>(thumb->height)});
         poster = thumb->path.string();
       }
-      video = render_video_stage(*item, t.color(palette::kSurface), picture_size, poster,
-                                 area.width, area.height, *window, cx);
+      video = media::render_video_stage(shell.media, *item, t.color(palette::kSurface),
+                                        picture_size, poster, area.width, area.height, *window, cx);
     }
     if (video) {
       content = div()
@@ -158,11 +162,11 @@ Element Shell::render_preview(const model::ItemPtr& item,
                     .justify_center()
                     .child(std::move(*video));
     } else if (card) {
-      content = preview_card_stage(*item, t, area.width, 1, app);
+      content = preview_card_stage(shell, *item, t, area.width, 1, app);
     } else {
       // The picture stage: the frame morphs from its size at the last change of item.
       const kit::Size fitted = preview_geometry::fit_pixels(thumb->width, thumb->height, area);
-      media::PreviewStage& st = media.preview_stage;
+      media::PreviewStage& st = shell.media.preview_stage;
       float eased = 1;
       if (st.morph_start) {
         const double elapsed = std::max(0.0, kit::to_milliseconds(now - *st.morph_start));
@@ -192,25 +196,25 @@ Element Shell::render_preview(const model::ItemPtr& item,
       }
       // The large picture, after warming the neighbours' previews.
       std::optional<std::filesystem::path> large =
-          found ? overlays::preview_picture_warm(library_model, items, k, app)
-                : overlays::preview_picture(library_model, item->id, app);
+          found ? overlays::preview_picture_warm(shell.library_model, items, k, app)
+                : overlays::preview_picture(shell.library_model, item->id, app);
       st.large_picture.reset();
       if (large && *large != thumb->path) st.large_picture = large->string();
-      media.pictures_now[thumb_path] = item->id;
+      shell.media.pictures_now[thumb_path] = item->id;
       if (st.large_picture) {
-        media.large_picture_now = st.large_picture;
-        media.pictures_now[*st.large_picture] = item->id;
+        shell.media.large_picture_now = st.large_picture;
+        shell.media.pictures_now[*st.large_picture] = item->id;
       }
 
       Element frame = div().id("preview-frame").relative().flex_none().overflow_hidden();
-      const bool still = st.generation == 0 || !animations_on();
+      const bool still = st.generation == 0 || !shell.animations_on();
       if (still) {
         frame.size(fitted.width, fitted.height).child(picture_layer(thumb_path));
         if (st.large_picture) frame.child(picture_layer(*st.large_picture));
       } else {
-        if (eased < 1) wants_frame = true;
+        if (eased < 1) shell.wants_frame = true;
         const kit::Size size = lerp_size(st.from, st.to, eased);
-        const float shift = media.step_direction * size.width;
+        const float shift = shell.media.step_direction * size.width;
         frame.size(size.width, size.height);
         if (st.previous_picture && eased < 1) {
           frame.child(div()
@@ -242,8 +246,8 @@ Element Shell::render_preview(const model::ItemPtr& item,
     follow_transition(content);
     // What has no thumbnail (a card, or a video without its poster) slides in from the side
     // the preview stepped from.
-    if (!thumb && animations_on() && media.opened_on != item->id) {
-      const float direction = media.step_direction;
+    if (!thumb && shell.animations_on() && shell.media.opened_on != item->id) {
+      const float direction = shell.media.step_direction;
       content = div().flex_none().child(std::move(content)).with_animation(
           "preview-in-" + item->id,
           {kit::milliseconds(kSlideInMs), overlays::zereviv_erazav, kit::Playback::Once},
@@ -259,10 +263,10 @@ Element Shell::render_preview(const model::ItemPtr& item,
                                                 static_cast<float>(count - 1)))
                : k;
   std::optional<media::StripInfo> strip_info;
-  if (media.strip) strip_info = media::StripInfo{&items, *position, m};
+  if (shell.media.strip) strip_info = media::StripInfo{&items, *position, m};
   const float chrome_opacity = transition.phase == Phase::None ? 1 : transition.chrome_fade;
   auto [buttons, dock] =
-      preview_chrome(item, counter, count, strip_info, t, chrome_opacity, cx);
+      preview_chrome(shell, item, counter, count, strip_info, t, chrome_opacity, cx);
 
   auto root = div()
                   .id("preview")
@@ -279,4 +283,4 @@ Element Shell::render_preview(const model::ItemPtr& item,
   return root.child(std::move(content)).child(std::move(buttons)).child(std::move(dock));
 }
 
-}  // namespace shell
+}  // namespace overlays

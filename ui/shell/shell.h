@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "kit/app.h"
-#include "kit/clock.h"
 #include "kit/element.h"
 #include "kit/entity.h"
 #include "kit/focus.h"
@@ -101,6 +100,9 @@ class Shell {
 
   // --- Drawing (shell_layout.cpp and the files it names) ---
   kit::Element render(kit::Window& window, Cx& cx);
+  // A destructive button `id` drawn this frame: its id is recorded in `toolbar_ids` and its hover
+  // followed in `button_hover` (shell_window_chrome.cpp).
+  kit::Element track_button_hover(kit::Element button, const std::string& id, Cx& cx);
   // Shows or hides the sidebar with its slide.
   void set_sidebar_visible(bool visible, Cx& cx);
   // The sidebar (sidebar.cpp): rebuilt every frame from the snapshot's rows.
@@ -128,6 +130,11 @@ class Shell {
   // One button of the empty state: the accent fill when primary, else the faint wash.
   static kit::Element empty_button(std::string id, std::string_view label, bool primary,
                                    const theme::Theme& theme);
+  // The content card's body: the preview when one is open, else the workspace body
+  // (ui/views/body.cpp).
+  kit::Element render_workspace_body(kit::Window& window, Cx& cx);
+  // The route's items, made again only for a new snapshot or another route.
+  const std::vector<model::ItemPtr>& body_items(const model::LibraryPtr& library);
 
   // --- Routes and history (shell_routes.cpp) ---
   static std::vector<model::ItemPtr> items_for(const Route& route, const model::Library& library);
@@ -180,32 +187,6 @@ class Shell {
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
 
-  // --- Preview: morph, swipe and wheel, overlay, chrome (ui/media/preview_*.cpp,
-  // ui/overlays/preview_*.cpp) ---
-  // The open or close transition of item `id` starting now; none when the item is gone.
-  std::optional<preview_fx::PreviewFx> begin_preview_morph(bool closing, const std::string& id,
-                                                           kit::App& app);
-  // Wheel and trackpad over the preview: swipes drag the strip, wheel notches page.
-  void on_preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx);
-  void start_strip_drag(kit::Instant now, float dx, Cx& cx);
-  void step_by_wheel(const kit::ScrollWheelEvent& event, kit::Instant now, Cx& cx);
-  // The content card's body: the workspace or the preview, and the transition between them.
-  kit::Element render_preview_body(kit::Window& window, Cx& cx);
-  // The preview overlay of `item` in a body of `width` × `height` during `transition`; a video
-  // plays only where the window is given.
-  kit::Element render_preview(const model::ItemPtr& item,
-                              const media::PreviewTransition& transition, float width, float height,
-                              kit::Window* window, Cx& cx);
-  // The corner buttons and the dock over the preview; `strip` while the strip moves.
-  std::pair<kit::Element, kit::Element> preview_chrome(const model::ItemPtr& item, size_t index,
-                                                       size_t count,
-                                                       const std::optional<media::StripInfo>& strip,
-                                                       const theme::Theme& theme, float opacity,
-                                                       Cx& cx);
-  // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
-  kit::Element preview_card_stage(const model::Item& item, const theme::Theme& theme,
-                                  float width, float scale, kit::App& app);
-
   // --- Tiles in the window: keeping one in view, its rectangle (shell_tile_view.cpp) ---
   // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
   // `spot` shows with 24 px around it: a glide with animations on, a jump otherwise.
@@ -226,11 +207,6 @@ class Shell {
   // A suggested tag picked: adds it, and an open tag editor empties and takes the keys again.
   void add_tag_name(const std::string& id, const std::string& name, kit::Window& window, Cx& cx);
 
-  // --- Info panel: the item toolbar (ui/info/item_toolbar.cpp) ---
-  // The six buttons acting on `item` alone, ids "{prefix}-open" … "{prefix}-trash": spread over
-  // the full width when `wide`, else 4 px apart.
-  kit::Element item_toolbar(std::string_view prefix, const model::Item& item, bool wide,
-                            const theme::Theme& theme, Cx& cx);
   void toggle_favourite(Cx& cx);
   void hide_selected(Cx& cx);
   void trash_selected(Cx& cx);
@@ -252,10 +228,6 @@ class Shell {
   void move_list_cursor(int step, Cx& cx);
   void pick(bool use_row, size_t row, kit::Window& window, Cx& cx);
   void new_collection(const std::optional<std::string>& parent, kit::Window& window, Cx& cx);
-  // One row of the picker's list, `index` its place there; highlighted at the cursor, a click
-  // picks it (ui/overlays/picker_row.cpp).
-  kit::Element picker_row(const overlays::PickerRow& row, size_t index, const theme::Theme& theme,
-                          Cx& cx);
 
   // --- Adding things (shell_adding.cpp) ---
   // Adds what the clipboard holds: its files, else its picture, else its address or text.
@@ -306,24 +278,6 @@ class Shell {
   void canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx);
   void canvas_mouse_up(Cx& cx);
   void set_canvas_tool(::canvas::Tool tool, Cx& cx);
-
-  // --- Video stage and playback (ui/media/video_sync.cpp, video_stage.cpp) ---
-  // Keeps the video slot in step with the previewed item; run at the start of every render.
-  void sync_video(Cx& cx);
-  // The video stage of `item` fitted into `width` × `height`, or nothing when the slot is not
-  // this item's (the preview then shows a picture). `picture_size` holds the preview picture's
-  // pixel size (the stage overwrites it with the video's own once known); `poster` is that
-  // picture's path; `backdrop` the colour behind the stage. Asks for frames while it plays.
-  std::optional<kit::Element> render_video_stage(const model::Item& item, kit::Hsla backdrop,
-                                                 kit::Cell<std::optional<kit::Size>> picture_size,
-                                                 const std::optional<std::string>& poster,
-                                                 float width, float height, kit::Window& window,
-                                                 Cx& cx);
-  // Seeks to the pointer's place (window x) on the scrubber.
-  void seek_video(float pointer_x, Cx& cx);
-  // The slot wants a frame every display frame: a player whose load is undecided, a playing
-  // one, a paused one fetching the picture at a new place, or a held scrubber.
-  bool video_wants_frames() const;
 
   // ===== State =====
 
@@ -401,25 +355,16 @@ class Shell {
   // shell_notice_view.cpp).
   kit::Element render_bulk_bar(const theme::Theme& theme, Cx& cx);
   kit::Element render_notice(const ShownNotice& notice, const theme::Theme& theme, Cx& cx);
-  // The root's window-level listeners, the hover tracking of destructive buttons, and what the
-  // card and the side panel draw until their own views arrive (shell_window_chrome.cpp).
+  // The root's window-level listeners (shell_window_chrome.cpp).
   kit::Element add_window_listeners(kit::Element root, Cx& cx);
-  kit::Element track_button_hover(kit::Element button, const std::string& id, Cx& cx);
-  kit::Element render_info_panel(kit::Window& window, Cx& cx);
-  kit::Element render_preview(const model::ItemPtr& item, Cx& cx);
   // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
   kit::Element render_overlay(kit::Window& window, Cx& cx);
-  // The content card's body: the preview when one is open, else the workspace body
-  // (ui/views/body.cpp).
-  kit::Element render_workspace_body(kit::Window& window, Cx& cx);
   // The views of the body (ui/views/body_cards.cpp, body_timeline.cpp, body_empty.cpp).
   kit::Element render_cards(const std::vector<model::ItemPtr>& items, float width, float height,
                             kit::Window& window, Cx& cx);
   kit::Element render_timeline(const std::vector<model::ItemPtr>& items, float width,
                                float height, Cx& cx);
   kit::Element render_empty(const model::Library& library, kit::Window& window, Cx& cx);
-  // The route's items, made again only for a new snapshot or another route.
-  const std::vector<model::ItemPtr>& body_items(const model::LibraryPtr& library);
 
   // The board's floating tool bar, one of its buttons, and a left press on the empty board.
   kit::Element render_canvas_toolbar(const theme::Theme& theme, Cx& cx);

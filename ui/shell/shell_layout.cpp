@@ -10,6 +10,8 @@
 #include "kit/window.h"
 #include "ui/core/app_name.h"
 #include "ui/core/palette.h"
+#include "ui/info/info_panel.h"
+#include "ui/media/preview_body.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -171,7 +173,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                              .min_h(0)
                              .w_full()
                              .flex_col()
-                             .child(render_preview_body(window, cx)))
+                             .child(media::render_preview_body(*this, window, cx)))
                   .child(kit::size_probe(content_size).absolute().inset(0));
   if (selection.size() >= 2 && !media.preview) card.child(render_bulk_bar(t, cx));
   card.child(render_drop_target(t, cx));
@@ -212,7 +214,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                   .flex_none()
                   .overflow_hidden()
                   .w(kInfoWidth * info_v)
-                  .child(render_info_panel(window, cx)));
+                  .child(info::render_info_panel(*this, window, cx)));
   }
 
   root.child(render_header(t, window, cx)).child(std::move(row));

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "kit/window.h"
+#include "ui/media/preview_morph.h"
 #include "ui/shell/shell.h"
 #include "ui/views/neighbour.h"
 
@@ -106,7 +107,7 @@ void Shell::release_item(const std::string& id, Cx& cx) {
 
 void Shell::open_preview(const std::string& id, bool animate_it, Cx& cx) {
   if (animate_it && !media.preview && animations_on()) {
-    media.preview_fx = begin_preview_morph(false, id, cx.app());
+    media.preview_fx = media::begin_preview_morph(*this, false, id, cx.app());
   } else {
     media.preview_fx.reset();
   }
@@ -118,7 +119,7 @@ void Shell::open_preview(const std::string& id, bool animate_it, Cx& cx) {
 void Shell::close_preview(bool animate_it, Cx& cx) {
   if (!media.preview) return;
   if (animate_it && animations_on()) {
-    media.preview_fx = begin_preview_morph(true, *media.preview, cx.app());
+    media.preview_fx = media::begin_preview_morph(*this, true, *media.preview, cx.app());
   } else {
     media.preview_fx.reset();
   }

@@ -4,6 +4,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/overlays/preview_overlay.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -25,7 +26,7 @@ bool Shell::tile_visible(const std::string& id) const {
 kit::Element Shell::render_workspace_body(kit::Window& window, Cx& cx) {
   if (media.preview) {
     if (const model::ItemPtr item = library(cx.app())->entry(*media.preview)) {
-      return render_preview(item, cx);
+      return overlays::render_preview(*this, item, cx);
     }
   }
   return render_body(workspace_size.width, workspace_size.height, window, cx);

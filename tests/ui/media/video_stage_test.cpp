@@ -20,6 +20,9 @@
 #include "ui/media/video_fit.h"
 #include "ui/media/video_media.h"
 #include "ui/media/video_slot.h"
+#include "ui/media/video_stage.h"
+#include "ui/media/video_sync.h"
+#include "ui/overlays/preview_overlay.h"
 
 namespace {
 
@@ -37,10 +40,10 @@ struct StageHost {
 
   kit::Element render(kit::Window& window, kit::Context<StageHost>& cx) {
     auto stage = shell.update(cx.app(), [&](Shell& s, Shell::Cx& scx) {
-      s.sync_video(scx);
+      media::sync_video(s, scx);
       const model::Item* item = s.library(scx.app())->item(item_id);
-      return item ? s.render_video_stage(*item, kBackdrop, picture, std::nullopt, kArea.width,
-                                         kArea.height, window, scx)
+      return item ? media::render_video_stage(s.media, *item, kBackdrop, picture, std::nullopt,
+                                              kArea.width, kArea.height, window, scx)
                   : std::nullopt;
     });
     kit::Element root =
@@ -189,12 +192,14 @@ TEST_F(VideoStageTest, PausedClickOnTheTrackShowsThePictureThere) {
   host_window_->simulate_click(at("video-track", 0.75f));
   EXPECT_FALSE(slot().scrubbing);
   EXPECT_FALSE(player()->playing()) << "the button still offers play";
-  EXPECT_TRUE(shell().video_wants_frames()) << "the picture at the new place is still to come";
+  EXPECT_TRUE(media::video_wants_frames(shell().media))
+      << "the picture at the new place is still to come";
   ASSERT_TRUE(wait_for_player([&](video::Player& p) { return p.frame() != before; }));
   ASSERT_TRUE(wait_for_player([](video::Player& p) { return !p.seeking(); }));
   EXPECT_FALSE(player()->playing());
   EXPECT_NEAR(player()->current(), 1.5, 0.1);
-  EXPECT_FALSE(shell().video_wants_frames()) << "paused with its picture: nothing more to draw";
+  EXPECT_FALSE(media::video_wants_frames(shell().media))
+      << "paused with its picture: nothing more to draw";
 
   // And back again.
   const QImage there = player()->frame();
@@ -242,7 +247,8 @@ TEST_F(VideoStageTest, PreviewedVideoSlidesInAndHidesDuringTheFlight) {
   for (const auto& [transition, opacity] : {std::pair{flying, 0.f}, std::pair{none, 1.f}}) {
     entity_.update(app_, [&](Shell& s, Shell::Cx& cx) {
       const model::ItemPtr item = s.library(cx.app())->entry(id_);
-      const kit::Element overlay = s.render_preview(item, transition, 1000, 700, &window, cx);
+      const kit::Element overlay =
+          overlays::render_preview(s, item, transition, 1000, 700, &window, cx);
       EXPECT_EQ(drawn_opacity(*overlay.node(), "video-stage"), opacity);
     });
   }

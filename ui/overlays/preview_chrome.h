@@ -1,0 +1,31 @@
+// The preview's chrome and its card stage: the corner buttons and the bottom dock (previous and
+// next, the counter, the item toolbar and, while the user swipes, a scrubber of small
+// thumbnails), and the card that stands in for a picture for notes and for items without a
+// thumbnail. Sizes are logical pixels.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "kit/app.h"
+#include "kit/element.h"
+#include "library/model.h"
+#include "ui/core/theme.h"
+#include "ui/media/preview_state.h"
+#include "ui/shell/shell.h"
+
+namespace overlays {
+
+// The corner buttons and the dock over the preview; `strip` while the strip moves.
+std::pair<kit::Element, kit::Element> preview_chrome(shell::Shell& shell,
+                                                     const model::ItemPtr& item, size_t index,
+                                                     size_t count,
+                                                     const std::optional<media::StripInfo>& strip,
+                                                     const theme::Theme& theme, float opacity,
+                                                     shell::Shell::Cx& cx);
+// The card that stands for a note, or an item without a thumbnail, `scale` times its size.
+kit::Element preview_card_stage(const shell::Shell& shell, const model::Item& item,
+                                const theme::Theme& theme, float width, float scale, kit::App& app);
+
+}  // namespace overlays
