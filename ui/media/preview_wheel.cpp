@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/clock.h"
 #include "kit/window.h"
 #include "ui/media/preview_strip.h"
 
@@ -33,6 +34,13 @@ std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const s
   }
   return std::nullopt;
 }
+
+// A swipe found horizontal: the strip follows it from where it stands (the previewed item's
+// page, or where a settling strip is now).
+void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx);
+// A wheel notch, or any event while animations are off: pages once per burst.
+void step_by_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& event, kit::Instant now,
+                   Cx& cx);
 
 }  // namespace
 
@@ -115,6 +123,8 @@ void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& e
   }
 }
 
+namespace {
+
 void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx) {
   if (!shell.media.preview) return;
   const model::LibraryPtr lib = shell.library(cx.app());
@@ -172,5 +182,7 @@ void step_by_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& event, kit:
     shell.step_preview(shell.media.wheel.delta.x < 0 ? 1 : -1, cx);
   }
 }
+
+}  // namespace
 
 }  // namespace media

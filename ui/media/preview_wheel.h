@@ -4,7 +4,6 @@
 // and `strip`).
 #pragma once
 
-#include "kit/clock.h"
 #include "kit/input.h"
 #include "ui/shell/shell.h"
 
@@ -14,8 +13,5 @@ using Cx = shell::Shell::Cx;
 
 // Wheel and trackpad over the preview: swipes drag the strip, wheel notches page.
 void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& event, Cx& cx);
-void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx);
-void step_by_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& event, kit::Instant now,
-                   Cx& cx);
 
 }  // namespace media
