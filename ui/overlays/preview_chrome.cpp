@@ -11,6 +11,7 @@
 #include "ui/core/palette.h"
 #include "ui/info/item_toolbar.h"
 #include "ui/overlays/preview_controls.h"
+#include "ui/views/preview_buttons.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
@@ -111,7 +112,7 @@ std::pair<Element, Element> preview_chrome(Shell& shell, const model::ItemPtr& i
                         .top(kCornerInset - rise / 2)
                         .right(kCornerInset)
                         .opacity(opacity * (strip_info ? 1 - m : 1))
-                        .child(shell.preview_buttons(cx));
+                        .child(views::preview_buttons(cx));
 
   const float nav_opacity =
       strip_info ? 1 - smoothstep(std::clamp(m / kNavFadeMotion, 0.0f, 1.0f)) : 1;

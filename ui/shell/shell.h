@@ -49,7 +49,6 @@
 #include "ui/views/body_state.h"
 #include "ui/views/neighbour.h"
 #include "ui/views/selection.h"
-#include "ui/views/tile_ctx.h"
 #include "ui/widgets/themed_inputs.h"
 
 namespace shell {
@@ -247,21 +246,6 @@ class Shell {
   void copy_items(Cx& cx);
   void copy_paths(Cx& cx);
   void copy_colour(Cx& cx);
-
-  // --- Tiles and list rows (ui/views/tile*.cpp, list_row.cpp, preview_buttons.cpp) ---
-  // The record this frame's tiles and rows are built from.
-  views::TileCtx tile_ctx(bool on_board, const kit::App& app) const;
-  // A tile of outer size `width` × `height`; the card is 4 px smaller inside the selection border.
-  kit::Element tile(const model::ItemPtr& item, const views::TileCtx& ctx, float width,
-                    float height, Cx& cx);
-  kit::Element list_row(const model::ItemPtr& item, const views::TileCtx& ctx, Cx& cx);
-  // Press, click, item menu, hover (tiles only) and dragging out, attached to a tile or row.
-  kit::Element tile_events(kit::Element element, const model::ItemPtr& item,
-                           const views::TileCtx& ctx, bool tracks_hover, Cx& cx);
-  // The "VIDEO" badge at the bottom right of a video's picture.
-  static kit::Element video_badge();
-  // The preview's corner buttons: info and close.
-  kit::Element preview_buttons(Cx& cx);
 
   // --- Canvas board (ui/views/canvas_board.cpp, canvas_toolbar.cpp, canvas_pointer.cpp) ---
   // The board of `items` (the route's, in library order) for the current route: saved, live or

@@ -5,13 +5,14 @@
 #include "ui/shell/shell.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/views/tile.h"
 
 namespace shell {
 
 kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float width,
                                  float height, kit::Window& window, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
-  const views::TileCtx ctx = tile_ctx(false, cx.app());
+  const views::TileCtx ctx = views::tile_ctx(*this, false, cx.app());
   const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
   const views::Packed& packed = body.memo.packed(heights, columns);
   const views::LayoutIds& ids = body.memo.ids(items, body.items_from);
@@ -35,7 +36,7 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
     if (band && !band->meets(at.y, heights[i])) continue;
     body.built.push_back(items[i]->id);
     area.child(kit::div().absolute().left(at.x).top(at.y).child(
-        tile(items[i], ctx, columns.width, heights[i], cx)));
+        views::tile(*this, items[i], ctx, columns.width, heights[i], cx)));
   }
   auto scroller = kit::div()
                       .id("cards-scroll")

@@ -5,6 +5,7 @@
 #include "ui/shell/shell.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/views/tile.h"
 
 namespace shell {
 
@@ -17,7 +18,7 @@ kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float 
   body.memo.spot_ids(body.memo.ids(items, body.items_from), body.spots);
   views::list_spot_rects(body.spots);
   body.spots_on_board = false;
-  const views::TileCtx ctx = tile_ctx(false, cx.app());
+  const views::TileCtx ctx = views::tile_ctx(*this, false, cx.app());
   auto scroller = kit::div()
                       .id("list-scroll")
                       .size_full()
@@ -31,7 +32,7 @@ kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float 
                                                       views::kListRowHeight));
   for (size_t i = first; i < end; ++i) {
     body.built.push_back(items[i]->id);
-    scroller.child(list_row(items[i], ctx, cx));
+    scroller.child(views::list_row(*this, items[i], ctx, cx));
   }
   scroller.child(
       kit::div().flex_none().h(static_cast<float>(items.size() - end) * views::kListRowHeight));

@@ -7,6 +7,7 @@
 #include "ui/shell/shell.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/views/tile.h"
 
 namespace shell {
 
@@ -22,7 +23,7 @@ constexpr int kHeaderWeight = 600;
 kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, float width,
                                     float height, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
-  const views::TileCtx ctx = tile_ctx(false, cx.app());
+  const views::TileCtx ctx = views::tile_ctx(*this, false, cx.app());
   const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
   const std::vector<views::DayGroup>& groups = body.memo.groups(items);
   const views::TimelineLayout& layout = body.memo.timeline(groups, heights, columns);
@@ -54,8 +55,11 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
     const kit::Point at = layout.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
     body.built.push_back(items[i]->id);
-    area.child(kit::div().absolute().left(at.x - views::kBodyPadX).top(at.y).child(
-        tile(items[i], ctx, columns.width, heights[i], cx)));
+    area.child(kit::div()
+                   .absolute()
+                   .left(at.x - views::kBodyPadX)
+                   .top(at.y)
+                   .child(views::tile(*this, items[i], ctx, columns.width, heights[i], cx)));
   }
   auto scroller = kit::div()
                       .id("timeline-scroll")

@@ -9,6 +9,7 @@
 #include "ui/shell/shell.h"
 #include "ui/views/canvas_layout.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/views/tile.h"
 #include "ui/views/tile_heights.h"
 
 namespace shell {
@@ -42,7 +43,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   const std::vector<::canvas::Placed> placed = board(body_items(lib), *lib, *thumbnails);
   const ::canvas::Extent extent = ::canvas::extent_of(placed);
   const float zoom = body.canvas.zoom;
-  const views::TileCtx ctx = tile_ctx(true, cx.app());
+  const views::TileCtx ctx = views::tile_ctx(*this, true, cx.app());
 
   body.spots.clear();
   body.spots.reserve(placed.size());
@@ -72,7 +73,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
       continue;
     }
     body.built.push_back(p.item->id);
-    Element tile = this->tile(p.item, ctx, rect.size.width, rect.size.height, cx);
+    Element tile = views::tile(*this, p.item, ctx, rect.size.width, rect.size.height, cx);
     content.child(div()
                       .absolute()
                       .left(rect.origin.x)

@@ -3,20 +3,20 @@
 #include <string>
 
 #include "ui/core/palette.h"
-#include "ui/shell/shell.h"
+#include "ui/views/body_layout.h"
+#include "ui/views/tile.h"
 #include "ui/views/tile_card.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
 using kit::div;
 using kit::Element;
 
-constexpr float kListRowHeight = 34;
 constexpr float kListRowGap = 10;
 constexpr float kListRowPadX = 8;
 constexpr float kListRowRadius = 8;
@@ -53,10 +53,11 @@ Element leading_mark(const model::Item& item, const views::TileCtx& ctx) {
 
 }  // namespace
 
-Element Shell::list_row(const model::ItemPtr& item, const views::TileCtx& ctx, Cx& cx) {
+Element list_row(const shell::Shell& shell, const model::ItemPtr& item, const views::TileCtx& ctx,
+                 Cx& cx) {
   const theme::Theme& t = ctx.theme;
-  const bool morphing =
-      media.preview_fx && media.preview_fx->from_tile && media.preview_fx->item_id == item->id;
+  const bool morphing = shell.media.preview_fx && shell.media.preview_fx->from_tile &&
+                        shell.media.preview_fx->item_id == item->id;
   Element row = div()
                     .id("row-" + item->id)
                     .h(kListRowHeight)
@@ -96,4 +97,4 @@ Element Shell::list_row(const model::ItemPtr& item, const views::TileCtx& ctx, C
   return tile_events(std::move(row), item, ctx, false, cx);
 }
 
-}  // namespace shell
+}  // namespace views

@@ -1,16 +1,18 @@
 // The preview's two corner buttons: the info panel and closing.
-#include "ui/shell/shell.h"
+#include "ui/views/preview_buttons.h"
 #include "ui/widgets/icon_button.h"
 
-namespace shell {
+namespace views {
 
 namespace {
+
+using shell::Shell;
 
 constexpr float kGap = 8;
 
 }  // namespace
 
-kit::Element Shell::preview_buttons(Cx& cx) {
+kit::Element preview_buttons(Cx& cx) {
   const theme::Theme& t = widgets::current_theme(cx.app());
   return kit::div()
       .flex_row()
@@ -23,4 +25,4 @@ kit::Element Shell::preview_buttons(Cx& cx) {
                                                  Cx& cx) { self.close_preview(true, cx); })));
 }
 
-}  // namespace shell
+}  // namespace views

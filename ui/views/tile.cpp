@@ -7,16 +7,17 @@
 #include "kit/window.h"
 #include "ui/core/palette.h"
 #include "ui/shell/copy.h"
-#include "ui/shell/shell.h"
+#include "ui/views/tile.h"
 #include "ui/views/tile_card.h"
 #include "ui/widgets/icons.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
 using kit::div;
 using kit::Element;
+using shell::Shell;
 
 constexpr float kSelectedGlowAlpha = 0.35f;
 constexpr float kSelectedGlowBlur = 10;
@@ -54,7 +55,7 @@ kit::Hsla dot_colour(const thumbs::Rgb& c) {
 
 }  // namespace
 
-Element Shell::video_badge() {
+Element video_badge() {
   return div()
       .absolute()
       .right(kOverlayInset)
@@ -73,14 +74,14 @@ Element Shell::video_badge() {
       .child("VIDEO");
 }
 
-Element Shell::tile(const model::ItemPtr& item, const views::TileCtx& ctx, float width,
-                    float height, Cx& cx) {
+Element tile(const Shell& shell, const model::ItemPtr& item, const views::TileCtx& ctx, float width,
+             float height, Cx& cx) {
   const theme::Theme& t = ctx.theme;
   const kit::Hsla accent = t.color(palette::kAccent);
   const bool selected = ctx.is_selected(item->id);
-  const bool hovered = hovered_tile == item->id;
-  const bool morphing =
-      media.preview_fx && media.preview_fx->from_tile && media.preview_fx->item_id == item->id;
+  const bool hovered = shell.hovered_tile == item->id;
+  const bool morphing = shell.media.preview_fx && shell.media.preview_fx->from_tile &&
+                        shell.media.preview_fx->item_id == item->id;
   const float inner_w = std::max(width - 2 * views::kTileBorder, 0.0f);
   const float inner_h = std::max(height - 2 * views::kTileBorder, 0.0f);
 
@@ -157,4 +158,4 @@ Element Shell::tile(const model::ItemPtr& item, const views::TileCtx& ctx, float
   return tile_events(std::move(e), item, ctx, true, cx);
 }
 
-}  // namespace shell
+}  // namespace views

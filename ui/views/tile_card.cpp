@@ -7,7 +7,7 @@
 
 #include "library/video.h"
 #include "ui/core/palette.h"
-#include "ui/shell/shell.h"
+#include "ui/views/tile.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
@@ -82,7 +82,7 @@ Element picture_card(const model::Item& item, const thumbs::Thumb* thumb, const 
   if (!thumb) return placeholder(ctx.theme, "photo", kPhotoIcon, palette::kDimText);
   Element box = div().relative().size_full().rounded(kCardRadius).overflow_hidden();
   box.child(kit::img(thumb->path.string()).size_full().rounded(kCardRadius));
-  if (item.kind == model::ItemKind::Video) box.child(shell::Shell::video_badge());
+  if (item.kind == model::ItemKind::Video) box.child(video_badge());
   return box;
 }
 
@@ -123,7 +123,7 @@ Element link_card(const model::Item& item, const thumbs::Thumb* thumb, const Til
   Element picture = div().relative().flex_none().w(width).h(picture_h);
   picture.child(kit::img(thumb->path.string()).size_full().rounded_t(kCardRadius));
   if (item.sourceURL && video::classify(*item.sourceURL) != video::VideoKind::NotVideo) {
-    picture.child(shell::Shell::video_badge());
+    picture.child(video_badge());
   }
   return card.child(std::move(picture))
       .child(div()

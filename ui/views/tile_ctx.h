@@ -1,6 +1,6 @@
 // The record tiles and list rows of one frame are built from: the selection, the library
 // snapshot, the thumbnails, the theme and whether the tiles sit on the canvas board. Made once
-// per frame by `shell::Shell::tile_ctx`; a plain value that shares what it holds.
+// per frame by `views::tile_ctx` (tile.h); a plain value that shares what it holds.
 #pragma once
 
 #include <cstddef>

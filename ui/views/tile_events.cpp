@@ -8,12 +8,14 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/shell.h"
 #include "ui/views/drag_preview.h"
+#include "ui/views/tile.h"
 
-namespace shell {
+namespace views {
 
 namespace {
+
+using shell::Shell;
 
 // The payload of a drag started on `item`: the selection when the item is part of a selection
 // of two or more, else the item alone.
@@ -35,8 +37,8 @@ views::TileDrag drag_payload(const model::Item& item, const views::TileCtx& ctx,
 
 }  // namespace
 
-kit::Element Shell::tile_events(kit::Element element, const model::ItemPtr& item,
-                                const views::TileCtx& ctx, bool tracks_hover, Cx& cx) {
+kit::Element tile_events(kit::Element element, const model::ItemPtr& item,
+                         const views::TileCtx& ctx, bool tracks_hover, Cx& cx) {
   const std::string& id = item->id;
   const bool on_board = ctx.on_board;
   element.on_mouse_down(kit::MouseButton::Left,
@@ -86,4 +88,4 @@ kit::Element Shell::tile_events(kit::Element element, const model::ItemPtr& item
   return element;
 }
 
-}  // namespace shell
+}  // namespace views
