@@ -16,6 +16,7 @@
 #include "ui/media/video_sync.h"
 #include "ui/overlays/preview_chrome.h"
 #include "ui/overlays/preview_overlay.h"
+#include "ui/views/body.h"
 
 namespace media {
 
@@ -110,15 +111,15 @@ Element render_preview_body(Shell& shell, kit::Window& window, Cx& cx) {
     body = item ? overlays::render_preview(shell, item, media::PreviewTransition{},
                                            shell.workspace_size.width, shell.workspace_size.height,
                                            &window, cx)
-                : shell.render_workspace_body(window, cx);
+                : views::render_workspace_body(shell, window, cx);
   } else {
     const theme::Theme& t = widgets::current_theme(app);
     const preview_fx::PreviewFx& fx = *shell.media.preview_fx;
     const preview_flight::Flight flight =
         preview_flight::at(fx, *sample, preview_flight::target(fx, shell, app));
     body = div().relative().size_full();
-    body.child(full_cover(
-        shell.render_body(shell.workspace_size.width, shell.workspace_size.height, window, cx)));
+    body.child(full_cover(views::render_body(shell, shell.workspace_size.width,
+                                             shell.workspace_size.height, window, cx)));
     body.child(full_cover(div().size_full().bg(t.color(palette::kSurface)).opacity(sample->fade_a)));
     if (item) {
       media::PreviewTransition transition;
@@ -142,7 +143,7 @@ Element render_preview_body(Shell& shell, kit::Window& window, Cx& cx) {
                                   .child(overlays::preview_card_stage(
                                       shell, *closing, t, shell.workspace_size.width, 1, app))));
       }
-      const std::vector<model::ItemPtr>& items = shell.body_items(lib);
+      const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
       auto [buttons, dock] = overlays::preview_chrome(
           shell, closing, index_in(items, closing->id).value_or(0),
           std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b, cx);

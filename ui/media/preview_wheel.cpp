@@ -9,6 +9,7 @@
 #include "kit/clock.h"
 #include "kit/window.h"
 #include "ui/media/preview_strip.h"
+#include "ui/views/body.h"
 
 namespace media {
 
@@ -56,7 +57,7 @@ void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& e
     case kit::TouchPhase::Ended: {
       if (shell.media.swipe.phase == media::SwipePhase::Paging) {
         const model::LibraryPtr lib = shell.library(cx.app());
-        const std::vector<model::ItemPtr>& items = shell.body_items(lib);
+        const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
         const std::optional<size_t> at =
             shell.media.preview ? index_in(items, *shell.media.preview) : std::nullopt;
         if (at && shell.media.strip) {
@@ -128,7 +129,7 @@ namespace {
 void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx) {
   if (!shell.media.preview) return;
   const model::LibraryPtr lib = shell.library(cx.app());
-  const std::vector<model::ItemPtr>& items = shell.body_items(lib);
+  const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
   const std::optional<size_t> at = index_in(items, *shell.media.preview);
   if (!at) return;
   const float last = static_cast<float>(items.size() - 1);

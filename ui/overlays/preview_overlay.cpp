@@ -17,6 +17,7 @@
 #include "ui/overlays/preview_chrome.h"
 #include "ui/overlays/preview_controls.h"
 #include "ui/overlays/preview_easing.h"
+#include "ui/views/body.h"
 
 namespace overlays {
 
@@ -77,7 +78,7 @@ Element render_preview(Shell& shell, const model::ItemPtr& item,
   if (shell.media.opened_on && *shell.media.opened_on != item->id) shell.media.opened_on.reset();
 
   const kit::Size area = preview_geometry::stage_area(width, height);
-  const std::vector<model::ItemPtr>& items = shell.body_items(lib);
+  const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
   const size_t count = std::max<size_t>(items.size(), 1);
   const std::optional<size_t> found = index_in(items, item->id);
   const size_t k = found.value_or(0);

@@ -116,24 +116,6 @@ class Shell {
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
   size_t rows_drawn() const { return body.built.size(); }
   size_t items_listed() const { return body.items.size(); }
-  // Whether an item has a tile or row built in the last frame of the workspace.
-  bool tile_visible(const std::string& id) const;
-
-  // --- Workspace body (ui/views/body*.cpp) ---
-  // The route's items in the current view mode, or the empty state; records `spots`.
-  kit::Element render_body(float width, float height, kit::Window& window, Cx& cx);
-  kit::Element render_list(const std::vector<model::ItemPtr>& items, float height,
-                           kit::Window& window, Cx& cx);
-  // The drop overlay over the workspace: always built, shown while something is dragged in.
-  kit::Element render_drop_target(const theme::Theme& theme, Cx& cx);
-  // One button of the empty state: the accent fill when primary, else the faint wash.
-  static kit::Element empty_button(std::string id, std::string_view label, bool primary,
-                                   const theme::Theme& theme);
-  // The content card's body: the preview when one is open, else the workspace body
-  // (ui/views/body.cpp).
-  kit::Element render_workspace_body(kit::Window& window, Cx& cx);
-  // The route's items, made again only for a new snapshot or another route.
-  const std::vector<model::ItemPtr>& body_items(const model::LibraryPtr& library);
 
   // --- Routes and history (shell_routes.cpp) ---
   static std::vector<model::ItemPtr> items_for(const Route& route, const model::Library& library);
@@ -343,22 +325,12 @@ class Shell {
   kit::Element add_window_listeners(kit::Element root, Cx& cx);
   // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
   kit::Element render_overlay(kit::Window& window, Cx& cx);
-  // The views of the body (ui/views/body_cards.cpp, body_timeline.cpp, body_empty.cpp).
-  kit::Element render_cards(const std::vector<model::ItemPtr>& items, float width, float height,
-                            kit::Window& window, Cx& cx);
-  kit::Element render_timeline(const std::vector<model::ItemPtr>& items, float width,
-                               float height, Cx& cx);
-  kit::Element render_empty(const model::Library& library, kit::Window& window, Cx& cx);
 
   // The board's floating tool bar, one of its buttons, and a left press on the empty board.
   kit::Element render_canvas_toolbar(const theme::Theme& theme, Cx& cx);
   kit::Element canvas_tool_button(std::string id, std::string_view icon, bool active,
                                   const theme::Theme& theme);
   void on_board_press(const kit::MouseDownEvent& event, Cx& cx);
-
-  // Smooth scrolling (ui/views/shell_scroll_glide.cpp): advances `glide` one frame on the
-  // handle it drives, asking for frames while it moves and dropping it when it ends.
-  void step_scroll_glide(kit::Window& window);
 
   void add_drop(desktop::drop::DropPayload payload, Cx& cx);
   void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);

@@ -4,6 +4,7 @@
 #include "kit/window.h"
 #include "ui/core/actions.h"
 #include "ui/shell/shell.h"
+#include "ui/views/body.h"
 
 namespace shell {
 
@@ -125,7 +126,7 @@ void Shell::select_all(kit::Window& window, Cx& cx) {
   }
   // The body's memo of the route's items and their ids: no second pass over the library, and
   // the id list and its table are shared, not made again, when they were selected whole before.
-  selection = body.memo.all_selected(body_items(library(cx.app())));
+  selection = body.memo.all_selected(views::body_items(*this, library(cx.app())));
   cx.notify();
 }
 

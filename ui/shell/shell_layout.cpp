@@ -13,6 +13,8 @@
 #include "ui/info/info_panel.h"
 #include "ui/media/preview_body.h"
 #include "ui/shell/shell.h"
+#include "ui/views/body.h"
+#include "ui/views/shell_scroll_glide.h"
 
 namespace shell {
 
@@ -68,7 +70,7 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
   }
 
   // The window's scroll glide moves its handle before the body reads the offset.
-  step_scroll_glide(window);
+  views::step_scroll_glide(*this, window);
 
   const kit::Size size = window.viewport_size();
   workspace_size =
@@ -120,7 +122,7 @@ void Shell::end_frame(kit::Window& window, kit::App& app) {
     if (media.pictures_now.count(path)) continue;
     if (media.preview && *media.preview == id) continue;
     if (media.preview_fx && media.preview_fx->item_id == id) continue;
-    if (!lib->entry(id) || !tile_visible(id)) app.images().evict(path);
+    if (!lib->entry(id) || !views::tile_visible(body, id)) app.images().evict(path);
   }
   media.pictures_last = std::move(media.pictures_now);
   media.pictures_now.clear();
@@ -176,7 +178,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                              .child(media::render_preview_body(*this, window, cx)))
                   .child(kit::size_probe(content_size).absolute().inset(0));
   if (selection.size() >= 2 && !media.preview) card.child(render_bulk_bar(t, cx));
-  card.child(render_drop_target(t, cx));
+  card.child(views::render_drop_target(*this, t, cx));
   if (auto notice = shown_notice(cx.app())) card.child(render_notice(*notice, t, cx));
 
   // The sidebar slides its width; it stays in the tree at width 0 while hidden. Made after the

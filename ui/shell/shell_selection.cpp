@@ -7,6 +7,7 @@
 #include "kit/window.h"
 #include "ui/media/preview_morph.h"
 #include "ui/shell/shell.h"
+#include "ui/views/body.h"
 #include "ui/views/neighbour.h"
 
 namespace shell {
@@ -81,7 +82,7 @@ void Shell::click_item(const std::string& id, int click_count, const kit::Modifi
   if (mods.control) {
     if (selection.erase(id) == 0) selection.push_back(id);
   } else if (mods.shift) {
-    const std::vector<model::ItemPtr>& items = body_items(library(cx.app()));
+    const std::vector<model::ItemPtr>& items = views::body_items(*this, library(cx.app()));
     size_t anchor = 0;
     if (!selection.empty()) anchor = position_of(items, selection.back()).value_or(0);
     const size_t clicked = position_of(items, id).value_or(anchor);
@@ -134,7 +135,7 @@ void Shell::open_selected(Cx& cx) {
 }
 
 bool Shell::step_preview(int step, Cx& cx) {
-  const std::vector<model::ItemPtr>& items = body_items(library(cx.app()));
+  const std::vector<model::ItemPtr>& items = views::body_items(*this, library(cx.app()));
   if (items.empty()) return false;
   size_t next = 0;
   const std::optional<std::string> current = media.preview ? media.preview : current_item();
@@ -161,7 +162,7 @@ void Shell::move_selection(views::Direction towards, Cx& cx) {
     return;
   }
   const model::LibraryPtr lib = library(cx.app());
-  const std::vector<model::ItemPtr>& items = body_items(lib);
+  const std::vector<model::ItemPtr>& items = views::body_items(*this, lib);
   if (items.empty()) return;
   // Spots laid out for this snapshot and route (one per item) are all shown; others are sifted.
   const bool spots_current =

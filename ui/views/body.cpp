@@ -5,58 +5,59 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/overlays/preview_overlay.h"
-#include "ui/shell/shell.h"
+#include "ui/views/body.h"
 
-namespace shell {
+namespace views {
 
-const std::vector<model::ItemPtr>& Shell::body_items(const model::LibraryPtr& lib) {
-  if (lib != body.items_from || route != body.items_route) {
-    body.items = items_for(route, *lib);
-    body.items_from = lib;
-    body.items_route = route;
-    body.memo.items_changed();
+const std::vector<model::ItemPtr>& body_items(shell::Shell& shell, const model::LibraryPtr& lib) {
+  if (lib != shell.body.items_from || shell.route != shell.body.items_route) {
+    shell.body.items = shell.items_for(shell.route, *lib);
+    shell.body.items_from = lib;
+    shell.body.items_route = shell.route;
+    shell.body.memo.items_changed();
   }
-  return body.items;
+  return shell.body.items;
 }
 
-bool Shell::tile_visible(const std::string& id) const {
+bool tile_visible(const BodyState& body, const std::string& id) {
   return std::find(body.built.begin(), body.built.end(), id) != body.built.end();
 }
 
-kit::Element Shell::render_workspace_body(kit::Window& window, Cx& cx) {
-  if (media.preview) {
-    if (const model::ItemPtr item = library(cx.app())->entry(*media.preview)) {
-      return overlays::render_preview(*this, item, cx);
+kit::Element render_workspace_body(shell::Shell& shell, kit::Window& window, Cx& cx) {
+  if (shell.media.preview) {
+    if (const model::ItemPtr item = shell.library(cx.app())->entry(*shell.media.preview)) {
+      return overlays::render_preview(shell, item, cx);
     }
   }
-  return render_body(workspace_size.width, workspace_size.height, window, cx);
+  return render_body(shell, shell.workspace_size.width, shell.workspace_size.height, window, cx);
 }
 
-kit::Element Shell::render_body(float width, float height, kit::Window& window, Cx& cx) {
-  const model::LibraryPtr lib = library(cx.app());
-  const std::vector<model::ItemPtr>& items = body_items(lib);
-  body.built.clear();
-  body.spots_from = lib;
-  body.spots_route = route;
+kit::Element render_body(shell::Shell& shell, float width, float height, kit::Window& window,
+                         Cx& cx) {
+  const model::LibraryPtr lib = shell.library(cx.app());
+  const std::vector<model::ItemPtr>& items = body_items(shell, lib);
+  shell.body.built.clear();
+  shell.body.spots_from = lib;
+  shell.body.spots_route = shell.route;
   if (items.empty()) {
-    body.spots.clear();
-    body.spots_on_board = false;
-    return render_empty(*lib, window, cx);
+    shell.body.spots.clear();
+    shell.body.spots_on_board = false;
+    return render_empty(shell, *lib, window, cx);
   }
-  if (route.is<Route::Links>() && body.view_mode == views::ViewMode::Cards) {
-    return render_list(items, height, window, cx);
+  if (shell.route.is<shell::Route::Links>() && shell.body.view_mode == views::ViewMode::Cards) {
+    return render_list(shell, items, height, window, cx);
   }
-  switch (body.view_mode) {
+  switch (shell.body.view_mode) {
     case views::ViewMode::Cards:
-      return render_cards(items, width, height, window, cx);
+      return render_cards(shell, items, width, height, window, cx);
     case views::ViewMode::List:
-      return render_list(items, height, window, cx);
+      return render_list(shell, items, height, window, cx);
     case views::ViewMode::Timeline:
-      return render_timeline(items, width, height, cx);
+      return render_timeline(shell, items, width, height, cx);
     case views::ViewMode::Canvas:
-      return render_canvas(width, height, window, cx);
+      return shell.render_canvas(width, height, window, cx);
   }
   return kit::div();
 }
 
-}  // namespace shell
+}  // namespace views

@@ -2,29 +2,29 @@
 // viewport of the visible band built, each at its displayed (possibly gliding) point.
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/shell.h"
+#include "ui/views/body.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/scroll_frame.h"
 #include "ui/views/tile.h"
 
-namespace shell {
+namespace views {
 
-kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float width,
-                                 float height, kit::Window& window, Cx& cx) {
+kit::Element render_cards(shell::Shell& shell, const std::vector<model::ItemPtr>& items,
+                          float width, float height, kit::Window& window, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
-  const views::TileCtx ctx = views::tile_ctx(*this, false, cx.app());
-  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
-  const views::Packed& packed = body.memo.packed(heights, columns);
-  const views::LayoutIds& ids = body.memo.ids(items, body.items_from);
-  body.memo.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
-                        body.spots);
-  body.spots_on_board = false;
+  const views::TileCtx ctx = tile_ctx(shell, false, cx.app());
+  const std::vector<float>& heights = shell.body.memo.heights(items, ctx.thumbnails, columns.width);
+  const views::Packed& packed = shell.body.memo.packed(heights, columns);
+  const views::LayoutIds& ids = shell.body.memo.ids(items, shell.body.items_from);
+  shell.body.memo.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
+                              shell.body.spots);
+  shell.body.spots_on_board = false;
 
-  const views::GridMotion::Placed& placed =
-      body.motion.place(route, animations_on(), ids, packed.points, window.frame_time());
-  wants_frame = placed.running;
+  const views::GridMotion::Placed& placed = shell.body.motion.place(
+      shell.route, shell.animations_on(), ids, packed.points, window.frame_time());
+  shell.wants_frame = placed.running;
 
-  const kit::ScrollHandle& handle = scroll_handles.workspace;
+  const kit::ScrollHandle& handle = shell.scroll_handles.workspace;
   // Before its first layout the scroller stands where its offset says (the top, unless a scroll
   // was asked for): the first frame builds a screenful too, not every tile.
   const auto band = views::build_band(height, true, -handle.offset().y, views::kCardsPadTop);
@@ -34,9 +34,9 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = placed.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
-    body.built.push_back(items[i]->id);
+    shell.body.built.push_back(items[i]->id);
     area.child(kit::div().absolute().left(at.x).top(at.y).child(
-        views::tile(*this, items[i], ctx, columns.width, heights[i], cx)));
+        tile(shell, items[i], ctx, columns.width, heights[i], cx)));
   }
   auto scroller = kit::div()
                       .id("cards-scroll")
@@ -51,4 +51,4 @@ kit::Element Shell::render_cards(const std::vector<model::ItemPtr>& items, float
   return scroll::scroll_frame("cards", handle, false, ctx.theme, std::move(scroller));
 }
 
-}  // namespace shell
+}  // namespace views

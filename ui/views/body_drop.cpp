@@ -4,12 +4,12 @@
 
 #include "kit/app.h"
 #include "ui/core/palette.h"
-#include "ui/shell/shell.h"
+#include "ui/views/body.h"
 #include "ui/views/body_texts.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -24,9 +24,9 @@ constexpr float kIconSize = 15;
 
 }  // namespace
 
-kit::Element Shell::render_drop_target(const theme::Theme& t, Cx& cx) {
-  const model::LibraryPtr lib = library(cx.app());
-  const std::string label = views::drop_label(route, *lib);
+kit::Element render_drop_target(const shell::Shell& shell, const theme::Theme& t, Cx& cx) {
+  const model::LibraryPtr lib = shell.library(cx.app());
+  const std::string label = views::drop_label(shell.route, *lib);
   const kit::Hsla wash = t.color(palette::kAccentWash);
   auto pill = kit::div()
                   .id("drop-pill")
@@ -56,9 +56,9 @@ kit::Element Shell::render_drop_target(const theme::Theme& t, Cx& cx) {
       .flex_row()
       .items_center()
       .justify_center()
-      .opacity(dragging ? 1.f : 0.f)
+      .opacity(shell.dragging ? 1.f : 0.f)
       .drag_over_paths([](kit::StyleRefinement& s) { s.opacity(1.f); })
       .child(std::move(pill));
 }
 
-}  // namespace shell
+}  // namespace views

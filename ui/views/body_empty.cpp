@@ -6,17 +6,18 @@
 #include "kit/window.h"
 #include "library/orlith.h"
 #include "ui/core/palette.h"
-#include "ui/shell/shell.h"
+#include "ui/views/body.h"
 #include "ui/views/body_texts.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
 using kit::div;
 using kit::Element;
+using shell::Shell;
 
 constexpr float kGap = 10;
 constexpr float kPadBottom = 120;
@@ -35,8 +36,7 @@ constexpr int kButtonWeight = 500;
 
 }  // namespace
 
-Element Shell::empty_button(std::string id, std::string_view label, bool primary,
-                            const theme::Theme& t) {
+Element empty_button(std::string id, std::string_view label, bool primary, const theme::Theme& t) {
   auto button = div()
                     .id(std::move(id))
                     .h(kButtonHeight)
@@ -59,9 +59,9 @@ Element Shell::empty_button(std::string id, std::string_view label, bool primary
   return widgets::hover_fill(std::move(button), t, palette::kStrongWash);
 }
 
-Element Shell::render_empty(const model::Library& lib, kit::Window&, Cx& cx) {
+Element render_empty(const Shell& shell, const model::Library& lib, kit::Window&, Cx& cx) {
   const theme::Theme& t = widgets::current_theme(cx.app());
-  const views::EmptyTexts texts = views::empty_texts(route);
+  const views::EmptyTexts texts = views::empty_texts(shell.route);
   auto column = div()
                     .id("empty")
                     .size_full()
@@ -105,4 +105,4 @@ Element Shell::render_empty(const model::Library& lib, kit::Window&, Cx& cx) {
   return column.child(std::move(buttons));
 }
 
-}  // namespace shell
+}  // namespace views

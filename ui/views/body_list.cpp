@@ -2,23 +2,23 @@
 // built, with two fixed spacers standing in for the rest.
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/shell.h"
+#include "ui/views/body.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/scroll_frame.h"
 #include "ui/views/tile.h"
 
-namespace shell {
+namespace views {
 
-kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float height,
-                                kit::Window&, Cx& cx) {
-  const kit::ScrollHandle& handle = scroll_handles.workspace;
+kit::Element render_list(shell::Shell& shell, const std::vector<model::ItemPtr>& items,
+                         float height, kit::Window&, Cx& cx) {
+  const kit::ScrollHandle& handle = shell.scroll_handles.workspace;
   // From the first frame on, as the cards do.
   const auto [first, end] =
       views::list_range(items.size(), views::kListRowHeight, height, true, -handle.offset().y);
-  body.memo.spot_ids(body.memo.ids(items, body.items_from), body.spots);
-  views::list_spot_rects(body.spots);
-  body.spots_on_board = false;
-  const views::TileCtx ctx = views::tile_ctx(*this, false, cx.app());
+  shell.body.memo.spot_ids(shell.body.memo.ids(items, shell.body.items_from), shell.body.spots);
+  views::list_spot_rects(shell.body.spots);
+  shell.body.spots_on_board = false;
+  const views::TileCtx ctx = tile_ctx(shell, false, cx.app());
   auto scroller = kit::div()
                       .id("list-scroll")
                       .size_full()
@@ -31,12 +31,12 @@ kit::Element Shell::render_list(const std::vector<model::ItemPtr>& items, float 
                       .child(kit::div().flex_none().h(static_cast<float>(first) *
                                                       views::kListRowHeight));
   for (size_t i = first; i < end; ++i) {
-    body.built.push_back(items[i]->id);
-    scroller.child(views::list_row(*this, items[i], ctx, cx));
+    shell.body.built.push_back(items[i]->id);
+    scroller.child(list_row(shell, items[i], ctx, cx));
   }
   scroller.child(
       kit::div().flex_none().h(static_cast<float>(items.size() - end) * views::kListRowHeight));
   return scroll::scroll_frame("list", handle, false, ctx.theme, std::move(scroller));
 }
 
-}  // namespace shell
+}  // namespace views

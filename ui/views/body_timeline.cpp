@@ -4,12 +4,12 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/palette.h"
-#include "ui/shell/shell.h"
+#include "ui/views/body.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/scroll_frame.h"
 #include "ui/views/tile.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -20,18 +20,18 @@ constexpr int kHeaderWeight = 600;
 
 }  // namespace
 
-kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, float width,
-                                    float height, Cx& cx) {
+kit::Element render_timeline(shell::Shell& shell, const std::vector<model::ItemPtr>& items,
+                             float width, float height, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
-  const views::TileCtx ctx = views::tile_ctx(*this, false, cx.app());
-  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
-  const std::vector<views::DayGroup>& groups = body.memo.groups(items);
-  const views::TimelineLayout& layout = body.memo.timeline(groups, heights, columns);
-  body.memo.timeline_spots(body.memo.ids(items, body.items_from), heights, columns.width,
-                           body.spots);
-  body.spots_on_board = false;
+  const views::TileCtx ctx = tile_ctx(shell, false, cx.app());
+  const std::vector<float>& heights = shell.body.memo.heights(items, ctx.thumbnails, columns.width);
+  const std::vector<views::DayGroup>& groups = shell.body.memo.groups(items);
+  const views::TimelineLayout& layout = shell.body.memo.timeline(groups, heights, columns);
+  shell.body.memo.timeline_spots(shell.body.memo.ids(items, shell.body.items_from), heights,
+                                 columns.width, shell.body.spots);
+  shell.body.spots_on_board = false;
 
-  const kit::ScrollHandle& handle = scroll_handles.workspace;
+  const kit::ScrollHandle& handle = shell.scroll_handles.workspace;
   // From the first frame on, as the cards do.
   const auto band = views::build_band(height, true, -handle.offset().y, 0);
   auto area = kit::div().relative().w_full().h(layout.height);
@@ -54,12 +54,12 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = layout.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
-    body.built.push_back(items[i]->id);
+    shell.body.built.push_back(items[i]->id);
     area.child(kit::div()
                    .absolute()
                    .left(at.x - views::kBodyPadX)
                    .top(at.y)
-                   .child(views::tile(*this, items[i], ctx, columns.width, heights[i], cx)));
+                   .child(tile(shell, items[i], ctx, columns.width, heights[i], cx)));
   }
   auto scroller = kit::div()
                       .id("timeline-scroll")
@@ -73,4 +73,4 @@ kit::Element Shell::render_timeline(const std::vector<model::ItemPtr>& items, fl
   return scroll::scroll_frame("timeline", handle, false, ctx.theme, std::move(scroller));
 }
 
-}  // namespace shell
+}  // namespace views

@@ -7,6 +7,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/shell/shell.h"
+#include "ui/views/body.h"
 #include "ui/views/canvas_layout.h"
 #include "ui/views/scroll_frame.h"
 #include "ui/views/tile.h"
@@ -40,7 +41,8 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
   const theme::Theme& t = widgets::current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
   const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
-  const std::vector<::canvas::Placed> placed = board(body_items(lib), *lib, *thumbnails);
+  const std::vector<::canvas::Placed> placed =
+      board(views::body_items(*this, lib), *lib, *thumbnails);
   const ::canvas::Extent extent = ::canvas::extent_of(placed);
   const float zoom = body.canvas.zoom;
   const views::TileCtx ctx = views::tile_ctx(*this, true, cx.app());

@@ -1,12 +1,16 @@
 // The window's own scroll glide (a tile brought into view), advanced once per frame on the
 // handle it drives: the canvas board's when the board laid the tiles out, else the workspace's.
+#include "ui/views/shell_scroll_glide.h"
+
 #include "ui/shell/shell.h"
 
-namespace shell {
+namespace views {
 
-void Shell::step_scroll_glide(kit::Window& window) {
+void step_scroll_glide(shell::Shell& shell, kit::Window& window) {
+  BodyState& body = shell.body;
   if (!body.glide) return;
-  kit::ScrollHandle handle = body.glide_on_board ? body.canvas.scroll : scroll_handles.workspace;
+  kit::ScrollHandle handle =
+      body.glide_on_board ? body.canvas.scroll : shell.scroll_handles.workspace;
   if (body.glide->step(handle, window.frame_time())) {
     window.request_animation_frame();
   } else {
@@ -14,4 +18,4 @@ void Shell::step_scroll_glide(kit::Window& window) {
   }
 }
 
-}  // namespace shell
+}  // namespace views

@@ -7,6 +7,7 @@
 #include "../shell/shell_test_support.h"
 #include "tests/support/views_fixture.h"
 #include "ui/core/actions.h"
+#include "ui/views/body.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/tile_heights.h"
 
@@ -220,7 +221,7 @@ TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
     const size_t first = shell(window).rows_drawn();
     EXPECT_GT(first, 10u);
     EXPECT_LT(first, 300u) << "the first frame builds what is near the top, not everything";
-    EXPECT_TRUE(shell(window).tile_visible(items.front()->id));
+    EXPECT_TRUE(views::tile_visible(shell(window).body, items.front()->id));
     window.draw_frame();
     EXPECT_EQ(shell(window).rows_drawn(), first) << "the laid-out frame builds the same";
 
@@ -230,7 +231,7 @@ TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
                                                                   : "timeline-scroll";
     window.simulate_wheel(window.element_bounds(scroller)->center(), {false, {0, -6000}});
     window.draw_frame();
-    EXPECT_FALSE(shell(window).tile_visible(items.front()->id));
+    EXPECT_FALSE(views::tile_visible(shell(window).body, items.front()->id));
     const float offset = -shell(window).scroll_handles.workspace.offset().y;
     EXPECT_GT(offset, 0);
     const std::string prefix = mode == views::ViewMode::List ? "row-" : "tile-";
