@@ -19,6 +19,7 @@
 #include "ui/core/theme.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/shell.h"
+#include "ui/views/canvas_board.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
     s.navigate(shell::Route::Collection{*board}, cx);
     s.set_view_mode(views::ViewMode::Canvas, cx);
-    s.set_canvas_tool(canvas::Tool::Hand, cx);
+    views::set_canvas_tool(s.body, canvas::Tool::Hand, cx);
   });
   window.draw_frame();
   window.draw_frame();

@@ -148,7 +148,6 @@ class Shell {
   void open_settings(overlays::SettingsPage page, Cx& cx);
   void show_shortcuts(Cx& cx);
   void zoom(float factor, Cx& cx);
-  void fit_canvas(Cx& cx);
 
   // --- Selection and preview (shell_selection.cpp) ---
   // The items a command on several items acts on: the selection, else the previewed item.
@@ -228,22 +227,6 @@ class Shell {
   void copy_items(Cx& cx);
   void copy_paths(Cx& cx);
   void copy_colour(Cx& cx);
-
-  // --- Canvas board (ui/views/canvas_board.cpp, canvas_toolbar.cpp, canvas_pointer.cpp) ---
-  // The board of `items` (the route's, in library order) for the current route: saved, live or
-  // default places, in drawing order.
-  std::vector<::canvas::Placed> board(const std::vector<model::ItemPtr>& items,
-                                      const model::Library& library,
-                                      const model::ThumbMemo& thumbnails) const;
-  // The whole board view in a workspace of `width` × `height`; records the tiles in `spots`.
-  kit::Element render_canvas(float width, float height, kit::Window& window, Cx& cx);
-  // A single left press on a board tile at the pointer (window coordinates): arms a tile drag.
-  void begin_canvas_drag(const std::string& id, float x, float y, Cx& cx);
-  // Every pointer move of the window, and the left button's release: move or end the tile drag
-  // and the hand-tool pan.
-  void canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx);
-  void canvas_mouse_up(Cx& cx);
-  void set_canvas_tool(::canvas::Tool tool, Cx& cx);
 
   // ===== State =====
 
@@ -325,12 +308,6 @@ class Shell {
   kit::Element add_window_listeners(kit::Element root, Cx& cx);
   // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
   kit::Element render_overlay(kit::Window& window, Cx& cx);
-
-  // The board's floating tool bar, one of its buttons, and a left press on the empty board.
-  kit::Element render_canvas_toolbar(const theme::Theme& theme, Cx& cx);
-  kit::Element canvas_tool_button(std::string id, std::string_view icon, bool active,
-                                  const theme::Theme& theme);
-  void on_board_press(const kit::MouseDownEvent& event, Cx& cx);
 
   void add_drop(desktop::drop::DropPayload payload, Cx& cx);
   void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);

@@ -5,6 +5,7 @@
 #include "ui/core/actions.h"
 #include "ui/shell/shell.h"
 #include "ui/views/body.h"
+#include "ui/views/canvas_board.h"
 
 namespace shell {
 
@@ -103,7 +104,7 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   actions.on<lib::ShowShortcuts>([](Shell& s, W&, Cx& cx) { s.show_shortcuts(cx); });
   actions.on<lib::ZoomIn>([](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); });
   actions.on<lib::ZoomOut>([](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomOutStep, cx); });
-  actions.on<lib::ZoomFit>([](Shell& s, W&, Cx& cx) { s.fit_canvas(cx); });
+  actions.on<lib::ZoomFit>([](Shell& s, W&, Cx& cx) { views::fit_canvas(s, cx); });
   actions.on<lib::CloseWindow>([](Shell&, W& w, Cx&) { w.close(); });
   return root;
 }

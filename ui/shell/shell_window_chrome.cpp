@@ -8,6 +8,7 @@
 #include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/shell_layout.h"
+#include "ui/views/canvas_board.h"
 
 namespace shell {
 
@@ -33,12 +34,12 @@ Element Shell::add_window_listeners(Element root, Cx& cx) {
           window.start_window_move();
           return;
         }
-        self.canvas_mouse_move(e, cx);
+        views::canvas_mouse_move(self, e, cx);
       }));
   root.on_mouse_up(kit::MouseButton::Left,
                    cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
                      self.move_armed = false;
-                     self.canvas_mouse_up(cx);
+                     views::canvas_mouse_up(self, cx);
                    }));
   return root;
 }

@@ -6,6 +6,7 @@
 #include "kit/window.h"
 #include "ui/overlays/preview_overlay.h"
 #include "ui/views/body.h"
+#include "ui/views/canvas_board.h"
 
 namespace views {
 
@@ -55,7 +56,7 @@ kit::Element render_body(shell::Shell& shell, float width, float height, kit::Wi
     case views::ViewMode::Timeline:
       return render_timeline(shell, items, width, height, cx);
     case views::ViewMode::Canvas:
-      return shell.render_canvas(width, height, window, cx);
+      return render_canvas(shell, width, height, window, cx);
   }
   return kit::div();
 }

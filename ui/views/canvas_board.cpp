@@ -6,46 +6,59 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/shell/shell.h"
 #include "ui/views/body.h"
+#include "ui/views/canvas_board.h"
 #include "ui/views/canvas_layout.h"
 #include "ui/views/scroll_frame.h"
 #include "ui/views/tile.h"
 #include "ui/views/tile_heights.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
 using kit::div;
 using kit::Element;
+using shell::Shell;
 
 views::Spot spot_of(const kit::Bounds& b) {
   return views::Spot{b.origin.x, b.origin.y, b.size.width, b.size.height};
 }
 
+// A left press on the empty board: starts the hand tool's pan, or clears the selection unless
+// Shift or Ctrl is held.
+void on_board_press(Shell& shell, const kit::MouseDownEvent& event, Cx& cx) {
+  if (shell.body.canvas.tool == ::canvas::Tool::Hand) {
+    shell.body.canvas.pan = ::canvas::Pan{event.position, shell.body.canvas.scroll.offset()};
+  } else if (!event.modifiers.shift && !event.modifiers.control) {
+    shell.selection.clear();
+  }
+  cx.notify();
+}
+
 }  // namespace
 
-std::vector<::canvas::Placed> Shell::board(const std::vector<model::ItemPtr>& items,
-                                           const model::Library& library,
-                                           const model::ThumbMemo& thumbnails) const {
-  const model::Board* stored = library.board(route.board_key(library));
-  return ::canvas::layout(items, stored, body.canvas.live,
+std::vector<::canvas::Placed> board(const Shell& shell, const std::vector<model::ItemPtr>& items,
+                                    const model::Library& library,
+                                    const model::ThumbMemo& thumbnails) {
+  const model::Board* stored = library.board(shell.route.board_key(library));
+  return ::canvas::layout(items, stored, shell.body.canvas.live,
                           [&](const model::Item& item, float width) {
                             return views::tile_height(item, thumbnails, width);
                           });
 }
 
-Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
+Element render_canvas(Shell& shell, float width, float height, kit::Window&, Cx& cx) {
+  BodyState& body = shell.body;
   body.canvas.viewport = {width, height};
   const theme::Theme& t = widgets::current_theme(cx.app());
-  const model::LibraryPtr lib = library(cx.app());
-  const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
+  const model::LibraryPtr lib = shell.library(cx.app());
+  const model::ThumbMemoPtr thumbnails = shell.library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed =
-      board(views::body_items(*this, lib), *lib, *thumbnails);
+      board(shell, body_items(shell, lib), *lib, *thumbnails);
   const ::canvas::Extent extent = ::canvas::extent_of(placed);
   const float zoom = body.canvas.zoom;
-  const views::TileCtx ctx = views::tile_ctx(*this, true, cx.app());
+  const views::TileCtx ctx = tile_ctx(shell, true, cx.app());
 
   body.spots.clear();
   body.spots.reserve(placed.size());
@@ -75,7 +88,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
       continue;
     }
     body.built.push_back(p.item->id);
-    Element tile = views::tile(*this, p.item, ctx, rect.size.width, rect.size.height, cx);
+    Element tile = views::tile(shell, p.item, ctx, rect.size.width, rect.size.height, cx);
     content.child(div()
                       .absolute()
                       .left(rect.origin.x)
@@ -94,7 +107,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
       .when(body.canvas.tool == ::canvas::Tool::Hand, [](Element& e) { e.cursor_open_hand(); })
       .on_mouse_down(kit::MouseButton::Left,
                      cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window&,
-                                    Cx& cx) { self.on_board_press(e, cx); }))
+                                    Cx& cx) { on_board_press(self, e, cx); }))
       .child(std::move(content));
   // Wheel notches glide and the edges fade as in every other scrolling view; a board that only
   // scrolls sideways takes a vertical wheel sideways.
@@ -105,16 +118,7 @@ Element Shell::render_canvas(float width, float height, kit::Window&, Cx& cx) {
       .child(scroll::ScrollFrame("canvas-frame", body.canvas.scroll, std::move(scroller))
                  .into_element())
       .child(scroll::ScrollFrame::scrollbar("canvas-bar", body.canvas.scroll, true, false, t))
-      .child(render_canvas_toolbar(t, cx));
+      .child(render_canvas_toolbar(body, t, cx));
 }
 
-void Shell::on_board_press(const kit::MouseDownEvent& event, Cx& cx) {
-  if (body.canvas.tool == ::canvas::Tool::Hand) {
-    body.canvas.pan = ::canvas::Pan{event.position, body.canvas.scroll.offset()};
-  } else if (!event.modifiers.shift && !event.modifiers.control) {
-    selection.clear();
-  }
-  cx.notify();
-}
-
-}  // namespace shell
+}  // namespace views

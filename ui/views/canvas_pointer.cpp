@@ -6,10 +6,10 @@
 #include <string>
 
 #include "kit/app.h"
-#include "ui/shell/shell.h"
+#include "ui/views/canvas_board.h"
 #include "ui/views/canvas_layout.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -24,25 +24,28 @@ void save_positions(const kit::Entity<model::LibraryModel>& library_model, kit::
 
 }  // namespace
 
-void Shell::begin_canvas_drag(const std::string& id, float x, float y, Cx& cx) {
+void begin_canvas_drag(shell::Shell& shell, const std::string& id, float x, float y, Cx& cx) {
+  BodyState& body = shell.body;
   if (body.canvas.tool == ::canvas::Tool::Hand) return;
-  const model::LibraryPtr lib = library(cx.app());
-  const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
-  const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
+  const model::LibraryPtr lib = shell.library(cx.app());
+  const model::ThumbMemoPtr thumbnails = shell.library_model.read(cx.app()).thumb_memo();
+  const std::vector<::canvas::Placed> placed =
+      board(shell, shell.items_for(shell.route, *lib), *lib, *thumbnails);
   std::set<std::string> group;
-  if (selection.contains(id)) {
-    group.insert(selection.begin(), selection.end());
+  if (shell.selection.contains(id)) {
+    group.insert(shell.selection.begin(), shell.selection.end());
   } else {
     group.insert(id);
   }
-  body.canvas.drag = ::canvas::BoardDrag{route.board_key(*lib), ::canvas::drag_group(placed, group),
-                                         kit::Point{x, y}, false};
+  body.canvas.drag = ::canvas::BoardDrag{
+      shell.route.board_key(*lib), ::canvas::drag_group(placed, group), kit::Point{x, y}, false};
 }
 
-void Shell::canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx) {
+void canvas_mouse_move(shell::Shell& shell, const kit::MouseMoveEvent& event, Cx& cx) {
+  BodyState& body = shell.body;
   if (!event.dragging()) {
     if (body.canvas.drag) {
-      canvas_mouse_up(cx);
+      canvas_mouse_up(shell, cx);
     } else {
       body.canvas.pan.reset();
     }
@@ -54,7 +57,7 @@ void Shell::canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx) {
     if (!drag.moved && std::abs(d.x) + std::abs(d.y) > ::canvas::kDragThreshold) {
       drag.moved = true;
       // A moved selection stays selected: the release ends the drag, not a click inside it.
-      pending_click.reset();
+      shell.pending_click.reset();
     }
     if (!drag.moved) return;
     for (const auto& [id, pos] : drag.dragged) {
@@ -70,19 +73,22 @@ void Shell::canvas_mouse_move(const kit::MouseMoveEvent& event, Cx& cx) {
   }
 }
 
-void Shell::canvas_mouse_up(Cx& cx) {
+void canvas_mouse_up(shell::Shell& shell, Cx& cx) {
+  BodyState& body = shell.body;
   body.canvas.pan.reset();
   std::optional<::canvas::BoardDrag> drag = std::move(body.canvas.drag);
   body.canvas.drag.reset();
   if (!drag) return;
   if (drag->moved) {
-    const model::LibraryPtr lib = library(cx.app());
+    const model::LibraryPtr lib = shell.library(cx.app());
     const int64_t top = ::canvas::max_z(lib->board(drag->board));
     const ::canvas::Positions positions = ::canvas::moved_positions(*drag, body.canvas.live, top);
-    if (!positions.empty()) save_positions(library_model, cx.app(), drag->board, positions);
+    if (!positions.empty()) {
+      save_positions(shell.library_model, cx.app(), drag->board, positions);
+    }
   }
   body.canvas.live.clear();
   cx.notify();
 }
 
-}  // namespace shell
+}  // namespace views

@@ -6,18 +6,19 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/palette.h"
-#include "ui/shell/shell.h"
+#include "ui/views/canvas_board.h"
 #include "ui/views/canvas_layout.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
 using kit::div;
 using kit::Element;
+using shell::Shell;
 
 constexpr float kBarBottom = 70;
 constexpr float kBarHeight = 48;
@@ -37,10 +38,9 @@ constexpr float kSeparatorInkAlpha = 0.14f;
 constexpr float kLabelWidth = 48;
 constexpr float kLabelText = 12;
 
-}  // namespace
-
-Element Shell::canvas_tool_button(std::string id, std::string_view icon, bool active,
-                                  const theme::Theme& t) {
+// One button of the tool bar: lit while `active`, else washed under the pointer.
+Element canvas_tool_button(std::string id, std::string_view icon, bool active,
+                           const theme::Theme& t) {
   Element button = div();
   button.id(std::move(id))
       .w(kButtonSize)
@@ -57,7 +57,9 @@ Element Shell::canvas_tool_button(std::string id, std::string_view icon, bool ac
   return widgets::hover_wash(std::move(button), t, kHoverInkAlpha);
 }
 
-Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
+}  // namespace
+
+Element render_canvas_toolbar(const BodyState& body, const theme::Theme& t, Cx& cx) {
   using ::canvas::Tool;
   auto on_click = [&](Element button, auto command) {
     button.on_click(cx.listener([command](Shell& self, const kit::ClickEvent&, kit::Window&,
@@ -78,9 +80,9 @@ Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
       .shadow(widgets::float_shadow(t.color(palette::kShadow)))
       .child(
           on_click(canvas_tool_button("tool-select", "cursor", body.canvas.tool == Tool::Select, t),
-                   [](Shell& s, Cx& cx) { s.set_canvas_tool(Tool::Select, cx); }))
+                   [](Shell& s, Cx& cx) { set_canvas_tool(s.body, Tool::Select, cx); }))
       .child(on_click(canvas_tool_button("tool-hand", "hand", body.canvas.tool == Tool::Hand, t),
-                      [](Shell& s, Cx& cx) { s.set_canvas_tool(Tool::Hand, cx); }))
+                      [](Shell& s, Cx& cx) { set_canvas_tool(s.body, Tool::Hand, cx); }))
       .child(div()
                  .w(kSeparatorWidth)
                  .h(kSeparatorHeight)
@@ -90,7 +92,7 @@ Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
       .child(on_click(canvas_tool_button("tool-zoom-out", "minus", false, t),
                       [](Shell& s, Cx& cx) { s.zoom(::canvas::kZoomOutStep, cx); }))
       .child(on_click(canvas_tool_button("tool-fit", "fit", false, t),
-                      [](Shell& s, Cx& cx) { s.fit_canvas(cx); }))
+                      [](Shell& s, Cx& cx) { fit_canvas(s, cx); }))
       .child(on_click(canvas_tool_button("tool-zoom-in", "plus", false, t),
                       [](Shell& s, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); }))
       .child(div()
@@ -112,19 +114,21 @@ Element Shell::render_canvas_toolbar(const theme::Theme& t, Cx& cx) {
       .child(std::move(bar));
 }
 
-void Shell::set_canvas_tool(::canvas::Tool tool, Cx& cx) {
+void set_canvas_tool(BodyState& body, ::canvas::Tool tool, Cx& cx) {
   body.canvas.tool = tool;
   cx.notify();
 }
 
-void Shell::fit_canvas(Cx& cx) {
-  const model::LibraryPtr lib = library(cx.app());
-  const model::ThumbMemoPtr thumbnails = library_model.read(cx.app()).thumb_memo();
-  const std::vector<::canvas::Placed> placed = board(items_for(route, *lib), *lib, *thumbnails);
+void fit_canvas(Shell& shell, Cx& cx) {
+  BodyState& body = shell.body;
+  const model::LibraryPtr lib = shell.library(cx.app());
+  const model::ThumbMemoPtr thumbnails = shell.library_model.read(cx.app()).thumb_memo();
+  const std::vector<::canvas::Placed> placed =
+      board(shell, shell.items_for(shell.route, *lib), *lib, *thumbnails);
   if (placed.empty()) return;
   body.canvas.zoom = ::canvas::fit_zoom(::canvas::extent_of(placed), body.canvas.viewport);
   body.canvas.scroll.set_offset({0, 0});
   cx.notify();
 }
 
-}  // namespace shell
+}  // namespace views

@@ -8,6 +8,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/views/canvas_board.h"
 #include "ui/views/drag_preview.h"
 #include "ui/views/tile.h"
 
@@ -48,7 +49,7 @@ kit::Element tile_events(kit::Element element, const model::ItemPtr& item,
                           if (!on_board) return;
                           window.stop_propagation();
                           if (e.click_count < 2)
-                            self.begin_canvas_drag(id, e.position.x, e.position.y, cx);
+                            begin_canvas_drag(self, id, e.position.x, e.position.y, cx);
                         }));
   element.on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
     self.release_item(id, cx);
