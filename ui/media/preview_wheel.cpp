@@ -10,6 +10,7 @@
 #include "kit/window.h"
 #include "ui/media/preview_strip.h"
 #include "ui/views/body.h"
+#include "ui/views/tile_view.h"
 
 namespace media {
 
@@ -74,7 +75,7 @@ void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& e
             shell.retarget_preview(items[target]->id, cx);
             for (const auto& [id, spot] : shell.body.spots) {
               if (id == items[target]->id) {
-                shell.scroll_into_view(spot, cx);
+                views::scroll_into_view(shell, spot, cx);
                 break;
               }
             }

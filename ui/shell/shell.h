@@ -8,7 +8,8 @@
 // (shell_notices.cpp), demo states (shell_demo.cpp), the window actions (shell_actions.cpp),
 // selection and preview (shell_selection.cpp), item edits and editors (shell_edits.cpp),
 // the collection picker (shell_picker.cpp), adding things (shell_adding.cpp), copying
-// (shell_copy.cpp), and the drawing (shell_layout.cpp, shell_render*.cpp).
+// (shell_copy.cpp), and the window's frame (shell_layout.cpp, the header, sidebar and chrome
+// files). What each area draws for the window is that area's own (views::render_body, …).
 #pragma once
 
 #include <cstddef>
@@ -59,15 +60,6 @@ inline constexpr double kAppearanceStepMs = 8;
 // The demo window comes to the front this long after it opened.
 inline constexpr double kDemoFrontMs = 400;
 inline constexpr float kHeaderHeight = 52;
-
-// Where an item's tile shows in the window (the start of the preview's morph): the rectangle
-// in window coordinates, its corner radius and its opacity.
-struct TileRect {
-  kit::Bounds rect;
-  float radius = 0;
-  float opacity = 1;
-  bool operator==(const TileRect&) const = default;
-};
 
 // The five scroll handles of a window.
 struct ScrollHandles {
@@ -166,14 +158,6 @@ class Shell {
   // The launcher in the overlay slot (shell_launcher.cpp).
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
-
-  // --- Tiles in the window: keeping one in view, its rectangle (shell_tile_view.cpp) ---
-  // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
-  // `spot` shows with 24 px around it: a glide with animations on, a jump otherwise.
-  void scroll_into_view(const views::Spot& spot, Cx& cx);
-  // The item's tile in window coordinates, when it has one in the last layout and it overlaps
-  // the workspace's viewport; none on the canvas board.
-  std::optional<TileRect> tile_rect(const std::string& id, const kit::App& app) const;
 
   // --- Item edits and editors (editors: shell_editors.cpp and shell_editor_fields.cpp;
   // commands: shell_edits.cpp; opening outside the window: shell_item_open.cpp) ---
@@ -297,9 +281,6 @@ class Shell {
   float slide_value(const widgets::Slide& slide, double duration_ms, kit::Window& window) const;
   // The header (shell_header.cpp).
   kit::Element render_header(const theme::Theme& theme, kit::Window& window, Cx& cx);
-  kit::Element render_title(const theme::Theme& theme, const model::Library& library, Cx& cx);
-  kit::Element header_button(std::string id, std::string_view icon, const theme::Theme& theme,
-                             bool lit);
   // The bulk bar and the notice pill over the content card (shell_bulk_bar.cpp,
   // shell_notice_view.cpp).
   kit::Element render_bulk_bar(const theme::Theme& theme, Cx& cx);
@@ -310,10 +291,6 @@ class Shell {
   kit::Element render_overlay(kit::Window& window, Cx& cx);
 
   void add_drop(desktop::drop::DropPayload payload, Cx& cx);
-  void import_orlith_folder(const std::optional<std::vector<std::string>>& answer, Cx& cx);
-  void on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx);
-  // Drops the editor whose input holds the focus, giving the focus back to the window.
-  void refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx& cx);
 };
 
 // Makes the root view of a library window.

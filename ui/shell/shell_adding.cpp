@@ -79,6 +79,20 @@ void update_model(const kit::Entity<model::LibraryModel>& entity, kit::App& app,
   entity.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) { f(m, mcx); });
 }
 
+// The folder chosen for an Orlith import: imported when it holds an Orlith library.
+void import_orlith_folder(Shell& shell, const std::optional<std::vector<std::string>>& answer,
+                          kit::Context<Shell>& cx) {
+  if (!answer || answer->empty()) return;
+  const std::string& folder = answer->front();
+  if (!orlith::is_library(folder)) {
+    shell.toast(kNotAnOrlithLibrary, false, cx);
+    return;
+  }
+  update_model(
+      shell.library_model, cx.app(),
+      [&](model::LibraryModel& m, model::ModelContext& mcx) { m.import_orlith(folder, mcx); });
+}
+
 }  // namespace
 
 void Shell::paste(kit::Window& window, kit::Context<Shell>& cx) {
@@ -145,22 +159,9 @@ void Shell::prompt_import_orlith(kit::Window& window, kit::Context<Shell>& cx) {
   cx.spawn([answer](kit::WeakEntity<Shell> weak, kit::App& app) mutable -> kit::Task {
       const std::optional<std::vector<std::string>> folders = co_await answer;
       weak.update(app, [&](Shell& self, kit::Context<Shell>& cx) {
-        self.import_orlith_folder(folders, cx);
+        import_orlith_folder(self, folders, cx);
       });
     }).detach();
-}
-
-void Shell::import_orlith_folder(const std::optional<std::vector<std::string>>& answer,
-                                 kit::Context<Shell>& cx) {
-  if (!answer || answer->empty()) return;
-  const std::string& folder = answer->front();
-  if (!orlith::is_library(folder)) {
-    toast(kNotAnOrlithLibrary, false, cx);
-    return;
-  }
-  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-    m.import_orlith(folder, mcx);
-  });
 }
 
 void Shell::capture_screenshot(kit::Context<Shell>& cx) {

@@ -66,11 +66,12 @@ void on_rename_event(Shell& self, const InputEvent& e, kit::Window& window, Shel
   }
 }
 
-}  // namespace
-
-void Shell::refocus_if(const kit::Entity<kit::TextInput>& input, kit::Window& window, Cx&) {
-  if (input.read(window.app()).focus_handle().is_focused(window)) focus.focus(window);
+// Drops the editor whose input holds the focus, giving the focus back to the window.
+void refocus_if(Shell& shell, const kit::Entity<kit::TextInput>& input, kit::Window& window) {
+  if (input.read(window.app()).focus_handle().is_focused(window)) shell.focus.focus(window);
 }
+
+}  // namespace
 
 void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
   if (!library(cx.app())->item(id)) return;
@@ -134,7 +135,7 @@ void Shell::commit_note(kit::Window& window, Cx& cx) {
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.set_note(editor.item, text, mcx);
   });
-  refocus_if(editor.input, window, cx);
+  refocus_if(*this, editor.input, window);
   cx.notify();
 }
 
@@ -151,7 +152,7 @@ void Shell::commit_rename(kit::Window& window, Cx& cx) {
                           text, mcx);
     }
   });
-  refocus_if(editor.input, window, cx);
+  refocus_if(*this, editor.input, window);
   cx.notify();
 }
 

@@ -45,10 +45,8 @@ void stop_left_press(Element& e) {
                                              kit::App&) { window.stop_propagation(); });
 }
 
-}  // namespace
-
-Element Shell::header_button(std::string id, std::string_view icon, const theme::Theme& t,
-                             bool lit) {
+// A round header button showing `icon`; `lit` while what it toggles is shown.
+Element header_button(std::string id, std::string_view icon, const theme::Theme& t, bool lit) {
   auto button = div()
                     .id(std::move(id))
                     .size(kButtonSize)
@@ -67,7 +65,9 @@ Element Shell::header_button(std::string id, std::string_view icon, const theme:
   return button;
 }
 
-Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx& cx) {
+// The route's title, and with a preview open a crumb back to it and the item's title.
+Element render_title(Shell& shell, const theme::Theme& t, const model::Library& lib,
+                     Shell::Cx& cx) {
   auto title = div()
                    .id("header-title")
                    .flex_1()
@@ -78,16 +78,16 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
                    .text_size(kTitleSize)
                    .font_weight(kTitleWeight);
   // The titles roll when they change (rolling_text.h).
-  const bool still = !animations_on();
+  const bool still = !shell.animations_on();
   auto route_title =
-      title_rolls
-          .roll_text("title-route", std::make_shared<const std::string>(route.title(lib)), still, 1,
-                     cx.app().now())
+      shell.title_rolls
+          .roll_text("title-route", std::make_shared<const std::string>(shell.route.title(lib)),
+                     still, 1, cx.app().now())
           .truncate();
-  const model::ItemPtr item = media.preview ? lib.entry(*media.preview) : nullptr;
+  const model::ItemPtr item = shell.media.preview ? lib.entry(*shell.media.preview) : nullptr;
   if (!item) {
     // The next preview's title shows without a roll.
-    if (title_rolls.holds("title-item")) title_rolls.forget("title-item");
+    if (shell.title_rolls.holds("title-item")) shell.title_rolls.forget("title-item");
     title.child(route_title.min_w(0).text_color(t.color(palette::kStrongText)));
     return title;
   }
@@ -97,20 +97,22 @@ Element Shell::render_title(const theme::Theme& t, const model::Library& lib, Cx
                    .cursor_pointer()
                    .text_color(t.color(palette::kGreyText))
                    .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                            Cx& cx) { self.close_preview(true, cx); }))
+                                            Shell::Cx& cx) { self.close_preview(true, cx); }))
                    .child(std::move(route_title));
   stop_left_press(crumb);
   crumb = widgets::hover_text_with(std::move(crumb), t.color(palette::kStrongText));
   title.child(std::move(crumb))
       .child(div().flex_none().text_color(t.color(palette::kDimText)).child("/"))
-      .child(title_rolls
+      .child(shell.title_rolls
                  .roll_text("title-item", std::make_shared<const std::string>(item->display_title),
-                            still, media.step_direction, cx.app().now())
+                            still, shell.media.step_direction, cx.app().now())
                  .min_w(0)
                  .truncate()
                  .text_color(t.color(palette::kStrongText)));
   return title;
 }
+
+}  // namespace
 
 Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
   const model::LibraryPtr lib = library(cx.app());
@@ -210,22 +212,20 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
       .pl(kPadLeft)
       .pr(kPadRight)
       .gap(kHeaderGap)
-      .on_mouse_down(kit::MouseButton::Left,
-                     cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window& window,
-                                    Cx&) {
-                       if (e.click_count >= 2) {
-                         self.move_armed = false;
-                         window.titlebar_double_click();
-                       } else {
-                         self.move_armed = true;
-                       }
-                     }))
-      .on_mouse_down_out(cx.listener(
-          [](Shell& self, const kit::MouseDownEvent&, kit::Window&, Cx&) {
-            self.move_armed = false;
+      .on_mouse_down(
+          kit::MouseButton::Left,
+          cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window& window, Cx&) {
+            if (e.click_count >= 2) {
+              self.move_armed = false;
+              window.titlebar_double_click();
+            } else {
+              self.move_armed = true;
+            }
           }))
+      .on_mouse_down_out(cx.listener([](Shell& self, const kit::MouseDownEvent&, kit::Window&,
+                                        Cx&) { self.move_armed = false; }))
       .child(std::move(navigation))
-      .child(render_title(t, *lib, cx))
+      .child(render_title(*this, t, *lib, cx))
       .child(std::move(actions));
 }
 

@@ -29,6 +29,19 @@ void keep_cursor_in_view(overlays::PickerState& picker) {
   picker.scroll.set_offset({picker.scroll.offset().x, -shown});
 }
 
+// Enter in the query picks the highlighted row; a change of the query moves the highlight back to
+// the top.
+void on_picker_input(Shell& shell, const kit::TextInputEvent& event, kit::Window& window,
+                     Shell::Cx& cx) {
+  if (event.kind == kit::TextInputEvent::Kind::Enter) {
+    shell.pick(false, 0, window, cx);
+  } else if (event.kind == kit::TextInputEvent::Kind::Change && shell.overlays.picker) {
+    shell.overlays.picker->cursor = 0;
+    shell.overlays.picker->scroll.set_offset({});
+    cx.notify();
+  }
+}
+
 }  // namespace
 
 void Shell::open_picker(std::vector<std::string> ids, kit::Window& window, Cx& cx) {
@@ -40,23 +53,13 @@ void Shell::open_picker(std::vector<std::string> ids, kit::Window& window, Cx& c
   auto subscription = cx.template subscribe<kit::TextInputEvent>(
       input, [id = window.id()](Shell& self, const kit::Entity<kit::TextInput>&,
                                 const kit::TextInputEvent& event, Cx& cx) {
-        if (kit::Window* w = cx.app().window(id)) self.on_picker_input(event, *w, cx);
+        if (kit::Window* w = cx.app().window(id)) on_picker_input(self, event, *w, cx);
       });
   input.read(cx.app()).focus(window);
   overlays.picker = overlays::PickerState{std::move(ids), std::move(input), std::move(subscription),
                                           0, kit::ScrollHandle()};
   overlays.overlay = overlays::Overlay::Picker{};
   cx.notify();
-}
-
-void Shell::on_picker_input(const kit::TextInputEvent& event, kit::Window& window, Cx& cx) {
-  if (event.kind == kit::TextInputEvent::Kind::Enter) {
-    pick(false, 0, window, cx);
-  } else if (event.kind == kit::TextInputEvent::Kind::Change && overlays.picker) {
-    overlays.picker->cursor = 0;
-    overlays.picker->scroll.set_offset({});
-    cx.notify();
-  }
 }
 
 void Shell::move_list_cursor(int step, Cx& cx) {

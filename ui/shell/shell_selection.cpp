@@ -9,6 +9,7 @@
 #include "ui/shell/shell.h"
 #include "ui/views/body.h"
 #include "ui/views/neighbour.h"
+#include "ui/views/tile_view.h"
 
 namespace shell {
 
@@ -150,7 +151,7 @@ bool Shell::step_preview(int step, Cx& cx) {
   media.step_direction = step < 0 ? -1.0f : 1.0f;
   retarget_preview(next_id, cx);
   if (const std::optional<size_t> at = spot_of(body.spots, next_id)) {
-    scroll_into_view(body.spots[*at].second, cx);
+    views::scroll_into_view(*this, body.spots[*at].second, cx);
   }
   return true;
 }
@@ -183,7 +184,7 @@ void Shell::move_selection(views::Direction towards, Cx& cx) {
     }
     const auto [id, spot] = visible[*next];
     selection = {std::string(id)};
-    scroll_into_view(spot, cx);
+    views::scroll_into_view(*this, spot, cx);
     cx.notify();
     return;
   }

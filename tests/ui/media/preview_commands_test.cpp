@@ -5,6 +5,7 @@
 #include "preview_test_support.h"
 #include "ui/core/keymap.h"
 #include "ui/media/preview_flight.h"
+#include "ui/views/tile_view.h"
 
 namespace {
 
@@ -137,8 +138,8 @@ TEST_F(PreviewCommands, OpeningFliesFromTheTileAndClosingTurnsBackWithoutAJump) 
   const std::string pic = seed_picture("pic.png", Qt::red, 800, 600);
   kit::Window& window = open_with_thumbnails(kWindow);
   window.draw_frame();
-  const std::optional<shell::TileRect> tile =
-      shell(window).tile_rect(pic, app_);
+  const std::optional<views::TileRect> tile =
+      views::tile_rect(shell(window), pic, app_);
   ASSERT_TRUE(tile);
   act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_preview(pic, true, cx); });
   const shell::Shell& s = shell(window);

@@ -1,21 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "shell_test_support.h"
+#include "../shell/shell_test_support.h"
+#include "ui/views/tile_view.h"
 
 namespace {
 
 using model::ItemKind;
 
-class ShellTileView : public ShellTest {
+class TileView : public ShellTest {
  protected:
   template <class F>
   void act(kit::Window& window, F&& f) {
-    window.root<shell::Shell>()->update(
-        app_, [&](shell::Shell& s, shell::Shell::Cx& cx) { f(s, cx); });
+    window.root<shell::Shell>()->update(app_,
+                                        [&](shell::Shell& s, shell::Shell::Cx& cx) { f(s, cx); });
   }
 };
 
-TEST_F(ShellTileView, ScrollIntoViewKeepsAMarginAndStaysInRange) {
+TEST_F(TileView, ScrollIntoViewKeepsAMarginAndStaysInRange) {
   kit::Window& window = open_window();
   // A viewport 300 high that scrolls 1000 down and not sideways.
   const kit::Point max{0, 1000};
@@ -38,19 +39,19 @@ TEST_F(ShellTileView, ScrollIntoViewKeepsAMarginAndStaysInRange) {
       s.animate = false;
       s.scroll_handles.workspace.set_layout({{250, 60}, {900, 300}}, {900, 1300}, max);
       s.scroll_handles.workspace.set_offset({0, c.offset});
-      s.scroll_into_view(c.spot, cx);
+      views::scroll_into_view(s, c.spot, cx);
     });
     EXPECT_EQ(shell(window).scroll_handles.workspace.offset(), (kit::Point{0, c.expected}))
         << c.what;
   }
 }
 
-TEST_F(ShellTileView, WithAnimationsTheBoardGlidesToTheTile) {
+TEST_F(TileView, WithAnimationsTheBoardGlidesToTheTile) {
   kit::Window& window = open_window();
   act(window, [&](shell::Shell& s, shell::Shell::Cx& cx) {
     s.body.spots_on_board = true;
     s.body.canvas.scroll.set_layout({{250, 60}, {800, 400}}, {2000, 2000}, {1200, 1600});
-    s.scroll_into_view({1000, 1000, 100, 100}, cx);
+    views::scroll_into_view(s, {1000, 1000, 100, 100}, cx);
   });
   const shell::Shell& s = shell(window);
   ASSERT_TRUE(s.body.glide);
@@ -71,7 +72,7 @@ TEST_F(ShellTileView, WithAnimationsTheBoardGlidesToTheTile) {
   EXPECT_FALSE(s.body.glide);
 }
 
-TEST_F(ShellTileView, TileRectangles) {
+TEST_F(TileView, TileRectangles) {
   const std::string picture = seed_item(ItemKind::Image, "Picture");
   const std::string link = seed_item(ItemKind::Link, "Link", "https://example.com/");
   kit::Window& window = open_window();
@@ -83,22 +84,21 @@ TEST_F(ShellTileView, TileRectangles) {
     Route route;
     std::string id;
     float offset;
-    std::optional<shell::TileRect> expected;
+    std::optional<views::TileRect> expected;
   };
   // Spots at (100, 200) 300 × 400 in a viewport at (250, 60), 900 × 700, scrolled 100 down.
   const Case cases[] = {
       {"a card's picture", ViewMode::Cards, Route::All{}, picture, -100,
-       shell::TileRect{{{352, 162}, {296, 396}}, 10, 1}},
+       views::TileRect{{{352, 162}, {296, 396}}, 10, 1}},
       {"a link card leaves out its caption band", ViewMode::Cards, Route::All{}, link, -100,
-       shell::TileRect{{{352, 162}, {296, 334}}, 10, 1}},
+       views::TileRect{{{352, 162}, {296, 334}}, 10, 1}},
       {"a timeline tile", ViewMode::Timeline, Route::All{}, picture, -100,
-       shell::TileRect{{{352, 162}, {296, 396}}, 10, 1}},
+       views::TileRect{{{352, 162}, {296, 396}}, 10, 1}},
       {"a list row's mark", ViewMode::List, Route::All{}, picture, -100,
-       shell::TileRect{{{358, 165}, {24, 24}}, 6, 1}},
+       views::TileRect{{{358, 165}, {24, 24}}, 6, 1}},
       {"the Links route shows cards as a list", ViewMode::Cards, Route::Links{}, link, -100,
-       shell::TileRect{{{358, 165}, {24, 24}}, 6, 1}},
-      {"scrolled out of view above", ViewMode::Cards, Route::All{}, picture, -700,
-       std::nullopt},
+       views::TileRect{{{358, 165}, {24, 24}}, 6, 1}},
+      {"scrolled out of view above", ViewMode::Cards, Route::All{}, picture, -700, std::nullopt},
       {"an item without a spot", ViewMode::Cards, Route::All{}, "missing", -100, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -110,10 +110,11 @@ TEST_F(ShellTileView, TileRectangles) {
       s.scroll_handles.workspace.set_layout({{250, 60}, {900, 700}}, {900, 2000}, {0, 1300});
       s.scroll_handles.workspace.set_offset({0, c.offset});
     });
-    EXPECT_EQ(shell(window).tile_rect(c.id, app_), c.expected) << c.what;
+    EXPECT_EQ(views::tile_rect(shell(window), c.id, app_), c.expected) << c.what;
   }
   act(window, [&](shell::Shell& s, shell::Shell::Cx&) { s.body.spots_on_board = true; });
-  EXPECT_FALSE(shell(window).tile_rect(picture, app_)) << "the board has no tile rectangles";
+  EXPECT_FALSE(views::tile_rect(shell(window), picture, app_))
+      << "the board has no tile rectangles";
 }
 
 }  // namespace

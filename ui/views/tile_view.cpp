@@ -1,12 +1,12 @@
-// Where the workspace's tiles show in the window: scrolling one into view with a glide, and a
-// tile's rectangle in window coordinates (where the preview's morph starts and ends).
+#include "ui/views/tile_view.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "kit/window.h"
-#include "ui/shell/shell.h"
+#include "ui/views/tile_card.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -14,13 +14,13 @@ namespace {
 constexpr float kViewMargin = 24;
 // An axis that moves less than this is left where it is.
 constexpr float kScrollSlop = 0.5f;
-// The row's leading mark in the list, and the picture area of a card.
+// The row's leading mark in the list, and the picture area of a card (its corners are the
+// card's).
 constexpr float kMarkInsetX = 8;
 constexpr float kMarkInsetY = 5;
 constexpr float kMarkSize = 24;
 constexpr float kMarkRadius = 6;
 constexpr float kCardInset = 2;
-constexpr float kCardRadius = 10;
 // The caption band under a link card's picture.
 constexpr float kLinkBandHeight = 62;
 
@@ -37,8 +37,9 @@ float keep_in_view(float start, float extent, float visible, float viewport, flo
 
 }  // namespace
 
-void Shell::scroll_into_view(const views::Spot& spot, Cx& cx) {
-  kit::ScrollHandle handle = body.spots_on_board ? body.canvas.scroll : scroll_handles.workspace;
+void scroll_into_view(shell::Shell& shell, const Spot& spot, shell::Shell::Cx& cx) {
+  kit::ScrollHandle handle =
+      shell.body.spots_on_board ? shell.body.canvas.scroll : shell.scroll_handles.workspace;
   const kit::Size viewport = handle.bounds().size;
   const kit::Point offset = handle.offset();
   const kit::Point max = handle.max_offset();
@@ -51,44 +52,47 @@ void Shell::scroll_into_view(const views::Spot& spot, Cx& cx) {
     start.y = keep_in_view(spot.y, spot.height, start.y, viewport.height, max.y);
   }
   const kit::Point target{-start.x, -start.y};
-  if (std::abs(target.x - offset.x) <= kScrollSlop && std::abs(target.y - offset.y) <= kScrollSlop) {
+  if (std::abs(target.x - offset.x) <= kScrollSlop &&
+      std::abs(target.y - offset.y) <= kScrollSlop) {
     return;
   }
-  if (animations_on()) {
-    body.glide = scroll::Glide{};
-    body.glide->aim(cx.app().now(), offset, target - offset,
-                    {std::max(max.x, 0.0f), std::max(max.y, 0.0f)});
-    body.glide_on_board = body.spots_on_board;
+  if (shell.animations_on()) {
+    shell.body.glide = scroll::Glide{};
+    shell.body.glide->aim(cx.app().now(), offset, target - offset,
+                          {std::max(max.x, 0.0f), std::max(max.y, 0.0f)});
+    shell.body.glide_on_board = shell.body.spots_on_board;
   } else {
     handle.set_offset(target);
-    body.glide.reset();
+    shell.body.glide.reset();
   }
   cx.notify();
 }
 
-std::optional<TileRect> Shell::tile_rect(const std::string& id, const kit::App& app) const {
-  if (body.spots_on_board) return std::nullopt;
-  const auto found = std::find_if(body.spots.begin(), body.spots.end(),
+std::optional<TileRect> tile_rect(const shell::Shell& shell, const std::string& id,
+                                  const kit::App& app) {
+  if (shell.body.spots_on_board) return std::nullopt;
+  const auto found = std::find_if(shell.body.spots.begin(), shell.body.spots.end(),
                                   [&](const auto& entry) { return entry.first == id; });
-  if (found == body.spots.end()) return std::nullopt;
-  const views::Spot& s = found->second;
+  if (found == shell.body.spots.end()) return std::nullopt;
+  const Spot& s = found->second;
 
   TileRect tile;
-  const bool rows = body.view_mode == views::ViewMode::List ||
-                    (body.view_mode == views::ViewMode::Cards && route.is<Route::Links>());
+  const bool rows =
+      shell.body.view_mode == ViewMode::List ||
+      (shell.body.view_mode == ViewMode::Cards && shell.route.is<shell::Route::Links>());
   if (rows) {
     tile.rect = {{s.x + kMarkInsetX, s.y + kMarkInsetY}, {kMarkSize, kMarkSize}};
     tile.radius = kMarkRadius;
   } else {
-    const model::ItemPtr item = library(app)->entry(id);
+    const model::ItemPtr item = shell.library(app)->entry(id);
     const float band = item && item->kind == model::ItemKind::Link ? kLinkBandHeight : 0;
     tile.rect = {{s.x + kCardInset, s.y + kCardInset},
                  {s.width - 2 * kCardInset, std::max(s.height - 2 * kCardInset - band, 1.0f)}};
     tile.radius = kCardRadius;
   }
   // From the scrolling content to the window.
-  const kit::Bounds viewport = scroll_handles.workspace.bounds();
-  tile.rect.origin = tile.rect.origin + viewport.origin + scroll_handles.workspace.offset();
+  const kit::Bounds viewport = shell.scroll_handles.workspace.bounds();
+  tile.rect.origin = tile.rect.origin + viewport.origin + shell.scroll_handles.workspace.offset();
   if (viewport.size.height <= 0) return std::nullopt;
   if (tile.rect.top() >= viewport.bottom() || tile.rect.bottom() <= viewport.top()) {
     return std::nullopt;
@@ -96,4 +100,4 @@ std::optional<TileRect> Shell::tile_rect(const std::string& id, const kit::App& 
   return tile;
 }
 
-}  // namespace shell
+}  // namespace views
