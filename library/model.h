@@ -424,11 +424,11 @@ class Library {
   static util::Result<Library> load(util::sql::Connection& db, const fs::path& root);
   // Another connection to the same database, for reading only.
   using OpenReader = std::function<util::Result<util::sql::Connection>()>;
-  // The same snapshot as `load`, made sooner: the items are read on `db` while the other tables
-  // are read at once on connections from `open_reader`, each on a thread of its own. The caller
-  // makes sure that no commit comes between the reads (by holding the database's write lock),
-  // so that every connection sees one state. The first failure in `load`'s order of reading
-  // fails the whole.
+  // The same snapshot as `load`, made sooner: the newer half of the items is read on `db` while
+  // the older half and the other tables are read at once on connections from `open_reader`,
+  // each on a thread of its own. The caller makes sure that no commit comes between the reads
+  // (by holding the database's write lock), so that every connection sees one state. The first
+  // failure in `load`'s order of reading fails the whole.
   static util::Result<Library> load_parallel(util::sql::Connection& db, const fs::path& root,
                                              const OpenReader& open_reader);
 

@@ -295,8 +295,10 @@ bool read_embedding(std::string_view blob, EmbeddingValues& values) {
 struct Library::Loader {
   Library& lib;
 
-  // The items and their id index, newest added first.
-  Status items(util::sql::Connection& db, const std::shared_ptr<util::Arena>& arena) {
+  // The items, newest added first, into `list`, and into the id index when `index`. `range`
+  // ends the query ("limit …" for a part of the list; empty for all of it).
+  Status items(util::sql::Connection& db, const std::shared_ptr<util::Arena>& arena,
+               util::ChunkedList<ItemPtr>& list, bool index, std::string_view range) {
     // The prefix of every item's path, "<root>/items/", made once.
     std::string items_prefix = (lib.root_ / "items").native();
     if (items_prefix.empty() || items_prefix.back() != '/') items_prefix += '/';
@@ -304,9 +306,11 @@ struct Library::Loader {
     const util::ArenaAllocator<Item> item_alloc(arena);
     return each_row(
         db,
-        "select id, kind, title, note, sourceURL, filePath, fileHash, fileSize, width, height, "
-        "createdAt, addedAt, favourite, hiddenAt, deletedAt, ocrText, aiCaption, colors, "
-        "enrichedAt, viaURL, remoteURL, openCount, lastOpenedAt from item order by addedAt desc",
+        fmt::format("select id, kind, title, note, sourceURL, filePath, fileHash, fileSize, "
+                    "width, height, createdAt, addedAt, favourite, hiddenAt, deletedAt, ocrText, "
+                    "aiCaption, colors, enrichedAt, viaURL, remoteURL, openCount, lastOpenedAt "
+                    "from item order by addedAt desc {}",
+                    range),
         [&](Row& row) {
           auto item = std::allocate_shared<Item>(item_alloc);
           Item& it = *item;
@@ -344,8 +348,8 @@ struct Library::Loader {
             it.path = ItemPath(std::move(text));
           }
           it.display_title = display_title(it.title, it.sourceURL, it.filePath);
-          lib.index_.set(item);  // while the item is at hand; the same as `reindex`
-          lib.items_.push_back(std::move(item));
+          if (index) lib.index_.set(item);  // while the item is at hand; as `reindex` does
+          list.push_back(std::move(item));
         });
   }
 
@@ -477,7 +481,7 @@ Result<Library> Library::load(util::sql::Connection& db, const fs::path& root) {
   // goes when the last of them does. Records replaced by later edits are made on the heap.
   const auto arena = std::make_shared<util::Arena>();
   arena->fill_ahead();
-  VL_TRY(load.items(db, arena));
+  VL_TRY(load.items(db, arena, lib.items_, true, ""));
   VL_TRY(load.collections(db));
   VL_TRY(load.homes(db, lib.items_.size(), arena));
   VL_TRY(load.tags_and_links(db, lib.items_.size(), arena));
@@ -494,57 +498,87 @@ Result<Library> Library::load_parallel(util::sql::Connection& db, const fs::path
   lib.root_ = root;
   Loader load{lib};
 
-  // What each part ended with, in the order `load` reads them.
-  enum Part { kItems, kCollections, kHomes, kTagsAndLinks, kCanvas, kEmbeddings, kParts };
-  std::array<Status, kParts> ended;
-  // The item count that sizes a table, read beside the items so as not to wait for them.
-  const auto item_count = [](util::sql::Connection& reader) -> Result<size_t> {
-    VL_ASSIGN_OR_RETURN(auto count, reader.prepare("select count(*) from item"));
+  // The item count splits the item list in two halves read at once, and sizes the tables.
+  size_t items = 0;
+  {
+    VL_ASSIGN_OR_RETURN(auto count, db.prepare("select count(*) from item"));
     VL_TRY(count.step());
-    return static_cast<size_t>(std::max<int64_t>(count.column_int(0), 0));
+    items = static_cast<size_t>(std::max<int64_t>(count.column_int(0), 0));
+  }
+  const size_t first_half = items / 2;
+  util::ChunkedList<ItemPtr> second_half;
+
+  // What each part ended with, in the order `load` meets them.
+  enum Part {
+    kFirstItems,
+    kOtherItems,
+    kCollections,
+    kHomes,
+    kTagsAndLinks,
+    kCanvas,
+    kEmbeddings,
+    kParts
   };
-  // The tables beside the items, in two groups of about the same work, each on a connection of
-  // its own with an arena of its own (an arena takes one writer at a time). A group stops at
-  // its first failure, which it puts at its first part when it comes before any part.
-  const auto read_group = [&](Part first, auto&& parts) {
+  std::array<Status, kParts> ended;
+  // Every part but the first half of the items runs on a connection of its own, and each
+  // allocates from an arena of its own (an arena takes one writer at a time). A group of parts
+  // stops at its first failure; a reader that cannot be had fails the group's first part.
+  const auto on_reader = [&](Part first, auto&& parts) {
     Result<util::sql::Connection> reader = open_reader();
     if (!reader.ok()) {
       ended[first] = reader.error();
       return;
     }
-    Result<size_t> items = item_count(*reader);
-    if (!items.ok()) {
-      ended[first] = items.error();
-      return;
-    }
-    parts(*reader, *items);
+    parts(*reader);
   };
-  util::fan_out(3, [&](size_t group) {
-    if (group == 0) {
-      const auto arena = std::make_shared<util::Arena>();
-      arena->fill_ahead();
-      ended[kItems] = load.items(db, arena);
-      arena->done_filling();
-    } else if (group == 1) {
-      read_group(kCollections, [&](util::sql::Connection& reader, size_t items) {
-        if (!(ended[kCollections] = load.collections(reader)).ok()) return;
-        if (!(ended[kHomes] = load.homes(reader, items, std::make_shared<util::Arena>())).ok())
-          return;
-        ended[kCanvas] = load.canvas(reader);
-      });
-    } else {
-      read_group(kTagsAndLinks, [&](util::sql::Connection& reader, size_t items) {
-        if (!(ended[kTagsAndLinks] =
-                  load.tags_and_links(reader, items, std::make_shared<util::Arena>()))
-                 .ok())
-          return;
-        ended[kEmbeddings] = load.embeddings(reader, std::make_shared<util::Arena>());
-      });
+  const auto filled_arena = [] {
+    auto arena = std::make_shared<util::Arena>();
+    arena->fill_ahead();
+    return arena;
+  };
+  util::fan_out(4, [&](size_t part) {
+    switch (part) {
+      case 0: {
+        const auto arena = filled_arena();
+        ended[kFirstItems] =
+            load.items(db, arena, lib.items_, true, fmt::format("limit {}", first_half));
+        arena->done_filling();
+        break;
+      }
+      case 1:
+        on_reader(kOtherItems, [&](util::sql::Connection& reader) {
+          const auto arena = filled_arena();
+          ended[kOtherItems] = load.items(reader, arena, second_half, false,
+                                          fmt::format("limit -1 offset {}", first_half));
+          arena->done_filling();
+        });
+        break;
+      case 2:
+        on_reader(kCollections, [&](util::sql::Connection& reader) {
+          if (!(ended[kCollections] = load.collections(reader)).ok()) return;
+          if (!(ended[kHomes] = load.homes(reader, items, std::make_shared<util::Arena>())).ok())
+            return;
+          ended[kCanvas] = load.canvas(reader);
+        });
+        break;
+      default:
+        on_reader(kTagsAndLinks, [&](util::sql::Connection& reader) {
+          if (!(ended[kTagsAndLinks] =
+                    load.tags_and_links(reader, items, std::make_shared<util::Arena>()))
+                   .ok())
+            return;
+          ended[kEmbeddings] = load.embeddings(reader, std::make_shared<util::Arena>());
+        });
+        break;
     }
   });
   // A part fails only where `load` would have failed at it first: every part before it reads
   // the same rows in both.
   for (Status& part : ended) VL_TRY(std::move(part));
+  second_half.for_each([&](const ItemPtr& item) {
+    lib.index_.set(item);
+    lib.items_.push_back(item);
+  });
   load.favicons();
   return lib;
 }

@@ -222,7 +222,13 @@ TEST_F(ParallelLoadTest, AFailureOnAnyConnectionFailsTheLoad) {
     const char* spoil;
     const char* expected;  // part of the message
   } cases[] = {
+      // The items are read in two halves: the newest and the oldest.
+      {"UPDATE item SET fileSize = 'big' WHERE id = 'item-1290'", "item.fileSize"},
       {"UPDATE item SET fileSize = 'big' WHERE id = 'item-7'", "item.fileSize"},
+      {"UPDATE item SET width = 'wide' WHERE id = 'item-7';"
+       "UPDATE item SET fileSize = 'big' WHERE id = 'item-1290'",
+       "item.fileSize"},
+      {"UPDATE item SET addedAt = 'yesterday' WHERE id = 'item-7'", "item.addedAt"},
       {"UPDATE collection SET sortIndex = 'first' WHERE id = 'c2'", "collection.sortIndex"},
       {"UPDATE itemCollection SET collectionId = x'00' WHERE itemId = 'item-3'",
        "itemCollection.collectionId"},
