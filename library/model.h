@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -421,6 +422,15 @@ class Library {
  public:
   // Reads every table once, and the `favicons` folder.
   static util::Result<Library> load(util::sql::Connection& db, const fs::path& root);
+  // Another connection to the same database, for reading only.
+  using OpenReader = std::function<util::Result<util::sql::Connection>()>;
+  // The same snapshot as `load`, made sooner: the newer half of the items is read on `db` while
+  // the older half and the other tables are read at once on connections from `open_reader`,
+  // each on a thread of its own. The caller makes sure that no commit comes between the reads
+  // (by holding the database's write lock), so that every connection sees one state. The first
+  // failure in `load`'s order of reading fails the whole.
+  static util::Result<Library> load_parallel(util::sql::Connection& db, const fs::path& root,
+                                             const OpenReader& open_reader);
 
   const fs::path& root() const { return root_; }
 
@@ -481,6 +491,9 @@ class Library {
   EmbeddingTable& embeddings_mut() { return embeddings_; }
 
  private:
+  // Reads the tables into a snapshot, one part at a time (model_load.cpp).
+  struct Loader;
+
   size_t position_of(const Item& item) const;  // index in `items_`, or size()
   // The shared text of a collection id, made on first use.
   CollectionRef collection_ref(std::string_view collection_id);

@@ -105,11 +105,43 @@ Result<util::sql::Connection> open_look(const fs::path& db_path) {
   if (ec) return util::errno_error(fmt::format("resolve {}", db_path.string()), ec.value());
   const bool wal_with_memory = entry_exists(fs::path(absolute.native() + "-wal")) &&
                                entry_exists(fs::path(absolute.native() + "-shm"));
-  VL_ASSIGN_OR_RETURN(std::string uri,
-                      util::sql::file_uri(absolute, wal_with_memory ? "mode=ro&readonly_shm=1"
-                                                                    : "immutable=1"));
+  VL_ASSIGN_OR_RETURN(
+      std::string uri,
+      util::sql::file_uri(absolute, wal_with_memory ? "mode=ro&readonly_shm=1" : "immutable=1"));
   return util::sql::Connection::open(uri,
                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+}
+
+// Another connection to an open library's database, for reading beside the store's own.
+Result<util::sql::Connection> open_reader(const fs::path& db_path) {
+  std::string name = db_path.native();
+  if (name.starts_with("file:")) name.insert(0, "./");  // as in `open_connection`
+  VL_ASSIGN_OR_RETURN(auto db,
+                      util::sql::Connection::open(
+                          name, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX));
+  VL_TRY(harden(db));
+  VL_TRY(db.busy_timeout(kBusyTimeoutMs));
+  return db;
+}
+
+// The snapshot of an opened library. Its tables are read on several connections at once while
+// `db` holds the write lock, so that no other program's commit comes between their reads;
+// where the lock is not to be had at once (another program is writing), on `db` alone rather
+// than waiting.
+Result<model::Library> load_library(util::sql::Connection& db, const fs::path& db_path,
+                                    const fs::path& root) {
+  VL_TRY(db.busy_timeout(0));
+  const bool locked = db.execute_batch("BEGIN IMMEDIATE").ok();
+  VL_TRY(db.busy_timeout(kBusyTimeoutMs));
+  if (!locked) return model::Library::load(db, root);
+  auto library =
+      model::Library::load_parallel(db, root, [&db_path] { return open_reader(db_path); });
+  if (!library.ok()) {
+    (void)db.execute_batch("ROLLBACK");
+    return library;
+  }
+  VL_TRY(db.execute_batch("COMMIT"));  // nothing was written: only the lock goes
+  return library;
 }
 
 // Decides whether an existing file is a library; the checks only read. A file that is no
@@ -202,7 +234,7 @@ Result<Store> Store::open(const fs::path& root) {
   // the journal switch, which rewrites the header of any SQLite database.
   VL_TRY(check_library(db, db_path));
   VL_TRY(configure_journal(db));
-  VL_ASSIGN_OR_RETURN(auto library, model::Library::load(db, root));
+  VL_ASSIGN_OR_RETURN(auto library, load_library(db, db_path, root));
   Store store(root, std::move(db), std::make_shared<model::Library>(std::move(library)));
   VL_TRY(store.ensure_inbox());
   return store;

@@ -184,6 +184,44 @@ TEST_F(StoreOpenTest, ReadersKeepTheirSnapshot) {
   EXPECT_NE(s->library().get(), reader.get());
 }
 
+// The open reads its tables on several connections while holding the write lock, and on its
+// own connection alone when another program holds that lock; either way it sees every commit
+// and nothing uncommitted, and it leaves no lock behind.
+TEST_F(StoreOpenTest, OpensWhileAnotherProgramIsWriting) {
+  const fs::path db_path = dir_ / "lib" / "library.sqlite";
+  {
+    auto s = Store::create(dir_ / "lib");
+    ASSERT_TRUE(s.ok());
+    model::NewItem item = model::NewItem::new_(model::ItemKind::Image);
+    item.id = "committed";
+    ASSERT_TRUE(s->insert_item(item, std::nullopt).ok());
+    ASSERT_TRUE(s->add_tag("committed", "red").ok());
+  }
+  auto other = util::sql::Connection::open(db_path.string(), SQLITE_OPEN_READWRITE);
+  ASSERT_TRUE(other.ok());
+  for (bool writing : {false, true}) {
+    SCOPED_TRACE(writing ? "another program writing" : "alone");
+    if (writing) {
+      ASSERT_TRUE(other->execute_batch(
+                           "BEGIN IMMEDIATE; UPDATE item SET title = 'uncommitted'; "
+                           "DELETE FROM itemTag")
+                      .ok());
+    }
+    auto s = Store::open(dir_ / "lib");
+    ASSERT_TRUE(s.ok()) << s.error().full();
+    ASSERT_EQ(s->library()->size(), 1u);
+    EXPECT_FALSE(s->library()->item("committed")->title);
+    ASSERT_EQ(s->library()->tags_for("committed").size(), 1u);
+    EXPECT_EQ(s->library()->tags_for("committed")[0].name, "red");
+    if (writing) {
+      ASSERT_TRUE(other->execute_batch("ROLLBACK").ok());
+    } else {
+      // The store holds no lock once open.
+      EXPECT_TRUE(other->execute_batch("BEGIN IMMEDIATE; ROLLBACK").ok());
+    }
+  }
+}
+
 TEST_F(StoreOpenTest, AFailedReloadKeepsTheSnapshot) {
   auto s = Store::create(dir_ / "lib");
   ASSERT_TRUE(s.ok());
