@@ -424,10 +424,12 @@ class Library {
   static util::Result<Library> load(util::sql::Connection& db, const fs::path& root);
   // Another connection to the same database, for reading only.
   using OpenReader = std::function<util::Result<util::sql::Connection>()>;
+  // The connections `load_parallel` reads on: `db` and as many less one from `open_reader`.
+  static constexpr size_t kLoadConnections = 4;
   // The same snapshot as `load`, made sooner: the newer half of the items is read on `db` while
   // the older half and the other tables are read at once on connections from `open_reader`,
-  // each on a thread of its own. The caller makes sure that no commit comes between the reads
-  // (by holding the database's write lock), so that every connection sees one state. The first
+  // each on a thread of its own. The caller makes sure that every connection reads one state
+  // (each in a read transaction begun while no commit could come between them). The first
   // failure in `load`'s order of reading fails the whole.
   static util::Result<Library> load_parallel(util::sql::Connection& db, const fs::path& root,
                                              const OpenReader& open_reader);

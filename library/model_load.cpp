@@ -536,7 +536,8 @@ Result<Library> Library::load_parallel(util::sql::Connection& db, const fs::path
     arena->fill_ahead();
     return arena;
   };
-  util::fan_out(4, [&](size_t part) {
+  static_assert(kLoadConnections == 4, "one connection for each case below");
+  util::fan_out(kLoadConnections, [&](size_t part) {
     switch (part) {
       case 0: {
         const auto arena = filled_arena();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -124,24 +125,51 @@ Result<util::sql::Connection> open_reader(const fs::path& db_path) {
   return db;
 }
 
-// The snapshot of an opened library. Its tables are read on several connections at once while
-// `db` holds the write lock, so that no other program's commit comes between their reads;
-// where the lock is not to be had at once (another program is writing), on `db` alone rather
-// than waiting.
+// The snapshot read on `db` alone, in one read transaction: another program's commit between
+// two of its tables would otherwise show in some tables and not in others.
+Result<model::Library> load_in_one_read(util::sql::Connection& db, const fs::path& root) {
+  VL_ASSIGN_OR_RETURN(auto read, util::sql::Transaction::begin(db));
+  auto library = model::Library::load(db, root);
+  if (!library.ok()) {
+    read.rollback();
+    return library;
+  }
+  VL_TRY(read.commit());
+  return library;
+}
+
+// The snapshot of an opened library, its tables read on several connections at once. Each
+// reader begins its read transaction while `db` holds the write lock, so that no other
+// program's commit comes between their beginnings and all of them read one state; the lock goes
+// as soon as they have begun, before the reading, so that another program's writes wait for
+// no more than that. Where the lock is not to be had at once (another program is writing), or
+// a reader cannot be opened, the library is read on `db` alone as before.
 Result<model::Library> load_library(util::sql::Connection& db, const fs::path& db_path,
                                     const fs::path& root) {
+  std::vector<util::sql::Connection> readers;
+  for (size_t i = 0; i < model::Library::kLoadConnections; ++i) {
+    Result<util::sql::Connection> reader = open_reader(db_path);
+    if (!reader.ok()) return load_in_one_read(db, root);
+    readers.push_back(std::move(*reader));
+  }
   VL_TRY(db.busy_timeout(0));
   const bool locked = db.execute_batch("BEGIN IMMEDIATE").ok();
   VL_TRY(db.busy_timeout(kBusyTimeoutMs));
-  if (!locked) return model::Library::load(db, root);
-  auto library =
-      model::Library::load_parallel(db, root, [&db_path] { return open_reader(db_path); });
-  if (!library.ok()) {
-    (void)db.execute_batch("ROLLBACK");
-    return library;
+  if (!locked) return load_in_one_read(db, root);
+  // A read transaction begins with its first read of the file.
+  Status begun;
+  for (util::sql::Connection& reader : readers) {
+    begun = reader.execute_batch("BEGIN; SELECT count(*) FROM sqlite_schema");
+    if (!begun.ok()) break;
   }
   VL_TRY(db.execute_batch("COMMIT"));  // nothing was written: only the lock goes
-  return library;
+  VL_TRY(std::move(begun).context(fmt::format("begin reading {}", db_path.string())));
+  // Each reader's transaction ends as it closes.
+  std::atomic<size_t> next{1};
+  return model::Library::load_parallel(readers.front(), root,
+                                       [&]() -> Result<util::sql::Connection> {
+                                         return std::move(readers.at(next++));
+                                       });
 }
 
 // Decides whether an existing file is a library; the checks only read. A file that is no
@@ -255,7 +283,7 @@ Result<Store> Store::create(const fs::path& root) {
   VL_TRY(configure_session(db));
   VL_TRY(configure_journal(db));
   VL_TRY(schema::create(db));
-  VL_ASSIGN_OR_RETURN(auto library, model::Library::load(db, root));
+  VL_ASSIGN_OR_RETURN(auto library, load_in_one_read(db, root));
   Store store(root, std::move(db), std::make_shared<model::Library>(std::move(library)));
   VL_TRY(store.ensure_inbox());
   VL_TRY(store.write_mirror());
@@ -270,7 +298,7 @@ Status Store::set_busy_wait(std::chrono::milliseconds wait) {
 }
 
 Status Store::reload() {
-  VL_ASSIGN_OR_RETURN(auto library, model::Library::load(db_, root_));
+  VL_ASSIGN_OR_RETURN(auto library, load_in_one_read(db_, root_));
   library_ = std::make_shared<model::Library>(std::move(library));
   return {};
 }

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -184,7 +186,7 @@ TEST_F(StoreOpenTest, ReadersKeepTheirSnapshot) {
   EXPECT_NE(s->library().get(), reader.get());
 }
 
-// The open reads its tables on several connections while holding the write lock, and on its
+// The open reads its tables on several connections (begun under the write lock), and on its
 // own connection alone when another program holds that lock; either way it sees every commit
 // and nothing uncommitted, and it leaves no lock behind.
 TEST_F(StoreOpenTest, OpensWhileAnotherProgramIsWriting) {
@@ -220,6 +222,52 @@ TEST_F(StoreOpenTest, OpensWhileAnotherProgramIsWriting) {
       EXPECT_TRUE(other->execute_batch("BEGIN IMMEDIATE; ROLLBACK").ok());
     }
   }
+}
+
+// Another program commits while libraries open: every table of a snapshot shows the same
+// commit, however the open spreads its reading over connections.
+TEST_F(StoreOpenTest, EveryTableOfASnapshotShowsTheSameCommit) {
+  const fs::path db_path = dir_ / "lib" / "library.sqlite";
+  {
+    auto s = Store::create(dir_ / "lib");
+    ASSERT_TRUE(s.ok());
+    model::NewItem item = model::NewItem::new_(model::ItemKind::Image);
+    item.id = "counted";
+    item.title = "0";
+    ASSERT_TRUE(s->insert_item(item, std::nullopt).ok());
+    ASSERT_TRUE(s->add_tag("counted", "0").ok());
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> commits{0};
+  std::thread writer([&] {
+    auto other = util::sql::Connection::open(db_path.string(), SQLITE_OPEN_READWRITE);
+    if (!other.ok() || !other->busy_timeout(5000).ok()) return;
+    // The item's title and its tag's name change together, one commit at a time.
+    for (int n = 1; !done; ++n) {
+      const std::string value = std::to_string(n);
+      if (other
+              ->execute_batch("BEGIN IMMEDIATE; UPDATE item SET title = '" + value +
+                              "'; UPDATE tag SET name = '" + value + "'; COMMIT")
+              .ok()) {
+        ++commits;
+      } else {
+        (void)other->execute_batch("ROLLBACK");
+      }
+    }
+  });
+  constexpr int kOpens = 25;
+  for (int i = 0; i < kOpens; ++i) {
+    auto s = Store::open(dir_ / "lib");
+    ASSERT_TRUE(s.ok()) << s.error().full();
+    const model::Item* item = s->library()->item("counted");
+    ASSERT_TRUE(item && item->title);
+    const auto tags = s->library()->tags_for("counted");
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0].name, std::string(*item->title)) << "open " << i;
+  }
+  done = true;
+  writer.join();
+  EXPECT_GT(commits.load(), 0) << "the other program wrote while the libraries opened";
 }
 
 TEST_F(StoreOpenTest, AFailedReloadKeepsTheSnapshot) {
