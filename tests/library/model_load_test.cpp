@@ -11,6 +11,7 @@
 
 #include "library/model.h"
 #include "library/schema.h"
+#include "library/support/embedding_rows.h"
 #include "support/files.h"
 
 namespace {
@@ -166,17 +167,7 @@ class ParallelLoadTest : public ::testing::Test {
   }
 
   void embedding(const std::string& id, size_t bytes) {
-    auto st = db_.prepare(
-        "INSERT INTO embedding (itemId, kind, dim, vector) VALUES (?1, 'clip-image', 512, ?2)");
-    ASSERT_TRUE(st.ok());
-    std::vector<uint8_t> blob(bytes);
-    for (size_t i = 0; i + 4 <= bytes; i += 4) {
-      float v = static_cast<float>(i / 4) * 0.25f + static_cast<float>(id.size());
-      std::memcpy(blob.data() + i, &v, 4);
-    }
-    ASSERT_TRUE(st->bind(1, id).ok());
-    ASSERT_TRUE(st->bind_blob(2, blob.data(), blob.size()).ok());
-    ASSERT_TRUE(st->run().ok());
+    test_support::insert_embedding(db_, id, bytes, 0.25f, static_cast<float>(id.size()));
   }
 
   TempDir dir_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/schema.h"
+#include "library/support/embedding_rows.h"
 #include "library/url.h"
 #include "library/util/arena.h"
 #include "library/util/clock.h"
@@ -264,17 +265,7 @@ class LibraryTest : public ::testing::Test {
          extra + ")");
   }
   void embedding(const std::string& id, size_t bytes) {
-    auto st = db_.prepare(
-        "INSERT INTO embedding (itemId, kind, dim, vector) VALUES (?1, 'clip-image', 512, ?2)");
-    ASSERT_TRUE(st.ok());
-    std::vector<uint8_t> blob(bytes);
-    for (size_t i = 0; i + 4 <= bytes; i += 4) {
-      float v = static_cast<float>(i / 4) * 0.5f;
-      std::memcpy(blob.data() + i, &v, 4);
-    }
-    ASSERT_TRUE(st->bind(1, id).ok());
-    ASSERT_TRUE(st->bind_blob(2, blob.data(), blob.size()).ok());
-    ASSERT_TRUE(st->run().ok());
+    test_support::insert_embedding(db_, id, bytes, 0.5f);
   }
   Library load() {
     auto lib = Library::load(db_, root_);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -35,6 +36,21 @@ class StoreOpenTest : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
+
+  // A new library under dir_/lib of one picture, `id`, titled `title` when given and tagged
+  // `tag`; the path of its database.
+  fs::path create_tagged(const std::string& id, const std::optional<std::string>& title,
+                         const std::string& tag) {
+    auto s = Store::create(dir_ / "lib");
+    EXPECT_TRUE(s.ok());
+    if (!s.ok()) return {};
+    model::NewItem item = model::NewItem::new_(model::ItemKind::Image);
+    item.id = id;
+    item.title = title;
+    EXPECT_TRUE(s->insert_item(item, std::nullopt).ok());
+    EXPECT_TRUE(s->add_tag(id, tag).ok());
+    return dir_ / "lib" / "library.sqlite";
+  }
 
   // Every entry under `root` with its size, and the bytes of regular files.
   static std::vector<std::pair<std::string, std::string>> tree(const fs::path& root) {
@@ -190,15 +206,7 @@ TEST_F(StoreOpenTest, ReadersKeepTheirSnapshot) {
 // own connection alone when another program holds that lock; either way it sees every commit
 // and nothing uncommitted, and it leaves no lock behind.
 TEST_F(StoreOpenTest, OpensWhileAnotherProgramIsWriting) {
-  const fs::path db_path = dir_ / "lib" / "library.sqlite";
-  {
-    auto s = Store::create(dir_ / "lib");
-    ASSERT_TRUE(s.ok());
-    model::NewItem item = model::NewItem::new_(model::ItemKind::Image);
-    item.id = "committed";
-    ASSERT_TRUE(s->insert_item(item, std::nullopt).ok());
-    ASSERT_TRUE(s->add_tag("committed", "red").ok());
-  }
+  const fs::path db_path = create_tagged("committed", std::nullopt, "red");
   auto other = util::sql::Connection::open(db_path.string(), SQLITE_OPEN_READWRITE);
   ASSERT_TRUE(other.ok());
   for (bool writing : {false, true}) {
@@ -227,16 +235,7 @@ TEST_F(StoreOpenTest, OpensWhileAnotherProgramIsWriting) {
 // Another program commits while libraries open: every table of a snapshot shows the same
 // commit, however the open spreads its reading over connections.
 TEST_F(StoreOpenTest, EveryTableOfASnapshotShowsTheSameCommit) {
-  const fs::path db_path = dir_ / "lib" / "library.sqlite";
-  {
-    auto s = Store::create(dir_ / "lib");
-    ASSERT_TRUE(s.ok());
-    model::NewItem item = model::NewItem::new_(model::ItemKind::Image);
-    item.id = "counted";
-    item.title = "0";
-    ASSERT_TRUE(s->insert_item(item, std::nullopt).ok());
-    ASSERT_TRUE(s->add_tag("counted", "0").ok());
-  }
+  const fs::path db_path = create_tagged("counted", "0", "0");
   std::atomic<bool> done{false};
   std::atomic<int> commits{0};
   std::thread writer([&] {
