@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "kit/paint_pool.h"
+
 namespace kit {
 namespace {
 
@@ -74,6 +76,7 @@ void App::init() {
 
 App::~App() {
   windows_.clear();
+  stop_painting_thread();
   globals_.clear();
   registry_.on_notify = nullptr;
   images_.reset();

@@ -1,31 +1,97 @@
 #include "kit/paint_pool.h"
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
 namespace kit {
 
+namespace {
+
+// One thread of the global pool that paints every frame, so that frames find the same thread's
+// caches (fonts, glyphs, the processor's) warm. It waits for frames until stopped.
+class PaintingThread {
+ public:
+  static PaintingThread& instance() {
+    static PaintingThread painter;
+    return painter;
+  }
+
+  // False when no pool thread could be had (the caller paints in place).
+  bool run(const std::function<void()>& paint) {
+    std::unique_lock lock(mutex_);
+    if (!running_ && !start(lock)) return false;
+    job_ = &paint;
+    error_ = nullptr;
+    wake_.notify_one();
+    finished_.wait(lock, [&] { return job_ == nullptr; });
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    return true;
+  }
+
+  void stop() {
+    std::unique_lock lock(mutex_);
+    if (!running_) return;
+    stopping_ = true;
+    wake_.notify_one();
+    finished_.wait(lock, [&] { return !running_; });
+    stopping_ = false;
+  }
+
+ private:
+  bool start(std::unique_lock<std::mutex>& lock) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool) return false;
+    running_ = true;
+    lock.unlock();
+    pool->start([this] { loop(); });
+    lock.lock();
+    return true;
+  }
+
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return job_ != nullptr || stopping_; });
+      if (job_ == nullptr) break;  // stopping, no frame waiting
+      const std::function<void()>* job = job_;
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        (*job)();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      error_ = error;
+      job_ = nullptr;
+      finished_.notify_all();
+    }
+    running_ = false;
+    finished_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  const std::function<void()>* job_ = nullptr;
+  std::exception_ptr error_;
+  bool running_ = false;
+  bool stopping_ = false;
+};
+
+}  // namespace
+
 void paint_on_pool(const std::function<void()>& paint) {
   QThreadPool* pool = QThreadPool::globalInstance();
-  if (!pool || pool->contains(QThread::currentThread())) {
+  if (!pool || pool->contains(QThread::currentThread()) || !PaintingThread::instance().run(paint)) {
     paint();
-    return;
   }
-  QSemaphore done;
-  std::exception_ptr error;
-  pool->start([&] {
-    try {
-      paint();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    done.release();
-  });
-  done.acquire();
-  if (error) std::rethrow_exception(error);
 }
+
+void stop_painting_thread() { PaintingThread::instance().stop(); }
 
 }  // namespace kit

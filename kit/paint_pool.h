@@ -1,5 +1,5 @@
-// Where a window's frame is painted: on a thread of Qt's global thread pool, while the thread
-// that asked waits.
+// Where a window's frame is painted: on a thread of Qt's global thread pool kept for painting,
+// while the thread that asked waits.
 //
 // Qt's raster engine cuts every fill of more than 96 rows (a picture, a card, a glow, a
 // background) into parts, hands them to the global pool and waits for them, unless the painting
@@ -16,8 +16,13 @@
 
 namespace kit {
 
-// Runs `paint` on a thread of Qt's global pool and returns once it has finished, passing on what
-// it throws; runs it in place when the caller is a pool thread itself.
+// Runs `paint` on the painting thread, one thread of Qt's global pool kept for frames, and
+// returns once it has finished, passing on what it throws; runs it in place when the caller is a
+// pool thread itself. The painting thread starts with the first frame.
 void paint_on_pool(const std::function<void()>& paint);
+
+// Ends the painting thread, giving its place in the pool back (the application's end waits for
+// every pool thread); the next frame starts it again.
+void stop_painting_thread();
 
 }  // namespace kit

@@ -22,7 +22,7 @@ namespace {
 
 bool on_pool_thread() { return QThreadPool::globalInstance()->contains(QThread::currentThread()); }
 
-TEST(PaintPool, RunsOnAPoolThreadOnceAndPassesErrorsOn) {
+TEST(PaintPool, RunsOnOnePoolThreadOnceAndPassesErrorsOn) {
   ASSERT_FALSE(on_pool_thread());
   int runs = 0;
   bool pooled = false;
@@ -40,10 +40,18 @@ TEST(PaintPool, RunsOnAPoolThreadOnceAndPassesErrorsOn) {
   EXPECT_TRUE(nested_pooled);
 
   EXPECT_THROW(paint_on_pool([] { throw std::runtime_error("paint"); }), std::runtime_error);
-  // The pool is still there for the next frame.
-  std::atomic<bool> ran{false};
-  paint_on_pool([&] { ran = true; });
-  EXPECT_TRUE(ran);
+  // The painting thread is still there for the next frame, and it is the same thread.
+  std::thread::id first, second;
+  paint_on_pool([&] { first = std::this_thread::get_id(); });
+  paint_on_pool([&] { second = std::this_thread::get_id(); });
+  EXPECT_EQ(first, second);
+
+  // Stopped (as the application's end does), it starts again with the next frame.
+  stop_painting_thread();
+  bool pooled_again = false;
+  paint_on_pool([&] { pooled_again = on_pool_thread(); });
+  EXPECT_TRUE(pooled_again);
+  stop_painting_thread();
 }
 
 // A window's frame is painted on a pool thread, and a fill taller than the raster engine's
