@@ -94,7 +94,9 @@ TEST_F(SessionX11, TheLibraryWindowIsTitledByItsRoute) {
   start("");
   const QString id = QString::fromStdString(window_);
   auto name = [&] { return x11_test::run(app_, "xdotool", {"getwindowname", id}); };
-  EXPECT_EQ(name(), "All \u2014 Velloran\n");
+  // Read until it shows: the search above may find the window while its title is being written.
+  EXPECT_TRUE(x11_test::wait_until(app_, [&] { return name() == "All \u2014 Velloran\n"; }))
+      << name();
   x11_test::xdotool(app_, {"windowactivate", "--sync", id});
   x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+2"});
   EXPECT_TRUE(x11_test::wait_until(app_, [&] { return name() == "Inbox \u2014 Velloran\n"; }))
