@@ -15,9 +15,11 @@ namespace {
 // caches (fonts, glyphs, the processor's) warm. It waits for frames until stopped.
 class PaintingThread {
  public:
+  // Never destroyed: a process that ends without its App (std::exit) must not tear the lock and
+  // the conditions down under the waiting thread.
   static PaintingThread& instance() {
-    static PaintingThread painter;
-    return painter;
+    static PaintingThread* painter = new PaintingThread;
+    return *painter;
   }
 
   // False when no pool thread could be had (the caller paints in place).
