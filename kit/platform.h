@@ -79,8 +79,8 @@ struct PathPromptOptions {
   bool files = true;
   bool directories = false;
   bool multiple = false;
-  std::string button;  // the accept button's label
-  std::string title;   // the prompt's title; the button's label when empty
+  std::string button{};  // the accept button's label
+  std::string title{};   // the prompt's title; the button's label when empty
 };
 
 // A drag from another application over a window.

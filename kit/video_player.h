@@ -27,11 +27,11 @@ enum class VideoLoad {
 
 // What a player opens: a local file or a web address, with HTTP headers for web addresses.
 struct VideoLocation {
-  std::string file;     // a local path; used when `address` is empty
-  std::string address;  // a web address
+  std::string file{};     // a local path; used when `address` is empty
+  std::string address{};  // a web address
   // HTTP headers meant for web addresses. Qt 6.4's player cannot send request headers, so
   // these are not sent yet.
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers{};
 };
 
 // Chooses the FFmpeg media backend (it decodes H.264, AAC, VP8/9 and Opus with the system's

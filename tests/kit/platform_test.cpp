@@ -136,7 +136,9 @@ TEST(Platform, AUriListsCommentLinesAreSkipped) {
     if (c.plain) mime.setData("text/plain", c.plain);
     ExternalContent content = content_from_mime(mime);
     EXPECT_EQ(content.paths(), c.paths);
-    if (!c.plain) EXPECT_EQ(content.url, c.text);
+    if (!c.plain) {
+      EXPECT_EQ(content.url, c.text);
+    }
     std::string text;
     for (const ClipboardEntry& e : content.entries)
       if (e.kind == ClipboardEntry::Kind::Text) text = e.text;

@@ -51,8 +51,8 @@ struct ShelfPage {
 struct ShelfRow {
   enum class Kind { Downloads, Inbox, Collection };
   Kind kind = Kind::Inbox;
-  std::string id;    // Collection only
-  std::string name;  // Collection only
+  std::string id{};    // Collection only
+  std::string name{};  // Collection only
   uint64_t count = 0;
   friend bool operator==(const ShelfRow&, const ShelfRow&) = default;
 };
