@@ -102,7 +102,7 @@ struct DownloadOutcome {
 // The result of a screenshot job: the picture (no item when the capture was cancelled), or that
 // this desktop has no way to capture.
 struct ScreenshotOutcome {
-  ImportBatch batch;
+  ImportBatch batch{};
   bool no_tool = false;
 };
 
