@@ -94,8 +94,9 @@ class OtherWriter {
                     .ok());
   }
   void release() {
-    if (db_.handle() && !sqlite3_get_autocommit(db_.handle()))
+    if (db_.handle() && !sqlite3_get_autocommit(db_.handle())) {
       EXPECT_TRUE(db_.execute_batch("COMMIT").ok());
+    }
   }
 
  private:
