@@ -41,14 +41,19 @@ class PaintingThread {
     wake_.notify_one();
     finished_.wait(lock, [&] { return !running_; });
     stopping_ = false;
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+      pool->setMaxThreadCount(pool->maxThreadCount() - 1);
   }
 
  private:
+  // The pool grows by the thread kept (and shrinks again when it ends), leaving painting
+  // elsewhere as many threads for its fills as before.
   bool start(std::unique_lock<std::mutex>& lock) {
     QThreadPool* pool = QThreadPool::globalInstance();
     if (!pool) return false;
     running_ = true;
     lock.unlock();
+    pool->setMaxThreadCount(pool->maxThreadCount() + 1);
     pool->start([this] { loop(); });
     lock.lock();
     return true;

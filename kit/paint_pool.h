@@ -8,6 +8,11 @@
 // part it saves; on a busy machine far more. Painted on a pool thread, a frame makes one hand-off
 // instead, and every fill runs where it is asked for. The pixels are the same.
 //
+// Painting elsewhere (a picture scaled on a background thread, the main thread's own) still hands
+// its fills to the pool and waits for them, so the pool grows by the thread kept for as long as it
+// is kept: with one CPU that thread would otherwise be the pool's only one, and such painting
+// would wait for it for ever.
+//
 // The painting reads and writes what the caller would (the window's nodes, the text, picture and
 // shadow caches) while the caller waits: nothing runs beside it.
 #pragma once
