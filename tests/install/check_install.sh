@@ -3,9 +3,9 @@
 # desktop reads from it: the desktop entry and the AppStream metainfo pass their validators, the
 # entry's program is installed, and its icon name resolves in the hicolor theme (scalable and
 # 256 px); and what a distribution reads: the manual page formats without warnings, the
-# copyright file is machine-readable with the icons' stanza, and the changelog, the metainfo's
-# newest release and `velloran --version` name one version. Exits 77 (skipped) when a validator
-# is not installed.
+# copyright file is machine-readable with the icons' and the URL test data's stanzas, and the
+# changelog, the metainfo's newest release and `velloran --version` name one version. Exits 77
+# (skipped) when a validator is not installed.
 set -euo pipefail
 build=$1
 
@@ -97,7 +97,8 @@ docs=$root/share/doc/velloran
 if [ -f "$docs/copyright" ]; then
   head -n 1 "$docs/copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
     fail "the copyright file is not machine-readable"
-  for line in "Files: \*" "Files: ui/assets/icons/\*" "License: Expat" "Copyright: .*Paweł Kuna"; do
+  for line in "Files: \*" "Files: ui/assets/icons/\*" "License: Expat" "Copyright: .*Paweł Kuna" \
+    "Files: tests/data/urltestdata.json" "License: BSD-3-Clause"; do
     grep -q "^$line\$" "$docs/copyright" || fail "the copyright file has no \"$line\""
   done
 else
