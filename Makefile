@@ -1,5 +1,5 @@
 # Entry points: `make run`, `make test`, `make bench`, `make asan`, `make fuzz`, `make install`,
-# `make package`.
+# `make uninstall`, `make package`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
@@ -18,7 +18,7 @@ FUZZ_SECONDS ?= 60
 # Seconds one input may take before the fuzzer counts it as a hang.
 FUZZ_TIMEOUT ?= 2
 
-.PHONY: all deps build-deps configure build run test bench asan fuzz format clean install \
+.PHONY: all deps build-deps configure build run test bench asan fuzz format clean install uninstall \
   package package-configure
 
 all: build
@@ -53,7 +53,11 @@ package-configure: build-deps
 # file and changelog.
 install: package-configure
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target velloran
-	@cmake --install $(PACKAGE_BUILD) --prefix $(PREFIX) --strip
+	@bash scripts/install-tree install $(PACKAGE_BUILD) --prefix $(PREFIX) --strip
+
+# Removes what `make install` put under the same DESTDIR, and the folders it made there.
+uninstall:
+	@bash scripts/install-tree uninstall $(PACKAGE_BUILD)
 
 # A Debian package of the program in $(PACKAGE_BUILD) (velloran_<version>_<arch>.deb).
 package: package-configure
