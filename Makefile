@@ -1,5 +1,5 @@
 # Entry points: `make run`, `make test`, `make bench`, `make asan`, `make fuzz`, `make install`,
-# `make package`.
+# `make uninstall`, `make package`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
@@ -9,21 +9,30 @@ PREFIX ?= /usr/local
 # (VELLORAN_HARDEN), in a folder of their own so that the tests' build keeps its flags.
 PACKAGE_BUILD ?= build-package
 CMAKE_FLAGS ?=
+# The developers' builds compile through ccache and link with lld; `make install` and
+# `make package` use neither, as a distribution's build does.
+DEV_FLAGS = -DVELLORAN_CCACHE=ON -DVELLORAN_LLD=ON
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # Seconds one input may take before the fuzzer counts it as a hang.
 FUZZ_TIMEOUT ?= 2
 
-.PHONY: all deps configure build run test bench asan fuzz format clean install package package-configure
+.PHONY: all deps build-deps configure build run test bench asan fuzz format clean install uninstall \
+  package package-configure
 
 all: build
 
+# Installs what the developers' builds, the tests and the benchmarks need (with sudo when not root).
 deps:
 	@bash scripts/install-deps
 
+# Installs nothing: stops, naming them, when packages of scripts/build-depends are missing.
+build-deps:
+	@bash scripts/install-deps check
+
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_FLAGS) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -35,15 +44,20 @@ run: build
 	  echo "velloran: the application is not built yet (only the library and its tests are)" >&2; exit 1; \
 	fi
 
-package-configure: deps
+package-configure: build-deps
 	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORAN_HARDEN=ON \
-	  -DVELLORAN_BUILD_TESTS=OFF -DVELLORAN_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	  -DVELLORAN_CCACHE=OFF -DVELLORAN_LLD=OFF -DVELLORAN_BUILD_TESTS=OFF -DVELLORAN_BUILD_BENCH=OFF \
+	  $(CMAKE_FLAGS) >/dev/null
 
 # The program alone, stripped, with its desktop entry, icons, metainfo, manual page, copyright
 # file and changelog.
 install: package-configure
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target velloran
-	@cmake --install $(PACKAGE_BUILD) --prefix $(PREFIX) --strip
+	@bash scripts/install-tree install $(PACKAGE_BUILD) --prefix $(PREFIX) --strip
+
+# Removes what `make install` put under the same DESTDIR, and the folders it made there.
+uninstall:
+	@bash scripts/install-tree uninstall $(PACKAGE_BUILD)
 
 # A Debian package of the program in $(PACKAGE_BUILD) (velloran_<version>_<arch>.deb).
 package: package-configure
@@ -55,12 +69,12 @@ test: build
 
 bench: deps
 	@bash scripts/install-deps bench
-	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVELLORAN_BUILD_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVELLORAN_BUILD_TESTS=OFF $(DEV_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@bash scripts/run-bench $(BUILD)-bench
 
 asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Asan -DVELLORAN_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Asan -DVELLORAN_BUILD_BENCH=OFF $(DEV_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -68,7 +82,8 @@ asan: deps
 # over FUZZ_TIMEOUT seconds is a finding.
 fuzz: deps
 	@bash scripts/install-deps fuzz
-	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELLORAN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELLORAN_FUZZ=ON $(DEV_FLAGS) \
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) bash scripts/run-fuzz $(FUZZ_BUILD)
 

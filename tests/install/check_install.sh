@@ -3,11 +3,13 @@
 # desktop reads from it: the desktop entry and the AppStream metainfo pass their validators, the
 # entry's program is installed, and its icon name resolves in the hicolor theme (scalable and
 # 256 px); and what a distribution reads: the manual page formats without warnings, the
-# copyright file is machine-readable with the icons' stanza, and the changelog, the metainfo's
-# newest release and `velloran --version` name one version. Exits 77 (skipped) when a validator
-# is not installed.
+# copyright file is machine-readable with the icons' and the URL test data's stanzas, and the
+# changelog, the metainfo's newest release and `velloran --version` name one version. Then
+# `make uninstall` must leave nothing of it, neither files nor the folders the install made.
+# Exits 77 (skipped) when a validator is not installed.
 set -euo pipefail
 build=$1
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 missing=()
 for tool in desktop-file-validate appstreamcli groff; do
@@ -20,7 +22,8 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-DESTDIR=$scratch/root cmake --install "$build" --prefix /usr/local >"$scratch/install.log"
+DESTDIR=$scratch/root bash "$source/scripts/install-tree" install "$build" --prefix /usr/local \
+  >"$scratch/install.log"
 root=$scratch/root/usr/local
 status=0
 fail() {
@@ -97,7 +100,8 @@ docs=$root/share/doc/velloran
 if [ -f "$docs/copyright" ]; then
   head -n 1 "$docs/copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
     fail "the copyright file is not machine-readable"
-  for line in "Files: \*" "Files: ui/assets/icons/\*" "License: Expat" "Copyright: .*Paweł Kuna"; do
+  for line in "Files: \*" "Files: ui/assets/icons/\*" "License: Expat" "Copyright: .*Paweł Kuna" \
+    "Files: tests/data/urltestdata.json" "License: BSD-3-Clause"; do
     grep -q "^$line\$" "$docs/copyright" || fail "the copyright file has no \"$line\""
   done
 else
@@ -114,4 +118,10 @@ else
 fi
 
 [ $status -eq 0 ] && echo "installed tree checked: $(cd "$scratch/root" && find . -type f | sort | tr '\n' ' ')"
+
+# (Without the make variables of a `make test` this runs under.)
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source" uninstall PACKAGE_BUILD="$build" \
+  DESTDIR="$scratch/root" >"$scratch/uninstall.log" 2>&1 || fail "make uninstall: $(cat "$scratch/uninstall.log")"
+left=$(cd "$scratch/root" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ -z "$left" ] || fail "make uninstall left $left"
 exit $status

@@ -54,8 +54,10 @@ std::string replace_lone_surrogates(const std::string& text) {
   return out;
 }
 
+// The web-platform-tests data (tests/data/), null when it cannot be read.
 json load_cases() {
   std::ifstream file(std::string(VELLORAN_TESTDATA_DIR) + "/urltestdata.json");
+  if (!file) return nullptr;
   std::stringstream text;
   text << file.rdbuf();
   return json::parse(replace_lone_surrogates(text.str()));
@@ -98,6 +100,7 @@ std::string check_case(const json& c) {
 
 TEST(UrlConformance, PlatformTestData) {
   const json cases = load_cases();
+  ASSERT_FALSE(cases.is_null()) << "cannot read " VELLORAN_TESTDATA_DIR "/urltestdata.json";
   int total = 0, passed = 0;
   for (const auto& c : cases) {
     if (!c.is_object()) continue;
