@@ -143,9 +143,11 @@ Result<model::Library> load_in_one_read(util::sql::Connection& db, const fs::pat
 // program's commit comes between their beginnings and all of them read one state; the lock goes
 // as soon as they have begun, before the reading, so that another program's writes wait for
 // no more than that. Where the lock is not to be had at once (another program is writing), or
-// a reader cannot be opened, the library is read on `db` alone as before.
+// a reader cannot be opened, the library is read on `db` alone as before. So it is where `db`
+// may only read: SQLite answers its "BEGIN IMMEDIATE" with a read that holds no lock.
 Result<model::Library> load_library(util::sql::Connection& db, const fs::path& db_path,
                                     const fs::path& root) {
+  if (db.read_only()) return load_in_one_read(db, root);
   std::vector<util::sql::Connection> readers;
   for (size_t i = 0; i < model::Library::kLoadConnections; ++i) {
     Result<util::sql::Connection> reader = open_reader(db_path);
