@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -258,6 +259,11 @@ Result<Store> Store::open(const fs::path& root) {
     VL_TRY(check_library(look, db_path));
   }
   VL_ASSIGN_OR_RETURN(auto db, open_connection(db_path).context(context));
+  // SQLite opens a file it may not write for reading alone. On a read-only disk a library then
+  // opens only where the log and shared memory of its last session are still beside it, and no
+  // edit could be kept: it is refused, as it is without them.
+  if (db.read_only() && internal::write_refusal(db_path) == EROFS)
+    return util::errno_error(context, EROFS);
   VL_TRY(harden(db));
   VL_TRY(configure_session(db));
   // Again once recovered: a rolled back journal may take back a change to the schema. Before
