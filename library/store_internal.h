@@ -25,6 +25,9 @@ inline bool entry_exists(const std::filesystem::path& path) {
          !ec;
 }
 
+// Why `path` may not be written (EROFS, EACCES, EPERM), or nothing when it may.
+std::optional<int> write_refusal(const std::filesystem::path& path);
+
 // Binds one value; unsigned sizes go in as signed 64-bit integers and flags as 0 or 1.
 template <typename T>
 util::Status bind_one(util::sql::Statement& stmt, int index, const T& value) {

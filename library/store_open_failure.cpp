@@ -11,16 +11,16 @@
 
 namespace store {
 
-namespace {
-
-using internal::entry_exists;
-
-// Why `path` may not be written (EROFS, EACCES, EPERM), or nothing when it may.
-std::optional<int> write_refusal(const fs::path& path) {
+std::optional<int> internal::write_refusal(const fs::path& path) {
   if (::access(path.c_str(), W_OK) == 0) return std::nullopt;
   if (errno == EROFS || errno == EACCES || errno == EPERM) return errno;
   return std::nullopt;
 }
+
+namespace {
+
+using internal::entry_exists;
+using internal::write_refusal;
 
 // Why opening or creating the library may not write what it must: the database and its
 // folder when they are there, else the nearest folder above that exists.

@@ -115,6 +115,7 @@ Status Connection::busy_timeout(int milliseconds) {
 
 int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+bool Connection::read_only() const { return sqlite3_db_readonly(db_, "main") == 1; }
 
 // Statement -----------------------------------------------------------------
 

@@ -58,6 +58,9 @@ class Connection {
   Status busy_timeout(int milliseconds);
   int64_t changes() const;
   int64_t last_insert_rowid() const;
+  // Whether the main database may only be read: opened read-only, or opened read-write on a
+  // file this process may not write, which SQLite then opens for reading alone.
+  bool read_only() const;
 
   sqlite3* handle() const { return db_; }
 

@@ -68,14 +68,26 @@ std::optional<Seen> open_on_read_only_disk(const fs::path& read_only, const fs::
               answer.substr(space + 1)};
 }
 
+// Also a library whose log and shared memory were left beside it (its program ended without
+// closing it), which SQLite could read: it could keep no edit either.
 TEST(StoreOpenFailure, AFolderOnAReadOnlyDiskIsNamedAsSuch) {
   TempDir dir;
   ASSERT_TRUE(Store::create(dir / "lib").ok());
   fs::create_directories(dir / "empty");
+  {
+    auto open = Store::create(dir / "left");
+    ASSERT_TRUE(open.ok());
+    ASSERT_TRUE(open->create_collection("Kept", std::nullopt).ok());
+    fs::create_directories(dir / "leftover");
+    for (const char* name : {"library.sqlite", "library.sqlite-wal", "library.sqlite-shm"})
+      fs::copy_file(dir / "left" / name, dir / "leftover" / name);
+  }
   struct Case {
     fs::path root;
     const char* label;
-  } cases[] = {{dir / "lib", "a library there"}, {dir / "empty" / "lib", "a library to create"}};
+  } cases[] = {{dir / "lib", "a library there"},
+               {dir / "leftover", "a library with its log and shared memory"},
+               {dir / "empty" / "lib", "a library to create"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     auto seen = open_on_read_only_disk(dir.path(), c.root);
@@ -83,7 +95,11 @@ TEST(StoreOpenFailure, AFolderOnAReadOnlyDiskIsNamedAsSuch) {
     EXPECT_EQ(seen->problem, OpenProblem::ReadOnlyDisk) << seen->message;
     EXPECT_EQ(seen->message, "the folder is on a read-only disk");
   }
-  EXPECT_TRUE(Store::open(dir / "lib").ok());  // the library itself is untouched
+  // The libraries themselves are untouched.
+  EXPECT_TRUE(Store::open(dir / "lib").ok());
+  auto left = Store::open(dir / "leftover");
+  ASSERT_TRUE(left.ok()) << left.error().full();
+  EXPECT_EQ(left->library()->collections().size(), 2u);
 }
 
 TEST(StoreOpenFailure, CausesOfOtherFailures) {
