@@ -13,6 +13,10 @@ CMAKE_FLAGS ?=
 # `make package` use neither, as a distribution's build does.
 DEV_FLAGS = -DVELLORAN_CCACHE=ON -DVELLORAN_LLD=ON
 
+# The package's time (`make package`): the newest release's day, unless the caller sets one.
+RELEASE_DAY = $(shell sed -n 's/^velloran_release.[^ ]* \([0-9-]*\).*/\1/p' app/releases.cmake | head -n 1)
+PACKAGE_EPOCH = $(or $(SOURCE_DATE_EPOCH),$(shell date -u -d '$(RELEASE_DAY)' +%s))
+
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # Seconds one input may take before the fuzzer counts it as a hang.
@@ -60,9 +64,11 @@ uninstall:
 	@bash scripts/install-tree uninstall $(PACKAGE_BUILD)
 
 # A Debian package of the program in $(PACKAGE_BUILD) (velloran_<version>_<arch>.deb).
+# Its files' times are SOURCE_DATE_EPOCH's: the caller's, else the newest release's day
+# (app/releases.cmake), so that the same sources give the same package.
 package: package-configure
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target velloran
-	@cd $(PACKAGE_BUILD) && cpack -G DEB
+	@cd $(PACKAGE_BUILD) && SOURCE_DATE_EPOCH=$(PACKAGE_EPOCH) cpack -G DEB
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
