@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -317,6 +318,8 @@ class PathDialog final : public QFileDialog {
     const QFileInfo folder(directory(), typed);
     if (!folder.isDir()) return false;
     name->clear();
+    // The completions shown for the typed path would show the new folder's entries.
+    if (QCompleter* completer = name->completer()) completer->popup()->hide();
     setDirectory(folder.absoluteFilePath());
     return true;
   }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -161,6 +162,8 @@ TEST(PlatformPrompts, ReturnOnATypedFolderOpensIt) {
       EXPECT_EQ(QDir(dialog->directory()).canonicalPath().toStdString(),
                 QDir(t.opens).canonicalPath().toStdString());
       EXPECT_EQ(name->text().toStdString(), "");
+      ASSERT_TRUE(name->completer());
+      EXPECT_FALSE(name->completer()->popup()->isVisible()) << "no completions left showing";
       delete dialog;
     }
   }
