@@ -11,6 +11,7 @@
 #include "ui/desktop/instance.h"
 #include "ui/desktop/qt_messages.h"
 #include "ui/desktop/session.h"
+#include "ui/media/video_log.h"
 #include "ui/widgets/icons.h"
 
 namespace lib {
@@ -25,6 +26,7 @@ char* g_argv[] = {g_arg0, nullptr};
 
 int run_app(const LaunchOptions& options) {
   desktop::route_qt_messages();
+  video::route_decoder_lines();
   desktop::prefer_x11();
   kit::AppOptions app_options;
   app_options.name = "velloran";

@@ -1,8 +1,11 @@
 #include "kit/platform.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -11,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -276,27 +280,52 @@ class QtPlatform final : public Platform {
   QObject openers_;
 };
 
-// Qt's dialog taking files and folders together: the accept button takes every selected entry
-// that exists, where Qt's own dialog would open a selected folder or refuse a file.
-class FilesAndFoldersDialog final : public QFileDialog {
+// Qt's dialog behind every path prompt. Return in the name field on a typed folder opens that
+// folder, as a double click does, where Qt's own dialog would take it in a folder prompt;
+// choosing a folder stays the accept button's job. With files and folders both allowed, the
+// accept button takes every selected entry that exists, where Qt's own dialog would open a
+// selected folder or refuse a file.
+class PathDialog final : public QFileDialog {
  public:
-  using QFileDialog::QFileDialog;
+  PathDialog(QWidget* parent, bool files_and_folders)
+      : QFileDialog(parent), files_and_folders_(files_and_folders) {}
 
  protected:
   void accept() override {
+    if (open_typed_folder()) return;
     const QStringList chosen = selectedFiles();
     const bool all_there = !chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(),
                                                             [](const QString& path) {
                                                               return QFileInfo::exists(path);
                                                             });
-    if (all_there) {
+    if (files_and_folders_ && all_there) {
       QDialog::accept();
     } else {
       QFileDialog::accept();  // Qt's own answer: a typed name that is not there, say
     }
   }
-};
 
+ private:
+  // Qt's name field accepts the dialog when Return is pressed in it: when its text names a
+  // folder (from the shown folder, or from home with "~"), that folder opens instead.
+  bool open_typed_folder() {
+    auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name || sender() != name) return false;
+    QString typed = name->text();
+    if (typed.isEmpty()) return false;
+    if (typed == QStringLiteral("~") || typed.startsWith(QStringLiteral("~/")))
+      typed.replace(0, 1, QDir::homePath());
+    const QFileInfo folder(directory(), typed);
+    if (!folder.isDir()) return false;
+    name->clear();
+    // The completions shown for the typed path would show the new folder's entries.
+    if (QCompleter* completer = name->completer()) completer->popup()->hide();
+    setDirectory(folder.absoluteFilePath());
+    return true;
+  }
+
+  bool files_and_folders_;
+};
 
 }  // namespace
 
@@ -319,7 +348,7 @@ std::unique_ptr<QMimeData> mime_of(const ClipboardWrite& data) {
 QFileDialog* make_path_dialog(const PathPromptOptions& options, QWidget* parent,
                               const std::string& folder) {
   const bool both = options.files && options.directories;
-  QFileDialog* dialog = both ? new FilesAndFoldersDialog(parent) : new QFileDialog(parent);
+  QFileDialog* dialog = new PathDialog(parent, both);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   const std::string& title = options.title.empty() ? options.button : options.title;
   if (!title.empty()) dialog->setWindowTitle(QString::fromStdString(title));

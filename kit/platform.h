@@ -128,9 +128,10 @@ class Platform {
 
 std::unique_ptr<Platform> make_qt_platform();
 
-// Qt's own file dialog for `prompt_for_paths`, opening in `folder`: with files and folders both
-// allowed, its accept button takes the selected files and folders together (a double click
-// still opens a folder). Deletes itself when closed.
+// Qt's own file dialog for `prompt_for_paths`, opening in `folder`: Return on a folder typed in
+// its name field opens that folder, in every mode; with files and folders both allowed, its
+// accept button takes the selected files and folders together (a double click still opens a
+// folder). Deletes itself when closed.
 QFileDialog* make_path_dialog(const PathPromptOptions& options, QWidget* parent,
                               const std::string& folder);
 

@@ -22,6 +22,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include "kit/stderr_lines.h"
+
 namespace kit {
 
 namespace {
@@ -125,7 +127,9 @@ struct VideoPlayer::State {
 };
 
 void VideoPlayer::State::set_source(const QUrl& url) {
-  player.setSource(url);
+  // The backend opens the decoder here, trying each hardware decoder FFmpeg knows of, and
+  // FFmpeg and libvdpau print each one missing straight to standard error.
+  catch_stderr_lines([&] { player.setSource(url); });
   if (seek_asked) player.setPosition(*seek_asked);
   if (play_asked) player.play();
   seek_asked.reset();
@@ -309,7 +313,7 @@ std::unique_ptr<VideoPlayer> VideoPlayer::open(const VideoLocation& location, bo
   if (url.isLocalFile()) {
     s->prepare(url.toLocalFile());
   } else {
-    s->player.setSource(url);
+    s->set_source(url);
   }
   return std::unique_ptr<VideoPlayer>(new VideoPlayer(std::move(state)));
 }

@@ -5,11 +5,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +23,7 @@
 
 #include "kit/platform.h"
 #include "kit/video_clip.h"
+#include "support/env_guard.h"
 
 namespace kit {
 namespace {
@@ -93,6 +98,106 @@ TEST(PlatformPrompts, PathDialogForFoldersOnlyOrFilesOnly) {
     QFileDialog* dialog = make_path_dialog(c.options, nullptr, here.dir.path().toStdString());
     EXPECT_EQ(dialog->fileMode(), c.mode);
     EXPECT_EQ(dialog->windowTitle(), c.title);
+    delete dialog;
+  }
+}
+
+// Types `text` into the dialog's name field key by key, as a person does; the dialog is the
+// active window, as one a person types in is (Qt's dialog fills the field from the list's
+// selection while the field has no focus).
+QLineEdit* type_name(QFileDialog& dialog, const QString& text) {
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!name) return nullptr;
+  dialog.activateWindow();
+  if (!video_clip::wait_until([&] { return dialog.isActiveWindow(); })) return nullptr;
+  name->setFocus();
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(name, &press);
+  }
+  return name;
+}
+
+void press_return(QWidget* widget) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+}
+
+// Return on a folder typed in the name field opens it in every kind of prompt, whether typed as
+// a full path, by its name in the shown folder or from home; the accept button then still takes
+// a folder where the prompt takes folders.
+TEST(PlatformPrompts, ReturnOnATypedFolderOpensIt) {
+  Folder here;
+  QDir(here.folder).mkdir("Inner");
+  QTemporaryDir home_dir;
+  test_support::EnvGuard env;
+  env.set("HOME", home_dir.path().toStdString());
+  QDir(home_dir.path()).mkdir("Shots");
+  const QString shots = home_dir.path() + "/Shots";
+  struct Prompt {
+    const char* name;
+    PathPromptOptions options;
+  } prompts[] = {
+      {"files and folders", {true, true, true, "Add to Library", "Add Files"}},
+      {"folders only", {false, true, false, "Import", ""}},
+      {"files only", {true, false, true, "Add", ""}},
+  };
+  struct Typed {
+    QString text;
+    QString opens;
+  } typed[] = {{here.folder, here.folder}, {"Saved", here.folder}, {"~/Shots", shots}};
+  for (const Prompt& p : prompts) {
+    for (const Typed& t : typed) {
+      SCOPED_TRACE(std::string(p.name) + ": " + t.text.toStdString());
+      QFileDialog* dialog = make_path_dialog(p.options, nullptr, here.dir.path().toStdString());
+      dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+      dialog->show();
+      int result = -1;
+      QObject::connect(dialog, &QDialog::finished, [&](int r) { result = r; });
+      QLineEdit* name = type_name(*dialog, t.text);
+      ASSERT_TRUE(name);
+      press_return(name);
+      EXPECT_EQ(result, -1) << "the prompt stays open";
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_EQ(QDir(dialog->directory()).canonicalPath().toStdString(),
+                QDir(t.opens).canonicalPath().toStdString());
+      EXPECT_EQ(name->text().toStdString(), "");
+      ASSERT_TRUE(name->completer());
+      EXPECT_FALSE(name->completer()->popup()->isVisible()) << "no completions left showing";
+      delete dialog;
+    }
+  }
+
+  // The accept button with a folder chosen: typed where files and folders are taken, the folder
+  // shown where only folders are.
+  struct Chosen {
+    const char* name;
+    PathPromptOptions options;
+    QString typed;
+  } chosen[] = {
+      {"files and folders", prompts[0].options, "Saved"},
+      {"folders only", prompts[1].options, ""},
+  };
+  for (const Chosen& c : chosen) {
+    SCOPED_TRACE(c.name);
+    QFileDialog* dialog = make_path_dialog(c.options, nullptr, here.folder.toStdString());
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setDirectory(here.dir.path());
+    dialog->show();
+    if (c.typed.isEmpty()) {
+      press_return(type_name(*dialog, here.folder));
+    } else {
+      type_name(*dialog, c.typed);
+    }
+    int result = -1;
+    QObject::connect(dialog, &QDialog::finished, [&](int r) { result = r; });
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(buttons);
+    buttons->button(QDialogButtonBox::Open)->click();
+    EXPECT_EQ(result, QDialog::Accepted);
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_EQ(QDir(dialog->selectedFiles()[0]).canonicalPath().toStdString(),
+              QDir(here.folder).canonicalPath().toStdString());
     delete dialog;
   }
 }

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "kit/stderr_file.h"
+#include "kit/stderr_lines.h"
 #include "kit/video_clip.h"
 #include "support/env_guard.h"
 
@@ -249,6 +253,23 @@ TEST_F(VideoPlayerTest, WithSoundAskedPlaysAlsoWhereThereIsNoSoundOutput) {
   player->play();
   ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 2; }));
   EXPECT_TRUE(player->muted());
+}
+
+// Opening a video tries every hardware decoder FFmpeg knows of, and FFmpeg and libvdpau print
+// each one missing to standard error: those lines go to the application's handler instead.
+TEST_F(VideoPlayerTest, WhatTheDecodersPrintWhileOpeningGoesToTheHandler) {
+  std::vector<std::string> caught;
+  set_stderr_line_handler([&](std::string_view line) { caught.emplace_back(line); });
+  StderrFile stderr_file;
+  auto player = open_file(clip_);
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }));
+  EXPECT_EQ(player->load(), VideoLoad::Ready) << player->error();
+  const std::string printed = stderr_file.text();
+  set_stderr_line_handler({});
+  for (const char* part : {"[AVHWDeviceContext", "VDPAU", "libcuda"}) {
+    EXPECT_EQ(printed.find(part), std::string::npos) << part << " in:\n" << printed;
+  }
 }
 
 TEST_F(VideoPlayerTest, UnplayableSourcesFail) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "ui/core/log_noise.h"
 #include "ui/core/log_target.h"
 
 namespace desktop {
@@ -16,6 +17,10 @@ void log_qt_message(QtMsgType type, const QMessageLogContext& context, const QSt
   const std::string category = context.category ? context.category : "default";
   auto logger = lib::log_target(category == "default" ? "qt" : category);
   const std::string text = message.toStdString();
+  if (type != QtFatalMsg && lib::is_routine_line(logger->name(), text)) {
+    logger->debug("{}", text);
+    return;
+  }
   switch (type) {
     case QtDebugMsg:
       logger->debug("{}", text);
