@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "app/lib_quit.h"
 #include "app/windows.h"
 #include "library/orlith.h"
 #include "library/thumbs.h"
@@ -85,10 +86,6 @@ void tell_damaged_settings(const std::vector<std::string>& faults, kit::Window& 
 }
 
 }  // namespace
-
-void handle_quit(kit::App& app) {
-  app.quit();
-}
 
 void handle_new_window(kit::App& app) {
   shell::open_main_window(app, app.global<model::LibraryHandle>().model);

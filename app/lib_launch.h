@@ -15,8 +15,7 @@ inline constexpr const char* kExitAfterFirstFrameEnv = "VELLORAN_EXIT_AFTER_FIRS
 // the failure line is written and the application is asked to quit before any window opens.
 bool launch(const LaunchOptions& options, kit::App& app);
 
-// Application-wide handlers of Quit and NewWindow.
-void handle_quit(kit::App& app);
+// Application-wide handler of NewWindow (Quit's is `handle_quit`, app/lib_quit.h).
 void handle_new_window(kit::App& app);
 // A later start on this library handed over to this process: logs "later start: showing the
 // library window" and brings a library window forward (a new one when none is open).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/lib_launch.h"
+#include "app/lib_quit.h"
 #include "kit/app.h"
 #include "ui/core/app_name.h"
 #include "ui/core/log_target.h"
@@ -33,7 +34,7 @@ int run_app(const LaunchOptions& options) {
   app_options.display_name = kDisplayName;
   kit::App app(g_argc, g_argv, app_options);
   // Without a tray item, the last window closed quits.
-  desktop::join_session(app);
+  desktop::join_session(app, quit_after_last_window);
   app.set_assets(std::make_shared<icons::Assets>());
 
   // One running instance per library folder: a later start on it only brings this one's

@@ -250,9 +250,10 @@ class QtPlatform final : public Platform {
 
   Future<std::optional<int>> prompt(Window* parent, PromptLevel level, const std::string& message,
                                     const std::string& detail,
-                                    const std::vector<std::string>& buttons) override {
+                                    const std::vector<std::string>& buttons,
+                                    std::optional<size_t> escape = std::nullopt) override {
     Promise<std::optional<int>> promise;
-    QMessageBox* box = make_prompt_box(widget_of(parent), level, message, detail, buttons);
+    QMessageBox* box = make_prompt_box(widget_of(parent), level, message, detail, buttons, escape);
     QObject::connect(box, &QMessageBox::finished, [box, promise](int) {
       const QAbstractButton* clicked = box->clickedButton();
       const QVariant index = clicked ? clicked->property(kButtonIndex) : QVariant();
@@ -372,7 +373,8 @@ QFileDialog* make_path_dialog(const PathPromptOptions& options, QWidget* parent,
 }
 
 QMessageBox* make_prompt_box(QWidget* parent, PromptLevel level, const std::string& message,
-                             const std::string& detail, const std::vector<std::string>& buttons) {
+                             const std::string& detail, const std::vector<std::string>& buttons,
+                             std::optional<size_t> escape) {
   auto* box = new QMessageBox(parent);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setIcon(level == PromptLevel::Critical  ? QMessageBox::Critical
@@ -391,6 +393,7 @@ QMessageBox* make_prompt_box(QWidget* parent, PromptLevel level, const std::stri
                                         i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
     added->setProperty(kButtonIndex, static_cast<int>(i));
     if (i == 0) box->setDefaultButton(added);
+    if (i == escape.value_or(buttons.size() - 1)) box->setEscapeButton(added);
   }
   return box;
 }
@@ -429,8 +432,9 @@ Future<std::optional<std::vector<std::string>>> TestPlatform::prompt_for_paths(
 Future<std::optional<int>> TestPlatform::prompt(Window*, PromptLevel level,
                                                 const std::string& message,
                                                 const std::string& detail,
-                                                const std::vector<std::string>& buttons) {
-  prompts.push_back({level, message, detail, buttons, {}});
+                                                const std::vector<std::string>& buttons,
+                                                std::optional<size_t> escape) {
+  prompts.push_back({level, message, detail, buttons, escape, {}});
   return prompts.back().answer.future();
 }
 

@@ -111,10 +111,13 @@ class Platform {
   // Asks for paths; nothing when the prompt is cancelled.
   virtual Future<std::optional<std::vector<std::string>>> prompt_for_paths(
       const PathPromptOptions& options, Window* parent) = 0;
-  // A modal message with buttons; the index of the chosen button, nothing when dismissed.
+  // A modal message with buttons, the first one the default; the index of the chosen button,
+  // nothing when dismissed. Escape, and closing the box, choose the button `escape` when it
+  // is given (a question whose default is also the safe answer), else the last one.
   virtual Future<std::optional<int>> prompt(Window* parent, PromptLevel level,
                                             const std::string& message, const std::string& detail,
-                                            const std::vector<std::string>& buttons) = 0;
+                                            const std::vector<std::string>& buttons,
+                                            std::optional<size_t> escape = std::nullopt) = 0;
   // Hands a drag that left the window to the system, so that other applications can take its
   // data; the image follows the pointer, held at the hotspot. Ready once the drag has ended;
   // nothing when the system drag could not start (the default, a QDrag, needs the left button
@@ -136,10 +139,12 @@ QFileDialog* make_path_dialog(const PathPromptOptions& options, QWidget* parent,
                               const std::string& folder);
 
 // Qt's box for `prompt`: the level's icon, the message, the detail as its secondary text, kept
-// on one line up to a readable width, and the buttons in order, the first one the default.
+// on one line up to a readable width, and the buttons in order, the first one the default and
+// `escape` (else the last one) the one Escape and closing press.
 // Deletes itself when closed.
 QMessageBox* make_prompt_box(QWidget* parent, PromptLevel level, const std::string& message,
-                             const std::string& detail, const std::vector<std::string>& buttons);
+                             const std::string& detail, const std::vector<std::string>& buttons,
+                             std::optional<size_t> escape = std::nullopt);
 
 // Records what the application asks of the platform; tests answer prompts by hand.
 class TestPlatform final : public Platform {
@@ -153,6 +158,7 @@ class TestPlatform final : public Platform {
     std::string message;
     std::string detail;
     std::vector<std::string> buttons;
+    std::optional<size_t> escape;
     Promise<std::optional<int>> answer;
   };
   struct DragOut {
@@ -197,7 +203,8 @@ class TestPlatform final : public Platform {
                                                                    Window* parent) override;
   Future<std::optional<int>> prompt(Window* parent, PromptLevel level, const std::string& message,
                                     const std::string& detail,
-                                    const std::vector<std::string>& buttons) override;
+                                    const std::vector<std::string>& buttons,
+                                    std::optional<size_t> escape = std::nullopt) override;
   std::optional<Future<Unit>> start_drag(Window& window, const DragData& data,
                                          const QImage& image, Point hotspot) override {
     (void)window;

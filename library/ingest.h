@@ -1,6 +1,7 @@
 // New items: files, folders and picture bytes made into items of the library.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -114,8 +115,18 @@ struct FileDigest {
   uint64_t size = 0;  // bytes read
 };
 
-// Streams the file in 64 KiB chunks; memory use does not grow with its size.
-util::Result<FileDigest> sha256_file(const fs::path& path);
+// Set once to stop the adds that were given it (the program quits), from any thread: each
+// looks at it between chunks of its hashing and copying, and a stopped add leaves no copy.
+using AddStop = std::atomic<bool>;
+inline bool stop_requested(const AddStop* stop) {
+  return stop && stop->load(std::memory_order_relaxed);
+}
+// The error of work that a stop ended (ECANCELED).
+util::Error stopped_error(const std::string& what);
+
+// Streams the file in 64 KiB chunks; memory use does not grow with its size. A stop that is
+// set ends it with `stopped_error`.
+util::Result<FileDigest> sha256_file(const fs::path& path, const AddStop* stop = nullptr);
 std::string sha256_bytes(std::span<const uint8_t> bytes);
 
 // Text seen as bytes, for the byte-taking functions here.
@@ -153,14 +164,16 @@ struct CollectedFiles {
 };
 CollectedFiles gather_files(const std::vector<fs::path>& paths);
 
-// Copies every byte of one open file into another, both at their current offsets.
-// The seam through which tests make a copy fail part-way (a full disk).
-using CopyBytes = std::function<util::Status(int from_fd, int to_fd)>;
-util::Status copy_bytes(int from_fd, int to_fd);
+// Copies every byte of one open file into another, both at their current offsets, in
+// chunks; a stop that is set between them ends the copy with `stopped_error`.
+// The seam through which tests make a copy fail part-way (a full disk) or go slowly.
+using CopyBytes = std::function<util::Status(int from_fd, int to_fd, const AddStop* stop)>;
+util::Status copy_bytes(int from_fd, int to_fd, const AddStop* stop = nullptr);
 
 // Where an add went wrong: reading what was given, finding it changed while it was copied
-// (its copy no longer matches the hash it was judged by), or writing into the library.
-enum class FailedAt { Source, Changed, Library };
+// (its copy no longer matches the hash it was judged by), writing into the library, or
+// nowhere: it was stopped.
+enum class FailedAt { Source, Changed, Library, Stopped };
 struct AddFailure {
   util::Error error;
   FailedAt at = FailedAt::Source;
@@ -171,9 +184,10 @@ using StagedOutcome = std::variant<model::NewItem, Duplicate, AddFailure>;
 // `<root>/items`: first under the item's temporary name (`partial_path`), which gets
 // its final, freshly claimed name only once the copy is complete and its hash checked.
 // The temporary name stays as a second link until the item's row is written
-// (`settle_file`) or given up (`discard_file`); a failure leaves neither name.
+// (`settle_file`) or given up (`discard_file`); a failure leaves neither name, and so does
+// a stop, which fails it at `FailedAt::Stopped` as soon as it is seen.
 StagedOutcome stage_file(const fs::path& root, const fs::path& path, const KnownHash& known,
-                         const CopyBytes& copy = {});
+                         const CopyBytes& copy = {}, const AddStop* stop = nullptr);
 // `stage_file` with its temporary name dropped at once, for callers that write the row
 // themselves and accept the short moment without it; failures as plain errors.
 util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& path,
@@ -186,11 +200,13 @@ using AfterStaged = std::function<void(const fs::path& root, const model::NewIte
 // `known` holds hashes already taken and grows by each content added (the same content
 // twice is added once); it is used by this call alone while it runs. `in_library`, when
 // given, tells of the library's own contents, so that `known` need not copy them; it is
-// asked from several threads at once.
+// asked from several threads at once. Once `stop` is set, the files not begun are stopped
+// without being touched, and `after` is no longer run.
 std::vector<StagedOutcome> stage_files(const fs::path& root, std::span<const fs::path> files,
                                        std::unordered_set<std::string>& known, size_t workers,
                                        const CopyBytes& copy = {}, const AfterStaged& after = {},
-                                       const KnownHash& in_library = {});
+                                       const KnownHash& in_library = {},
+                                       const AddStop* stop = nullptr);
 
 // ---------------------------------------------------------------------------
 // Adds in progress: temporary names and their leftovers

@@ -11,7 +11,7 @@ namespace ingest {
 std::vector<StagedOutcome> stage_files(const fs::path& root, std::span<const fs::path> files,
                                        std::unordered_set<std::string>& known, size_t workers,
                                        const CopyBytes& copy, const AfterStaged& after,
-                                       const KnownHash& in_library) {
+                                       const KnownHash& in_library, const AddStop* stop) {
   std::vector<StagedOutcome> outcomes(files.size(), StagedOutcome{Duplicate{}});
   std::mutex known_mu;
   std::atomic<size_t> next{0};
@@ -27,12 +27,12 @@ std::vector<StagedOutcome> stage_files(const fs::path& root, std::span<const fs:
         taken = hash;
         return false;
       };
-      StagedOutcome outcome = stage_file(root, files[i], seen, copy);
+      StagedOutcome outcome = stage_file(root, files[i], seen, copy, stop);
       if (taken && std::holds_alternative<AddFailure>(outcome)) {
         std::lock_guard lock(known_mu);
         known.erase(*taken);
       }
-      if (after) {
+      if (after && !stop_requested(stop)) {
         if (auto* item = std::get_if<model::NewItem>(&outcome)) after(root, *item);
       }
       outcomes[i] = std::move(outcome);

@@ -119,11 +119,15 @@ AddFailure source_failure(util::Error error) {
 AddFailure library_failure(util::Error error) {
   return AddFailure{std::move(error), FailedAt::Library};
 }
+AddFailure stopped_failure(const fs::path& path) {
+  return AddFailure{stopped_error("add " + path.string()), FailedAt::Stopped};
+}
 
 // Copies the file into a fresh temporary file of the item in `folder`: its path, or
 // the failure (the temporary file removed).
 std::variant<fs::path, AddFailure> copy_to_partial(const fs::path& from, const fs::path& folder,
-                                                   const std::string& id, const CopyBytes& copy) {
+                                                   const std::string& id, const CopyBytes& copy,
+                                                   const AddStop* stop) {
   int src = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (src < 0) return source_failure(util::errno_error("open " + from.string(), errno));
   struct Closer {
@@ -132,8 +136,11 @@ std::variant<fs::path, AddFailure> copy_to_partial(const fs::path& from, const f
   } closer{src};
   auto claimed = claim_partial(folder, id);
   if (!claimed.ok()) return library_failure(std::move(claimed).error());
-  util::Status copied = copy ? copy(src, claimed->fd()) : copy_bytes(src, claimed->fd());
-  if (copied.ok()) copied = claimed->commit();  // dropped uncommitted, the file is removed
+  util::Status copied =
+      copy ? copy(src, claimed->fd(), stop) : copy_bytes(src, claimed->fd(), stop);
+  // Dropped uncommitted, the file is removed.
+  if (stop_requested(stop)) return stopped_failure(from);
+  if (copied.ok()) copied = claimed->commit();
   if (!copied.ok()) {
     util::Error error = std::move(copied).error().context("copy " + from.string() + " → " +
                                                           claimed->path().string());
@@ -219,8 +226,10 @@ std::vector<fs::path> collect_files(const std::vector<fs::path>& paths) {
 }
 
 StagedOutcome stage_file(const fs::path& root, const fs::path& path, const KnownHash& known,
-                         const CopyBytes& copy) {
-  auto digest = sha256_file(path);
+                         const CopyBytes& copy, const AddStop* stop) {
+  if (stop_requested(stop)) return stopped_failure(path);
+  auto digest = sha256_file(path, stop);
+  if (stop_requested(stop)) return stopped_failure(path);
   if (!digest.ok()) return source_failure(std::move(digest).error());
   if (known && known(digest->hash)) return Duplicate{};
 
@@ -229,7 +238,7 @@ StagedOutcome stage_file(const fs::path& root, const fs::path& path, const Known
   const fs::path& folder = month->second;
 
   model::NewItem item = model::NewItem::new_(kind_for_path(path));
-  auto copied = copy_to_partial(path, folder, item.id, copy);
+  auto copied = copy_to_partial(path, folder, item.id, copy, stop);
   if (auto* failure = std::get_if<AddFailure>(&copied)) return std::move(*failure);
   fs::path temp = std::get<fs::path>(std::move(copied));
   auto fail_after_copy = [&](AddFailure failure) {
@@ -237,7 +246,8 @@ StagedOutcome stage_file(const fs::path& root, const fs::path& path, const Known
     return failure;
   };
   // The copy is checked against the hash the duplicate test used.
-  auto check = sha256_file(temp);
+  auto check = sha256_file(temp, stop);
+  if (stop_requested(stop)) return fail_after_copy(stopped_failure(path));
   if (!check.ok()) return fail_after_copy(library_failure(std::move(check).error()));
   if (check->hash != digest->hash || check->size != digest->size)
     return fail_after_copy(AddFailure{
@@ -248,6 +258,10 @@ StagedOutcome stage_file(const fs::path& root, const fs::path& path, const Known
   std::string wanted = raw_name ? util::unicode::sanitize_utf8(*raw_name) : "Untitled";
   auto name = link_numbered(folder, temp, split_name(sanitize_file_name(wanted)));
   if (!name.ok()) return fail_after_copy(library_failure(std::move(name).error()));
+  if (stop_requested(stop)) {
+    ::unlink((folder / *name).c_str());
+    return fail_after_copy(stopped_failure(path));
+  }
 
   if (raw_name) item.title = split_name(wanted).stem;
   item.filePath = month->first + "/" + *name;

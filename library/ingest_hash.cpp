@@ -52,7 +52,7 @@ std::string sha256_bytes(std::span<const uint8_t> bytes) {
   return util::to_hex({md, len});
 }
 
-util::Result<FileDigest> sha256_file(const fs::path& path) {
+util::Result<FileDigest> sha256_file(const fs::path& path, const AddStop* stop) {
   // Non-blocking so that a FIFO cannot hang the open; it is refused below.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return util::errno_error("open " + path.string(), errno);
@@ -68,6 +68,7 @@ util::Result<FileDigest> sha256_file(const fs::path& path) {
   std::vector<uint8_t> buffer(kChunk);
   uint64_t total = 0;
   for (;;) {
+    if (stop_requested(stop)) return stopped_error("hash " + path.string());
     ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -1,4 +1,5 @@
-// Byte copies of added files, by the kernel where it can, else through a buffer.
+// Byte copies of added files, by the kernel where it can, else through a buffer, in chunks
+// between which a stop is seen.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -15,15 +16,21 @@ namespace ingest {
 
 namespace {
 
-// Bytes asked of one kernel copy call; the call may move fewer.
-constexpr size_t kKernelCopyChunk = size_t{1} << 30;
+// Bytes asked of one kernel copy call (the call may move fewer): a few milliseconds' work,
+// so that a stop is seen at once.
+constexpr size_t kKernelCopyChunk = size_t{16} << 20;
 // The buffer of the plain read-and-write copy.
 constexpr size_t kCopyBuffer = size_t{1} << 20;
 
 }  // namespace
 
-util::Status copy_bytes(int from_fd, int to_fd) {
+util::Error stopped_error(const std::string& what) {
+  return util::Error("stopped", ECANCELED).context(what);
+}
+
+util::Status copy_bytes(int from_fd, int to_fd, const AddStop* stop) {
   for (;;) {
+    if (stop_requested(stop)) return stopped_error("copy");
     ssize_t n = ::copy_file_range(from_fd, nullptr, to_fd, nullptr, kKernelCopyChunk, 0);
     if (n > 0) continue;
     if (n == 0) return {};
@@ -33,6 +40,7 @@ util::Status copy_bytes(int from_fd, int to_fd) {
   }
   std::vector<uint8_t> buffer(kCopyBuffer);
   for (;;) {
+    if (stop_requested(stop)) return stopped_error("copy");
     ssize_t n = ::read(from_fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -1,5 +1,6 @@
 // Qt's own path dialog and message box behind the platform's prompts.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,34 @@ TEST(PlatformPrompts, MessageBoxKeepsAShortDetailOnOneLine) {
     ASSERT_EQ(box->buttons().size(), 2);
     EXPECT_EQ(box->defaultButton()->text(), "Empty Trash");
     delete box;
+  }
+}
+
+// Escape presses the button asked for, else the last one: a question whose default is also its
+// safe answer ("Keep Adding") keeps that answer on Escape.
+TEST(PlatformPrompts, EscapeChoosesTheNamedButtonElseTheLast) {
+  struct Case {
+    std::vector<std::string> buttons;
+    std::optional<size_t> escape;
+    int chosen;
+  } cases[] = {
+      {{"Empty Trash", "Cancel"}, std::nullopt, 1},
+      {{"Keep Adding", "Quit"}, 0, 0},
+  };
+  auto platform = make_qt_platform();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buttons[0]);
+    Future<std::optional<int>> answer =
+        platform->prompt(nullptr, PromptLevel::Warning, "Question?", "", c.buttons, c.escape);
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->defaultButton()->text().toStdString(), c.buttons[0]);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &escape);
+    ASSERT_TRUE(video_clip::wait_until([&] { return answer.ready(); }));
+    EXPECT_EQ(answer.get(), c.chosen);
   }
 }
 

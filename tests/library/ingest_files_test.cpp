@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <atomic>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <set>
@@ -309,7 +312,7 @@ std::set<std::string> files_under(const fs::path& folder) {
 
 // A copy that writes `limit` bytes, then fails with `err` as the disk or the source would.
 ingest::CopyBytes failing_copy(size_t limit, int err) {
-  return [limit, err](int from, int to) -> util::Status {
+  return [limit, err](int from, int to, const ingest::AddStop*) -> util::Status {
     std::string buffer(limit, '\0');
     ssize_t n = ::read(from, buffer.data(), buffer.size());
     if (n > 0 && ::write(to, buffer.data(), static_cast<size_t>(n)) != n)
@@ -367,6 +370,107 @@ TEST(IngestFiles, ACopyThatFailsPartWayLeavesNoFile) {
     EXPECT_NE(failure->error.full().find("copy " + (tmp / "big.bin").string()), std::string::npos);
     EXPECT_TRUE(staging::files_under(root / "items").empty());
   }
+}
+
+// A stop reaches an add wherever it is: before it begins, while the original is hashed, while
+// it is copied, and once its copy is complete. Nothing of the add is left in the library.
+TEST(IngestFiles, AStoppedAddLeavesNoFile) {
+  constexpr size_t kBytes = 3 * 65536 + 17;  // a few chunks of the hash
+  struct Case {
+    const char* when;
+    bool stopped_before;
+    // How the test's copy behaves; it may set the stop itself.
+    std::function<util::Status(int from, int to, ingest::AddStop& stop)> copy;
+  } cases[] = {
+      {"before it begins", true, nullptr},
+      {"while it is copied", false,
+       [](int from, int to, ingest::AddStop& stop) -> util::Status {
+         char piece[4096];
+         ssize_t n = ::read(from, piece, sizeof piece);
+         if (n > 0 && ::write(to, piece, static_cast<size_t>(n)) != n) return util::Error("short");
+         stop = true;
+         return ingest::copy_bytes(from, to, &stop);  // sees the stop at its first chunk
+       }},
+      {"once its copy is complete", false,
+       [](int from, int to, ingest::AddStop& stop) -> util::Status {
+         VL_TRY(ingest::copy_bytes(from, to, &stop));
+         stop = true;
+         return {};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    TempFolder tmp;
+    fs::path root = tmp / "lib";
+    write_file(tmp / "photo.png", std::string(kBytes, 'p'));
+    ingest::AddStop stop{c.stopped_before};
+    ingest::CopyBytes copy;
+    if (c.copy) {
+      copy = [&](int from, int to, const ingest::AddStop*) { return c.copy(from, to, stop); };
+    }
+    auto staged = ingest::stage_file(root, tmp / "photo.png", nullptr, copy, &stop);
+    auto* failure = std::get_if<ingest::AddFailure>(&staged);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->at, ingest::FailedAt::Stopped);
+    EXPECT_EQ(failure->error.code(), ECANCELED);
+    EXPECT_TRUE(staging::files_under(root / "items").empty());
+    EXPECT_EQ(read_file(tmp / "photo.png"), std::string(kBytes, 'p'));
+  }
+}
+
+TEST(IngestFiles, HashingAndCopyingEndAtAStop) {
+  TempFolder tmp;
+  write_file(tmp / "big.bin", std::string(1 << 20, 'b'));
+  ingest::AddStop stop{true};
+  auto digest = ingest::sha256_file(tmp / "big.bin", &stop);
+  ASSERT_FALSE(digest.ok());
+  EXPECT_EQ(digest.error().code(), ECANCELED);
+
+  int from = ::open((tmp / "big.bin").c_str(), O_RDONLY | O_CLOEXEC);
+  int to = ::open((tmp / "copy.bin").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(from, 0);
+  ASSERT_GE(to, 0);
+  util::Status copied = ingest::copy_bytes(from, to, &stop);
+  ::close(from);
+  ::close(to);
+  ASSERT_FALSE(copied.ok());
+  EXPECT_EQ(copied.error().code(), ECANCELED);
+  EXPECT_EQ(fs::file_size(tmp / "copy.bin"), 0u);
+}
+
+// Of many files staged together, those not begun when the stop comes are left alone, and no
+// thumbnail is made after it.
+TEST(IngestFiles, StagingManyFilesStopsAtOnce) {
+  TempFolder tmp;
+  fs::path root = tmp / "lib";
+  std::vector<fs::path> files;
+  for (int i = 0; i < 6; ++i) {
+    files.push_back(tmp / "in" / ("f" + std::to_string(i) + ".txt"));
+    write_file(files.back(), "content " + std::to_string(i));
+  }
+  ingest::AddStop stop{false};
+  std::atomic<int> copies{0};
+  std::atomic<int> afterwards{0};
+  // The second copy stops everything.
+  ingest::CopyBytes copy = [&](int from, int to, const ingest::AddStop* given) -> util::Status {
+    if (++copies == 2) stop = true;
+    return ingest::copy_bytes(from, to, given);
+  };
+  std::unordered_set<std::string> known;
+  auto outcomes = ingest::stage_files(
+      root, files, known, 1, copy, [&](const fs::path&, const model::NewItem&) { ++afterwards; },
+      {}, &stop);
+  ASSERT_EQ(outcomes.size(), files.size());
+  ASSERT_TRUE(std::holds_alternative<model::NewItem>(outcomes[0]));
+  EXPECT_EQ(afterwards, 1);
+  EXPECT_EQ(copies, 2) << "no file after the stop is copied";
+  for (size_t i = 1; i < outcomes.size(); ++i) {
+    auto* failure = std::get_if<ingest::AddFailure>(&outcomes[i]);
+    ASSERT_NE(failure, nullptr) << i;
+    EXPECT_EQ(failure->at, ingest::FailedAt::Stopped) << i;
+  }
+  ingest::discard_file(root, std::get<model::NewItem>(outcomes[0]));
+  EXPECT_TRUE(staging::files_under(root / "items").empty());
 }
 
 TEST(IngestFiles, AnItemsPathThatIsAFileFailsOnTheLibrarySide) {

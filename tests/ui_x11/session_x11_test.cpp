@@ -1,15 +1,24 @@
 // The program on an X server without a tray host (Xvfb and openbox have none): closing its last
-// library window quits it, unless it holds a system-wide key, which then still reaches it.
+// library window quits it, unless it holds a system-wide key, which then still reaches it; and
+// Ctrl+Q while things are still being added asks first.
+#include <sqlite3.h>
+
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "../ui/temp_home.h"
+#include "library/ingest.h"
+#include "library/store.h"
+#include "library/util/sqlite.h"
 #include "support/files.h"
 #include "x11_support.h"
 
@@ -73,8 +82,87 @@ class SessionX11 : public ::testing::Test {
     x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+w"});
   }
 
+  // The library holds one picture; another program then takes its database's write lock, and
+  // three pictures are pasted as a file list. Their copies wait for their rows as long as the
+  // lock is held: the adds are under way whenever the test quits.
+  void start_adding_under_lock(const std::string& prefs = "") {
+    const fs::path library = home_.home() / "lib";
+    {
+      auto store = store::Store::create(library);
+      ASSERT_TRUE(store.ok()) << store.error().full();
+      test_support::write_file(home_.root() / "kept.png", "kept picture");
+      auto kept = ingest::ingest_file(library, home_.root() / "kept.png", nullptr);
+      ASSERT_TRUE(kept.ok()) << kept.error().full();
+      kept_ = std::get<model::NewItem>(std::move(kept).value());
+      ASSERT_TRUE(store->insert_item(kept_, std::nullopt).ok());
+    }
+    start(prefs);
+    auto db = util::sql::Connection::open((library / "library.sqlite").string(),
+                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    ASSERT_TRUE(db.ok()) << db.error().full();
+    lock_ = std::move(db).value();
+    ASSERT_TRUE(
+        lock_.execute_batch("BEGIN IMMEDIATE; UPDATE collection SET modifiedAt = modifiedAt").ok());
+    QByteArray list;
+    for (int i = 0; i < 3; ++i) {
+      const fs::path file = home_.root() / "pasted" / ("photo" + std::to_string(i) + ".png");
+      test_support::write_file(file, "picture " + std::to_string(i));
+      list += QUrl::fromLocalFile(QString::fromStdString(file.string())).toEncoded() + "\r\n";
+    }
+    auto* mime = new QMimeData;
+    mime->setData("text/uri-list", list);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    x11_test::xdotool(app_, {"windowactivate", "--sync", QString::fromStdString(window_)});
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+v"});
+    ASSERT_TRUE(output_shows("the library is busy in another program: 3 items held")) << output_;
+  }
+  // Ctrl+Q (or the keys given), then the keys given to the question.
+  void quit_and_answer(const QStringList& keys, const QString& quit = "ctrl+q") {
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", quit});
+    ASSERT_TRUE(output_shows(
+        "asking: Velloran is still adding 3 items. Quit now and leave them out?"))
+        << output_;
+    // Once its box (the program's other window named so, beside the library window) has the
+    // keyboard, the keys go to it.
+    std::string box;
+    ASSERT_TRUE(x11_test::wait_until(app_, [&] {
+      // Found nothing (the library window is closed, the box not shown yet) is no failure.
+      QProcess search;
+      search.start("xdotool", {"search", "--onlyvisible", "--pid",
+                               QString::number(program_.processId()), "--name", "^Velloran$"});
+      x11_test::wait_until(app_, [&] { return search.state() == QProcess::NotRunning; });
+      std::istringstream found(search.readAllStandardOutput().toStdString());
+      for (std::string line; std::getline(found, line);)
+        if (line != window_) box = line;
+      return !box.empty() &&
+             x11_test::run(app_, "xdotool", {"getactivewindow"}) == box + "\n";
+    }));
+    x11_test::xdotool(app_, QStringList{"key", "--clearmodifiers"} + keys);
+  }
+  void release_lock() { ASSERT_TRUE(lock_.execute_batch("COMMIT").ok()); }
+  int64_t library_rows() {
+    auto db = util::sql::Connection::open((home_.home() / "lib" / "library.sqlite").string(),
+                                          SQLITE_OPEN_READONLY);
+    if (!db.ok()) return -1;
+    auto count = db->prepare("SELECT count(*) FROM item");
+    if (!count.ok() || !count->step().ok()) return -1;
+    return count->column_int(0);
+  }
+  // The files under the library's items folder whose names are an add's temporary ones.
+  size_t partial_files() {
+    size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(home_.home() / "lib" / "items"))
+      n += e.path().filename().native().starts_with(ingest::kPartialPrefix);
+    return n;
+  }
+  bool program_ended() {
+    return x11_test::wait_until(app_, [&] { return program_.state() == QProcess::NotRunning; });
+  }
+
   kit::App app_{kit::AppOptions::for_testing()};
   TempHome home_;
+  util::sql::Connection lock_;
+  model::NewItem kept_;
   QProcess program_;
   std::string window_;
   std::string output_;
@@ -134,6 +222,59 @@ TEST_F(SessionX11, WithoutAGlobalKeyTheLastWindowClosedQuits) {
   EXPECT_TRUE(x11_test::wait_until(app_, [&] { return program_.state() == QProcess::NotRunning; }));
   EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program_.exitCode(), 0);
+}
+
+// "Quit" ends the program at once, with what the library held and no copy of the adds left.
+TEST_F(SessionX11, QuitWhileAddingAsksAndQuitLeavesTheAddsOut) {
+  start_adding_under_lock();
+  quit_and_answer({"Tab", "space"});  // from the default answer to the other one
+  ASSERT_TRUE(program_ended()) << output_;
+  EXPECT_EQ(program_.exitCode(), 0);
+  output_ += program_.readAllStandardOutput().toStdString();
+  EXPECT_NE(output_.find("answered: Quit"), std::string::npos) << output_;
+  EXPECT_EQ(partial_files(), 0u);
+  release_lock();
+  EXPECT_EQ(library_rows(), 1);
+  std::set<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(home_.home() / "lib" / "items"))
+    if (e.is_regular_file())
+      files.insert(fs::relative(e.path(), home_.home() / "lib" / "items").string());
+  EXPECT_EQ(files, std::set<std::string>{*kept_.filePath});
+  EXPECT_EQ(test_support::read_file(home_.home() / "lib" / "items" / *kept_.filePath),
+            "kept picture");
+}
+
+// Escape keeps adding: the pictures arrive once the lock is let go, and a later Ctrl+Q quits
+// without asking.
+TEST_F(SessionX11, EscapeAtTheQuitQuestionKeepsAdding) {
+  start_adding_under_lock();
+  quit_and_answer({"Escape"});
+  ASSERT_TRUE(output_shows("answered: Keep Adding")) << output_;
+  release_lock();
+  EXPECT_TRUE(x11_test::wait_until(app_, [&] { return library_rows() == 4; }));
+  EXPECT_EQ(program_.state(), QProcess::Running);
+  EXPECT_EQ(partial_files(), 0u);
+  x11_test::xdotool(app_, {"windowactivate", "--sync", QString::fromStdString(window_)});
+  x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+q"});
+  ASSERT_TRUE(program_ended()) << output_;
+  EXPECT_EQ(program_.exitCode(), 0);
+  output_ += program_.readAllStandardOutput().toStdString();
+  EXPECT_EQ(output_.find("asking:", output_.find("asking:") + 1), std::string::npos) << output_;
+  EXPECT_EQ(library_rows(), 4);
+}
+
+// Without a tray or a global key, closing the last window while adding asks as Quit does; Keep
+// Adding goes on with no window, and the program ends once the pictures are in.
+TEST_F(SessionX11, KeepAddingAfterTheLastWindowEndsOnceAdded) {
+  start_adding_under_lock("\"launcherHotkey\": false, \"shelfEnabled\": false");
+  quit_and_answer({"Escape"}, "ctrl+w");
+  ASSERT_TRUE(output_shows("answered: Keep Adding")) << output_;
+  EXPECT_EQ(program_.state(), QProcess::Running);
+  release_lock();
+  ASSERT_TRUE(program_ended()) << output_;
+  EXPECT_EQ(program_.exitCode(), 0);
+  EXPECT_EQ(library_rows(), 4);
+  EXPECT_EQ(partial_files(), 0u);
 }
 
 }  // namespace

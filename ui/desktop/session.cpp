@@ -1,6 +1,7 @@
 #include "ui/desktop/session.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include <QGuiApplication>
 
@@ -22,11 +23,11 @@ void prefer_x11() {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
-void join_session(kit::App& app) {
+void join_session(kit::App& app, std::function<void(kit::App&)> quit) {
   QGuiApplication::setDesktopFileName(kDesktopEntry);
   QObject::connect(static_cast<QGuiApplication*>(QCoreApplication::instance()),
-                   &QGuiApplication::lastWindowClosed, [&app] {
-                     if (!desktop::status_item_on_tray() && !desktop::hotkeys_grabbed()) app.quit();
+                   &QGuiApplication::lastWindowClosed, [&app, quit = std::move(quit)] {
+                     if (!desktop::status_item_on_tray() && !desktop::hotkeys_grabbed()) quit(app);
                    });
 }
 

@@ -301,6 +301,21 @@ class LibraryModel {
   // Rows of adds waiting for another program to let go of the database, in order.
   const std::vector<HeldRow>& held_rows() const { return held_rows_; }
 
+  // --- Adds under way (the quit asks about them, and stops them) ---
+  // The things being added and not yet in the library: the files of imports whose rows are
+  // not written yet, pictures being saved or downloaded, rows waiting for another program's
+  // lock. Nothing once the adds are stopped.
+  size_t adds_left() const;
+  // Stops every add, for the quit: queued ones never start, running ones stop at their next
+  // chunk of work, and every copy whose row is not written is removed, now or as its job
+  // ends; what is written stays. Adds asked for later are refused, and no thumbnail or link
+  // detail is started any more. Written rows are never touched.
+  void stop_adds(ModelContext& cx);
+  bool adds_stopped() const { return add_stop_->load(std::memory_order_relaxed); }
+  // Ready once no job that adds things runs (at once when none does); after `stop_adds`,
+  // their copies are gone by then.
+  kit::Future<kit::Unit> adds_ended();
+
   // Queue sizes, for the windows' and tests' curiosity.
   size_t enrichments_running() const { return enrich_running_; }
   size_t enrichments_queued() const { return enrich_queue_.size(); }
@@ -351,6 +366,17 @@ class LibraryModel {
   // the workers freed goes back to the system.
   size_t jobs_running_ = 0;
   void job_ended();
+  // Of those, the jobs that add things (`is_add`), and who waits for their end.
+  size_t add_jobs_ = 0;
+  std::vector<kit::Promise<kit::Unit>> adds_ended_;
+  void add_job_ended();
+  // Imports of files and folders under way, and pictures being saved or downloaded.
+  std::vector<std::shared_ptr<ImportRun>> imports_;
+  size_t picture_adds_ = 0;
+  // Set once by `stop_adds`; every add job holds it.
+  std::shared_ptr<ingest::AddStop> add_stop_ = std::make_shared<ingest::AddStop>(false);
+  // Removes the files of items whose rows will not be written (the adds were stopped).
+  void drop_copies(const std::vector<model::NewItem>& items);
   std::unordered_set<std::string> previews_pending_;
   std::vector<std::pair<std::string, std::vector<std::string>>> colour_batch_;
   bool colour_flush_armed_ = false;

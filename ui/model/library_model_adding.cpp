@@ -170,6 +170,7 @@ ImportBatch import_paths_job(ImportRun& run) {
     ingest::CollectedFiles collected =
         ingest::gather_files(std::vector<fs::path>(run.paths.begin(), run.paths.end()));
     run.files = std::move(collected.files);
+    run.found.store(run.files.size(), std::memory_order_relaxed);
     batch.nothing_found = run.files.empty();
     batch.failed = collected.unreadable;
     batch.missing = collected.missing;
@@ -196,9 +197,19 @@ ImportBatch import_paths_job(ImportRun& run) {
     (void)cache.generate(root / "items" / *item.filePath);  // the queue tries again
   };
   std::vector<ingest::StagedOutcome> outcomes = ingest::stage_files(
-      run.root, part, run.known, run.workers, run.copy, thumbnail, [&run](const std::string& hash) {
+      run.root, part, run.known, run.workers, run.copy, thumbnail,
+      [&run](const std::string& hash) {
         return std::binary_search(run.library_hashes.begin(), run.library_hashes.end(), hash);
-      });
+      },
+      run.stop.get());
+  if (ingest::stop_requested(run.stop.get())) {
+    // No row of this import will be written: what this part copied goes again.
+    for (const ingest::StagedOutcome& outcome : outcomes)
+      if (auto* item = std::get_if<model::NewItem>(&outcome)) ingest::discard_file(run.root, *item);
+    run.next = run.files.size();
+    run.library_hashes = {};
+    return batch;
+  }
   std::set<std::string> reasons;
   for (size_t i = 0; i < outcomes.size(); ++i) {
     if (auto* failure = std::get_if<ingest::AddFailure>(&outcomes[i])) {
@@ -325,10 +336,13 @@ std::optional<std::string> LibraryModel::add_text(const std::string& text,
 
 void LibraryModel::add_paths(const std::vector<std::string>& paths, const Target& target,
                              ModelContext& cx) {
-  if (paths.empty()) return;
+  if (paths.empty() || adds_stopped()) return;
   auto run = std::make_shared<ImportRun>();
   run->root = store_.root();
   run->paths = paths;
+  run->stop = add_stop_;
+  run->found.store(paths.size(), std::memory_order_relaxed);
+  imports_.push_back(run);
   run->library = library();  // its hashes are gathered off the main thread
   run->thumbs = thumbs_;
   run->copy = services_.copy_file;
@@ -347,7 +361,12 @@ void LibraryModel::add_paths(const std::vector<std::string>& paths, const Target
 void LibraryModel::continue_import(std::shared_ptr<ImportRun> run,
                                    std::shared_ptr<ImportTally> tally, ImportBatch batch,
                                    const Target& target, ModelContext& cx) {
+  if (adds_stopped()) {
+    drop_copies(batch.added);
+    return;
+  }
   bool more = !run->done();
+  run->settled = run->next;  // read before the next part takes the run
   if (more) {
     // The next part is copied while this part's rows are written.
     start_job(
@@ -366,6 +385,7 @@ void LibraryModel::continue_import(std::shared_ptr<ImportRun> run,
     cx.notify();
     return;
   }
+  std::erase(imports_, run);
   set_status(std::nullopt, cx);
   announce_import(*tally, cx);
 }
@@ -380,13 +400,16 @@ void LibraryModel::announce_import(const ImportTally& tally, ModelContext& cx) {
 void LibraryModel::add_image_bytes(std::vector<uint8_t> bytes, const std::string& name,
                                    const std::optional<std::string>& source, const Target& target,
                                    ModelContext& cx) {
+  if (adds_stopped()) return;
   fs::path root = store_.root();
+  ++picture_adds_;
   start_job(
       JobKind::Import,
-      [root, bytes = std::move(bytes), name, source, lib = library()]() {
-        return image_bytes_job(root, bytes, name, source, *lib);
+      [root, bytes = std::move(bytes), name, source, lib = library(), stop = add_stop_]() {
+        return image_bytes_job(root, bytes, name, source, *lib, *stop);
       },
       [target](LibraryModel& model, ImportBatch batch, ModelContext& cx) {
+        --model.picture_adds_;
         model.finish_import(std::move(batch), target, cx);
       },
       cx);
@@ -395,16 +418,19 @@ void LibraryModel::add_image_bytes(std::vector<uint8_t> bytes, const std::string
 void LibraryModel::add_image_url(const url::Url& address, const std::optional<std::string>& source,
                                  const std::optional<std::string>& title, const Target& target,
                                  ModelContext& cx) {
+  if (adds_stopped()) return;
   fs::path root = store_.root();
   std::string text = address.href();
   std::optional<std::string> kept_title = title ? ingest::plausible_title(*title) : std::nullopt;
   std::string name = kept_title ? *kept_title : ingest::url_file_stem(address);
+  ++picture_adds_;
   start_job(
       JobKind::Download,
-      [fetch = services_.fetch, text, root, name, source, lib = library()]() {
-        return download_image_job(fetch, text, root, name, source, *lib);
+      [fetch = services_.fetch, text, root, name, source, lib = library(), stop = add_stop_]() {
+        return download_image_job(fetch, text, root, name, source, *lib, *stop);
       },
       [text, target, kept_title](LibraryModel& model, DownloadOutcome outcome, ModelContext& cx) {
+        --model.picture_adds_;
         model.finish_download(std::move(outcome), text, target, kept_title, cx);
       },
       cx);
@@ -413,13 +439,13 @@ void LibraryModel::add_image_url(const url::Url& address, const std::optional<st
 }
 
 void LibraryModel::capture_screenshot(const Target& target, ModelContext& cx) {
+  if (adds_stopped()) return;
   fs::path root = store_.root();
   std::string file_name = screenshot_file_name();
   start_job(
       JobKind::Screenshot,
-      [capture = services_.capture, temp = services_.temp_dir, file_name, root, lib = library()]() {
-        return screenshot_job(capture, temp, file_name, root, *lib);
-      },
+      [capture = services_.capture, temp = services_.temp_dir, file_name, root, lib = library(),
+       stop = add_stop_]() { return screenshot_job(capture, temp, file_name, root, *lib, *stop); },
       [target](LibraryModel& model, util::Result<ScreenshotOutcome> result, ModelContext& cx) {
         model.finish_screenshot(std::move(result), target, cx);
       },
@@ -429,6 +455,11 @@ void LibraryModel::capture_screenshot(const Target& target, ModelContext& cx) {
 void LibraryModel::finish_download(DownloadOutcome outcome, const std::string& address,
                                    const Target& target, const std::optional<std::string>& title,
                                    ModelContext& cx) {
+  if (adds_stopped()) {
+    if (auto* picture = std::get_if<DownloadOutcome::Picture>(&outcome.value))
+      drop_copies(picture->batch.added);
+    return;
+  }
   set_status(std::nullopt, cx);
   if (auto* failed = std::get_if<DownloadOutcome::Failed>(&outcome.value)) {
     model_log()->warn("could not download {}: {}", address, failed->error.full());
@@ -443,6 +474,10 @@ void LibraryModel::finish_download(DownloadOutcome outcome, const std::string& a
 
 void LibraryModel::finish_screenshot(util::Result<ScreenshotOutcome> result, const Target& target,
                                      ModelContext& cx) {
+  if (adds_stopped()) {
+    if (result.ok()) drop_copies(result->batch.added);
+    return;
+  }
   if (!result.ok()) {
     model_log()->warn("screenshot failed: {}", result.error().full());
     toast("Capture Cancelled", cx);
@@ -459,6 +494,10 @@ void LibraryModel::finish_screenshot(util::Result<ScreenshotOutcome> result, con
 }
 
 void LibraryModel::finish_import(ImportBatch batch, const Target& target, ModelContext& cx) {
+  if (adds_stopped()) {
+    drop_copies(batch.added);
+    return;
+  }
   set_status(std::nullopt, cx);
   ImportTally tally;
   tally.add_counts(batch);
@@ -522,6 +561,48 @@ void LibraryModel::retry_held_rows(ModelContext& cx) {
   queue_thumbs(tally.new_ids, cx);
   announce_import(tally, cx);
   await_held_rows(cx);
+}
+
+size_t LibraryModel::adds_left() const {
+  if (adds_stopped()) return 0;
+  size_t left = held_rows_.size() + picture_adds_;
+  for (const auto& run : imports_) left += run->files_left();
+  return left;
+}
+
+void LibraryModel::stop_adds(ModelContext& cx) {
+  if (adds_stopped()) return;
+  const size_t left = adds_left();
+  add_stop_->store(true, std::memory_order_relaxed);
+  if (left > 0) model_log()->info("adding stopped: {} left out", count_items(left));
+  imports_.clear();  // their running parts remove their copies; their completions too
+  std::vector<model::NewItem> held;
+  for (HeldRow& row : held_rows_) held.push_back(std::move(row.item));
+  held_rows_.clear();
+  held_tries_ = 0;
+  drop_copies(held);
+  // Nothing new starts either: it would only hold the quit up.
+  for (const auto& queued : thumb_queue_) thumbs_pending_.erase(queued.first);
+  thumb_queue_.clear();
+  enrich_queue_.clear();
+  set_status(std::nullopt, cx);
+  cx.notify();
+}
+
+kit::Future<kit::Unit> LibraryModel::adds_ended() {
+  if (add_jobs_ == 0) return kit::ready_future(kit::Unit{});
+  adds_ended_.emplace_back();
+  return adds_ended_.back().future();
+}
+
+void LibraryModel::add_job_ended() {
+  if (add_jobs_ == 0 || --add_jobs_ > 0) return;
+  for (const kit::Promise<kit::Unit>& waiting : std::exchange(adds_ended_, {}))
+    waiting.resolve(kit::Unit{});
+}
+
+void LibraryModel::drop_copies(const std::vector<model::NewItem>& items) {
+  for (const model::NewItem& item : items) ingest::discard_file(store_.root(), item);
 }
 
 }  // namespace model

@@ -22,9 +22,14 @@ std::shared_ptr<spdlog::logger> model_log() {
 
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,
-                            const model::Library& library) {
+                            const model::Library& library, const ingest::AddStop& stop) {
   ImportBatch batch;
+  if (ingest::stop_requested(&stop)) return batch;
   auto outcome = ingest::ingest_image_bytes(root, bytes, name, knows(library));
+  if (outcome.ok() && ingest::stop_requested(&stop)) {
+    if (auto* item = std::get_if<model::NewItem>(&*outcome)) ingest::discard_file(root, *item);
+    return batch;
+  }
   if (!outcome.ok()) {
     model_log()->warn("could not add image: {}", outcome.error().full());
     ++batch.failed;
@@ -42,8 +47,10 @@ ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& by
 DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& address,
                                    const fs::path& root, const std::string& name,
                                    const std::optional<std::string>& source,
-                                   const model::Library& library) {
+                                   const model::Library& library, const ingest::AddStop& stop) {
   auto fetched = fetch(address, enrich::kLinkLimit);
+  if (ingest::stop_requested(&stop))
+    return {DownloadOutcome::Failed{ingest::stopped_error("download " + address)}};
   if (!fetched.ok()) return {DownloadOutcome::Failed{fetched.error()}};
   if (fetched->content_type.find("html") != std::string::npos) {
     return {DownloadOutcome::NotAPicture{}};
@@ -54,6 +61,10 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
     return {DownloadOutcome::Failed{enrich::too_large(address, enrich::kLinkLimit)}};
   auto outcome = ingest::ingest_image_bytes(root, body, name, knows(library));
   if (!outcome.ok()) return {DownloadOutcome::Failed{outcome.error()}};
+  if (auto* item = std::get_if<model::NewItem>(&*outcome); item && ingest::stop_requested(&stop)) {
+    ingest::discard_file(root, *item);
+    return {DownloadOutcome::Failed{ingest::stopped_error("download " + address)}};
+  }
   ImportBatch batch;
   if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
     batch.duplicates = 1;
@@ -70,7 +81,8 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
 util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& capture,
                                                const fs::path& temp_dir,
                                                const std::string& file_name, const fs::path& root,
-                                               const model::Library& library) {
+                                               const model::Library& library,
+                                               const ingest::AddStop& stop) {
   // The picture is copied into the library; the folder goes with it whatever happens.
   std::error_code ec;
   if (!temp_dir.empty()) fs::create_directories(temp_dir, ec);
@@ -81,8 +93,11 @@ util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& captur
   ScreenshotOutcome shot{.no_tool = ended.no_tool};
   if (!ended.succeeded || !fs::exists(file, ec)) return shot;
   // The item's file keeps its temporary name until its row is written.
-  ingest::StagedOutcome outcome = ingest::stage_file(root, file, knows(library));
-  if (auto* failure = std::get_if<ingest::AddFailure>(&outcome)) return std::move(failure->error);
+  ingest::StagedOutcome outcome = ingest::stage_file(root, file, knows(library), {}, &stop);
+  if (auto* failure = std::get_if<ingest::AddFailure>(&outcome)) {
+    if (failure->at == ingest::FailedAt::Stopped) return shot;
+    return std::move(failure->error);
+  }
   if (std::holds_alternative<ingest::Duplicate>(outcome)) {
     ++shot.batch.duplicates;
   } else {

@@ -2,6 +2,7 @@
 // the plumbing that starts them and brings their results back to the model.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <type_traits>
 #include <unordered_set>
@@ -26,10 +27,11 @@ std::shared_ptr<spdlog::logger> model_log();
 std::optional<std::string> write_failure_words(const util::Error& error);
 
 // One import of files and folders, shared by its jobs: one job at a time uses it, and the
-// main thread only between them.
+// main thread only between them (but for `found` and `settled`).
 struct ImportRun {
   fs::path root;
   std::vector<std::string> paths;
+  std::shared_ptr<const ingest::AddStop> stop;  // the model's: set when its adds are stopped
   model::LibraryPtr library;  // the snapshot when the import began: its known hashes
   // The snapshot's hashes, sorted, viewing its texts (gathered by the first part).
   std::vector<std::string_view> library_hashes;
@@ -41,27 +43,40 @@ struct ImportRun {
   std::vector<fs::path> files;
   size_t next = 0;
   KnownHashes known;  // the contents this import took
+  // The files of the import: the given paths until the first part has walked the folders,
+  // then the files found. Read by the main thread at any time.
+  std::atomic<size_t> found{0};
+  size_t settled = 0;  // main thread only: the files whose parts have come back
   bool done() const { return expanded && next >= files.size(); }
+  // Main thread: the files still to be added.
+  size_t files_left() const { return found.load(std::memory_order_relaxed) - settled; }
 };
+// The jobs that add things: imports of files and folders, picture bytes and downloads.
+inline bool is_add(JobKind kind) {
+  return kind == JobKind::Import || kind == JobKind::Download;
+}
 // The next part of an import of files and folders, its files staged by `run.workers`
 // threads: the first part also expands the folders and counts what cannot be read.
-// The items' files keep their temporary names until their rows are written.
+// The items' files keep their temporary names until their rows are written. Once the run's
+// stop is set, the part stops at once and removes what it copied: it adds nothing.
 ImportBatch import_paths_job(ImportRun& run);
 // Picture bytes made into one item titled `name`. As for every job that adds items, their
-// files keep their temporary names until their rows are written (`insert_batch`).
+// files keep their temporary names until their rows are written (`insert_batch`); and as
+// for every such job, a `stop` set by its end leaves nothing of it.
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,
-                            const model::Library& library);
+                            const model::Library& library, const ingest::AddStop& stop);
 // A picture downloaded and made into an item; a page or other bytes are not a picture.
 DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& address,
                                    const fs::path& root, const std::string& name,
                                    const std::optional<std::string>& source,
-                                   const model::Library& library);
+                                   const model::Library& library, const ingest::AddStop& stop);
 // An interactive capture into a fresh temporary folder, made into an item.
 util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& capture,
                                                const fs::path& temp_dir,
                                                const std::string& file_name, const fs::path& root,
-                                               const model::Library& library);
+                                               const model::Library& library,
+                                               const ingest::AddStop& stop);
 util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const fs::path& root);
 util::Result<model::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
                                            const std::string& address, const std::string& id_prefix,
@@ -88,11 +103,13 @@ void LibraryModel::start_job(JobKind kind, Job job, Done done, ModelContext& cx)
   auto weak = cx.weak_entity();
   kit::App* app = &cx.app();
   ++jobs_running_;
+  if (is_add(kind)) ++add_jobs_;
   services_.runner->run(
       *app, kind,
-      [weak, app, job = std::move(job), done = std::move(done)]() mutable -> JobRunner::Completion {
+      [weak, app, kind, job = std::move(job),
+       done = std::move(done)]() mutable -> JobRunner::Completion {
         auto result = std::make_shared<R>(job());
-        return [weak, app, result, done] {
+        return [weak, app, kind, result, done] {
           weak.update(*app, [&](LibraryModel& model, ModelContext& cx) {
             // A copy made here, so that what the model keeps of the result (a thumbnail's path
             // and palette, new items' texts) lies in the main thread's heap. Kept in a worker's
@@ -100,6 +117,7 @@ void LibraryModel::start_job(JobKind kind, Job job, Done done, ModelContext& cx)
             // (a decoded picture, a set of hashes) and that heap could never shrink.
             done(model, R(std::as_const(*result)), cx);
             model.job_ended();
+            if (is_add(kind)) model.add_job_ended();
           });
         };
       });

@@ -379,7 +379,7 @@ TEST_F(ModelAdding, APictureOverTheDownloadLimitIsAFailureNotAnItem) {
 // later copy with `err` after writing part of it.
 ingest::CopyBytes copy_failing_from(size_t fail_from, int err) {
   auto copies = std::make_shared<std::atomic<size_t>>(0);
-  return [copies, fail_from, err](int from, int to) -> util::Status {
+  return [copies, fail_from, err](int from, int to, const ingest::AddStop*) -> util::Status {
     if ((*copies)++ < fail_from) return ingest::copy_bytes(from, to);
     char half[512];
     ssize_t n = ::read(from, half, sizeof half);
@@ -493,7 +493,7 @@ TEST_F(ModelAdding, WhatIsLeftOutIsNamedWithItsCause) {
 
 TEST_F(ModelAdding, AFileThatChangesWhileItIsCopiedIsSaidToHaveChanged) {
   // The copy takes in one more byte than was hashed, as a file still being written would.
-  copy_file_ = [](int from, int to) -> util::Status {
+  copy_file_ = [](int from, int to, const ingest::AddStop*) -> util::Status {
     VL_TRY(ingest::copy_bytes(from, to));
     if (::write(to, "+", 1) != 1) return util::errno_error("write", errno);
     return {};
@@ -591,7 +591,7 @@ TEST_F(ModelAdding, ImportChildProcess) {
   ASSERT_TRUE(created.ok()) << created.error().full();
   pending_store_.emplace(std::move(created).value());
   use_app_pool_ = true;
-  copy_file_ = [](int from, int to) -> util::Status {
+  copy_file_ = [](int from, int to, const ingest::AddStop*) -> util::Status {
     char piece[16 * 1024];
     for (;;) {
       ssize_t n = ::read(from, piece, sizeof piece);

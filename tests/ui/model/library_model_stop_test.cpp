@@ -1,0 +1,196 @@
+// The adds under way as the quit sees them: what is left to add, and the stop that leaves no
+// copy behind and keeps what is in the library.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QCoreApplication>
+
+#include "library_model_test_support.h"
+
+namespace {
+
+using model::JobKind;
+
+// Enough for a stuck job to show as a failure rather than a hung test.
+constexpr int kStopPatienceMs = 10000;
+
+bool has_partial_file(const fs::path& root) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root / "items", ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    if (it->path().filename().native().starts_with(ingest::kPartialPrefix)) return true;
+  return false;
+}
+
+class ModelStopping : public ModelTest {
+ protected:
+  // Runs Qt's events (the jobs' completions) without waiting for the background jobs, until
+  // `done`; false when the patience ran out.
+  bool events_until(const std::function<bool()>& done) {
+    for (int ms = 0; ms < kStopPatienceMs; ++ms) {
+      QCoreApplication::processEvents();
+      if (done()) return true;
+      ::usleep(1000);
+    }
+    return done();
+  }
+  kit::Future<kit::Unit> stop() {
+    return with([](model::LibraryModel& m, model::ModelContext& cx) {
+      m.stop_adds(cx);
+      return m.adds_ended();
+    });
+  }
+  void add_folder(const fs::path& folder) {
+    with([&](auto& m, auto& cx) { m.add_paths({folder.string()}, {}, cx); });
+  }
+  void paste_picture(QColor colour) {
+    std::string png = png_bytes(7, 5, colour);
+    with([&](auto& m, auto& cx) {
+      m.add_image_bytes(std::vector<uint8_t>(png.begin(), png.end()), "Pasted Image", std::nullopt,
+                        std::nullopt, cx);
+    });
+  }
+};
+
+TEST_F(ModelStopping, AddsLeftCountsWhatIsNotInTheLibraryYet) {
+  open();
+  constexpr size_t kFiles = 40;
+  for (size_t i = 0; i < kFiles; ++i)
+    write_file(files() / "many" / ("f" + std::to_string(100 + i) + ".txt"), std::to_string(i));
+  EXPECT_EQ(m().adds_left(), 0u);
+  add_folder(files() / "many");
+  EXPECT_EQ(m().adds_left(), 1u) << "the folder, until it is walked";
+  paste_picture(Qt::red);
+  EXPECT_EQ(m().adds_left(), 2u);
+  kit::Future<kit::Unit> ended = with([](auto& m, auto&) { return m.adds_ended(); });
+
+  ASSERT_TRUE(runner_->release(JobKind::Import));  // the folder walked, its first files added
+  ASSERT_GT(lib().size(), 0u);
+  EXPECT_EQ(m().adds_left(), kFiles - lib().size() + 1);
+  runner_->release_all();
+  app_.run_until_idle();
+  EXPECT_EQ(lib().size(), kFiles + 1);
+  EXPECT_EQ(m().adds_left(), 0u);
+  EXPECT_TRUE(ended.ready());
+}
+
+// Copies under way when the stop comes end at once and leave nothing; files not begun are never
+// touched; what was in the library stays.
+TEST_F(ModelStopping, RunningCopiesStopAndLeaveNoFile) {
+  use_app_pool_ = true;
+  auto begun = std::make_shared<std::atomic<int>>(0);
+  // Copies a first piece, then the rest only once the adds are stopped (or the test gave up).
+  copy_file_ = [begun](int from, int to, const ingest::AddStop* stop) -> util::Status {
+    char piece[4096];
+    ssize_t n = ::read(from, piece, sizeof piece);
+    if (n > 0 && ::write(to, piece, static_cast<size_t>(n)) != n) return util::Error("short");
+    ++*begun;
+    for (int ms = 0; ms < kStopPatienceMs && !ingest::stop_requested(stop); ++ms) ::usleep(1000);
+    return ingest::copy_bytes(from, to, stop);
+  };
+  const std::string kept = seed_picture("kept.png", Qt::blue);
+  open();
+  const std::set<std::string> before = item_files(root());
+  constexpr int kFiles = 20;
+  for (int i = 0; i < kFiles; ++i)
+    write_file(files() / "big" / ("photo" + std::to_string(i) + ".bin"),
+               std::string(64 * 1024, static_cast<char>('a' + i)));
+  add_folder(files() / "big");
+  ASSERT_TRUE(events_until([&] { return *begun > 0; }));
+  EXPECT_TRUE(has_partial_file(root()));
+  EXPECT_EQ(m().adds_left(), static_cast<size_t>(kFiles));
+
+  kit::Future<kit::Unit> ended = stop();
+  EXPECT_EQ(m().adds_left(), 0u);
+  ASSERT_TRUE(events_until([&] { return ended.ready(); }));
+  EXPECT_FALSE(has_partial_file(root()));
+  EXPECT_EQ(item_files(root()), before);
+  ASSERT_EQ(lib().size(), 1u);
+  EXPECT_EQ(lib().items()[0]->id, kept);
+  EXPECT_LT(*begun, kFiles) << "files not begun before the stop are left alone";
+  EXPECT_EQ(m().status(), std::nullopt);
+}
+
+// Whatever an add has got to when the stop comes, its copy goes, at the stop or when its job
+// comes back, and no row of it is written; later adds are refused.
+TEST_F(ModelStopping, CopiesWaitingForTheirRowsGoAtTheStop) {
+  struct Case {
+    const char* name;
+    // Starts the add; gives the completion still to run after the stop, when there is one.
+    std::function<model::JobRunner::Completion()> begin;
+  } cases[] = {
+      {"an import not begun",
+       [this]() -> model::JobRunner::Completion {
+         add_folder(files() / "three");
+         return nullptr;  // its job runs after the stop
+       }},
+      {"a part of an import copied",
+       [this] {
+         add_folder(files() / "three");
+         return runner_->run_job_only(JobKind::Import);
+       }},
+      {"a pasted picture written",
+       [this] {
+         paste_picture(Qt::green);
+         return runner_->run_job_only(JobKind::Import);
+       }},
+      {"a downloaded picture written",
+       [this] {
+         std::string png = png_bytes(9, 4, Qt::yellow);
+         fetch_answer = [png](const std::string& address) -> util::Result<enrich::FetchedBody> {
+           return enrich::FetchedBody{*url::parse(address), "image/png", png};
+         };
+         with([](auto& m, auto& cx) {
+           m.add_image_url(*url::parse("https://example.org/p.png"), std::nullopt, std::nullopt,
+                           std::nullopt, cx);
+         });
+         return runner_->run_job_only(JobKind::Download);
+       }},
+      {"a row waiting for another program's lock",
+       [this]() -> model::JobRunner::Completion {
+         EXPECT_TRUE(store_now().set_busy_wait(std::chrono::milliseconds(20)).ok());
+         OtherWriter other(root());
+         paste_picture(Qt::magenta);
+         runner_->release_all();
+         EXPECT_EQ(m().held_rows().size(), 1u);
+         return nullptr;
+       }},
+  };
+  for (int i = 0; i < 3; ++i)
+    write_file(files() / "three" / ("t" + std::to_string(i) + ".txt"), std::to_string(i));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A new model on the library each time: a stopped one adds nothing more.
+    if (model_) {
+      TearDown();
+      auto reopened = store::Store::open(root());
+      ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+      pending_store_.emplace(std::move(reopened).value());
+    }
+    runner_ = std::make_shared<HeldRunner>();
+    open();
+    model::JobRunner::Completion rest = c.begin();
+    EXPECT_GT(m().adds_left(), 0u);
+
+    kit::Future<kit::Unit> ended = stop();
+    EXPECT_EQ(m().adds_left(), 0u);
+    if (rest) rest();
+    runner_->release_all();
+    app_.run_until_idle();
+    EXPECT_TRUE(ended.ready());
+    EXPECT_FALSE(has_partial_file(root()));
+    EXPECT_EQ(item_files(root()), std::set<std::string>{});
+    EXPECT_EQ(lib().size(), 0u);
+    EXPECT_TRUE(m().held_rows().empty());
+
+    add_folder(files() / "three");
+    paste_picture(Qt::black);
+    EXPECT_EQ(runner_->size(), 0u) << "adds after the stop are refused";
+  }
+}
+
+}  // namespace
