@@ -86,7 +86,7 @@ void tell_damaged_settings(const std::vector<std::string>& faults, kit::Window& 
 
 }  // namespace
 
-void handle_quit(kit::App& app) {
+void handle_quit(kit::App& app, desktop::QuitBy) {
   app.quit();
 }
 

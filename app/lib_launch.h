@@ -4,6 +4,7 @@
 
 #include "app/lib_start.h"
 #include "kit/app.h"
+#include "ui/desktop/session.h"
 
 namespace lib {
 
@@ -15,8 +16,11 @@ inline constexpr const char* kExitAfterFirstFrameEnv = "VELLORAN_EXIT_AFTER_FIRS
 // the failure line is written and the application is asked to quit before any window opens.
 bool launch(const LaunchOptions& options, kit::App& app);
 
-// Application-wide handlers of Quit and NewWindow.
-void handle_quit(kit::App& app);
+// The one way the running program ends, whoever asks (`by`: a person through the Quit action,
+// the tray's Quit or the last window closed; the session through its signals, which nothing may
+// hold up with a question): the event loop ends.
+void handle_quit(kit::App& app, desktop::QuitBy by = desktop::QuitBy::Person);
+// The application-wide handler of NewWindow.
 void handle_new_window(kit::App& app);
 // A later start on this library handed over to this process: logs "later start: showing the
 // library window" and brings a library window forward (a new one when none is open).

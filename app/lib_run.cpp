@@ -30,8 +30,8 @@ int run_app(const LaunchOptions& options) {
   app_options.name = "velloran";
   app_options.display_name = kDisplayName;
   kit::App app(g_argc, g_argv, app_options);
-  // Without a tray item, the last window closed quits.
-  desktop::join_session(app);
+  // Without a tray item, the last window closed quits; so do the session's signals.
+  desktop::join_session(app, [](desktop::QuitBy by, kit::App& app) { handle_quit(app, by); });
   app.set_assets(std::make_shared<icons::Assets>());
 
   // One running instance per library folder: a later start on it only brings this one's

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/lib_launch.h"
 #include "ui/capture/launcher.h"
 #include "ui/core/app_prefs.h"
 #include "ui/core/channel.h"
@@ -181,7 +182,7 @@ void handle_status_choice(desktop::StatusChoice choice, kit::App& app) {
       break;
     }
     default:
-      app.quit();
+      handle_quit(app);
       break;
   }
 }
