@@ -87,6 +87,7 @@ void tell_damaged_settings(const std::vector<std::string>& faults, kit::Window& 
 }  // namespace
 
 void handle_quit(kit::App& app, desktop::QuitBy) {
+  shell::commit_all_editors(app);
   app.quit();
 }
 

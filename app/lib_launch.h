@@ -18,7 +18,8 @@ bool launch(const LaunchOptions& options, kit::App& app);
 
 // The one way the running program ends, whoever asks (`by`: a person through the Quit action,
 // the tray's Quit or the last window closed; the session through its signals, which nothing may
-// hold up with a question): the event loop ends.
+// hold up with a question): the library windows' open editors commit what they hold, then the
+// event loop ends.
 void handle_quit(kit::App& app, desktop::QuitBy by = desktop::QuitBy::Person);
 // The application-wide handler of NewWindow.
 void handle_new_window(kit::App& app);

@@ -111,6 +111,23 @@ void Window::close() {
   top_->close();
 }
 
+Subscription Window::observe_close(std::function<void(Window&, App&)> fn) {
+  uint64_t id = ++last_close_listener_;
+  close_listeners_.emplace_back(id, std::move(fn));
+  std::weak_ptr<bool> alive = alive_;
+  return Subscription([this, alive, id] {
+    if (alive.expired()) return;
+    std::erase_if(close_listeners_, [id](const auto& l) { return l.first == id; });
+  });
+}
+
+void Window::handle_close() {
+  // Kept: an observer may drop its subscription as it goes.
+  auto listeners = close_listeners_;
+  for (auto& [id, fn] : listeners) fn(*this, app_);
+  app_.remove_window(id_);
+}
+
 void Window::start_window_move() {
   if (auto* handle = top_->windowHandle()) handle->startSystemMove();
 }

@@ -261,7 +261,7 @@ bool TopLevel::event(QEvent* e) {
 void TopLevel::closeEvent(QCloseEvent* e) {
   e->accept();
   if (!window_) return;
-  window_->app().remove_window(window_->id());
+  window_->handle_close();
 }
 
 }  // namespace kit::detail
