@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QWindow>
@@ -227,24 +228,29 @@ void Window::install_menus(const std::vector<Menu>& menus, const Keymap& keymap)
   QMenuBar* bar = top_->menuBar();
   bar->clear();
   std::weak_ptr<bool> alive = alive_;
+  std::vector<QMenu*> opened;
+  std::vector<std::pair<Keystroke, QAction*>> keys;
   for (const auto& menu : menus) {
     QMenu* m = bar->addMenu(QString::fromStdString(menu.title));
+    opened.push_back(m);
     for (const auto& item : menu.items) {
       if (item.kind == MenuItem::Kind::Separator) {
         m->addSeparator();
         continue;
       }
       QString label = QString::fromStdString(item.label);
-      if (const KeyBinding* b = keymap.menu_binding_for(item.action->type_id())) {
-        label += QLatin1Char('\t') + QString::fromStdString(b->keystroke.display());
-      }
+      const KeyBinding* b = keymap.menu_binding_for(item.action->type_id());
+      if (b) label += QLatin1Char('\t') + QString::fromStdString(b->keystroke.display());
       QAction* a = m->addAction(label);
+      if (b && detail::MenuKeys::menus_leave_alone(b->keystroke))
+        keys.emplace_back(b->keystroke, a);
       auto action = item.action;
       QObject::connect(a, &QAction::triggered, [this, alive, action] {
         if (!alive.expired()) dispatch_action(*action);
       });
     }
   }
+  for (QMenu* m : opened) m->installEventFilter(new detail::MenuKeys(keys, m));
 }
 
 }  // namespace kit
