@@ -8,6 +8,7 @@
 #include "ui/core/app_name.h"
 #include "ui/core/log_target.h"
 #include "ui/model/library_model.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 
 namespace lib {
@@ -112,6 +113,8 @@ void quit_after_last_window(kit::App& app) {
 }
 
 void quit_without_asking(kit::App& app) {
+  // What the open editors hold is kept, as a click elsewhere keeps it.
+  shell::commit_all_editors(app);
   const auto* handle = app.try_global<model::LibraryHandle>();
   if (!handle) {
     app.quit();

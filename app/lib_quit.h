@@ -28,9 +28,10 @@ void handle_quit(kit::App& app);
 // The last library window closed, with nothing left to reach the program by: as Quit, but
 // "Keep Adding" quits once the adds have ended (unless a window has opened meanwhile).
 void quit_after_last_window(kit::App& app);
-// Quits without a question, for an end nobody can be asked about (a signal): stops every add,
-// removes the copies whose rows are not written, and quits once the add jobs have ended, at
-// the latest after kQuitWait. What is in the library stays.
+// Quits without a question, for an end nobody can be asked about (a signal): the open editors
+// commit what they hold, every add stops, the copies whose rows are not written are removed, and
+// the program quits once the add jobs have ended, at the latest after kQuitWait. What is in the
+// library stays.
 void quit_without_asking(kit::App& app);
 
 }  // namespace lib

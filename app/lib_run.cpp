@@ -33,8 +33,15 @@ int run_app(const LaunchOptions& options) {
   app_options.name = "velloran";
   app_options.display_name = kDisplayName;
   kit::App app(g_argc, g_argv, app_options);
-  // Without a tray item, the last window closed quits.
-  desktop::join_session(app, quit_after_last_window);
+  // Without a tray item, the last window closed quits (asking first while things are still being
+  // added); the session's signals quit without asking.
+  desktop::join_session(app, [](desktop::QuitBy by, kit::App& app) {
+    if (by == desktop::QuitBy::Session) {
+      quit_without_asking(app);
+    } else {
+      quit_after_last_window(app);
+    }
+  });
   app.set_assets(std::make_shared<icons::Assets>());
 
   // One running instance per library folder: a later start on it only brings this one's

@@ -123,6 +123,11 @@ class Window : public LayoutHost {
   void minimize();
   // Closes the window; the application drops it and its root view soon after.
   void close();
+  // f(Window&, App&) as the window closes, however it is closed (close(), its close button, the
+  // desktop), before it leaves the screen, until the subscription is dropped.
+  Subscription observe_close(std::function<void(Window&, App&)> fn);
+  // The window is closing: tells the close observers, then has the application drop it.
+  void handle_close();
   // Lets the window manager move the window with the pointer (a press on a custom title area).
   void start_window_move();
   // What a double click on a title bar does: maximise, or restore a maximised window.
@@ -375,6 +380,8 @@ class Window : public LayoutHost {
   bool transparent_ = false;
   std::vector<std::pair<uint64_t, std::function<void(bool, Window&, App&)>>> activation_listeners_;
   uint64_t last_activation_listener_ = 0;
+  std::vector<std::pair<uint64_t, std::function<void(Window&, App&)>>> close_listeners_;
+  uint64_t last_close_listener_ = 0;
 
   // Element state.
   struct StateEntry {

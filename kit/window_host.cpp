@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QWindow>
@@ -111,6 +112,23 @@ void Window::close() {
   top_->close();
 }
 
+Subscription Window::observe_close(std::function<void(Window&, App&)> fn) {
+  uint64_t id = ++last_close_listener_;
+  close_listeners_.emplace_back(id, std::move(fn));
+  std::weak_ptr<bool> alive = alive_;
+  return Subscription([this, alive, id] {
+    if (alive.expired()) return;
+    std::erase_if(close_listeners_, [id](const auto& l) { return l.first == id; });
+  });
+}
+
+void Window::handle_close() {
+  // Kept: an observer may drop its subscription as it goes.
+  auto listeners = close_listeners_;
+  for (auto& [id, fn] : listeners) fn(*this, app_);
+  app_.remove_window(id_);
+}
+
 void Window::start_window_move() {
   if (auto* handle = top_->windowHandle()) handle->startSystemMove();
 }
@@ -210,24 +228,29 @@ void Window::install_menus(const std::vector<Menu>& menus, const Keymap& keymap)
   QMenuBar* bar = top_->menuBar();
   bar->clear();
   std::weak_ptr<bool> alive = alive_;
+  std::vector<QMenu*> opened;
+  std::vector<std::pair<Keystroke, QAction*>> keys;
   for (const auto& menu : menus) {
     QMenu* m = bar->addMenu(QString::fromStdString(menu.title));
+    opened.push_back(m);
     for (const auto& item : menu.items) {
       if (item.kind == MenuItem::Kind::Separator) {
         m->addSeparator();
         continue;
       }
       QString label = QString::fromStdString(item.label);
-      if (const KeyBinding* b = keymap.menu_binding_for(item.action->type_id())) {
-        label += QLatin1Char('\t') + QString::fromStdString(b->keystroke.display());
-      }
+      const KeyBinding* b = keymap.menu_binding_for(item.action->type_id());
+      if (b) label += QLatin1Char('\t') + QString::fromStdString(b->keystroke.display());
       QAction* a = m->addAction(label);
+      if (b && detail::MenuKeys::menus_leave_alone(b->keystroke))
+        keys.emplace_back(b->keystroke, a);
       auto action = item.action;
       QObject::connect(a, &QAction::triggered, [this, alive, action] {
         if (!alive.expired()) dispatch_action(*action);
       });
     }
   }
+  for (QMenu* m : opened) m->installEventFilter(new detail::MenuKeys(keys, m));
 }
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 #include "kit/window_widget.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -249,6 +251,27 @@ QVariant Surface::inputMethodQuery(Qt::InputMethodQuery query) const {
   }
 }
 
+bool MenuKeys::menus_leave_alone(const Keystroke& keystroke) {
+  const Modifiers& held = keystroke.modifiers;
+  return held.control || held.alt || held.meta;
+}
+
+bool MenuKeys::eventFilter(QObject*, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const auto stroke =
+      keystroke_from_qt(key->key(), key->modifiers().toInt(), key->text().toStdString());
+  if (!stroke) return false;
+  for (const auto& [keys, action] : keys_) {
+    if (keys != *stroke) continue;
+    // As a click on the item does, the menus close first.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    action->trigger();
+    return true;
+  }
+  return false;
+}
+
 TopLevel::TopLevel(Window& window) : window_(&window) {}
 
 bool TopLevel::event(QEvent* e) {
@@ -261,7 +284,7 @@ bool TopLevel::event(QEvent* e) {
 void TopLevel::closeEvent(QCloseEvent* e) {
   e->accept();
   if (!window_) return;
-  window_->app().remove_window(window_->id());
+  window_->handle_close();
 }
 
 }  // namespace kit::detail

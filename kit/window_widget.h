@@ -2,8 +2,15 @@
 // and the surface that shows the painted frames and turns Qt input into kit input.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QMainWindow>
 #include <QWidget>
+
+#include "kit/input.h"
+
+class QAction;
 
 namespace kit {
 class Window;
@@ -42,6 +49,24 @@ class Surface final : public QWidget {
  private:
   Window* window_;
   QRectF input_cursor_;
+};
+
+// Watches an open menu of the menu bar, which holds the keyboard while it is open: a keystroke
+// with Ctrl, Alt or Super that the bar shows beside one of its items (Ctrl+Q beside Quit)
+// closes the menus and chooses that item, as the key does in the window. The menu's own keys
+// (arrows, Return, letters) stay the menu's.
+class MenuKeys final : public QObject {
+ public:
+  MenuKeys(std::vector<std::pair<Keystroke, QAction*>> keys, QObject* parent)
+      : QObject(parent), keys_(std::move(keys)) {}
+  // True for a keystroke that a menu leaves alone.
+  static bool menus_leave_alone(const Keystroke& keystroke);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::vector<std::pair<Keystroke, QAction*>> keys_;  // the actions belong to the bar's menus
 };
 
 class TopLevel final : public QMainWindow {

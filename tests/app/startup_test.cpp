@@ -89,12 +89,14 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
-  // Ends the run with `signal` and waits for it.
-  void stop(int signal) {
-    if (pid_ <= 0) return;
+  // Ends the run with `signal` and waits for it; its wait status, -1 when it had ended already.
+  int stop(int signal) {
+    if (pid_ <= 0) return -1;
     kill(pid_, signal);
-    waitpid(pid_, nullptr, 0);
+    int status = -1;
+    waitpid(pid_, &status, 0);
     pid_ = -1;
+    return status;
   }
 
   std::string out() const { return read_file(out_); }
@@ -385,6 +387,21 @@ TEST(Startup, StartsOnOtherLibrariesRunOnTheirOwn) {
   EXPECT_TRUE(contains(other.out, "first frame: 0 rows of 0 items")) << other.out;
   EXPECT_FALSE(contains(other.out, kHandedOver)) << other.out;
   EXPECT_FALSE(contains(first.out(), kToldOfLaterStart)) << first.out();
+}
+
+// A logout or a session manager ends the program with SIGTERM or SIGHUP: it quits as Ctrl+Q
+// does, and exits cleanly.
+TEST(Startup, TheSessionsSignalsQuitCleanly) {
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}}) {
+    SCOPED_TRACE(name);
+    TempHome home;
+    RunningProgram run(home, "--library " + quoted((home.home() / "lib").string()), name);
+    ASSERT_TRUE(run.wait_for("created library at ")) << run.out();
+    const int status = run.stop(signal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(contains(run.out(), std::string(name) + " from the session: quitting"))
+        << run.out();
+  }
 }
 
 // The lock dies with its process: what a killed instance leaves behind does not stop the next.

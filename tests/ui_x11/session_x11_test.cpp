@@ -1,11 +1,15 @@
 // The program on an X server without a tray host (Xvfb and openbox have none): closing its last
 // library window quits it, unless it holds a system-wide key, which then still reaches it; and
-// Ctrl+Q while things are still being added asks first.
+// Ctrl+Q while things are still being added asks first; however it ends, or its window closes,
+// what is being typed is kept.
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <functional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -28,27 +32,33 @@ namespace fs = std::filesystem;
 
 class SessionX11 : public ::testing::Test {
  protected:
-  void TearDown() override {
-    if (program_.state() != QProcess::NotRunning) {
-      program_.kill();
-      program_.waitForFinished();
-    }
-  }
+  void TearDown() override { kill_program(); }
 
-  // Starts the program on a new library with the preferences given (members of "prefs") and
-  // its environment changed by `adjust`, and waits for its library window.
-  void start(const std::string& prefs,
-             const std::function<void(QProcessEnvironment&)>& adjust = {}) {
+  // Starts the program on a new library (the folder "lib" unless named) with the preferences
+  // given (members of "prefs") and its environment changed by `adjust`, and waits for its
+  // library window.
+  void start(const std::string& prefs, const std::function<void(QProcessEnvironment&)>& adjust = {},
+             const std::string& folder = "lib") {
     test_support::write_file(home_.home() / ".config" / "velloran" / "settings.json",
                              "{\"prefs\": {" + prefs + "}}");
     QProcessEnvironment env = x11_test::program_environment(home_.home(), home_.root());
     if (adjust) adjust(env);
+    library_ = home_.home() / folder;
+    output_.clear();
     program_.setProcessEnvironment(env);
-    program_.start(VELLORAN_APP_PATH,
-                   {"--library", QString::fromStdString((home_.home() / "lib").string())});
+    program_.start(VELLORAN_APP_PATH, {"--library", QString::fromStdString(library_.string())});
     ASSERT_TRUE(program_.waitForStarted());
     window_ = find_window("^All .+ Velloran$");
     ASSERT_FALSE(window_.empty());
+  }
+  // Ends a program that still runs, unasked.
+  void kill_program() {
+    if (program_.state() == QProcess::NotRunning) return;
+    program_.kill();
+    program_.waitForFinished();
+  }
+  bool program_ended() {
+    return x11_test::wait_until(app_, [&] { return program_.state() == QProcess::NotRunning; });
   }
   // The program's visible window named by `pattern`, once there is one. xdotool's search
   // walks every window and stops at an X error when one goes away under it (the last test's
@@ -77,9 +87,35 @@ class SessionX11 : public ::testing::Test {
     });
   }
   // Closes the library window with its own key (Ctrl+W).
-  void close_window() {
+  void close_window() { press_in_window("ctrl+w"); }
+  // Presses keys ("ctrl+q") in the library window.
+  void press_in_window(const QString& keys) {
     x11_test::xdotool(app_, {"windowactivate", "--sync", QString::fromStdString(window_)});
-    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+w"});
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", keys});
+  }
+  // Starts a new note (Ctrl+Alt+N) and types `text` into it; returns once the program has taken
+  // every key: the note's text, selected and copied, is on the clipboard. Nothing saves it yet.
+  void type_note(const QString& text) {
+    press_in_window("ctrl+alt+n");
+    x11_test::xdotool(app_, {"type", "--delay", "20", text});
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
+    EXPECT_TRUE(
+        x11_test::wait_until(app_, [&] { return QGuiApplication::clipboard()->text() == text; }));
+  }
+  // The notes of the library's items, read from its database as another program would.
+  std::vector<std::string> notes() const {
+    std::vector<std::string> found;
+    auto db =
+        util::sql::Connection::open((library_ / "library.sqlite").string(), SQLITE_OPEN_READONLY);
+    if (!db.ok()) return found;
+    auto rows = db->prepare("SELECT coalesce(note, '') FROM item");
+    if (!rows.ok()) return found;
+    while (true) {
+      auto row = rows->step();
+      if (!row.ok() || !*row) break;
+      found.push_back(rows->column_text(0));
+    }
+    return found;
   }
 
   // The library holds one picture; another program then takes its database's write lock, and
@@ -164,6 +200,7 @@ class SessionX11 : public ::testing::Test {
   util::sql::Connection lock_;
   model::NewItem kept_;
   QProcess program_;
+  fs::path library_;
   std::string window_;
   std::string output_;
 };
@@ -275,6 +312,40 @@ TEST_F(SessionX11, KeepAddingAfterTheLastWindowEndsOnceAdded) {
   EXPECT_EQ(program_.exitCode(), 0);
   EXPECT_EQ(library_rows(), 4);
   EXPECT_EQ(partial_files(), 0u);
+}
+
+// A note being typed when the program ends, or when its window closes, is kept. The program
+// quits cleanly, or, after Ctrl+W with the launcher's key held, runs on without a window.
+TEST_F(SessionX11, ANoteBeingTypedIsKeptHoweverTheProgramEndsOrItsWindowCloses) {
+  struct Ending {
+    const char* what;
+    std::function<void()> end;
+    bool quits;
+  };
+  const std::vector<Ending> endings = {
+      {"Ctrl+Q", [&] { press_in_window("ctrl+q"); }, true},
+      {"SIGTERM", [&] { program_.terminate(); }, true},
+      {"SIGHUP", [&] { ::kill(static_cast<pid_t>(program_.processId()), SIGHUP); }, true},
+      {"Ctrl+W", [&] { close_window(); }, false},
+  };
+  const QString typed = "Meeting at noon";
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    ASSERT_NO_FATAL_FAILURE(start("", {}, std::string("lib-") + ending.what));
+    type_note(typed);
+    EXPECT_EQ(notes(), std::vector<std::string>{""});
+    ending.end();
+    if (ending.quits) {
+      EXPECT_TRUE(program_ended());
+      EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(program_.exitCode(), 0);
+    }
+    EXPECT_TRUE(x11_test::wait_until(app_, [&] {
+      return notes() == std::vector<std::string>{typed.toStdString()};
+    })) << (notes().empty() ? "no item" : notes().front());
+    EXPECT_EQ(program_.state() == QProcess::Running, !ending.quits);
+    kill_program();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The keys of a window with a menu bar on a real X server with openbox, around a global hot key
-// whose last key is grabbed on the root window, so that the window sees only its modifiers.
+// The keys of a window with a menu bar on a real X server with openbox: around a global hot key
+// whose last key is grabbed on the root window, so that the window sees only its modifiers, and
+// while a menu of the bar is open and holds the keyboard.
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -17,6 +18,7 @@ namespace {
 using x11_test::wait_until;
 
 KIT_ACTION(MenuQuit, "x11test::MenuQuit");
+KIT_ACTION(MenuNext, "x11test::MenuNext");
 
 // Writes down every key the window's content is given.
 struct KeyLog {
@@ -57,6 +59,39 @@ TEST(X11WindowKeys, TheModifiersOfAHotKeyLeaveTheKeysWithTheWindow) {
     EXPECT_EQ(QApplication::focusWidget(), window.qt_window()->centralWidget()) << round;
   }
   desktop::unregister_hotkey(kId);
+}
+
+// An open menu holds the keyboard. A key written beside an item of any of the bar's menus, with
+// Ctrl, Alt or Super, chooses that item all the same and closes the menu, as the key does in the
+// window: Ctrl+Q with the File menu open. A plain key stays the menu's own.
+TEST(X11WindowKeys, AnItemsKeyChoosesItWhileAMenuIsOpen) {
+  kit::App app(kit::AppOptions::for_testing());
+  app.bind_keys(
+      {kit::KeyBinding::must("ctrl-q", MenuQuit{}), kit::KeyBinding::must("n", MenuNext{})});
+  std::vector<std::string> chosen;
+  app.on_action<MenuQuit>([&](const MenuQuit&, kit::App&) { chosen.push_back("quit"); });
+  app.on_action<MenuNext>([&](const MenuNext&, kit::App&) { chosen.push_back("next"); });
+  app.set_menus({kit::Menu{"App", {kit::MenuItem::item("Quit", MenuQuit{})}},
+                 kit::Menu{"File", {kit::MenuItem::item("Next", MenuNext{})}}});
+  kit::Entity<KeyLog> log;
+  kit::WindowOptions options;
+  options.size = {400, 300};
+  kit::Window& window = app.open_window(options, [&](kit::Window&, kit::App& app) {
+    log = app.new_entity<KeyLog>([](kit::Context<KeyLog>&) { return KeyLog{}; });
+    return log;
+  });
+  ASSERT_TRUE(wait_until(app, [&] { return window.qt_window()->isActiveWindow(); }));
+
+  QMenuBar* bar = window.qt_window()->menuBar();
+  const QPoint file = bar->mapToGlobal(bar->actionGeometry(bar->actions().at(1)).center());
+  x11_test::xdotool(
+      app, {"mousemove", QString::number(file.x()), QString::number(file.y()), "click", "1"});
+  ASSERT_TRUE(wait_until(app, [&] { return QApplication::activePopupWidget() != nullptr; }));
+  x11_test::xdotool(app, {"key", "n", "ctrl+q"});
+  EXPECT_TRUE(wait_until(app, [&] { return !chosen.empty(); }));
+  EXPECT_EQ(chosen, std::vector<std::string>{"quit"});
+  EXPECT_TRUE(wait_until(app, [&] { return QApplication::activePopupWidget() == nullptr; }));
+  EXPECT_TRUE(log.read(app).keys.empty());
 }
 
 }  // namespace

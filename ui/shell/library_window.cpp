@@ -72,4 +72,12 @@ void reopen(kit::App& app) {
   open_main_window(app, handle->model);
 }
 
+void commit_all_editors(kit::App& app) {
+  for (kit::Window* window : app.windows()) {
+    if (auto root = window->root<Shell>()) {
+      root->update(app, [&](Shell& shell, Shell::Cx& cx) { shell.commit_editors(*window, cx); });
+    }
+  }
+}
+
 }  // namespace shell

@@ -18,5 +18,7 @@ kit::Window& open_main_window(kit::App& app, const kit::Entity<model::LibraryMod
 kit::Window& show_library(kit::App& app);
 // When no library window is open and the model exists, opens one.
 void reopen(kit::App& app);
+// Before the program ends: the open editors of every library window commit what they hold.
+void commit_all_editors(kit::App& app);
 
 }  // namespace shell

@@ -168,6 +168,9 @@ class Shell {
   void commit_note(kit::Window& window, Cx& cx);
   void commit_tag(bool keep_open, kit::Window& window, Cx& cx);
   void commit_rename(kit::Window& window, Cx& cx);
+  // The window closes or the program ends: each open editor commits what it holds, as a click
+  // elsewhere does (the rename and the typed tag too, which Escape drops).
+  void commit_editors(kit::Window& window, Cx& cx);
   // A suggested tag picked: adds it, and an open tag editor empties and takes the keys again.
   void add_tag_name(const std::string& id, const std::string& name, kit::Window& window, Cx& cx);
 

@@ -51,6 +51,11 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
   // A theme set from elsewhere (the settings sheet) redraws the window too.
   shell.subscriptions.push_back(
       cx.template observe_global<theme::Theme>([](Shell&, Cx& cx) { cx.notify(); }));
+  // Text being typed is kept when the window closes, however it is closed.
+  shell.subscriptions.push_back(
+      window.observe_close([weak = cx.weak_entity()](kit::Window& w, kit::App& app) {
+        weak.update(app, [&](Shell& self, Cx& cx) { self.commit_editors(w, cx); });
+      }));
   // The window's drag destination: drops from other applications and the file manager.
   if (auto drops = desktop::drop::install_with(window, false)) {
     cx.spawn([drops = std::move(*drops)](kit::WeakEntity<Shell> weak,

@@ -174,6 +174,12 @@ void Shell::commit_tag(bool keep_open, kit::Window&, Cx& cx) {
   cx.notify();
 }
 
+void Shell::commit_editors(kit::Window& window, Cx& cx) {
+  commit_rename(window, cx);
+  commit_note(window, cx);
+  commit_tag(false, window, cx);
+}
+
 void Shell::add_tag_name(const std::string& id, const std::string& name, kit::Window& window,
                          Cx& cx) {
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {

@@ -350,6 +350,44 @@ TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
   EXPECT_FALSE(s.selection.empty());
 }
 
+// A window that closes, however it is closed, and the program as it ends, keep what every open
+// editor holds, as a click elsewhere would: the note, the rename and the typed tag.
+TEST_F(ShellEdits, ClosingTheWindowOrEndingTheProgramSavesEveryOpenEditor) {
+  struct Case {
+    const char* what;
+    std::function<void(kit::Window&)> end;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+W", [](kit::Window& w) { EXPECT_TRUE(w.simulate_keystroke("ctrl-w")); }},
+      {"the desktop closing the window", [](kit::Window& w) { w.qt_window()->close(); }},
+      {"the program ending", [&](kit::Window&) { shell::commit_all_editors(app_); }},
+  };
+  std::vector<std::string> items;
+  for (size_t i = 0; i < cases.size(); ++i) items.push_back(seed_item(ItemKind::Image, "Name"));
+  open();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string& item = items[i];
+    kit::Window& window = another_window();
+    act(window, [&](auto& s, auto& cx) {
+      s.selection = {item};
+      s.begin_tags(item, window, cx);
+      s.begin_note(item, window, cx);
+      s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
+      s.overlays.tag_editor->input.update(
+          app_, [](kit::TextInput& in, auto& icx) { in.set_text("harbour", icx); });
+      s.overlays.note_editor->input.update(
+          app_, [](kit::TextInput& in, auto& icx) { in.set_text("Meeting at noon", icx); });
+    });
+    type(window, "Ferry");  // into the rename, which holds the keys
+    cases[i].end(window);
+    app_.run_until_idle();
+    EXPECT_EQ(note_of(item), "Meeting at noon");
+    EXPECT_EQ(lib().item(item)->display_title, "Ferry");
+    EXPECT_EQ(tag_names(item), Ids{"harbour"});
+  }
+}
+
 TEST_F(ShellEdits, SuggestedTagIsAddedAndTheFieldStartsAgain) {
   const std::string item = seed_item(ItemKind::Image, "item");
   kit::Window& window = open_window();
