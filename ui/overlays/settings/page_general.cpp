@@ -10,6 +10,13 @@
 
 namespace overlays {
 
+namespace {
+
+// The row of the tray item (the `menuBarIcon` preference), shown whether or not it can work.
+constexpr std::string_view kTrayTitle = "Show in the Tray";
+
+}  // namespace
+
 kit::Element page_column() {
   return kit::div().flex_col();
 }
@@ -25,11 +32,11 @@ kit::Element general_page(const PageInput& in) {
                                   ", the Shelf and the Drop Rail are always there.",
                               pref_switch(in.shell, "pref-login", in.current, t, in.cx), t));
   if (settings_capabilities().tray) {
-    rows.push_back(settings_row("Show in Menu Bar",
-                                "The Launcher, the Shelf and a screenshot from the menu bar.",
+    rows.push_back(settings_row(kTrayTitle,
+                                "The Launcher, the Shelf and a screenshot from the tray.",
                                 pref_switch(in.shell, "pref-menubar", in.current, t, in.cx), t));
   } else {
-    rows.push_back(settings_row("Show in Menu Bar", kNoTray, unavailable_control(t), t));
+    rows.push_back(settings_row(kTrayTitle, kNoTray, unavailable_control(t), t));
   }
   return page_column().child(settings_section("sun", "Appearance", std::move(rows), t));
 }

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,21 @@ class SettingsSheetTest : public ShellTest {
     return sheet->page;
   }
   prefs::Prefs current_prefs() { return prefs::Prefs::get(lib::AppPrefs(app_)); }
+  // The texts of a page body as `render` makes it now.
+  std::vector<std::string> page_texts(kit::Window& window,
+                                      kit::Element (*render)(const overlays::PageInput&)) {
+    std::vector<std::string> texts;
+    change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) {
+      const prefs::Prefs current = current_prefs();
+      const theme::Theme t = theme::Theme::dark();
+      std::function<void(const kit::Node&)> gather = [&](const kit::Node& node) {
+        if (node.kind == kit::NodeKind::Text) texts.push_back(node.content);
+        for (const auto& child : node.children) gather(*child);
+      };
+      gather(*render({s, current, t, cx}).node());
+    });
+    return texts;
+  }
   // The knob's left edge inside its track.
   float knob_x(kit::Window& window, const std::string& id) {
     return window.element_bounds(id + "-knob").value().origin.x -
@@ -94,22 +110,34 @@ TEST_F(SettingsSheetTest, PagesNameTheProgramAsAPersonReadsIt) {
     SCOPED_TRACE(c.text);
     change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(c.page, cx); });
     window.draw_frame();
-    std::vector<std::string> texts;
-    change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) {
-      const prefs::Prefs current = current_prefs();
-      const theme::Theme t = theme::Theme::dark();
-      std::function<void(const kit::Node&)> gather = [&](const kit::Node& node) {
-        if (node.kind == kit::NodeKind::Text) texts.push_back(node.content);
-        for (const auto& child : node.children) gather(*child);
-      };
-      gather(*c.render({s, current, t, cx}).node());
-    });
+    const std::vector<std::string> texts = page_texts(window, c.render);
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                             [&](const std::string& t) { return t.starts_with(c.text); }));
     for (const std::string& t : texts) EXPECT_EQ(t.find("velloran"), std::string::npos) << t;
   }
   EXPECT_EQ(overlays::kNoPointerWatch,
             "This desktop does not let Velloran follow drags in other apps.");
+}
+
+// The pages name this desktop's things (the tray, the file manager, Ctrl, Alt and Super), never
+// another system's, whatever this desktop can do.
+TEST_F(SettingsSheetTest, PagesUseThisDesktopsWords) {
+  const std::regex other_system(
+      R"(\b(Menu Bar|menu bar|Finder|Dock|Command|Option|Keychain|Spotlight|Mac|macOS|Safari|Apple)\b|⌘|⌥|⌃)");
+  kit::Element (*const pages[])(const overlays::PageInput&) = {
+      overlays::general_page,   overlays::browser_page,      overlays::collect_find_page,
+      overlays::shortcuts_page, overlays::intelligence_page, overlays::library_page,
+      overlays::support_page,   overlays::about_page,
+  };
+  kit::Window& window = open_sheet(SettingsPage::General);
+  for (const desktop::Capabilities& capabilities : {kEverything, desktop::Capabilities{}}) {
+    overlays::set_capabilities_for_testing(capabilities);
+    for (auto* render : pages) {
+      for (const std::string& text : page_texts(window, render)) {
+        EXPECT_FALSE(std::regex_search(text, other_system)) << text;
+      }
+    }
+  }
 }
 
 TEST_F(SettingsSheetTest, FrameSizeFollowsTheWindowHeight) {
