@@ -3,6 +3,8 @@
 // to one model operation, which records its undo step and notice.
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "kit/window.h"
 #include "ui/shell/shell.h"
 
@@ -13,6 +15,19 @@ namespace {
 template <class F>
 void update_model(const kit::Entity<model::LibraryModel>& entity, kit::App& app, F&& f) {
   entity.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) { f(m, mcx); });
+}
+
+// What emptying the Trash removes, as its prompt says it: `count` items, `with_files` of them
+// with a file in the library (a note has none).
+std::string empty_trash_detail(size_t count, size_t with_files) {
+  std::string removed = model::count_items(count);
+  if (with_files == count) {
+    removed += count == 1 ? " and its file" : " and their files";
+  } else if (with_files > 0) {
+    removed +=
+        fmt::format(" and the {} of {} of them", with_files == 1 ? "file" : "files", with_files);
+  }
+  return removed + " will be removed for good. This cannot be undone.";
 }
 
 }  // namespace
@@ -86,14 +101,17 @@ std::vector<model::ItemKind> Shell::kinds_present(const model::Library& library)
 void Shell::confirm_empty_trash(kit::Window& window, Cx& cx) {
   const model::LibraryPtr lib = library(cx.app());
   size_t count = 0;
-  for (const model::ItemPtr& item : lib->items()) count += item->live() ? 0 : 1;
+  size_t with_files = 0;
+  for (const model::ItemPtr& item : lib->items()) {
+    if (item->live()) continue;
+    ++count;
+    if (item->path) ++with_files;
+  }
   if (count == 0) {
     toast("The Trash is already empty", false, cx);
     return;
   }
-  const std::string detail = model::count_items(count) + " and " +
-                             (count == 1 ? "its file" : "their files") +
-                             " will be removed for good. This cannot be undone.";
+  const std::string detail = empty_trash_detail(count, with_files);
   auto answer = cx.app().platform().prompt(&window, kit::PromptLevel::Warning, "Empty the Trash?",
                                            detail, {"Empty Trash", "Cancel"});
   cx.spawn([answer](kit::WeakEntity<Shell> weak, kit::App& app) mutable -> kit::Task {

@@ -509,6 +509,39 @@ TEST_F(ShellEdits, ShowInFolderRevealsOnlyTheCurrentItemsFile) {
   EXPECT_TRUE(fs::path(platform().revealed_paths[0]).is_absolute());
 }
 
+// The prompt names the files only of the items that have one: a note has none.
+TEST_F(ShellEdits, EmptyingTheTrashSaysWhoseFilesGo) {
+  const Ids pictures = {seed_picture("a.png", Qt::red), seed_picture("b.png", Qt::green),
+                        seed_picture("c.png", Qt::blue)};
+  const Ids notes = {seed_item(ItemKind::Text, "one"), seed_item(ItemKind::Text, "two"),
+                     seed_item(ItemKind::Text, "three")};
+  struct Case {
+    size_t pictures;
+    size_t notes;
+    const char* removed;  // the detail before " will be removed for good. …"
+  };
+  const Case cases[] = {
+      {1, 0, "1 item and its file"},
+      {3, 0, "3 items and their files"},
+      {0, 1, "1 item"},
+      {0, 3, "3 items"},
+      {1, 2, "3 items and the file of 1 of them"},
+      {2, 1, "3 items and the files of 2 of them"},
+  };
+  kit::Window& window = open_window();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    Ids trashed(pictures.begin(), pictures.begin() + c.pictures);
+    trashed.insert(trashed.end(), notes.begin(), notes.begin() + c.notes);
+    with([&](auto& m, auto& cx) { m.trash(trashed, cx); });
+    act(window, [&](auto& s, auto& cx) { s.confirm_empty_trash(window, cx); });
+    ASSERT_FALSE(platform().prompts.empty());
+    EXPECT_EQ(platform().prompts.back().detail,
+              std::string(c.removed) + " will be removed for good. This cannot be undone.");
+    with([&](auto& m, auto& cx) { m.restore(trashed, cx); });
+  }
+}
+
 TEST_F(ShellEdits, TilesDroppedOnSidebarRows) {
   auto made = seed().create_collection("Box", std::nullopt);
   ASSERT_TRUE(made.ok());
