@@ -25,6 +25,7 @@
 #include "ui/intel/intel_threads.h"
 #include "ui/intel/model_services.h"
 #include "ui/intel/model_state.h"
+#include "ui/intel/pump_progress.h"
 
 namespace model {
 class LibraryModel;
@@ -111,6 +112,9 @@ class Intel {
   // all of them. One pass over the snapshot.
   std::pair<uint64_t, uint64_t> reading_progress(const kit::App& app) const;
   std::pair<uint64_t, uint64_t> embedding_progress(const kit::App& app) const;
+  // The same counts with the total by kind (pictures, videos, documents).
+  PumpProgress reading_by_kind(const kit::App& app) const;
+  PumpProgress embedding_by_kind(const kit::App& app) const;
   // Sends a query text to the clip thread; none when the model is not ready.
   std::optional<worker::Reply<worker::Embedding>> embed_text(std::string query);
 

@@ -8,30 +8,56 @@ namespace intel {
 
 namespace {
 
+// Counts one item of the total under its kind.
+void count_kind(const model::Item& item, PumpProgress& progress) {
+  switch (item.kind) {
+    case model::ItemKind::Video:
+      ++progress.videos;
+      break;
+    case model::ItemKind::File:
+      ++progress.documents;
+      break;
+    default:
+      ++progress.pictures;
+  }
+}
+
 // `done` tells an item the pump is through with; `wanted` one it is still to take.
 template <class Done, class Wanted>
-std::pair<uint64_t, uint64_t> count_pictures(const kit::WeakEntity<model::LibraryModel>& weak,
-                                             const kit::App& app, Done done, Wanted wanted) {
+PumpProgress count_pictures(const kit::WeakEntity<model::LibraryModel>& weak, const kit::App& app,
+                            Done done, Wanted wanted) {
+  PumpProgress progress;
   auto handle = weak.upgrade();
-  if (!handle) return {0, 0};
+  if (!handle) return progress;
   const model::LibraryModel& model = handle.read(app);
   const model::Library& library = *model.library();
-  uint64_t finished = 0, total = 0;
   for (const model::ItemPtr& item : library.items()) {
     if (!bears_picture(*item)) continue;
     if (done(library, *item)) {
-      ++finished;
-      ++total;
+      ++progress.done;
+      count_kind(*item, progress);
     } else if (wanted(model, *item)) {
-      ++total;
+      count_kind(*item, progress);
     }
   }
-  return {finished, total};
+  return progress;
+}
+
+std::pair<uint64_t, uint64_t> done_of_total(const PumpProgress& progress) {
+  return {progress.done, progress.total()};
 }
 
 }  // namespace
 
 std::pair<uint64_t, uint64_t> Intel::reading_progress(const kit::App& app) const {
+  return done_of_total(reading_by_kind(app));
+}
+
+std::pair<uint64_t, uint64_t> Intel::embedding_progress(const kit::App& app) const {
+  return done_of_total(embedding_by_kind(app));
+}
+
+PumpProgress Intel::reading_by_kind(const kit::App& app) const {
   return count_pictures(
       model_, app,
       [](const model::Library&, const model::Item& item) {
@@ -45,7 +71,7 @@ std::pair<uint64_t, uint64_t> Intel::reading_progress(const kit::App& app) const
       });
 }
 
-std::pair<uint64_t, uint64_t> Intel::embedding_progress(const kit::App& app) const {
+PumpProgress Intel::embedding_by_kind(const kit::App& app) const {
   return count_pictures(
       model_, app,
       [](const model::Library& library, const model::Item& item) {

@@ -35,13 +35,13 @@ IntelligenceView intelligence_view(const kit::App& app, const prefs::Prefs& curr
   // Looked for on each render, so that installing the data shows at once.
   const bool text_data = vision::text_data_present();
   if (!intel) {
-    return {reading_text(current.instantAi, {0, 0}, text_data),
-            model_text(std::nullopt, current.searchByMeaning, {0, 0}),
+    return {reading_text(current.instantAi, {}, text_data),
+            model_text(std::nullopt, current.searchByMeaning, {}),
             {}};
   }
   IntelligenceView view{
-      reading_text(current.instantAi, intel->reading_progress(app), text_data),
-      model_text(intel->model_state(), current.searchByMeaning, intel->embedding_progress(app),
+      reading_text(current.instantAi, intel->reading_by_kind(app), text_data),
+      model_text(intel->model_state(), current.searchByMeaning, intel->embedding_by_kind(app),
                  intel->model_bytes()),
       {}};
   const std::optional<ai::Provider> active = intel->active_provider(app);

@@ -1,6 +1,9 @@
 #include "ui/overlays/settings/intelligence_text.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "ui/model/library_model.h"
@@ -11,16 +14,63 @@ namespace {
 
 constexpr uint64_t kBytesPerMegabyte = 1'000'000;
 
+struct KindCount {
+  uint64_t count;
+  std::string_view one;
+  std::string_view many;
+};
+
+// The kinds a progress counts, in their order; pictures alone when it counts nothing.
+std::vector<KindCount> counted_kinds(const Progress& progress) {
+  std::vector<KindCount> kinds;
+  if (progress.pictures > 0 || progress.total() == 0) {
+    kinds.push_back({progress.pictures, "picture", "pictures"});
+  }
+  if (progress.videos > 0) kinds.push_back({progress.videos, "video", "videos"});
+  if (progress.documents > 0) kinds.push_back({progress.documents, "document", "documents"});
+  return kinds;
+}
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
+    out += parts[i];
+  }
+  return out;
+}
+
+// The kinds counted by name: "picture and video", or "pictures and videos" with `plural`.
+std::string kind_names(const Progress& progress, bool plural) {
+  std::vector<std::string> names;
+  for (const KindCount& kind : counted_kinds(progress)) {
+    names.emplace_back(plural ? kind.many : kind.one);
+  }
+  return joined(names);
+}
+
+// The kinds counted with their counts: "5 pictures and 1 video".
+std::string kind_counts(const Progress& progress) {
+  std::vector<std::string> counts;
+  for (const KindCount& kind : counted_kinds(progress)) {
+    counts.push_back(model::count_of(kind.count, kind.one, kind.many));
+  }
+  return joined(counts);
+}
+
 }  // namespace
 
 std::string reading_text(bool instant_ai, Progress reading, bool text_data) {
-  const auto [done, total] = reading;
   if (!instant_ai) {
     return "Reads the text in pictures and tags what they show, on this computer.";
   }
   if (!text_data) return kNoTextData;
-  if (done < total) return fmt::format("Reading pictures: {} of {}.", done, total);
-  return fmt::format("Every picture read ({}).", total);
+  const uint64_t total = reading.total();
+  if (reading.done < total) {
+    return fmt::format("Reading {}: {} of {}.", kind_names(reading, true), reading.done, total);
+  }
+  return fmt::format("Every {} read ({}).", kind_names(reading, false), total);
 }
 
 std::string model_text(const std::optional<intel::ModelState>& state, bool search_by_meaning,
@@ -42,10 +92,13 @@ std::string model_text(const std::optional<intel::ModelState>& state, bool searc
   }
   if (state->is<ModelState::Loading>()) return "Preparing the model for this computer…";
   if (state->is<ModelState::Ready>()) {
-    const auto [done, total] = embedding;
-    if (done < total) return fmt::format("Ready. Indexing pictures: {} of {}.", done, total);
+    const uint64_t total = embedding.total();
+    if (embedding.done < total) {
+      return fmt::format("Ready. Indexing {}: {} of {}.", kind_names(embedding, true),
+                         embedding.done, total);
+    }
     return fmt::format("Ready. {} indexed for search in the Launcher and Shelf.",
-                       model::count_of(total, "picture", "pictures"));
+                       kind_counts(embedding));
   }
   const auto* failed = state->get<ModelState::Failed>();
   return "Could not set up: " + (failed ? failed->message : std::string());

@@ -12,13 +12,15 @@
 #include "library/ai.h"
 #include "library/clip/files.h"
 #include "ui/intel/model_state.h"
+#include "ui/intel/pump_progress.h"
 
 namespace overlays {
 
-// (done, total) counts of pictures.
-using Progress = std::pair<uint64_t, uint64_t>;
+// How far a pump is: the items done, and the total by kind (pictures, videos, documents).
+using Progress = intel::PumpProgress;
 
-// The description of "Instant AI": what reading the pictures has done so far; while it is on
+// The description of "Instant AI": what reading the pictures has done so far, naming the kinds
+// it counts ("Reading pictures and videos: 3 of 7.", "Every picture read (9)."); while it is on
 // without the text engine's English data (`text_data` false), that no text is read and why.
 std::string reading_text(bool instant_ai, Progress reading, bool text_data);
 
@@ -27,9 +29,10 @@ inline constexpr const char* kNoTextData =
     "Text in pictures is not read: Tesseract's English data is missing (install "
     "tesseract-ocr-eng).";
 
-// The description of "Search by Meaning". `state` is nothing when there is no intelligence
-// entity; `model_bytes` is the size of the model's files together, told before a download. The
-// download's percentage is truncated and sizes are shown in whole megabytes.
+// The description of "Search by Meaning", naming the kinds indexed as `reading_text` does.
+// `state` is nothing when there is no intelligence entity; `model_bytes` is the size of the model's
+// files together, told before a download. The download's percentage is truncated and sizes are
+// shown in whole megabytes.
 std::string model_text(const std::optional<intel::ModelState>& state, bool search_by_meaning,
                        Progress embedding, uint64_t model_bytes = clip::kDefaultSourceBytes);
 

@@ -92,6 +92,37 @@ TEST(IntelligenceTexts, ProgressAndModelState) {
   }
 }
 
+// Reading and indexing take a frame of each video and the thumbnail of each document as they
+// take pictures: the texts name every kind they count.
+TEST(IntelligenceTexts, CountsNameEveryKindTheyHold) {
+  using overlays::model_text;
+  using overlays::reading_text;
+  const ModelState ready{ModelState::Ready{}};
+  struct Case {
+    overlays::Progress progress;  // done, then pictures, videos, documents
+    const char* reading;
+    const char* indexing;
+  };
+  const Case cases[] = {
+      {{7, 5, 2, 0}, "Every picture and video read (7).",
+       "Ready. 5 pictures and 2 videos indexed for search in the Launcher and Shelf."},
+      {{3, 5, 2, 0}, "Reading pictures and videos: 3 of 7.",
+       "Ready. Indexing pictures and videos: 3 of 7."},
+      {{4, 1, 1, 2}, "Every picture, video and document read (4).",
+       "Ready. 1 picture, 1 video and 2 documents indexed for search in the Launcher and Shelf."},
+      {{2, 0, 2, 0}, "Every video read (2).",
+       "Ready. 2 videos indexed for search in the Launcher and Shelf."},
+      {{0, 0, 0, 1}, "Reading documents: 0 of 1.", "Ready. Indexing documents: 0 of 1."},
+      {{9, 9, 0, 0}, "Every picture read (9).",
+       "Ready. 9 pictures indexed for search in the Launcher and Shelf."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reading);
+    EXPECT_EQ(reading_text(true, c.progress, true), c.reading);
+    EXPECT_EQ(model_text(ready, true, c.progress), c.indexing);
+  }
+}
+
 // Once an install has told the files' true total, the description gives that size.
 TEST(IntelligenceTexts, TheModelsSizeIsWhatTheInstallReported) {
   struct Case {
@@ -346,6 +377,27 @@ TEST_F(IntelligencePage, SaysWhyNoTextIsReadWithoutTheEnglishData) {
             "tesseract-ocr-eng).");
   env.set("TESSDATA_PREFIX", std::nullopt);
   EXPECT_EQ(view().reading, "Every picture read (0).");
+}
+
+// Videos are read and indexed by a frame: the page counts them as videos, not as pictures.
+TEST_F(IntelligencePage, CountsVideosAsVideos) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 5; ++i) {
+    ids.push_back(seed_picture(std::to_string(i) + ".png", QColor(40 * i, 90, 160)));
+  }
+  for (const char* title : {"first video", "second video"}) {
+    ids.push_back(seed_item(model::ItemKind::Video, title));
+  }
+  for (const std::string& id : ids) {
+    ASSERT_TRUE(seed().set_reading(id, "words", {}).ok());
+    ASSERT_TRUE(seed().set_embedding(id, std::vector<float>(model::kEmbeddingSize, 0.5f)).ok());
+  }
+  kit::Window& window = open_page();
+  EXPECT_EQ(view().reading, "Every picture and video read (7).");
+  click(window, "pref-meaning");
+  show_state(ModelState{ModelState::Ready{}}, window);
+  EXPECT_EQ(view().model,
+            "Ready. 5 pictures and 2 videos indexed for search in the Launcher and Shelf.");
 }
 
 TEST_F(IntelligencePage, CardsFollowTheProviderStatuses) {
