@@ -46,7 +46,9 @@ TEST(X11Hotkeys, TheLauncherKeyDeliversItsIdAndATakenKeyIsReported) {
   app.set_global(prefs::Prefs{});
   lib::apply_hotkeys(app);
   EXPECT_EQ(lib::taken_hotkeys(app), std::vector<uint32_t>{lib::kShelfHotkey});
-  EXPECT_NE(log.text().find("hotkeys: 98/72 is taken (10)"), std::string::npos) << log.text();
+  // The log names the key as the Shortcuts page shows it.
+  EXPECT_NE(log.text().find("hotkeys: Alt+Super+B is taken by another program"), std::string::npos)
+      << log.text();
   auto ids = desktop::registered_hotkeys();
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<uint32_t>{1, 3}));

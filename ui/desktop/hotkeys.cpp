@@ -120,6 +120,15 @@ class HotkeyFilter final : public QAbstractNativeEventFilter {
   }
 };
 
+// Says which key the X server refused, by the name the Shortcuts page gives it, and why.
+void log_refusal(const HotkeyKeys& keys, int error) {
+  if (error == kBadAccess) {
+    logger()->warn("hotkeys: {} is taken by another program", keys_text(keys));
+  } else {
+    logger()->warn("hotkeys: could not grab {} (X error {})", keys_text(keys), error);
+  }
+}
+
 }  // namespace
 
 bool hotkeys_available() {
@@ -156,16 +165,20 @@ bool register_hotkey(uint32_t id, uint32_t key, uint32_t modifiers) {
   {
     std::lock_guard lock(state().mutex);
     if (state().refused.count(id)) {
-      logger()->warn("hotkeys: {}/{} is taken ({})", key, modifiers, kBadAccess);
+      log_refusal({key, modifiers}, kBadAccess);
       return false;
     }
   }
   uint32_t keycode = 0;
   if (_XDisplay* display = desktop::qt_display()) {
     keycode = XKeysymToKeycode(display, key);
-    const int error = keycode == 0 ? BadValue : grab(keycode, modifiers);
+    if (keycode == 0) {
+      logger()->warn("hotkeys: {} has no key on this keyboard", keys_text({key, modifiers}));
+      return false;
+    }
+    const int error = grab(keycode, modifiers);
     if (error != 0) {
-      logger()->warn("hotkeys: {}/{} is taken ({})", key, modifiers, error);
+      log_refusal({key, modifiers}, error);
       return false;
     }
   }

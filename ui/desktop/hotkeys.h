@@ -37,7 +37,9 @@ std::string keys_text(const HotkeyKeys& keys);
 // off X11 (logged once).
 std::optional<channel::Receiver<uint32_t>> hotkey_events();
 // Drops any registration of `id`, then grabs the key; false when another application holds
-// it ("hotkeys: {key}/{modifiers} is taken ({error})" is logged).
+// it ("hotkeys: Shift+Super+K is taken by another program" is logged), when no key of the
+// keyboard gives its symbol, or when the X server refuses it otherwise (each logged with the
+// key's name).
 bool register_hotkey(uint32_t id, uint32_t key, uint32_t modifiers);
 void unregister_hotkey(uint32_t id);
 // True when keys can be grabbed system-wide on this desktop (an X11 session).
