@@ -257,9 +257,9 @@ TEST_F(ShellActions, MoveToCollectionWithNothingSelectedOnlySaysSo) {
 }
 
 TEST_F(ShellActions, EmptyTrashAsksFirst) {
-  const std::string a = seed_item(ItemKind::Image, "a");
-  const std::string b = seed_item(ItemKind::Image, "b");
-  const std::string c = seed_item(ItemKind::Image, "c");
+  const std::string a = seed_picture("a.png", Qt::red);
+  const std::string b = seed_picture("b.png", Qt::green);
+  const std::string c = seed_picture("c.png", Qt::blue);
   kit::Window& window = open_window();
   window.dispatch_action(lib::EmptyTrash{});
   EXPECT_EQ(notice_text(window), "The Trash is already empty");
