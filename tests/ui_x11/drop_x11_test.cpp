@@ -79,7 +79,9 @@ class X11Drop : public ::testing::Test {
     EXPECT_TRUE(wait_until(app_, [&] { return helper.state() == QProcess::NotRunning; }));
     out += helper.readAllStandardOutput();
     EXPECT_TRUE(out.contains("copied")) << helper.readAllStandardError().toStdString();
-    if (to_kit) EXPECT_TRUE(got->empty()) << got->size() << " messages";
+    if (to_kit) {
+      EXPECT_TRUE(got->empty()) << got->size() << " messages";
+    }
     if (!dropped()) return std::nullopt;
     EXPECT_TRUE(std::holds_alternative<desktop::drop::Entered>(got->front()));
     return std::get<desktop::drop::Drop>(got->back()).payload;

@@ -250,7 +250,9 @@ TEST_F(X11Ring, TheFiltersReadTheWindowPressedNotTheActiveOne) {
     EXPECT_EQ(desktop::frontmost_window_class(), c.active);
     const size_t before = ring().showing;
     drag_by(4, 4, 4);
-    if (c.opens) ASSERT_TRUE(wait_until(app_, [&] { return ring().shown; }));
+    if (c.opens) {
+      ASSERT_TRUE(wait_until(app_, [&] { return ring().shown; }));
+    }
     EXPECT_EQ(ring().showing, before + (c.opens ? 1 : 0)) << ring().window_class.value_or("(none)");
     EXPECT_EQ(ring().window_class, c.pressed.toStdString());
     release();

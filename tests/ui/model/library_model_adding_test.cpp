@@ -694,7 +694,9 @@ TEST_F(ModelAdding, InterruptedImportsLeaveEveryFileWithItsRow) {
       if (child.ended()) break;
       ::usleep(500);
     }
-    if (!child.ended()) EXPECT_TRUE(child.kill());
+    if (!child.ended()) {
+      EXPECT_TRUE(child.kill());
+    }
 
     // Opened again: every file has its one row and is whole, and nothing of ours is left.
     expect_every_file_with_its_row(dir / "lib");

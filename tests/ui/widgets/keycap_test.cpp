@@ -23,11 +23,11 @@ struct Board {
 class KeycapTest : public ::testing::Test {
  protected:
   kit::Window& open(std::function<Element()> build) {
-    kit::Window& window = app_.open_window(
-        kit::WindowOptions{.size = kit::Size{400, 200}}, [&](kit::Window&, kit::App& app) {
-          return app.new_entity<Board>(
-              [&](kit::Context<Board>&) { return Board{std::move(build)}; });
-        });
+    kit::WindowOptions options;
+    options.size = kit::Size{400, 200};
+    kit::Window& window = app_.open_window(options, [&](kit::Window&, kit::App& app) {
+      return app.new_entity<Board>([&](kit::Context<Board>&) { return Board{std::move(build)}; });
+    });
     window.draw_frame();
     return window;
   }
