@@ -191,9 +191,6 @@ class SessionX11 : public ::testing::Test {
       n += e.path().filename().native().starts_with(ingest::kPartialPrefix);
     return n;
   }
-  bool program_ended() {
-    return x11_test::wait_until(app_, [&] { return program_.state() == QProcess::NotRunning; });
-  }
 
   kit::App app_{kit::AppOptions::for_testing()};
   TempHome home_;
