@@ -1,17 +1,33 @@
 # The libraries the program loads by name: libvips, Tesseract, libcurl and GLib's object, input
 # and output and keyring libraries (at their first use through the stubs of
-# library/util/lazy_stubs.S), and OpenBLAS (library/clip/blas.cpp, when
+# library/util/lazy_stubs.S, or linked as usual), and OpenBLAS (library/clip/blas.cpp, when
 # present). For each: the SONAME the program loads, checked here against the installed
 # development package so that a new version of the library stops the build instead of going
 # unnoticed, and the Debian package that carries it, with the lowest version the program's use
 # needs. The code reads the SONAMEs from library/util/sonames.h, made from them (library/).
 #
 # Sets:
+#   VELLORAN_LAZY_LOAD           option: the stubs load the libraries at their first use
 #   VELLORAN_SONAME_<ID>         the SONAME of each library below
 #   VELLORAN_LIBRARY_FILE_<ID>   its development package's lib<name>.so
 #   VELLORAN_LOADED_DEPENDS      the packages the program needs, for the Debian package's Depends
 #   VELLORAN_LOADED_RECOMMENDS   and those it uses when present, for its Recommends
 include(${CMAKE_CURRENT_LIST_DIR}/soname.cmake)
+
+# The stubs are x86-64 System V assembly; elsewhere the program is linked with the libraries,
+# which then load with it (a start takes longer).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(VELLORAN_LAZY_LOAD_POSSIBLE ON)
+else()
+  set(VELLORAN_LAZY_LOAD_POSSIBLE OFF)
+endif()
+option(VELLORAN_LAZY_LOAD
+       "Load libvips, Tesseract, libcurl and libsecret at their first use (x86-64 only)"
+       ${VELLORAN_LAZY_LOAD_POSSIBLE})
+if(VELLORAN_LAZY_LOAD AND NOT VELLORAN_LAZY_LOAD_POSSIBLE)
+  message(FATAL_ERROR "VELLORAN_LAZY_LOAD needs x86-64 (the stubs of library/util/lazy_stubs.S); "
+          "this is ${CMAKE_SYSTEM_PROCESSOR}: configure with -DVELLORAN_LAZY_LOAD=OFF")
+endif()
 
 set(VELLORAN_LOADED_DEPENDS "")
 set(VELLORAN_LOADED_RECOMMENDS "")

@@ -45,6 +45,8 @@ const std::vector<std::string_view> kAtStart = [] {
 TEST(StartLibraries, AreLoadedByTheirFirstUse) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "sanitizer builds link libvips, Tesseract and libcurl";
+#elif !VELLORAN_LAZY_LOAD
+  GTEST_SKIP() << "the program is linked with libvips, Tesseract and libcurl (VELLORAN_LAZY_LOAD)";
 #else
   EXPECT_EQ(kAtStart, std::vector<std::string_view>{});
   util::curl::global_init();
