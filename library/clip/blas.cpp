@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <mutex>
 
+#include "library/util/sonames.h"
+
 namespace clip::blas {
 
 namespace {
 
-constexpr const char* kLibrary = "libopenblas.so.0";
+constexpr const char* kLibrary = util::soname::kOpenBlas;
 
 using Gemv = decltype(&cblas_sgemv);
 using Gemm = decltype(&cblas_sgemm);

@@ -370,8 +370,10 @@ Kernel use_kernel(Kernel wanted) {
   return used;
 }
 
-void panel_product(Kernel kernel, const float* a, int lda, int m, int k, const float* b, int ldb,
-                   const float* bias, float* c, int ldc, int n, Epilogue epilogue) {
+// These three: away from x86-64 every kernel is the plain one, and `kernel` goes unused.
+void panel_product([[maybe_unused]] Kernel kernel, const float* a, int lda, int m, int k,
+                   const float* b, int ldb, const float* bias, float* c, int ldc, int n,
+                   Epilogue epilogue) {
 #if VL_CLIP_X86
   if (kernel != Kernel::kPlain && m > 0) {
     const TileFn* tiles = kernel == Kernel::kAvx512 ? kTilesAvx512 : kTilesAvx2;
@@ -393,7 +395,7 @@ void panel_product(Kernel kernel, const float* a, int lda, int m, int k, const f
   product_plain(a, lda, m, k, b, ldb, bias, c, ldc, n, epilogue);
 }
 
-void softmax_row(Kernel kernel, float* row, int limit, int length) {
+void softmax_row([[maybe_unused]] Kernel kernel, float* row, int limit, int length) {
 #if VL_CLIP_X86
   if (kernel == Kernel::kAvx512) return softmax_avx512(row, limit, length);
   if (kernel == Kernel::kAvx2) return softmax_avx2(row, limit, length);
@@ -401,8 +403,8 @@ void softmax_row(Kernel kernel, float* row, int limit, int length) {
   softmax_plain(row, limit, length);
 }
 
-void layer_norm_row(Kernel kernel, const float* x, float* y, const float* weight, const float* bias,
-                    int width, float eps) {
+void layer_norm_row([[maybe_unused]] Kernel kernel, const float* x, float* y, const float* weight,
+                    const float* bias, int width, float eps) {
 #if VL_CLIP_X86
   if (kernel == Kernel::kAvx512) return layer_norm_avx512(x, y, weight, bias, width, eps);
   if (kernel == Kernel::kAvx2) return layer_norm_avx2(x, y, weight, bias, width, eps);

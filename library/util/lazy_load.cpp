@@ -1,11 +1,13 @@
 // Loads libvips, Tesseract, libcurl or a GLib library for the stubs of lazy_stubs.S, the first
-// time one of its stubs is called.
+// time one of its stubs is called. By their SONAMEs (sonames.h).
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+
+#include "library/util/sonames.h"
 
 namespace {
 
@@ -46,17 +48,17 @@ void bind(const char* library, const Slot* first, const Slot* last) {
 
 extern "C" {
 
-VL_LAZY_LIBRARY(vips, "libvips.so.42")
+VL_LAZY_LIBRARY(vips, util::soname::kVips)
 // Tesseract brings Leptonica, its picture layer, whose functions are in the same table.
-VL_LAZY_LIBRARY(tesseract, "libtesseract.so.5")
+VL_LAZY_LIBRARY(tesseract, util::soname::kTesseract)
 // libcurl brings its TLS, HTTP/2, Kerberos and LDAP libraries, whose start-up code alone costs
 // a start about a third of its time before `main`: none of them is needed before the first
 // page or download.
-VL_LAZY_LIBRARY(curl, "libcurl.so.4")
+VL_LAZY_LIBRARY(curl, util::soname::kCurl)
 // GLib itself comes with Qt; its object library (pictures' handles), its input and output
 // library and libsecret (the keyring) bring eight more.
-VL_LAZY_LIBRARY(gobject, "libgobject-2.0.so.0")
-VL_LAZY_LIBRARY(gio, "libgio-2.0.so.0")
-VL_LAZY_LIBRARY(secret, "libsecret-1.so.0")
+VL_LAZY_LIBRARY(gobject, util::soname::kGObject)
+VL_LAZY_LIBRARY(gio, util::soname::kGio)
+VL_LAZY_LIBRARY(secret, util::soname::kSecret)
 
 }  // extern "C"

@@ -6,7 +6,9 @@
 // which loads the
 // library, points each of its slots at the function and returns here to jump again. The
 // argument registers are kept across the load, so a stub passes on any call, variadic ones
-// included. x86-64 System V; the slot tables are read by lazy_load.cpp.
+// included. x86-64 System V; the slot tables are read by lazy_load.cpp. Built where
+// VELLORAN_LAZY_LOAD is on (x86-64, cmake/loaded_libraries.cmake); elsewhere the program is
+// linked with the libraries.
 //
 // In a build with control-flow protection (-fcf-protection, VELLORAN_HARDEN) <cet.h> marks the
 // object for it, and every place reached by an indirect jump (a stub, which a caller may reach

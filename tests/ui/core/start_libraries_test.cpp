@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/util/curl.h"
+#include "library/util/sonames.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ bool loaded(std::string_view soname) {
       [](dl_phdr_info* info, size_t, void* data) {
         auto* s = static_cast<Search*>(data);
         const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-        if (path.size() >= s->soname.size() && path.ends_with(s->soname)) s->found = true;
+        const size_t slash = path.rfind('/');
+        if (slash != std::string_view::npos && path.substr(slash + 1) == s->soname) s->found = true;
         return 0;
       },
       &search);
@@ -29,8 +31,8 @@ bool loaded(std::string_view soname) {
 }
 
 constexpr std::string_view kLoadedWhenUsed[] = {
-    "/libcurl.so.4",     "/libvips.so.42",   "/libtesseract.so.5",  "/libopenblas.so.0",
-    "/libsecret-1.so.0", "/libgio-2.0.so.0", "/libgobject-2.0.so.0"};
+    util::soname::kCurl,   util::soname::kVips, util::soname::kTesseract, util::soname::kOpenBlas,
+    util::soname::kSecret, util::soname::kGio,  util::soname::kGObject};
 
 // Before `main` and any test: which of them the program's start loaded.
 const std::vector<std::string_view> kAtStart = [] {
@@ -43,10 +45,12 @@ const std::vector<std::string_view> kAtStart = [] {
 TEST(StartLibraries, AreLoadedByTheirFirstUse) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "sanitizer builds link libvips, Tesseract and libcurl";
+#elif !VELLORAN_LAZY_LOAD
+  GTEST_SKIP() << "the program is linked with libvips, Tesseract and libcurl (VELLORAN_LAZY_LOAD)";
 #else
   EXPECT_EQ(kAtStart, std::vector<std::string_view>{});
   util::curl::global_init();
-  EXPECT_TRUE(loaded("/libcurl.so.4"));
+  EXPECT_TRUE(loaded(util::soname::kCurl));
   const util::curl::Easy easy(curl_easy_init());
   ASSERT_NE(easy, nullptr);
   EXPECT_EQ(curl_easy_setopt(easy.get(), CURLOPT_URL, "http://127.0.0.1:1/"), CURLE_OK);
