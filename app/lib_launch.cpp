@@ -27,7 +27,6 @@
 #include "ui/intel/intel.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/library_window.h"
-#include "ui/shell/reveal.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/sidebar_counts.h"
 
@@ -107,6 +106,7 @@ void prepare(const LaunchOptions& options, prefs::Prefs prefs, kit::App& app) {
   app.refresh_windows();
   app.on_action<Quit>([](const Quit&, kit::App& app) { handle_quit(app); });
   app.set_global(std::move(prefs));
+  app.set_global(shell::library_windows());
   set_primary_run(options.remember_library);
 }
 

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   window.draw_frame();
   bench::run_loop_for(kSettleMs);
   const std::vector<model::ItemPtr> items =
-      shell::Shell::items_for(shell::Route{}, *model.read(app).library());
+      shell::Shell::items_for(views::Route{}, *model.read(app).library());
   if (items.size() < static_cast<size_t>(kSteps) + 2) fail("too few items");
 
   // Stepping with the arrow key.

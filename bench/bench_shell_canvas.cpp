@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   kit::Entity<shell::Shell> shell_entity;
   kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell_entity);
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
-    s.navigate(shell::Route::Collection{*board}, cx);
+    s.navigate(views::Route::Collection{*board}, cx);
     s.set_view_mode(views::ViewMode::Canvas, cx);
     views::set_canvas_tool(s.body, canvas::Tool::Hand, cx);
   });

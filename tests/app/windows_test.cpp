@@ -15,6 +15,7 @@
 #include "ui/desktop/status_item.h"
 #include "ui/intel/intel.h"
 #include "ui/model/library_model_test_support.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 
 namespace {
@@ -26,6 +27,7 @@ class WindowsTest : public ModelTest {
     open();
     app_.set_global(model::LibraryHandle{model_});
     app_.set_global(prefs::Prefs{});
+    app_.set_global(shell::library_windows());
     desktop::set_refused_hotkeys_for_testing({});
     for (uint32_t id : {1u, 2u, 3u}) desktop::unregister_hotkey(id);
   }

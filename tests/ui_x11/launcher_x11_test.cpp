@@ -11,6 +11,7 @@
 #include "ui/core/prefs.h"
 #include "ui/core/theme.h"
 #include "ui/desktop/hotkeys.h"
+#include "ui/shell/library_window.h"
 #include "x11_support.h"
 
 namespace {
@@ -34,6 +35,7 @@ class LauncherX11 : public ModelTest {
     app_.set_global(prefs::Prefs{});
     app_.set_global(model::LibraryHandle{model_});
     app_.set_global(LauncherPanel{});
+    app_.set_global(shell::library_windows());
   }
   void TearDown() override {
     desktop::unregister_hotkey(lib::kLauncherHotkey);
@@ -50,8 +52,7 @@ class LauncherX11 : public ModelTest {
     kit::Window* window = panel();
     if (!window) return g;
     const std::string text =
-        x11_test::run(app_, "xwininfo",
-                      {"-id", QString::number(window->qt_window()->winId())});
+        x11_test::run(app_, "xwininfo", {"-id", QString::number(window->qt_window()->winId())});
     auto field = [&](const char* name) {
       const QRegularExpression re(QString(name) + ":\\s+(-?\\d+)");
       const auto match = re.match(QString::fromStdString(text));
@@ -76,8 +77,8 @@ TEST_F(LauncherX11, TheKeyOpensThePanelWhichGrowsDownAndClosesOnEscapeAndReturn)
   auto events = desktop::hotkey_events_for_testing();
   ASSERT_TRUE(events);
   app_.spawn([rx = *events](kit::App& app) mutable -> kit::Task {
-       while (auto id = co_await rx.recv()) lib::handle_hotkey(*id, app);
-     })
+        while (auto id = co_await rx.recv()) lib::handle_hotkey(*id, app);
+      })
       .detach();
   ASSERT_TRUE(desktop::register_hotkey(lib::kLauncherHotkey, desktop::kLauncherKeys.key,
                                        desktop::kLauncherKeys.modifiers));

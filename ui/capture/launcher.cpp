@@ -6,10 +6,9 @@
 #include "kit/window.h"
 #include "ui/core/app_name.h"
 #include "ui/core/demo_value.h"
+#include "ui/core/reveal.h"
 #include "ui/desktop/panel.h"
 #include "ui/desktop/stay_awake.h"
-#include "ui/shell/library_window.h"
-#include "ui/shell/reveal.h"
 
 namespace launcher {
 
@@ -17,7 +16,9 @@ namespace {
 
 constexpr float kCardCornerRadius = 20;
 
-LauncherPanel* panel_global(const kit::App& app) { return app.try_global<LauncherPanel>(); }
+LauncherPanel* panel_global(const kit::App& app) {
+  return app.try_global<LauncherPanel>();
+}
 
 kit::Window* panel_window(const kit::App& app) {
   const LauncherPanel* panel = panel_global(app);
@@ -42,7 +43,8 @@ void place_panel(kit::Window& window, kit::App& app) {
   if (frame) {
     if (auto panel = as_panel(window)) panel->show(*frame, !lib::demo_value().has_value());
   }
-  if (const auto view = window.root<LauncherView>()) view->read(app).input().read(app).focus(window);
+  if (const auto view = window.root<LauncherView>())
+    view->read(app).input().read(app).focus(window);
 }
 
 // Follows the view's height, keeping the top edge. Until its deferred show has run the window
@@ -62,22 +64,25 @@ void fit_panel(kit::Window& window, kit::App& app) {
 }
 
 // Shows an item or a collection in a library window, opening one when none is.
-void reveal(const shell::RevealTarget& target, kit::App& app) {
-  kit::Window& window = shell::show_library(app);
-  shell::reveal_in_library_window(window, target, app);
+void reveal(const lib::RevealTarget& target, kit::App& app) {
+  const auto windows = app.global<lib::LibraryWindows>();
+  kit::Window& window = windows.show(app);
+  windows.reveal(window, target, app);
   window.refresh();
 }
 
 void on_launcher_event(const LauncherEvent& event, kit::App& app) {
   LauncherPanel::close(app);
   if (const auto* open = std::get_if<LauncherEvent::Open>(&event.value)) {
-    reveal(shell::RevealTarget{shell::RevealTarget::Item{open->id}}, app);
+    reveal(lib::RevealTarget{lib::RevealTarget::Item{open->id}}, app);
   } else if (const auto* collection = std::get_if<LauncherEvent::OpenCollection>(&event.value)) {
-    reveal(shell::RevealTarget{shell::RevealTarget::Collection{collection->id}}, app);
+    reveal(lib::RevealTarget{lib::RevealTarget::Collection{collection->id}}, app);
   }
 }
 
-void remove_panel_window(kit::Window& window) { window.close(); }
+void remove_panel_window(kit::Window& window) {
+  window.close();
+}
 
 }  // namespace
 
@@ -129,8 +134,8 @@ void LauncherPanel::toggle(kit::App& app) {
         view, [](const kit::Entity<LauncherView>&, const LauncherEvent& event, kit::App& app) {
           on_launcher_event(event, app);
         }));
-    subscriptions.push_back(
-        app.observe<LauncherView>(view, [id = w.id()](const kit::Entity<LauncherView>&, kit::App& app) {
+    subscriptions.push_back(app.observe<LauncherView>(
+        view, [id = w.id()](const kit::Entity<LauncherView>&, kit::App& app) {
           if (kit::Window* window = app.window(id)) fit_panel(*window, app);
         }));
     return view;

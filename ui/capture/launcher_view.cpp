@@ -6,9 +6,8 @@
 
 #include "kit/platform.h"
 #include "ui/core/open_address.h"
+#include "ui/core/reveal.h"
 #include "ui/intel/meaning_hits.h"
-#include "ui/shell/library_window.h"
-#include "ui/shell/reveal.h"
 #include "ui/widgets/themed_inputs.h"
 
 namespace launcher {
@@ -21,7 +20,9 @@ size_t list_rows(const LauncherResults& r) {
   return r.links.size() + r.collections.size() + r.downloads.size();
 }
 
-size_t row_count(const LauncherResults& r) { return r.items.size() + list_rows(r); }
+size_t row_count(const LauncherResults& r) {
+  return r.items.size() + list_rows(r);
+}
 
 // The digit 1 to 9 a key names, or 0.
 size_t digit_of(const std::string& key) {
@@ -32,9 +33,10 @@ size_t digit_of(const std::string& key) {
 // A bookmark whose address the desktop's opener failed to open, after the launcher closed:
 // shown in a library window with the notice saying why.
 void show_unopened(const std::string& id, lib::OpenOutcome outcome, kit::App& app) {
-  kit::Window& window = shell::show_library(app);
-  shell::reveal_in_library_window(window, shell::RevealTarget{shell::RevealTarget::Item{id}}, app);
-  shell::notice_in_library_window(window, std::string(lib::open_failure_notice(outcome)), app);
+  const auto windows = app.global<lib::LibraryWindows>();
+  kit::Window& window = windows.show(app);
+  windows.reveal(window, lib::RevealTarget{lib::RevealTarget::Item{id}}, app);
+  windows.notice(window, std::string(lib::open_failure_notice(outcome)), app);
   window.refresh();
 }
 
@@ -172,9 +174,8 @@ void LauncherView::activate(std::optional<size_t> index, bool command, kit::Wind
   kit::App& app = cx.app();
   auto open_item = [&](const model::ItemPtr& item) {
     const std::string id = item->id;
-    library_.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) {
-      m.record_open(id, mcx);
-    });
+    library_.update(
+        app, [&](model::LibraryModel& m, model::ModelContext& mcx) { m.record_open(id, mcx); });
     // Only web and mail addresses go to the desktop; any other address, or one the desktop has
     // no program for, shows the bookmark in the library window rather than closing with
     // nothing opened. An opener that fails only after the launcher closed does the same.
@@ -282,9 +283,8 @@ bool LauncherView::copy(LauncherContext& cx) {
 kit::Entity<LauncherView> new_launcher_view(kit::App& app,
                                             const kit::Entity<model::LibraryModel>& model,
                                             bool in_panel, kit::Window& window) {
-  return app.new_entity<LauncherView>([&](LauncherContext& cx) {
-    return LauncherView::create(model, in_panel, window, cx);
-  });
+  return app.new_entity<LauncherView>(
+      [&](LauncherContext& cx) { return LauncherView::create(model, in_panel, window, cx); });
 }
 
 }  // namespace launcher

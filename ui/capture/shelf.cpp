@@ -6,10 +6,9 @@
 #include "ui/core/app_name.h"
 #include "ui/core/demo_value.h"
 #include "ui/core/prefs.h"
+#include "ui/core/reveal.h"
 #include "ui/desktop/stay_awake.h"
 #include "ui/model/library_model.h"
-#include "ui/shell/library_window.h"
-#include "ui/shell/reveal.h"
 
 namespace shelf {
 
@@ -64,9 +63,8 @@ std::optional<kit::Entity<ShelfController>> ShelfController::start(
   if (drops) {
     app.spawn([weak, rx = std::move(*drops)](kit::App& app) mutable -> kit::Task {
          while (auto message = co_await rx.recv()) {
-           weak.update(app, [&](ShelfController& c, Cx& cx) {
-             c.on_native_drop(std::move(*message), cx);
-           });
+           weak.update(
+               app, [&](ShelfController& c, Cx& cx) { c.on_native_drop(std::move(*message), cx); });
          }
        })
         .detach();
@@ -215,9 +213,9 @@ void ShelfController::on_event(const ShelfEvent& event, Cx& cx) {
   }
   const std::string id = std::get<ShelfEvent::Open>(event.value).id;
   if (!current_prefs(cx.app()).shelfPinned) hide(cx);
-  kit::Window& window = shell::show_library(cx.app());
-  shell::reveal_in_library_window(window, shell::RevealTarget{shell::RevealTarget::Item{id}},
-                                  cx.app());
+  const auto windows = cx.app().global<lib::LibraryWindows>();
+  kit::Window& window = windows.show(cx.app());
+  windows.reveal(window, lib::RevealTarget{lib::RevealTarget::Item{id}}, cx.app());
 }
 
 }  // namespace shelf

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/intel/intel_provider.h"
+#include "library/ai_provider.h"
 
 namespace prefs {
 
@@ -36,7 +36,7 @@ struct Prefs {
   std::vector<std::string> ringExcluded;
   bool instantAi = true;
   bool searchByMeaning = false;
-  std::optional<intel::Provider> aiProvider;
+  std::optional<ai::Provider> aiProvider;
   bool allowAiApps = false;
   bool allowScripts = false;
 

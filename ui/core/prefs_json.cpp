@@ -43,13 +43,13 @@ bool read_list(const nlohmann::json& value, std::vector<std::string>& out) {
   return true;
 }
 
-bool read_provider(const nlohmann::json& value, std::optional<intel::Provider>& out) {
+bool read_provider(const nlohmann::json& value, std::optional<ai::Provider>& out) {
   if (value.is_null()) {
     out.reset();
     return true;
   }
   if (!value.is_string()) return false;
-  auto provider = intel::parse_provider(value.get_ref<const std::string&>());
+  auto provider = ai::parse_provider(value.get_ref<const std::string&>());
   if (!provider) return false;
   out = provider;
   return true;
@@ -74,7 +74,7 @@ nlohmann::ordered_json to_json(const Prefs& prefs) {
       out[key] = nlohmann::ordered_json::array();
       for (const auto& id : prefs.ringExcluded) out[key].push_back(id);
     } else if (prefs.aiProvider) {
-      out[key] = std::string(intel::provider_name(*prefs.aiProvider));
+      out[key] = std::string(ai::provider_name(*prefs.aiProvider));
     } else {
       out[key] = nullptr;
     }

@@ -141,8 +141,8 @@ void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
   }
 
   content.child(section_heading(item.kind == model::ItemKind::Text ? "TEXT" : "NOTE", theme));
-  if (shell.overlays.note_editor && shell.overlays.note_editor->item == id) {
-    content.child(widgets::editor_box("info-note-editor", shell.overlays.note_editor->input, theme)
+  if (shell.info.note_editor && shell.info.note_editor->item == id) {
+    content.child(widgets::editor_box("info-note-editor", shell.info.note_editor->input, theme)
                       .p_y(kNoteEditorPadY)
                       .text_size(kNoteText)
                       .line_height(kNoteLineHeight));
@@ -184,11 +184,11 @@ void add_tags(Element& content, Shell& shell, const model::Item& item,
                            [](const model::TagLink& link) { return link.source == "ai"; })) {
     row.child(auto_chip(theme));
   }
-  if (shell.overlays.tag_editor && shell.overlays.tag_editor->item == id) {
+  if (shell.info.tag_editor && shell.info.tag_editor->item == id) {
     Element column = div().w_full().flex_col().gap(kTagGap).child(
-        widgets::editor_box("info-tag-editor", shell.overlays.tag_editor->input, theme));
+        widgets::editor_box("info-tag-editor", shell.info.tag_editor->input, theme));
     const std::vector<std::string> names = tag_suggestions(
-        library.tags(), tags, text::value_of(shell.overlays.tag_editor->input, cx.app()));
+        library.tags(), tags, text::value_of(shell.info.tag_editor->input, cx.app()));
     if (!names.empty()) {
       Element suggestions = div().id("info-suggestions").flex_row().flex_wrap().gap(kSuggestionGap);
       for (const std::string& name : names) {

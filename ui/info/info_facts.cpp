@@ -6,16 +6,15 @@
 
 #include <fmt/format.h>
 
-
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/util/unicode.h"
 #include "ui/core/palette.h"
 #include "ui/core/theme.h"
+#include "ui/desktop/copy.h"
 #include "ui/info/info_panel.h"
 #include "ui/info/info_pieces.h"
 #include "ui/info/info_text.h"
-#include "ui/shell/copy.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
@@ -70,7 +69,6 @@ Element row_icon(std::string_view name, float size, int colour, const theme::The
   return icons::icon(name, size).text_color(theme.color(colour));
 }
 
-
 }  // namespace
 
 void add_facts(Element& content, const model::Item& item, const model::Library& library,
@@ -121,12 +119,12 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
   const std::string text(*item.ocrText);
   const std::string id = item.id;
   const float measured = shell.text_probe.get();
-  const float height = measured > 0 ? measured
-                                    : static_cast<float>(wrapped_lines(text, kTextWrapWidth)) *
-                                          kTextLineHeight;
+  const float height =
+      measured > 0 ? measured
+                   : static_cast<float>(wrapped_lines(text, kTextWrapWidth)) * kTextLineHeight;
   const bool tall = height + 2 * kTextBoxPadY > kTextBoxMaxHeight;
-  const kit::Hsla box_colour = theme::lerp(theme.color(palette::kBaseSurface),
-                                              theme.color(palette::kInk), kTextWash);
+  const kit::Hsla box_colour =
+      theme::lerp(theme.color(palette::kBaseSurface), theme.color(palette::kInk), kTextWash);
 
   Element box =
       div()
@@ -142,8 +140,7 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
           .text_size(kTextSize)
           .line_height(kTextLineHeight)
           .text_color(theme.color(palette::kGreyText))
-          .on_click(cx.listener([text](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                       Cx& cx) {
+          .on_click(cx.listener([text](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
             self.toast(copy::copy_text(text, "Copied the text", cx.app().platform()), false, cx);
           }))
           .child(div()
@@ -200,7 +197,7 @@ void add_find(Element& content, const model::Item& item, const model::Library& l
       row_box("info-similar", theme)
           .cursor_pointer()
           .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-            self.navigate(shell::Route::Similar{id}, cx);
+            self.navigate(views::Route::Similar{id}, cx);
           }))
           .child(row_icon("magic-stick-3", kRowIcon, palette::kGreyText, theme))
           .child(row_text("Find Similar", theme));

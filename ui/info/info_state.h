@@ -1,17 +1,32 @@
 // A library window's info panel as the window remembers it: whether it is asked for, the panel's
-// slide and when a closing slide ends, and the visibility the last frame saw. The panel's rows
-// are made every frame from the snapshot (info_panel.h). Main thread only.
+// slide and when a closing slide ends, the visibility the last frame saw, and the note and tag
+// editors typed into in the panel. The panel's rows are made every frame from the snapshot
+// (info_panel.h). Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "kit/clock.h"
+#include "kit/entity.h"
+#include "kit/text_input.h"
 #include "ui/widgets/slide.h"
 
 namespace info {
 
 inline constexpr double kInfoSlideMs = 220;
+
+struct NoteEditor {
+  std::string item;
+  kit::Entity<kit::TextInput> input;  // multi-line
+  kit::Subscription subscription;
+};
+struct TagEditor {
+  std::string item;
+  kit::Entity<kit::TextInput> input;
+  kit::Subscription subscription;
+};
 
 struct InfoState {
   bool info_visible = false;
@@ -19,6 +34,10 @@ struct InfoState {
   uint64_t info_slide_gen = 0;
   bool info_seen = false;  // `info_visible` as the last frame saw it; a change starts a slide
   std::optional<kit::Instant> info_slide_end;  // a closing slide's end: drawn until then
+
+  // Editors.
+  std::optional<NoteEditor> note_editor;
+  std::optional<TagEditor> tag_editor;
 };
 
 }  // namespace info

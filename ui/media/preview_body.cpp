@@ -14,8 +14,6 @@
 #include "ui/media/preview_geometry.h"
 #include "ui/media/preview_morph.h"
 #include "ui/media/video_sync.h"
-#include "ui/overlays/preview_chrome.h"
-#include "ui/overlays/preview_overlay.h"
 #include "ui/views/body.h"
 
 namespace media {
@@ -58,7 +56,8 @@ void hold_opening(Shell& shell, float progress, kit::Instant now, kit::App& app)
 
 }  // namespace
 
-Element render_preview_body(Shell& shell, kit::Window& window, Cx& cx) {
+Element render_preview_body(Shell& shell, kit::Window& window, const PreviewOverlay& overlay,
+                            Cx& cx) {
   kit::App& app = cx.app();
   const kit::Instant now = window.frame_time();
   // The video slot follows the previewed item before anything reads it.
@@ -108,10 +107,10 @@ Element render_preview_body(Shell& shell, kit::Window& window, Cx& cx) {
   const model::ItemPtr item = shell.media.preview ? lib->entry(*shell.media.preview) : nullptr;
   Element body = div();
   if (!sample) {
-    body = item ? overlays::render_preview(shell, item, media::PreviewTransition{},
-                                           shell.workspace_size.width, shell.workspace_size.height,
-                                           &window, cx)
-                : views::render_workspace_body(shell, window, cx);
+    body = item ? overlay.stage(item, media::PreviewTransition{}, shell.workspace_size.width,
+                                shell.workspace_size.height, &window)
+                : views::render_body(shell, shell.workspace_size.width,
+                                     shell.workspace_size.height, window, cx);
   } else {
     const theme::Theme& t = widgets::current_theme(app);
     const preview_fx::PreviewFx& fx = *shell.media.preview_fx;
@@ -128,8 +127,8 @@ Element render_preview_body(Shell& shell, kit::Window& window, Cx& cx) {
       transition.stage_fade = flight.opacity;
       transition.chrome_fade = sample->fade_b;
       body.child(
-          full_cover(overlays::render_preview(shell, item, transition, shell.workspace_size.width,
-                                              shell.workspace_size.height, &window, cx)));
+          full_cover(overlay.stage(item, transition, shell.workspace_size.width,
+                                   shell.workspace_size.height, &window)));
     } else if (const model::ItemPtr closing = lib->entry(fx.item_id)) {
       if (!fx.picture) {
         body.child(full_cover(div()
@@ -140,13 +139,12 @@ Element render_preview_body(Shell& shell, kit::Window& window, Cx& cx) {
                                   .overflow_hidden()
                                   .pb(preview_geometry::kDockBand)
                                   .opacity(flight.opacity)
-                                  .child(overlays::preview_card_stage(
-                                      shell, *closing, t, shell.workspace_size.width, 1, app))));
+                                  .child(overlay.card(*closing, t, shell.workspace_size.width, 1))));
       }
       const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
-      auto [buttons, dock] = overlays::preview_chrome(
-          shell, closing, index_in(items, closing->id).value_or(0),
-          std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b, cx);
+      auto [buttons, dock] =
+          overlay.chrome(closing, index_in(items, closing->id).value_or(0),
+                         std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b);
       body.child(std::move(buttons)).child(std::move(dock));
     }
     if (fx.picture) {

@@ -49,8 +49,8 @@ std::vector<Element> item_menu(Shell& shell, const std::vector<std::string>& ids
         const model::Item* item = library.item(id);
         return item && item->favourite;
       });
-  const bool hidden_route = shell.route.is<shell::Route::Hidden>();
-  const bool trash_route = shell.route.is<shell::Route::Trash>();
+  const bool hidden_route = shell.route.is<views::Route::Hidden>();
+  const bool trash_route = shell.route.is<views::Route::Trash>();
   // The key cap of the action's binding (written `keystroke`, else its first).
   auto cap = [&](const kit::Action& action, std::string_view keystroke = {}) {
     return std::optional<Element>(widgets::keycap(lib::cap_text(action, keystroke), theme));

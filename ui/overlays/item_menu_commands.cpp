@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ui/shell/copy.h"
+#include "ui/desktop/copy.h"
 
 namespace overlays {
 

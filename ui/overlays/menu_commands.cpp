@@ -22,9 +22,9 @@ void menu_set_view(shell::Shell& shell, views::ViewMode mode, kit::Window& windo
 
 void menu_toggle_hidden(shell::Shell& shell, bool hidden_shown, ShellCx& cx) {
   if (hidden_shown) {
-    shell.navigate(shell::Route::All{}, cx);
+    shell.navigate(views::Route::All{}, cx);
   } else {
-    shell.navigate(shell::Route::Hidden{}, cx);
+    shell.navigate(views::Route::Hidden{}, cx);
   }
 }
 
@@ -44,7 +44,7 @@ void menu_switch_appearance(shell::Shell& shell, kit::Window& window, ShellCx& c
 }
 
 void collection_open(shell::Shell& shell, const std::string& id, ShellCx& cx) {
-  shell.navigate(shell::Route::Collection{id}, cx);
+  shell.navigate(views::Route::Collection{id}, cx);
 }
 
 void collection_rename(shell::Shell& shell, const std::string& id, kit::Window& window,
@@ -86,7 +86,7 @@ void collection_delete(shell::Shell& shell, const std::string& id, kit::Window& 
   });
   if (!shown || std::find(going.begin(), going.end(), *shown) == going.end()) return;
   const model::Collection* collection = shell.library(cx.app())->collection(*shown);
-  if (!collection || !collection->live()) shell.navigate(shell::Route::Inbox{}, cx);
+  if (!collection || !collection->live()) shell.navigate(views::Route::Inbox{}, cx);
 }
 
 }  // namespace overlays

@@ -80,7 +80,7 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
   }
   rows.push_back(menu_separator(theme));
 
-  const bool hidden_shown = shell.route.is<shell::Route::Hidden>();
+  const bool hidden_shown = shell.route.is<views::Route::Hidden>();
   rows.push_back(menu_row("menu-hidden", "layers",
                           hidden_shown ? "Back to All" : "Show Hidden Items", std::nullopt, theme)
                      .on_click(on_row(cx, [hidden_shown](Shell& s, kit::Window&, Shell::Cx& cx) {

@@ -1,6 +1,6 @@
 // The overlay layer of a library window: the one overlay slot (menus, sheets, the launcher, the
-// collection picker, the picture-text sheet), the editors typed into over the window (rename,
-// note, tags), the picker's query and rows, and the provider key's input. The Shell holds one
+// collection picker, the picture-text sheet), the rename editor typed into over the window,
+// the picker's query and rows, and the provider key's input. The Shell holds one
 // `OverlayState` by value. Main thread only.
 #pragma once
 
@@ -115,16 +115,6 @@ struct RenameEditor {
   kit::Entity<kit::TextInput> input;
   kit::Subscription subscription;
 };
-struct NoteEditor {
-  std::string item;
-  kit::Entity<kit::TextInput> input;  // multi-line
-  kit::Subscription subscription;
-};
-struct TagEditor {
-  std::string item;
-  kit::Entity<kit::TextInput> input;
-  kit::Subscription subscription;
-};
 struct PickerState {
   std::vector<std::string> ids;  // the items to file, fixed when the picker opens
   kit::Entity<kit::TextInput> input;
@@ -150,8 +140,6 @@ struct OverlayState {
 
   // Editors.
   std::optional<RenameEditor> rename;
-  std::optional<NoteEditor> note_editor;
-  std::optional<TagEditor> tag_editor;
   std::optional<PickerState> picker;
   kit::Entity<kit::TextInput> api_key_input;
 };

@@ -112,7 +112,12 @@ std::pair<Element, Element> preview_chrome(Shell& shell, const model::ItemPtr& i
                         .top(kCornerInset - rise / 2)
                         .right(kCornerInset)
                         .opacity(opacity * (strip_info ? 1 - m : 1))
-                        .child(views::preview_buttons(cx));
+                        .child(views::preview_buttons(
+                            widgets::current_theme(cx.app()),
+                            cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
+                                           Shell::Cx& cx) { self.toggle_info(cx); }),
+                            cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
+                                           Shell::Cx& cx) { self.close_preview(true, cx); })));
 
   const float nav_opacity =
       strip_info ? 1 - smoothstep(std::clamp(m / kNavFadeMotion, 0.0f, 1.0f)) : 1;

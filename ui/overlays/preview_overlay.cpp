@@ -62,11 +62,6 @@ Element picture_layer(const std::string& path) {
 
 }  // namespace
 
-Element render_preview(Shell& shell, const model::ItemPtr& item, Shell::Cx& cx) {
-  return render_preview(shell, item, media::PreviewTransition{}, shell.workspace_size.width,
-                        shell.workspace_size.height, nullptr, cx);
-}
-
 Element render_preview(Shell& shell, const model::ItemPtr& item,
                        const media::PreviewTransition& transition, float width, float height,
                        kit::Window* window, Shell::Cx& cx) {

@@ -11,8 +11,6 @@
 
 namespace overlays {
 
-// The preview overlay of `item` filling the workspace, with no transition and no video.
-kit::Element render_preview(shell::Shell& shell, const model::ItemPtr& item, shell::Shell::Cx& cx);
 // The preview overlay of `item` in a body of `width` × `height` during `transition`; a video
 // plays only where the window is given.
 kit::Element render_preview(shell::Shell& shell, const model::ItemPtr& item,

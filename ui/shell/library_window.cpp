@@ -65,6 +65,10 @@ kit::Window& show_library(kit::App& app) {
   return *window;
 }
 
+lib::LibraryWindows library_windows() {
+  return {show_library, reveal_in_library_window, notice_in_library_window};
+}
+
 void reopen(kit::App& app) {
   if (first_library_window(app)) return;
   auto* handle = app.try_global<model::LibraryHandle>();

@@ -35,6 +35,7 @@
 #include "kit/text_input.h"
 #include "library/model.h"
 #include "ui/capture/launcher_view.h"
+#include "ui/core/reveal.h"
 #include "ui/core/theme.h"
 #include "ui/desktop/drop_target.h"
 #include "ui/info/info_state.h"
@@ -43,12 +44,11 @@
 #include "ui/model/library_model.h"
 #include "ui/overlays/overlay_state.h"
 #include "ui/shell/notice_state.h"
-#include "ui/shell/reveal.h"
-#include "ui/shell/route.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/shell/sidebar_state.h"
 #include "ui/views/body_state.h"
 #include "ui/views/neighbour.h"
+#include "ui/views/route.h"
 #include "ui/views/selection.h"
 #include "ui/widgets/themed_inputs.h"
 
@@ -101,7 +101,7 @@ class Shell {
   kit::Element sidebar_row(const SidebarRow& row, const theme::Theme& theme, Cx& cx);
   // Tiles dragged from the workspace and dropped on a sidebar row of `target`: filed into the
   // Inbox or a collection, favourited, hidden or trashed (sidebar_drops.cpp).
-  void drop_items_on(const Route& target, const std::vector<std::string>& ids, Cx& cx);
+  void drop_items_on(const views::Route& target, const std::vector<std::string>& ids, Cx& cx);
   // Files dropped on a sidebar row, added into `collection` (none: into no collection).
   void add_paths_to(const std::vector<std::string>& paths,
                     const std::optional<std::string>& collection, Cx& cx);
@@ -110,12 +110,13 @@ class Shell {
   size_t items_listed() const { return body.items.size(); }
 
   // --- Routes and history (shell_routes.cpp) ---
-  static std::vector<model::ItemPtr> items_for(const Route& route, const model::Library& library);
-  static size_t count_for(const Route& route, const model::Library& library);
-  void navigate(const Route& route, Cx& cx);
+  static std::vector<model::ItemPtr> items_for(const views::Route& route,
+                                               const model::Library& library);
+  static size_t count_for(const views::Route& route, const model::Library& library);
+  void navigate(const views::Route& route, Cx& cx);
   void back(Cx& cx);
   void forward(Cx& cx);
-  void reveal(const RevealTarget& target, Cx& cx);
+  void reveal(const lib::RevealTarget& target, Cx& cx);
   // The back button is dimmed: at the first history place with no preview open.
   bool back_dimmed() const { return history_pos == 0 && !media.preview; }
   bool can_go_forward() const { return history_pos + 1 < history.size(); }
@@ -224,8 +225,8 @@ class Shell {
   kit::FocusHandle focus = kit::FocusHandle::create();
 
   // Navigation.
-  Route route;
-  std::vector<Route> history{Route{}};
+  views::Route route;
+  std::vector<views::Route> history{views::Route{}};
   size_t history_pos = 0;
 
   // Selection and preview.

@@ -35,12 +35,13 @@ kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   Actions actions{root, cx};
   actions.on<lib::Back>([](Shell& s, W&, Cx& cx) { s.back(cx); });
   actions.on<lib::Forward>([](Shell& s, W&, Cx& cx) { s.forward(cx); });
-  actions.on<lib::GoAll>([](Shell& s, W&, Cx& cx) { s.navigate(Route::All{}, cx); });
-  actions.on<lib::GoInbox>([](Shell& s, W&, Cx& cx) { s.navigate(Route::Inbox{}, cx); });
-  actions.on<lib::GoFavourites>([](Shell& s, W&, Cx& cx) { s.navigate(Route::Favourites{}, cx); });
-  actions.on<lib::GoTrash>([](Shell& s, W&, Cx& cx) { s.navigate(Route::Trash{}, cx); });
-  actions.on<lib::GoHidden>([](Shell& s, W&, Cx& cx) { s.navigate(Route::Hidden{}, cx); });
-  actions.on<lib::GoLinks>([](Shell& s, W&, Cx& cx) { s.navigate(Route::Links{}, cx); });
+  actions.on<lib::GoAll>([](Shell& s, W&, Cx& cx) { s.navigate(views::Route::All{}, cx); });
+  actions.on<lib::GoInbox>([](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Inbox{}, cx); });
+  actions.on<lib::GoFavourites>(
+      [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Favourites{}, cx); });
+  actions.on<lib::GoTrash>([](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Trash{}, cx); });
+  actions.on<lib::GoHidden>([](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Hidden{}, cx); });
+  actions.on<lib::GoLinks>([](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Links{}, cx); });
   actions.on<lib::ViewCards>(
       [](Shell& s, W&, Cx& cx) { s.set_view_mode(views::ViewMode::Cards, cx); });
   actions.on<lib::ViewList>(

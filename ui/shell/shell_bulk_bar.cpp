@@ -41,9 +41,8 @@ constexpr float kPressAlpha = 0.18f;
 
 template <class A>
 kit::Handler<kit::ClickEvent> run_action() {
-  return [](const kit::ClickEvent&, kit::Window& window, kit::App&) {
-    window.dispatch_action(A{});
-  };
+  return
+      [](const kit::ClickEvent&, kit::Window& window, kit::App&) { window.dispatch_action(A{}); };
 }
 
 }  // namespace
@@ -79,7 +78,7 @@ Element Shell::render_bulk_bar(const theme::Theme& t, Cx& cx) {
   fav.on_click(run_action<lib::ToggleFavourite>());
 
   Element trash;
-  if (route.is<Route::Trash>()) {
+  if (route.is<views::Route::Trash>()) {
     trash = plain("bulk-trash", "arrow-up-right", "Restore");
   } else {
     const bool hot = button_hover == "bulk-trash";

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "library/util/unicode.h"
-#include "ui/shell/copy.h"
+#include "ui/desktop/copy.h"
 #include "ui/shell/shell.h"
 
 namespace shell {

@@ -6,6 +6,7 @@
 #include "kit/window.h"
 #include "ui/core/demo_value.h"
 #include "ui/intel/intel.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -43,8 +44,8 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
   // The intelligence entity's state shows in the window (the info panel's AI section); a window
   // made before the entity, or one that outlives it, follows whichever the handle holds.
   shell.follow_intel(cx);
-  shell.subscriptions.push_back(cx.template observe_global<intel::IntelHandle>(
-      [](Shell& self, Cx& cx) {
+  shell.subscriptions.push_back(
+      cx.template observe_global<intel::IntelHandle>([](Shell& self, Cx& cx) {
         self.follow_intel(cx);
         cx.notify();
       }));
@@ -61,9 +62,8 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
     cx.spawn([drops = std::move(*drops)](kit::WeakEntity<Shell> weak,
                                          kit::App& app) mutable -> kit::Task {
         while (auto message = co_await drops.recv()) {
-          const bool alive = weak.update(app, [&](Shell& self, Cx& cx) {
-            self.native_drop(std::move(*message), cx);
-          });
+          const bool alive = weak.update(
+              app, [&](Shell& self, Cx& cx) { self.native_drop(std::move(*message), cx); });
           if (!alive) co_return;
         }
       }).detach();
@@ -92,8 +92,8 @@ bool Shell::editing(const kit::Window& window) const {
     return input && input.read(app).focus_handle().is_focused(window);
   };
   if (overlays.rename && focused(overlays.rename->input)) return true;
-  if (overlays.note_editor && focused(overlays.note_editor->input)) return true;
-  if (overlays.tag_editor && focused(overlays.tag_editor->input)) return true;
+  if (info.note_editor && focused(info.note_editor->input)) return true;
+  if (info.tag_editor && focused(info.tag_editor->input)) return true;
   if (overlays.launcher && focused(overlays.launcher->read(app).input())) return true;
   return overlays.picker && focused(overlays.picker->input);
 }
@@ -102,10 +102,10 @@ void Shell::cancel(kit::Window& window, Cx& cx) {
   if (overlays.rename) {
     overlays.rename.reset();
     focus.focus(window);
-  } else if (overlays.note_editor) {
+  } else if (info.note_editor) {
     commit_note(window, cx);
-  } else if (overlays.tag_editor) {
-    overlays.tag_editor.reset();
+  } else if (info.tag_editor) {
+    info.tag_editor.reset();
     focus.focus(window);
   } else if (!overlays.overlay.is_none()) {
     close_overlay(window, cx);
@@ -158,7 +158,7 @@ kit::Entity<Shell> new_shell(kit::App& app, kit::Window& window,
   return app.new_entity<Shell>([&](Shell::Cx& cx) { return Shell::create(model, window, cx); });
 }
 
-void reveal_in_library_window(kit::Window& window, const RevealTarget& target, kit::App& app) {
+void reveal_in_library_window(kit::Window& window, const lib::RevealTarget& target, kit::App& app) {
   const auto root = window.root<Shell>();
   if (!root) return;
   root->update(app, [&](Shell& shell, Shell::Cx& cx) {

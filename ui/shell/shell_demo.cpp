@@ -18,11 +18,10 @@ namespace shell {
 namespace {
 
 constexpr std::array<std::string_view, 32> kStateWords{
-    "selected",  "multi",      "preview",   "preview-info", "info",     "edit-note",
-    "tags",      "list",       "timeline",  "canvas",       "launcher", "settings",
-    "shortcuts", "nosidebar",  "more-menu", "plus-menu",    "picker",   "context",
-    "ocr",       "ocr-full",   "scrolled",  "video",        "links",    "similar",
-    "trash",     "collection", "light",     "ring",         "shelf",    "panel",
+    "selected", "multi", "preview", "preview-info", "info", "edit-note", "tags", "list", "timeline",
+    "canvas", "launcher", "settings", "shortcuts", "nosidebar", "more-menu", "plus-menu", "picker",
+    "context", "ocr", "ocr-full", "scrolled", "video", "links", "similar", "trash", "collection",
+    "light", "ring", "shelf", "panel",
     // Preview: the first item of a kind ("image", "text", "link", "video"), previewed.
     "preview-of",
     // Preview of the first item of a kind with its opening transition held at a progress:
@@ -216,11 +215,11 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
         }
       }
     } else if (name == "links") {
-      route = Route::Links{};
+      route = views::Route::Links{};
     } else if (name == "similar") {
       for (const model::ItemPtr& item : items) {
         if (lib->embedding(item->id)) {
-          route = Route::Similar{item->id};
+          route = views::Route::Similar{item->id};
           break;
         }
       }
@@ -249,11 +248,11 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
         }
       }
     } else if (name == "trash") {
-      route = Route::Trash{};
+      route = views::Route::Trash{};
     } else if (name == "collection") {
       for (const model::Collection& c : lib->collections()) {
         if (c.live() && c.name == argument) {
-          route = Route::Collection{c.id};
+          route = views::Route::Collection{c.id};
           break;
         }
       }

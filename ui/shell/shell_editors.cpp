@@ -77,25 +77,25 @@ void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
   if (!library(cx.app())->item(id)) return;
   // A note being typed is saved before another one opens (New Note, Edit Note or a click on
   // another item's note while typing), so its text is never lost.
-  if (overlays.note_editor) commit_note(window, cx);
+  if (info.note_editor) commit_note(window, cx);
   const model::Item* item = library(cx.app())->item(id);
   if (!item) return;
   info.info_visible = true;
   auto input = widgets::note_input(cx.app(), item->note ? std::string(*item->note) : std::string());
   auto subscription = on_input(input, window, cx, on_note_event);
   input.read(cx.app()).focus(window);
-  overlays.note_editor = overlays::NoteEditor{id, std::move(input), std::move(subscription)};
+  info.note_editor = info::NoteEditor{id, std::move(input), std::move(subscription)};
   cx.notify();
 }
 
 void Shell::begin_tags(const std::string& id, kit::Window& window, Cx& cx) {
   if (!library(cx.app())->item(id)) return;
   info.info_visible = true;
-  overlays.tag_editor.reset();
+  info.tag_editor.reset();
   auto input = widgets::text_input(cx.app(), "", kTagPlaceholder);
   auto subscription = on_input(input, window, cx, on_tag_event);
   input.read(cx.app()).focus(window);
-  overlays.tag_editor = overlays::TagEditor{id, std::move(input), std::move(subscription)};
+  info.tag_editor = info::TagEditor{id, std::move(input), std::move(subscription)};
   scroll_handles.info.scroll_to_bottom();
   cx.notify();
 }
@@ -128,9 +128,9 @@ void Shell::begin_rename(const overlays::RenameTarget& target, kit::Window& wind
 }
 
 void Shell::commit_note(kit::Window& window, Cx& cx) {
-  if (!overlays.note_editor) return;
-  overlays::NoteEditor editor = std::move(*overlays.note_editor);
-  overlays.note_editor.reset();
+  if (!info.note_editor) return;
+  info::NoteEditor editor = std::move(*info.note_editor);
+  info.note_editor.reset();
   const std::string text = text::area_value_of(editor.input, cx.app());
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.set_note(editor.item, text, mcx);
@@ -157,19 +157,19 @@ void Shell::commit_rename(kit::Window& window, Cx& cx) {
 }
 
 void Shell::commit_tag(bool keep_open, kit::Window&, Cx& cx) {
-  if (!overlays.tag_editor) return;
-  const std::string text = text::value_of(overlays.tag_editor->input, cx.app());
+  if (!info.tag_editor) return;
+  const std::string text = text::value_of(info.tag_editor->input, cx.app());
   if (!util::unicode::trim(text).empty()) {
-    const std::string item = overlays.tag_editor->item;
+    const std::string item = info.tag_editor->item;
     update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
       m.add_tag(item, text, mcx);
     });
   }
-  if (keep_open && overlays.tag_editor) {
-    widgets::clear_input(cx.app(), overlays.tag_editor->input);
+  if (keep_open && info.tag_editor) {
+    widgets::clear_input(cx.app(), info.tag_editor->input);
     scroll_handles.info.scroll_to_bottom();
   } else {
-    overlays.tag_editor.reset();
+    info.tag_editor.reset();
   }
   cx.notify();
 }
@@ -185,9 +185,9 @@ void Shell::add_tag_name(const std::string& id, const std::string& name, kit::Wi
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.add_tag(id, name, mcx);
   });
-  if (overlays.tag_editor) {
-    widgets::clear_input(cx.app(), overlays.tag_editor->input);
-    overlays.tag_editor->input.read(cx.app()).focus(window);
+  if (info.tag_editor) {
+    widgets::clear_input(cx.app(), info.tag_editor->input);
+    info.tag_editor->input.read(cx.app()).focus(window);
   }
   cx.notify();
 }

@@ -47,7 +47,7 @@ void Shell::toggle_favourite(Cx& cx) {
 
 void Shell::hide_selected(Cx& cx) {
   const std::vector<std::string> ids = targets();
-  const bool hide = !route.is<Route::Hidden>();
+  const bool hide = !route.is<views::Route::Hidden>();
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.set_hidden(ids, hide, mcx);
   });
@@ -57,7 +57,7 @@ void Shell::hide_selected(Cx& cx) {
 
 void Shell::trash_selected(Cx& cx) {
   const std::vector<std::string> ids = targets();
-  const bool restore = route.is<Route::Trash>();
+  const bool restore = route.is<views::Route::Trash>();
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     if (restore) {
       m.restore(ids, mcx);
@@ -93,8 +93,9 @@ std::vector<model::ItemKind> Shell::kinds_present(const model::Library& library)
         item->kind == model::ItemKind::Text ? model::ItemKind(model::ItemKind::File) : item->kind;
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
   }
-  std::sort(kinds.begin(), kinds.end(),
-            [](model::ItemKind a, model::ItemKind b) { return kind_title(a) < kind_title(b); });
+  std::sort(kinds.begin(), kinds.end(), [](model::ItemKind a, model::ItemKind b) {
+    return views::kind_title(a) < views::kind_title(b);
+  });
   return kinds;
 }
 

@@ -12,6 +12,8 @@
 #include "ui/core/palette.h"
 #include "ui/info/info_panel.h"
 #include "ui/media/preview_body.h"
+#include "ui/overlays/preview_chrome.h"
+#include "ui/overlays/preview_overlay.h"
 #include "ui/shell/shell.h"
 #include "ui/views/body.h"
 #include "ui/views/shell_scroll_glide.h"
@@ -24,6 +26,22 @@ using kit::div;
 using kit::Element;
 
 constexpr float kRootTextSize = 13;
+
+// The preview overlay's pieces the content card's body draws.
+media::PreviewOverlay preview_overlay(Shell& shell, Shell::Cx& cx) {
+  return {
+      [&](const model::ItemPtr& item, const media::PreviewTransition& transition, float width,
+          float height, kit::Window* window) {
+        return overlays::render_preview(shell, item, transition, width, height, window, cx);
+      },
+      [&](const model::Item& item, const theme::Theme& theme, float width, float scale) {
+        return overlays::preview_card_stage(shell, item, theme, width, scale, cx.app());
+      },
+      [&](const model::ItemPtr& item, size_t index, size_t count,
+          const std::optional<media::StripInfo>& strip, const theme::Theme& theme, float opacity) {
+        return overlays::preview_chrome(shell, item, index, count, strip, theme, opacity, cx);
+      }};
+}
 
 }  // namespace
 
@@ -70,7 +88,7 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
   }
 
   // The window's scroll glide moves its handle before the body reads the offset.
-  views::step_scroll_glide(*this, window);
+  views::step_scroll_glide(body, scroll_handles.workspace, window);
 
   const kit::Size size = window.viewport_size();
   workspace_size =
@@ -175,7 +193,8 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                              .min_h(0)
                              .w_full()
                              .flex_col()
-                             .child(media::render_preview_body(*this, window, cx)))
+                             .child(media::render_preview_body(*this, window,
+                                                               preview_overlay(*this, cx), cx)))
                   .child(kit::size_probe(content_size).absolute().inset(0));
   if (selection.size() >= 2 && !media.preview) card.child(render_bulk_bar(t, cx));
   card.child(views::render_drop_target(*this, t, cx));

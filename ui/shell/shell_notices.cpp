@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "ui/shell/reveal.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 
 namespace shell {

@@ -17,15 +17,16 @@ constexpr size_t kListThreads = 4;
 
 }  // namespace
 
-std::vector<model::ItemPtr> Shell::items_for(const Route& route, const model::Library& library) {
+std::vector<model::ItemPtr> Shell::items_for(const views::Route& route,
+                                             const model::Library& library) {
   std::vector<model::ItemPtr> items;
-  if (const auto* similar = route.get<Route::Similar>()) {
+  if (const auto* similar = route.get<views::Route::Similar>()) {
     for (const auto& [id, score] : intel::similar(library, similar->id)) {
       if (model::ItemPtr item = library.entry(id)) items.push_back(std::move(item));
     }
     return items;
   }
-  const std::optional<std::string_view> inbox = inbox_id(library);
+  const std::optional<std::string_view> inbox = views::inbox_id(library);
   const util::ChunkedList<model::ItemPtr>& all = library.items();
   // A large library is listed in parts on several threads (a start's first frame waits for
   // its list), each part's items then moved into one list in order.
@@ -44,11 +45,11 @@ std::vector<model::ItemPtr> Shell::items_for(const Route& route, const model::Li
   return items;
 }
 
-size_t Shell::count_for(const Route& route, const model::Library& library) {
-  if (const auto* similar = route.get<Route::Similar>()) {
+size_t Shell::count_for(const views::Route& route, const model::Library& library) {
+  if (const auto* similar = route.get<views::Route::Similar>()) {
     return intel::similar(library, similar->id).size();
   }
-  const std::optional<std::string_view> inbox = inbox_id(library);
+  const std::optional<std::string_view> inbox = views::inbox_id(library);
   size_t count = 0;
   for (const model::ItemPtr& item : library.items()) {
     if (route.matches(*item, library, inbox)) ++count;
@@ -56,7 +57,7 @@ size_t Shell::count_for(const Route& route, const model::Library& library) {
   return count;
 }
 
-void Shell::navigate(const Route& to, Cx& cx) {
+void Shell::navigate(const views::Route& to, Cx& cx) {
   overlays.overlay = overlays::Overlay::None{};
   if (to == route) {
     close_preview(false, cx);
@@ -96,23 +97,23 @@ void Shell::forward(Cx& cx) {
   cx.notify();
 }
 
-void Shell::reveal(const RevealTarget& target, Cx& cx) {
+void Shell::reveal(const lib::RevealTarget& target, Cx& cx) {
   const model::LibraryPtr lib = library(cx.app());
-  if (const auto* collection = std::get_if<RevealTarget::Collection>(&target.value)) {
+  if (const auto* collection = std::get_if<lib::RevealTarget::Collection>(&target.value)) {
     const model::Collection* c = lib->collection(collection->id);
-    if (c && c->live()) navigate(Route::Collection{collection->id}, cx);
+    if (c && c->live()) navigate(views::Route::Collection{collection->id}, cx);
     return;
   }
-  const std::string& id = std::get<RevealTarget::Item>(target.value).id;
+  const std::string& id = std::get<lib::RevealTarget::Item>(target.value).id;
   const model::Item* item = lib->item(id);
   if (!item) return;
-  if (!route.matches(*item, *lib, inbox_id(*lib))) {
+  if (!route.matches(*item, *lib, views::inbox_id(*lib))) {
     if (!item->live()) {
-      navigate(Route::Trash{}, cx);
+      navigate(views::Route::Trash{}, cx);
     } else if (item->hiddenAt) {
-      navigate(Route::Hidden{}, cx);
+      navigate(views::Route::Hidden{}, cx);
     } else {
-      navigate(Route::All{}, cx);
+      navigate(views::Route::All{}, cx);
     }
   }
   selection = {id};

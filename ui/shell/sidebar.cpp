@@ -60,10 +60,8 @@ constexpr const char* kHeaderGroup = "collections-header";
 
 // The accent wash and border of a row while something it takes is dragged over it.
 kit::StyleFn drop_highlight(const theme::Theme& t) {
-  return [wash = t.color(palette::kAccentWash),
-          edge = t.color(palette::kAccent)](kit::StyleRefinement& s) {
-    s.bg(wash).border_color(edge);
-  };
+  return [wash = t.color(palette::kAccentWash), edge = t.color(palette::kAccent)](
+             kit::StyleRefinement& s) { s.bg(wash).border_color(edge); };
 }
 
 }  // namespace
@@ -88,19 +86,17 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
   } else {
     element = widgets::hover_fill(std::move(element), t, palette::kFaintInkWash);
   }
-  element.on_click(cx.listener(
-      [route = row.route](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+  element.on_click(
+      cx.listener([route = row.route](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         self.navigate(route, cx);
       }));
   if (takes_items(row.route)) {
     element.drag_over<views::TileDrag>(drop_highlight(t));
-    element.on_drop<views::TileDrag>(
-        [weak = cx.weak_entity(), route = row.route](const views::TileDrag& drag, kit::Window&,
-                                                     kit::App& app) {
-          weak.update(app, [&](Shell& self, Cx& cx) {
-            self.drop_items_on(route, drag.item_ids(), cx);
-          });
-        });
+    element.on_drop<views::TileDrag>([weak = cx.weak_entity(), route = row.route](
+                                         const views::TileDrag& drag, kit::Window&, kit::App& app) {
+      weak.update(app,
+                  [&](Shell& self, Cx& cx) { self.drop_items_on(route, drag.item_ids(), cx); });
+    });
   }
   if (takes_files(row.route)) {
     element.drag_over_paths(drop_highlight(t));
@@ -110,7 +106,7 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
       weak.update(app, [&](Shell& self, Cx& cx) { self.add_paths_to(drop.paths, target, cx); });
     });
   }
-  const auto* collection = row.route.get<Route::Collection>();
+  const auto* collection = row.route.get<views::Route::Collection>();
   if (collection) {
     element.on_mouse_down(
         kit::MouseButton::Right,

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "library/model.h"
-#include "ui/shell/route.h"
+#include "ui/views/route.h"
 
 namespace shell {
 
@@ -27,7 +27,7 @@ struct SidebarCounts {
   std::unordered_map<std::string, size_t> collections;
 
   // The count of a sidebar row's route; Hidden and Similar are not sidebar rows and count 0.
-  size_t of(const Route& route) const;
+  size_t of(const views::Route& route) const;
   // The kinds the library holds outside the Trash, notes folded into documents, in the order of
   // their titles ("Documents", "Image", "Links", "Other", "Video").
   std::vector<model::ItemKind> kinds_present() const;

@@ -8,25 +8,25 @@
 
 namespace shell {
 
-void Shell::drop_items_on(const Route& target, const std::vector<std::string>& ids, Cx& cx) {
+void Shell::drop_items_on(const views::Route& target, const std::vector<std::string>& ids, Cx& cx) {
   if (ids.empty()) return;
   const model::LibraryPtr lib = library(cx.app());
   std::optional<std::string> into;
-  if (target.is<Route::Inbox>()) {
-    if (const auto inbox = inbox_id(*lib)) into = std::string(*inbox);
+  if (target.is<views::Route::Inbox>()) {
+    if (const auto inbox = views::inbox_id(*lib)) into = std::string(*inbox);
     if (!into) return;
-  } else if (const auto* collection = target.get<Route::Collection>()) {
+  } else if (const auto* collection = target.get<views::Route::Collection>()) {
     into = collection->id;
-  } else if (!target.is<Route::Favourites>() && !target.is<Route::Trash>() &&
-             !target.is<Route::Hidden>()) {
+  } else if (!target.is<views::Route::Favourites>() && !target.is<views::Route::Trash>() &&
+             !target.is<views::Route::Hidden>()) {
     return;
   }
   library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     if (into) {
       m.move_items(ids, *into, mcx);
-    } else if (target.is<Route::Favourites>()) {
+    } else if (target.is<views::Route::Favourites>()) {
       m.set_favourite(ids, true, mcx);
-    } else if (target.is<Route::Trash>()) {
+    } else if (target.is<views::Route::Trash>()) {
       m.trash(ids, mcx);
     } else {
       m.set_hidden(ids, true, mcx);

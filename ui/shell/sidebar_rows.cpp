@@ -8,19 +8,19 @@ namespace shell {
 namespace {
 
 struct FixedPlace {
-  Route route;
+  views::Route route;
   const char* icon;
   std::string (*shortcut)();  // the keys of the place's Go action
 };
 
 const FixedPlace kFixedPlaces[] = {
-    {Route::All{}, "layers", [] { return lib::cap_text(lib::GoAll{}); }},
-    {Route::Inbox{}, "inbox", [] { return lib::cap_text(lib::GoInbox{}); }},
-    {Route::Favourites{}, "star", [] { return lib::cap_text(lib::GoFavourites{}); }},
-    {Route::Trash{}, "trash-bin-minimalistic", [] { return lib::cap_text(lib::GoTrash{}); }},
+    {views::Route::All{}, "layers", [] { return lib::cap_text(lib::GoAll{}); }},
+    {views::Route::Inbox{}, "inbox", [] { return lib::cap_text(lib::GoInbox{}); }},
+    {views::Route::Favourites{}, "star", [] { return lib::cap_text(lib::GoFavourites{}); }},
+    {views::Route::Trash{}, "trash-bin-minimalistic", [] { return lib::cap_text(lib::GoTrash{}); }},
 };
 
-SidebarRow make_row(Route route, std::string icon, const model::Library& library,
+SidebarRow make_row(views::Route route, std::string icon, const model::Library& library,
                     const SidebarCounts& counts) {
   SidebarRow row;
   row.title = route.title(library);
@@ -40,20 +40,20 @@ SidebarRow kind_row(model::ItemKind kind, const model::Library& library,
                     const SidebarCounts& counts) {
   switch (kind) {
     case model::ItemKind::Image:
-      return make_row(Route::Kind{model::ItemKind::Image}, "photo", library, counts);
+      return make_row(views::Route::Kind{model::ItemKind::Image}, "photo", library, counts);
     case model::ItemKind::Video:
-      return make_row(Route::Kind{model::ItemKind::Video}, "gallery", library, counts);
+      return make_row(views::Route::Kind{model::ItemKind::Video}, "gallery", library, counts);
     case model::ItemKind::Link:
-      return make_row(Route::Links{}, "globe", library, counts);
+      return make_row(views::Route::Links{}, "globe", library, counts);
     case model::ItemKind::Text:
     case model::ItemKind::File:
-      return make_row(Route::Kind{model::ItemKind::File}, "folder", library, counts);
+      return make_row(views::Route::Kind{model::ItemKind::File}, "folder", library, counts);
     case model::ItemKind::Other:
       break;
   }
   // Other items have their own row: folded into Documents they would be counted there but
   // never listed, and the row would repeat the Documents row's id.
-  return make_row(Route::Kind{model::ItemKind::Other}, "folder", library, counts);
+  return make_row(views::Route::Kind{model::ItemKind::Other}, "folder", library, counts);
 }
 
 void collection_rows(std::optional<std::string_view> parent, size_t depth,
@@ -62,10 +62,10 @@ void collection_rows(std::optional<std::string_view> parent, size_t depth,
   for (const model::Collection* child : library.children(parent)) {
     const bool has_children = !library.children(child->id).empty();
     const bool is_collapsed = collapsed.count(child->id) > 0;
-    SidebarRow row =
-        make_row(Route::Collection{child->id}, child->pinnedAt ? "pin" : "folder", library, counts);
+    SidebarRow row = make_row(views::Route::Collection{child->id},
+                              child->pinnedAt ? "pin" : "folder", library, counts);
     row.depth = depth;
-    row.disclosure = !has_children ? Disclosure::None
+    row.disclosure = !has_children  ? Disclosure::None
                      : is_collapsed ? Disclosure::Collapsed
                                     : Disclosure::Expanded;
     rows.push_back(std::move(row));
@@ -91,13 +91,14 @@ SidebarContents sidebar_contents(const model::Library& library, const SidebarCou
   return contents;
 }
 
-bool takes_items(const Route& route) {
-  return route.is<Route::Inbox>() || route.is<Route::Favourites>() || route.is<Route::Trash>() ||
-         route.is<Route::Collection>();
+bool takes_items(const views::Route& route) {
+  return route.is<views::Route::Inbox>() || route.is<views::Route::Favourites>() ||
+         route.is<views::Route::Trash>() || route.is<views::Route::Collection>();
 }
 
-bool takes_files(const Route& route) {
-  return route.is<Route::All>() || route.is<Route::Inbox>() || route.is<Route::Collection>();
+bool takes_files(const views::Route& route) {
+  return route.is<views::Route::All>() || route.is<views::Route::Inbox>() ||
+         route.is<views::Route::Collection>();
 }
 
 }  // namespace shell

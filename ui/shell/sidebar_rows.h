@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "library/model.h"
-#include "ui/shell/route.h"
 #include "ui/shell/sidebar_counts.h"
+#include "ui/views/route.h"
 
 namespace shell {
 
@@ -22,7 +22,7 @@ namespace shell {
 enum class Disclosure : uint8_t { None, Expanded, Collapsed };
 
 struct SidebarRow {
-  Route route;
+  views::Route route;
   std::string icon;  // built-in icon name
   size_t depth = 0;
   Disclosure disclosure = Disclosure::None;
@@ -60,8 +60,8 @@ SidebarContents sidebar_contents(const model::Library& library, const SidebarCou
                                  const std::set<std::string>& collapsed);
 
 // Rows that take tiles dragged from the workspace: Inbox, Favourites, Trash, collections.
-bool takes_items(const Route& route);
+bool takes_items(const views::Route& route);
 // Rows that take files dragged in from outside: All, Inbox, collections.
-bool takes_files(const Route& route);
+bool takes_files(const views::Route& route);
 
 }  // namespace shell

@@ -1,10 +1,9 @@
-// The workspace body's dispatch: the preview when one is open, else the route's items in the
-// view mode (Links shows as a list while the mode is Cards), or the empty state.
+// The workspace body's dispatch: the route's items in the view mode (Links shows as a list while
+// the mode is Cards), or the empty state.
 #include <algorithm>
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/overlays/preview_overlay.h"
 #include "ui/views/body.h"
 #include "ui/views/canvas_board.h"
 
@@ -24,15 +23,6 @@ bool tile_visible(const BodyState& body, const std::string& id) {
   return std::find(body.built.begin(), body.built.end(), id) != body.built.end();
 }
 
-kit::Element render_workspace_body(shell::Shell& shell, kit::Window& window, Cx& cx) {
-  if (shell.media.preview) {
-    if (const model::ItemPtr item = shell.library(cx.app())->entry(*shell.media.preview)) {
-      return overlays::render_preview(shell, item, cx);
-    }
-  }
-  return render_body(shell, shell.workspace_size.width, shell.workspace_size.height, window, cx);
-}
-
 kit::Element render_body(shell::Shell& shell, float width, float height, kit::Window& window,
                          Cx& cx) {
   const model::LibraryPtr lib = shell.library(cx.app());
@@ -45,7 +35,7 @@ kit::Element render_body(shell::Shell& shell, float width, float height, kit::Wi
     shell.body.spots_on_board = false;
     return render_empty(shell, *lib, window, cx);
   }
-  if (shell.route.is<shell::Route::Links>() && shell.body.view_mode == views::ViewMode::Cards) {
+  if (shell.route.is<views::Route::Links>() && shell.body.view_mode == views::ViewMode::Cards) {
     return render_list(shell, items, height, window, cx);
   }
   switch (shell.body.view_mode) {

@@ -1,6 +1,5 @@
-// The workspace body: the preview when one is open, else the route's items in the view mode
-// (cards, list, timeline, or the canvas board of canvas_board.h) or the empty state; the drop
-// overlay over it; and what the window and the tests ask of its last frame. View code of the
+// The workspace body: the route's items in the view mode (cards, list, timeline, or the canvas
+// board of canvas_board.h) or the empty state; the drop overlay over it; and what the window and the tests ask of its last frame. View code of the
 // Shell over its `BodyState`, rebuilt every frame; sizes are logical pixels.
 #pragma once
 
@@ -18,8 +17,6 @@ namespace views {
 
 using Cx = shell::Shell::Cx;
 
-// The content card's body: the preview when one is open, else the workspace body.
-kit::Element render_workspace_body(shell::Shell& shell, kit::Window& window, Cx& cx);
 // The route's items in the current view mode, or the empty state; records `spots`.
 kit::Element render_body(shell::Shell& shell, float width, float height, kit::Window& window,
                          Cx& cx);

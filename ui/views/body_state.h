@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "library/model.h"
-#include "ui/shell/route.h"
 #include "ui/views/body_memo.h"
 #include "ui/views/canvas_state.h"
 #include "ui/views/grid_motion.h"
+#include "ui/views/route.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/spot.h"
 
@@ -32,7 +32,7 @@ struct BodyState {
   // The route's items of the last frame, with the snapshot and route they were taken from, and
   // the ids of the tiles or rows built.
   model::LibraryPtr items_from;
-  shell::Route items_route;
+  views::Route items_route;
   std::vector<model::ItemPtr> items;
   std::vector<std::string> built;
   // The per-snapshot memos and per-frame buffers of the views (body_memo.h).
@@ -40,7 +40,7 @@ struct BodyState {
   // The snapshot and route the spots were last laid out for: while both hold, every spot is
   // one of the route's items.
   model::LibraryPtr spots_from;
-  shell::Route spots_route;
+  views::Route spots_route;
 };
 
 }  // namespace views

@@ -2,8 +2,8 @@
 
 namespace views {
 
-EmptyTexts empty_texts(const shell::Route& route) {
-  using shell::Route;
+EmptyTexts empty_texts(const views::Route& route) {
+  using views::Route;
   if (route.is<Route::Favourites>()) {
     return {"No favourites yet", "Press F on anything you want to keep close.", false};
   }
@@ -16,8 +16,8 @@ EmptyTexts empty_texts(const shell::Route& route) {
   return {"Drag anything here", "Images, links, videos and notes all land in your library.", true};
 }
 
-std::string drop_label(const shell::Route& route, const model::Library& library) {
-  if (route.is<shell::Route::Collection>()) return "Drop to add to " + route.title(library);
+std::string drop_label(const views::Route& route, const model::Library& library) {
+  if (route.is<views::Route::Collection>()) return "Drop to add to " + route.title(library);
   return "Drop to add to your library";
 }
 

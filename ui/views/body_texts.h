@@ -5,7 +5,7 @@
 #include <string>
 
 #include "library/model.h"
-#include "ui/shell/route.h"
+#include "ui/views/route.h"
 
 namespace views {
 
@@ -15,9 +15,9 @@ struct EmptyTexts {
   bool buttons = false;  // the route takes new things: offer the add buttons
   bool operator==(const EmptyTexts&) const = default;
 };
-EmptyTexts empty_texts(const shell::Route& route);
+EmptyTexts empty_texts(const views::Route& route);
 
 // "Drop to add to {collection}" on a collection route, else "Drop to add to your library".
-std::string drop_label(const shell::Route& route, const model::Library& library);
+std::string drop_label(const views::Route& route, const model::Library& library);
 
 }  // namespace views

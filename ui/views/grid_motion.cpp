@@ -33,7 +33,7 @@ LayoutIds copied_layout_ids(std::vector<std::string> ids) {
   return LayoutIds(held, &held->ids);
 }
 
-GridMotion::Placed GridMotion::place(const shell::Route& route, bool animations_on,
+GridMotion::Placed GridMotion::place(const views::Route& route, bool animations_on,
                                      const std::vector<TilePoint>& items, kit::Instant now) {
   std::vector<std::string> ids;
   std::vector<kit::Point> points;
@@ -88,7 +88,7 @@ void GridMotion::remap(const LayoutIds& ids) {
   glide_count_ = count;
 }
 
-const GridMotion::Placed& GridMotion::place(const shell::Route& route, bool animations_on,
+const GridMotion::Placed& GridMotion::place(const views::Route& route, bool animations_on,
                                             const LayoutIds& ids,
                                             const std::vector<kit::Point>& points,
                                             kit::Instant now) {

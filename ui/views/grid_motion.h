@@ -18,7 +18,7 @@
 
 #include "kit/clock.h"
 #include "kit/geometry.h"
-#include "ui/shell/route.h"
+#include "ui/views/route.h"
 
 namespace views {
 
@@ -63,11 +63,11 @@ class GridMotion {
   // Takes this frame's layout of `route` and returns where to draw each tile. A new route, or a
   // frame with animations off, drops every glide; otherwise each tile that moved glides from
   // the point shown now to its new place. New tiles appear at their place.
-  Placed place(const shell::Route& route, bool animations_on, const std::vector<TilePoint>& items,
+  Placed place(const views::Route& route, bool animations_on, const std::vector<TilePoint>& items,
                kit::Instant now);
   // The same for a layout of `ids` (not null) at `points` (one per id). The result stays valid
   // until the next call.
-  const Placed& place(const shell::Route& route, bool animations_on, const LayoutIds& ids,
+  const Placed& place(const views::Route& route, bool animations_on, const LayoutIds& ids,
                       const std::vector<kit::Point>& points, kit::Instant now);
 
   // The point to draw each tile at `now`: on its glide while that runs, else its layout point.
@@ -85,7 +85,7 @@ class GridMotion {
   void remap(const LayoutIds& ids);
   void drop_glides();
 
-  std::optional<shell::Route> last_route_;
+  std::optional<views::Route> last_route_;
   // The last layout: its ids, and per position its point and whether it had one.
   LayoutIds ids_;
   std::vector<kit::Point> previous_;

@@ -1,28 +1,25 @@
 // The preview's two corner buttons: the info panel and closing.
 #include "ui/views/preview_buttons.h"
+
+#include <utility>
+
 #include "ui/widgets/icon_button.h"
 
 namespace views {
 
 namespace {
 
-using shell::Shell;
-
 constexpr float kGap = 8;
 
 }  // namespace
 
-kit::Element preview_buttons(Cx& cx) {
-  const theme::Theme& t = widgets::current_theme(cx.app());
+kit::Element preview_buttons(const theme::Theme& theme, kit::Handler<kit::ClickEvent> on_info,
+                             kit::Handler<kit::ClickEvent> on_close) {
   return kit::div()
       .flex_row()
       .gap(kGap)
-      .child(widgets::icon_button("preview-info", "info-circle", t,
-                                  cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                                 Cx& cx) { self.toggle_info(cx); })))
-      .child(widgets::icon_button("preview-close", "close", t,
-                                  cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                                 Cx& cx) { self.close_preview(true, cx); })));
+      .child(widgets::icon_button("preview-info", "info-circle", theme, std::move(on_info)))
+      .child(widgets::icon_button("preview-close", "close", theme, std::move(on_close)));
 }
 
 }  // namespace views

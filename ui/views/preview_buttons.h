@@ -2,13 +2,13 @@
 #pragma once
 
 #include "kit/element.h"
-#include "ui/shell/shell.h"
+#include "kit/input.h"
+#include "ui/core/theme.h"
 
 namespace views {
 
-using Cx = shell::Shell::Cx;
-
-// The preview's corner buttons: info and close.
-kit::Element preview_buttons(Cx& cx);
+// The preview's corner buttons: info (`on_info`) and close (`on_close`).
+kit::Element preview_buttons(const theme::Theme& theme, kit::Handler<kit::ClickEvent> on_info,
+                             kit::Handler<kit::ClickEvent> on_close);
 
 }  // namespace views

@@ -6,7 +6,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/palette.h"
-#include "ui/shell/copy.h"
+#include "ui/desktop/copy.h"
 #include "ui/views/tile.h"
 #include "ui/views/tile_card.h"
 #include "ui/widgets/icons.h"

@@ -79,7 +79,7 @@ std::optional<TileRect> tile_rect(const shell::Shell& shell, const std::string& 
   TileRect tile;
   const bool rows =
       shell.body.view_mode == ViewMode::List ||
-      (shell.body.view_mode == ViewMode::Cards && shell.route.is<shell::Route::Links>());
+      (shell.body.view_mode == ViewMode::Cards && shell.route.is<views::Route::Links>());
   if (rows) {
     tile.rect = {{s.x + kMarkInsetX, s.y + kMarkInsetY}, {kMarkSize, kMarkSize}};
     tile.radius = kMarkRadius;

@@ -10,6 +10,7 @@
 #include "ui/core/open_address.h"
 #include "ui/core/theme.h"
 #include "ui/desktop/stay_awake.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 
 namespace {
@@ -54,6 +55,7 @@ class LauncherPanelTest : public ModelTest {
     open();
     app_.set_global(theme::Theme::dark());
     app_.set_global(LauncherPanel{});
+    app_.set_global(shell::library_windows());
   }
   size_t library_windows() {
     app_.run_until_idle();

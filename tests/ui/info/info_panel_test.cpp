@@ -220,7 +220,7 @@ TEST_F(InfoPanel, NameNoteAndTagEditorsWithSuggestions) {
   EXPECT_TRUE(drawn(window, "suggest-Skate"));
   EXPECT_FALSE(drawn(window, "suggest-harbour"));
   act(window, [&](shell::Shell& s, auto& cx) {
-    s.overlays.tag_editor->input.update(
+    s.info.tag_editor->input.update(
         cx.app(), [](kit::TextInput& input, auto& icx) { input.set_text("SKY", icx); });
   });
   EXPECT_TRUE(drawn(window, "suggest-skyline"));
@@ -259,7 +259,7 @@ TEST_F(InfoPanel, PasteGoesIntoTheFocusedField) {
     settle(window);
     const shell::Shell& s = shell(window);
     const auto& input =
-        s.overlays.tag_editor ? s.overlays.tag_editor->input : s.overlays.note_editor->input;
+        s.info.tag_editor ? s.info.tag_editor->input : s.info.note_editor->input;
     EXPECT_EQ(text::area_value_of(input, app_), "pasted wordspasted words") << field;
     EXPECT_EQ(lib().size(), 1u) << field;
     act(window, [&](shell::Shell& s, auto& cx) { s.cancel(window, cx); });

@@ -25,7 +25,7 @@ namespace {
 using model::ItemKind;
 using overlays::MenuTarget;
 using overlays::Overlay;
-using shell::Route;
+using views::Route;
 using Ids = std::vector<std::string>;
 
 // A row as the tests see it: its id, its texts in order and its icon.
@@ -58,7 +58,6 @@ std::string icon(const char* name) {
   return std::string("icons/") + name + ".svg";
 }
 
-
 class MenusTest : public ShellTest {
  protected:
   template <class F>
@@ -89,7 +88,6 @@ class MenusTest : public ShellTest {
     app_.run_until_idle();
     window.draw_frame();
   }
-
 };
 
 TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
@@ -118,14 +116,13 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
             (V{"ctx-move", "ctx-fav", "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
   // A link has no Copy the Link row; a picture saved from the web has one; a file shows its
   // folder.
-  EXPECT_EQ(ids_of(menu({link})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move",
-                                           "ctx-fav", "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
+  EXPECT_EQ(ids_of(menu({link})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav",
+                                     "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
   EXPECT_EQ(ids_of(menu({web_picture})),
             (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav", "ctx-hide",
                "ctx-copy-link", "-", "ctx-trash"}));
-  EXPECT_EQ(ids_of(menu({file})),
-            (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav", "ctx-hide",
-                     "ctx-copy", "ctx-reveal", "-", "ctx-trash"}));
+  EXPECT_EQ(ids_of(menu({file})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav",
+                                     "ctx-hide", "ctx-copy", "ctx-reveal", "-", "ctx-trash"}));
   // An id the library no longer has.
   EXPECT_EQ(ids_of(menu({"gone"})), (V{"ctx-move", "ctx-fav", "ctx-hide", "-", "ctx-trash"}));
 
@@ -239,8 +236,8 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
        [&](auto&) { EXPECT_EQ(runner_->count(model::JobKind::Screenshot), 1u); }},
       {"plus-note", plus,
        [&](auto& s) {
-         ASSERT_TRUE(s.overlays.note_editor);
-         EXPECT_EQ(lib().item(s.overlays.note_editor->item)->kind, ItemKind::Text);
+         ASSERT_TRUE(s.info.note_editor);
+         EXPECT_EQ(lib().item(s.info.note_editor->item)->kind, ItemKind::Text);
        }},
       {"plus-collection", plus, [](auto& s) { EXPECT_TRUE(s.overlays.rename); }},
       {"plus-orlith", plus,
@@ -406,7 +403,7 @@ TEST_F(MenusTest, EveryMenuRowRunsItsCommand) {
     c.check(state());
     change(window, [&](auto& s, auto& cx) {
       s.overlays.rename.reset();
-      s.overlays.note_editor.reset();
+      s.info.note_editor.reset();
       s.close_overlay(window, cx);
       s.close_preview(false, cx);
       s.info.info_visible = false;

@@ -1,4 +1,4 @@
-#include "ui/shell/route.h"
+#include "ui/views/route.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace {
 
 using model::ItemKind;
-using shell::Route;
+using views::Route;
 
 class RouteTest : public ShellTest {
  protected:
@@ -26,7 +26,7 @@ class RouteTest : public ShellTest {
 };
 
 TEST_F(RouteTest, TitlesBoardKeysAndDebugTexts) {
-  const std::string inbox = std::string(*shell::inbox_id(snapshot()));
+  const std::string inbox = std::string(*views::inbox_id(snapshot()));
   auto made = store_now().create_collection("Trips \"2024\"", std::nullopt);
   ASSERT_TRUE(made.ok());
   const std::string trips = *made;

@@ -10,7 +10,7 @@
 #include "kit/platform.h"
 #include "shell_test_support.h"
 #include "ui/core/actions.h"
-#include "ui/shell/copy.h"
+#include "ui/desktop/copy.h"
 
 namespace {
 

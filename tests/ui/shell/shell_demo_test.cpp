@@ -12,7 +12,7 @@ namespace {
 
 using model::ItemKind;
 using overlays::Overlay;
-using shell::Route;
+using views::Route;
 using Page = overlays::SettingsPage;
 using Ids = std::vector<std::string>;
 
@@ -102,13 +102,13 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
        }},
       {"edit-note",
        [&](auto& s) {
-         ASSERT_TRUE(s.overlays.note_editor);
-         EXPECT_EQ(s.overlays.note_editor->item, a);
+         ASSERT_TRUE(s.info.note_editor);
+         EXPECT_EQ(s.info.note_editor->item, a);
        }},
       {"tags",
        [&](auto& s) {
-         ASSERT_TRUE(s.overlays.tag_editor);
-         EXPECT_EQ(s.overlays.tag_editor->item, a);
+         ASSERT_TRUE(s.info.tag_editor);
+         EXPECT_EQ(s.info.tag_editor->item, a);
        }},
       {"timeline", [&](auto& s) { EXPECT_EQ(s.body.view_mode, views::ViewMode::Timeline); }},
       {"canvas", [&](auto& s) { EXPECT_EQ(s.body.view_mode, views::ViewMode::Canvas); }},
@@ -193,23 +193,25 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
       {"preview-morph:video", [&](auto& s) { EXPECT_FALSE(s.media.preview); }},
       {"links+selected",
        [&](auto& s) {
-         EXPECT_EQ(s.route, Route{Route::Links{}});
+         EXPECT_EQ(s.route, views::Route{views::Route::Links{}});
          EXPECT_EQ(s.selection, Ids{b});
        }},
-      {"similar", [&](auto& s) { EXPECT_EQ(s.route, Route{Route::Similar{similar}}); }},
+      {"similar",
+       [&](auto& s) { EXPECT_EQ(s.route, views::Route{views::Route::Similar{similar}}); }},
       {"trash+selected",
        [&](auto& s) {
-         EXPECT_EQ(s.route, Route{Route::Trash{}});
-         EXPECT_EQ(s.history, std::vector<Route>{Route::All{}});
+         EXPECT_EQ(s.route, views::Route{views::Route::Trash{}});
+         EXPECT_EQ(s.history, std::vector<views::Route>{views::Route::All{}});
          EXPECT_EQ(s.selection, Ids{trashed});
        }},
-      {"collection:Trips", [&](auto& s) { EXPECT_EQ(s.route, Route{Route::Collection{trips}}); }},
-      {"collection:trips", [&](auto& s) { EXPECT_EQ(s.route, Route{Route::All{}}); }},
+      {"collection:Trips",
+       [&](auto& s) { EXPECT_EQ(s.route, views::Route{views::Route::Collection{trips}}); }},
+      {"collection:trips", [&](auto& s) { EXPECT_EQ(s.route, views::Route{views::Route::All{}}); }},
       {"light+ring+shelf+panel+nonsense",
        [&](auto& s) {
          EXPECT_TRUE(s.selection.empty());
          EXPECT_TRUE(s.overlays.overlay.is_none());
-         EXPECT_EQ(s.route, Route{Route::All{}});
+         EXPECT_EQ(s.route, views::Route{views::Route::All{}});
        }},
   };
   open();
@@ -256,7 +258,7 @@ TEST_F(ShellDemo, AnEmptyRoutePicksNothing) {
   const shell::Shell& s = open_with("selected+preview+picker+context+edit-note");
   EXPECT_TRUE(s.selection.empty());
   EXPECT_FALSE(s.media.preview);
-  EXPECT_FALSE(s.overlays.note_editor);
+  EXPECT_FALSE(s.info.note_editor);
   EXPECT_FALSE(s.overlays.picker);
   EXPECT_EQ(notice_text(*app_.windows().back()), "Nothing selected");
 }

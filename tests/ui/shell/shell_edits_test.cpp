@@ -19,7 +19,7 @@ namespace {
 
 using model::ItemKind;
 using overlays::RenameTarget;
-using shell::Route;
+using views::Route;
 using Ids = std::vector<std::string>;
 
 class ShellEdits : public ShellTest {
@@ -84,8 +84,8 @@ TEST_F(ShellEdits, TagReturnKeepsTheFieldOpenAndEmptyAndLeavingItAddsAndCloses) 
   type(window, "red");
   key(window, "enter");
   EXPECT_EQ(tag_names(item), Ids{"red"});
-  ASSERT_TRUE(s.overlays.tag_editor);
-  EXPECT_EQ(s.overlays.tag_editor->input.read(app_).value(), "");
+  ASSERT_TRUE(s.info.tag_editor);
+  EXPECT_EQ(s.info.tag_editor->input.read(app_).value(), "");
   EXPECT_TRUE(s.editing(window));
 
   // Only spaces add nothing; Ctrl+Return adds like Return.
@@ -94,12 +94,12 @@ TEST_F(ShellEdits, TagReturnKeepsTheFieldOpenAndEmptyAndLeavingItAddsAndCloses) 
   type(window, "green");
   key(window, "ctrl-enter");
   EXPECT_EQ(tag_names(item), (Ids{"red", "green"}));
-  ASSERT_TRUE(s.overlays.tag_editor);
+  ASSERT_TRUE(s.info.tag_editor);
 
   type(window, "blue");
   blur(window);
   EXPECT_EQ(tag_names(item), (Ids{"red", "green", "blue"}));
-  EXPECT_FALSE(s.overlays.tag_editor);
+  EXPECT_FALSE(s.info.tag_editor);
   EXPECT_FALSE(window.element_bounds("info-tag-editor"));
 }
 
@@ -116,19 +116,19 @@ TEST_F(ShellEdits, NoteReturnBreaksTheLineAndCtrlReturnOrLeavingSaves) {
   type(window, "one");
   key(window, "enter");
   type(window, "two");
-  EXPECT_TRUE(s.overlays.note_editor);
+  EXPECT_TRUE(s.info.note_editor);
   EXPECT_EQ(note_of(item), "");
   key(window, "ctrl-enter");
-  EXPECT_FALSE(s.overlays.note_editor);
+  EXPECT_FALSE(s.info.note_editor);
   EXPECT_EQ(note_of(item), "one\ntwo");
   EXPECT_FALSE(s.editing(window));
 
   // Opening it again starts from the saved note; leaving the field saves too.
   act(window, [&](auto& s, auto& cx) { s.begin_note(item, window, cx); });
-  EXPECT_EQ(s.overlays.note_editor->input.read(app_).value(), "one\ntwo");
+  EXPECT_EQ(s.info.note_editor->input.read(app_).value(), "one\ntwo");
   type(window, "!");
   blur(window);
-  EXPECT_FALSE(s.overlays.note_editor);
+  EXPECT_FALSE(s.info.note_editor);
   EXPECT_EQ(note_of(item), "one\ntwo!");
 }
 
@@ -149,14 +149,14 @@ TEST_F(ShellEdits, ANewNoteEditorSavesTheNoteBeingTyped) {
     s.begin_note(b, window, cx);
   });
   EXPECT_EQ(note_of(a), "typed for a");
-  ASSERT_TRUE(s.overlays.note_editor);
-  EXPECT_EQ(s.overlays.note_editor->item, b);
+  ASSERT_TRUE(s.info.note_editor);
+  EXPECT_EQ(s.info.note_editor->item, b);
   type(window, "typed for b");
   run_action(window, lib::NewNote{});
   EXPECT_EQ(note_of(b), "typed for b");
-  ASSERT_TRUE(s.overlays.note_editor);
-  EXPECT_NE(s.overlays.note_editor->item, b);
-  EXPECT_EQ(lib().item(s.overlays.note_editor->item)->kind, ItemKind::Text);
+  ASSERT_TRUE(s.info.note_editor);
+  EXPECT_NE(s.info.note_editor->item, b);
+  EXPECT_EQ(lib().item(s.info.note_editor->item)->kind, ItemKind::Text);
   EXPECT_TRUE(s.editing(window));
 }
 
@@ -277,7 +277,7 @@ TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
        [&] {
          run_action(window, lib::NewNote{});
          const std::string made =
-             s.overlays.note_editor ? s.overlays.note_editor->item : std::string();
+             s.info.note_editor ? s.info.note_editor->item : std::string();
          type(window, QString::fromStdString(ferry));
          key(window, "escape");
          return made;
@@ -308,7 +308,7 @@ TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string id = c.edit();
-    EXPECT_FALSE(s.overlays.note_editor);
+    EXPECT_FALSE(s.info.note_editor);
     ASSERT_EQ(note_of(id), c.note);
     window.draw_frame();
     const auto tile = window.element_bounds("tile-" + id);
@@ -331,20 +331,20 @@ TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
     s.begin_tags(item, window, cx);
     s.begin_note(item, window, cx);
     s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
-    fill(s.overlays.tag_editor->input, "tag");
-    fill(s.overlays.note_editor->input, "note");
+    fill(s.info.tag_editor->input, "tag");
+    fill(s.info.note_editor->input, "note");
   });
   type(window, "d");
 
   key(window, "escape");  // the rename, unsaved
   EXPECT_FALSE(s.overlays.rename);
   EXPECT_EQ(lib().item(item)->display_title, "Name");
-  ASSERT_TRUE(s.overlays.note_editor);
+  ASSERT_TRUE(s.info.note_editor);
   key(window, "escape");  // the note, saved
-  EXPECT_FALSE(s.overlays.note_editor);
+  EXPECT_FALSE(s.info.note_editor);
   EXPECT_EQ(note_of(item), "note");
   key(window, "escape");  // the tag, unsaved
-  EXPECT_FALSE(s.overlays.tag_editor);
+  EXPECT_FALSE(s.info.tag_editor);
   EXPECT_TRUE(tag_names(item).empty());
   EXPECT_TRUE(s.info.info_visible);
   EXPECT_FALSE(s.selection.empty());
@@ -374,9 +374,9 @@ TEST_F(ShellEdits, ClosingTheWindowOrEndingTheProgramSavesEveryOpenEditor) {
       s.begin_tags(item, window, cx);
       s.begin_note(item, window, cx);
       s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
-      s.overlays.tag_editor->input.update(
+      s.info.tag_editor->input.update(
           app_, [](kit::TextInput& in, auto& icx) { in.set_text("harbour", icx); });
-      s.overlays.note_editor->input.update(
+      s.info.note_editor->input.update(
           app_, [](kit::TextInput& in, auto& icx) { in.set_text("Meeting at noon", icx); });
     });
     type(window, "Ferry");  // into the rename, which holds the keys
@@ -399,8 +399,8 @@ TEST_F(ShellEdits, SuggestedTagIsAddedAndTheFieldStartsAgain) {
   type(window, "su");
   act(window, [&](auto& s, auto& cx) { s.add_tag_name(item, "summer", window, cx); });
   EXPECT_EQ(tag_names(item), Ids{"summer"});
-  ASSERT_TRUE(s.overlays.tag_editor);
-  EXPECT_EQ(s.overlays.tag_editor->input.read(app_).value(), "");
+  ASSERT_TRUE(s.info.tag_editor);
+  EXPECT_EQ(s.info.tag_editor->input.read(app_).value(), "");
   EXPECT_TRUE(s.editing(window));
 }
 
@@ -433,7 +433,7 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
   EXPECT_EQ(s.media.preview, a);
   act(window, [&](auto& s, auto& cx) {
     s.close_preview(false, cx);
-    s.navigate(Route::Hidden{}, cx);
+    s.navigate(views::Route::Hidden{}, cx);
     s.selection = {a};
     s.hide_selected(cx);
   });
@@ -441,7 +441,7 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
 
   // Delete moves to the Trash and closes the preview at once; in the Trash it restores.
   act(window, [&](auto& s, auto& cx) {
-    s.navigate(Route::All{}, cx);
+    s.navigate(views::Route::All{}, cx);
     s.selection = {b};
     s.open_preview(b, false, cx);
     s.trash_selected(cx);
@@ -451,7 +451,7 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
   EXPECT_FALSE(s.media.preview_fx);
   EXPECT_TRUE(s.selection.empty());
   act(window, [&](auto& s, auto& cx) {
-    s.navigate(Route::Trash{}, cx);
+    s.navigate(views::Route::Trash{}, cx);
     s.selection = {b};
     s.trash_selected(cx);
   });
@@ -585,18 +585,20 @@ TEST_F(ShellEdits, TilesDroppedOnSidebarRows) {
   ASSERT_TRUE(made.ok());
   const std::string box = made.value();
   struct Case {
-    Route row;
+    views::Route row;
     std::function<bool(const model::Item&)> changed;
   };
   const Case cases[] = {
-      {Route::Collection{box},
-       [&](const model::Item& i) { return lib().home_id(i.id) == std::optional<std::string>(box); }},
-      {Route::Favourites{}, [](const model::Item& i) { return i.favourite; }},
-      {Route::Trash{}, [](const model::Item& i) { return !i.live(); }},
-      {Route::Hidden{}, [](const model::Item& i) { return bool(i.hiddenAt); }},
-      {Route::Links{}, nullptr},
-      {Route::Kind{ItemKind::Image}, nullptr},
-      {Route::All{}, nullptr},
+      {views::Route::Collection{box},
+       [&](const model::Item& i) {
+         return lib().home_id(i.id) == std::optional<std::string>(box);
+       }},
+      {views::Route::Favourites{}, [](const model::Item& i) { return i.favourite; }},
+      {views::Route::Trash{}, [](const model::Item& i) { return !i.live(); }},
+      {views::Route::Hidden{}, [](const model::Item& i) { return bool(i.hiddenAt); }},
+      {views::Route::Links{}, nullptr},
+      {views::Route::Kind{ItemKind::Image}, nullptr},
+      {views::Route::All{}, nullptr},
   };
   std::vector<std::string> ids;
   for (size_t i = 0; i < std::size(cases); ++i) ids.push_back(seed_item(ItemKind::Image, "i"));

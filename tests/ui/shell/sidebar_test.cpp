@@ -12,8 +12,8 @@
 namespace {
 
 using shell::Disclosure;
-using shell::Route;
 using shell::SidebarRow;
+using views::Route;
 
 class SidebarRowsTest : public ModelTest {
  protected:
@@ -82,7 +82,7 @@ TEST_F(SidebarRowsTest, CountsAgreeWithTheRoutesMembership) {
   for (const SidebarRow& row : all_rows) {
     size_t listed = 0;
     for (const model::ItemPtr& item : library.items()) {
-      listed += row.route.matches(*item, library, shell::inbox_id(library)) ? 1 : 0;
+      listed += row.route.matches(*item, library, views::inbox_id(library)) ? 1 : 0;
     }
     EXPECT_EQ(row.count, listed) << row.element_id();
     EXPECT_EQ(counts.of(row.route), listed) << row.element_id();
@@ -109,10 +109,10 @@ TEST_F(SidebarRowsTest, OtherItemsHaveARowOfTheirOwn) {
   EXPECT_EQ(icons, (std::vector<std::string>{"folder", "photo", "globe", "folder", "gallery"}));
   EXPECT_EQ(c.kinds[0].count, 2u);
   const SidebarRow& other_row = c.kinds[3];
-  EXPECT_EQ(other_row.route, Route(Route::Kind{model::ItemKind::Other}));
+  EXPECT_EQ(other_row.route, views::Route(views::Route::Kind{model::ItemKind::Other}));
   EXPECT_EQ(other_row.count, 1u);
   const model::Library& library = *seed().library();
-  EXPECT_TRUE(other_row.route.matches(*library.item(other), library, shell::inbox_id(library)));
+  EXPECT_TRUE(other_row.route.matches(*library.item(other), library, views::inbox_id(library)));
   EXPECT_EQ(other_row.route.board_key(library), "kind:file");
 }
 
@@ -148,22 +148,25 @@ TEST_F(SidebarRowsTest, TreeIsDepthFirstAndCollapsingHidesDescendants) {
   c = contents({mid});
   shape.clear();
   for (const SidebarRow& row : c.collections) shape.emplace_back(row.title, row.depth);
-  EXPECT_EQ(shape, (std::vector<std::pair<std::string, size_t>>{
-                       {"Another", 0}, {"Top", 0}, {"Mid", 1}}));
+  EXPECT_EQ(shape,
+            (std::vector<std::pair<std::string, size_t>>{{"Another", 0}, {"Top", 0}, {"Mid", 1}}));
   EXPECT_EQ(c.collections[2].disclosure, Disclosure::Collapsed);
 }
 
 TEST_F(SidebarRowsTest, DropTargetsByRoute) {
   struct Case {
-    Route route;
+    views::Route route;
     bool items;
     bool files;
   };
   const Case cases[] = {
-      {Route::All{}, false, true},          {Route::Inbox{}, true, true},
-      {Route::Favourites{}, true, false},   {Route::Trash{}, true, false},
-      {Route::Links{}, false, false},       {Route::Kind{model::ItemKind::Image}, false, false},
-      {Route::Collection{"c1"}, true, true},
+      {views::Route::All{}, false, true},
+      {views::Route::Inbox{}, true, true},
+      {views::Route::Favourites{}, true, false},
+      {views::Route::Trash{}, true, false},
+      {views::Route::Links{}, false, false},
+      {views::Route::Kind{model::ItemKind::Image}, false, false},
+      {views::Route::Collection{"c1"}, true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shell::takes_items(c.route), c.items) << c.route.debug_text();
@@ -220,15 +223,20 @@ TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   const std::vector<Step> steps = {
       {"favourite", [&] { return seed().set_favourite({ids[5]}, true); }},
       {"hide", [&] { return seed().set_hidden({ids[1200]}, true); }},
-      {"trash an item at home", [&] { return seed().set_trashed({ids[10], ids[30]}, true); }},
+      {"trash an item at home",
+       [&] {
+         return seed().set_trashed({ids[10], ids[30]}, true);
+       }},
       {"file into a collection", [&] { return seed().move_to_collection({ids[2100]}, trip); }},
       {"move home", [&] { return seed().move_to_collection({ids[20]}, inbox); }},
       {"restore", [&] { return seed().set_trashed({ids[10]}, false); }},
-      {"add", [&] {
+      {"add",
+       [&] {
          seed_item(model::ItemKind::Video, "new");
          return util::ok_status();
        }},
-      {"empty the trash", [&] {
+      {"empty the trash",
+       [&] {
          auto emptied = seed().empty_trash();
          return emptied.ok() ? util::ok_status() : util::Status(emptied.error());
        }},

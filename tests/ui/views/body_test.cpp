@@ -13,7 +13,7 @@
 
 namespace {
 
-using shell::Route;
+using views::Route;
 
 class BodyTest : public ShellTest {
  protected:

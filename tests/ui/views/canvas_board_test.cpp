@@ -215,7 +215,7 @@ TEST_F(CanvasBoard, PlacesOnACollectionsBoardAreSavedUnderTheCollection) {
   const std::string trips = *seed().create_collection("Trips", std::nullopt);
   ASSERT_TRUE(seed().move_to_collection({a_, b_}, trips).ok());
   kit::Window& window = open_window();
-  act(window, [&](shell::Shell& s, auto& cx) { s.navigate(shell::Route::Collection{trips}, cx); });
+  act(window, [&](shell::Shell& s, auto& cx) { s.navigate(views::Route::Collection{trips}, cx); });
   window.dispatch_action(lib::ViewCanvas{});
   window.draw_frame();
   ASSERT_EQ(shell(window).route.board_key(lib()), trips);
@@ -228,9 +228,9 @@ TEST_F(CanvasBoard, PlacesOnACollectionsBoardAreSavedUnderTheCollection) {
 
   // Back on the collection later, the tile is drawn at its saved place.
   const kit::Point before = window.element_bounds("tile-" + b_)->origin;
-  act(window, [](shell::Shell& s, auto& cx) { s.navigate(shell::Route::All{}, cx); });
+  act(window, [](shell::Shell& s, auto& cx) { s.navigate(views::Route::All{}, cx); });
   window.draw_frame();
-  act(window, [&](shell::Shell& s, auto& cx) { s.navigate(shell::Route::Collection{trips}, cx); });
+  act(window, [&](shell::Shell& s, auto& cx) { s.navigate(views::Route::Collection{trips}, cx); });
   window.dispatch_action(lib::ViewCanvas{});
   window.draw_frame();
   ASSERT_TRUE(window.element_bounds("tile-" + b_));

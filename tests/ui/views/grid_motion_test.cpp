@@ -11,7 +11,7 @@ using kit::milliseconds;
 using kit::Point;
 
 const kit::Instant t0 = kit::Instant{} + std::chrono::hours(1);
-const shell::Route all{shell::Route::All{}};
+const views::Route all{views::Route::All{}};
 
 TEST(GridMotion, RemovedItemsNeighboursGlideToTheirNewPlaces) {
   GridMotion motion;
@@ -75,7 +75,7 @@ TEST(GridMotion, RetargetsFromTheShownPoint) {
 }
 
 TEST(GridMotion, RouteChangesAndStoppedAnimationsPlaceAtOnce) {
-  const shell::Route inbox{shell::Route::Inbox{}};
+  const views::Route inbox{views::Route::Inbox{}};
   GridMotion motion;
   motion.place(all, true, {{"a", {0, 0}}}, t0);
   motion.place(all, true, {{"a", {300, 0}}}, t0);
@@ -89,8 +89,8 @@ TEST(GridMotion, RouteChangesAndStoppedAnimationsPlaceAtOnce) {
   EXPECT_FALSE(back.running);
 
   // Kinds and collections are the same route only with the same kind or id.
-  const shell::Route images{shell::Route::Kind{model::ItemKind::Image}};
-  const shell::Route videos{shell::Route::Kind{model::ItemKind::Video}};
+  const views::Route images{views::Route::Kind{model::ItemKind::Image}};
+  const views::Route videos{views::Route::Kind{model::ItemKind::Video}};
   motion.place(images, true, {{"a", {0, 0}}}, t0);
   EXPECT_FALSE(motion.place(videos, true, {{"a", {99, 0}}}, t0).running);
 
@@ -112,14 +112,16 @@ TEST(GridMotion, SharedIdListsKeepGlidesAcrossNewLists) {
   EXPECT_TRUE(moved.running);
 
   const LayoutIds cab = views::copied_layout_ids({"c", "a", "b"});
-  const auto half = motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(110));
+  const auto half =
+      motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(110));
   EXPECT_EQ(half.points[0], (Point{0, 0})) << "a new item appears in place";
   EXPECT_FLOAT_EQ(half.points[2].x, 200 - 200 * 0.96875f) << "b glides on";
   EXPECT_FLOAT_EQ(half.points[2].y, 300 * 0.96875f);
   EXPECT_EQ(motion.glides().size(), 1u);
   EXPECT_EQ(motion.glides().count("b"), 1u);
 
-  const auto done = motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(220));
+  const auto done =
+      motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(220));
   EXPECT_FALSE(done.running);
   EXPECT_TRUE(motion.glides().empty());
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-using shell::Route;
+using views::Route;
 
 class TileDragTest : public TileTest {
  protected:

@@ -21,7 +21,7 @@ struct TileHarness {
   float tile_h = 140;
   bool rows = false;                            // list rows instead of tiles
   std::function<void(views::TileCtx&)> adjust;  // e.g. thumbnails of the test's own
-  std::optional<shell::Route> drop_row;         // a sidebar row to drop on
+  std::optional<views::Route> drop_row;         // a sidebar row to drop on
 
   kit::Element render(kit::Window&, kit::Context<TileHarness>& cx) {
     return shell.update(cx.app(), [&](shell::Shell& s, shell::Shell::Cx& scx) {

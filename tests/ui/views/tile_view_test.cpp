@@ -76,7 +76,7 @@ TEST_F(TileView, TileRectangles) {
   const std::string picture = seed_item(ItemKind::Image, "Picture");
   const std::string link = seed_item(ItemKind::Link, "Link", "https://example.com/");
   kit::Window& window = open_window();
-  using shell::Route;
+  using views::Route;
   using views::ViewMode;
   struct Case {
     const char* what;

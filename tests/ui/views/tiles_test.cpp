@@ -10,7 +10,7 @@
 
 #include "tile_harness.h"
 #include "ui/core/palette.h"
-#include "ui/shell/copy.h"
+#include "ui/desktop/copy.h"
 
 namespace {
 

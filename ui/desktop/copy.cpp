@@ -1,4 +1,4 @@
-#include "ui/shell/copy.h"
+#include "ui/desktop/copy.h"
 
 #include <algorithm>
 #include <array>

@@ -13,7 +13,7 @@
 
 #include "library/model.h"
 
-namespace shell {
+namespace views {
 
 class Route {
  public:
@@ -91,4 +91,4 @@ std::string kind_title(model::ItemKind kind);
 // The debugging name of a kind: "Image", "Video", "Link", "Text", "Document", "Other".
 std::string_view kind_name(model::ItemKind kind);
 
-}  // namespace shell
+}  // namespace views

@@ -1,8 +1,8 @@
-#include "ui/shell/route.h"
+#include "ui/views/route.h"
 
 #include <cstdio>
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -202,4 +202,4 @@ std::string Route::debug_text() const {
       value);
 }
 
-}  // namespace shell
+}  // namespace views
