@@ -28,7 +28,7 @@
 #include "ui/model/library_model.h"
 #include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
-#include "ui/shell/sidebar_counts.h"
+#include "ui/views/sidebar_counts.h"
 
 namespace lib {
 
@@ -152,7 +152,7 @@ std::future<OpenedLibrary> open_library_meanwhile(const fs::path& folder) {
 std::future<void> count_sidebar_meanwhile(const model::LibraryPtr& library) {
   auto count = [library] {
     util::clear_upper_vector_halves();
-    shell::sidebar_counts(library);
+    views::sidebar_counts(library);
   };
   try {
     return std::async(std::launch::async, count);

@@ -23,7 +23,7 @@
 #include "ui/core/theme.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/shell.h"
-#include "ui/shell/sidebar_tally.h"
+#include "ui/views/sidebar_tally.h"
 
 namespace fs = std::filesystem;
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   // The sidebar's counts, made once per snapshot: the first frame pays for a count over every
   // item, each change after it for what the change touched.
   {
-    shell::SidebarTally tally;
+    views::SidebarTally tally;
     const auto t0 = bench::Clock::now();
     if (tally.count(*store.library()).all == 0) fail("no items counted");
     const double first = bench::ms_since(t0);

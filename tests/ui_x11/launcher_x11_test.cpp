@@ -52,7 +52,8 @@ class LauncherX11 : public ModelTest {
     kit::Window* window = panel();
     if (!window) return g;
     const std::string text =
-        x11_test::run(app_, "xwininfo", {"-id", QString::number(window->qt_window()->winId())});
+        x11_test::run(app_, "xwininfo",
+                      {"-id", QString::number(window->qt_window()->winId())});
     auto field = [&](const char* name) {
       const QRegularExpression re(QString(name) + ":\\s+(-?\\d+)");
       const auto match = re.match(QString::fromStdString(text));
@@ -77,8 +78,8 @@ TEST_F(LauncherX11, TheKeyOpensThePanelWhichGrowsDownAndClosesOnEscapeAndReturn)
   auto events = desktop::hotkey_events_for_testing();
   ASSERT_TRUE(events);
   app_.spawn([rx = *events](kit::App& app) mutable -> kit::Task {
-        while (auto id = co_await rx.recv()) lib::handle_hotkey(*id, app);
-      })
+       while (auto id = co_await rx.recv()) lib::handle_hotkey(*id, app);
+     })
       .detach();
   ASSERT_TRUE(desktop::register_hotkey(lib::kLauncherHotkey, desktop::kLauncherKeys.key,
                                        desktop::kLauncherKeys.modifiers));

@@ -61,8 +61,7 @@ class X11Shelf : public ::testing::Test {
 
   template <class F>
   void ctl(F&& f) {
-    shelf_.update(app_,
-                  [&](shelf::ShelfController& s, shelf::ShelfController::Cx& cx) { f(s, cx); });
+    shelf_.update(app_, [&](shelf::ShelfController& s, shelf::ShelfController::Cx& cx) { f(s, cx); });
   }
   void set_prefs(const std::function<void(prefs::Prefs&)>& change) {
     app_.update_global<prefs::Prefs>([&](prefs::Prefs& p, kit::App&) { change(p); });
@@ -118,12 +117,7 @@ TEST_F(X11Shelf, PushingTheRightEdgeOpensItAndLeavingItHidesIt) {
   // edge while it moves down.
   xdotool(app_, {"mousemove", "1279", "400"});
   QStringList pushes;
-  for (int i = 0; i < 6; ++i)
-    pushes << "mousemove_relative"
-           << "0"
-           << "3"
-           << "sleep"
-           << "0.05";
+  for (int i = 0; i < 6; ++i) pushes << "mousemove_relative" << "0" << "3" << "sleep" << "0.05";
   xdotool(app_, pushes);
   ASSERT_TRUE(up());
   EXPECT_FLOAT_EQ(window().frame().origin.x, 1280 - shelf::kPanelWidth);
@@ -212,16 +206,13 @@ TEST_F(X11Shelf, ACellDraggedIntoAnotherProgramGivesItsAddress) {
     // first moves stay on the mat, as a hand's do: the drag starts from a move over it.
     QStringList moves{"mousemove", at(from.x), at(from.y), "mousedown", "1", "sleep", "0.1"};
     for (int step = 1; step <= 3; ++step) {
-      moves << "mousemove" << at(from.x - 4 * step) << at(from.y) << "sleep"
-            << "0.05";
+      moves << "mousemove" << at(from.x - 4 * step) << at(from.y) << "sleep" << "0.05";
     }
     for (int step = 1; step <= 8; ++step) {
       moves << "mousemove" << at(from.x + (80 - from.x) * step / 8.0f)
-            << at(from.y + (80 - from.y) * step / 8.0f) << "sleep"
-            << "0.05";
+            << at(from.y + (80 - from.y) * step / 8.0f) << "sleep" << "0.05";
     }
-    moves << "mouseup"
-          << "1";
+    moves << "mouseup" << "1";
     xdotool(app_, moves);
     EXPECT_TRUE(wait_until(app_, [&] {
       out += target.readAllStandardOutput();
@@ -265,11 +256,13 @@ TEST_F(X11Shelf, AClickOnTheFieldOfAPassiveShelfTakesTheKeys) {
 
   xdotool(app_, {"mousemove", at(on_screen("shelf-row-1").x), at(on_screen("shelf-row-1").y),
                  "click", "1"});
-  ASSERT_TRUE(wait_until(
-      app_, [&] { return view.read(app_).page().kind == shelf::ShelfPage::Kind::Inbox; }));
+  ASSERT_TRUE(wait_until(app_, [&] {
+    return view.read(app_).page().kind == shelf::ShelfPage::Kind::Inbox;
+  }));
   key("Escape");
-  ASSERT_TRUE(wait_until(
-      app_, [&] { return view.read(app_).page().kind == shelf::ShelfPage::Kind::Rows; }));
+  ASSERT_TRUE(wait_until(app_, [&] {
+    return view.read(app_).page().kind == shelf::ShelfPage::Kind::Rows;
+  }));
   EXPECT_TRUE(shown());
   key("Escape");
   ASSERT_TRUE(wait_until(app_, [&] { return !shown(); }));
@@ -282,9 +275,8 @@ TEST_F(X11Shelf, ADragOutWithoutAButtonHeldDoesNotStart) {
   // Should a drag start anyway, it would wait for a click: one comes later.
   QTimer click;
   click.setSingleShot(true);
-  QObject::connect(&click, &QTimer::timeout, [] {
-    QProcess::startDetached(QStringLiteral("xdotool"), {"click", "1"});
-  });
+  QObject::connect(&click, &QTimer::timeout,
+                   [] { QProcess::startDetached(QStringLiteral("xdotool"), {"click", "1"}); });
   click.start(x11_test::kPatienceMs / 4);
   EXPECT_FALSE(desktop::begin_drag_out(window(), app_, {desktop::DragUrl{"https://example.com/"}},
                                        std::nullopt));

@@ -16,9 +16,7 @@ namespace {
 
 constexpr float kCardCornerRadius = 20;
 
-LauncherPanel* panel_global(const kit::App& app) {
-  return app.try_global<LauncherPanel>();
-}
+LauncherPanel* panel_global(const kit::App& app) { return app.try_global<LauncherPanel>(); }
 
 kit::Window* panel_window(const kit::App& app) {
   const LauncherPanel* panel = panel_global(app);
@@ -43,8 +41,7 @@ void place_panel(kit::Window& window, kit::App& app) {
   if (frame) {
     if (auto panel = as_panel(window)) panel->show(*frame, !lib::demo_value().has_value());
   }
-  if (const auto view = window.root<LauncherView>())
-    view->read(app).input().read(app).focus(window);
+  if (const auto view = window.root<LauncherView>()) view->read(app).input().read(app).focus(window);
 }
 
 // Follows the view's height, keeping the top edge. Until its deferred show has run the window
@@ -80,9 +77,7 @@ void on_launcher_event(const LauncherEvent& event, kit::App& app) {
   }
 }
 
-void remove_panel_window(kit::Window& window) {
-  window.close();
-}
+void remove_panel_window(kit::Window& window) { window.close(); }
 
 }  // namespace
 
@@ -134,8 +129,8 @@ void LauncherPanel::toggle(kit::App& app) {
         view, [](const kit::Entity<LauncherView>&, const LauncherEvent& event, kit::App& app) {
           on_launcher_event(event, app);
         }));
-    subscriptions.push_back(app.observe<LauncherView>(
-        view, [id = w.id()](const kit::Entity<LauncherView>&, kit::App& app) {
+    subscriptions.push_back(
+        app.observe<LauncherView>(view, [id = w.id()](const kit::Entity<LauncherView>&, kit::App& app) {
           if (kit::Window* window = app.window(id)) fit_panel(*window, app);
         }));
     return view;

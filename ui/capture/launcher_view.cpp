@@ -20,9 +20,7 @@ size_t list_rows(const LauncherResults& r) {
   return r.links.size() + r.collections.size() + r.downloads.size();
 }
 
-size_t row_count(const LauncherResults& r) {
-  return r.items.size() + list_rows(r);
-}
+size_t row_count(const LauncherResults& r) { return r.items.size() + list_rows(r); }
 
 // The digit 1 to 9 a key names, or 0.
 size_t digit_of(const std::string& key) {
@@ -174,8 +172,9 @@ void LauncherView::activate(std::optional<size_t> index, bool command, kit::Wind
   kit::App& app = cx.app();
   auto open_item = [&](const model::ItemPtr& item) {
     const std::string id = item->id;
-    library_.update(
-        app, [&](model::LibraryModel& m, model::ModelContext& mcx) { m.record_open(id, mcx); });
+    library_.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) {
+      m.record_open(id, mcx);
+    });
     // Only web and mail addresses go to the desktop; any other address, or one the desktop has
     // no program for, shows the bookmark in the library window rather than closing with
     // nothing opened. An opener that fails only after the launcher closed does the same.
@@ -283,8 +282,9 @@ bool LauncherView::copy(LauncherContext& cx) {
 kit::Entity<LauncherView> new_launcher_view(kit::App& app,
                                             const kit::Entity<model::LibraryModel>& model,
                                             bool in_panel, kit::Window& window) {
-  return app.new_entity<LauncherView>(
-      [&](LauncherContext& cx) { return LauncherView::create(model, in_panel, window, cx); });
+  return app.new_entity<LauncherView>([&](LauncherContext& cx) {
+    return LauncherView::create(model, in_panel, window, cx);
+  });
 }
 
 }  // namespace launcher

@@ -63,8 +63,9 @@ std::optional<kit::Entity<ShelfController>> ShelfController::start(
   if (drops) {
     app.spawn([weak, rx = std::move(*drops)](kit::App& app) mutable -> kit::Task {
          while (auto message = co_await rx.recv()) {
-           weak.update(
-               app, [&](ShelfController& c, Cx& cx) { c.on_native_drop(std::move(*message), cx); });
+           weak.update(app, [&](ShelfController& c, Cx& cx) {
+             c.on_native_drop(std::move(*message), cx);
+           });
          }
        })
         .detach();

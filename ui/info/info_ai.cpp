@@ -61,8 +61,9 @@ Element ask_button(std::string id, bool art, const std::string& item, bool busy,
       cx.listener([item, art](Shell&, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         const auto* handle = cx.app().try_global<intel::IntelHandle>();
         if (!handle || !handle->intel) return;
-        handle->intel.update(
-            cx.app(), [&](intel::Intel& i, intel::IntelContext& icx) { i.ask(item, art, icx); });
+        handle->intel.update(cx.app(), [&](intel::Intel& i, intel::IntelContext& icx) {
+          i.ask(item, art, icx);
+        });
       }));
 }
 
@@ -76,21 +77,21 @@ std::string credit_line(ai::Provider provider) {
 
 Element ai_button(std::string id, bool busy, std::string_view label, std::string_view icon,
                   const theme::Theme& theme) {
-  Element button =
-      div()
-          .id(std::move(id))
-          .flex_1()
-          .h(kButtonHeight)
-          .rounded(kButtonRadius)
-          .bg(theme.color(palette::kInk).with_alpha(kButtonWash))
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .gap(kButtonGap)
-          .text_size(kButtonText)
-          .text_color(theme.color(busy ? palette::kDimText : palette::kStrongText))
-          .child(icons::icon(icon, kButtonIcon).text_color(theme.color(palette::kGreyText)))
-          .child(std::string(label));
+  Element button = div()
+                       .id(std::move(id))
+                       .flex_1()
+                       .h(kButtonHeight)
+                       .rounded(kButtonRadius)
+                       .bg(theme.color(palette::kInk).with_alpha(kButtonWash))
+                       .flex_row()
+                       .items_center()
+                       .justify_center()
+                       .gap(kButtonGap)
+                       .text_size(kButtonText)
+                       .text_color(theme.color(busy ? palette::kDimText : palette::kStrongText))
+                       .child(icons::icon(icon, kButtonIcon)
+                                  .text_color(theme.color(palette::kGreyText)))
+                       .child(std::string(label));
   if (busy) return button;
   button.cursor_pointer();
   return widgets::hover_wash(std::move(button), theme, kButtonHover);
@@ -105,16 +106,22 @@ void add_ai(Element& content, const model::Item& item, const theme::Theme& theme
 
   const auto found = intel.jobs().find(item.id);
   const intel::ClaudeJob* job = found == intel.jobs().end() ? nullptr : &found->second;
-  const bool busy = job && (std::holds_alternative<intel::ClaudeJob::Describing>(job->state) ||
-                            std::holds_alternative<intel::ClaudeJob::WritingPrompt>(job->state));
+  const bool busy =
+      job && (std::holds_alternative<intel::ClaudeJob::Describing>(job->state) ||
+              std::holds_alternative<intel::ClaudeJob::WritingPrompt>(job->state));
 
-  Element column = div().id("info-ai").flex_col().gap(kGap).child(
+  Element column =
       div()
-          .flex_row()
+          .id("info-ai")
+          .flex_col()
           .gap(kGap)
-          .child(ask_button("claude-describe", false, item.id, busy, "Describe", "sparkles", theme,
-                            cx))
-          .child(ask_button("claude-art", true, item.id, busy, "Art Prompt", "pen", theme, cx)));
+          .child(div()
+                     .flex_row()
+                     .gap(kGap)
+                     .child(ask_button("claude-describe", false, item.id, busy, "Describe",
+                                       "sparkles", theme, cx))
+                     .child(ask_button("claude-art", true, item.id, busy, "Art Prompt", "pen",
+                                       theme, cx)));
   if (job) {
     auto state_line = [&](std::string text, int colour) {
       return div()
@@ -140,11 +147,11 @@ void add_ai(Element& content, const model::Item& item, const theme::Theme& theme
               .text_size(kPromptText)
               .line_height(kPromptLineHeight)
               .text_color(theme.color(palette::kStrongText))
-              .on_click(cx.listener(
-                  [text = prompt->text](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-                    self.toast(copy::copy_text(text, "Copied the prompt", cx.app().platform()),
-                               false, cx);
-                  }))
+              .on_click(cx.listener([text = prompt->text](Shell& self, const kit::ClickEvent&,
+                                                          kit::Window&, Cx& cx) {
+                self.toast(copy::copy_text(text, "Copied the prompt", cx.app().platform()),
+                           false, cx);
+              }))
               .child(prompt->text);
       column.child(widgets::hover_wash(std::move(box), theme, kPromptHover));
     }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/util/unicode.h"
@@ -69,6 +70,7 @@ Element row_icon(std::string_view name, float size, int colour, const theme::The
   return icons::icon(name, size).text_color(theme.color(colour));
 }
 
+
 }  // namespace
 
 void add_facts(Element& content, const model::Item& item, const model::Library& library,
@@ -119,12 +121,12 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
   const std::string text(*item.ocrText);
   const std::string id = item.id;
   const float measured = shell.text_probe.get();
-  const float height =
-      measured > 0 ? measured
-                   : static_cast<float>(wrapped_lines(text, kTextWrapWidth)) * kTextLineHeight;
+  const float height = measured > 0 ? measured
+                                    : static_cast<float>(wrapped_lines(text, kTextWrapWidth)) *
+                                          kTextLineHeight;
   const bool tall = height + 2 * kTextBoxPadY > kTextBoxMaxHeight;
-  const kit::Hsla box_colour =
-      theme::lerp(theme.color(palette::kBaseSurface), theme.color(palette::kInk), kTextWash);
+  const kit::Hsla box_colour = theme::lerp(theme.color(palette::kBaseSurface),
+                                              theme.color(palette::kInk), kTextWash);
 
   Element box =
       div()
@@ -140,7 +142,8 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
           .text_size(kTextSize)
           .line_height(kTextLineHeight)
           .text_color(theme.color(palette::kGreyText))
-          .on_click(cx.listener([text](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+          .on_click(cx.listener([text](Shell& self, const kit::ClickEvent&, kit::Window&,
+                                       Cx& cx) {
             self.toast(copy::copy_text(text, "Copied the text", cx.app().platform()), false, cx);
           }))
           .child(div()

@@ -92,9 +92,10 @@ Element item_toolbar(Shell& shell, std::string_view prefix, const model::Item& i
     last = widgets::icon_button(
         trash_id, "arrow-up-right", theme,
         cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-          update_model(
-              self.library_model, cx.app(),
-              [&](model::LibraryModel& m, model::ModelContext& mcx) { m.restore({id}, mcx); });
+          update_model(self.library_model, cx.app(),
+                       [&](model::LibraryModel& m, model::ModelContext& mcx) {
+                         m.restore({id}, mcx);
+                       });
         }));
   } else {
     const bool hovered = shell.button_hover == trash_id;
@@ -114,9 +115,10 @@ Element item_toolbar(Shell& shell, std::string_view prefix, const model::Item& i
             .justify_center()
             .cursor_pointer()
             .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-              update_model(
-                  self.library_model, cx.app(),
-                  [&](model::LibraryModel& m, model::ModelContext& mcx) { m.trash({id}, mcx); });
+              update_model(self.library_model, cx.app(),
+                           [&](model::LibraryModel& m, model::ModelContext& mcx) {
+                             m.trash({id}, mcx);
+                           });
               self.media.preview.reset();
               cx.notify();
             }))

@@ -43,8 +43,8 @@ float picture_text_height(float window_height) {
 
 kit::Point picture_text_origin(kit::Point at, kit::Size window, bool info_visible) {
   const float h = picture_text_height(window.height);
-  const float right =
-      std::max(window.width - kPictureTextWidth - kPictureTextEdge, kPictureTextEdge);
+  const float right = std::max(window.width - kPictureTextWidth - kPictureTextEdge,
+                               kPictureTextEdge);
   const float x = info_visible ? std::min(at.x, window.width - kPictureTextInfoWidth) : at.x;
   const float left =
       std::clamp(x - kPictureTextWidth - kPictureTextAnchorGap, kPictureTextEdge, right);
@@ -114,12 +114,8 @@ Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::Picture
                          .line_height(kBodyLine)
                          .text_color(t.color(palette::kStrongText))
                          .child(div().id("picture-text-body").child(text));
-  Element body =
-      div()
-          .flex_col()
-          .flex_none()
-          .h(body_height)
-          .child(scroll::scroll_frame("picture-text", handle, false, t, std::move(scroller)));
+  Element body = div().flex_col().flex_none().h(body_height).child(
+      scroll::scroll_frame("picture-text", handle, false, t, std::move(scroller)));
 
   Element panel = div()
                       .id("picture-text")

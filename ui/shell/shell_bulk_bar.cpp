@@ -41,8 +41,9 @@ constexpr float kPressAlpha = 0.18f;
 
 template <class A>
 kit::Handler<kit::ClickEvent> run_action() {
-  return
-      [](const kit::ClickEvent&, kit::Window& window, kit::App&) { window.dispatch_action(A{}); };
+  return [](const kit::ClickEvent&, kit::Window& window, kit::App&) {
+    window.dispatch_action(A{});
+  };
 }
 
 }  // namespace

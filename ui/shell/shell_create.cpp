@@ -44,8 +44,8 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
   // The intelligence entity's state shows in the window (the info panel's AI section); a window
   // made before the entity, or one that outlives it, follows whichever the handle holds.
   shell.follow_intel(cx);
-  shell.subscriptions.push_back(
-      cx.template observe_global<intel::IntelHandle>([](Shell& self, Cx& cx) {
+  shell.subscriptions.push_back(cx.template observe_global<intel::IntelHandle>(
+      [](Shell& self, Cx& cx) {
         self.follow_intel(cx);
         cx.notify();
       }));
@@ -62,8 +62,9 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
     cx.spawn([drops = std::move(*drops)](kit::WeakEntity<Shell> weak,
                                          kit::App& app) mutable -> kit::Task {
         while (auto message = co_await drops.recv()) {
-          const bool alive = weak.update(
-              app, [&](Shell& self, Cx& cx) { self.native_drop(std::move(*message), cx); });
+          const bool alive = weak.update(app, [&](Shell& self, Cx& cx) {
+            self.native_drop(std::move(*message), cx);
+          });
           if (!alive) co_return;
         }
       }).detach();

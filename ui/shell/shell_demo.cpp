@@ -18,10 +18,11 @@ namespace shell {
 namespace {
 
 constexpr std::array<std::string_view, 32> kStateWords{
-    "selected", "multi", "preview", "preview-info", "info", "edit-note", "tags", "list", "timeline",
-    "canvas", "launcher", "settings", "shortcuts", "nosidebar", "more-menu", "plus-menu", "picker",
-    "context", "ocr", "ocr-full", "scrolled", "video", "links", "similar", "trash", "collection",
-    "light", "ring", "shelf", "panel",
+    "selected",  "multi",      "preview",   "preview-info", "info",     "edit-note",
+    "tags",      "list",       "timeline",  "canvas",       "launcher", "settings",
+    "shortcuts", "nosidebar",  "more-menu", "plus-menu",    "picker",   "context",
+    "ocr",       "ocr-full",   "scrolled",  "video",        "links",    "similar",
+    "trash",     "collection", "light",     "ring",         "shelf",    "panel",
     // Preview: the first item of a kind ("image", "text", "link", "video"), previewed.
     "preview-of",
     // Preview of the first item of a kind with its opening transition held at a progress:

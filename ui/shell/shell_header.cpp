@@ -152,24 +152,25 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
 
   auto actions = div().id("header-actions").flex_none().flex_row().items_center().gap(kActionsGap);
   stop_left_press(actions);
-  if (route.is<views::Route::Trash>() && sidebar_counts(lib).trash > 0) {
+  if (route.is<views::Route::Trash>() && views::sidebar_counts(lib).trash > 0) {
     const bool hot = button_hover == "empty-trash";
-    auto empty =
-        div()
-            .id("empty-trash")
-            .h(kButtonSize)
-            .p_x(kEmptyTrashPadX)
-            .rounded(kButtonRadius)
-            .flex_row()
-            .items_center()
-            .cursor_pointer()
-            .text_size(kEmptyTrashText)
-            .font_weight(kEmptyTrashWeight)
-            .text_color(t.color(hot ? palette::kTextOnDanger : palette::kDanger))
-            .when(hot, [&](Element& e) { e.bg(t.color(palette::kDangerFill)); })
-            .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                     Cx& cx) { self.confirm_empty_trash(window, cx); }))
-            .child("Empty Trash");
+    auto empty = div()
+                     .id("empty-trash")
+                     .h(kButtonSize)
+                     .p_x(kEmptyTrashPadX)
+                     .rounded(kButtonRadius)
+                     .flex_row()
+                     .items_center()
+                     .cursor_pointer()
+                     .text_size(kEmptyTrashText)
+                     .font_weight(kEmptyTrashWeight)
+                     .text_color(t.color(hot ? palette::kTextOnDanger : palette::kDanger))
+                     .when(hot, [&](Element& e) { e.bg(t.color(palette::kDangerFill)); })
+                     .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
+                                              kit::Window& window, Cx& cx) {
+                       self.confirm_empty_trash(window, cx);
+                     }))
+                     .child("Empty Trash");
     empty = widgets::hover_fill_with(std::move(empty), t.color(palette::kDangerFill));
     actions.child(track_button_hover(std::move(empty), "empty-trash", cx));
   }

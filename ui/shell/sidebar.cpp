@@ -60,8 +60,10 @@ constexpr const char* kHeaderGroup = "collections-header";
 
 // The accent wash and border of a row while something it takes is dragged over it.
 kit::StyleFn drop_highlight(const theme::Theme& t) {
-  return [wash = t.color(palette::kAccentWash), edge = t.color(palette::kAccent)](
-             kit::StyleRefinement& s) { s.bg(wash).border_color(edge); };
+  return [wash = t.color(palette::kAccentWash),
+          edge = t.color(palette::kAccent)](kit::StyleRefinement& s) {
+    s.bg(wash).border_color(edge);
+  };
 }
 
 }  // namespace
@@ -86,17 +88,19 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
   } else {
     element = widgets::hover_fill(std::move(element), t, palette::kFaintInkWash);
   }
-  element.on_click(
-      cx.listener([route = row.route](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+  element.on_click(cx.listener(
+      [route = row.route](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         self.navigate(route, cx);
       }));
   if (takes_items(row.route)) {
     element.drag_over<views::TileDrag>(drop_highlight(t));
-    element.on_drop<views::TileDrag>([weak = cx.weak_entity(), route = row.route](
-                                         const views::TileDrag& drag, kit::Window&, kit::App& app) {
-      weak.update(app,
-                  [&](Shell& self, Cx& cx) { self.drop_items_on(route, drag.item_ids(), cx); });
-    });
+    element.on_drop<views::TileDrag>(
+        [weak = cx.weak_entity(), route = row.route](const views::TileDrag& drag, kit::Window&,
+                                                     kit::App& app) {
+          weak.update(app, [&](Shell& self, Cx& cx) {
+            self.drop_items_on(route, drag.item_ids(), cx);
+          });
+        });
   }
   if (takes_files(row.route)) {
     element.drag_over_paths(drop_highlight(t));
@@ -203,7 +207,8 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
 Element Shell::render_sidebar(kit::Window&, Cx& cx) {
   const theme::Theme& t = widgets::current_theme(cx.app());
   const model::LibraryPtr lib = library(cx.app());
-  const SidebarContents contents = sidebar_contents(*lib, sidebar_counts(lib), sidebar.collapsed);
+  const SidebarContents contents =
+      sidebar_contents(*lib, views::sidebar_counts(lib), sidebar.collapsed);
 
   auto scroll = div()
                     .id("sidebar-scroll")

@@ -21,7 +21,7 @@ const FixedPlace kFixedPlaces[] = {
 };
 
 SidebarRow make_row(views::Route route, std::string icon, const model::Library& library,
-                    const SidebarCounts& counts) {
+                    const views::SidebarCounts& counts) {
   SidebarRow row;
   row.title = route.title(library);
   row.count = counts.of(route);
@@ -37,7 +37,7 @@ std::string SidebarRow::element_id() const {
 }
 
 SidebarRow kind_row(model::ItemKind kind, const model::Library& library,
-                    const SidebarCounts& counts) {
+                    const views::SidebarCounts& counts) {
   switch (kind) {
     case model::ItemKind::Image:
       return make_row(views::Route::Kind{model::ItemKind::Image}, "photo", library, counts);
@@ -57,15 +57,16 @@ SidebarRow kind_row(model::ItemKind kind, const model::Library& library,
 }
 
 void collection_rows(std::optional<std::string_view> parent, size_t depth,
-                     const model::Library& library, const SidebarCounts& counts,
+                     const model::Library& library, const views::SidebarCounts& counts,
                      const std::set<std::string>& collapsed, std::vector<SidebarRow>& rows) {
   for (const model::Collection* child : library.children(parent)) {
     const bool has_children = !library.children(child->id).empty();
     const bool is_collapsed = collapsed.count(child->id) > 0;
-    SidebarRow row = make_row(views::Route::Collection{child->id},
-                              child->pinnedAt ? "pin" : "folder", library, counts);
+    SidebarRow row =
+        make_row(views::Route::Collection{child->id}, child->pinnedAt ? "pin" : "folder", library,
+                 counts);
     row.depth = depth;
-    row.disclosure = !has_children  ? Disclosure::None
+    row.disclosure = !has_children ? Disclosure::None
                      : is_collapsed ? Disclosure::Collapsed
                                     : Disclosure::Expanded;
     rows.push_back(std::move(row));
@@ -75,7 +76,7 @@ void collection_rows(std::optional<std::string_view> parent, size_t depth,
   }
 }
 
-SidebarContents sidebar_contents(const model::Library& library, const SidebarCounts& counts,
+SidebarContents sidebar_contents(const model::Library& library, const views::SidebarCounts& counts,
                                  const std::set<std::string>& collapsed) {
   SidebarContents contents;
   for (const FixedPlace& place : kFixedPlaces) {

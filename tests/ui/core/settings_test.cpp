@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../temp_home.h"
 #include "library/util/clock.h"
+#include "../temp_home.h"
 #include "support/files.h"
 
 namespace {
@@ -91,102 +91,61 @@ TEST(Settings, ParseKeepsWhatCanBeRead) {
   auto pinned = [](Settings& s) { s.prefs.shelfPinned = true; };
   const std::string wrong = ": a value of the wrong type";
   const std::vector<ParseCase> cases = {
-      {"model source as number",
-       R"({"clipModelSource": 1, "library": "/a"})",
-       library_a,
+      {"model source as number", R"({"clipModelSource": 1, "library": "/a"})", library_a,
        {"clipModelSource" + wrong}},
-      {"model source twice",
-       R"({"clipModelSource": "a", "clipModelSource": "b"})",
-       [](Settings& s) { s.clipModelSource = "b"; },
-       {"clipModelSource: given twice"}},
-      {"flag as text",
-       R"({"library": "/a", "prefs": {"menuBarIcon": "false", "shelfPinned": true}})",
+      {"model source twice", R"({"clipModelSource": "a", "clipModelSource": "b"})",
+       [](Settings& s) { s.clipModelSource = "b"; }, {"clipModelSource: given twice"}},
+      {"flag as text", R"({"library": "/a", "prefs": {"menuBarIcon": "false", "shelfPinned": true}})",
        [](Settings& s) {
          s.library = "/a";
          s.prefs.shelfPinned = true;
        },
        {"prefs.menuBarIcon" + wrong}},
-      {"library twice",
-       R"({"library": "/a", "library": "/b"})",
-       [](Settings& s) { s.library = "/b"; },
-       {"library: given twice"}},
-      {"a bad value after a good one",
-       R"({"library": "/a", "library": 3})",
-       library_a,
+      {"library twice", R"({"library": "/a", "library": "/b"})",
+       [](Settings& s) { s.library = "/b"; }, {"library: given twice"}},
+      {"a bad value after a good one", R"({"library": "/a", "library": 3})", library_a,
        {"library: given twice", "library" + wrong}},
-      {"pref twice",
-       R"({"prefs": {"shelfPinned": true, "shelfPinned": true}})",
-       pinned,
+      {"pref twice", R"({"prefs": {"shelfPinned": true, "shelfPinned": true}})", pinned,
        {"prefs.shelfPinned: given twice"}},
-      {"prefs twice",
-       R"({"prefs": {"shelfPinned": true}, "prefs": {}})",
-       pinned,
+      {"prefs twice", R"({"prefs": {"shelfPinned": true}, "prefs": {}})", pinned,
        {"prefs: given twice"}},
-      {"number in the list",
-       R"({"prefs": {"ringExcluded": ["a", 1], "shelfPinned": true}})",
-       pinned,
-       {"prefs.ringExcluded" + wrong}},
-      {"unknown provider",
-       R"({"prefs": {"aiProvider": "gpt", "shelfPinned": true}})",
-       pinned,
+      {"number in the list", R"({"prefs": {"ringExcluded": ["a", 1], "shelfPinned": true}})",
+       pinned, {"prefs.ringExcluded" + wrong}},
+      {"unknown provider", R"({"prefs": {"aiProvider": "gpt", "shelfPinned": true}})", pinned,
        {"prefs.aiProvider" + wrong}},
-      {"time as text",
-       R"({"orlithImportedAt": "1", "library": "/a"})",
-       library_a,
+      {"time as text", R"({"orlithImportedAt": "1", "library": "/a"})", library_a,
        {"orlithImportedAt" + wrong}},
-      {"library as number",
-       R"({"library": 3, "prefs": {"shelfPinned": true}})",
-       pinned,
+      {"library as number", R"({"library": 3, "prefs": {"shelfPinned": true}})", pinned,
        {"library" + wrong}},
-      {"empty library",
-       R"({"library": "", "prefs": {"shelfPinned": true}})",
-       pinned,
+      {"empty library", R"({"library": "", "prefs": {"shelfPinned": true}})", pinned,
        {"library: an empty path"}},
       {"prefs as null", R"({"prefs": null, "library": "/a"})", library_a, {"prefs" + wrong}},
-      {"number out of range",
-       R"({"library": "/a", "orlithImportedAt": 1e999})",
-       library_a,
+      {"number out of range", R"({"library": "/a", "orlithImportedAt": 1e999})", library_a,
        {"orlithImportedAt: cannot be read"}},
-      {"pref out of range",
-       R"({"library": "/a", "prefs": {"shelfPinned": -1e999}})",
-       library_a,
+      {"pref out of range", R"({"library": "/a", "prefs": {"shelfPinned": -1e999}})", library_a,
        {"prefs.shelfPinned: cannot be read"}},
-      {"not JSON for a value",
-       R"({"library": "/a", "prefs": {"searchByMeaning": yes, "shelfPinned": true}})",
+      {"not JSON for a value", R"({"library": "/a", "prefs": {"searchByMeaning": yes, "shelfPinned": true}})",
        [](Settings& s) {
          s.library = "/a";
          s.prefs.shelfPinned = true;
        },
        {"prefs.searchByMeaning: cannot be read"}},
-      {"unknown key not JSON",
-       R"({"x": [1, 2}, "library": "/a"})",
-       library_a,
+      {"unknown key not JSON", R"({"x": [1, 2}, "library": "/a"})", library_a,
        {"x: cannot be read"}},
-      {"NUL inside a text",
-       R"({"library": "/a)" + "\0"s + R"(b", "prefs": {"shelfPinned": true}})",
-       pinned,
-       {"library: cannot be read"}},
-      {"NUL for a value",
-       "{\"prefs\": {\"menuBarIcon\": \0, \"shelfPinned\": true}}"s,
-       pinned,
+      {"NUL inside a text", R"({"library": "/a)" + "\0"s + R"(b", "prefs": {"shelfPinned": true}})",
+       pinned, {"library: cannot be read"}},
+      {"NUL for a value", "{\"prefs\": {\"menuBarIcon\": \0, \"shelfPinned\": true}}"s, pinned,
        {"prefs.menuBarIcon: cannot be read"}},
-      {"bad UTF-8",
-       "{\"library\": \"\xff\", \"prefs\": {\"shelfPinned\": true}}",
-       pinned,
+      {"bad UTF-8", "{\"library\": \"\xff\", \"prefs\": {\"shelfPinned\": true}}", pinned,
        {"library: cannot be read"}},
-      {"cut short",
-       R"({"library": "/a", "prefs": {"shelfPinned": true)",
-       [](Settings& s) {
+      {"cut short", R"({"library": "/a", "prefs": {"shelfPinned": true)", [](Settings& s) {
          s.library = "/a";
          s.prefs.shelfPinned = true;
        },
        {"cut short", "prefs: cut short"}},
-      {"a comma before the brace",
-       R"({"library": "/a",})",
-       library_a,
+      {"a comma before the brace", R"({"library": "/a",})", library_a,
        {"a comma before the closing brace"}},
-      {"a member without a key",
-       R"({"library": "/a", 5, "prefs": {"shelfPinned": true}})",
+      {"a member without a key", R"({"library": "/a", 5, "prefs": {"shelfPinned": true}})",
        [](Settings& s) {
          s.library = "/a";
          s.prefs.shelfPinned = true;

@@ -58,6 +58,7 @@ std::string icon(const char* name) {
   return std::string("icons/") + name + ".svg";
 }
 
+
 class MenusTest : public ShellTest {
  protected:
   template <class F>
@@ -88,6 +89,7 @@ class MenusTest : public ShellTest {
     app_.run_until_idle();
     window.draw_frame();
   }
+
 };
 
 TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
@@ -116,13 +118,14 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
             (V{"ctx-move", "ctx-fav", "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
   // A link has no Copy the Link row; a picture saved from the web has one; a file shows its
   // folder.
-  EXPECT_EQ(ids_of(menu({link})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav",
-                                     "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
+  EXPECT_EQ(ids_of(menu({link})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move",
+                                           "ctx-fav", "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
   EXPECT_EQ(ids_of(menu({web_picture})),
             (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav", "ctx-hide",
                "ctx-copy-link", "-", "ctx-trash"}));
-  EXPECT_EQ(ids_of(menu({file})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav",
-                                     "ctx-hide", "ctx-copy", "ctx-reveal", "-", "ctx-trash"}));
+  EXPECT_EQ(ids_of(menu({file})),
+            (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav", "ctx-hide",
+                     "ctx-copy", "ctx-reveal", "-", "ctx-trash"}));
   // An id the library no longer has.
   EXPECT_EQ(ids_of(menu({"gone"})), (V{"ctx-move", "ctx-fav", "ctx-hide", "-", "ctx-trash"}));
 
@@ -493,7 +496,7 @@ TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
     shown["page " + std::string(entry.title)] = entry.keys;
   }
   for (const shell::SidebarRow& row :
-       shell::sidebar_contents(lib(), shell::count_sidebar(lib()), {}).fixed) {
+       shell::sidebar_contents(lib(), views::count_sidebar(lib()), {}).fixed) {
     shown["sidebar " + row.title] = row.shortcut.value_or("");
   }
 

@@ -50,6 +50,7 @@ class LayoutTest : public ShellTest {
     window.simulate_external_drag(e);
     window.draw_frame();
   }
+
 };
 
 TEST_F(LayoutTest, EmptyLibraryAt1280By800) {
@@ -163,7 +164,7 @@ TEST_F(LayoutTest, RightClickOnACollectionOpensItsMenuAtThePointer) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->target, (overlays::MenuTarget{overlays::MenuTarget::Collection{trip}}));
   EXPECT_EQ(menu->at, at);
-  EXPECT_TRUE(state().route.is<views::Route::All>());
+  EXPECT_TRUE(state().route.is<Route::All>());
 }
 
 TEST_F(LayoutTest, FilesDroppedOnACollectionRowGoIntoIt) {
@@ -200,7 +201,7 @@ TEST_F(LayoutTest, OtherItemsAreReachableFromTheirOwnRow) {
   ASSERT_TRUE(drawn(window, "nav-Kind(Other)"));
   window.simulate_click(centre_of(window, "nav-Kind(Other)"));
   window.draw_frame();
-  EXPECT_EQ(state().route, views::Route(views::Route::Kind{model::ItemKind::Other}));
+  EXPECT_EQ(state().route, Route(Route::Kind{model::ItemKind::Other}));
   const auto items = shell::Shell::items_for(state().route, lib());
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items.front()->id, other);
@@ -291,7 +292,7 @@ TEST_F(LayoutTest, PreviewPicturesNoLongerDrawnAreEvictedButTheFlyingItemKeepsIt
                         Case{"another route while the close flies", true, false}}) {
     SCOPED_TRACE(c.what);
     change([&](shell::Shell& s, auto& cx) {
-      s.navigate(views::Route::All{}, cx);
+      s.navigate(Route::All{}, cx);
       s.open_preview(a, false, cx);
     });
     window.draw_frame();
@@ -302,7 +303,7 @@ TEST_F(LayoutTest, PreviewPicturesNoLongerDrawnAreEvictedButTheFlyingItemKeepsIt
 
     change([&](shell::Shell& s, auto& cx) {
       s.close_preview(c.animated, cx);
-      s.navigate(views::Route::Trash{}, cx);
+      s.navigate(Route::Trash{}, cx);
     });
     ASSERT_EQ(state().media.preview_fx.has_value(), c.animated);
     window.draw_frame();

@@ -50,7 +50,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
     s.selection = {picture};
     s.body.view_mode = views::ViewMode::List;
   };
-  auto route_is = [](views::Route route) {
+  auto route_is = [](Route route) {
     return [route](const shell::Shell& s, kit::Window&) { EXPECT_EQ(s.route, route); };
   };
   auto overlay_is = [](Overlay overlay) {
@@ -70,23 +70,23 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
     return [this, text](const shell::Shell&, kit::Window& w) { EXPECT_EQ(notice_text(w), text); };
   };
   const Setup menu_open = [](auto& s, auto&) { s.overlays.overlay = Overlay::MoreMenu{}; };
-  const Setup in_trash = [](auto& s, auto& cx) { s.navigate(views::Route::Trash{}, cx); };
+  const Setup in_trash = [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); };
 
   const Case cases[] = {
-      {"velloran::Back", [](auto& s, auto& cx) { s.navigate(views::Route::Favourites{}, cx); },
-       route_is(views::Route::All{})},
+      {"velloran::Back", [](auto& s, auto& cx) { s.navigate(Route::Favourites{}, cx); },
+       route_is(Route::All{})},
       {"velloran::Forward",
        [](auto& s, auto& cx) {
-         s.navigate(views::Route::Favourites{}, cx);
+         s.navigate(Route::Favourites{}, cx);
          s.back(cx);
        },
-       route_is(views::Route::Favourites{})},
-      {"velloran::GoAll", in_trash, route_is(views::Route::All{})},
-      {"velloran::GoInbox", none, route_is(views::Route::Inbox{})},
-      {"velloran::GoFavourites", none, route_is(views::Route::Favourites{})},
-      {"velloran::GoTrash", none, route_is(views::Route::Trash{})},
-      {"velloran::GoHidden", none, route_is(views::Route::Hidden{})},
-      {"velloran::GoLinks", none, route_is(views::Route::Links{})},
+       route_is(Route::Favourites{})},
+      {"velloran::GoAll", in_trash, route_is(Route::All{})},
+      {"velloran::GoInbox", none, route_is(Route::Inbox{})},
+      {"velloran::GoFavourites", none, route_is(Route::Favourites{})},
+      {"velloran::GoTrash", none, route_is(Route::Trash{})},
+      {"velloran::GoHidden", none, route_is(Route::Hidden{})},
+      {"velloran::GoLinks", none, route_is(Route::Links{})},
       {"velloran::ViewCards",
        [](auto& s, auto&) {
          s.body.view_mode = views::ViewMode::List;
@@ -130,7 +130,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        }},
       {"velloran::Delete", select_note,
        [&](auto&, kit::Window&) { EXPECT_FALSE(lib().item(note)->live()); }},
-      {"velloran::EmptyTrash", [&](auto& s, auto& cx) { s.navigate(views::Route::Trash{}, cx); },
+      {"velloran::EmptyTrash", [&](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); },
        [this](auto&, kit::Window&) {
          ASSERT_FALSE(platform().prompts.empty());
          EXPECT_EQ(platform().prompts.back().message, "Empty the Trash?");

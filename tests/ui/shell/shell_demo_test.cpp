@@ -193,25 +193,23 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
       {"preview-morph:video", [&](auto& s) { EXPECT_FALSE(s.media.preview); }},
       {"links+selected",
        [&](auto& s) {
-         EXPECT_EQ(s.route, views::Route{views::Route::Links{}});
+         EXPECT_EQ(s.route, Route{Route::Links{}});
          EXPECT_EQ(s.selection, Ids{b});
        }},
-      {"similar",
-       [&](auto& s) { EXPECT_EQ(s.route, views::Route{views::Route::Similar{similar}}); }},
+      {"similar", [&](auto& s) { EXPECT_EQ(s.route, Route{Route::Similar{similar}}); }},
       {"trash+selected",
        [&](auto& s) {
-         EXPECT_EQ(s.route, views::Route{views::Route::Trash{}});
-         EXPECT_EQ(s.history, std::vector<views::Route>{views::Route::All{}});
+         EXPECT_EQ(s.route, Route{Route::Trash{}});
+         EXPECT_EQ(s.history, std::vector<Route>{Route::All{}});
          EXPECT_EQ(s.selection, Ids{trashed});
        }},
-      {"collection:Trips",
-       [&](auto& s) { EXPECT_EQ(s.route, views::Route{views::Route::Collection{trips}}); }},
-      {"collection:trips", [&](auto& s) { EXPECT_EQ(s.route, views::Route{views::Route::All{}}); }},
+      {"collection:Trips", [&](auto& s) { EXPECT_EQ(s.route, Route{Route::Collection{trips}}); }},
+      {"collection:trips", [&](auto& s) { EXPECT_EQ(s.route, Route{Route::All{}}); }},
       {"light+ring+shelf+panel+nonsense",
        [&](auto& s) {
          EXPECT_TRUE(s.selection.empty());
          EXPECT_TRUE(s.overlays.overlay.is_none());
-         EXPECT_EQ(s.route, views::Route{views::Route::All{}});
+         EXPECT_EQ(s.route, Route{Route::All{}});
        }},
   };
   open();

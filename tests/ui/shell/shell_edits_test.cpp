@@ -433,7 +433,7 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
   EXPECT_EQ(s.media.preview, a);
   act(window, [&](auto& s, auto& cx) {
     s.close_preview(false, cx);
-    s.navigate(views::Route::Hidden{}, cx);
+    s.navigate(Route::Hidden{}, cx);
     s.selection = {a};
     s.hide_selected(cx);
   });
@@ -441,7 +441,7 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
 
   // Delete moves to the Trash and closes the preview at once; in the Trash it restores.
   act(window, [&](auto& s, auto& cx) {
-    s.navigate(views::Route::All{}, cx);
+    s.navigate(Route::All{}, cx);
     s.selection = {b};
     s.open_preview(b, false, cx);
     s.trash_selected(cx);
@@ -451,7 +451,7 @@ TEST_F(ShellEdits, FavouriteHideAndDeleteFollowTheRoute) {
   EXPECT_FALSE(s.media.preview_fx);
   EXPECT_TRUE(s.selection.empty());
   act(window, [&](auto& s, auto& cx) {
-    s.navigate(views::Route::Trash{}, cx);
+    s.navigate(Route::Trash{}, cx);
     s.selection = {b};
     s.trash_selected(cx);
   });
@@ -585,20 +585,18 @@ TEST_F(ShellEdits, TilesDroppedOnSidebarRows) {
   ASSERT_TRUE(made.ok());
   const std::string box = made.value();
   struct Case {
-    views::Route row;
+    Route row;
     std::function<bool(const model::Item&)> changed;
   };
   const Case cases[] = {
-      {views::Route::Collection{box},
-       [&](const model::Item& i) {
-         return lib().home_id(i.id) == std::optional<std::string>(box);
-       }},
-      {views::Route::Favourites{}, [](const model::Item& i) { return i.favourite; }},
-      {views::Route::Trash{}, [](const model::Item& i) { return !i.live(); }},
-      {views::Route::Hidden{}, [](const model::Item& i) { return bool(i.hiddenAt); }},
-      {views::Route::Links{}, nullptr},
-      {views::Route::Kind{ItemKind::Image}, nullptr},
-      {views::Route::All{}, nullptr},
+      {Route::Collection{box},
+       [&](const model::Item& i) { return lib().home_id(i.id) == std::optional<std::string>(box); }},
+      {Route::Favourites{}, [](const model::Item& i) { return i.favourite; }},
+      {Route::Trash{}, [](const model::Item& i) { return !i.live(); }},
+      {Route::Hidden{}, [](const model::Item& i) { return bool(i.hiddenAt); }},
+      {Route::Links{}, nullptr},
+      {Route::Kind{ItemKind::Image}, nullptr},
+      {Route::All{}, nullptr},
   };
   std::vector<std::string> ids;
   for (size_t i = 0; i < std::size(cases); ++i) ids.push_back(seed_item(ItemKind::Image, "i"));

@@ -21,31 +21,31 @@ TEST_F(ShellRoutes, BackAndForwardFollowTheHistory) {
   const std::string a = seed_item(ItemKind::Image, "A");
   kit::Window& window = open_window();
   const shell::Shell& s = shell(window);
-  EXPECT_EQ(s.history, std::vector<views::Route>{views::Route::All{}});
+  EXPECT_EQ(s.history, std::vector<Route>{Route::All{}});
   EXPECT_TRUE(s.back_dimmed());
 
   struct Step {
     const char* what;
     std::function<void(shell::Shell&, shell::Shell::Cx&)> run;
-    views::Route route;
-    std::vector<views::Route> history;
+    Route route;
+    std::vector<Route> history;
     size_t pos;
   };
-  const views::Route all = views::Route::All{}, fav = views::Route::Favourites{},
-                     trash = views::Route::Trash{}, links = views::Route::Links{};
+  const Route all = Route::All{}, fav = Route::Favourites{}, trash = Route::Trash{},
+              links = Route::Links{};
   const Step steps[] = {
       {"navigate",
-       [](auto& s, auto& cx) { s.navigate(views::Route::Favourites{}, cx); },
+       [](auto& s, auto& cx) { s.navigate(Route::Favourites{}, cx); },
        fav,
        {all, fav},
        1},
       {"navigate again",
-       [](auto& s, auto& cx) { s.navigate(views::Route::Trash{}, cx); },
+       [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); },
        trash,
        {all, fav, trash},
        2},
       {"the same route keeps the history",
-       [](auto& s, auto& cx) { s.navigate(views::Route::Trash{}, cx); },
+       [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); },
        trash,
        {all, fav, trash},
        2},
@@ -54,7 +54,7 @@ TEST_F(ShellRoutes, BackAndForwardFollowTheHistory) {
       {"back at the start stays", [](auto& s, auto& cx) { s.back(cx); }, all, {all, fav, trash}, 0},
       {"forward", [](auto& s, auto& cx) { s.forward(cx); }, fav, {all, fav, trash}, 1},
       {"navigating drops the forward entries",
-       [](auto& s, auto& cx) { s.navigate(views::Route::Links{}, cx); },
+       [](auto& s, auto& cx) { s.navigate(Route::Links{}, cx); },
        links,
        {all, fav, links},
        2},
@@ -76,7 +76,7 @@ TEST_F(ShellRoutes, BackAndForwardFollowTheHistory) {
   // Back with the preview open only closes the preview; at the first place the button is
   // bright while a preview is open.
   act(window, [&](auto& s, auto& cx) {
-    s.navigate(views::Route::All{}, cx);
+    s.navigate(Route::All{}, cx);
     s.back(cx);
     s.back(cx);
     s.back(cx);
@@ -101,7 +101,7 @@ TEST_F(ShellRoutes, NavigatingClearsTheWindowsViewOfTheOldRoute) {
     s.media.preview = a;
     s.overlays.overlay = overlays::Overlay::MoreMenu{};
     s.body.canvas.zoom = 2;
-    s.navigate(views::Route::All{}, cx);
+    s.navigate(Route::All{}, cx);
   });
   // The same route: only the overlay and the preview close.
   EXPECT_EQ(s.selection, std::vector<std::string>{a});
@@ -112,7 +112,7 @@ TEST_F(ShellRoutes, NavigatingClearsTheWindowsViewOfTheOldRoute) {
   act(window, [&](auto& s, auto& cx) {
     s.media.preview = a;
     s.body.canvas.live[a] = model::CanvasPos{};
-    s.navigate(views::Route::Hidden{}, cx);
+    s.navigate(Route::Hidden{}, cx);
   });
   EXPECT_TRUE(s.selection.empty());
   EXPECT_FALSE(s.media.preview);
@@ -138,13 +138,13 @@ TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {
 
   struct Case {
     std::string id;
-    views::Route route;
+    Route route;
   };
   const Case cases[] = {
-      {hidden, views::Route::Hidden{}},
-      {trashed, views::Route::Trash{}},
-      {shown, views::Route::All{}},
-      {shown, views::Route::All{}},  // already shown: the route stays
+      {hidden, Route::Hidden{}},
+      {trashed, Route::Trash{}},
+      {shown, Route::All{}},
+      {shown, Route::All{}},  // already shown: the route stays
   };
   for (const Case& c : cases) {
     reveal_item(c.id);
@@ -158,17 +158,17 @@ TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {
   // Unknown items and deleted collections change nothing.
   reveal_item("nothing");
   shell::reveal_in_library_window(window, {lib::RevealTarget::Collection{gone}}, app_);
-  EXPECT_EQ(s.route, views::Route::All{});
+  EXPECT_EQ(s.route, Route::All{});
   EXPECT_EQ(s.media.preview, shown);
   shell::reveal_in_library_window(window, {lib::RevealTarget::Collection{trips}}, app_);
-  EXPECT_EQ(s.route, views::Route::Collection{trips});
+  EXPECT_EQ(s.route, Route::Collection{trips});
 }
 
 TEST_F(ShellRoutes, TwoWindowsKeepTheirOwnTitlesAndFallIdle) {
   const std::string a = seed_item(ItemKind::Image, "Harbour at dusk");
   kit::Window& first = open_window();
   kit::Window& second = another_window();
-  act(second, [](auto& s, auto& cx) { s.navigate(views::Route::Trash{}, cx); });
+  act(second, [](auto& s, auto& cx) { s.navigate(Route::Trash{}, cx); });
   act(first, [&](auto& s, auto& cx) { s.open_preview(a, false, cx); });
   // Both windows draw whatever they ask for until well past every roll and transition.
   auto settle = [&] {
@@ -188,11 +188,9 @@ TEST_F(ShellRoutes, TwoWindowsKeepTheirOwnTitlesAndFallIdle) {
   EXPECT_EQ(second.frames_drawn() - drawn_second, 0u) << "an idle window draws nothing";
 
   const model::Library& lib = *shell(first).library(app_);
-  EXPECT_EQ(shell(first).title_rolls.current("title-route"),
-            views::Route(views::Route::All{}).title(lib));
+  EXPECT_EQ(shell(first).title_rolls.current("title-route"), Route(Route::All{}).title(lib));
   EXPECT_EQ(shell(first).title_rolls.current("title-item"), "Harbour at dusk");
-  EXPECT_EQ(shell(second).title_rolls.current("title-route"),
-            views::Route(views::Route::Trash{}).title(lib));
+  EXPECT_EQ(shell(second).title_rolls.current("title-route"), Route(Route::Trash{}).title(lib));
   EXPECT_FALSE(shell(second).title_rolls.holds("title-item"));
 }
 
@@ -208,22 +206,16 @@ TEST_F(ShellRoutes, TheInWindowLaunchersChoicesAreRevealedHere) {
   struct Case {
     const char* what;
     Event event;
-    views::Route route;
+    Route route;
     std::optional<std::string> preview;
   };
   const Case cases[] = {
-      {"an item opens on a route that shows it",
-       {Event::Open{hidden}},
-       views::Route::Hidden{},
-       hidden},
+      {"an item opens on a route that shows it", {Event::Open{hidden}}, Route::Hidden{}, hidden},
       {"a collection opens its route",
        {Event::OpenCollection{trips}},
-       views::Route::Collection{trips},
+       Route::Collection{trips},
        std::nullopt},
-      {"dismissing changes nothing",
-       {Event::Dismiss{}},
-       views::Route::Collection{trips},
-       std::nullopt},
+      {"dismissing changes nothing", {Event::Dismiss{}}, Route::Collection{trips}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -247,7 +239,7 @@ TEST_F(ShellRoutes, TheWindowsTitleFollowsItsRoute) {
   const std::string trips = *seed().create_collection("Trips", std::nullopt);
   kit::Window& window = open_window();
   EXPECT_EQ(window.title(), "All \u2014 Velloran");
-  auto go = [&](views::Route route) {
+  auto go = [&](Route route) {
     return
         [&window, this, route] { act(window, [&](auto& s, auto& cx) { s.navigate(route, cx); }); };
   };
@@ -257,9 +249,9 @@ TEST_F(ShellRoutes, TheWindowsTitleFollowsItsRoute) {
     std::string title;
   };
   const Step steps[] = {
-      {"the Inbox", go(views::Route::Inbox{}), "Inbox \u2014 Velloran"},
-      {"the Trash", go(views::Route::Trash{}), "Trash \u2014 Velloran"},
-      {"a collection", go(views::Route::Collection{trips}), "Trips \u2014 Velloran"},
+      {"the Inbox", go(Route::Inbox{}), "Inbox \u2014 Velloran"},
+      {"the Trash", go(Route::Trash{}), "Trash \u2014 Velloran"},
+      {"a collection", go(Route::Collection{trips}), "Trips \u2014 Velloran"},
       {"the collection renamed",
        [&] {
          with([&](model::LibraryModel& m, model::ModelContext& mcx) {

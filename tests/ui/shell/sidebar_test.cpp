@@ -7,19 +7,19 @@
 
 #include "../model/library_model_test_support.h"
 #include "ui/shell/sidebar_rows.h"
-#include "ui/shell/sidebar_tally.h"
+#include "ui/views/sidebar_tally.h"
 
 namespace {
 
 using shell::Disclosure;
-using shell::SidebarRow;
 using views::Route;
+using shell::SidebarRow;
 
 class SidebarRowsTest : public ModelTest {
  protected:
   shell::SidebarContents contents(const std::set<std::string>& collapsed = {}) {
     const model::Library& library = *seed().library();
-    return shell::sidebar_contents(library, shell::count_sidebar(library), collapsed);
+    return shell::sidebar_contents(library, views::count_sidebar(library), collapsed);
   }
   std::string collection(const std::string& name, std::optional<std::string> parent = {}) {
     auto id = seed().create_collection(name, parent);
@@ -70,7 +70,7 @@ TEST_F(SidebarRowsTest, CountsAgreeWithTheRoutesMembership) {
   ASSERT_TRUE(seed().set_trashed({g}, true).ok());
 
   const model::Library& library = *seed().library();
-  const auto counts = shell::count_sidebar(library);
+  const auto counts = views::count_sidebar(library);
   const auto all_rows = [&] {
     auto c = contents();
     std::vector<SidebarRow> rows = c.fixed;
@@ -109,7 +109,7 @@ TEST_F(SidebarRowsTest, OtherItemsHaveARowOfTheirOwn) {
   EXPECT_EQ(icons, (std::vector<std::string>{"folder", "photo", "globe", "folder", "gallery"}));
   EXPECT_EQ(c.kinds[0].count, 2u);
   const SidebarRow& other_row = c.kinds[3];
-  EXPECT_EQ(other_row.route, views::Route(views::Route::Kind{model::ItemKind::Other}));
+  EXPECT_EQ(other_row.route, Route(Route::Kind{model::ItemKind::Other}));
   EXPECT_EQ(other_row.count, 1u);
   const model::Library& library = *seed().library();
   EXPECT_TRUE(other_row.route.matches(*library.item(other), library, views::inbox_id(library)));
@@ -148,25 +148,22 @@ TEST_F(SidebarRowsTest, TreeIsDepthFirstAndCollapsingHidesDescendants) {
   c = contents({mid});
   shape.clear();
   for (const SidebarRow& row : c.collections) shape.emplace_back(row.title, row.depth);
-  EXPECT_EQ(shape,
-            (std::vector<std::pair<std::string, size_t>>{{"Another", 0}, {"Top", 0}, {"Mid", 1}}));
+  EXPECT_EQ(shape, (std::vector<std::pair<std::string, size_t>>{
+                       {"Another", 0}, {"Top", 0}, {"Mid", 1}}));
   EXPECT_EQ(c.collections[2].disclosure, Disclosure::Collapsed);
 }
 
 TEST_F(SidebarRowsTest, DropTargetsByRoute) {
   struct Case {
-    views::Route route;
+    Route route;
     bool items;
     bool files;
   };
   const Case cases[] = {
-      {views::Route::All{}, false, true},
-      {views::Route::Inbox{}, true, true},
-      {views::Route::Favourites{}, true, false},
-      {views::Route::Trash{}, true, false},
-      {views::Route::Links{}, false, false},
-      {views::Route::Kind{model::ItemKind::Image}, false, false},
-      {views::Route::Collection{"c1"}, true, true},
+      {Route::All{}, false, true},          {Route::Inbox{}, true, true},
+      {Route::Favourites{}, true, false},   {Route::Trash{}, true, false},
+      {Route::Links{}, false, false},       {Route::Kind{model::ItemKind::Image}, false, false},
+      {Route::Collection{"c1"}, true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shell::takes_items(c.route), c.items) << c.route.debug_text();
@@ -180,7 +177,7 @@ TEST_F(SidebarRowsTest, DropTargetsByRoute) {
 class SidebarTallyTest : public SidebarRowsTest, public ::testing::WithParamInterface<size_t> {};
 
 INSTANTIATE_TEST_SUITE_P(Threads, SidebarTallyTest,
-                         ::testing::Values(shell::SidebarTally::kLeastEach, size_t{300}));
+                         ::testing::Values(views::SidebarTally::kLeastEach, size_t{300}));
 
 TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   constexpr size_t kItems = 2500;  // several chunks of the item list
@@ -196,11 +193,11 @@ TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   }
   ASSERT_TRUE(seed().move_to_collection({ids.begin(), ids.begin() + kHomes}, trip).ok());
 
-  shell::SidebarTally tally(GetParam());
+  views::SidebarTally tally(GetParam());
   const auto counted = [&](const std::string& step) {
     const model::Library& library = *seed().library();
-    const shell::SidebarCounts& counts = tally.count(library);
-    const shell::SidebarCounts fresh = shell::count_sidebar(library);
+    const views::SidebarCounts& counts = tally.count(library);
+    const views::SidebarCounts fresh = views::count_sidebar(library);
     EXPECT_EQ(counts.all, fresh.all) << step;
     EXPECT_EQ(counts.inbox, fresh.inbox) << step;
     EXPECT_EQ(counts.favourites, fresh.favourites) << step;
@@ -223,20 +220,15 @@ TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   const std::vector<Step> steps = {
       {"favourite", [&] { return seed().set_favourite({ids[5]}, true); }},
       {"hide", [&] { return seed().set_hidden({ids[1200]}, true); }},
-      {"trash an item at home",
-       [&] {
-         return seed().set_trashed({ids[10], ids[30]}, true);
-       }},
+      {"trash an item at home", [&] { return seed().set_trashed({ids[10], ids[30]}, true); }},
       {"file into a collection", [&] { return seed().move_to_collection({ids[2100]}, trip); }},
       {"move home", [&] { return seed().move_to_collection({ids[20]}, inbox); }},
       {"restore", [&] { return seed().set_trashed({ids[10]}, false); }},
-      {"add",
-       [&] {
+      {"add", [&] {
          seed_item(model::ItemKind::Video, "new");
          return util::ok_status();
        }},
-      {"empty the trash",
-       [&] {
+      {"empty the trash", [&] {
          auto emptied = seed().empty_trash();
          return emptied.ok() ? util::ok_status() : util::Status(emptied.error());
        }},
@@ -247,7 +239,7 @@ TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
     EXPECT_LE(tally.items_walked(), kMostItems) << step.name;
     EXPECT_LE(tally.homes_walked(), kMostHomes) << step.name;
   }
-  const shell::SidebarCounts& last = tally.count(*seed().library());
+  const views::SidebarCounts& last = tally.count(*seed().library());
   // Items added without a collection are filed in the Inbox.
   EXPECT_EQ(last.collections.at(trip), kHomes - 1) << "one in, one out, one trashed for good";
   EXPECT_EQ(last.inbox, kItems - kHomes + 1) << "one out, one in, one added";
@@ -256,11 +248,11 @@ TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
 
 TEST_F(SidebarRowsTest, CountsAreKeptPerSnapshot) {
   const model::LibraryPtr before = seed().library();
-  EXPECT_EQ(shell::sidebar_counts(before).all, 0u);
+  EXPECT_EQ(views::sidebar_counts(before).all, 0u);
   seed_item(model::ItemKind::Image, "a");
   const model::LibraryPtr after = seed().library();
-  EXPECT_EQ(shell::sidebar_counts(after).all, 1u);
-  EXPECT_EQ(&shell::sidebar_counts(after), &shell::sidebar_counts(after));
+  EXPECT_EQ(views::sidebar_counts(after).all, 1u);
+  EXPECT_EQ(&views::sidebar_counts(after), &views::sidebar_counts(after));
 }
 
 }  // namespace

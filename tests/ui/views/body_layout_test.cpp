@@ -20,8 +20,8 @@ TEST(BodyLayout, ColumnCountsAndWidthsFollowTheWorkspaceWidth) {
     float column_width;
   };
   const Case cases[] = {
-      {0, 2, -22},   {589, 2, 272},  {590, 3, 178},  {779, 3, 241},
-      {780, 4, 178}, {1540, 8, 178}, {3000, 8, 360},
+      {0, 2, -22},     {589, 2, 272},    {590, 3, 178},  {779, 3, 241},
+      {780, 4, 178},   {1540, 8, 178},   {3000, 8, 360},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(views::columns_for(c.width), (Columns{c.columns, c.column_width})) << c.width;
@@ -117,11 +117,9 @@ TEST_F(Timeline, GroupsFollowRunsOfTheSameLabel) {
   };
   const Case cases[] = {
       {"one day", {kMar3_2025Noon + 3600, kMar3_2025Noon}, {"Monday, March 3 ×2"}},
-      {"two days",
-       {kMar3_2025Noon + kDay, kMar3_2025Noon},
+      {"two days", {kMar3_2025Noon + kDay, kMar3_2025Noon},
        {"Tuesday, March 4 ×1", "Monday, March 3 ×1"}},
-      {"the same date a year apart, adjacent, is one group",
-       {kMar3_2031Noon, kMar3_2025Noon},
+      {"the same date a year apart, adjacent, is one group", {kMar3_2031Noon, kMar3_2025Noon},
        {"Monday, March 3 ×2"}},
       {"another date between splits them",
        {kMar3_2031Noon, kMar3_2025Noon + kDay, kMar3_2025Noon},
@@ -139,7 +137,8 @@ TEST_F(Timeline, DaysStackWithTheirHeadersAndGaps) {
   const views::TimelineLayout layout =
       views::timeline_layout(groups, {100, 50, 50, 30}, Columns{2, 100});
   EXPECT_EQ(layout.group_tops, (std::vector<float>{0, 176}));
-  EXPECT_EQ(layout.points, (std::vector<kit::Point>{{16, 44}, {128, 44}, {128, 106}, {16, 220}}));
+  EXPECT_EQ(layout.points,
+            (std::vector<kit::Point>{{16, 44}, {128, 44}, {128, 106}, {16, 220}}));
   EXPECT_EQ(layout.height, 250);
 }
 
@@ -149,15 +148,14 @@ TEST(BodyTexts, EmptyStatesAndDropLabelsByRoute) {
   EXPECT_EQ(views::empty_texts(Route{Route::Trash{}}).line,
             "Deleted items wait here until you empty it.");
   EXPECT_EQ(views::empty_texts(Route{Route::Hidden{}}).title, "Nothing hidden");
-  for (const Route& r :
-       {Route{Route::Favourites{}}, Route{Route::Trash{}}, Route{Route::Hidden{}}}) {
+  for (const Route& r : {Route{Route::Favourites{}}, Route{Route::Trash{}}, Route{Route::Hidden{}}}) {
     EXPECT_FALSE(views::empty_texts(r).buttons) << r.debug_text();
   }
   for (const Route& r : {Route{}, Route{Route::Links{}}, Route{Route::Collection{"c"}}}) {
-    EXPECT_EQ(
-        views::empty_texts(r),
-        (views::EmptyTexts{"Drag anything here",
-                           "Images, links, videos and notes all land in your library.", true}))
+    EXPECT_EQ(views::empty_texts(r),
+              (views::EmptyTexts{"Drag anything here",
+                                 "Images, links, videos and notes all land in your library.",
+                                 true}))
         << r.debug_text();
   }
 }

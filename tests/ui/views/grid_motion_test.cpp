@@ -112,16 +112,14 @@ TEST(GridMotion, SharedIdListsKeepGlidesAcrossNewLists) {
   EXPECT_TRUE(moved.running);
 
   const LayoutIds cab = views::copied_layout_ids({"c", "a", "b"});
-  const auto half =
-      motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(110));
+  const auto half = motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(110));
   EXPECT_EQ(half.points[0], (Point{0, 0})) << "a new item appears in place";
   EXPECT_FLOAT_EQ(half.points[2].x, 200 - 200 * 0.96875f) << "b glides on";
   EXPECT_FLOAT_EQ(half.points[2].y, 300 * 0.96875f);
   EXPECT_EQ(motion.glides().size(), 1u);
   EXPECT_EQ(motion.glides().count("b"), 1u);
 
-  const auto done =
-      motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(220));
+  const auto done = motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(220));
   EXPECT_FALSE(done.running);
   EXPECT_TRUE(motion.glides().empty());
 }

@@ -40,7 +40,7 @@ struct TileHarness {
       if (drop_row) {
         const model::Library& lib = *ctx.library;
         const auto contents =
-            shell::sidebar_contents(lib, shell::count_sidebar(lib), std::set<std::string>{});
+            shell::sidebar_contents(lib, views::count_sidebar(lib), std::set<std::string>{});
         for (const shell::SidebarRow& row : contents.fixed) {
           if (row.route == *drop_row) {
             root.child(kit::div().w(200).p(8).child(s.sidebar_row(row, ctx.theme, scx)));

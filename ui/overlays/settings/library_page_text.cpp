@@ -10,13 +10,13 @@
 #include "library/util/folders.h"
 #include "ui/info/info_text.h"
 #include "ui/model/library_model.h"
-#include "ui/shell/sidebar_counts.h"
+#include "ui/views/sidebar_counts.h"
 
 namespace overlays {
 
 LibraryCounts library_counts(const model::LibraryPtr& library) {
   LibraryCounts counts;
-  const shell::SidebarCounts& sidebar = shell::sidebar_counts(library);
+  const views::SidebarCounts& sidebar = views::sidebar_counts(library);
   counts.items = std::accumulate(sidebar.kinds.begin(), sidebar.kinds.end(), size_t{0});
   for (const model::Collection& collection : library->collections()) {
     if (!collection.isInbox && !collection.deletedAt) ++counts.collections;

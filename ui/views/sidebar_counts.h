@@ -1,7 +1,7 @@
-// The item counts the sidebar shows, kept for as long as their library snapshot is current, so
-// that a frame of a 100,000-item library costs no walk over its items; a new snapshot is counted
-// again only where it differs from the last (`SidebarTally`). The counts agree with
-// `Shell::count_for` of the rows' routes. Main thread only.
+// The item counts the sidebar and the Settings library page show, kept for as long as their
+// library snapshot is current, so that a frame of a 100,000-item library costs no walk over its
+// items; a new snapshot is counted again only where it differs from the last (`SidebarTally`).
+// The counts agree with `Shell::count_for` of the rows' routes. Main thread only.
 #pragma once
 
 #include <array>
@@ -14,7 +14,7 @@
 #include "library/model.h"
 #include "ui/views/route.h"
 
-namespace shell {
+namespace views {
 
 struct SidebarCounts {
   size_t all = 0;         // live and not hidden
@@ -27,7 +27,7 @@ struct SidebarCounts {
   std::unordered_map<std::string, size_t> collections;
 
   // The count of a sidebar row's route; Hidden and Similar are not sidebar rows and count 0.
-  size_t of(const views::Route& route) const;
+  size_t of(const Route& route) const;
   // The kinds the library holds outside the Trash, notes folded into documents, in the order of
   // their titles ("Documents", "Image", "Links", "Other", "Video").
   std::vector<model::ItemKind> kinds_present() const;
@@ -41,4 +41,4 @@ SidebarCounts count_sidebar(const model::Library& library);
 // threads wait for each other; the counts stay valid until the next call with another snapshot.
 const SidebarCounts& sidebar_counts(const model::LibraryPtr& library);
 
-}  // namespace shell
+}  // namespace views

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "library/model.h"
-#include "ui/shell/sidebar_counts.h"
+#include "ui/views/sidebar_counts.h"
 
-namespace shell {
+namespace views {
 
 class SidebarTally {
  public:
@@ -74,4 +74,4 @@ class SidebarTally {
   size_t homes_walked_ = 0;
 };
 
-}  // namespace shell
+}  // namespace views

@@ -1,4 +1,4 @@
-#include "ui/shell/sidebar_tally.h"
+#include "ui/views/sidebar_tally.h"
 
 #include <algorithm>
 #include <bitset>
@@ -7,7 +7,7 @@
 
 #include "library/util/fan_out.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -114,7 +114,7 @@ void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>&
 const SidebarCounts& SidebarTally::count(const model::Library& library) {
   const util::ChunkedList<model::ItemPtr>& items = library.items();
   const Homes& homes = library.homes();
-  const std::optional<std::string_view> inbox = views::inbox_id(library);
+  const std::optional<std::string_view> inbox = inbox_id(library);
   items_walked_ = 0;
   homes_walked_ = 0;
 
@@ -219,4 +219,4 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
   return counts_;
 }
 
-}  // namespace shell
+}  // namespace views

@@ -1,12 +1,12 @@
-#include "ui/shell/sidebar_counts.h"
+#include "ui/views/sidebar_counts.h"
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
 
-#include "ui/shell/sidebar_tally.h"
+#include "ui/views/sidebar_tally.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -16,19 +16,19 @@ size_t index_of(model::ItemKind kind) {
 
 }  // namespace
 
-size_t SidebarCounts::of(const views::Route& route) const {
-  if (route.is<views::Route::All>()) return all;
-  if (route.is<views::Route::Inbox>()) return inbox;
-  if (route.is<views::Route::Favourites>()) return favourites;
-  if (route.is<views::Route::Trash>()) return trash;
-  if (route.is<views::Route::Links>()) return kinds[index_of(model::ItemKind::Link)];
-  if (const auto* kind = route.get<views::Route::Kind>()) {
+size_t SidebarCounts::of(const Route& route) const {
+  if (route.is<Route::All>()) return all;
+  if (route.is<Route::Inbox>()) return inbox;
+  if (route.is<Route::Favourites>()) return favourites;
+  if (route.is<Route::Trash>()) return trash;
+  if (route.is<Route::Links>()) return kinds[index_of(model::ItemKind::Link)];
+  if (const auto* kind = route.get<Route::Kind>()) {
     if (kind->kind == model::ItemKind::File) {
       return kinds[index_of(model::ItemKind::File)] + kinds[index_of(model::ItemKind::Text)];
     }
     return kinds[index_of(kind->kind)];
   }
-  if (const auto* collection = route.get<views::Route::Collection>()) {
+  if (const auto* collection = route.get<Route::Collection>()) {
     const auto it = collections.find(collection->id);
     return it == collections.end() ? 0 : it->second;
   }
@@ -44,7 +44,7 @@ std::vector<model::ItemKind> SidebarCounts::kinds_present() const {
     if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
   }
   std::sort(present.begin(), present.end(), [](model::ItemKind a, model::ItemKind b) {
-    return views::kind_title(a) < views::kind_title(b);
+    return kind_title(a) < kind_title(b);
   });
   return present;
 }
@@ -68,7 +68,7 @@ SidebarCounts count_sidebar(const model::Library& library) {
     const model::Item* item = library.item(item_id);
     if (item && item->live()) ++per_home[home.get()];
   });
-  const std::optional<std::string_view> inbox = views::inbox_id(library);
+  const std::optional<std::string_view> inbox = inbox_id(library);
   for (const auto& [home, n] : per_home) {
     counts.collections[*home] += n;
     if (inbox && *home == *inbox) counts.inbox += n;
@@ -95,4 +95,4 @@ const SidebarCounts& sidebar_counts(const model::LibraryPtr& library) {
   return *counts;
 }
 
-}  // namespace shell
+}  // namespace views
