@@ -80,7 +80,8 @@ inline model::Services offline_services() {
                             const std::string&, bool) -> util::Result<model::LinkUpdate> {
     return util::Error("no network in benchmarks: " + address);
   };
-  services.fetch = [](const std::string& address, size_t) -> util::Result<enrich::FetchedBody> {
+  services.fetch = [](const std::string& address, size_t,
+                      const std::atomic<bool>*) -> util::Result<enrich::FetchedBody> {
     return util::Error("no network in benchmarks: " + address);
   };
   return services;

@@ -1,6 +1,7 @@
 // Page fetching and link enrichment: titles, preview pictures and site icons.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,8 @@ struct FetchSettings {
   std::chrono::milliseconds connect_timeout{8'000};
   std::chrono::milliseconds deadline{25'000};  // the whole exchange, redirects and body included
   long max_redirects = 8;
+  // Ends the exchange part-way once set (the caller's, outliving the call), as a failure.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Byte limits of the callers of `fetch`.

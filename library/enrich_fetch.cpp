@@ -1,6 +1,7 @@
 // The one web read of link enrichment: a bounded GET over libcurl.
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,11 @@ std::string media_type(const char* header) {
   std::string_view value = header;
   value = value.substr(0, value.find(';'));
   return util::unicode::to_lower(util::unicode::trim(value));
+}
+
+// libcurl's progress callback: a set stop ends the transfer.
+int end_at_stop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(stop)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 std::string curl_message(CURLcode code, const char* detail) {
@@ -102,8 +108,14 @@ util::Result<FetchedBody> fetch(std::string_view address, size_t limit,
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &BodySink::write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+  if (settings.stop) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &end_at_stop);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, settings.stop);
+  }
 
   CURLcode code = curl_easy_perform(c);
+  if (code == CURLE_ABORTED_BY_CALLBACK) return failed("stopped");
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
 

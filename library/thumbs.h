@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -87,8 +88,9 @@ struct ThumbCache {
   std::optional<Thumb> lookup(const fs::path& file) const;
   // Makes the thumbnail, palette and mean colour of the file anew and writes
   // "{key}.jpg", then "{key}.json". Pictures are decoded in process; other files go
-  // to the thumbnailers installed on the system.
-  util::Result<Thumb> generate(const fs::path& file) const;
+  // to the thumbnailers installed on the system. A `stop` that is set ends a picture's decode
+  // part-way, with an error and nothing written (nor handed to the thumbnailers).
+  util::Result<Thumb> generate(const fs::path& file, const std::atomic<bool>* stop = nullptr) const;
 
   // "{key}-preview.jpg" when it exists.
   std::optional<fs::path> lookup_preview(const fs::path& file) const;

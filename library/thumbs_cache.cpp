@@ -95,7 +95,8 @@ std::optional<Thumb> ThumbCache::lookup(const fs::path& file) const {
   return thumb;
 }
 
-util::Result<Thumb> ThumbCache::generate(const fs::path& file) const {
+util::Result<Thumb> ThumbCache::generate(const fs::path& file,
+                                         const std::atomic<bool>* stop) const {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return util::Error(ec.message(), ec.value()).context("create " + dir.string());
@@ -103,7 +104,9 @@ util::Result<Thumb> ThumbCache::generate(const fs::path& file) const {
   fs::path thumb_path = dir / (k + ".jpg");
   fs::path record_path = dir / (k + ".json");
 
-  auto decoded = detail::decode_picture(file, kThumbSide);
+  auto decoded = detail::decode_picture(file, kThumbSide, stop);
+  if (ingest::stop_requested(stop))
+    return ingest::stopped_error("make the thumbnail of " + file.string());
   if (!decoded.ok()) {
     // Not a picture decoded here: the system's thumbnailers take it.
     decoded = detail::system_thumbnail(*this, file, k);

@@ -123,7 +123,9 @@ util::Result<ImagePtr> to_rgb8(ImagePtr image, const fs::path& file) {
   return image;
 }
 
-util::Result<RgbImage> to_memory(VipsImage* image, const fs::path& file) {
+util::Result<RgbImage> to_memory(VipsImage* image, const fs::path& file,
+                                 const std::atomic<bool>* stop) {
+  util::vips::end_at_stop(image, stop);
   size_t size = 0;
   void* data = vips_image_write_to_memory(image, &size);
   if (!data) return decode_error(file, "the picture could not be decoded");
@@ -160,7 +162,8 @@ const char* loader_for_extension(const fs::path& file) {
 
 }  // namespace
 
-util::Result<RgbImage> decode_with(const char* loader, const fs::path& file, uint32_t side) {
+util::Result<RgbImage> decode_with(const char* loader, const fs::path& file, uint32_t side,
+                                   const std::atomic<bool>* stop) {
   util::vips::ensure_started();
   VL_ASSIGN_OR_RETURN(ImagePtr header, load_header(loader, file));
   auto width = static_cast<uint32_t>(vips_image_get_width(header.get()));
@@ -205,15 +208,16 @@ util::Result<RgbImage> decode_with(const char* loader, const fs::path& file, uin
     }
   }
   VL_ASSIGN_OR_RETURN(image, to_rgb8(std::move(image), file));
-  return to_memory(image.get(), file);
+  return to_memory(image.get(), file, stop);
 }
 
-util::Result<RgbImage> decode_picture(const fs::path& file, uint32_t side) {
+util::Result<RgbImage> decode_picture(const fs::path& file, uint32_t side,
+                                      const std::atomic<bool>* stop) {
   const char* loader = loader_for_extension(file);
   if (!loader)
     return util::Error("no picture decoder for this file name")
         .context(fmt::format("decode {}", file.string()));
-  return decode_with(loader, file, side);
+  return decode_with(loader, file, side, stop);
 }
 
 const char* document_loader(std::string_view mime) {

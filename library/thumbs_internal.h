@@ -1,6 +1,7 @@
 // Private helpers of the thumbnail cache: libvips pictures, MIME types, system thumbnailers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,12 +19,15 @@ namespace thumbs::detail {
 
 // Decodes a picture file with the decoder its extension names (the content is not
 // sniffed), checking the decode limit from the header first, reduced to fit into
-// `side` × `side` (shrinking on load where the format allows) and made 8-bit RGB.
-util::Result<RgbImage> decode_picture(const fs::path& file, uint32_t side);
+// `side` × `side` (shrinking on load where the format allows) and made 8-bit RGB. A `stop`
+// that is set ends the decode part-way with an error.
+util::Result<RgbImage> decode_picture(const fs::path& file, uint32_t side,
+                                      const std::atomic<bool>* stop = nullptr);
 
 // Like `decode_picture`, with the given libvips loader ("pngload", "pdfload", ...)
 // whatever the file's name.
-util::Result<RgbImage> decode_with(const char* loader, const fs::path& file, uint32_t side);
+util::Result<RgbImage> decode_with(const char* loader, const fs::path& file, uint32_t side,
+                                   const std::atomic<bool>* stop = nullptr);
 
 // The libvips loader of documents that have no decoder of their own above (PDF, SVG,
 // HEIF) for a MIME type, or null.

@@ -12,6 +12,12 @@ namespace {
 void log_vips_message(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
   spdlog::debug("vips: {}", message ? message : "");
 }
+
+// libvips' "eval" signal, sent as each part of an evaluation is done.
+void kill_when_stopped(VipsImage* image, VipsProgress*, gpointer stop) {
+  if (static_cast<const std::atomic<bool>*>(stop)->load(std::memory_order_relaxed))
+    vips_image_set_kill(image, TRUE);
+}
 }  // namespace
 
 void ensure_started() {
@@ -31,6 +37,14 @@ std::string reason(std::string_view fallback) {
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   if (auto nl = out.rfind('\n'); nl != std::string::npos) out = out.substr(nl + 1);
   return out.empty() ? std::string(fallback) : out;
+}
+
+void end_at_stop(VipsImage* image, const std::atomic<bool>* stop) {
+  if (!stop) return;
+  vips_image_set_progress(image, TRUE);
+  g_signal_connect_data(image, "eval", G_CALLBACK(kill_when_stopped),
+                        const_cast<std::atomic<bool>*>(stop), nullptr,
+                        static_cast<GConnectFlags>(0));
 }
 
 util::Status check_decode_limit(uint64_t width, uint64_t height, uint64_t bytes_per_pixel) {

@@ -4,6 +4,7 @@
 
 #include <vips/vips.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ struct GObjectUnref {
   }
 };
 using ImagePtr = std::unique_ptr<VipsImage, GObjectUnref>;
+
+// Lets a stop end the work of writing `image` out (to memory or a file): once `stop` is set, the
+// evaluation fails at its next step (a strip of a large picture) instead of running to the end.
+// Nothing is done for a null stop; the stop must outlive the evaluation.
+void end_at_stop(VipsImage* image, const std::atomic<bool>* stop);
 
 // Decoding a picture needs at most this many bytes of pixels (decompression bombs).
 inline constexpr uint64_t kDecodeLimitBytes = uint64_t{512} << 20;

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "library/enrich.h"
@@ -105,6 +106,19 @@ TEST_F(EnrichFetch, GivesUpAtTheDeadline) {
   auto result = enrich::fetch(address, 100, settings_);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message(), "fetch " + address);
+}
+
+// A stop (an add stopped at a quit) ends an exchange that would take much longer.
+TEST_F(EnrichFetch, AStopEndsTheExchange) {
+  HttpResponse slow = HttpResponse::ok("image/png", "late");
+  slow.delay = 10s;
+  server_.route("/slow", slow);
+  std::atomic<bool> stop{true};
+  settings_.stop = &stop;
+  const std::string address = server_.url("/slow");
+  auto result = enrich::fetch(address, 100, settings_);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().full(), "fetch " + address + ": stopped");
 }
 
 TEST_F(EnrichFetch, RefusesWhatIsNotAWebAddress) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
+
 #include "ingest_test_support.h"
 #include "library/thumbs.h"
 #include "library/thumbs_internal.h"
@@ -183,6 +186,24 @@ TEST_F(ThumbGenerate, FilesNotDecodedHereGoToTheThumbnailers) {
     EXPECT_EQ(thumb.error().full(), "no preview for " + c.file.string() + ": " + c.cause);
     EXPECT_FALSE(fs::exists(cache.dir / (ThumbCache::key(c.file) + ".json")));
   }
+}
+
+// A stop (an add stopped at a quit) ends a picture's decode part-way, and what is stopped is
+// neither written nor handed to the thumbnailers.
+TEST_F(ThumbGenerate, AStopEndsTheDecodeAndNothingIsWritten) {
+  fs::path file = tmp / "large.png";
+  save(file, "pngsave", halves(3000, 2000, {10, 20, 30}, {200, 100, 50}));
+  install_thumbnailer("standin", "image/png", "cp '" + file.string() + "' \"$6\"");
+  std::atomic<bool> stop{false};
+  EXPECT_TRUE(thumbs::detail::decode_picture(file, 512, &stop).ok());
+  stop = true;
+  EXPECT_FALSE(thumbs::detail::decode_picture(file, 512, &stop).ok());
+  auto thumb = cache.generate(file, &stop);
+  ASSERT_FALSE(thumb.ok());
+  EXPECT_EQ(thumb.error().code(), ECANCELED) << thumb.error().full();
+  EXPECT_FALSE(fs::exists(tmp / "args.txt"));
+  EXPECT_FALSE(fs::exists(cache.dir / (ThumbCache::key(file) + ".json")));
+  EXPECT_FALSE(fs::exists(cache.dir / (ThumbCache::key(file) + ".jpg")));
 }
 
 TEST_F(ThumbGenerate, ThumbnailerOutputBecomesTheThumbnail) {

@@ -18,8 +18,11 @@ Services with_defaults(Services services) {
     };
   }
   if (!services.fetch) {
-    services.fetch = [](const std::string& address, size_t limit) {
-      return enrich::fetch(address, limit);
+    services.fetch = [](const std::string& address, size_t limit,
+                        const std::atomic<bool>* stop) {
+      enrich::FetchSettings settings;
+      settings.stop = stop;
+      return enrich::fetch(address, limit, settings);
     };
   }
   return services;
@@ -88,7 +91,10 @@ ThumbMemo& LibraryModel::memo_mut() {
 }
 
 void LibraryModel::job_ended() {
-  if (jobs_running_ > 0 && --jobs_running_ == 0) util::return_free_memory();
+  if (jobs_running_ == 0 || --jobs_running_ > 0) return;
+  // Adds are stopped only when the program is ending: its exit gives the memory back, and a
+  // trim of a large heap would hold the exit up.
+  if (!ingest::stop_requested(add_stop_.get())) util::return_free_memory();
 }
 
 void LibraryModel::toast(std::string text, ModelContext& cx) {

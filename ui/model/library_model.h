@@ -3,6 +3,7 @@
 // and the background queues of link details, thumbnails, previews and colours.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -144,8 +145,10 @@ struct Services {
   std::function<util::Result<model::LinkUpdate>(const fs::path&, const std::string&,
                                                 const std::string&, bool)>
       enrich_link;
-  // `enrich::fetch` (address, byte limit).
-  std::function<util::Result<enrich::FetchedBody>(const std::string&, size_t)> fetch;
+  // `enrich::fetch` (address, byte limit, a stop that ends it part-way or null).
+  std::function<util::Result<enrich::FetchedBody>(const std::string&, size_t,
+                                                  const std::atomic<bool>*)>
+      fetch;
   // The interactive capture.
   screenshot::Options capture;
   // The folder of the screenshots' temporary folders; empty: the system's temporary folder.

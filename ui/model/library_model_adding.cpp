@@ -192,9 +192,10 @@ ImportBatch import_paths_job(ImportRun& run) {
   std::span<const fs::path> part(run.files.data() + run.next, count);
   run.next += count;
   const thumbs::ThumbCache& cache = run.thumbs;
-  auto thumbnail = [&cache](const fs::path& root, const model::NewItem& item) {
+  auto thumbnail = [&cache, &run](const fs::path& root, const model::NewItem& item) {
     if (item.kind != ItemKind::Image || !item.filePath) return;
-    (void)cache.generate(root / "items" / *item.filePath);  // the queue tries again
+    // The queue tries a failed one again; a stop ends the decode part-way.
+    (void)cache.generate(root / "items" / *item.filePath, run.stop.get());
   };
   std::vector<ingest::StagedOutcome> outcomes = ingest::stage_files(
       run.root, part, run.known, run.workers, run.copy, thumbnail,

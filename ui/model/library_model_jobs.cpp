@@ -48,7 +48,7 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
                                    const fs::path& root, const std::string& name,
                                    const std::optional<std::string>& source,
                                    const model::Library& library, const ingest::AddStop& stop) {
-  auto fetched = fetch(address, enrich::kLinkLimit);
+  auto fetched = fetch(address, enrich::kLinkLimit, &stop);
   if (ingest::stop_requested(&stop))
     return {DownloadOutcome::Failed{ingest::stopped_error("download " + address)}};
   if (!fetched.ok()) return {DownloadOutcome::Failed{fetched.error()}};

@@ -146,7 +146,9 @@ class ModelTest : public ::testing::Test {
     if (!use_app_pool_) services.runner = runner_;
     services.enrich_link = [this](const fs::path&, const std::string& address, const std::string&,
                                   bool) { return enrich_answer(address); };
-    services.fetch = [this](const std::string& address, size_t) { return fetch_answer(address); };
+    services.fetch = [this](const std::string& address, size_t, const std::atomic<bool>*) {
+      return fetch_answer(address);
+    };
     services.capture.use_portal = false;
     services.capture.search_path = {home_.root() / "tools"};
     services.temp_dir = home_.root() / "tmp";
