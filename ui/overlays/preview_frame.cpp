@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/animation.h"
+#include "kit/clock.h"
 #include "kit/app.h"
 #include "ui/media/preview_geometry.h"
 #include "ui/overlays/preview_chrome.h"

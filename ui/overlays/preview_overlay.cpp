@@ -10,7 +10,6 @@
 
 #include "kit/animation.h"
 #include "kit/app.h"
-#include "kit/window.h"
 #include "ui/core/palette.h"
 #include "ui/media/preview_geometry.h"
 #include "ui/media/video_stage.h"
