@@ -33,13 +33,6 @@ Element full_cover(Element child) {
   return div().absolute().inset(0).child(std::move(child));
 }
 
-std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const std::string& id) {
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i]->id == id) return i;
-  }
-  return std::nullopt;
-}
-
 // Keeps a demo window's opening transition at its held progress: the flight starts from the
 // item's tile as soon as the item's thumbnail is known and the workspace under the preview has
 // laid the tile out (a frame later), else it zooms in.
@@ -119,8 +112,8 @@ void add_closing(Element& body, Shell& shell, const model::LibraryPtr& lib,
   }
   const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
   auto [buttons, dock] = overlays::preview_chrome(
-      shell, closing, index_in(items, closing->id).value_or(0), std::max<size_t>(items.size(), 1),
-      std::nullopt, t, sample.fade_b, cx);
+      shell, closing, views::position_of(items, closing->id).value_or(0),
+      std::max<size_t>(items.size(), 1), std::nullopt, t, sample.fade_b, cx);
   body.child(std::move(buttons)).child(std::move(dock));
 }
 

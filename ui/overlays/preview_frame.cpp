@@ -26,13 +26,6 @@ constexpr double kMorphMs = 280;
 // The scale strip pages lose at full motion.
 constexpr float kStripShrink = 0.22f;
 
-std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const std::string& id) {
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i]->id == id) return i;
-  }
-  return std::nullopt;
-}
-
 kit::Size lerp_size(kit::Size a, kit::Size b, float t) {
   return {a.width + (b.width - a.width) * t, a.height + (b.height - a.height) * t};
 }
@@ -154,7 +147,7 @@ PreviewFrame settle_preview(Shell& shell, const model::ItemPtr& item,
   frame.area = preview_geometry::stage_area(width, height);
   frame.items = &views::body_items(shell, lib);
   frame.count = std::max<size_t>(frame.items->size(), 1);
-  const std::optional<size_t> found = index_in(*frame.items, item->id);
+  const std::optional<size_t> found = views::position_of(*frame.items, item->id);
   frame.index = found.value_or(0);
   frame.motion = shell.media.strip ? shell.media.strip->motion : 0;
   frame.thumb = model.thumb(item->id);
