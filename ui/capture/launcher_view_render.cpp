@@ -130,6 +130,52 @@ bool clicked_with_control(const kit::ClickEvent& e) {
   return e.modifiers().control;
 }
 
+// The query row: the magnifier and the input.
+Element query_row(const kit::Entity<kit::TextInput>& input, const theme::Theme& t) {
+  return div()
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .h(kQueryRowHeight)
+      .p_x(kQueryPaddingX)
+      .gap(kQueryGap)
+      .child(icons::icon("magnifer", kQueryIconSize).text_color(t.color(kGreyText)))
+      .child(div()
+                 .flex_1()
+                 .min_w(0)
+                 .text_size(kQueryTextSize)
+                 .text_color(t.color(kText))
+                 .child(kit::view(input)));
+}
+
+// The line under the query saying what the meaning search is doing.
+Element status_line(const std::string& status, const theme::Theme& t) {
+  return div()
+      .id("launch-status")
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .h(kStatusHeight)
+      .p_x(kQueryPaddingX)
+      .text_size(kStatusTextSize)
+      .text_color(t.color(kGreyText))
+      .child(status);
+}
+
+// What stands for the results when there are none.
+Element empty_block(bool has_query, const theme::Theme& t) {
+  return div()
+      .id("launch-empty")
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .h(kEmptyBlockHeight)
+      .text_size(kEmptyTextSize)
+      .text_color(t.color(kDimText))
+      .child(has_query ? "No matches" : "Nothing here yet");
+}
+
 }  // namespace
 
 Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext& cx) const {
@@ -301,33 +347,9 @@ Element LauncherView::render(kit::Window&, LauncherContext& cx) {
                            w.stop_propagation();
                          });
 
-  card.child(div()
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .h(kQueryRowHeight)
-                 .p_x(kQueryPaddingX)
-                 .gap(kQueryGap)
-                 .child(icons::icon("magnifer", kQueryIconSize).text_color(t.color(kGreyText)))
-                 .child(div()
-                            .flex_1()
-                            .min_w(0)
-                            .text_size(kQueryTextSize)
-                            .text_color(t.color(kText))
-                            .child(kit::view(input_))));
+  card.child(query_row(input_, t));
   card.child(divider(t));
-  if (status) {
-    card.child(div()
-                   .id("launch-status")
-                   .flex_none()
-                   .flex_row()
-                   .items_center()
-                   .h(kStatusHeight)
-                   .p_x(kQueryPaddingX)
-                   .text_size(kStatusTextSize)
-                   .text_color(t.color(kGreyText))
-                   .child(*status));
-  }
+  if (status) card.child(status_line(*status, t));
   if (!r.items.empty()) {
     card.child(section_header(has_query ? "Matches" : "Recent", 0, t));
     card.child(item_tiles(r, cx));
@@ -348,16 +370,7 @@ Element LauncherView::render(kit::Window&, LauncherContext& cx) {
           [&](size_t i) { return LauncherRow{r.collections[i]}; });
   section("Downloads", r.downloads.size(), [&](size_t i) { return LauncherRow{r.downloads[i]}; });
   if (r.empty()) {
-    card.child(div()
-                   .id("launch-empty")
-                   .flex_none()
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .h(kEmptyBlockHeight)
-                   .text_size(kEmptyTextSize)
-                   .text_color(t.color(kDimText))
-                   .child(has_query ? "No matches" : "Nothing here yet"));
+    card.child(empty_block(has_query, t));
   } else {
     card.child(div().flex_none().h(kBottomSpace));
   }

@@ -114,6 +114,73 @@ std::unordered_map<std::string, std::vector<std::string>> row_thumbs(
   return out;
 }
 
+// The title of a page other than the rows: nothing for the rows.
+std::optional<std::string> page_title(const ShelfPage& page, const model::Library& library) {
+  switch (page.kind) {
+    case ShelfPage::Kind::Rows:
+      break;
+    case ShelfPage::Kind::Downloads:
+      return "Downloads";
+    case ShelfPage::Kind::Inbox:
+      return "Inbox";
+    case ShelfPage::Kind::Collection:
+      if (const model::Collection* c = library.collection(page.collection_id)) return c->name;
+      break;
+  }
+  return std::nullopt;
+}
+
+// The pin that keeps the shelf open; `pin` while it is pinned.
+kit::Element pin_button(bool pin, const theme::Theme& t, ShelfView::Cx& cx) {
+  return kit::div()
+      .id("shelf-pin")
+      .size(kPinSide)
+      .flex_none()
+      .rounded(6)
+      .flex()
+      .items_center()
+      .justify_center()
+      .cursor_pointer()
+      .when(pin, [&](kit::Element& e) { e.bg(t.color(18)); })
+      .hover([c = ink(t, 0.08f)](kit::StyleRefinement& s) { s.bg(c); })
+      .on_click(
+          cx.listener([](ShelfView&, const kit::ClickEvent&, kit::Window&, ShelfView::Cx& cx) {
+            lib::AppPrefs host(cx.app());
+            prefs::update_prefs(host, [](prefs::Prefs& p) { p.shelfPinned = !p.shelfPinned; });
+            cx.notify();
+          }))
+      .child(icons::icon("pin", kPinIcon).text_color(pin ? t.color(16) : t.color(13)));
+}
+
+// A page's back button and title, and the search icon that brings the field back.
+void add_page_title(kit::Element& pill, const std::string& title, const theme::Theme& t,
+                    ShelfView::Cx& cx) {
+  using Cx = ShelfView::Cx;
+  pill.child(kit::div()
+                 .id("shelf-back")
+                 .flex_row()
+                 .items_center()
+                 .gap(4)
+                 .cursor_pointer()
+                 .on_click(cx.listener([](ShelfView& self, const kit::ClickEvent&, kit::Window&,
+                                          Cx& cx) { self.open_page({}, cx); }))
+                 .child(icons::icon("alt-arrow-left", kHeaderIcon).text_color(t.color(13)))
+                 .child(kit::div()
+                            .max_w(kTitleMaxWidth)
+                            .truncate()
+                            .text_size(13)
+                            .font_weight(600)
+                            .text_color(t.color(12))
+                            .child(title)));
+  pill.child(kit::div().flex_1());
+  pill.child(kit::div()
+                 .id("shelf-search-icon")
+                 .cursor_pointer()
+                 .on_click(cx.listener([](ShelfView& self, const kit::ClickEvent&, kit::Window& win,
+                                          Cx& cx) { self.focus_search(win, true, cx); }))
+                 .child(icons::icon("magnifer", kHeaderIcon).text_color(t.color(13))));
+}
+
 }  // namespace
 
 kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
@@ -218,20 +285,7 @@ kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx)
   const kit::TextInput& field = input_.read(app);
   const bool empty_query =
       query(app).empty() && !(field_asked_ && field.focus_handle().is_focused(window));
-  std::optional<std::string> title;
-  switch (page_.kind) {
-    case ShelfPage::Kind::Rows:
-      break;
-    case ShelfPage::Kind::Downloads:
-      title = "Downloads";
-      break;
-    case ShelfPage::Kind::Inbox:
-      title = "Inbox";
-      break;
-    case ShelfPage::Kind::Collection:
-      if (const model::Collection* c = library.collection(page_.collection_id)) title = c->name;
-      break;
-  }
+  const std::optional<std::string> title = page_title(page_, library);
   auto pill = kit::div()
                   .h_full()
                   .p_x(10)
@@ -251,33 +305,7 @@ kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx)
     field.focus(window);
   }
   if (!field_shown) {
-    pill.child(kit::div()
-                   .id("shelf-back")
-                   .flex_row()
-                   .items_center()
-                   .gap(4)
-                   .cursor_pointer()
-                   .on_click(cx.listener(
-                       [](ShelfView& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-                         self.open_page({}, cx);
-                       }))
-                   .child(icons::icon("alt-arrow-left", kHeaderIcon).text_color(t.color(13)))
-                   .child(kit::div()
-                              .max_w(kTitleMaxWidth)
-                              .truncate()
-                              .text_size(13)
-                              .font_weight(600)
-                              .text_color(t.color(12))
-                              .child(*title)));
-    pill.child(kit::div().flex_1());
-    pill.child(kit::div()
-                   .id("shelf-search-icon")
-                   .cursor_pointer()
-                   .on_click(cx.listener(
-                       [](ShelfView& self, const kit::ClickEvent&, kit::Window& win, Cx& cx) {
-                         self.focus_search(win, true, cx);
-                       }))
-                   .child(icons::icon("magnifer", kHeaderIcon).text_color(t.color(13))));
+    add_page_title(pill, *title, t, cx);
   } else {
     pill.child(icons::icon("magnifer", kHeaderIcon).text_color(t.color(13)));
     pill.child(kit::div()
@@ -287,32 +315,8 @@ kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx)
                    .text_color(t.color(12))
                    .child(kit::view(input_)));
   }
-  const bool pin = pinned(app);
-  pill.child(kit::div()
-                 .id("shelf-pin")
-                 .size(kPinSide)
-                 .flex_none()
-                 .rounded(6)
-                 .flex()
-                 .items_center()
-                 .justify_center()
-                 .cursor_pointer()
-                 .when(pin, [&](kit::Element& e) { e.bg(t.color(18)); })
-                 .hover([c = ink(t, 0.08f)](kit::StyleRefinement& s) { s.bg(c); })
-                 .on_click(cx.listener([](ShelfView&, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-                   lib::AppPrefs host(cx.app());
-                   prefs::update_prefs(host, [](prefs::Prefs& p) { p.shelfPinned = !p.shelfPinned; });
-                   cx.notify();
-                 }))
-                 .child(icons::icon("pin", kPinIcon).text_color(pin ? t.color(16) : t.color(13))));
-  return kit::div()
-      .h(kHeaderHeight)
-      .flex_none()
-      .pt(10)
-      .pr(10)
-      .pb(6)
-      .pl(10)
-      .child(std::move(pill));
+  pill.child(pin_button(pinned(app), t, cx));
+  return kit::div().h(kHeaderHeight).flex_none().pt(10).pr(10).pb(6).pl(10).child(std::move(pill));
 }
 
 kit::Element ShelfView::rows_list(const std::vector<ShelfRow>& listed, float t_page, Cx& cx) {

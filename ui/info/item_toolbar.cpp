@@ -36,6 +36,39 @@ void update_model(const kit::Entity<model::LibraryModel>& entity, kit::App& app,
   entity.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) { f(m, mcx); });
 }
 
+// The button that moves item `id` to the Trash: filled with the danger colour while hovered.
+Element trash_button(Shell& shell, const std::string& trash_id, const std::string& id,
+                     const theme::Theme& theme, Cx& cx) {
+  const bool hovered = shell.button_hover == trash_id;
+  const kit::Hsla danger = theme.color(palette::kDanger);
+  const kit::Hsla fill = theme.color(palette::kDangerFill);
+  Element button =
+      div()
+          .id(trash_id)
+          .size(widgets::kIconButtonSize)
+          .flex_none()
+          .rounded(widgets::kIconButtonRadius)
+          .border(1)
+          .border_color(hovered ? fill : danger.opacity(kDangerBorderShare))
+          .bg(hovered ? fill : theme.color(palette::kFaintWash))
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .cursor_pointer()
+          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+            update_model(
+                self.library_model, cx.app(),
+                [&](model::LibraryModel& m, model::ModelContext& mcx) { m.trash({id}, mcx); });
+            self.media.preview.reset();
+            cx.notify();
+          }))
+          .child(icons::icon("trash-bin-minimalistic", widgets::kIconButtonIcon)
+                     .text_color(hovered ? theme.color(palette::kTextOnDanger) : danger));
+  button = widgets::hover_fill_with(std::move(button), fill);
+  button = widgets::press_fill_with(std::move(button), fill);
+  return shell.track_button_hover(std::move(button), trash_id, cx);
+}
+
 }  // namespace
 
 Element item_toolbar(Shell& shell, std::string_view prefix, const model::Item& item, bool wide,
@@ -98,35 +131,7 @@ Element item_toolbar(Shell& shell, std::string_view prefix, const model::Item& i
                        });
         }));
   } else {
-    const bool hovered = shell.button_hover == trash_id;
-    const kit::Hsla danger = theme.color(palette::kDanger);
-    const kit::Hsla fill = theme.color(palette::kDangerFill);
-    Element button =
-        div()
-            .id(trash_id)
-            .size(widgets::kIconButtonSize)
-            .flex_none()
-            .rounded(widgets::kIconButtonRadius)
-            .border(1)
-            .border_color(hovered ? fill : danger.opacity(kDangerBorderShare))
-            .bg(hovered ? fill : theme.color(palette::kFaintWash))
-            .flex_row()
-            .items_center()
-            .justify_center()
-            .cursor_pointer()
-            .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-              update_model(self.library_model, cx.app(),
-                           [&](model::LibraryModel& m, model::ModelContext& mcx) {
-                             m.trash({id}, mcx);
-                           });
-              self.media.preview.reset();
-              cx.notify();
-            }))
-            .child(icons::icon("trash-bin-minimalistic", widgets::kIconButtonIcon)
-                       .text_color(hovered ? theme.color(palette::kTextOnDanger) : danger));
-    button = widgets::hover_fill_with(std::move(button), fill);
-    button = widgets::press_fill_with(std::move(button), fill);
-    last = shell.track_button_hover(std::move(button), trash_id, cx);
+    last = trash_button(shell, trash_id, id, theme, cx);
   }
 
   Element row = div().flex_row().items_center();

@@ -31,13 +31,6 @@ Element full_cover(Element child) {
   return div().absolute().inset(0).child(std::move(child));
 }
 
-std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const std::string& id) {
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i]->id == id) return i;
-  }
-  return std::nullopt;
-}
-
 // Keeps a demo window's opening transition at its held progress: the flight starts from the
 // item's tile as soon as the item's thumbnail is known and the workspace under the preview has
 // laid the tile out (a frame later), else it zooms in.
@@ -54,16 +47,10 @@ void hold_opening(Shell& shell, float progress, kit::Instant now, kit::App& app)
   if (fx) fx->start = now - kit::milliseconds(progress * preview_fx::kOpenMs);
 }
 
-}  // namespace
-
-Element render_preview_body(Shell& shell, kit::Window& window, const PreviewOverlay& overlay,
-                            Cx& cx) {
-  kit::App& app = cx.app();
-  const kit::Instant now = window.frame_time();
-  // The video slot follows the previewed item before anything reads it.
-  sync_video(shell, cx);
-  if (video_wants_frames(shell.media)) shell.wants_frame = true;
-  const model::LibraryPtr lib = shell.library(app);
+// Advances the preview's state for this frame, after its video slot: the strip's motion, the open
+// or close transition (held in a demo window) and the large pictures' record. The transition's
+// sample while it runs.
+std::optional<preview_fx::Sample> advance_preview(Shell& shell, kit::Instant now, Cx& cx) {
   if (!shell.media.preview) {
     shell.media.preview_stage = {};
     shell.media.opened_on.reset();
@@ -83,7 +70,7 @@ Element render_preview_body(Shell& shell, kit::Window& window, const PreviewOver
 
   // Only a demo window (which animates nothing of its own) holds its opening transition.
   const std::optional<float> held = shell.animate ? std::nullopt : preview_demo::held(cx.entity());
-  if (held) hold_opening(shell, *held, now, app);
+  if (held) hold_opening(shell, *held, now, cx.app());
   std::optional<preview_fx::Sample> sample;
   if (shell.media.preview_fx) {
     sample = shell.media.preview_fx->sample(now);
@@ -100,6 +87,102 @@ Element render_preview_body(Shell& shell, kit::Window& window, const PreviewOver
   }
   shell.media.large_picture_last = std::move(shell.media.large_picture_now);
   shell.media.large_picture_now.reset();
+  return sample;
+}
+
+// The closing item's card (when no picture flies) and chrome, fading out.
+void add_closing(Element& body, Shell& shell, const model::LibraryPtr& lib,
+                 const model::ItemPtr& closing, const preview_fx::Sample& sample, float opacity,
+                 const PreviewOverlay& overlay, Cx& cx) {
+  kit::App& app = cx.app();
+  const theme::Theme& t = widgets::current_theme(app);
+  if (!shell.media.preview_fx->picture) {
+    body.child(full_cover(div()
+                              .size_full()
+                              .flex()
+                              .items_center()
+                              .justify_center()
+                              .overflow_hidden()
+                              .pb(preview_geometry::kDockBand)
+                              .opacity(opacity)
+                              .child(overlay.card(*closing, t, shell.workspace_size.width, 1))));
+  }
+  const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
+  auto [buttons, dock] =
+      overlay.chrome(closing, views::position_of(items, closing->id).value_or(0),
+                     std::max<size_t>(items.size(), 1), std::nullopt, t, sample.fade_b);
+  body.child(std::move(buttons)).child(std::move(dock));
+}
+
+// The picture flying between its tile and the stage, with the large picture over it.
+Element flying_picture(const Shell& shell, const std::string& picture,
+                       const preview_flight::Flight& flight) {
+  const kit::Point origin = shell.content_size.get().origin;
+  auto out = div()
+                 .absolute()
+                 .left(flight.rect.origin.x - origin.x)
+                 .top(flight.rect.origin.y - origin.y)
+                 .size(flight.rect.size.width, flight.rect.size.height)
+                 .rounded(flight.radius)
+                 .overflow_hidden()
+                 .opacity(flight.opacity)
+                 .child(kit::img(picture).absolute().inset(0).size_full());
+  if (shell.media.large_picture_now) {
+    out.child(kit::img(*shell.media.large_picture_now).absolute().inset(0).size_full());
+  }
+  return out;
+}
+
+// The body while the preview opens or closes: the workspace under the backdrop, the preview
+// fading in or out over it (or the closing item's card and chrome), and the flying picture on
+// top.
+Element transition_body(Shell& shell, const model::LibraryPtr& lib, const model::ItemPtr& item,
+                        const preview_fx::Sample& sample, kit::Window& window,
+                        const PreviewOverlay& overlay, Cx& cx) {
+  kit::App& app = cx.app();
+  const theme::Theme& t = widgets::current_theme(app);
+  const preview_fx::PreviewFx& fx = *shell.media.preview_fx;
+  const preview_flight::Flight flight =
+      preview_flight::at(fx, sample, preview_flight::target(fx, shell, app));
+  Element body = div().relative().size_full();
+  body.child(full_cover(views::render_body(shell, shell.workspace_size.width,
+                                           shell.workspace_size.height, window, cx)));
+  body.child(full_cover(div().size_full().bg(t.color(palette::kSurface)).opacity(sample.fade_a)));
+  if (item) {
+    media::PreviewTransition transition;
+    transition.phase = fx.picture ? media::PreviewTransition::Phase::Flying
+                                  : media::PreviewTransition::Phase::Fading;
+    transition.stage_fade = flight.opacity;
+    transition.chrome_fade = sample.fade_b;
+    body.child(full_cover(overlay.stage(item, transition, shell.workspace_size.width,
+                                        shell.workspace_size.height, &window)));
+  } else if (const model::ItemPtr closing = lib->entry(fx.item_id)) {
+    add_closing(body, shell, lib, closing, sample, flight.opacity, overlay, cx);
+  }
+  if (fx.picture) body.child(flying_picture(shell, *fx.picture, flight));
+  return body;
+}
+
+// The large picture of the last frame leaves the cache once the stage stops drawing it.
+void evict_last_large_picture(const PreviewState& media, kit::App& app) {
+  if (media.large_picture_last &&
+      (!media.large_picture_now || std::filesystem::path(*media.large_picture_now) !=
+                                       std::filesystem::path(*media.large_picture_last))) {
+    app.images().evict(*media.large_picture_last);
+  }
+}
+
+}  // namespace
+
+Element render_preview_body(Shell& shell, kit::Window& window, const PreviewOverlay& overlay,
+                            Cx& cx) {
+  kit::App& app = cx.app();
+  const kit::Instant now = window.frame_time();
+  // The video slot follows the previewed item before anything reads it.
+  sync_video(shell, cx);
+  if (video_wants_frames(shell.media)) shell.wants_frame = true;
+  const model::LibraryPtr lib = shell.library(app);
+  const std::optional<preview_fx::Sample> sample = advance_preview(shell, now, cx);
 
   // The workspace drawn under a transition decides its own frames; the transition's, the strip's
   // and the video's requests stand whatever it decides.
@@ -112,66 +195,10 @@ Element render_preview_body(Shell& shell, kit::Window& window, const PreviewOver
                 : views::render_body(shell, shell.workspace_size.width,
                                      shell.workspace_size.height, window, cx);
   } else {
-    const theme::Theme& t = widgets::current_theme(app);
-    const preview_fx::PreviewFx& fx = *shell.media.preview_fx;
-    const preview_flight::Flight flight =
-        preview_flight::at(fx, *sample, preview_flight::target(fx, shell, app));
-    body = div().relative().size_full();
-    body.child(full_cover(views::render_body(shell, shell.workspace_size.width,
-                                             shell.workspace_size.height, window, cx)));
-    body.child(full_cover(div().size_full().bg(t.color(palette::kSurface)).opacity(sample->fade_a)));
-    if (item) {
-      media::PreviewTransition transition;
-      transition.phase = fx.picture ? media::PreviewTransition::Phase::Flying
-                                    : media::PreviewTransition::Phase::Fading;
-      transition.stage_fade = flight.opacity;
-      transition.chrome_fade = sample->fade_b;
-      body.child(
-          full_cover(overlay.stage(item, transition, shell.workspace_size.width,
-                                   shell.workspace_size.height, &window)));
-    } else if (const model::ItemPtr closing = lib->entry(fx.item_id)) {
-      if (!fx.picture) {
-        body.child(full_cover(div()
-                                  .size_full()
-                                  .flex()
-                                  .items_center()
-                                  .justify_center()
-                                  .overflow_hidden()
-                                  .pb(preview_geometry::kDockBand)
-                                  .opacity(flight.opacity)
-                                  .child(overlay.card(*closing, t, shell.workspace_size.width, 1))));
-      }
-      const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
-      auto [buttons, dock] =
-          overlay.chrome(closing, index_in(items, closing->id).value_or(0),
-                         std::max<size_t>(items.size(), 1), std::nullopt, t, sample->fade_b);
-      body.child(std::move(buttons)).child(std::move(dock));
-    }
-    if (fx.picture) {
-      const kit::Point origin = shell.content_size.get().origin;
-      auto picture = div()
-                         .absolute()
-                         .left(flight.rect.origin.x - origin.x)
-                         .top(flight.rect.origin.y - origin.y)
-                         .size(flight.rect.size.width, flight.rect.size.height)
-                         .rounded(flight.radius)
-                         .overflow_hidden()
-                         .opacity(flight.opacity)
-                         .child(kit::img(*fx.picture).absolute().inset(0).size_full());
-      if (shell.media.large_picture_now) {
-        picture.child(kit::img(*shell.media.large_picture_now).absolute().inset(0).size_full());
-      }
-      body.child(std::move(picture));
-    }
+    body = transition_body(shell, lib, item, *sample, window, overlay, cx);
   }
   if (more_frames) shell.wants_frame = true;
-  // The large picture of the last frame leaves the cache once the stage stops drawing it.
-  if (shell.media.large_picture_last &&
-      (!shell.media.large_picture_now ||
-       std::filesystem::path(*shell.media.large_picture_now) !=
-           std::filesystem::path(*shell.media.large_picture_last))) {
-    app.images().evict(*shell.media.large_picture_last);
-  }
+  evict_last_large_picture(shell.media, app);
   return body;
 }
 

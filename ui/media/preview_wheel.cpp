@@ -30,13 +30,6 @@ constexpr double kWheelPauseMs = 280;
 constexpr float kMinPageWidth = 200;
 constexpr float kPageGap = 24;
 
-std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const std::string& id) {
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i]->id == id) return i;
-  }
-  return std::nullopt;
-}
-
 // A swipe found horizontal: the strip follows it from where it stands (the previewed item's
 // page, or where a settling strip is now).
 void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx);
@@ -60,7 +53,7 @@ void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& e
         const model::LibraryPtr lib = shell.library(cx.app());
         const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
         const std::optional<size_t> at =
-            shell.media.preview ? index_in(items, *shell.media.preview) : std::nullopt;
+            shell.media.preview ? views::position_of(items, *shell.media.preview) : std::nullopt;
         if (at && shell.media.strip) {
           const float last = static_cast<float>(items.size() - 1);
           const auto target = static_cast<size_t>(shell.media.strip->strip.release(
@@ -131,7 +124,7 @@ void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx) {
   if (!shell.media.preview) return;
   const model::LibraryPtr lib = shell.library(cx.app());
   const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
-  const std::optional<size_t> at = index_in(items, *shell.media.preview);
+  const std::optional<size_t> at = views::position_of(items, *shell.media.preview);
   if (!at) return;
   const float last = static_cast<float>(items.size() - 1);
   if (!shell.media.strip) {

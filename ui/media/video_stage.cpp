@@ -80,19 +80,8 @@ constexpr float kBrowserText = 12.5f;
 constexpr int kMediumWeight = 500;
 constexpr int kBoldWeight = 600;
 
-// What the stage reads of the player in one render.
-struct Reading {
-  kit::VideoFrame frame;
-  std::optional<video::Status> status;
-  bool playing = false;
-  bool muted = false;
-  double current = 0;
-  double duration = 0;
-  bool duration_known = false;
-};
-
-Reading read(const video::Player* player) {
-  Reading r;
+PlayerReading read(const video::Player* player) {
+  PlayerReading r;
   if (!player) return r;
   r.frame = player->frame();
   r.status = player->status();
@@ -102,6 +91,11 @@ Reading read(const video::Player* player) {
   r.duration = player->duration();
   r.duration_known = player->duration_known();
   return r;
+}
+
+// The poster stands in for the video until the player has a frame.
+bool shows_poster(const VideoStageFrame& frame, const video::Player* player) {
+  return !player || frame.reading.frame.isNull();
 }
 
 // Pauses a playing player, else plays it (from the start when it had finished); false when the
@@ -212,33 +206,10 @@ Element message_panel(const playback::CentreOverlay::Message& message) {
   return panel;
 }
 
-}  // namespace
-
-std::optional<kit::Element> render_video_stage(PreviewState& preview, const model::Item& item,
-                                               kit::Hsla backdrop,
-                                               kit::Cell<std::optional<kit::Size>> picture_size,
-                                               const std::optional<std::string>& poster,
-                                               float width, float height, kit::Window& window,
-                                               Cx& cx) {
-  if (!preview.video || preview.video->item_id != item.id) return std::nullopt;
-  const playback::VideoSlot& slot = *preview.video;
-  video::Player* player = slot.state.player();
-  if (player) {
-    const kit::Size own = player->presentation_size();
-    if (own.width > 0 && own.height > 0) picture_size.set(own);
-  }
-  const kit::Size size = playback::fit_stage(picture_size.get(), width, height);
-  const Reading r = read(player);
-  if (video_wants_frames(preview)) window.request_animation_frame();
-
-  const theme::Theme& t = widgets::current_theme(cx.app());
-  const kit::Hsla shadow = t.color(palette::kShadow);
-  std::vector<kit::BoxShadow> shadows = {
-      {shadow, kShadowOffset, kShadowBlur, kShadowSpread},
-      {shadow.opacity(0.5f), kNearShadowOffset, kNearShadowBlur, 0},
-  };
-  const bool ready = r.status && r.status->ready();
-
+// The stage's box, sized to the video: a click toggles playing once it is ready, and the
+// pointer drags the play head while the track is held, over the stage or outside it, until the
+// left button comes up.
+Element stage_box(kit::Size size, const std::vector<kit::BoxShadow>& shadows, bool ready, Cx& cx) {
   Element stage = div()
                       .id("video-stage")
                       .relative()
@@ -255,8 +226,6 @@ std::optional<kit::Element> render_video_stage(PreviewState& preview, const mode
           if (toggle(self.media)) cx.notify();
         }));
   }
-  // Scrubbing: the pointer drags the play head while the track is held, over the stage or
-  // outside it, until the left button comes up.
   stage
       .on_mouse_move(
           cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window&, Cx& cx) {
@@ -275,112 +244,181 @@ std::optional<kit::Element> render_video_stage(PreviewState& preview, const mode
                          self.media.video->scrubbing = false;
                          cx.notify();
                        }));
+  return stage;
+}
 
-  // 1. The picture: the newest frame, else the poster.
-  if (player && !r.frame.isNull()) {
+// The picture: the newest frame, else the poster.
+std::optional<Element> frame_or_poster(const playback::VideoSlot& slot,
+                                       const VideoStageFrame& frame,
+                                       const std::optional<std::string>& poster) {
+  if (!shows_poster(frame, slot.state.player())) {
     std::weak_ptr<video::Player> weak = std::get<std::shared_ptr<video::Player>>(slot.state.value);
-    stage.child(kit::video_surface(
-                    [weak]() -> kit::VideoFrame {
-                      if (auto p = weak.lock()) return p->frame();
-                      return {};
-                    },
-                    kit::ObjectFit::Contain)
-                    .absolute()
-                    .inset(0));
-  } else if (poster) {
-    stage.child(kit::img(*poster).absolute().inset(0).object_fit(kit::ObjectFit::Contain));
-    preview.pictures_now[*poster] = item.id;
+    return kit::video_surface(
+               [weak]() -> kit::VideoFrame {
+                 if (auto p = weak.lock()) return p->frame();
+                 return {};
+               },
+               kit::ObjectFit::Contain)
+        .absolute()
+        .inset(0);
   }
+  if (poster) return kit::img(*poster).absolute().inset(0).object_fit(kit::ObjectFit::Contain);
+  return std::nullopt;
+}
 
-  // 2. The centre overlay.
+// The centre overlay: a message, the loading pill or the big play disc.
+std::optional<Element> centre_layer(const playback::VideoSlot& slot, const PlayerReading& r,
+                                    Cx& cx) {
   const playback::CentreOverlay overlay =
       playback::centre_overlay(slot, r.status, r.playing, [&cx] {
         // Searched at every render: the hint goes once the tool is installed.
         return playback::video_tools(cx.app()).find_yt_dlp().has_value();
       });
   if (const auto* message = std::get_if<playback::CentreOverlay::Message>(&overlay.value)) {
-    stage.child(centred(message_panel(*message)));
-  } else if (const auto* loading = std::get_if<playback::CentreOverlay::Pill>(&overlay.value)) {
-    stage.child(centred(pill(loading->text)));
-  } else if (std::holds_alternative<playback::CentreOverlay::PlayDisc>(overlay.value)) {
-    stage.child(centred(play_disc()));
+    return centred(message_panel(*message));
   }
-
-  // 3. The controls bar.
-  if (ready) {
-    const float fill = r.duration_known
-                           ? std::clamp(static_cast<float>(r.current / r.duration), 0.f, 1.f)
-                           : 0.f;
-    Element track =
-        div()
-            .id("video-track")
-            .relative()
-            .flex_1()
-            .h(kTrackHeight)
-            .flex_row()
-            .items_center()
-            .cursor_pointer()
-            .child(div()
-                       .w_full()
-                       .h(kRailHeight)
-                       .rounded(kRailRadius)
-                       .bg(kit::white().with_alpha(kRailAlpha))
-                       .child(div().w(kit::relative(fill)).h_full().rounded(kRailRadius).bg(
-                           kit::white())))
-            .child(kit::size_probe(slot.track).absolute().inset(0));
-    if (r.duration_known) {
-      track.on_mouse_down(kit::MouseButton::Left,
-                          cx.listener([](Shell& self, const kit::MouseDownEvent& e,
-                                         kit::Window& window, Cx& cx) {
-                            window.stop_propagation();
-                            if (!self.media.video) return;
-                            self.media.video->scrubbing = true;
-                            seek_video(self.media, e.position.x, cx);
-                          }));
-    }
-    stage.child(
-        div()
-            .absolute()
-            .left(0)
-            .right(0)
-            .bottom(0)
-            .h(kBarHeight)
-            .pt(kBarPadTop)
-            .pl(kBarPadX)
-            .pr(kBarPadX)
-            .gap(kBarGap)
-            .flex_row()
-            .items_center()
-            .bg(kit::linear_gradient(180, {kit::black().with_alpha(0), 0},
-                                     {kit::black().with_alpha(kBarAlpha), 1}))
-            .child(video_button("video-play", r.playing ? "pause" : "play")
-                       .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
-                                                kit::Window& window, Cx& cx) {
-                         window.stop_propagation();
-                         if (toggle(self.media)) cx.notify();
-                       })))
-            .child(div()
-                       .flex_none()
-                       .text_color(kit::white())
-                       .text_size(kTimeText)
-                       .font_weight(kMediumWeight)
-                       .child(playback::time_label(r.current, r.duration, r.duration_known)))
-            .child(std::move(track))
-            .child(video_button("video-mute", r.muted ? "volume-off" : "volume")
-                       .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
-                                                kit::Window& window, Cx& cx) {
-                         window.stop_propagation();
-                         video::Player* player =
-                             self.media.video ? self.media.video->state.player() : nullptr;
-                         if (!player) return;
-                         player->set_muted(!player->muted());
-                         cx.notify();
-                       }))));
+  if (const auto* loading = std::get_if<playback::CentreOverlay::Pill>(&overlay.value)) {
+    return centred(pill(loading->text));
   }
+  if (std::holds_alternative<playback::CentreOverlay::PlayDisc>(overlay.value)) {
+    return centred(play_disc());
+  }
+  return std::nullopt;
+}
 
-  // 4. The corner masks over everything.
+// The scrubber's track: the played share filled, and a press that starts scrubbing once the
+// length is known.
+Element scrub_track(const playback::VideoSlot& slot, const PlayerReading& r, Cx& cx) {
+  const float fill =
+      r.duration_known ? std::clamp(static_cast<float>(r.current / r.duration), 0.f, 1.f) : 0.f;
+  Element track =
+      div()
+          .id("video-track")
+          .relative()
+          .flex_1()
+          .h(kTrackHeight)
+          .flex_row()
+          .items_center()
+          .cursor_pointer()
+          .child(
+              div()
+                  .w_full()
+                  .h(kRailHeight)
+                  .rounded(kRailRadius)
+                  .bg(kit::white().with_alpha(kRailAlpha))
+                  .child(
+                      div().w(kit::relative(fill)).h_full().rounded(kRailRadius).bg(kit::white())))
+          .child(kit::size_probe(slot.track).absolute().inset(0));
+  if (r.duration_known) {
+    track.on_mouse_down(
+        kit::MouseButton::Left,
+        cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window& window, Cx& cx) {
+          window.stop_propagation();
+          if (!self.media.video) return;
+          self.media.video->scrubbing = true;
+          seek_video(self.media, e.position.x, cx);
+        }));
+  }
+  return track;
+}
+
+// The controls bar along the bottom: play and pause, the time, the track and mute.
+Element controls_bar(const playback::VideoSlot& slot, const PlayerReading& r, Cx& cx) {
+  Element track = scrub_track(slot, r, cx);
+  return div()
+      .absolute()
+      .left(0)
+      .right(0)
+      .bottom(0)
+      .h(kBarHeight)
+      .pt(kBarPadTop)
+      .pl(kBarPadX)
+      .pr(kBarPadX)
+      .gap(kBarGap)
+      .flex_row()
+      .items_center()
+      .bg(kit::linear_gradient(180, {kit::black().with_alpha(0), 0},
+                               {kit::black().with_alpha(kBarAlpha), 1}))
+      .child(video_button("video-play", r.playing ? "pause" : "play")
+                 .on_click(cx.listener(
+                     [](Shell& self, const kit::ClickEvent&, kit::Window& window, Cx& cx) {
+                       window.stop_propagation();
+                       if (toggle(self.media)) cx.notify();
+                     })))
+      .child(div()
+                 .flex_none()
+                 .text_color(kit::white())
+                 .text_size(kTimeText)
+                 .font_weight(kMediumWeight)
+                 .child(playback::time_label(r.current, r.duration, r.duration_known)))
+      .child(std::move(track))
+      .child(video_button("video-mute", r.muted ? "volume-off" : "volume")
+                 .on_click(cx.listener(
+                     [](Shell& self, const kit::ClickEvent&, kit::Window& window, Cx& cx) {
+                       window.stop_propagation();
+                       video::Player* player =
+                           self.media.video ? self.media.video->state.player() : nullptr;
+                       if (!player) return;
+                       player->set_muted(!player->muted());
+                       cx.notify();
+                     })));
+}
+
+}  // namespace
+
+std::optional<VideoStageFrame> settle_video_stage(PreviewState& preview, const model::Item& item,
+                                                  kit::Cell<std::optional<kit::Size>> picture_size,
+                                                  const std::optional<std::string>& poster,
+                                                  float width, float height, kit::Window& window) {
+  if (!preview.video || preview.video->item_id != item.id) return std::nullopt;
+  const video::Player* player = preview.video->state.player();
+  if (player) {
+    const kit::Size own = player->presentation_size();
+    if (own.width > 0 && own.height > 0) picture_size.set(own);
+  }
+  VideoStageFrame frame;
+  frame.size = playback::fit_stage(picture_size.get(), width, height);
+  frame.reading = read(player);
+  if (video_wants_frames(preview)) window.request_animation_frame();
+  if (shows_poster(frame, player) && poster) preview.pictures_now[*poster] = item.id;
+  return frame;
+}
+
+Element draw_video_stage(const PreviewState& preview, const VideoStageFrame& frame,
+                         kit::Hsla backdrop, const std::optional<std::string>& poster, Cx& cx) {
+  const playback::VideoSlot& slot = *preview.video;
+  const PlayerReading& r = frame.reading;
+  const theme::Theme& t = widgets::current_theme(cx.app());
+  const kit::Hsla shadow = t.color(palette::kShadow);
+  std::vector<kit::BoxShadow> shadows = {
+      {shadow, kShadowOffset, kShadowBlur, kShadowSpread},
+      {shadow.opacity(0.5f), kNearShadowOffset, kNearShadowBlur, 0},
+  };
+  const bool ready = r.status && r.status->ready();
+
+  Element stage = stage_box(frame.size, shadows, ready, cx);
+  if (std::optional<Element> picture = frame_or_poster(slot, frame, poster)) {
+    stage.child(std::move(*picture));
+  }
+  if (std::optional<Element> overlay = centre_layer(slot, r, cx)) {
+    stage.child(std::move(*overlay));
+  }
+  if (ready) stage.child(controls_bar(slot, r, cx));
+  // The corner masks over everything.
   stage.child(playback::corner_masks(backdrop, std::move(shadows), kStageRadius));
   return stage;
+}
+
+std::optional<kit::Element> render_video_stage(PreviewState& preview, const model::Item& item,
+                                               kit::Hsla backdrop,
+                                               kit::Cell<std::optional<kit::Size>> picture_size,
+                                               const std::optional<std::string>& poster,
+                                               float width, float height, kit::Window& window,
+                                               Cx& cx) {
+  const std::optional<VideoStageFrame> frame =
+      settle_video_stage(preview, item, std::move(picture_size), poster, width, height, window);
+  if (!frame) return std::nullopt;
+  return draw_video_stage(preview, *frame, backdrop, poster, cx);
 }
 
 }  // namespace media

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/app.h"
 #include "ui/core/palette.h"
@@ -97,7 +99,110 @@ std::string domain_text(const model::Item& item) {
   return ::domain_of(*item.sourceURL).value_or("");
 }
 
+// The scrubber's squares while the strip moves: the pages from `first` to `last` around the
+// current one, faded in by `shown`.
+struct ScrubSpan {
+  long long first = 0;
+  long long last = 0;
+  long long current = 0;
+  float shown = 0;
+};
+
+// The scrubber's span, or nothing while it is hidden (the strip at rest or moving slowly).
+std::optional<ScrubSpan> scrub_span(const std::optional<media::StripInfo>& strip_info) {
+  if (!strip_info || strip_info->motion <= 0) return std::nullopt;
+  const float g =
+      smoothstep(std::clamp((strip_info->motion - kScrubFrom) / kScrubSpan, 0.0f, 1.0f));
+  const std::vector<model::ItemPtr>& items = *strip_info->items;
+  if (g <= 0 || items.empty()) return std::nullopt;
+  const auto r = static_cast<long long>(std::round(strip_info->position));
+  const long long last = static_cast<long long>(items.size()) - 1;
+  return ScrubSpan{std::max(r - kScrubReach, 0LL), std::min(r + kScrubReach, last), r, g};
+}
+
+// The thumbnail a scrubber square shows; nothing for an icon.
+std::optional<std::string> scrub_picture(const model::Item& page,
+                                         const model::LibraryModel& model) {
+  const auto thumb = model.thumb(page.id);
+  if (!thumb || page.kind == model::ItemKind::Text) return std::nullopt;
+  return thumb->path.string();
+}
+
+// The previous and next buttons around the counter.
+Element dock_nav(size_t index, size_t count, float opacity, const theme::Theme& theme,
+                 Shell::Cx& cx) {
+  const std::string counter_text = std::to_string(index + 1) + " / " + std::to_string(count);
+  return div()
+      .flex_row()
+      .items_center()
+      .p_x(kNavPadding)
+      .gap(kNavGap)
+      .opacity(opacity)
+      .child(dim(
+          widgets::icon_button("preview-prev", "alt-arrow-left", theme, overlays::preview_prev(cx)),
+          index == 0))
+      .child(div()
+                 .id("preview-counter")
+                 .flex_none()
+                 .w((2 * digits(count) + 3) * kCounterCharWidth + kCounterPadding)
+                 .flex()
+                 .justify_center()
+                 .text_size(kCounterText)
+                 .font_weight(kCounterWeight)
+                 .text_color(theme.color(palette::kGreyText))
+                 .child(counter_text))
+      .child(dim(widgets::icon_button("preview-next", "alt-arrow-right", theme,
+                                      overlays::preview_next(cx)),
+                 index + 1 >= count));
+}
+
+// The scrubber's square of the page at `i` in a dock of size `dock`; ringed when current.
+Element scrub_square(const model::Item& page, long long i, const ScrubSpan& span, float position,
+                     kit::Size dock, const model::LibraryModel& model, const theme::Theme& theme) {
+  Element square = div()
+                       .id("preview-scrub-" + std::to_string(i))
+                       .absolute()
+                       .left(dock.width / 2 + (static_cast<float>(i) - position) * kScrubStride -
+                             kScrubSquare / 2)
+                       .top((dock.height - kScrubSquare) / 2)
+                       .size(kScrubSquare)
+                       .rounded(kScrubRadius)
+                       .bg(theme.color(palette::kRaisedSurface))
+                       .opacity(span.shown)
+                       .flex()
+                       .items_center()
+                       .justify_center();
+  if (const std::optional<std::string> path = scrub_picture(page, model)) {
+    square.child(kit::img(*path).size_full().rounded(kScrubRadius));
+  } else {
+    square.child(icons::icon(page.kind == model::ItemKind::Text ? "quote" : "link", kScrubIcon)
+                     .text_color(theme.color(palette::kGreyText)));
+  }
+  if (i == span.current) {
+    square.child(div()
+                     .id("preview-scrub-ring")
+                     .absolute()
+                     .inset(0)
+                     .rounded(kScrubRadius)
+                     .border(kScrubRing)
+                     .border_color(theme.color(palette::kAccent)));
+  }
+  return square;
+}
+
 }  // namespace
+
+void record_scrub_pictures(media::PreviewState& preview, const model::LibraryModel& model,
+                           const std::optional<media::StripInfo>& strip_info) {
+  const std::optional<ScrubSpan> span = scrub_span(strip_info);
+  if (!span) return;
+  for (long long i = span->first; i <= span->last; ++i) {
+    const model::Item& page = *(*strip_info->items)[static_cast<size_t>(i)];
+    if (const std::optional<std::string> path = scrub_picture(page, model)) {
+      preview.pictures_now[*path] = page.id;
+    }
+  }
+}
 
 std::pair<Element, Element> preview_chrome(Shell& shell, const model::ItemPtr& item, size_t index,
                                            size_t count,
@@ -121,30 +226,6 @@ std::pair<Element, Element> preview_chrome(Shell& shell, const model::ItemPtr& i
 
   const float nav_opacity =
       strip_info ? 1 - smoothstep(std::clamp(m / kNavFadeMotion, 0.0f, 1.0f)) : 1;
-  const std::string counter_text = std::to_string(index + 1) + " / " + std::to_string(count);
-  Element nav = div()
-                    .flex_row()
-                    .items_center()
-                    .p_x(kNavPadding)
-                    .gap(kNavGap)
-                    .opacity(nav_opacity)
-                    .child(dim(widgets::icon_button("preview-prev", "alt-arrow-left", theme,
-                                                    overlays::preview_prev(cx)),
-                               index == 0))
-                    .child(div()
-                               .id("preview-counter")
-                               .flex_none()
-                               .w((2 * digits(count) + 3) * kCounterCharWidth + kCounterPadding)
-                               .flex()
-                               .justify_center()
-                               .text_size(kCounterText)
-                               .font_weight(kCounterWeight)
-                               .text_color(theme.color(palette::kGreyText))
-                               .child(counter_text))
-                    .child(dim(widgets::icon_button("preview-next", "alt-arrow-right", theme,
-                                                    overlays::preview_next(cx)),
-                               index + 1 >= count));
-
   Element dock = div()
                      .id("preview-dock")
                      .relative()
@@ -158,7 +239,7 @@ std::pair<Element, Element> preview_chrome(Shell& shell, const model::ItemPtr& i
                      .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
                      .overflow_hidden()
                      .pr(kDockEndPadding)
-                     .child(std::move(nav))
+                     .child(dock_nav(index, count, nav_opacity, theme, cx))
                      .child(div()
                                 .flex_none()
                                 .w(1)
@@ -171,51 +252,14 @@ std::pair<Element, Element> preview_chrome(Shell& shell, const model::ItemPtr& i
   } else {
     const float recorded = shell.media.dock_size.get().width > 0 ? shell.media.dock_size.get().width
                                                                  : kDockDefaultWidth;
-    const float dock_w = recorded + (kDockWideWidth - recorded) * m;
-    const float dock_h = kDockHeight + kDockGrowHeight * m;
-    dock.w(dock_w).h(dock_h);
-    const float g = smoothstep(std::clamp((m - kScrubFrom) / kScrubSpan, 0.0f, 1.0f));
-    const std::vector<model::ItemPtr>& items = *strip_info->items;
-    if (g > 0 && !items.empty()) {
-      const float p = strip_info->position;
-      const auto r = static_cast<long long>(std::round(p));
+    const kit::Size size{recorded + (kDockWideWidth - recorded) * m,
+                         kDockHeight + kDockGrowHeight * m};
+    dock.w(size.width).h(size.height);
+    if (const std::optional<ScrubSpan> span = scrub_span(strip_info)) {
       const model::LibraryModel& model = shell.library_model.read(cx.app());
-      const long long last = static_cast<long long>(items.size()) - 1;
-      for (long long i = std::max(r - kScrubReach, 0LL); i <= std::min(r + kScrubReach, last);
-           ++i) {
-        const model::Item& page = *items[static_cast<size_t>(i)];
-        Element square = div()
-                             .id("preview-scrub-" + std::to_string(i))
-                             .absolute()
-                             .left(dock_w / 2 + (static_cast<float>(i) - p) * kScrubStride -
-                                   kScrubSquare / 2)
-                             .top((dock_h - kScrubSquare) / 2)
-                             .size(kScrubSquare)
-                             .rounded(kScrubRadius)
-                             .bg(theme.color(palette::kRaisedSurface))
-                             .opacity(g)
-                             .flex()
-                             .items_center()
-                             .justify_center();
-        const auto thumb = model.thumb(page.id);
-        if (thumb && page.kind != model::ItemKind::Text) {
-          const std::string path = thumb->path.string();
-          shell.media.pictures_now[path] = page.id;
-          square.child(kit::img(path).size_full().rounded(kScrubRadius));
-        } else {
-          square.child(icons::icon(page.kind == model::ItemKind::Text ? "quote" : "link", kScrubIcon)
-                           .text_color(theme.color(palette::kGreyText)));
-        }
-        if (i == r) {
-          square.child(div()
-                           .id("preview-scrub-ring")
-                           .absolute()
-                           .inset(0)
-                           .rounded(kScrubRadius)
-                           .border(kScrubRing)
-                           .border_color(theme.color(palette::kAccent)));
-        }
-        dock.child(std::move(square));
+      for (long long i = span->first; i <= span->last; ++i) {
+        dock.child(scrub_square(*(*strip_info->items)[static_cast<size_t>(i)], i, *span,
+                                strip_info->position, size, model, theme));
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "library/model.h"
 #include "ui/core/theme.h"
 #include "ui/media/preview_state.h"
+#include "ui/model/library_model.h"
 #include "ui/shell/shell.h"
 
 namespace overlays {
@@ -24,6 +25,10 @@ std::pair<kit::Element, kit::Element> preview_chrome(shell::Shell& shell,
                                                      const std::optional<media::StripInfo>& strip,
                                                      const theme::Theme& theme, float opacity,
                                                      shell::Shell::Cx& cx);
+// Counts the scrubber's pictures, drawn by preview_chrome while the strip moves, among the
+// frame's (`PreviewState::pictures_now`).
+void record_scrub_pictures(media::PreviewState& preview, const model::LibraryModel& model,
+                           const std::optional<media::StripInfo>& strip);
 // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
 kit::Element preview_card_stage(const shell::Shell& shell, const model::Item& item,
                                 const theme::Theme& theme, float width, float scale, kit::App& app);

@@ -79,6 +79,14 @@ std::vector<std::string> first_ids(const std::vector<model::ItemPtr>& items, siz
   return ids;
 }
 
+// The first of `items` of `kind`, if any.
+const model::Item* first_of_kind(const std::vector<model::ItemPtr>& items, model::ItemKind kind) {
+  for (const model::ItemPtr& item : items) {
+    if (item->kind == kind) return item.get();
+  }
+  return nullptr;
+}
+
 // The item with the longest text in its picture (the later on a tie), if any has one.
 const model::Item* longest_reading(const std::vector<model::ItemPtr>& items) {
   const model::Item* best = nullptr;
@@ -112,6 +120,11 @@ std::vector<std::string> demo_states(std::string_view value) {
 
 void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
   animate = false;
+  // Selects the item and previews it.
+  const auto preview_item = [this](const std::string& id) {
+    selection = {id};
+    media.preview = id;
+  };
   for (const std::string& piece : demo_states(value)) {
     const size_t colon = piece.find(':');
     const std::string_view name = std::string_view(piece).substr(0, colon);
@@ -127,8 +140,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       selection = first_ids(items, 3);
     } else if (name == "preview" || name == "preview-info") {
       if (items.size() >= 3) {
-        selection = {items[2]->id};
-        media.preview = items[2]->id;
+        preview_item(items[2]->id);
       } else {
         selection.clear();
         media.preview.reset();
@@ -140,12 +152,8 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       // Info panel: "info:<kind>" shows the first item of that kind ("image", "link", "text",
       // "video", "file").
       if (name == "info" && !argument.empty()) {
-        const model::ItemKind kind = model::ItemKind::parse(argument);
-        for (const model::ItemPtr& item : items) {
-          if (item->kind == kind) {
-            selection = {item->id};
-            break;
-          }
+        if (const model::Item* item = first_of_kind(items, model::ItemKind::parse(argument))) {
+          selection = {item->id};
         }
       }
       if (!first.empty() && name == "edit-note") begin_note(first.front(), window, cx);
@@ -210,8 +218,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       for (const model::ItemPtr& item : items) {
         const auto source = playback::video_media(*item);
         if (source && source->is_file() != web) {
-          selection = {item->id};
-          media.preview = item->id;
+          preview_item(item->id);
           break;
         }
       }
@@ -226,13 +233,8 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       }
     } else if (name == "preview-of") {
       // Preview: the first item of the kind named by the argument.
-      const model::ItemKind kind = model::ItemKind::parse(argument);
-      for (const model::ItemPtr& item : items) {
-        if (item->kind == kind) {
-          selection = {item->id};
-          media.preview = item->id;
-          break;
-        }
+      if (const model::Item* item = first_of_kind(items, model::ItemKind::parse(argument))) {
+        preview_item(item->id);
       }
     } else if (name == "preview-morph") {
       const size_t colon2 = argument.find(':');
@@ -240,13 +242,9 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       const float at = colon2 == std::string_view::npos
                            ? kDemoMorphAt
                            : number_or(argument.substr(colon2 + 1), kDemoMorphAt);
-      for (const model::ItemPtr& item : items) {
-        if (item->kind == kind) {
-          selection = {item->id};
-          media.preview = item->id;
-          preview_demo::hold(cx.weak_entity(), at);
-          break;
-        }
+      if (const model::Item* item = first_of_kind(items, kind)) {
+        preview_item(item->id);
+        preview_demo::hold(cx.weak_entity(), at);
       }
     } else if (name == "trash") {
       route = views::Route::Trash{};

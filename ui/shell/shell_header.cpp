@@ -112,11 +112,9 @@ Element render_title(Shell& shell, const theme::Theme& t, const model::Library& 
   return title;
 }
 
-}  // namespace
-
-Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
-  const model::LibraryPtr lib = library(cx.app());
-
+// The sidebar toggle and the history buttons; back closes a preview first.
+Element header_navigation(const Shell& shell, const theme::Theme& t, Shell::Cx& cx) {
+  using Cx = Shell::Cx;
   auto back = header_button("navigate-back", "alt-arrow-left", t, false);
   back.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
     if (self.media.preview) {
@@ -125,13 +123,13 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
       self.back(cx);
     }
   }));
-  if (back_dimmed()) back.opacity(kDimmedOpacity).cursor_default();
+  if (shell.back_dimmed()) back.opacity(kDimmedOpacity).cursor_default();
   auto forward = header_button("navigate-forward", "alt-arrow-right", t, false);
   forward.on_click(cx.listener(
       [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { self.forward(cx); }));
-  if (!can_go_forward()) forward.opacity(kDimmedOpacity).cursor_default();
+  if (!shell.can_go_forward()) forward.opacity(kDimmedOpacity).cursor_default();
 
-  auto toggle = header_button("sidebar-toggle", "sidebar", t, sidebar.sidebar_visible);
+  auto toggle = header_button("sidebar-toggle", "sidebar", t, shell.sidebar.sidebar_visible);
   toggle.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
     self.set_sidebar_visible(!self.sidebar.sidebar_visible, cx);
   }));
@@ -149,30 +147,40 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
                                    .child(std::move(back))
                                    .child(std::move(forward)));
   stop_left_press(navigation);
+  return navigation;
+}
 
+// Empty Trash, shown in the trash while it holds items.
+Element empty_trash_button(Shell& shell, const theme::Theme& t, Shell::Cx& cx) {
+  const bool hot = shell.button_hover == "empty-trash";
+  auto empty =
+      div()
+          .id("empty-trash")
+          .h(kButtonSize)
+          .p_x(kEmptyTrashPadX)
+          .rounded(kButtonRadius)
+          .flex_row()
+          .items_center()
+          .cursor_pointer()
+          .text_size(kEmptyTrashText)
+          .font_weight(kEmptyTrashWeight)
+          .text_color(t.color(hot ? palette::kTextOnDanger : palette::kDanger))
+          .when(hot, [&](Element& e) { e.bg(t.color(palette::kDangerFill)); })
+          .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window& window,
+                                   Shell::Cx& cx) { self.confirm_empty_trash(window, cx); }))
+          .child("Empty Trash");
+  empty = widgets::hover_fill_with(std::move(empty), t.color(palette::kDangerFill));
+  return shell.track_button_hover(std::move(empty), "empty-trash", cx);
+}
+
+// The action buttons: adding, searching, the more menu and the info panel's toggle.
+Element header_actions(Shell& shell, const model::LibraryPtr& lib, const theme::Theme& t,
+                       Shell::Cx& cx) {
+  using Cx = Shell::Cx;
   auto actions = div().id("header-actions").flex_none().flex_row().items_center().gap(kActionsGap);
   stop_left_press(actions);
-  if (route.is<views::Route::Trash>() && views::sidebar_counts(lib).trash > 0) {
-    const bool hot = button_hover == "empty-trash";
-    auto empty = div()
-                     .id("empty-trash")
-                     .h(kButtonSize)
-                     .p_x(kEmptyTrashPadX)
-                     .rounded(kButtonRadius)
-                     .flex_row()
-                     .items_center()
-                     .cursor_pointer()
-                     .text_size(kEmptyTrashText)
-                     .font_weight(kEmptyTrashWeight)
-                     .text_color(t.color(hot ? palette::kTextOnDanger : palette::kDanger))
-                     .when(hot, [&](Element& e) { e.bg(t.color(palette::kDangerFill)); })
-                     .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
-                                              kit::Window& window, Cx& cx) {
-                       self.confirm_empty_trash(window, cx);
-                     }))
-                     .child("Empty Trash");
-    empty = widgets::hover_fill_with(std::move(empty), t.color(palette::kDangerFill));
-    actions.child(track_button_hover(std::move(empty), "empty-trash", cx));
+  if (shell.route.is<views::Route::Trash>() && views::sidebar_counts(lib).trash > 0) {
+    actions.child(empty_trash_button(shell, t, cx));
   }
   auto add = header_button("add", "plus", t, false);
   add.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
@@ -194,14 +202,22 @@ Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
             : overlays::Overlay::MoreMenu{};
     cx.notify();
   }));
-  auto info_toggle = header_button("info-toggle", "split-columns", t, info.info_visible);
+  auto info_toggle = header_button("info-toggle", "split-columns", t, shell.info.info_visible);
   info_toggle.on_click(cx.listener(
       [](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) { self.toggle_info(cx); }));
   actions.child(std::move(add))
       .child(std::move(search))
       .child(std::move(more))
       .child(std::move(info_toggle));
+  return actions;
+}
 
+}  // namespace
+
+Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
+  const model::LibraryPtr lib = library(cx.app());
+  Element navigation = header_navigation(*this, t, cx);
+  Element actions = header_actions(*this, lib, t, cx);
   return div()
       .id("app-header")
       .w_full()

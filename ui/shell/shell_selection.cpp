@@ -17,13 +17,7 @@ namespace {
 
 using views::Spots;
 
-std::optional<size_t> position_of(const std::vector<model::ItemPtr>& items,
-                                  const std::string& id) {
-  const auto it = std::find_if(items.begin(), items.end(),
-                               [&](const model::ItemPtr& item) { return item->id == id; });
-  if (it == items.end()) return std::nullopt;
-  return static_cast<size_t>(it - items.begin());
-}
+using views::position_of;
 
 std::optional<size_t> spot_of(const Spots& spots, const std::string& id) {
   const auto it = std::find_if(spots.begin(), spots.end(),

@@ -66,6 +66,148 @@ kit::StyleFn drop_highlight(const theme::Theme& t) {
   };
 }
 
+using Cx = Shell::Cx;
+
+// A row's drops: items dragged from the workspace onto a place that takes them, and files from
+// other programs onto one that takes files.
+void take_drops(Element& element, const views::Route& route, const theme::Theme& t, Cx& cx) {
+  if (takes_items(route)) {
+    element.drag_over<views::TileDrag>(drop_highlight(t));
+    element.on_drop<views::TileDrag>(
+        [weak = cx.weak_entity(), route](const views::TileDrag& drag, kit::Window&, kit::App& app) {
+          weak.update(app,
+                      [&](Shell& self, Cx& cx) { self.drop_items_on(route, drag.item_ids(), cx); });
+        });
+  }
+  if (takes_files(route)) {
+    element.drag_over_paths(drop_highlight(t));
+    element.on_drop_paths([weak = cx.weak_entity(), target = route.collection_id()](
+                              const kit::ExternalPaths& drop, kit::Window& window, kit::App& app) {
+      window.stop_propagation();
+      weak.update(app, [&](Shell& self, Cx& cx) { self.add_paths_to(drop.paths, target, cx); });
+    });
+  }
+}
+
+// The field a collection is renamed in, in place of its title; presses stay in it.
+Element rename_field(const kit::Entity<kit::TextInput>& input, const theme::Theme& t) {
+  return div()
+      .id("rename-collection")
+      .flex_1()
+      .min_w(0)
+      .h(kRenameHeight)
+      .p_x(kRenamePadX)
+      .rounded(kRenameRadius)
+      .bg(t.color(palette::kTextFieldBackground))
+      .border(1)
+      .border_color(t.color(palette::kAccent))
+      .flex_row()
+      .items_center()
+      .text_size(kRowText)
+      .text_color(t.color(palette::kStrongText))
+      .on_mouse_down(kit::MouseButton::Left, [](const kit::MouseDownEvent&, kit::Window& window,
+                                                kit::App&) { window.stop_propagation(); })
+      .on_click(
+          [](const kit::ClickEvent&, kit::Window& window, kit::App&) { window.stop_propagation(); })
+      .child(div().flex_1().min_w(0).child(kit::view(input)));
+}
+
+// The chevron that folds and unfolds the children of collection `id`.
+Element disclosure_chevron(const std::string& id, bool expanded, const theme::Theme& t, Cx& cx) {
+  return widgets::hover_fill(div()
+                                 .id("disclose-" + id)
+                                 .size(kChevronSize)
+                                 .flex_none()
+                                 .rounded(kChevronRadius)
+                                 .flex_row()
+                                 .items_center()
+                                 .justify_center()
+                                 .on_mouse_down(kit::MouseButton::Left,
+                                                [](const kit::MouseDownEvent&, kit::Window& window,
+                                                   kit::App&) { window.stop_propagation(); })
+                                 .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&,
+                                                            kit::Window& window, Cx& cx) {
+                                   window.stop_propagation();
+                                   if (!self.sidebar.collapsed.erase(id))
+                                     self.sidebar.collapsed.insert(id);
+                                   cx.notify();
+                                 })),
+                             t, palette::kFaintInkWash)
+      .child(icons::icon(expanded ? "alt-arrow-down" : "alt-arrow-right", kChevronIcon)
+                 .text_color(t.color(palette::kMutedText)));
+}
+
+// The row's count, or its shortcut's key cap while the command key is held.
+Element trailing(const SidebarRow& row, bool command_held, const theme::Theme& t) {
+  const bool show_keys = row.shortcut && command_held;
+  auto out = div()
+                 .id(row.element_id() + (show_keys ? "-keycap" : "-count"))
+                 .flex_none()
+                 .font_weight(kTrailingWeight);
+  if (show_keys) {
+    out.child(widgets::keycap(std::string_view(*row.shortcut), t));
+  } else {
+    out.child(widgets::count_badge(row.count, t.color(palette::kMutedText)));
+  }
+  return out;
+}
+
+// The header over the collection tree, with its new-collection button (always shown while there
+// is no collection, else on hover).
+Element collections_header(bool has_top_level, const theme::Theme& t, Cx& cx) {
+  auto plus = widgets::hover_fill_with(
+      div()
+          .id("new-collection")
+          .size(kPlusSize)
+          .flex_none()
+          .rounded(kPlusRadius)
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .cursor_pointer()
+          .opacity(has_top_level ? 0 : 1)
+          .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window& window,
+                                   Cx& cx) { self.new_collection(std::nullopt, window, cx); })),
+      t.color(palette::kFaintInkWash));
+  plus = widgets::group_show(std::move(plus), kHeaderGroup);
+  plus.child(icons::icon("plus", kPlusIcon).text_color(t.color(palette::kSecondaryText)));
+  return div()
+      .group(kHeaderGroup)
+      .flex_row()
+      .flex_none()
+      .items_center()
+      .h(kHeaderRowHeight)
+      .pl(kRowPadLeft)
+      .pr(kHeaderPadRight)
+      .pb(kHeaderPadBottom)
+      .child(
+          div().flex_1().child(widgets::section_label("COLLECTIONS", t.color(palette::kMutedText))))
+      .child(std::move(plus));
+}
+
+// The gear that opens Settings.
+Element settings_gear(const theme::Theme& t, Cx& cx) {
+  auto gear = widgets::press_sink_with(
+      widgets::hover_fill(
+          div()
+              .id("settings-gear")
+              .size(kGearSize)
+              .rounded(kGearRadius)
+              .flex_row()
+              .items_center()
+              .justify_center()
+              .cursor_pointer()
+              .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+                self.overlays.overlay =
+                    overlays::Overlay::Settings{overlays::SettingsPage::General};
+                cx.notify();
+              })),
+          t, palette::kFaintInkWash),
+      t.color(palette::kInk).with_alpha(kGearPressAlpha));
+  gear.child(icons::icon("settings", kGearIcon).text_color(t.color(palette::kSecondaryText)));
+  return gear;
+}
+
 }  // namespace
 
 Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx) {
@@ -88,28 +230,11 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
   } else {
     element = widgets::hover_fill(std::move(element), t, palette::kFaintInkWash);
   }
-  element.on_click(cx.listener(
-      [route = row.route](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+  element.on_click(
+      cx.listener([route = row.route](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
         self.navigate(route, cx);
       }));
-  if (takes_items(row.route)) {
-    element.drag_over<views::TileDrag>(drop_highlight(t));
-    element.on_drop<views::TileDrag>(
-        [weak = cx.weak_entity(), route = row.route](const views::TileDrag& drag, kit::Window&,
-                                                     kit::App& app) {
-          weak.update(app, [&](Shell& self, Cx& cx) {
-            self.drop_items_on(route, drag.item_ids(), cx);
-          });
-        });
-  }
-  if (takes_files(row.route)) {
-    element.drag_over_paths(drop_highlight(t));
-    element.on_drop_paths([weak = cx.weak_entity(), target = row.route.collection_id()](
-                              const kit::ExternalPaths& drop, kit::Window& window, kit::App& app) {
-      window.stop_propagation();
-      weak.update(app, [&](Shell& self, Cx& cx) { self.add_paths_to(drop.paths, target, cx); });
-    });
-  }
+  take_drops(element, row.route, t, cx);
   const auto* collection = row.route.get<views::Route::Collection>();
   if (collection) {
     element.on_mouse_down(
@@ -130,27 +255,7 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
       overlays.rename->target ==
           overlays::RenameTarget{overlays::RenameTarget::Collection{collection->id}};
   if (renaming) {
-    element.child(div()
-                      .id("rename-collection")
-                      .flex_1()
-                      .min_w(0)
-                      .h(kRenameHeight)
-                      .p_x(kRenamePadX)
-                      .rounded(kRenameRadius)
-                      .bg(t.color(palette::kTextFieldBackground))
-                      .border(1)
-                      .border_color(t.color(palette::kAccent))
-                      .flex_row()
-                      .items_center()
-                      .text_size(kRowText)
-                      .text_color(t.color(palette::kStrongText))
-                      .on_mouse_down(kit::MouseButton::Left,
-                                     [](const kit::MouseDownEvent&, kit::Window& window,
-                                        kit::App&) { window.stop_propagation(); })
-                      .on_click([](const kit::ClickEvent&, kit::Window& window, kit::App&) {
-                        window.stop_propagation();
-                      })
-                      .child(div().flex_1().min_w(0).child(kit::view(overlays.rename->input))));
+    element.child(rename_field(overlays.rename->input, t));
   } else {
     element.child(div()
                       .flex_1()
@@ -162,45 +267,12 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
   }
 
   if (row.disclosure != Disclosure::None && collection) {
-    const bool expanded = row.disclosure == Disclosure::Expanded;
     element.child(
-        widgets::hover_fill(
-            div()
-                .id("disclose-" + collection->id)
-                .size(kChevronSize)
-                .flex_none()
-                .rounded(kChevronRadius)
-                .flex_row()
-                .items_center()
-                .justify_center()
-                .on_mouse_down(kit::MouseButton::Left,
-                               [](const kit::MouseDownEvent&, kit::Window& window, kit::App&) {
-                                 window.stop_propagation();
-                               })
-                .on_click(cx.listener([id = collection->id](Shell& self, const kit::ClickEvent&,
-                                                            kit::Window& window, Cx& cx) {
-                  window.stop_propagation();
-                  if (!self.sidebar.collapsed.erase(id)) self.sidebar.collapsed.insert(id);
-                  cx.notify();
-                })),
-            t, palette::kFaintInkWash)
-            .child(icons::icon(expanded ? "alt-arrow-down" : "alt-arrow-right", kChevronIcon)
-                       .text_color(t.color(palette::kMutedText))));
+        disclosure_chevron(collection->id, row.disclosure == Disclosure::Expanded, t, cx));
   } else {
     element.child(div());
   }
-
-  const bool show_keys = row.shortcut && command_held;
-  auto trailing = div()
-                      .id(row.element_id() + (show_keys ? "-keycap" : "-count"))
-                      .flex_none()
-                      .font_weight(kTrailingWeight);
-  if (show_keys) {
-    trailing.child(widgets::keycap(std::string_view(*row.shortcut), t));
-  } else {
-    trailing.child(widgets::count_badge(row.count, t.color(palette::kMutedText)));
-  }
-  element.child(std::move(trailing));
+  element.child(trailing(row, command_held, t));
   return element;
 }
 
@@ -221,34 +293,7 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
   for (const SidebarRow& row : contents.fixed) scroll.child(sidebar_row(row, t, cx));
   scroll.child(div().flex_none().h(kSpacer));
 
-  auto plus = widgets::hover_fill_with(
-      div()
-          .id("new-collection")
-          .size(kPlusSize)
-          .flex_none()
-          .rounded(kPlusRadius)
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .cursor_pointer()
-          .opacity(contents.has_top_level ? 0 : 1)
-          .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                   Cx& cx) { self.new_collection(std::nullopt, window, cx); })),
-      t.color(palette::kFaintInkWash));
-  plus = widgets::group_show(std::move(plus), kHeaderGroup);
-  plus.child(icons::icon("plus", kPlusIcon).text_color(t.color(palette::kSecondaryText)));
-  scroll.child(div()
-                   .group(kHeaderGroup)
-                   .flex_row()
-                   .flex_none()
-                   .items_center()
-                   .h(kHeaderRowHeight)
-                   .pl(kRowPadLeft)
-                   .pr(kHeaderPadRight)
-                   .pb(kHeaderPadBottom)
-                   .child(div().flex_1().child(
-                       widgets::section_label("COLLECTIONS", t.color(palette::kMutedText))))
-                   .child(std::move(plus)));
+  scroll.child(collections_header(contents.has_top_level, t, cx));
 
   for (const SidebarRow& row : contents.collections) scroll.child(sidebar_row(row, t, cx));
   if (!contents.has_top_level) {
@@ -272,25 +317,6 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
     for (const SidebarRow& row : contents.kinds) scroll.child(sidebar_row(row, t, cx));
   }
 
-  auto gear = widgets::press_sink_with(
-      widgets::hover_fill(
-          div()
-              .id("settings-gear")
-              .size(kGearSize)
-              .rounded(kGearRadius)
-              .flex_row()
-              .items_center()
-              .justify_center()
-              .cursor_pointer()
-              .on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-                self.overlays.overlay =
-                    overlays::Overlay::Settings{overlays::SettingsPage::General};
-                cx.notify();
-              })),
-          t, palette::kFaintInkWash),
-      t.color(palette::kInk).with_alpha(kGearPressAlpha));
-  gear.child(icons::icon("settings", kGearIcon).text_color(t.color(palette::kSecondaryText)));
-
   return div()
       .id("sidebar")
       .flex_col()
@@ -305,7 +331,7 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
                  .flex_none()
                  .items_center()
                  .h(kFooterHeight)
-                 .child(std::move(gear)));
+                 .child(settings_gear(t, cx)));
 }
 
 }  // namespace shell

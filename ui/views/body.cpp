@@ -19,6 +19,13 @@ const std::vector<model::ItemPtr>& body_items(shell::Shell& shell, const model::
   return shell.body.items;
 }
 
+std::optional<size_t> position_of(const std::vector<model::ItemPtr>& items, const std::string& id) {
+  const auto it = std::find_if(items.begin(), items.end(),
+                               [&](const model::ItemPtr& item) { return item->id == id; });
+  if (it == items.end()) return std::nullopt;
+  return static_cast<size_t>(it - items.begin());
+}
+
 bool tile_visible(const BodyState& body, const std::string& id) {
   return std::find(body.built.begin(), body.built.end(), id) != body.built.end();
 }

@@ -3,6 +3,8 @@
 // Shell over its `BodyState`, rebuilt every frame; sizes are logical pixels.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,8 @@ kit::Element render_body(shell::Shell& shell, float width, float height, kit::Wi
 // The route's items, made again only for a new snapshot or another route.
 const std::vector<model::ItemPtr>& body_items(shell::Shell& shell,
                                               const model::LibraryPtr& library);
+// Where item `id` stands among `items`, if it is there.
+std::optional<size_t> position_of(const std::vector<model::ItemPtr>& items, const std::string& id);
 // Whether an item has a tile or row built in the last frame of the workspace.
 bool tile_visible(const BodyState& body, const std::string& id);
 

@@ -111,21 +111,12 @@ void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>&
   }
 }
 
-const SidebarCounts& SidebarTally::count(const model::Library& library) {
-  const util::ChunkedList<model::ItemPtr>& items = library.items();
-  const Homes& homes = library.homes();
-  const std::optional<std::string_view> inbox = inbox_id(library);
-  items_walked_ = 0;
-  homes_walked_ = 0;
-
-  // Runs the last count saw keep what they added: the list copy kept them alive, so a run at
-  // the same place of the same length holds the same items. The others are counted.
+bool SidebarTally::take_runs(const util::ChunkedList<model::ItemPtr>& items, std::vector<Run>& runs,
+                             std::vector<size_t>& fresh) {
   std::unordered_map<const model::ItemPtr*, size_t> seen;
   seen.reserve(runs_.size());
   for (size_t r = 0; r < runs_.size(); ++r) seen.emplace(runs_[r].first, r);
-  std::vector<Run> runs;
-  std::vector<size_t> fresh;  // the runs to count
-  bool changed = !counted_ || inbox != inbox_;
+  bool changed = false;
   for (const auto& [first, size] : runs_of(items)) {
     const auto kept = seen.find(first);
     if (kept != seen.end() && runs_[kept->second].size == size) {
@@ -140,51 +131,36 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
     run.size = size;
     items_walked_ += size;
   }
-  changed = changed || runs.size() != runs_.size();
-  // A first count takes every item's home as it counts the item: one walk over them, not two.
-  // Later counts make no such tally (a change's count runs on the window's thread).
-  std::optional<HomeCounts> first_homes;
-  if (!counted_) first_homes.emplace();
-  count_runs(runs, fresh, items_walked_, first_homes ? &homes : nullptr,
-             first_homes ? &*first_homes : nullptr);
-  if (first_homes) homes_walked_ = items_walked_;
+  return changed || runs.size() != runs_.size();
+}
 
-  // The parts of the homes that changed are counted again from the items whose ids they hold.
-  std::bitset<Homes::kShards> stale;
-  for (size_t p = 0; p < Homes::kShards; ++p) {
-    if (!counted_ || !homes.shares_part(p, homes_)) stale.set(p);
-  }
-  if (!changed && stale.none()) {
-    runs_ = std::move(runs);
-    return counts_;
-  }
-  if (first_homes) {
-    for (size_t p = 0; p < Homes::kShards; ++p)
-      parts_[p].assign((*first_homes)[p].begin(), (*first_homes)[p].end());
-  } else if (stale.any()) {
-    // Each thread recounts the stale parts p with p % threads == its number.
-    size_t listed = 0;
-    for (const Run& run : runs) listed += run.size;
-    const size_t threads = threads_for(listed / Homes::kShards * stale.count());
-    std::array<std::unordered_map<const std::string*, size_t>, Homes::kShards> recounted;
-    std::vector<size_t> walked(threads, 0);
-    util::fan_out(threads, [&](size_t thread) {
-      for (const Run& run : runs) {
-        for (size_t i = 0; i < run.size; ++i) {
-          const uint8_t part = run.parts[i];
-          if (!stale.test(part) || part % threads != thread) continue;
-          ++walked[thread];
-          const model::CollectionRef* home = homes.find(run.first[i]->id);
-          if (home && *home) ++recounted[part][home->get()];
-        }
+void SidebarTally::recount_parts(const std::vector<Run>& runs, const Homes& homes,
+                                 const std::bitset<Homes::kShards>& stale) {
+  // Each thread recounts the stale parts p with p % threads == its number.
+  size_t listed = 0;
+  for (const Run& run : runs) listed += run.size;
+  const size_t threads = threads_for(listed / Homes::kShards * stale.count());
+  std::array<std::unordered_map<const std::string*, size_t>, Homes::kShards> recounted;
+  std::vector<size_t> walked(threads, 0);
+  util::fan_out(threads, [&](size_t thread) {
+    for (const Run& run : runs) {
+      for (size_t i = 0; i < run.size; ++i) {
+        const uint8_t part = run.parts[i];
+        if (!stale.test(part) || part % threads != thread) continue;
+        ++walked[thread];
+        const model::CollectionRef* home = homes.find(run.first[i]->id);
+        if (home && *home) ++recounted[part][home->get()];
       }
-    });
-    for (const size_t n : walked) homes_walked_ += n;
-    for (size_t p = 0; p < Homes::kShards; ++p) {
-      if (stale.test(p)) parts_[p].assign(recounted[p].begin(), recounted[p].end());
     }
+  });
+  for (const size_t n : walked) homes_walked_ += n;
+  for (size_t p = 0; p < Homes::kShards; ++p) {
+    if (stale.test(p)) parts_[p].assign(recounted[p].begin(), recounted[p].end());
   }
+}
 
+SidebarCounts SidebarTally::sum_counts(const std::vector<Run>& runs, const Homes& homes,
+                                       std::optional<std::string_view> inbox) const {
   // Homes share one text per collection: count by that text's address, name them once at the
   // end.
   SidebarCounts counts;
@@ -209,12 +185,51 @@ const SidebarCounts& SidebarTally::count(const model::Library& library) {
     counts.collections[*home] += n;
     if (inbox && *home == *inbox) counts.inbox += n;
   }
+  return counts;
+}
+
+const SidebarCounts& SidebarTally::count(const model::Library& library) {
+  const util::ChunkedList<model::ItemPtr>& items = library.items();
+  const Homes& homes = library.homes();
+  const std::optional<std::string_view> inbox = inbox_id(library);
+  items_walked_ = 0;
+  homes_walked_ = 0;
+
+  // Runs the last count saw keep what they added: the list copy kept them alive. The others are
+  // counted.
+  std::vector<Run> runs;
+  std::vector<size_t> fresh;  // the runs to count
+  const bool runs_changed = take_runs(items, runs, fresh);
+  const bool changed = !counted_ || inbox != inbox_ || runs_changed;
+  // A first count takes every item's home as it counts the item: one walk over them, not two.
+  // Later counts make no such tally (a change's count runs on the window's thread).
+  std::optional<HomeCounts> first_homes;
+  if (!counted_) first_homes.emplace();
+  count_runs(runs, fresh, items_walked_, first_homes ? &homes : nullptr,
+             first_homes ? &*first_homes : nullptr);
+  if (first_homes) homes_walked_ = items_walked_;
+
+  // The parts of the homes that changed are counted again from the items whose ids they hold.
+  std::bitset<Homes::kShards> stale;
+  for (size_t p = 0; p < Homes::kShards; ++p) {
+    if (!counted_ || !homes.shares_part(p, homes_)) stale.set(p);
+  }
+  if (!changed && stale.none()) {
+    runs_ = std::move(runs);
+    return counts_;
+  }
+  if (first_homes) {
+    for (size_t p = 0; p < Homes::kShards; ++p)
+      parts_[p].assign((*first_homes)[p].begin(), (*first_homes)[p].end());
+  } else if (stale.any()) {
+    recount_parts(runs, homes, stale);
+  }
 
   items_ = items;
-  runs_ = std::move(runs);
   homes_ = homes;
   inbox_ = inbox ? std::optional<std::string>(*inbox) : std::nullopt;
-  counts_ = std::move(counts);
+  counts_ = sum_counts(runs, homes, inbox);
+  runs_ = std::move(runs);
   counted_ = true;
   return counts_;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -59,6 +60,18 @@ class SidebarTally {
   void count_runs(std::vector<Run>& runs, const std::vector<size_t>& fresh, size_t items,
                   const Homes* homes, HomeCounts* home_counts) const;
   size_t threads_for(size_t items) const;
+  // Takes into `runs` the runs of `items` that the last count saw, keeping what they added (a
+  // run at the same place of the same length holds the same items), and makes the others,
+  // listing them in `fresh`. Whether the runs differ from the last count's.
+  bool take_runs(const util::ChunkedList<model::ItemPtr>& items, std::vector<Run>& runs,
+                 std::vector<size_t>& fresh);
+  // Counts the parts of `homes` marked `stale` again from the items of `runs` whose ids they
+  // hold.
+  void recount_parts(const std::vector<Run>& runs, const Homes& homes,
+                     const std::bitset<Homes::kShards>& stale);
+  // The counts of `runs` and of the homes' parts as counted.
+  SidebarCounts sum_counts(const std::vector<Run>& runs, const Homes& homes,
+                           std::optional<std::string_view> inbox) const;
 
   // Copies of the last snapshot's item list and homes (sharing their parts, which keeps those
   // as they are), what each run and each part of them added, and the counts.

@@ -1,10 +1,13 @@
 #include <cmath>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <QImage>
 
 #include "../media/preview_test_support.h"
 #include "ui/media/preview_geometry.h"
+#include "ui/media/preview_strip.h"
+#include "ui/overlays/preview_overlay.h"
 
 namespace {
 
@@ -176,6 +179,55 @@ TEST_F(PreviewOverlay, TheStripBuildsTheVisiblePagesAndTheScrubberSevenEachSide)
   EXPECT_TRUE(window.element_bounds("preview-slot-1"));
   EXPECT_FALSE(window.element_bounds("preview-slot-4"));
   EXPECT_EQ(bounds_size(window, "preview-dock"), (kit::Size{526, 50}));
+}
+
+// Drawing a settled frame changes nothing of the preview's state, however often it is drawn: the
+// stage in the middle of its morph, and the strip with its scrubber.
+TEST_F(PreviewOverlay, DrawingASettledFrameChangesNothing) {
+  const std::string square = seed_picture("square.png", Qt::blue, 600, 600);
+  const std::string wide = seed_picture("wide.png", Qt::red, 1200, 300);
+  kit::Window& window = open_with_thumbnails(kWindow);
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_preview(wide, false, cx); });
+  window.draw_frame();
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.step_preview(1, cx); });
+  const auto state = [](const shell::Shell& s) {
+    const media::PreviewStage& st = s.media.preview_stage;
+    return std::tuple(s.media.pictures_now, s.media.large_picture_now, s.media.opened_on,
+                      st.staged_id, st.picture, st.previous_picture, st.large_picture,
+                      st.morph_start, st.generation, st.from, st.to, s.wants_frame);
+  };
+  struct Case {
+    const char* what;
+    bool strip;
+  };
+  for (const Case& c : {Case{"the stage morphing", false}, Case{"the strip", true}}) {
+    act([&](shell::Shell& s, shell::Shell::Cx& cx) {
+      if (c.strip) {
+        preview_strip::StripState strip;
+        strip.anchor = *s.media.preview;
+        strip.strip = preview_strip::Strip::Dragging{0.4f, 0, {}};
+        strip.last_update = cx.app().now();
+        strip.page_width = s.workspace_size.width;
+        strip.motion = 1;
+        s.media.strip = strip;
+      }
+      s.media.pictures_now.clear();
+      const model::ItemPtr item = s.library(cx.app())->entry(*s.media.preview);
+      const overlays::PreviewFrame frame =
+          overlays::settle_preview(s, item, {}, kWindow.width, kWindow.height, &window, cx);
+      EXPECT_EQ(frame.strip.has_value(), c.strip) << c.what;
+      EXPECT_FALSE(s.media.pictures_now.empty()) << c.what;
+      // What settling wrote, taken back: the drawing must not write it again.
+      s.media.pictures_now.clear();
+      s.media.large_picture_now.reset();
+      s.wants_frame = false;
+      const auto settled = state(s);
+      for (int drawn = 0; drawn < 2; ++drawn) {
+        overlays::draw_preview(s, frame, cx);
+        EXPECT_TRUE(state(s) == settled) << c.what << ", drawing " << drawn + 1;
+      }
+    });
+  }
 }
 
 }  // namespace
