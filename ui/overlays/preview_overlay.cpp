@@ -37,8 +37,6 @@ constexpr float kSlideInFromOpacity = 0.4f;
 constexpr float kStripShrink = 0.22f;
 constexpr float kStripRise = 28;
 constexpr float kStripRadius = 14;
-// The backdrop the surface turns into while the strip moves (theme colour 1).
-constexpr int kStripBackdrop = 1;
 
 std::optional<size_t> index_in(const std::vector<model::ItemPtr>& items, const std::string& id) {
   for (size_t i = 0; i < items.size(); ++i) {
@@ -279,7 +277,7 @@ Element render_preview(Shell& shell, const model::ItemPtr& item,
                   .pb(preview_geometry::kDockBand)
                   .on_scroll_wheel(overlays::preview_wheel(cx));
   if (transition.phase == Phase::None) {
-    root.bg(theme::lerp(t.color(palette::kSurface), t.color(kStripBackdrop), m));
+    root.bg(theme::lerp(t.color(palette::kSurface), t.color(palette::kBackdrop), m));
   }
   return root.child(std::move(content)).child(std::move(buttons)).child(std::move(dock));
 }
