@@ -82,7 +82,7 @@ std::chrono::seconds retry_wait(std::optional<std::string_view> retry_after);
 // The failure for a final status of 400 or more with the error body's message.
 util::Error status_error(long status, std::string_view body);
 
-// Up to three attempts of up to `time_limit` each, retrying 429, 5xx and failed connections.
+// A few attempts of up to `time_limit` each, retrying 429, 5xx and failed connections.
 util::Result<std::string> ask_about_image(const std::string& key, const std::vector<uint8_t>& jpeg,
                                           std::string_view prompt,
                                           const ApiSettings& settings = {});

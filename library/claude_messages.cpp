@@ -1,4 +1,4 @@
-// The messages API over libcurl: one POST per attempt, up to three attempts.
+// The messages API over libcurl: one POST per attempt, up to kAttempts of them.
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>
 

@@ -78,7 +78,7 @@ std::optional<std::string> absolute_url(const url::Url& base, std::string_view r
 // Reads a page's title, preview picture, video and icon links. Never fails.
 PageMeta parse_meta(std::string_view html, const url::Url& page);
 
-// The first usable icon among the first six candidates, as PNG bytes.
+// The first usable icon among the first few candidates, as PNG bytes.
 std::optional<std::string> fetch_favicon(const std::vector<std::string>& candidates,
                                          const FetchSettings& settings = {});
 

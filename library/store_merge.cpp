@@ -175,7 +175,7 @@ Status load_renamed(Connection& db,
   return {};
 }
 
-// Copies the eight tables in one transaction.
+// Copies every table in one transaction.
 Status copy_tables(Connection& db, const std::optional<std::string>& theirs,
                    const std::string& ours,
                    const std::vector<std::pair<std::string, std::string>>& renamed) {

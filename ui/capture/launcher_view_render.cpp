@@ -9,6 +9,7 @@
 #include "ui/capture/launcher_view.h"
 #include "ui/core/app_name.h"
 #include "ui/core/keymap.h"
+#include "ui/core/palette.h"
 #include "ui/info/info_text.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/keycap.h"
@@ -67,20 +68,8 @@ constexpr float kHintTextSize = 12;
 constexpr float kLeadAlpha = 0.06f;
 constexpr float kHoverAlpha = 0.05f;
 
-// Theme colours by number.
-constexpr int kTextSquare = 2;
-constexpr int kText = 12;
-constexpr int kGreyText = 13;
-constexpr int kDimText = 14;
-constexpr int kLine = 15;
-constexpr int kAccent = 16;
-constexpr int kSelectedRow = 18;
-constexpr int kCard = 22;
-constexpr int kShadow = 31;
-constexpr int kInk = 32;
-
 Element divider(const theme::Theme& t) {
-  return div().flex_none().h(1).m_x(kDividerInset).bg(t.color(kLine));
+  return div().flex_none().h(1).m_x(kDividerInset).bg(t.color(palette::kFaintInk));
 }
 
 Element section_header(const std::string& title, size_t count, const theme::Theme& t) {
@@ -96,12 +85,12 @@ Element section_header(const std::string& title, size_t count, const theme::Them
                     .child(div()
                                .text_size(kHeaderTitleSize)
                                .font_weight(700)
-                               .text_color(t.color(kGreyText))
+                               .text_color(t.color(palette::kGreyText))
                                .child(std::move(upper)));
   if (count > 0) {
     header.child(div()
                      .text_size(kHeaderCountSize)
-                     .text_color(t.color(kDimText))
+                     .text_color(t.color(palette::kDimText))
                      .child(std::to_string(count)));
   }
   return header;
@@ -115,7 +104,7 @@ Element key_hint(const char* keys, const std::string& label, const theme::Theme&
       .items_center()
       .gap(kHintGap)
       .child(widgets::keycap(lib::cap_text(keys), t))
-      .child(div().text_size(kHintTextSize).text_color(t.color(kGreyText)).child(label));
+      .child(div().text_size(kHintTextSize).text_color(t.color(palette::kGreyText)).child(label));
 }
 
 // The month (in English, whatever the locale) and the day of a time, in local time: "Nov 14".
@@ -139,12 +128,12 @@ Element query_row(const kit::Entity<kit::TextInput>& input, const theme::Theme& 
       .h(kQueryRowHeight)
       .p_x(kQueryPaddingX)
       .gap(kQueryGap)
-      .child(icons::icon("magnifer", kQueryIconSize).text_color(t.color(kGreyText)))
+      .child(icons::icon("magnifer", kQueryIconSize).text_color(t.color(palette::kGreyText)))
       .child(div()
                  .flex_1()
                  .min_w(0)
                  .text_size(kQueryTextSize)
-                 .text_color(t.color(kText))
+                 .text_color(t.color(palette::kStrongText))
                  .child(kit::view(input)));
 }
 
@@ -158,7 +147,7 @@ Element status_line(const std::string& status, const theme::Theme& t) {
       .h(kStatusHeight)
       .p_x(kQueryPaddingX)
       .text_size(kStatusTextSize)
-      .text_color(t.color(kGreyText))
+      .text_color(t.color(palette::kGreyText))
       .child(status);
 }
 
@@ -172,7 +161,7 @@ Element empty_block(bool has_query, const theme::Theme& t) {
       .justify_center()
       .h(kEmptyBlockHeight)
       .text_size(kEmptyTextSize)
-      .text_color(t.color(kDimText))
+      .text_color(t.color(palette::kDimText))
       .child(has_query ? "No matches" : "Nothing here yet");
 }
 
@@ -195,26 +184,26 @@ Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext
     if (auto thumb = model.thumb(item.id)) {
       square.child(kit::img(thumb->path.string()).size_full().rounded(kTileInnerRadius));
     } else {
-      square.bg(t.color(kTextSquare))
+      square.bg(t.color(palette::kRaisedSurface))
           .p(kTileTextPadding)
           .text_size(kTileTextSize)
           .line_height(kTileLineHeight)
-          .text_color(t.color(kGreyText))
+          .text_color(t.color(palette::kGreyText))
           .child(item.note ? *item.note : item.display_title);
     }
-    strip.child(div()
-                    .id("launch-tile-" + item.id)
-                    .flex_none()
-                    .p(2)
-                    .border(kTileBorder)
-                    .border_color(i == selected_ ? t.color(kAccent) : kit::transparent_black())
-                    .rounded(kTileRadius)
-                    .cursor_pointer()
-                    .on_click(cx.listener([i](LauncherView& self, const kit::ClickEvent& e,
-                                              kit::Window& w, LauncherContext& cx) {
-                      self.activate(i, clicked_with_control(e), w, cx);
-                    }))
-                    .child(std::move(square)));
+    strip.child(
+        div()
+            .id("launch-tile-" + item.id)
+            .flex_none()
+            .p(2)
+            .border(kTileBorder)
+            .border_color(i == selected_ ? t.color(palette::kAccent) : kit::transparent_black())
+            .rounded(kTileRadius)
+            .cursor_pointer()
+            .on_click(cx.listener(
+                [i](LauncherView& self, const kit::ClickEvent& e, kit::Window& w,
+                    LauncherContext& cx) { self.activate(i, clicked_with_control(e), w, cx); }))
+            .child(std::move(square)));
   }
   return strip;
 }
@@ -231,7 +220,7 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
                      .justify_center()
                      .size(kLeadSide)
                      .rounded(kLeadRadius)
-                     .bg(t.color(kInk).with_alpha(kLeadAlpha));
+                     .bg(t.color(palette::kInk).with_alpha(kLeadAlpha));
   if (const auto* link = std::get_if<LauncherRow::Link>(&row.value)) {
     const model::Item& item = *link->item;
     const std::string domain = item.sourceURL ? ::domain_of(*item.sourceURL).value_or("") : "";
@@ -244,13 +233,13 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
     id = "launch-col-" + collection->id;
     title = collection->name;
     subtitle = collection->count == 1 ? "1 item" : std::to_string(collection->count) + " items";
-    lead.child(icons::icon("folder", kLeadIconSize).text_color(t.color(kGreyText)));
+    lead.child(icons::icon("folder", kLeadIconSize).text_color(t.color(palette::kGreyText)));
   } else if (const auto* download = std::get_if<downloads::Download>(&row.value)) {
     id = "launch-dl-" + download->name;
     title = download->name;
     subtitle = short_day(download->modified);
     lead.child(icons::icon(download->is_dir ? "folder" : "download", kLeadIconSize)
-                   .text_color(t.color(kGreyText)));
+                   .text_color(t.color(palette::kGreyText)));
   }
   const bool selected = index == selected_;
   auto element = div()
@@ -281,19 +270,21 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
                                            .text_size(kTitleSize)
                                            .line_height(kTitleLineHeight)
                                            .font_weight(500)
-                                           .text_color(t.color(kText))
+                                           .text_color(t.color(palette::kStrongText))
                                            .child(std::move(title)))
                                 .child(div()
                                            .truncate()
                                            .text_size(kSubtitleSize)
                                            .line_height(kSubtitleLineHeight)
-                                           .text_color(t.color(kDimText))
+                                           .text_color(t.color(palette::kDimText))
                                            .child(std::move(subtitle))));
   if (selected) {
-    element.bg(t.color(kSelectedRow)).border_color(t.color(kAccent));
+    element.bg(t.color(palette::kAccentWash)).border_color(t.color(palette::kAccent));
   } else {
     element.border_color(kit::transparent_black())
-        .hover([c = t.color(kInk).with_alpha(kHoverAlpha)](kit::StyleRefinement& s) { s.bg(c); });
+        .hover([c = t.color(palette::kInk).with_alpha(kHoverAlpha)](kit::StyleRefinement& s) {
+          s.bg(c);
+        });
   }
   if (digit) element.child(widgets::keycap(lib::cap_text("ctrl-" + std::to_string(*digit)), t));
   return element;
@@ -324,28 +315,25 @@ Element LauncherView::render(kit::Window&, LauncherContext& cx) {
   const bool has_query = !util::unicode::trim(query(app)).empty();
   const std::optional<std::string> status = meaning_.read(app).status(app);
 
-  const kit::Hsla shadow = t.color(kShadow);
+  const kit::Hsla shadow = t.color(palette::kShadow);
   auto card =
       div()
           .id("launcher-panel")
           .flex_none()
           .w(kCardWidth)
           .flex_col()
-          .bg(t.color(kCard))
+          .bg(t.color(palette::kMenuSurface))
           .border(1)
-          .border_color(t.color(kLine))
+          .border_color(t.color(palette::kFaintInk))
           .rounded(kCardRadius)
           .p(kCardPadding)
           .shadow({{shadow, {0, 18}, 48, -8}, {shadow.opacity(0.5f), {0, 2}, 6, 0}})
           .key_context("Launcher")
-          .capture_key_down(cx.listener([](LauncherView& self, const kit::KeyDownEvent& e,
-                                           kit::Window& w, LauncherContext& cx) {
-            self.handle_key(e, w, cx);
-          }))
-          .on_mouse_down(kit::MouseButton::Left,
-                         [](const kit::MouseDownEvent&, kit::Window& w, kit::App&) {
-                           w.stop_propagation();
-                         });
+          .capture_key_down(
+              cx.listener([](LauncherView& self, const kit::KeyDownEvent& e, kit::Window& w,
+                             LauncherContext& cx) { self.handle_key(e, w, cx); }))
+          .on_mouse_down(kit::MouseButton::Left, [](const kit::MouseDownEvent&, kit::Window& w,
+                                                    kit::App&) { w.stop_propagation(); });
 
   card.child(query_row(input_, t));
   card.child(divider(t));

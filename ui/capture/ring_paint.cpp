@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "kit/paint.h"
+#include "ui/core/palette.h"
 
 namespace ring {
 
@@ -40,11 +41,6 @@ constexpr float kIndicatorListHeight = 46;
 constexpr float kStretchThinning = 0.16f;
 constexpr float kStretchPerSpeed = 0.9f;
 constexpr float kMaxStretch = 14;
-
-// Theme colours of the track and the indicator.
-constexpr int kShadowColour = 31;
-constexpr int kAccent = 16;
-constexpr int kAccentDeep = 17;
 
 struct TrackColours {
   kit::Hsla rim_top, rim_bottom, fill_top, fill_bottom;
@@ -170,7 +166,7 @@ const std::array<kit::Path, kTrackLayers>& track_paths(TrackCache& cache, const 
 
 void paint_track(kit::Painter& painter, const std::array<kit::Path, kTrackLayers>& layers,
                  float presence, const theme::Theme& theme) {
-  const kit::Hsla shadow = theme.color(kShadowColour);
+  const kit::Hsla shadow = theme.color(palette::kShadow);
   for (size_t i = 0; i < kShadowAlpha.size(); ++i) {
     const float factor = std::clamp(shadow.a * kShadowAlpha[i] * presence, 0.f, 1.f);
     kit::fill_path(painter, layers[i], shadow.opacity(factor));
@@ -190,7 +186,7 @@ void paint_track(kit::App& app, kit::Painter& painter, TrackCache& cache, const 
     paint_track(painter, layers, presence, theme);
     return;
   }
-  const TrackLook look{theme.is_light, theme.color(kShadowColour)};
+  const TrackLook look{theme.is_light, theme.color(palette::kShadow)};
   if (cache.look != look || !cache.picture.fits(painter)) {
     kit::Bounds area;
     for (const kit::Path& layer : layers) area = area.unite(layer.bounds());
@@ -225,8 +221,8 @@ void paint_indicator(kit::Painter& painter, const RingLayout& layout, kit::Point
   if (q <= 0) return;
   const float s = layout.scale;
   const float d = s * std::min(std::abs(velocity) * kStretchPerSpeed, kMaxStretch);
-  const kit::Hsla accent = theme.color(kAccent);
-  const kit::Hsla deep = theme.color(kAccentDeep);
+  const kit::Hsla accent = theme.color(palette::kAccent);
+  const kit::Hsla deep = theme.color(palette::kDeepAccent);
   const float full = std::min(q, 1.f);
   kit::fill_path(painter, indicator_path(layout, origin, position, d, 0, 4 * s),
                  deep.opacity(std::min(0.12f * q, 1.f)));

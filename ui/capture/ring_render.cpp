@@ -7,6 +7,7 @@
 
 #include "kit/window.h"
 #include "ui/capture/ring_view.h"
+#include "ui/core/palette.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/themed_inputs.h"
 
@@ -40,13 +41,6 @@ constexpr float kCaptionListX = 72;  // beside a list right of the pointer
 constexpr float kTitleSize = 12;
 constexpr float kSubtitleSize = 10;
 constexpr float kTitleWeight = 600;
-
-// Theme colours.
-constexpr int kTitleColour = 12;
-constexpr int kSubtitleColour = 13;
-constexpr int kThumbBorder = 15;
-constexpr int kCaptionFill = 19;
-constexpr int kCaptionBorder = 20;
 
 const char* icon_of(Slot::Kind kind) {
   switch (kind) {
@@ -110,14 +104,14 @@ kit::Element bubble(const RingView& view, size_t i, const Frame& frame,
   }
   const float w =
       std::clamp(view.indicator.opacity * std::clamp(1 - t / kBrightenReach, 0.f, 1.f), 0.f, 1.f);
-  const kit::Hsla colour = theme::lerp(colours.color(kSubtitleColour), kit::white(), w);
+  const kit::Hsla colour = theme::lerp(colours.color(palette::kGreyText), kit::white(), w);
   kit::Element content;
   if (slot.kind == Slot::Kind::Collection && !slot.thumbnails.empty()) {
     content = kit::img(slot.thumbnails.front().string())
                   .size(kThumb * s)
                   .rounded(kThumbRadius * s)
                   .border(1)
-                  .border_color(colours.color(kThumbBorder));
+                  .border_color(colours.color(palette::kFaintInk));
   } else {
     content = icons::icon(icon_of(slot.kind), kIcon * s).text_color(colour);
   }
@@ -164,9 +158,9 @@ kit::Element caption(const RingView& view, const Frame& frame, const theme::Them
       .pl(kCaptionPadX * s)
       .pr(kCaptionPadX * s)
       .rounded(kCaptionRadius * s)
-      .bg(colours.color(kCaptionFill))
+      .bg(colours.color(palette::kFloatingSurface))
       .border(1)
-      .border_color(colours.color(kCaptionBorder))
+      .border_color(colours.color(palette::kFloatingHairline))
       .opacity(frame.presence)
       .flex_col()
       .items_center()
@@ -175,13 +169,13 @@ kit::Element caption(const RingView& view, const Frame& frame, const theme::Them
                  .id("ring-caption-title")
                  .text_size(kTitleSize * s)
                  .font_weight(kTitleWeight)
-                 .text_color(colours.color(kTitleColour))
+                 .text_color(colours.color(palette::kStrongText))
                  .truncate()
                  .child(std::move(text.title)))
       .child(kit::div()
                  .id("ring-caption-subtitle")
                  .text_size(kSubtitleSize * s)
-                 .text_color(colours.color(kSubtitleColour))
+                 .text_color(colours.color(palette::kGreyText))
                  .truncate()
                  .child(std::move(text.subtitle)));
 }
@@ -231,9 +225,9 @@ kit::Element RingView::render(kit::Window& window, kit::Context<RingView>& cx) {
                    .absolute()
                    .inset(0)
                    .rounded(kBackdropRadius)
-                   .bg(colours.color(kCaptionFill))
+                   .bg(colours.color(palette::kFloatingSurface))
                    .border(1)
-                   .border_color(colours.color(kCaptionBorder)));
+                   .border_color(colours.color(palette::kFloatingHairline)));
   }
   root.child(kit::canvas([cache = track, layout = layout, p = frame.presence, colours](
                              const kit::Bounds& b, kit::Window& window, kit::Painter& painter) {

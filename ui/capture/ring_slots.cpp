@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "library/model.h"
+#include "ui/capture/homed_items.h"
 
 namespace ring {
 
@@ -53,20 +54,15 @@ std::vector<Slot> slots(const model::Library& library, const ThumbnailOf& thumbn
     out.push_back(std::move(slot));
   }
   if (chosen.empty()) return out;
-  const auto& items = library.items();
-  for (size_t i = 0; i < items.size(); ++i) {
-    const model::Item& item = *items[i];
-    if (!item.live()) continue;
-    const auto home = library.home_id(item.id);
-    if (!home) continue;
-    const auto found = index.find(*home);
-    if (found == index.end()) continue;
+  capture::for_each_homed_item(library, [&](const model::ItemPtr& item, const std::string& home) {
+    const auto found = index.find(home);
+    if (found == index.end()) return;
     Slot& slot = out[found->second];
     ++slot.count;
     if (slot.thumbnails.size() < kSlotThumbnails) {
-      if (auto path = thumbnail_of(item.id)) slot.thumbnails.push_back(std::move(*path));
+      if (auto path = thumbnail_of(item->id)) slot.thumbnails.push_back(std::move(*path));
     }
-  }
+  });
   return out;
 }
 

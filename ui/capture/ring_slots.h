@@ -1,6 +1,6 @@
-// The drop ring's targets, in ring order: the Inbox, the Downloads folder and up to six
+// The drop ring's targets, in ring order: the Inbox, the Downloads folder and the first
 // collections (pinned first, then the most recently changed), each with its item count and the
-// thumbnails of its first two pictures.
+// thumbnails of its first pictures.
 #pragma once
 
 #include <filesystem>

@@ -4,6 +4,7 @@
 
 #include "library/util/unicode.h"
 #include "ui/core/app_name.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/demo_value.h"
 #include "ui/core/prefs.h"
 #include "ui/core/reveal.h"
@@ -17,11 +18,6 @@ namespace {
 // The window before its first placement, and how far a frame may drift before it is moved.
 constexpr kit::Size kInitialSize{kPanelWidth, 400};
 constexpr float kFitSlack = 0.5f;
-
-prefs::Prefs current_prefs(const kit::App& app) {
-  if (const auto* p = app.try_global<prefs::Prefs>()) return *p;
-  return {};
-}
 
 }  // namespace
 
@@ -162,7 +158,7 @@ void ShelfController::open_named(const std::string& name, Cx& cx) {
 }
 
 void ShelfController::on_mouse(const desktop::GlobalMouse& event, Cx& cx) {
-  const prefs::Prefs p = current_prefs(cx.app());
+  const prefs::Prefs& p = lib::current_prefs(cx.app());
   if (!p.shelfEnabled || shown_) return;
   if (edge_.feed(event, screens(cx.app()), cx.app().now(), p.shelfEdgeTrigger)) show(false, cx);
 }
@@ -187,8 +183,8 @@ void ShelfController::on_native_drop(desktop::drop::NativeDrop message, Cx& cx) 
 bool ShelfController::auto_hide_tick(Cx& cx) {
   if (!shown_) return false;
   kit::App& app = cx.app();
-  const bool held = current_prefs(app).shelfPinned || lib::demo_value().has_value() || focused_ ||
-                    desktop::left_button_pressed();
+  const bool held = lib::current_prefs(app).shelfPinned || lib::demo_value().has_value() ||
+                    focused_ || desktop::left_button_pressed();
   const bool inside = !held && pointer_inside(frame_, app.platform().pointer_location());
   if (!outside_.due(held, inside, app.now())) return true;
   hide(cx);
@@ -213,7 +209,7 @@ void ShelfController::on_event(const ShelfEvent& event, Cx& cx) {
     return;
   }
   const std::string id = std::get<ShelfEvent::Open>(event.value).id;
-  if (!current_prefs(cx.app()).shelfPinned) hide(cx);
+  if (!lib::current_prefs(cx.app()).shelfPinned) hide(cx);
   const auto windows = cx.app().global<lib::LibraryWindows>();
   kit::Window& window = windows.show(cx.app());
   windows.reveal(window, lib::RevealTarget{lib::RevealTarget::Item{id}}, cx.app());

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "ui/capture/homed_items.h"
 #include "ui/capture/shelf_edge.h"
 #include "ui/capture/shelf_view.h"
 #include "ui/core/app_prefs.h"
+#include "ui/core/palette.h"
 #include "ui/core/prefs.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/themed_inputs.h"
@@ -71,7 +73,7 @@ float since(kit::Instant then, kit::Instant now) {
 }
 
 kit::Hsla ink(const theme::Theme& t, float alpha) {
-  return t.color(32).with_alpha(alpha);
+  return t.color(palette::kInk).with_alpha(alpha);
 }
 
 kit::Hsla line_colour(const theme::Theme& t) {
@@ -84,33 +86,32 @@ kit::Hsla mat_background(const theme::Theme& t, bool opaque) {
 }
 
 kit::Element leading_tile(std::string_view icon, const theme::Theme& t) {
-  return kit::div().w(kLeadWidth).flex_none().child(
-      kit::div()
-          .size(kTileSide)
-          .m_x((kLeadWidth - kTileSide) / 2)
-          .rounded(8)
-          .bg(ink(t, 0.05f))
-          .flex()
-          .items_center()
-          .justify_center()
-          .flex_none()
-          .child(icons::icon(icon, kRowIcon).text_color(t.color(13))));
+  return kit::div()
+      .w(kLeadWidth)
+      .flex_none()
+      .child(kit::div()
+                 .size(kTileSide)
+                 .m_x((kLeadWidth - kTileSide) / 2)
+                 .rounded(8)
+                 .bg(ink(t, 0.05f))
+                 .flex()
+                 .items_center()
+                 .justify_center()
+                 .flex_none()
+                 .child(icons::icon(icon, kRowIcon).text_color(t.color(palette::kGreyText))));
 }
 
-// Up to three thumbnails per collection: its newest live items that have one.
+// A thumbnail per place of a row's stack: its collection's newest live items that have one.
 std::unordered_map<std::string, std::vector<std::string>> row_thumbs(
     const model::Library& library, const model::LibraryModel& model) {
   std::unordered_map<std::string, std::vector<std::string>> out;
   const model::ThumbMemoPtr memo = model.thumb_memo();
   if (!memo || memo->empty()) return out;
-  for (const model::ItemPtr& item : library.items()) {
-    if (!item->live()) continue;
-    auto home = library.home_id(item->id);
-    if (!home) continue;
-    auto& paths = out[*home];
-    if (paths.size() >= kStackLeft.size()) continue;
+  capture::for_each_homed_item(library, [&](const model::ItemPtr& item, const std::string& home) {
+    auto& paths = out[home];
+    if (paths.size() >= kStackLeft.size()) return;
     if (auto thumb = model.thumb(item->id)) paths.push_back(thumb->path.string());
-  }
+  });
   return out;
 }
 
@@ -141,7 +142,7 @@ kit::Element pin_button(bool pin, const theme::Theme& t, ShelfView::Cx& cx) {
       .items_center()
       .justify_center()
       .cursor_pointer()
-      .when(pin, [&](kit::Element& e) { e.bg(t.color(18)); })
+      .when(pin, [&](kit::Element& e) { e.bg(t.color(palette::kAccentWash)); })
       .hover([c = ink(t, 0.08f)](kit::StyleRefinement& s) { s.bg(c); })
       .on_click(
           cx.listener([](ShelfView&, const kit::ClickEvent&, kit::Window&, ShelfView::Cx& cx) {
@@ -149,7 +150,7 @@ kit::Element pin_button(bool pin, const theme::Theme& t, ShelfView::Cx& cx) {
             prefs::update_prefs(host, [](prefs::Prefs& p) { p.shelfPinned = !p.shelfPinned; });
             cx.notify();
           }))
-      .child(icons::icon("pin", kPinIcon).text_color(pin ? t.color(16) : t.color(13)));
+      .child(icons::icon("pin", kPinIcon).text_color(pin ? t.color(palette::kAccent) : t.color(palette::kGreyText)));
 }
 
 // A page's back button and title, and the search icon that brings the field back.
@@ -164,13 +165,13 @@ void add_page_title(kit::Element& pill, const std::string& title, const theme::T
                  .cursor_pointer()
                  .on_click(cx.listener([](ShelfView& self, const kit::ClickEvent&, kit::Window&,
                                           Cx& cx) { self.open_page({}, cx); }))
-                 .child(icons::icon("alt-arrow-left", kHeaderIcon).text_color(t.color(13)))
+                 .child(icons::icon("alt-arrow-left", kHeaderIcon).text_color(t.color(palette::kGreyText)))
                  .child(kit::div()
                             .max_w(kTitleMaxWidth)
                             .truncate()
                             .text_size(13)
                             .font_weight(600)
-                            .text_color(t.color(12))
+                            .text_color(t.color(palette::kStrongText))
                             .child(title)));
   pill.child(kit::div().flex_1());
   pill.child(kit::div()
@@ -178,7 +179,7 @@ void add_page_title(kit::Element& pill, const std::string& title, const theme::T
                  .cursor_pointer()
                  .on_click(cx.listener([](ShelfView& self, const kit::ClickEvent&, kit::Window& win,
                                           Cx& cx) { self.focus_search(win, true, cx); }))
-                 .child(icons::icon("magnifer", kHeaderIcon).text_color(t.color(13))));
+                 .child(icons::icon("magnifer", kHeaderIcon).text_color(t.color(palette::kGreyText))));
 }
 
 }  // namespace
@@ -207,7 +208,7 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
                                        status.has_value(), max_height_);
 
   const kit::Hsla line = line_colour(t);
-  const kit::Hsla shadow = t.color(31);
+  const kit::Hsla shadow = t.color(palette::kShadow);
   kit::BoxShadow far = kMatShadowFar;
   far.color = shadow;
   kit::BoxShadow near = kMatShadowNear;
@@ -216,7 +217,7 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
   auto inner = kit::div()
                    .size_full()
                    .rounded(kInnerRadius)
-                   .bg(t.color(22))
+                   .bg(t.color(palette::kMenuSurface))
                    .border(1)
                    .border_color(line)
                    .overflow_hidden()
@@ -231,7 +232,7 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
                     .pb(6)
                     .text_size(11)
                     .line_height(15)
-                    .text_color(t.color(13))
+                    .text_color(t.color(palette::kGreyText))
                     .line_clamp(2)
                     .overflow_hidden()
                     .child(*status));
@@ -243,30 +244,27 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
   }
 
   const bool mat_accent = drag_over_ && !hover_;
-  auto mat = kit::div()
-                 .id("shelf-mat")
-                 .key_context("Shelf")
-                 .track_focus(keys_)
-                 .w(kMatWidth)
-                 .h(content)
-                 .flex_none()
-                 .p(kMatPadding)
-                 .rounded(kMatRadius)
-                 .bg(mat_background(t, opaque_))
-                 .border(1)
-                 .border_color(mat_accent ? t.color(16) : line)
-                 .shadow({far, near})
-                 .opacity(w)
-                 .ml((1 - w) * kMatSlide)
-                 .on_key_down(cx.listener(
-                     [](ShelfView& self, const kit::KeyDownEvent& e, kit::Window& win, Cx& cx) {
-                       self.on_key(e, win, cx);
-                     }))
-                 .on_mouse_move(cx.listener(
-                     [](ShelfView& self, const kit::MouseMoveEvent& e, kit::Window& win, Cx& cx) {
-                       self.begin_drag(e, win, cx);
-                     }))
-                 .child(std::move(inner));
+  auto mat =
+      kit::div()
+          .id("shelf-mat")
+          .key_context("Shelf")
+          .track_focus(keys_)
+          .w(kMatWidth)
+          .h(content)
+          .flex_none()
+          .p(kMatPadding)
+          .rounded(kMatRadius)
+          .bg(mat_background(t, opaque_))
+          .border(1)
+          .border_color(mat_accent ? t.color(palette::kAccent) : line)
+          .shadow({far, near})
+          .opacity(w)
+          .ml((1 - w) * kMatSlide)
+          .on_key_down(cx.listener([](ShelfView& self, const kit::KeyDownEvent& e, kit::Window& win,
+                                      Cx& cx) { self.on_key(e, win, cx); }))
+          .on_mouse_move(cx.listener([](ShelfView& self, const kit::MouseMoveEvent& e,
+                                        kit::Window& win, Cx& cx) { self.begin_drag(e, win, cx); }))
+          .child(std::move(inner));
   return kit::div()
       .id("shelf-root")
       .size_full()
@@ -307,12 +305,12 @@ kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx)
   if (!field_shown) {
     add_page_title(pill, *title, t, cx);
   } else {
-    pill.child(icons::icon("magnifer", kHeaderIcon).text_color(t.color(13)));
+    pill.child(icons::icon("magnifer", kHeaderIcon).text_color(t.color(palette::kGreyText)));
     pill.child(kit::div()
                    .flex_1()
                    .min_w(0)
                    .text_size(13)
-                   .text_color(t.color(12))
+                   .text_color(t.color(palette::kStrongText))
                    .child(kit::view(input_)));
   }
   pill.child(pin_button(pinned(app), t, cx));
@@ -356,15 +354,20 @@ kit::Element ShelfView::rows_list(const std::vector<ShelfRow>& listed, float t_p
             .opacity(l)
             .mt((1 - l) * kRowRise)
             .when(is_collection,
-                  [&](kit::Element& e) { e.bg(ink(t, 0.04f)).border(1).border_color(line_colour(t)); })
+                  [&](kit::Element& e) {
+                    e.bg(ink(t, 0.04f)).border(1).border_color(line_colour(t));
+                  })
             .when(hover_ == i,
-                  [&](kit::Element& e) { e.bg(t.color(18)).border(1).border_color(t.color(16)); })
+                  [&](kit::Element& e) {
+                    e.bg(t.color(palette::kAccentWash))
+                        .border(1)
+                        .border_color(t.color(palette::kAccent));
+                  })
             .hover([c = ink(t, 0.07f)](kit::StyleRefinement& s) { s.bg(c); })
             .active([c = ink(t, 0.11f)](kit::StyleRefinement& s) { s.bg(c); })
             .on_click(cx.listener([page = page_of(row)](ShelfView& self, const kit::ClickEvent&,
-                                                        kit::Window&, Cx& cx) {
-              self.open_page(page, cx);
-            }));
+                                                        kit::Window&,
+                                                        Cx& cx) { self.open_page(page, cx); }));
     const auto found = is_collection ? thumbs.find(row.id) : thumbs.end();
     if (found != thumbs.end() && !found->second.empty()) {
       auto stack = kit::div().w(kLeadWidth).h(kStackHeight).flex_none().relative();
@@ -376,7 +379,7 @@ kit::Element ShelfView::rows_list(const std::vector<ShelfRow>& listed, float t_p
                         .size(kTileSide)
                         .rounded(8)
                         .border(1)
-                        .border_color(t.color(22)));
+                        .border_color(t.color(palette::kMenuSurface)));
       }
       element.child(std::move(stack));
     } else {
@@ -388,15 +391,18 @@ kit::Element ShelfView::rows_list(const std::vector<ShelfRow>& listed, float t_p
     const std::string name = row.kind == ShelfRow::Kind::Downloads ? "Downloads"
                              : row.kind == ShelfRow::Kind::Inbox   ? "Inbox"
                                                                    : row.name;
-    auto text = kit::div().flex_1().min_w(0).flex_col().child(kit::div()
-                                                                  .truncate()
-                                                                  .text_size(13)
-                                                                  .font_weight(600)
-                                                                  .text_color(t.color(12))
-                                                                  .child(name));
+    auto text =
+        kit::div().flex_1().min_w(0).flex_col().child(kit::div()
+                                                          .truncate()
+                                                          .text_size(13)
+                                                          .font_weight(600)
+                                                          .text_color(t.color(palette::kStrongText))
+                                                          .child(name));
     if (is_collection) {
-      text.child(
-          kit::div().text_size(11.5f).text_color(t.color(14)).child(std::to_string(row.count)));
+      text.child(kit::div()
+                     .text_size(11.5f)
+                     .text_color(t.color(palette::kDimText))
+                     .child(std::to_string(row.count)));
     }
     element.child(std::move(text));
     list.child(std::move(element));
@@ -424,7 +430,7 @@ kit::Element ShelfView::grid(const std::vector<ShelfCell>& shown, float t_page, 
                          .p_y(30)
                          .text_center()
                          .text_size(12.5f)
-                         .text_color(t.color(14))
+                         .text_color(t.color(palette::kDimText))
                          .child(searching ? "No matches" : "Nothing here yet"));
   }
   auto wrap = kit::div().flex_row().flex_wrap().gap(kCellGap);
@@ -453,24 +459,25 @@ kit::Element ShelfView::cell(const ShelfCell& c, size_t i, float t_page, Cx& cx)
                                          kit::Window&, Cx&) { self.press_cell(c, e.position); }))
           .on_click(cx.listener([c](ShelfView& self, const kit::ClickEvent&, kit::Window&,
                                     Cx& cx) { self.activate_cell(c, cx); }));
-  const auto tile = [&] { return kit::div().size_full().bg(t.color(2)).p(kCellPad); };
+  const auto tile = [&] {
+    return kit::div().size_full().bg(t.color(palette::kRaisedSurface)).p(kCellPad);
+  };
   if (const auto* download = std::get_if<downloads::Download>(&c)) {
     if (is_picture_path(download->path)) {
       return element.child(kit::img(download->path.string()).size_full().rounded(kCellRadius));
     }
-    return element.child(
-        tile()
-            .rounded(kCellRadius)
-            .flex_col()
-            .justify_between()
-            .child(icons::icon(download->is_dir ? "folder" : "document", kCellIcon)
-                       .text_color(t.color(13)))
-            .child(kit::div()
-                       .text_size(11)
-                       .text_color(t.color(12))
-                       .line_clamp(3)
-                       .overflow_hidden()
-                       .child(download->name)));
+    return element.child(tile()
+                             .rounded(kCellRadius)
+                             .flex_col()
+                             .justify_between()
+                             .child(icons::icon(download->is_dir ? "folder" : "document", kCellIcon)
+                                        .text_color(t.color(palette::kGreyText)))
+                             .child(kit::div()
+                                        .text_size(11)
+                                        .text_color(t.color(palette::kStrongText))
+                                        .line_clamp(3)
+                                        .overflow_hidden()
+                                        .child(download->name)));
   }
   const model::Item& item = *std::get<model::ItemPtr>(c);
   const model::LibraryModel& model = model_.read(app);
@@ -482,22 +489,22 @@ kit::Element ShelfView::cell(const ShelfCell& c, size_t i, float t_page, Cx& cx)
                              .overflow_hidden()
                              .text_size(11)
                              .line_height(14)
-                             .text_color(t.color(13))
+                             .text_color(t.color(palette::kGreyText))
                              .child(tile_text(item)));
   }
   const std::string domain = item.sourceURL ? domain_of(*item.sourceURL).value_or("") : "";
-  return element.child(tile()
-                           .flex_col()
-                           .gap(6)
-                           .child(widgets::site_mark(model.library()->favicon(domain), domain, t,
-                                                     kCellIcon))
-                           .child(kit::div()
-                                      .text_size(11.5f)
-                                      .font_weight(600)
-                                      .text_color(t.color(12))
-                                      .line_clamp(4)
-                                      .overflow_hidden()
-                                      .child(item.display_title)));
+  return element.child(
+      tile()
+          .flex_col()
+          .gap(6)
+          .child(widgets::site_mark(model.library()->favicon(domain), domain, t, kCellIcon))
+          .child(kit::div()
+                     .text_size(11.5f)
+                     .font_weight(600)
+                     .text_color(t.color(palette::kStrongText))
+                     .line_clamp(4)
+                     .overflow_hidden()
+                     .child(item.display_title)));
 }
 
 }  // namespace shelf

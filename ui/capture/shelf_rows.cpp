@@ -8,6 +8,7 @@
 
 #include "library/search.h"
 #include "library/util/unicode.h"
+#include "ui/capture/homed_items.h"
 
 namespace shelf {
 
@@ -41,10 +42,8 @@ std::vector<ShelfRow> rows(const model::Library& library) {
   });
   if (listed.empty()) return out;
   std::unordered_map<std::string, uint64_t> counts;
-  for (const model::ItemPtr& item : library.items()) {
-    if (!item->live()) continue;
-    if (auto home = library.home_id(item->id)) ++counts[*home];
-  }
+  capture::for_each_homed_item(
+      library, [&](const model::ItemPtr&, const std::string& home) { ++counts[home]; });
   for (const model::Collection* c : listed) {
     const auto found = counts.find(c->id);
     out.push_back({ShelfRow::Kind::Collection, c->id, c->name,
@@ -68,11 +67,9 @@ ShelfPage page_of(const ShelfRow& row) {
 std::vector<model::ItemPtr> home_items(const model::Library& library,
                                        std::string_view collection_id) {
   std::vector<model::ItemPtr> out;
-  for (const model::ItemPtr& item : library.items()) {
-    if (!item->live()) continue;
-    const auto home = library.home_id(item->id);
-    if (home && *home == collection_id) out.push_back(item);
-  }
+  capture::for_each_homed_item(library, [&](const model::ItemPtr& item, const std::string& home) {
+    if (home == collection_id) out.push_back(item);
+  });
   return out;
 }
 

@@ -29,7 +29,7 @@ inline constexpr float kMatPadding = 9;
 inline constexpr float kStatusHeight = 38;
 inline constexpr float kMinContentHeight = 220;
 inline constexpr float kDefaultMaxHeight = 640;
-// The mat's padding with the header (9 + 52 + 9), and the room below the rows and the grid.
+// The mat's padding with the header, and the room below the rows and the grid.
 inline constexpr float kChromeHeight = kMatPadding * 2 + kHeaderHeight;
 inline constexpr float kRowsBottom = 8;
 inline constexpr float kGridBottom = 16;
@@ -75,15 +75,16 @@ std::vector<model::ItemPtr> home_items(const model::Library& library,
 std::vector<ShelfCell> page_cells(const model::Library& library, const ShelfPage& page,
                                   const std::vector<downloads::Download>& downloads);
 
-// A search's cells: the 40 best-scoring live, shown items (equal scores keep the snapshot's
-// order), topped up to 40 from the meaning hits, then every download whose name matches.
+// A search's cells: the kSearchItems best-scoring live, shown items (equal scores keep the
+// snapshot's order), topped up to as many from the meaning hits, then every download whose
+// name matches.
 std::vector<ShelfCell> search_cells(const model::Library& library, std::string_view query,
                                     const std::vector<intel::Hit>& meaning_hits,
                                     const std::vector<downloads::Download>& downloads);
 
 // The mat's content height: rows on the root page without a search, else grid lines of two
 // cells (an empty grid counts one); plus the status line; never above `max_height`, never
-// below 220.
+// below kMinContentHeight.
 float content_height(bool rows_page, size_t rows, size_t cells, bool status_line,
                      float max_height);
 

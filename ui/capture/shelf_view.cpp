@@ -1,6 +1,7 @@
 #include "ui/capture/shelf_view.h"
 
 #include "library/util/unicode.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/prefs.h"
 #include "ui/desktop/panel.h"
 #include "ui/intel/meaning_hits.h"
@@ -159,8 +160,7 @@ void ShelfView::on_deactivate(bool active, Cx& cx) {
 }
 
 bool ShelfView::pinned(const kit::App& app) const {
-  const auto* prefs = app.try_global<prefs::Prefs>();
-  return prefs && prefs->shelfPinned;
+  return lib::current_prefs(app).shelfPinned;
 }
 
 kit::Entity<ShelfView> new_shelf_view(kit::App& app, const kit::Entity<model::LibraryModel>& model,

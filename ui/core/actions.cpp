@@ -21,6 +21,22 @@ util::Status register_all() {
 
 }  // namespace
 
+const ActionFacts& action_facts(const kit::Action& action) {
+  static const ActionFacts kNone;
+  const ActionFacts* found = &kNone;
+  for_each_action([&]<class A>() {
+    if (action.type_id() == A::id()) found = &kActionFacts<A>;
+  });
+  return *found;
+}
+
+std::string menu_label(const ActionFacts& facts) {
+  constexpr std::string_view kAsksMark = "\u2026";
+  std::string label(facts.title);
+  if (facts.asks == ActionAsks::Asks) label += kAsksMark;
+  return label;
+}
+
 util::Status register_actions() {
   static const util::Status status = [] {
     util::Status st = register_all();

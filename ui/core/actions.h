@@ -1,95 +1,116 @@
-// The application's commands: the 52 data-less actions, their names and their registration.
+// The application's commands: the list of its data-less actions with each one's facts (who
+// handles it, its title, whether it asks for more), their names and their registration. Every
+// place that lists actions (the key map, the menus, the window's listeners, the sheets) reads
+// them from here.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <tuple>
-#include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "kit/action.h"
 #include "library/util/error.h"
 
-// Declares the action type `Type`, named "velloran::Type".
-#define VELLORAN_ACTION(Type) KIT_ACTION(Type, "velloran::" #Type)
-
 namespace lib {
 
-// The commands, in their order of declaration. Quit and NewWindow are application actions,
-// handled application-wide; the others are window actions, handled by a library window's root
-// view.
-VELLORAN_ACTION(Quit);
-VELLORAN_ACTION(CloseWindow);
-VELLORAN_ACTION(NewWindow);
-VELLORAN_ACTION(Search);
-VELLORAN_ACTION(Back);
-VELLORAN_ACTION(Forward);
-VELLORAN_ACTION(ViewCards);
-VELLORAN_ACTION(ViewList);
-VELLORAN_ACTION(ViewTimeline);
-VELLORAN_ACTION(ViewCanvas);
-VELLORAN_ACTION(ToggleSidebar);
-VELLORAN_ACTION(ToggleInfo);
-VELLORAN_ACTION(TogglePreview);
-VELLORAN_ACTION(Open);
-VELLORAN_ACTION(Cancel);
-VELLORAN_ACTION(MoveLeft);
-VELLORAN_ACTION(MoveRight);
-VELLORAN_ACTION(MoveUp);
-VELLORAN_ACTION(MoveDown);
-VELLORAN_ACTION(ToggleFavourite);
-VELLORAN_ACTION(Hide);
-VELLORAN_ACTION(Delete);
-VELLORAN_ACTION(SelectAll);
-VELLORAN_ACTION(DeselectAll);
-VELLORAN_ACTION(OpenSettings);
-VELLORAN_ACTION(ShowShortcuts);
-VELLORAN_ACTION(ToggleAppearance);
-VELLORAN_ACTION(GoAll);
-VELLORAN_ACTION(GoInbox);
-VELLORAN_ACTION(GoFavourites);
-VELLORAN_ACTION(GoLinks);
-VELLORAN_ACTION(GoTrash);
-VELLORAN_ACTION(GoHidden);
-VELLORAN_ACTION(ZoomIn);
-VELLORAN_ACTION(ZoomOut);
-VELLORAN_ACTION(ZoomFit);
-VELLORAN_ACTION(CopyColour);
-VELLORAN_ACTION(CopyPath);
-VELLORAN_ACTION(CopyItems);
-VELLORAN_ACTION(OpenSource);
-VELLORAN_ACTION(RevealInFinder);
-VELLORAN_ACTION(MoveToCollection);
-VELLORAN_ACTION(RenameItem);
-VELLORAN_ACTION(EditNote);
-VELLORAN_ACTION(NewCollection);
-VELLORAN_ACTION(NewNote);
-VELLORAN_ACTION(PasteItems);
-VELLORAN_ACTION(ImportFiles);
-VELLORAN_ACTION(ImportOrlith);
-VELLORAN_ACTION(CaptureScreenshot);
-VELLORAN_ACTION(EmptyTrash);
-VELLORAN_ACTION(Undo);
+// Who handles an action: the application, without a window (App), or a library window's root
+// view (Window).
+enum class ActionScope : uint8_t { App, Window };
+// Whether choosing an action acts at once (Acts) or first asks for more, a file, a name or an
+// answer (Asks): its menu item then ends in "…".
+enum class ActionAsks : uint8_t { Acts, Asks };
+
+// What the rest of the application knows of an action besides its type.
+struct ActionFacts {
+  std::string_view title;  // as menus, sheets and settings show it, unless they say otherwise
+  ActionScope scope = ActionScope::Window;
+  ActionAsks asks = ActionAsks::Acts;
+};
+
+// The commands, in their order of declaration: each one's type (named "velloran::Type"), scope,
+// title and whether it asks for more.
+#define VELLORAN_ACTIONS(X)                                  \
+  X(Quit, App, "Quit", Acts)                                 \
+  X(CloseWindow, Window, "Close", Acts)                      \
+  X(NewWindow, App, "New Window", Acts)                      \
+  X(Search, Window, "Search", Asks)                          \
+  X(Back, Window, "Back", Acts)                              \
+  X(Forward, Window, "Forward", Acts)                        \
+  X(ViewCards, Window, "Cards", Acts)                        \
+  X(ViewList, Window, "List", Acts)                          \
+  X(ViewTimeline, Window, "Timeline", Acts)                  \
+  X(ViewCanvas, Window, "Canvas", Acts)                      \
+  X(ToggleSidebar, Window, "Show or Hide the Sidebar", Acts) \
+  X(ToggleInfo, Window, "Get Info, Tags and Notes", Acts)    \
+  X(TogglePreview, Window, "Peek", Acts)                     \
+  X(Open, Window, "Open", Acts)                              \
+  X(Cancel, Window, "Cancel", Acts)                          \
+  X(MoveLeft, Window, "Move Left", Acts)                     \
+  X(MoveRight, Window, "Move Right", Acts)                   \
+  X(MoveUp, Window, "Move Up", Acts)                         \
+  X(MoveDown, Window, "Move Down", Acts)                     \
+  X(ToggleFavourite, Window, "Favourite", Acts)              \
+  X(Hide, Window, "Hide from All", Acts)                     \
+  X(Delete, Window, "Delete", Acts)                          \
+  X(SelectAll, Window, "Select All", Acts)                   \
+  X(DeselectAll, Window, "Deselect All", Acts)               \
+  X(OpenSettings, Window, "Settings", Asks)                  \
+  X(ShowShortcuts, Window, "Keyboard Shortcuts", Acts)       \
+  X(ToggleAppearance, Window, "Switch Appearance", Acts)     \
+  X(GoAll, Window, "All", Acts)                              \
+  X(GoInbox, Window, "Inbox", Acts)                          \
+  X(GoFavourites, Window, "Favourites", Acts)                \
+  X(GoLinks, Window, "Links", Acts)                          \
+  X(GoTrash, Window, "Trash", Acts)                          \
+  X(GoHidden, Window, "Hidden", Acts)                        \
+  X(ZoomIn, Window, "Zoom In", Acts)                         \
+  X(ZoomOut, Window, "Zoom Out", Acts)                       \
+  X(ZoomFit, Window, "Fit to the Window", Acts)              \
+  X(CopyColour, Window, "Copy the Colour", Acts)             \
+  X(CopyPath, Window, "Copy the File Path", Acts)            \
+  X(CopyItems, Window, "Copy", Acts)                         \
+  X(OpenSource, Window, "Open Source Link", Acts)            \
+  X(RevealInFinder, Window, "Show in Folder", Acts)          \
+  X(MoveToCollection, Window, "Move to Collection", Asks)    \
+  X(RenameItem, Window, "Rename", Asks)                      \
+  X(EditNote, Window, "Edit the Note", Acts)                 \
+  X(NewCollection, Window, "New Collection", Acts)           \
+  X(NewNote, Window, "New Note", Acts)                       \
+  X(PasteItems, Window, "Paste", Acts)                       \
+  X(ImportFiles, Window, "Add Files", Asks)                  \
+  X(ImportOrlith, Window, "Import from Orlith", Asks)        \
+  X(CaptureScreenshot, Window, "Capture Screenshot", Acts)   \
+  X(EmptyTrash, Window, "Empty the Trash", Asks)             \
+  X(Undo, Window, "Undo", Acts)
+
+#define VELLORAN_DECLARE_ACTION(Type, scope, title, asks) KIT_ACTION(Type, "velloran::" #Type);
+VELLORAN_ACTIONS(VELLORAN_DECLARE_ACTION)
+#undef VELLORAN_DECLARE_ACTION
 
 // Every action type, in the order of declaration.
-using Actions =
-    std::tuple<Quit, CloseWindow, NewWindow, Search, Back, Forward, ViewCards, ViewList,
-               ViewTimeline, ViewCanvas, ToggleSidebar, ToggleInfo, TogglePreview, Open, Cancel,
-               MoveLeft, MoveRight, MoveUp, MoveDown, ToggleFavourite, Hide, Delete, SelectAll,
-               DeselectAll, OpenSettings, ShowShortcuts, ToggleAppearance, GoAll, GoInbox,
-               GoFavourites, GoLinks, GoTrash, GoHidden, ZoomIn, ZoomOut, ZoomFit, CopyColour,
-               CopyPath, CopyItems, OpenSource, RevealInFinder, MoveToCollection, RenameItem,
-               EditNote, NewCollection, NewNote, PasteItems, ImportFiles, ImportOrlith,
-               CaptureScreenshot, EmptyTrash, Undo>;
+#define VELLORAN_ACTION_TUPLE(Type, scope, title, asks) std::tuple<Type>{},
+using Actions = decltype(std::tuple_cat(VELLORAN_ACTIONS(VELLORAN_ACTION_TUPLE) std::tuple<>{}));
+#undef VELLORAN_ACTION_TUPLE
 
 inline constexpr size_t kActionCount = std::tuple_size_v<Actions>;
 
-// Quit and NewWindow act without a window; every other action is a window action.
+// The facts of action type A.
 template <class A>
-inline constexpr bool kIsApplicationAction =
-    std::is_same_v<A, Quit> || std::is_same_v<A, NewWindow>;
+inline constexpr ActionFacts kActionFacts{};
+#define VELLORAN_ACTION_FACTS(Type, scope, title, asks) \
+  template <>                                           \
+  inline constexpr ActionFacts kActionFacts<Type>{title, ActionScope::scope, ActionAsks::asks};
+VELLORAN_ACTIONS(VELLORAN_ACTION_FACTS)
+#undef VELLORAN_ACTION_FACTS
+
+// The application's own actions act without a window; every other action is a window action.
+template <class A>
+inline constexpr bool kIsApplicationAction = kActionFacts<A>.scope == ActionScope::App;
 
 // Calls f.template operator()<A>() for each action type A, in the order of declaration.
 template <class F>
@@ -97,6 +118,15 @@ void for_each_action(F&& f) {
   [&]<class... A>(std::tuple<A...>*) {
     (f.template operator()<A>(), ...);
   }(static_cast<Actions*>(nullptr));
+}
+
+// The facts of the action type `action` is of (empty ones for an action not of this list).
+const ActionFacts& action_facts(const kit::Action& action);
+
+// The text of an action's menu item: its title, ending in "…" when it asks for more.
+std::string menu_label(const ActionFacts& facts);
+inline std::string menu_label(const kit::Action& action) {
+  return menu_label(action_facts(action));
 }
 
 // Adds every action to the process-wide action registry, by name and by type. Later calls

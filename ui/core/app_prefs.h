@@ -1,5 +1,5 @@
 // The running application's preferences as prefs::Prefs::get and prefs::update_prefs reach
-// them: its Prefs global.
+// them, and as the code that only reads them does: its Prefs global.
 #pragma once
 
 #include <optional>
@@ -19,5 +19,8 @@ class AppPrefs final : public prefs::PrefsHost {
  private:
   kit::App& app_;
 };
+
+// The running application's preferences, the defaults while it has none; valid until they change.
+const prefs::Prefs& current_prefs(const kit::App& app);
 
 }  // namespace lib

@@ -55,7 +55,7 @@ std::vector<kit::KeyBinding> bind_keys() {
       KeyBinding::must("c", CopyColour{}, kShellOutsideInput),
       KeyBinding::must("p", CopyPath{}, kShellOutsideInput),
       KeyBinding::must("l", OpenSource{}, kShellOutsideInput),
-      // Three written forms of the question-mark key.
+      // The written forms of the question-mark key.
       KeyBinding::must("?", ShowShortcuts{}, kShellOutsideInput),
       KeyBinding::must("shift-?", ShowShortcuts{}, kShellOutsideInput),
       KeyBinding::must("shift-/", ShowShortcuts{}, kShellOutsideInput),

@@ -1,5 +1,8 @@
 #include "ui/core/menus.h"
 
+#include <string>
+#include <utility>
+
 #include "ui/core/actions.h"
 #include "ui/core/app_name.h"
 
@@ -9,65 +12,59 @@ namespace {
 using kit::Menu;
 using kit::MenuItem;
 
+// An action's item, labelled as its facts say.
+MenuItem item(const kit::Action& action) {
+  return MenuItem::item(menu_label(action), action);
+}
+// An action's item under a label of this menu's own.
+MenuItem item(std::string label, const kit::Action& action) {
+  return MenuItem::item(std::move(label), action);
+}
+MenuItem line() {
+  return MenuItem::separator();
+}
+
 Menu application_menu() {
   return {kDisplayName,
-          {MenuItem::item("Settings…", OpenSettings{}), MenuItem::separator(),
-           MenuItem::item(std::string("Quit ") + kDisplayName, Quit{})}};
+          {item(OpenSettings{}), line(), item(std::string("Quit ") + kDisplayName, Quit{})}};
 }
 
 Menu file_menu() {
-  return {
-      "File",
-      {MenuItem::item("New Window", NewWindow{}), MenuItem::item("New Collection", NewCollection{}),
-       MenuItem::item("New Note", NewNote{}), MenuItem::separator(),
-       MenuItem::item("Add Files…", ImportFiles{}),
-       MenuItem::item("Capture Screenshot", CaptureScreenshot{}),
-       MenuItem::item("Import from Orlith…", ImportOrlith{}), MenuItem::separator(),
-       MenuItem::item("Empty the Trash…", EmptyTrash{}), MenuItem::item("Close", CloseWindow{})}};
+  return {"File",
+          {item(NewWindow{}), item(NewCollection{}), item(NewNote{}), line(), item(ImportFiles{}),
+           item(CaptureScreenshot{}), item(ImportOrlith{}), line(), item(EmptyTrash{}),
+           item(CloseWindow{})}};
 }
 
 Menu edit_menu() {
   return {"Edit",
-          {MenuItem::item("Undo", Undo{}), MenuItem::separator(),
-           MenuItem::item("Copy", CopyItems{}), MenuItem::item("Paste", PasteItems{}),
-           MenuItem::item("Select All", SelectAll{}), MenuItem::item("Deselect All", DeselectAll{}),
-           MenuItem::separator(), MenuItem::item("Copy the Colour", CopyColour{}),
-           MenuItem::item("Copy the File Path", CopyPath{})}};
+          {item(Undo{}), line(), item(CopyItems{}), item(PasteItems{}), item(SelectAll{}),
+           item(DeselectAll{}), line(), item(CopyColour{}), item(CopyPath{})}};
 }
 
 Menu view_menu() {
-  return {"View",
-          {MenuItem::item("Cards", ViewCards{}), MenuItem::item("List", ViewList{}),
-           MenuItem::item("Timeline", ViewTimeline{}), MenuItem::item("Canvas", ViewCanvas{}),
-           MenuItem::separator(), MenuItem::item("Show or Hide the Sidebar", ToggleSidebar{}),
-           MenuItem::item("Show or Hide Info", ToggleInfo{}),
-           MenuItem::item("Switch Appearance", ToggleAppearance{})}};
+  return {
+      "View",
+      {item(ViewCards{}), item(ViewList{}), item(ViewTimeline{}), item(ViewCanvas{}), line(),
+       item(ToggleSidebar{}), item("Show or Hide Info", ToggleInfo{}), item(ToggleAppearance{})}};
 }
 
 Menu go_menu() {
   return {
       "Go",
-      {MenuItem::item("Search…", Search{}), MenuItem::separator(), MenuItem::item("Back", Back{}),
-       MenuItem::item("Forward", Forward{}), MenuItem::separator(), MenuItem::item("All", GoAll{}),
-       MenuItem::item("Inbox", GoInbox{}), MenuItem::item("Favourites", GoFavourites{}),
-       MenuItem::item("Links", GoLinks{}), MenuItem::item("Hidden", GoHidden{}),
-       MenuItem::item("Trash", GoTrash{})}};
+      {item(Search{}), line(), item(Back{}), item(Forward{}), line(), item(GoAll{}),
+       item(GoInbox{}), item(GoFavourites{}), item(GoLinks{}), item(GoHidden{}), item(GoTrash{})}};
 }
 
 Menu item_menu() {
   return {"Item",
-          {MenuItem::item("Open", Open{}), MenuItem::item("Peek", TogglePreview{}),
-           MenuItem::item("Get Info, Tags and Notes", ToggleInfo{}),
-           MenuItem::item("Rename…", RenameItem{}), MenuItem::item("Edit the Note", EditNote{}),
-           MenuItem::item("Move to Collection…", MoveToCollection{}), MenuItem::separator(),
-           MenuItem::item("Favourite", ToggleFavourite{}), MenuItem::item("Hide from All", Hide{}),
-           MenuItem::item("Open Source Link", OpenSource{}),
-           MenuItem::item("Show in Folder", RevealInFinder{}), MenuItem::separator(),
-           MenuItem::item("Delete", Delete{})}};
+          {item(Open{}), item(TogglePreview{}), item(ToggleInfo{}), item(RenameItem{}),
+           item(EditNote{}), item(MoveToCollection{}), line(), item(ToggleFavourite{}),
+           item(Hide{}), item(OpenSource{}), item(RevealInFinder{}), line(), item(Delete{})}};
 }
 
 Menu help_menu() {
-  return {"Help", {MenuItem::item("Keyboard Shortcuts", ShowShortcuts{})}};
+  return {"Help", {item(ShowShortcuts{})}};
 }
 
 }  // namespace

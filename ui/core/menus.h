@@ -1,4 +1,5 @@
-// The application's menu bar: seven menus of action items, each shown with its action's keystroke.
+// The application's menu bar: menus of action items, each labelled by its action's facts (or by
+// the menu where it says something else) and shown with its action's keystroke.
 #pragma once
 
 #include <vector>
@@ -7,7 +8,7 @@
 
 namespace lib {
 
-// The seven menus of the menu bar, in order, for kit::App::set_menus (installed after the key map,
+// The menus of the menu bar, in order, for kit::App::set_menus (installed after the key map,
 // whose bindings give the keystroke shown beside each item). Registers the actions first
 // (register_actions).
 std::vector<kit::Menu> app_menus();

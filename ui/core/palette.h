@@ -1,11 +1,13 @@
 // The roles of the theme's numbered colours that the library window's chrome draws with, so that
 // drawing code names a role ("accent wash") instead of a number. The numbers are the colours'
-// places in `theme::Theme` (0 to 32).
+// places in `theme::Theme`.
 #pragma once
 
 namespace palette {
 
 inline constexpr int kSurface = 0;
+// What the surface turns into behind the preview's strip while it moves.
+inline constexpr int kBackdrop = 1;
 inline constexpr int kRaisedSurface = 2;
 inline constexpr int kStrongInkWash = 4;
 inline constexpr int kFaintInkWash = 5;
@@ -20,12 +22,17 @@ inline constexpr int kGreyText = 13;
 inline constexpr int kDimText = 14;
 inline constexpr int kFaintInk = 15;
 inline constexpr int kAccent = 16;
+inline constexpr int kDeepAccent = 17;
 inline constexpr int kAccentWash = 18;
 inline constexpr int kFloatingSurface = 19;
 inline constexpr int kFloatingHairline = 20;
 inline constexpr int kBaseSurface = 21;
 inline constexpr int kMenuSurface = 22;
+// A sheet's content beside its navigation column.
+inline constexpr int kSheetSurface = 23;
 inline constexpr int kTextFieldBackground = 24;
+// The full-window backdrop behind a dimmed sheet.
+inline constexpr int kScrim = 25;
 inline constexpr int kAccentFill = 26;
 inline constexpr int kSwitchTrack = 27;
 inline constexpr int kDanger = 28;

@@ -1,4 +1,4 @@
-// The user's 16 preferences as the running application holds them, and the one way to change them.
+// The user's preferences as the running application holds them, and the one way to change them.
 #pragma once
 
 #include <functional>

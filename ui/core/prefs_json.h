@@ -10,7 +10,7 @@
 
 namespace prefs {
 
-// The 16 keys, in file order.
+// Whether `key` is one of the preferences' keys.
 bool is_known_key(std::string_view key);
 
 // The object in file order; an empty list as [] and no provider as null.

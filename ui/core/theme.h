@@ -1,9 +1,10 @@
-// The colour theme: 33 numbered colours and whether it is the light one; dark by default.
+// The colour theme: its numbered colours and whether it is the light one; dark by default.
 #pragma once
 
 #include <array>
 
 #include "kit/color.h"
+#include "ui/core/palette.h"
 
 namespace theme {
 
@@ -26,6 +27,9 @@ Hsla to_hsla(Rgba c);
 Hsla lerp(Hsla a, Hsla b, float t);
 
 constexpr int kColorCount = 33;
+// The share of the accent's alpha a text selection keeps, in each theme.
+constexpr float kLightSelection = 0.28f;
+constexpr float kDarkSelection = 0.38f;
 
 struct Theme {
   // Views refer to the colours by their numbers.
@@ -36,10 +40,12 @@ struct Theme {
 
   // Colour number `n` of the table.
   const Hsla& color(int n) const { return colors[n]; }
-  // A text field's caret (colour 16) and its selection: colour 16 with its alpha multiplied by
-  // 0.28 in a light theme and by 0.38 in a dark one.
-  Hsla caret() const { return colors[16]; }
-  Hsla text_selection() const { return colors[16].opacity(is_light ? 0.28f : 0.38f); }
+  // A text field's caret (the accent) and its selection: the accent with its alpha lowered, more
+  // in a light theme than in a dark one.
+  Hsla caret() const { return colors[palette::kAccent]; }
+  Hsla text_selection() const {
+    return colors[palette::kAccent].opacity(is_light ? kLightSelection : kDarkSelection);
+  }
 
   static Theme dark();
   static Theme light();

@@ -115,7 +115,7 @@ std::string copied_label(const std::vector<CopyEntry>& entries) {
     const CopyEntry& entry = entries.front();
     if (std::holds_alternative<desktop::CopyPicture>(entry)) return "Copied the Picture";
     if (std::holds_alternative<desktop::CopyFile>(entry)) return "Copied the File";
-    if (std::holds_alternative<desktop::CopyLink>(entry)) return "Copied the Link";
+    if (std::holds_alternative<desktop::CopyLink>(entry)) return std::string(kCopiedTheLink);
     return "Copied the Note";
   }
   const bool pictures = std::all_of(entries.begin(), entries.end(), is_picture);
@@ -142,6 +142,10 @@ bool write_text_or_log(const std::string& text, kit::Platform& platform) {
 
 std::string copy_entries(const std::vector<CopyEntry>& entries, kit::Platform& platform) {
   return write_or_log(entries, platform) ? copied_label(entries) : std::string(kCopyFailed);
+}
+
+std::string copied_notice(std::string_view value) {
+  return "Copied " + std::string(value);
 }
 
 std::string copy_text(const std::string& text, std::string done, kit::Platform& platform) {

@@ -19,6 +19,15 @@ using CopyEntry = desktop::CopyEntry;
 
 // The notice when the clipboard did not take a copy.
 inline constexpr std::string_view kCopyFailed = "Could not copy";
+// The notices of the copy commands: when there is nothing to copy, and after copying.
+inline constexpr std::string_view kNothingToCopy = "Nothing to Copy";
+inline constexpr std::string_view kNoFilesToCopy = "No Files to Copy";
+inline constexpr std::string_view kCopiedTheLink = "Copied the Link";
+inline constexpr std::string_view kCopiedThePath = "Copied the File Path";
+inline constexpr std::string_view kCopiedTheText = "Copied the text";
+inline constexpr std::string_view kCopiedThePrompt = "Copied the prompt";
+// "Copied #FF8800": the notice after copying a value the window shows.
+std::string copied_notice(std::string_view value);
 
 // The MIME type a picture file is copied under, from its extension (after the name's last dot,
 // lower-cased; a name whose only dot comes first has none): "image/png", "image/jpeg",

@@ -24,7 +24,7 @@ struct HotkeyKeys {
   uint32_t key;
   uint32_t modifiers;
 };
-// The application's three keys: the launcher, the shelf, pinning the shelf.
+// The application's keys: the launcher, the shelf, pinning the shelf.
 inline constexpr HotkeyKeys kLauncherKeys{0x6b /* k */, kModSuper | kModShift};
 inline constexpr HotkeyKeys kShelfKeys{0x62 /* b */, kModSuper | kModAlt};
 inline constexpr HotkeyKeys kPinShelfKeys{0x70 /* p */, kModSuper | kModAlt};

@@ -1,5 +1,5 @@
 // The status item: a tray icon (freedesktop status notifier, through Qt) with the application's
-// menu of seven rows, and the channel of the choices picked in it. Without a tray host on the
+// menu, and the channel of the choices picked in it. Without a tray host on the
 // desktop it is logged once and skipped; its wanted state is kept all the same.
 #pragma once
 
@@ -35,7 +35,7 @@ bool status_item_available();
 
 // The rows' titles in menu order, the separator as an empty text.
 std::vector<std::string> status_menu_titles();
-// A new menu of the seven rows, owned by the caller; picking a row sends its choice.
+// A new menu of the rows, owned by the caller; picking a row sends its choice.
 QMenu* make_status_menu();
 
 }  // namespace desktop

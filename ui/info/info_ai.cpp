@@ -149,8 +149,9 @@ void add_ai(Element& content, const model::Item& item, const theme::Theme& theme
               .text_color(theme.color(palette::kStrongText))
               .on_click(cx.listener([text = prompt->text](Shell& self, const kit::ClickEvent&,
                                                           kit::Window&, Cx& cx) {
-                self.toast(copy::copy_text(text, "Copied the prompt", cx.app().platform()),
-                           false, cx);
+                self.toast(
+                    copy::copy_text(text, std::string(copy::kCopiedThePrompt), cx.app().platform()),
+                    false, cx);
               }))
               .child(prompt->text);
       column.child(widgets::hover_wash(std::move(box), theme, kPromptHover));

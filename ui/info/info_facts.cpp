@@ -142,9 +142,10 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
           .text_size(kTextSize)
           .line_height(kTextLineHeight)
           .text_color(theme.color(palette::kGreyText))
-          .on_click(cx.listener([text](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                       Cx& cx) {
-            self.toast(copy::copy_text(text, "Copied the text", cx.app().platform()), false, cx);
+          .on_click(cx.listener([text](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+            self.toast(
+                copy::copy_text(text, std::string(copy::kCopiedTheText), cx.app().platform()),
+                false, cx);
           }))
           .child(div()
                      .relative()
@@ -224,7 +225,8 @@ void add_colours(Element& content, const Shell& shell, const model::Item& item,
     row.child(colour_swatch(
         i, palette_colours[i], theme,
         cx.listener([label](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-          self.toast(copy::copy_text(label, "Copied " + label, cx.app().platform()), false, cx);
+          self.toast(copy::copy_text(label, copy::copied_notice(label), cx.app().platform()), false,
+                     cx);
         })));
   }
   content.child(section_heading("COLOURS", theme)).child(std::move(row));

@@ -95,7 +95,7 @@ Element item_toolbar(Shell& shell, std::string_view prefix, const model::Item& i
         const std::vector<copy::CopyEntry> entries =
             copy::entries_for({id}, *self.library(cx.app()));
         if (entries.empty()) {
-          self.toast("Nothing to Copy", false, cx);
+          self.toast(std::string(copy::kNothingToCopy), false, cx);
           return;
         }
         self.toast(copy::copy_entries(entries, cx.app().platform()), false, cx);

@@ -14,7 +14,7 @@ namespace info {
 
 using Cx = shell::Shell::Cx;
 
-// The six buttons acting on `item` alone, ids "{prefix}-open" … "{prefix}-trash": spread over
+// The buttons acting on `item` alone, ids "{prefix}-open" … "{prefix}-trash": spread over
 // the full width when `wide`, else 4 px apart.
 kit::Element item_toolbar(shell::Shell& shell, std::string_view prefix, const model::Item& item,
                           bool wide, const theme::Theme& theme, Cx& cx);

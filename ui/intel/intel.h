@@ -55,7 +55,7 @@ class Intel {
   const std::vector<std::pair<ai::Provider, ai::Status>>& providers() const { return providers_; }
   // The preferred provider when it is installed and signed in, else the first that is.
   std::optional<ai::Provider> active_provider(const kit::App& app) const;
-  // Reads all three statuses on a thread; the list that arrives replaces the stored one.
+  // Reads every provider's status on a thread; the list that arrives replaces the stored one.
   void refresh_providers(IntelContext& cx);
   // The stored status; the empty status before the first refresh.
   ai::Status status_of(ai::Provider provider) const;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "library/vision_labels.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/log_target.h"
 #include "ui/core/prefs.h"
 #include "ui/core/settings.h"
@@ -38,11 +39,6 @@ struct StopOnDrop {
   std::stop_source source;
   ~StopOnDrop() { source.request_stop(); }
 };
-
-prefs::Prefs current_prefs(const kit::App& app) {
-  const auto* prefs = app.try_global<prefs::Prefs>();
-  return prefs ? *prefs : prefs::Prefs{};
-}
 
 }  // namespace
 
@@ -76,7 +72,7 @@ ModelServices ModelServices::with_defaults() const {
 }
 
 void Intel::prepare_model(IntelContext& cx) {
-  const bool wanted = current_prefs(cx.app()).searchByMeaning;
+  const bool wanted = lib::current_prefs(cx.app()).searchByMeaning;
   if (wanted && (model_state_.is<ModelState::Off>() || model_state_.is<ModelState::Failed>())) {
     auto folder = model_services_.folder();
     if (!folder) {

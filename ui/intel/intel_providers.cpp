@@ -1,4 +1,5 @@
 // Intel's providers: the stored statuses, their refresh on a thread, and the provider in use.
+#include "ui/core/app_prefs.h"
 #include "ui/core/prefs.h"
 #include "ui/intel/intel.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 using StatusList = std::vector<std::pair<ai::Provider, ai::Status>>;
 
-// The three statuses in order; blocks on files and the key store.
+// Every provider's status, in order; blocks on files and the key store.
 StatusList collect_statuses(const ProviderServices& services) {
   StatusList out;
   for (ai::Provider p : ai::kProviders) out.emplace_back(p, services.status(p));
@@ -22,10 +23,8 @@ bool ready(const ai::Status& status) {
 }  // namespace
 
 std::optional<ai::Provider> Intel::active_provider(const kit::App& app) const {
-  const auto* prefs = app.try_global<prefs::Prefs>();
-  if (prefs && prefs->aiProvider && ready(status_of(*prefs->aiProvider))) {
-    return prefs->aiProvider;
-  }
+  const std::optional<ai::Provider> chosen = lib::current_prefs(app).aiProvider;
+  if (chosen && ready(status_of(*chosen))) return chosen;
   for (ai::Provider p : ai::kProviders) {
     if (ready(status_of(p))) return p;
   }

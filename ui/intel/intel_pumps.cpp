@@ -11,6 +11,7 @@
 
 #include "library/util/serial_thread.h"
 #include "library/vision_labels.h"
+#include "ui/core/app_prefs.h"
 #include "ui/core/log_target.h"
 #include "ui/core/prefs.h"
 #include "ui/intel/intel.h"
@@ -118,9 +119,8 @@ PumpServices PumpServices::with_defaults() const {
 }
 
 PrefFlags pref_flags(const kit::App& app) {
-  const auto* prefs = app.try_global<prefs::Prefs>();
-  if (!prefs) return {};
-  return {prefs->instantAi, prefs->searchByMeaning};
+  const prefs::Prefs& current = lib::current_prefs(app);
+  return {current.instantAi, current.searchByMeaning};
 }
 
 bool bears_picture(const model::Item& item) {

@@ -37,24 +37,8 @@ struct WheelSteps {
   bool locked = false;
 };
 
-// What the preview stage and the window layout remember about the previewed item; reset
-// whenever no preview shows.
+// What the window layout remembers about the previewed item; reset whenever no preview shows.
 struct PreviewCaches {
-  std::optional<std::string> staged_id;
-  std::optional<std::string> stage_picture;
-  std::optional<std::string> stage_poster;
-  struct Resize {
-    std::optional<kit::Instant> start;
-    kit::Size from;
-    kit::Size to;
-    uint64_t changes = 0;
-  } stage_resize;
-  struct Fade {
-    std::optional<kit::Instant> start;
-    float from = 0;
-    float to = 0;
-    bool flag = false;
-  } stage_fade;
   // The window layout's copy of the previewed id (the remembered stage id).
   std::optional<std::string> remembered_stage_id;
 };

@@ -4,6 +4,7 @@
 #include "library/util/memory.h"
 #include "library/util/sqlite.h"
 #include "ui/model/library_model_jobs.h"
+#include "ui/model/model_notices.h"
 
 namespace model {
 
@@ -125,13 +126,13 @@ void LibraryModel::record_undo(const std::string& label, const std::vector<std::
 
 void LibraryModel::undo(ModelContext& cx) {
   if (undo_.empty()) {
-    toast("Nothing to undo", cx);
+    toast(std::string(kNothingToUndo), cx);
     return;
   }
   UndoEntry entry = std::move(undo_.back());
   undo_.pop_back();
   if (report_store_error(store_.restore(entry.snapshot), cx)) {
-    toast("Undid " + entry.label, cx);
+    toast(undid_notice(entry.label), cx);
   }
 }
 

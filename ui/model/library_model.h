@@ -33,6 +33,7 @@
 #include "library/util/error.h"
 #include "ui/desktop/drop_payload.h"
 #include "ui/desktop/screenshot.h"
+#include "ui/model/model_notices.h"
 
 namespace model {
 
@@ -171,12 +172,8 @@ inline constexpr double kBusyRetryLongestMs = 16000;
 inline constexpr double kBusyRetryGiveUpMs = 120000;
 // How long one such try waits for the lock: short, as the main thread waits with it.
 inline constexpr std::chrono::milliseconds kBusyRetryWait{250};
-// The busy status while such rows wait.
-inline constexpr const char* kBusyAddStatus =
-    "The library is busy in another program; adding when it\u2019s free\u2026";
-// Why adds were given up, and the notice of an edit that met the lock.
-inline constexpr const char* kBusyReason = "The library is busy in another program";
-inline constexpr const char* kBusyEditNotice = "The library is busy in another program; try again";
+// The busy status while such rows wait, why adds were given up and the notice of an edit that
+// met the lock: kBusyAddStatus, kBusyReason and kBusyEditNotice (model_notices.h).
 
 // When a new model begins its start-up work (thumbnails of every item, details of the links
 // that still need them): at once, or when `start_work` is called.

@@ -12,6 +12,7 @@
 #include "library/util/unicode.h"
 #include "ui/model/library_model.h"
 #include "ui/model/library_model_jobs.h"
+#include "ui/model/model_notices.h"
 
 namespace model {
 
@@ -95,11 +96,11 @@ namespace {
 std::optional<std::string> import_notice(const ImportTally& tally) {
   std::vector<std::string> parts;
   size_t added = tally.new_ids.size();
-  if (added == 1) parts.push_back("Added to your library");
-  if (added > 1) parts.push_back("Added " + std::to_string(added) + " items");
+  if (added == 1) parts.push_back(std::string(kAddedToLibrary));
+  if (added > 1) parts.push_back(added_notice(added));
   if (tally.duplicates > 0) {
     parts.push_back(added > 0 ? std::to_string(tally.duplicates) + " already here"
-                              : "Already in your library");
+                              : std::string(kAlreadyInLibrary));
   }
   if (tally.failed > 0) parts.push_back(count_files(tally.failed) + " couldn't be read");
   if (tally.missing > 0) parts.push_back(count_files(tally.missing) + " couldn't be found");
@@ -111,7 +112,7 @@ std::optional<std::string> import_notice(const ImportTally& tally) {
   if (tally.hidden > 0) parts.push_back(count_files(tally.hidden, "hidden file") + " skipped");
   if (tally.linked_folders > 0)
     parts.push_back(count_files(tally.linked_folders, "linked folder") + " skipped");
-  if (parts.empty() && tally.nothing_found) parts.push_back("That Folder Is Empty");
+  if (parts.empty() && tally.nothing_found) parts.push_back(std::string(kFolderEmpty));
   if (parts.empty()) return std::nullopt;
   std::string text = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) text += " \u00b7 " + parts[i];
@@ -289,7 +290,7 @@ void LibraryModel::add_url(const url::Url& address, const std::optional<std::str
   for (const model::ItemPtr& item : lib->items()) {
     if (item->live() && item->sourceURL == text) {
       select({item->id}, cx);
-      toast("Already in your library", cx);
+      toast(std::string(kAlreadyInLibrary), cx);
       return;
     }
   }
@@ -302,7 +303,7 @@ void LibraryModel::add_url(const url::Url& address, const std::optional<std::str
 
 void LibraryModel::add_link(const std::string& address, const std::optional<std::string>& title,
                             const Target& target, ModelContext& cx) {
-  auto id = insert_new(ingest::new_link(address, title), target, "Saved the link", cx);
+  auto id = insert_new(ingest::new_link(address, title), target, std::string(kSavedTheLink), cx);
   if (!id) return;
   enrich_queue_.emplace_back(*id, address);
   pump_enrichment(cx);
@@ -332,7 +333,7 @@ std::optional<std::string> LibraryModel::add_text(const std::string& text,
     item.note.reset();
     return insert_new(std::move(item), target, std::nullopt, cx);
   }
-  return insert_new(std::move(item), target, "Added a note", cx);
+  return insert_new(std::move(item), target, std::string(kAddedANote), cx);
 }
 
 void LibraryModel::add_paths(const std::vector<std::string>& paths, const Target& target,
@@ -464,7 +465,7 @@ void LibraryModel::finish_download(DownloadOutcome outcome, const std::string& a
   set_status(std::nullopt, cx);
   if (auto* failed = std::get_if<DownloadOutcome::Failed>(&outcome.value)) {
     model_log()->warn("could not download {}: {}", address, failed->error.full());
-    toast("Couldn't download that image", cx);
+    toast(std::string(kImageNotDownloaded), cx);
     cx.notify();
   } else if (std::holds_alternative<DownloadOutcome::NotAPicture>(outcome.value)) {
     add_link(address, title, target, cx);
@@ -481,7 +482,7 @@ void LibraryModel::finish_screenshot(util::Result<ScreenshotOutcome> result, con
   }
   if (!result.ok()) {
     model_log()->warn("screenshot failed: {}", result.error().full());
-    toast("Capture Cancelled", cx);
+    toast(std::string(kCaptureCancelled), cx);
     return;
   }
   if (result->no_tool) {

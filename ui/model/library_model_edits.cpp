@@ -5,6 +5,7 @@
 #include "library/util/unicode.h"
 #include "ui/model/library_model.h"
 #include "ui/model/library_model_jobs.h"
+#include "ui/model/model_notices.h"
 
 namespace model {
 
@@ -23,7 +24,7 @@ void LibraryModel::move_items(const std::vector<std::string>& ids, const std::st
   std::string name = collection ? collection->name : std::string();
   record_undo("Move", ids, {});
   if (report_store_error(store_.move_to_collection(ids, collection_id), cx)) {
-    undo_toast("Moved " + count_items(ids.size()) + " to " + name, cx);
+    undo_toast(moved_notice(ids.size(), name), cx);
   }
 }
 
@@ -31,7 +32,7 @@ void LibraryModel::trash(const std::vector<std::string>& ids, ModelContext& cx) 
   if (ids.empty()) return;
   record_undo("Move to Trash", ids, {});
   if (report_store_error(store_.set_trashed(ids, true), cx)) {
-    undo_toast("Moved " + count_items(ids.size()) + " to the Trash", cx);
+    undo_toast(trashed_notice(ids.size()), cx);
   }
 }
 
@@ -39,7 +40,7 @@ void LibraryModel::restore(const std::vector<std::string>& ids, ModelContext& cx
   if (ids.empty()) return;
   record_undo("Restore", ids, {});
   if (report_store_error(store_.set_trashed(ids, false), cx)) {
-    undo_toast("Restored " + count_items(ids.size()), cx);
+    undo_toast(restored_notice(ids.size()), cx);
   }
 }
 
@@ -47,7 +48,7 @@ void LibraryModel::set_hidden(const std::vector<std::string>& ids, bool hidden, 
   if (ids.empty()) return;
   record_undo(hidden ? "Hide" : "Show", ids, {});
   if (report_store_error(store_.set_hidden(ids, hidden), cx)) {
-    undo_toast(hidden ? "Hidden from All" : "Shown in All Again", cx);
+    undo_toast(std::string(hidden_notice(hidden)), cx);
   }
 }
 
@@ -56,7 +57,7 @@ void LibraryModel::set_favourite(const std::vector<std::string>& ids, bool favou
   if (ids.empty()) return;
   record_undo(favourite ? "Favourite" : "Unfavourite", ids, {});
   if (report_store_error(store_.set_favourite(ids, favourite), cx)) {
-    toast(favourite ? "Added to Favourites" : "Removed from Favourites", cx);
+    toast(std::string(favourite_notice(favourite)), cx);
   }
 }
 
@@ -142,7 +143,7 @@ void LibraryModel::delete_collection(const std::string& id, ModelContext& cx) {
   }
   record_undo("Delete Collection", items, {id});
   if (report_store_error(store_.delete_collection(id), cx)) {
-    undo_toast("Deleted \u201c" + name + "\u201d", cx);
+    undo_toast(deleted_notice(name), cx);
   }
 }
 
@@ -151,9 +152,9 @@ void LibraryModel::empty_trash(ModelContext& cx) {
   if (!removed.ok()) {
     toast(write_failure_notice(removed.error()), cx);
   } else if (*removed == 0) {
-    toast("The Trash is already empty", cx);
+    toast(std::string(kTrashAlreadyEmpty), cx);
   } else {
-    toast("Removed " + count_items(*removed) + " for good", cx);
+    toast(removed_notice(*removed), cx);
   }
   cx.notify();
 }

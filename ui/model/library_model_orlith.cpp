@@ -1,7 +1,8 @@
 // The import of a whole Orlith library: the file copy in the background, then the merge.
+#include "ui/core/settings.h"
 #include "ui/model/library_model.h"
 #include "ui/model/library_model_jobs.h"
-#include "ui/core/settings.h"
+#include "ui/model/model_notices.h"
 
 namespace model {
 
@@ -42,7 +43,7 @@ void LibraryModel::finish_orlith_import(util::Result<orlith::CopyReport> copy,
                                                 : util::Result<store::MergeReport>(copy.error());
   if (!merged.ok()) {
     model_log()->warn("orlith import failed: {}", merged.error().full());
-    toast("Couldn't import: " + merged.error().message(), cx);
+    toast(import_failed_notice(merged.error().message()), cx);
     cx.notify();
     return;
   }
@@ -52,8 +53,7 @@ void LibraryModel::finish_orlith_import(util::Result<orlith::CopyReport> copy,
   ids.reserve(library()->size());
   for (const model::ItemPtr& item : library()->items()) ids.push_back(item->id);
   queue_thumbs(ids, cx);
-  toast(merged->items > 0 ? "Imported " + count_items(merged->items) + " from Orlith"
-                          : "Everything from Orlith is already here",
+  toast(merged->items > 0 ? orlith_imported_notice(merged->items) : std::string(kOrlithAllHere),
         cx);
   cx.notify();
 }

@@ -77,7 +77,9 @@ void item_menu_copy_link(Shell& shell, const Ids& ids, kit::Window& window, Shel
   shell.close_overlay(window, cx);
   const model::Item* item = single_item(shell, ids, cx);
   if (!item || !item->sourceURL) return;
-  shell.toast(copy::copy_text(*item->sourceURL, "Copied the Link", cx.app().platform()), false, cx);
+  shell.toast(
+      copy::copy_text(*item->sourceURL, std::string(copy::kCopiedTheLink), cx.app().platform()),
+      false, cx);
 }
 
 void item_menu_reveal(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {

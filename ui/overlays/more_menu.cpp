@@ -24,17 +24,21 @@ namespace {
 
 struct ViewRow {
   ViewMode mode;
-  const char* label;
+  std::string_view label;  // the title of the view's action
   const char* icon;
   std::string (*keys)();  // the keys of the view's action
 };
-constexpr std::array<ViewRow, 4> kViewRows{{
-    {ViewMode::Cards, "Cards", "gallery", [] { return lib::cap_text(lib::ViewCards{}); }},
-    {ViewMode::List, "List", "list", [] { return lib::cap_text(lib::ViewList{}); }},
-    {ViewMode::Timeline, "Timeline", "clock-circle",
-     [] { return lib::cap_text(lib::ViewTimeline{}); }},
-    {ViewMode::Canvas, "Canvas", "board", [] { return lib::cap_text(lib::ViewCanvas{}); }},
-}};
+// The row of the view that action A shows.
+template <class A>
+constexpr ViewRow view_row(ViewMode mode, const char* icon) {
+  return {mode, lib::kActionFacts<A>.title, icon, [] { return lib::cap_text(A{}); }};
+}
+constexpr std::array kViewRows{
+    view_row<lib::ViewCards>(ViewMode::Cards, "gallery"),
+    view_row<lib::ViewList>(ViewMode::List, "list"),
+    view_row<lib::ViewTimeline>(ViewMode::Timeline, "clock-circle"),
+    view_row<lib::ViewCanvas>(ViewMode::Canvas, "board"),
+};
 constexpr const char* kEmptyTrashRow = "menu-empty-trash";
 
 // The key text of a view-mode row, with the check mark on the current mode's row.
@@ -72,7 +76,7 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
   std::vector<Element> rows;
   for (const ViewRow& row : kViewRows) {
     rows.push_back(
-        menu_row(std::string("menu-view-") + row.label, row.icon, row.label,
+        menu_row(std::string("menu-view-").append(row.label), row.icon, std::string(row.label),
                  view_keys(row, shell.body.view_mode == row.mode, theme), theme)
             .on_click(on_row(cx, [mode = row.mode](Shell& s, kit::Window& w, Shell::Cx& cx) {
               menu_set_view(s, mode, w, cx);
@@ -86,13 +90,13 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
                      .on_click(on_row(cx, [hidden_shown](Shell& s, kit::Window&, Shell::Cx& cx) {
                        menu_toggle_hidden(s, hidden_shown, cx);
                      })));
-  rows.push_back(menu_row("menu-info", "info-circle", "Get Info, Tags and Notes",
+  rows.push_back(menu_row("menu-info", "info-circle", lib::menu_label(lib::ToggleInfo{}),
                           cap(lib::ToggleInfo{}, "i"), theme)
                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
                        menu_toggle_info(s, w, cx);
                      })));
   Element empty =
-      danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", "Empty the Trash\u2026",
+      danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", lib::menu_label(lib::EmptyTrash{}),
                       cap(lib::EmptyTrash{}), shell.overlays.menu_hover == kEmptyTrashRow, theme)
           .on_click(on_row(
               cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) { menu_empty_trash(s, w, cx); }));
@@ -105,15 +109,15 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
                        menu_switch_appearance(s, w, cx);
                      })));
-  rows.push_back(menu_row("menu-shortcuts", "keyboard", "Keyboard Shortcuts",
+  rows.push_back(menu_row("menu-shortcuts", "keyboard", lib::menu_label(lib::ShowShortcuts{}),
                           cap(lib::ShowShortcuts{}, "?"), theme)
                      .on_click(on_row(
                          cx, [](Shell& s, kit::Window&, Shell::Cx& cx) { s.show_shortcuts(cx); })));
-  rows.push_back(
-      menu_row("menu-settings", "settings", "Settings\u2026", cap(lib::OpenSettings{}), theme)
-          .on_click(on_row(cx, [](Shell& s, kit::Window&, Shell::Cx& cx) {
-            s.open_settings(SettingsPage::General, cx);
-          })));
+  rows.push_back(menu_row("menu-settings", "settings", lib::menu_label(lib::OpenSettings{}),
+                          cap(lib::OpenSettings{}), theme)
+                     .on_click(on_row(cx, [](Shell& s, kit::Window&, Shell::Cx& cx) {
+                       s.open_settings(SettingsPage::General, cx);
+                     })));
   return rows;
 }
 

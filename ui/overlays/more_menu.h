@@ -1,4 +1,4 @@
-// The header's more menu: the four view modes (the current one checked), showing hidden items,
+// The header's more menu: the view modes (the current one checked), showing hidden items,
 // the info panel, emptying the Trash, the appearance switch, the keyboard-shortcuts sheet and the
 // settings. Rebuilt on every render while the overlay slot holds it; each row captures what it
 // needs when drawn. What the rows do is in menu_commands.h.
@@ -17,7 +17,7 @@ inline constexpr float kMenuKeyText = 11;
 inline constexpr float kMenuKeyGap = 8;
 inline constexpr float kMenuCheck = 12;
 
-// The menu's elements in order (rows and two separators).
+// The menu's elements in order (rows and separators).
 std::vector<kit::Element> more_menu_rows(shell::Shell& shell, const theme::Theme& theme,
                                          shell::Shell::Cx& cx);
 

@@ -12,7 +12,6 @@ namespace overlays {
 namespace {
 
 // The dimming scrim behind sheets; not among the window chrome's named roles.
-constexpr int kScrimColour = 25;
 
 }  // namespace
 
@@ -50,7 +49,7 @@ kit::Element plain_scrim(bool dim, shell::Shell::Cx& cx) {
                    .occlude()
                    .on_mouse_down(kit::MouseButton::Left, cx.listener(close))
                    .on_mouse_down(kit::MouseButton::Right, cx.listener(close));
-  if (dim) scrim.bg(widgets::current_theme(cx.app()).color(kScrimColour));
+  if (dim) scrim.bg(widgets::current_theme(cx.app()).color(palette::kScrim));
   return scrim;
 }
 

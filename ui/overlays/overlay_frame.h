@@ -41,7 +41,7 @@ void dismiss_overlay(shell::Shell& shell, kit::Window& window, shell::Shell::Cx&
 // The click handler of a sheet's close button.
 kit::Handler<kit::ClickEvent> dismiss_on_click(shell::Shell::Cx& cx);
 
-// The full-window backdrop "scrim": theme colour 25 when `dim`, else transparent. It takes the
+// The full-window backdrop "scrim": the scrim colour when `dim`, else transparent. It takes the
 // pointer from everything beneath, and a left or right press on it closes the overlay.
 kit::Element plain_scrim(bool dim, shell::Shell::Cx& cx);
 // The dimming scrim, faded in under `animation_id` when the window animates.

@@ -84,12 +84,14 @@ Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::Picture
                      .font_weight(kTitleWeight)
                      .text_color(t.color(palette::kStrongText))
                      .child("Text in Picture"))
-          .child(widgets::icon_button(
-              "picture-text-copy", "copy", t,
-              cx.listener([text](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
-                                 shell::Shell::Cx& cx) {
-                self.toast(copy::copy_text(text, kTextCopied, cx.app().platform()), false, cx);
-              })))
+          .child(widgets::icon_button("picture-text-copy", "copy", t,
+                                      cx.listener([text](shell::Shell& self, const kit::ClickEvent&,
+                                                         kit::Window&, shell::Shell::Cx& cx) {
+                                        self.toast(
+                                            copy::copy_text(text, std::string(copy::kCopiedTheText),
+                                                            cx.app().platform()),
+                                            false, cx);
+                                      })))
           .child(widgets::icon_button("picture-text-close", "close", t, dismiss_on_click(cx)));
 
   // The text box is as tall as the wrapped text, up to the panel's limit; the text is measured

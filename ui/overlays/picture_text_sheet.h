@@ -20,9 +20,6 @@ inline constexpr float kPictureTextInfoWidth = 300;
 inline constexpr float kPictureTextMinHeight = 160;
 inline constexpr float kPictureTextMaxHeight = 560;
 
-// The notice after copying the text.
-inline constexpr const char* kTextCopied = "Copied the text";
-
 // The panel's height limit in a window `window_height` high: its height less 68, kept within
 // 160 to 560.
 float picture_text_height(float window_height);

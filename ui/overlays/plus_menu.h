@@ -20,7 +20,7 @@ kit::Element plus_row(std::string id, std::optional<std::string_view> icon, std:
                       std::optional<kit::Element> trailing, const theme::Theme& theme,
                       const kit::Action& action);
 
-// The plus menu's elements in order: four rows, a separator, New Collection, and "Import from
+// The plus menu's elements in order: the adding rows, a separator, New Collection, and "Import from
 // Orlith" when `orlith_found` (the default Orlith library exists).
 std::vector<kit::Element> plus_menu_rows(const theme::Theme& theme, bool orlith_found);
 

@@ -33,8 +33,6 @@ constexpr float kSlideInFromOpacity = 0.4f;
 // Strip pages: how far they rise and how round they get at full motion.
 constexpr float kStripRise = 28;
 constexpr float kStripRadius = 14;
-// The backdrop the surface turns into while the strip moves (theme colour 1).
-constexpr int kStripBackdrop = 1;
 
 kit::Hsla mean_colour(const thumbs::Thumb& thumb) {
   constexpr float kByte = 255;
@@ -205,7 +203,7 @@ Element draw_preview(Shell& shell, const PreviewFrame& frame, Shell::Cx& cx) {
                   .pb(preview_geometry::kDockBand)
                   .on_scroll_wheel(overlays::preview_wheel(cx));
   if (transition.phase == Phase::None) {
-    root.bg(theme::lerp(t.color(palette::kSurface), t.color(kStripBackdrop), frame.motion));
+    root.bg(theme::lerp(t.color(palette::kSurface), t.color(palette::kBackdrop), frame.motion));
   }
   return root.child(std::move(content)).child(std::move(buttons)).child(std::move(dock));
 }

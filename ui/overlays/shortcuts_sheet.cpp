@@ -33,6 +33,18 @@ std::string either(const std::string& one, const std::string& other) {
   return one + " or " + other;
 }
 
+// The title of action A.
+template <class A>
+std::string title() {
+  return std::string(lib::kActionFacts<A>.title);
+}
+
+// The row of action A: its keys and its title, unless the sheet says `label`.
+template <class A>
+ShortcutEntry row(std::string_view label = lib::kActionFacts<A>.title) {
+  return {cap_text(A{}), std::string(label)};
+}
+
 // A click with the modifiers held: "Ctrl+Click".
 std::string click_with(const kit::Modifiers& modifiers) {
   return kit::modifiers_text(modifiers) + "Click";
@@ -59,31 +71,24 @@ const std::vector<ShortcutSection>& shortcuts_left() {
       {"SELECTING",
        {{click_with({.control = true}), "Add One to the Selection"},
         {click_with({.shift = true}), "Select Everything Between"},
-        {cap_text(lib::SelectAll{}), "Select All"},
-        {cap_text(lib::DeselectAll{}), "Deselect All"}}},
+        row<lib::SelectAll>(),
+        row<lib::DeselectAll>()}},
       {"COLLECTING",
-       {{cap_text(lib::PasteItems{}), "Paste Files, Pictures, Links or Text"},
-        {cap_text(lib::ImportFiles{}), "Add Files"},
-        {cap_text(lib::CaptureScreenshot{}), "Capture Screenshot"},
-        {cap_text(lib::NewNote{}), "New Note"}}},
+       {row<lib::PasteItems>("Paste Files, Pictures, Links or Text"), row<lib::ImportFiles>(),
+        row<lib::CaptureScreenshot>(), row<lib::NewNote>()}},
       {"COPY",
-       {{cap_text(lib::CopyItems{}), "Copy the Pictures"},
-        {cap_text(lib::CopyColour{}), "Copy the Colour"},
-        {cap_text(lib::CopyPath{}), "Copy the File Path"},
-        {cap_text(lib::OpenSource{}), "Open the Link"}}},
+       {row<lib::CopyItems>("Copy the Pictures"), row<lib::CopyColour>(), row<lib::CopyPath>(),
+        row<lib::OpenSource>("Open the Link")}},
       {"GETTING AROUND",
-       {{cap_text(lib::Search{}), "Search"},
+       {row<lib::Search>(),
         {cap_text(lib::MoveUp{}) + cap_text(lib::MoveDown{}) + cap_text(lib::MoveLeft{}) +
              cap_text(lib::MoveRight{}),
          "Move Between Items"},
-        {cap_text(lib::Open{}), "Open"},
-        {either(cap_text(lib::Cancel{}), cap_text(lib::Back{})), "Back"},
-        {cap_text(lib::Forward{}), "Forward"},
-        {cap_text(lib::ToggleSidebar{}), "Show or Hide the Sidebar"}}},
-      {"ON A BOARD",
-       {{cap_text(lib::ZoomIn{}), "Zoom In"},
-        {cap_text(lib::ZoomOut{}), "Zoom Out"},
-        {cap_text(lib::ZoomFit{}), "Fit to the Window"}}},
+        row<lib::Open>(),
+        {either(cap_text(lib::Cancel{}), cap_text(lib::Back{})), title<lib::Back>()},
+        row<lib::Forward>(),
+        row<lib::ToggleSidebar>()}},
+      {"ON A BOARD", {row<lib::ZoomIn>(), row<lib::ZoomOut>(), row<lib::ZoomFit>()}},
   };
   return table;
 }
@@ -92,26 +97,21 @@ const std::vector<ShortcutSection>& shortcuts_right() {
   static const std::vector<ShortcutSection> table{
       {"ON A SELECTED ITEM",
        {{either(cap_text(lib::ToggleInfo{}, "i"), cap_text(lib::ToggleInfo{}, "]")), "Get Info"},
-        {cap_text(lib::RenameItem{}), "Rename"},
-        {cap_text(lib::EditNote{}), "Edit the Note"},
-        {cap_text(lib::MoveToCollection{}), "Move to Collection"},
-        {cap_text(lib::ToggleFavourite{}), "Favourite"},
-        {cap_text(lib::Hide{}), "Hide from the All View"},
-        {cap_text(lib::TogglePreview{}), "Preview"},
-        {cap_text(lib::Delete{}), "Delete"}}},
-      {"YOUR LIBRARY",
-       {{cap_text(lib::NewCollection{}), "New Collection"},
-        {cap_text(lib::Undo{}), "Undo"},
-        {cap_text(lib::EmptyTrash{}), "Empty the Trash"}}},
+        row<lib::RenameItem>(),
+        row<lib::EditNote>(),
+        row<lib::MoveToCollection>(),
+        row<lib::ToggleFavourite>(),
+        row<lib::Hide>("Hide from the All View"),
+        row<lib::TogglePreview>("Preview"),
+        row<lib::Delete>()}},
+      {"YOUR LIBRARY", {row<lib::NewCollection>(), row<lib::Undo>(), row<lib::EmptyTrash>()}},
       {"VIEWS",
-       {{cap_text(lib::ViewCards{}), "Cards"},
-        {cap_text(lib::ViewList{}), "List"},
-        {cap_text(lib::ViewTimeline{}), "Timeline"},
-        {cap_text(lib::ViewCanvas{}), "Canvas"}}},
+       {row<lib::ViewCards>(), row<lib::ViewList>(), row<lib::ViewTimeline>(),
+        row<lib::ViewCanvas>()}},
       {"APP",
-       {{cap_text(lib::OpenSettings{}), "Settings"},
-        {cap_text(lib::ToggleAppearance{}), "Switch Appearance"},
-        {cap_text(lib::ShowShortcuts{}, "?"), "Keyboard Shortcuts"}}},
+       {row<lib::OpenSettings>(),
+        row<lib::ToggleAppearance>(),
+        {cap_text(lib::ShowShortcuts{}, "?"), title<lib::ShowShortcuts>()}}},
   };
   return table;
 }

@@ -61,7 +61,7 @@ inline constexpr double kAppearanceStepMs = 8;
 inline constexpr double kDemoFrontMs = 400;
 inline constexpr float kHeaderHeight = 52;
 
-// The five scroll handles of a window.
+// The scroll handles of a window.
 struct ScrollHandles {
   kit::ScrollHandle workspace;  // cards, list and timeline
   kit::ScrollHandle info;
@@ -131,7 +131,7 @@ class Shell {
   std::optional<ShownNotice> shown_notice(const kit::App& app) const;
 
   // --- Window actions (shell_actions.cpp) ---
-  // Registers the listeners of the 50 window actions on the root element.
+  // Registers the listeners of the window actions on the root element.
   kit::Element add_action_handlers(kit::Element root, Cx& cx);
   void set_view_mode(views::ViewMode mode, Cx& cx);
   void toggle_info(Cx& cx);
@@ -160,8 +160,8 @@ class Shell {
   void open_launcher(kit::Window& window, Cx& cx);
   void on_launcher_choice(const launcher::LauncherEvent& event, kit::Window& window, Cx& cx);
 
-  // --- Item edits and editors (editors: shell_editors.cpp and shell_editor_fields.cpp;
-  // commands: shell_edits.cpp; opening outside the window: shell_item_open.cpp) ---
+  // --- Item edits and editors (editors: shell_editors.cpp; commands: shell_edits.cpp; opening
+  // outside the window: shell_item_open.cpp) ---
   // Opening a note editor saves the one being typed first.
   void begin_note(const std::string& id, kit::Window& window, Cx& cx);
   void begin_tags(const std::string& id, kit::Window& window, Cx& cx);
@@ -244,7 +244,6 @@ class Shell {
   views::BodyState body;
   ScrollHandles scroll_handles;
   kit::Cell<kit::Bounds> content_size;
-  kit::Cell<float> chrome_probe;
   kit::Cell<float> text_probe;
   float workspace_width = 0;
   kit::Size workspace_size;

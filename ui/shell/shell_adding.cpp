@@ -15,6 +15,7 @@
 #include "library/orlith.h"
 #include "library/url.h"
 #include "library/util/unicode.h"
+#include "ui/shell/notice_texts.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -22,9 +23,6 @@ namespace shell {
 namespace {
 
 using kit::Element;
-
-constexpr const char* kNothingToPaste = "Nothing to paste";
-constexpr const char* kNotAnOrlithLibrary = "That folder is not a Orlith library";
 
 // What a paste adds, chosen from the clipboard's entries.
 struct PastePaths {
@@ -85,7 +83,7 @@ void import_orlith_folder(Shell& shell, const std::optional<std::vector<std::str
   if (!answer || answer->empty()) return;
   const std::string& folder = answer->front();
   if (!orlith::is_library(folder)) {
-    shell.toast(kNotAnOrlithLibrary, false, cx);
+    shell.toast(std::string(kNotAnOrlithLibrary), false, cx);
     return;
   }
   update_model(
@@ -102,7 +100,7 @@ void Shell::paste(kit::Window& window, kit::Context<Shell>& cx) {
   }
   PasteChoice choice = choose_paste(cx.app().platform().read_clipboard());
   if (std::holds_alternative<std::monostate>(choice)) {
-    toast(kNothingToPaste, false, cx);
+    toast(std::string(kNothingToPaste), false, cx);
     return;
   }
   const model::LibraryModel::Target into = target();

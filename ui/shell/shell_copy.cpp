@@ -14,7 +14,7 @@ namespace shell {
 void Shell::copy_items(Cx& cx) {
   const std::vector<copy::CopyEntry> entries = copy::entries_for(targets(), *library(cx.app()));
   if (entries.empty()) {
-    toast("Nothing to Copy", false, cx);
+    toast(std::string(copy::kNothingToCopy), false, cx);
     return;
   }
   toast(copy::copy_entries(entries, cx.app().platform()), false, cx);
@@ -30,10 +30,10 @@ void Shell::copy_paths(Cx& cx) {
     text += util::unicode::sanitize_utf8((*item->path).string());
   }
   if (text.empty()) {
-    toast("No Files to Copy", false, cx);
+    toast(std::string(copy::kNoFilesToCopy), false, cx);
     return;
   }
-  toast(copy::copy_text(text, "Copied the File Path", cx.app().platform()), false, cx);
+  toast(copy::copy_text(text, std::string(copy::kCopiedThePath), cx.app().platform()), false, cx);
 }
 
 void Shell::copy_colour(Cx& cx) {
@@ -49,7 +49,7 @@ void Shell::copy_colour(Cx& cx) {
     colour = fmt::format("#{:02X}{:02X}{:02X}", rgb.r, rgb.g, rgb.b);
   }
   if (colour.empty()) return;
-  toast(copy::copy_text(colour, "Copied " + colour, cx.app().platform()), false, cx);
+  toast(copy::copy_text(colour, copy::copied_notice(colour), cx.app().platform()), false, cx);
 }
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-// The window's three inline editors: the note editor (multi-line), the tag editor and the
+// The window's inline editors: the note editor (multi-line), the tag editor and the
 // rename editor (single-line), how each opens, which input events commit or close it, and the
 // commits, each handed to one model operation. At most one editor of each kind per window.
 #include <string>

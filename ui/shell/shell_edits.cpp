@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kit/window.h"
+#include "ui/model/model_notices.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -109,7 +110,7 @@ void Shell::confirm_empty_trash(kit::Window& window, Cx& cx) {
     if (item->path) ++with_files;
   }
   if (count == 0) {
-    toast("The Trash is already empty", false, cx);
+    toast(std::string(model::kTrashAlreadyEmpty), false, cx);
     return;
   }
   const std::string detail = empty_trash_detail(count, with_files);

@@ -8,6 +8,7 @@
 #include "kit/platform.h"
 #include "library/util/unicode.h"
 #include "ui/core/open_address.h"
+#include "ui/shell/notice_texts.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -16,7 +17,7 @@ void Shell::open_source(Cx& cx) {
   const std::optional<std::string> id = current_item();
   const model::Item* item = id ? library(cx.app())->item(*id) : nullptr;
   if (!item || !item->sourceURL || util::unicode::trim(*item->sourceURL).empty()) {
-    toast("No Source for This One", false, cx);
+    toast(std::string(kNoSource), false, cx);
     return;
   }
   open_address(*item->sourceURL, cx);
@@ -42,7 +43,7 @@ void Shell::reveal_selected(Cx& cx) {
   const std::optional<std::string> id = current_item();
   const model::Item* item = id ? library(cx.app())->item(*id) : nullptr;
   if (!item || !item->path) {
-    toast("No Files to Reveal", false, cx);
+    toast(std::string(kNoFilesToReveal), false, cx);
     return;
   }
   cx.app().platform().reveal_path((*item->path).string());

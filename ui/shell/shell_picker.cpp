@@ -3,6 +3,7 @@
 
 #include "kit/window.h"
 #include "ui/overlays/picker.h"
+#include "ui/shell/notice_texts.h"
 #include "ui/shell/shell.h"
 
 namespace shell {
@@ -46,7 +47,7 @@ void on_picker_input(Shell& shell, const kit::TextInputEvent& event, kit::Window
 
 void Shell::open_picker(std::vector<std::string> ids, kit::Window& window, Cx& cx) {
   if (ids.empty()) {
-    toast("Nothing selected", false, cx);
+    toast(std::string(kNothingSelected), false, cx);
     return;
   }
   auto input = widgets::text_input(cx.app(), "", kPickerPlaceholder);

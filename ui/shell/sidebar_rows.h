@@ -1,4 +1,4 @@
-// What the sidebar of a library window lists, as plain values: the four fixed places with their
+// What the sidebar of a library window lists, as plain values: the fixed places with their
 // shortcuts, the collection tree (depth first, collapsed branches left out), and one row per kind
 // the library holds. The sidebar's drawing (sidebar.cpp) turns these into elements; everything
 // here is a pure function of the snapshot, its counts and the collapsed set.

@@ -48,7 +48,7 @@ using Positions = std::vector<std::pair<std::string, model::CanvasPos>>;
 float tile_width(float scale);
 
 // The board of `items` (in library order): a live position wins over a stored one; tiles with
-// neither are laid out in five jittered columns below the placed ones. Sorted by z, stable.
+// neither are laid out in jittered columns below the placed ones. Sorted by z, stable.
 std::vector<Placed> layout(const std::vector<model::ItemPtr>& items, const model::Board* stored,
                            const std::unordered_map<std::string, model::CanvasPos>& live,
                            const HeightOf& height_of);

@@ -29,8 +29,8 @@ class ScrollFrame {
   // A frame with id `id` around `child`, the box that scrolls on `handle`; fades of kEdgeFade.
   ScrollFrame(std::string id, kit::ScrollHandle handle, kit::Element child);
 
-  // The widget kit's scrollbar over `handle` in the window's look: ink (theme colour 32) at
-  // alphas 0.22 idle, 0.36 hovered, 0.46 dragged; both axes or only the vertical one; always
+  // The widget kit's scrollbar over `handle` in the window's look: ink, stronger hovered and
+  // stronger still dragged; both axes or only the vertical one; always
   // shown, or only while scrolling.
   static kit::Element scrollbar(std::string id, const kit::ScrollHandle& handle, bool both_axes,
                                 bool always_shown, const theme::Theme& theme);

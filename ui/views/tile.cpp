@@ -135,23 +135,24 @@ Element tile(const Shell& shell, const model::ItemPtr& item, const views::TileCt
         div().absolute().bottom(kOverlayInset).left(kOverlayInset).flex_row().gap(kDotGap);
     for (size_t i = 0; i < thumb->palette.size(); ++i) {
       const std::string hex = hex_text(thumb->palette[i]);
-      dots.child(div()
-                     .id("dot-" + item->id + "-" + std::to_string(i))
-                     .size(kDot)
-                     .rounded_full()
-                     .bg(dot_colour(thumb->palette[i]))
-                     .border(1)
-                     .border_color(kit::white().with_alpha(kDotBorderAlpha))
-                     .cursor_pointer()
-                     .on_mouse_down(kit::MouseButton::Left,
-                                    [](const kit::MouseDownEvent&, kit::Window& window, kit::App&) {
-                                      window.stop_propagation();
-                                    })
-                     .on_click(cx.listener(
-                         [hex](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-                           self.toast(copy::copy_text(hex, "Copied " + hex, cx.app().platform()),
-                                      false, cx);
-                         })));
+      dots.child(
+          div()
+              .id("dot-" + item->id + "-" + std::to_string(i))
+              .size(kDot)
+              .rounded_full()
+              .bg(dot_colour(thumb->palette[i]))
+              .border(1)
+              .border_color(kit::white().with_alpha(kDotBorderAlpha))
+              .cursor_pointer()
+              .on_mouse_down(kit::MouseButton::Left,
+                             [](const kit::MouseDownEvent&, kit::Window& window, kit::App&) {
+                               window.stop_propagation();
+                             })
+              .on_click(
+                  cx.listener([hex](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
+                    self.toast(copy::copy_text(hex, copy::copied_notice(hex), cx.app().platform()),
+                               false, cx);
+                  })));
     }
     e.child(std::move(dots));
   }

@@ -43,15 +43,15 @@ constexpr float kNotePad = 14;
 constexpr float kNoteGap = 8;
 constexpr float kQuoteIcon = 16;
 constexpr float kNoteTextSize = 14;
-constexpr float kNoteLineHeight = 20;
-constexpr int kNoteLines = 7;
+// The note card's height beside its lines, border included.
+constexpr float kNoteChrome = 2 * kNotePad + kQuoteIcon + kNoteGap;
 
-// The lines of note text a card `height` high shows, at least one and at most seven: the lines
-// its tile was sized for (52 + 20 a line, border included). The last one reaches into the bottom
-// padding by the border's width, which its glyphs (14 px in a 20 px line) stay clear of.
+// The lines of note text a card `height` high shows, at least one and at most kNoteMaxLines: the
+// lines its tile was sized for (note_tile_height). The last one reaches into the bottom padding by
+// the border's width, which its glyphs (smaller than their line) stay clear of.
 int note_lines(float height) {
-  const float room = height + 2 * kTileBorder - 2 * kNotePad - kQuoteIcon - kNoteGap;
-  return std::clamp(static_cast<int>(std::floor(room / kNoteLineHeight)), 1, kNoteLines);
+  const float room = height + 2 * kTileBorder - kNoteChrome;
+  return std::clamp(static_cast<int>(std::floor(room / kNoteLineHeight)), 1, kNoteMaxLines);
 }
 // The file name band over a file's picture.
 constexpr float kBandPadY = 7;
@@ -234,6 +234,10 @@ kit::TextStyle note_text_style() {
 
 float note_text_width(float tile_width) {
   return tile_width - 2 * kTileBorder - 2 * kNotePad;
+}
+
+float note_tile_height(int lines) {
+  return kNoteChrome + kNoteLineHeight * static_cast<float>(lines);
 }
 
 std::string source_domain(const model::Item& item) {

@@ -17,10 +17,18 @@ inline constexpr float kCardRadius = 10;
 // The caption band under a link's picture.
 inline constexpr float kLinkCaptionBand = 62;
 
+// A note's card shows its text in lines of this height, at most this many: a longer text ends
+// in "…".
+inline constexpr float kNoteLineHeight = 20;
+inline constexpr int kNoteMaxLines = 7;
+
 // A note's text on its card: its style, and the width it wraps to in a tile `tile_width` wide
 // (the card less its border and padding).
 kit::TextStyle note_text_style();
 float note_text_width(float tile_width);
+// The height of a note's tile whose card shows `lines` lines: the lines, the card's padding, its
+// quote mark and the gap under it.
+float note_tile_height(int lines);
 
 // The card of `item`, `width` × `height`.
 kit::Element tile_card(const model::Item& item, const TileCtx& ctx, float width, float height);

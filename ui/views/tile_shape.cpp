@@ -1,4 +1,4 @@
-// Tile shapes and their heights: pictures by their aspect (kept between 0.45 and 2.6), links
+// Tile shapes and their heights: pictures by their aspect (kept within bounds), links
 // with their caption band, notes by the lines their text wraps to on the card, files with a
 // floor.
 #include "ui/views/tile_shape.h"
@@ -18,10 +18,6 @@ namespace {
 constexpr float kMinAspect = 0.45f;
 constexpr float kMaxAspect = 2.6f;
 constexpr float kBareLinkHeight = 78;
-// A note: a base, then lines of 20 px, at least 1 and at most 7.
-constexpr float kNoteBase = 52;
-constexpr float kNoteLine = 20;
-constexpr int kNoteMaxLines = 7;
 constexpr float kMinFileHeight = 90;
 constexpr float kBareFileHeight = 110;
 
@@ -40,11 +36,11 @@ kit::LineCounter& note_line_counter() {
   return counter;
 }
 
-// As tall as the lines `text` wraps to on the card of a tile `width` wide, up to seven: the card
-// shows its whole text unless that is longer.
+// As tall as the lines `text` wraps to on the card of a tile `width` wide, up to the card's
+// most: the card shows its whole text unless that is longer.
 float note_height(std::string_view text, float width) {
   const int lines = note_line_counter().lines(text, note_text_width(width), kNoteMaxLines);
-  return kNoteBase + kNoteLine * static_cast<float>(std::clamp(lines, 1, kNoteMaxLines));
+  return note_tile_height(std::clamp(lines, 1, kNoteMaxLines));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The hover, pressed and group-hover looks that rows and buttons take under the pointer. Each
 // function installs one look on an element and hands the element back; installing a look
 // replaces the element's previous hover (or pressed) look, never merges with it. Colours are read
-// from the theme given at build time. "Ink at alpha a" is theme colour 32 (white in the dark
+// from the theme given at build time. "Ink at alpha a" is the palette's ink (white in the dark
 // theme, black in the light one) with alpha a: the same wash lightens a dark surface and darkens
 // a light one.
 #pragma once

@@ -1,13 +1,10 @@
 #include "ui/widgets/text.h"
 
+#include "ui/core/palette.h"
+
 namespace text {
 
 namespace {
-
-// Theme colours of an input, by number.
-constexpr int kTextColor = 12;         // strong text
-constexpr int kPlaceholderColor = 14;  // dim text
-constexpr int kFaintColor = 15;        // faint ink
 
 kit::TextInput made(kit::Context<kit::TextInput>& cx, const std::string& initial,
                     std::string placeholder, const kit::TextInputAppearance& appearance,
@@ -22,9 +19,9 @@ kit::TextInput made(kit::Context<kit::TextInput>& cx, const std::string& initial
 
 kit::TextInputAppearance input_appearance(const theme::Theme& theme) {
   return {
-      .text = theme.color(kTextColor),
-      .placeholder = theme.color(kPlaceholderColor),
-      .faint = theme.color(kFaintColor),
+      .text = theme.color(palette::kStrongText),
+      .placeholder = theme.color(palette::kDimText),
+      .faint = theme.color(palette::kFaintInk),
       .selection = theme.text_selection(),
       .accent = theme.caret(),
   };

@@ -18,9 +18,8 @@ namespace text {
 inline constexpr int kAreaMinLines = 2;
 inline constexpr int kAreaMaxLines = 14;
 
-// The colours an input draws in, from the theme: theme colour 12 (text), 14 (placeholder),
-// 15 (faint decorations), the selection (colour 16 with its alpha × 0.28 light, × 0.38 dark)
-// and 16 (the cursor).
+// The colours an input draws in, from the theme: the strong text (text), the dim text
+// (placeholder), the faint ink (faint decorations), the theme's text selection and its caret.
 kit::TextInputAppearance input_appearance(const theme::Theme& theme);
 
 // Creation handlers, run inside `app.new_entity<kit::TextInput>(...)`:
@@ -31,7 +30,8 @@ kit::TextInputAppearance input_appearance(const theme::Theme& theme);
 // A single-line input holding `initial` (line breaks become spaces).
 kit::TextInput new_line_input(kit::Context<kit::TextInput>& cx, const std::string& initial,
                               std::string placeholder, const kit::TextInputAppearance& appearance);
-// A multi-line input holding `initial` that grows with its text from 2 to 14 lines.
+// A multi-line input holding `initial` that grows with its text from kAreaMinLines to
+// kAreaMaxLines lines.
 kit::TextInput new_area_input(kit::Context<kit::TextInput>& cx, const std::string& initial,
                               std::string placeholder, const kit::TextInputAppearance& appearance);
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/widgets.h"
 
 #include "library/util/unicode.h"
+#include "ui/core/palette.h"
 
 namespace widgets {
 
@@ -29,8 +30,6 @@ constexpr float kThumbShadowBlur = 2;
 constexpr float kMarkRadius = 0.25f;
 constexpr float kMarkLetter = 0.55f;
 constexpr int kMarkLetterWeight = 700;
-constexpr int kMarkFill = 12;      // strong text
-constexpr int kMarkLetterInk = 0;  // surface
 
 }  // namespace
 
@@ -83,12 +82,12 @@ kit::Element site_mark(const std::optional<std::filesystem::path>& icon, std::st
                   .size(size)
                   .flex_none()
                   .rounded(kMarkRadius * size)
-                  .bg(theme.color(kMarkFill));
+                  .bg(theme.color(palette::kStrongText));
   if (!domain.empty()) {
     mark.child(kit::text(site_letter(domain))
                    .text_size(kMarkLetter * size)
                    .font_weight(kMarkLetterWeight)
-                   .text_color(theme.color(kMarkLetterInk)));
+                   .text_color(theme.color(palette::kSurface)));
   }
   return mark;
 }

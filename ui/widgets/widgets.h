@@ -30,8 +30,8 @@ kit::Element toggle_thumb(float x);
 
 // The mark of a web site, `size` × `size` with corners of a quarter of the size, neither growing
 // nor shrinking: the stored site icon at `icon` covering the square, or else the site's letter
-// (site_letter) on theme colour 12 in theme colour 0 at 0.55 × size, weight 700. An empty
-// domain without an icon gives an empty square.
+// (site_letter) on the strong text colour in the surface colour, in proportion to the size. An
+// empty domain without an icon gives an empty square.
 kit::Element site_mark(const std::optional<std::filesystem::path>& icon, std::string_view domain,
                        const theme::Theme& theme, float size);
 

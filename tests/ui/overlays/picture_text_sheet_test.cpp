@@ -10,6 +10,7 @@
 #include "../shell/shell_test_support.h"
 #include "ui/core/actions.h"
 #include "ui/overlays/picture_text_sheet.h"
+#include "ui/shell/copy.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(PictureTextSheet, ShowsTheWholeTextScrollsAndCopiesIt) {
   const auto& writes = app_.test_platform()->clipboard_writes;
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].text, text);
-  EXPECT_EQ(notice_text(window), overlays::kTextCopied);
+  EXPECT_EQ(notice_text(window), copy::kCopiedTheText);
   EXPECT_TRUE(shell(window).overlays.overlay.is<Overlay::PictureText>());  // copying keeps it open
 
   // Reopened for another item, it starts at the top.

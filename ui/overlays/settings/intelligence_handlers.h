@@ -11,13 +11,13 @@
 #include "kit/app.h"
 #include "library/ai.h"
 #include "ui/core/prefs.h"
-#include "ui/overlays/settings/intelligence_text.h"
 #include "ui/intel/intel.h"
+#include "ui/overlays/settings/intelligence_text.h"
 #include "ui/shell/shell.h"
 
 namespace overlays {
 
-// The three (provider, status) pairs in the order claude-code, codex, claude-api, each as the
+// The (provider, status) pairs in the providers' order, each as the
 // entity's `status_of` tells it (not installed and not signed in before the first refresh).
 std::vector<std::pair<ai::Provider, ai::Status>> provider_statuses(const intel::Intel& intel);
 

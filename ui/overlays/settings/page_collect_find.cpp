@@ -11,9 +11,7 @@ namespace overlays {
 
 kit::Element collect_find_page(const PageInput& in) {
   const theme::Theme& t = in.theme;
-  auto toggle = [&](std::string_view id) {
-    return pref_switch(in.shell, id, in.current, t, in.cx);
-  };
+  auto toggle = [&](std::string_view id) { return pref_switch(in, id); };
   // The drop rail and the screen edge follow the pointer over other applications.
   const bool watch = settings_capabilities().pointer_watch;
   auto watched = [&](std::string_view id) {

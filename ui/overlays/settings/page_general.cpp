@@ -1,4 +1,4 @@
-// The General page: the appearance and the two switches of the desktop parts.
+// The General page: the appearance and the switches of the desktop parts.
 #include <string>
 
 #include "ui/desktop/hotkeys.h"
@@ -30,11 +30,11 @@ kit::Element general_page(const PageInput& in) {
                               "Opens Velloran when you log in, so " +
                                   desktop::keys_text(desktop::kLauncherKeys) +
                                   ", the Shelf and the Drop Rail are always there.",
-                              pref_switch(in.shell, "pref-login", in.current, t, in.cx), t));
+                              pref_switch(in, "pref-login"), t));
   if (settings_capabilities().tray) {
     rows.push_back(settings_row(kTrayTitle,
                                 "The Launcher, the Shelf and a screenshot from the tray.",
-                                pref_switch(in.shell, "pref-menubar", in.current, t, in.cx), t));
+                                pref_switch(in, "pref-menubar"), t));
   } else {
     rows.push_back(settings_row(kTrayTitle, kNoTray, unavailable_control(t), t));
   }

@@ -24,10 +24,9 @@ kit::Element intelligence_page(const PageInput& in) {
   IntelligenceView view = intelligence_view(in.cx.app(), in.current);
 
   std::vector<kit::Element> device;
-  device.push_back(settings_row("Instant AI", view.reading,
-                                pref_switch(in.shell, "pref-ai", in.current, t, in.cx), t));
-  device.push_back(settings_row("Search by Meaning", view.model,
-                                pref_switch(in.shell, "pref-meaning", in.current, t, in.cx), t));
+  device.push_back(settings_row("Instant AI", view.reading, pref_switch(in, "pref-ai"), t));
+  device.push_back(
+      settings_row("Search by Meaning", view.model, pref_switch(in, "pref-meaning"), t));
   device.push_back(settings_row(
       "Colour Search", "Type a colour in the Launcher or the Shelf: blue, pink, white, #3366ff.",
       widgets::keycap("On", t), t));

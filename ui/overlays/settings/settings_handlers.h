@@ -27,7 +27,7 @@ void pick_appearance(shell::Shell& shell, bool dark, shell::Shell::Cx& cx);
 // one's), then the preferences change by `flip`, are saved and replace the global.
 void flip_switch(shell::Shell& shell, const std::string& id, const PrefFlip& flip,
                  shell::Shell::Cx& cx);
-// The General page's two switches.
+// The General page's switches that reach the desktop.
 void flip_launch_at_login(shell::Shell& shell, shell::Shell::Cx& cx);
 void flip_menu_bar_icon(shell::Shell& shell, shell::Shell::Cx& cx);
 

@@ -19,12 +19,12 @@ inline constexpr float kNavEntryGap = 2;
 // "lifebuoy", "info-circle"; the first for an index past the last page.
 std::string_view settings_page_icon(SettingsPage page);
 
-// The entry "settings-nav-{name}" of `page`: filled with ink at 0.1 and drawn in theme colour 12
-// when it is `current`, else in theme colour 13 with a hover fill. A click shows its page.
+// The entry "settings-nav-{name}" of `page`: filled with ink and drawn in the strong text colour
+// when it is `current`, else in the grey text colour with a hover fill. A click shows its page.
 kit::Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme& theme,
                           shell::Shell::Cx& cx);
 
-// The whole column: the title "Settings", then the eight entries.
+// The whole column: the title "Settings", then an entry per page.
 kit::Element settings_nav_column(SettingsPage current, const theme::Theme& theme,
                                  shell::Shell::Cx& cx);
 

@@ -18,9 +18,8 @@ enum class SettingsPage : uint8_t {
   Support,
   About
 };
-inline constexpr size_t kSettingsPageCount = 8;
-// "General", "Browser", "Collect + Find", "Shortcuts", "Intelligence", "Library", "Support",
-// "About".
+inline constexpr size_t kSettingsPageCount = static_cast<size_t>(SettingsPage::About) + 1;
+// The page's name as the sheet's column shows it ("Collect + Find").
 std::string_view settings_page_name(SettingsPage page);
 
 }  // namespace overlays

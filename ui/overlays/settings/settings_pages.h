@@ -1,5 +1,5 @@
-// The bodies of the settings sheet's eight pages, below the page title: each a column of
-// sections (a heading and its group of rows) with the 18 px spacer between two of them. They read
+// The bodies of the settings sheet's pages, below the page title: each a column of
+// sections (a heading and its group of rows) with the spacer between two of them. They read
 // the preferences (`current`, read once per render), the theme and the library afresh on every
 // render and keep nothing. Main thread, during a render of the window's Shell.
 #pragma once
@@ -7,6 +7,7 @@
 #include "kit/element.h"
 #include "ui/core/prefs.h"
 #include "ui/core/theme.h"
+#include "ui/overlays/settings/settings_page.h"
 #include "ui/shell/shell.h"
 
 namespace overlays {
@@ -17,6 +18,7 @@ struct PageInput {
   const prefs::Prefs& current;
   const theme::Theme& theme;
   shell::Shell::Cx& cx;
+  SettingsPage page;  // the page being drawn
 };
 
 kit::Element general_page(const PageInput& in);

@@ -24,24 +24,24 @@ inline constexpr float kRowPadY = 12;
 inline constexpr float kRowGap = 16;
 inline constexpr float kRowTextGap = 3;
 
-// The icon (15 px, theme colour 13) and the title (15 px, weight 600, theme colour 12).
+// The icon in the grey text colour and the title in the strong text colour.
 kit::Element settings_heading(std::string_view icon, std::string_view title,
                               const theme::Theme& theme);
 
-// The rows in order with a 1 px hairline in theme colour 15, inset 16 on both sides, between two
+// The rows in order with a hairline in the faint ink colour, inset on both sides, between two
 // consecutive rows; none before the first.
 std::vector<kit::Element> settings_row_children(std::vector<kit::Element> rows,
                                                 const theme::Theme& theme);
 
-// The box around a section's rows: corner radius 12, a 1 px border in theme colour 15, ink at
-// 0.035, the rows laid out by settings_row_children.
+// The box around a section's rows: rounded, a border in the faint ink colour, a wash of ink, the
+// rows laid out by settings_row_children.
 kit::Element settings_group(std::vector<kit::Element> rows, const theme::Theme& theme);
 
 // A heading followed by its group.
 kit::Element settings_section(std::string_view icon, std::string_view title,
                               std::vector<kit::Element> rows, const theme::Theme& theme);
 
-// The 18 px spacer between two sections.
+// The spacer between two sections.
 kit::Element settings_spacer();
 
 // One row: the title over its description (not drawn when empty) taking the free width, then
@@ -49,11 +49,11 @@ kit::Element settings_spacer();
 kit::Element settings_row(std::string_view title, std::string_view description,
                           kit::Element control, const theme::Theme& theme);
 
-// A plain text button: 30 high, ink at 0.08 (0.14 hovered), text in theme colour 12.
+// A plain text button: a wash of ink (stronger hovered), text in the strong text colour.
 kit::Element settings_link(std::string id, std::string_view label, const theme::Theme& theme);
 
-// A push button: plain as settings_link, or with `accent` theme colour 26 with white text,
-// dimmed to 0.9 while hovered.
+// A push button: plain as settings_link, or with `accent` in the accent fill with white text,
+// dimmed a little while hovered.
 kit::Element settings_button(std::string id, std::string_view label, bool accent,
                              const theme::Theme& theme);
 

@@ -21,9 +21,6 @@ namespace {
 using kit::div;
 using kit::Element;
 
-// The theme colour of the content area, beside the navigation column.
-constexpr int kContentColour = 23;
-
 constexpr float kContentPad = 30;
 constexpr float kTitleSize = 32;
 constexpr int kTitleWeight = 700;
@@ -80,7 +77,7 @@ float settings_height(float window_height) {
 Element settings_sheet(shell::Shell& shell, SettingsPage page, const theme::Theme& theme,
                        shell::Shell::Cx& cx) {
   const prefs::Prefs current = prefs::Prefs::get(lib::AppPrefs(cx.app()));
-  const PageInput in{shell, current, theme, cx};
+  const PageInput in{shell, current, theme, cx, page};
   return div()
       .flex_col()
       .child(div()
@@ -107,14 +104,14 @@ Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& wind
                          .track_scroll(handle)
                          .p(kContentPad)
                          .child(settings_sheet(shell, page, theme, cx));
-  Element content = div()
-                        .id("settings-content")
-                        .flex_1()
-                        .min_w(0)
-                        .h_full()
-                        .bg(theme.color(kContentColour))
-                        .child(scroll::scroll_frame("settings", handle, false, theme,
-                                                    std::move(scroller)));
+  Element content =
+      div()
+          .id("settings-content")
+          .flex_1()
+          .min_w(0)
+          .h_full()
+          .bg(theme.color(palette::kSheetSurface))
+          .child(scroll::scroll_frame("settings", handle, false, theme, std::move(scroller)));
   Element close =
       div()
           .absolute()

@@ -7,25 +7,23 @@
 
 namespace overlays {
 
-const SwitchPref* switch_pref(std::string_view id) {
+const SwitchPref* switch_pref(SettingsPage page, std::string_view id) {
   for (const SwitchPref& entry : kSwitchPrefs) {
-    if (entry.id == id) return &entry;
+    if (entry.id == id && entry.page == page) return &entry;
   }
   return nullptr;
 }
 
-kit::Element pref_switch(const shell::Shell& shell, std::string_view id,
-                         const prefs::Prefs& current, const theme::Theme& theme,
-                         shell::Shell::Cx& cx) {
-  const SwitchPref* pref = switch_pref(id);
+kit::Element pref_switch(const PageInput& in, std::string_view id) {
+  const SwitchPref* pref = switch_pref(in.page, id);
   std::string name(id);
-  const bool on = pref && current.*(pref->field);
-  const uint64_t flips = shell.last_switch ? shell.last_switch->second : 0;
+  const bool on = pref && in.current.*(pref->field);
+  const uint64_t flips = in.shell.last_switch ? in.shell.last_switch->second : 0;
   return shell::toggle_row(
-      name, on, switch_animates(shell, name), flips, theme,
-      cx.listener([name, field = pref ? pref->field : nullptr](
-                      shell::Shell& self, const kit::ClickEvent&, kit::Window&,
-                      shell::Shell::Cx& cx) {
+      name, on, switch_animates(in.shell, name), flips, in.theme,
+      in.cx.listener([name, field = pref ? pref->field : nullptr](
+                         shell::Shell& self, const kit::ClickEvent&, kit::Window&,
+                         shell::Shell::Cx& cx) {
         if (!field) return;
         if (name == "pref-login") {
           flip_launch_at_login(self, cx);

@@ -1,4 +1,4 @@
-// The settings sheet's ten switches, each bound to one boolean preference, and the switch
+// The settings sheet's switches, each bound to one boolean preference on one page, and the switch
 // control drawn for one of them. Main thread, during a render of the window's Shell.
 #pragma once
 
@@ -7,36 +7,37 @@
 
 #include "kit/element.h"
 #include "ui/core/prefs.h"
-#include "ui/core/theme.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/settings/settings_page.h"
+#include "ui/overlays/settings/settings_pages.h"
 
 namespace overlays {
 
-// A switch's id and the preference it inverts.
+// A switch's id, the page it is on and the preference it inverts.
 struct SwitchPref {
   std::string_view id;
+  SettingsPage page;
   bool prefs::Prefs::*field;
 };
 
-inline constexpr std::array<SwitchPref, 10> kSwitchPrefs{{
-    {"pref-login", &prefs::Prefs::launchAtLogin},
-    {"pref-menubar", &prefs::Prefs::menuBarIcon},
-    {"pref-ring", &prefs::Prefs::ringEnabled},
-    {"pref-ring-mod", &prefs::Prefs::ringRequireModifier},
-    {"pref-ring-web", &prefs::Prefs::ringBrowsersOnly},
-    {"pref-shelf", &prefs::Prefs::shelfEnabled},
-    {"pref-shelf-edge", &prefs::Prefs::shelfEdgeTrigger},
-    {"pref-shelf-pin", &prefs::Prefs::shelfPinned},
-    {"pref-ai", &prefs::Prefs::instantAi},
-    {"pref-meaning", &prefs::Prefs::searchByMeaning},
-}};
+inline constexpr std::array kSwitchPrefs{
+    SwitchPref{"pref-login", SettingsPage::General, &prefs::Prefs::launchAtLogin},
+    SwitchPref{"pref-menubar", SettingsPage::General, &prefs::Prefs::menuBarIcon},
+    SwitchPref{"pref-ring", SettingsPage::CollectFind, &prefs::Prefs::ringEnabled},
+    SwitchPref{"pref-ring-mod", SettingsPage::CollectFind, &prefs::Prefs::ringRequireModifier},
+    SwitchPref{"pref-ring-web", SettingsPage::CollectFind, &prefs::Prefs::ringBrowsersOnly},
+    SwitchPref{"pref-shelf", SettingsPage::CollectFind, &prefs::Prefs::shelfEnabled},
+    SwitchPref{"pref-shelf-edge", SettingsPage::CollectFind, &prefs::Prefs::shelfEdgeTrigger},
+    SwitchPref{"pref-shelf-pin", SettingsPage::CollectFind, &prefs::Prefs::shelfPinned},
+    SwitchPref{"pref-ai", SettingsPage::Intelligence, &prefs::Prefs::instantAi},
+    SwitchPref{"pref-meaning", SettingsPage::Intelligence, &prefs::Prefs::searchByMeaning},
+};
 
-// The preference of the switch `id`; a switch not in the table has none.
-const SwitchPref* switch_pref(std::string_view id);
+// The preference of the switch `id` on `page`; a switch not in the table, or of another page,
+// has none.
+const SwitchPref* switch_pref(SettingsPage page, std::string_view id);
 
-// The switch `id` showing its preference in `current`; a click flips it (flip_switch).
-kit::Element pref_switch(const shell::Shell& shell, std::string_view id,
-                         const prefs::Prefs& current, const theme::Theme& theme,
-                         shell::Shell::Cx& cx);
+// The switch `id` of the page being drawn, showing its preference in `in.current`; a click flips
+// it (flip_switch).
+kit::Element pref_switch(const PageInput& in, std::string_view id);
 
 }  // namespace overlays

@@ -14,25 +14,35 @@
 
 namespace overlays {
 
-const std::array<AppShortcut, 7>& app_shortcuts() {
-  static const std::array<AppShortcut, 7> list{{
-      {"Search", lib::cap_text(lib::Search{})},
-      {"Paste into the Library", lib::cap_text(lib::PasteItems{})},
-      {"Add Files", lib::cap_text(lib::ImportFiles{})},
-      {"Capture Screenshot", lib::cap_text(lib::CaptureScreenshot{})},
-      {"New Note", lib::cap_text(lib::NewNote{})},
-      {"New Collection", lib::cap_text(lib::NewCollection{})},
-      {"Switch Appearance", lib::cap_text(lib::ToggleAppearance{})},
-  }};
+namespace {
+
+// The row of action A: its title, unless the page says `title`, and its keys.
+template <class A>
+AppShortcut app_shortcut(std::string_view title = lib::kActionFacts<A>.title) {
+  return {title, lib::cap_text(A{})};
+}
+
+}  // namespace
+
+const std::vector<AppShortcut>& app_shortcuts() {
+  static const std::vector<AppShortcut> list{
+      app_shortcut<lib::Search>(),
+      app_shortcut<lib::PasteItems>("Paste into the Library"),
+      app_shortcut<lib::ImportFiles>(),
+      app_shortcut<lib::CaptureScreenshot>(),
+      app_shortcut<lib::NewNote>(),
+      app_shortcut<lib::NewCollection>(),
+      app_shortcut<lib::ToggleAppearance>(),
+  };
   return list;
 }
 
-const std::array<HotkeyShortcut, 3>& hotkey_shortcuts() {
-  static const std::array<HotkeyShortcut, 3> list{{
+const std::vector<HotkeyShortcut>& hotkey_shortcuts() {
+  static const std::vector<HotkeyShortcut> list{
       {"Open the Launcher", lib::kLauncherHotkey, desktop::keys_text(desktop::kLauncherKeys)},
       {"Show / Hide Shelf", lib::kShelfHotkey, desktop::keys_text(desktop::kShelfKeys)},
       {"Pin / Unpin Shelf", lib::kPinShelfHotkey, desktop::keys_text(desktop::kPinShelfKeys)},
-  }};
+  };
   return list;
 }
 

@@ -25,9 +25,9 @@ struct HotkeyShortcut {
 };
 
 // The section "In the App", in order, with the key map's texts of their actions.
-const std::array<AppShortcut, 7>& app_shortcuts();
+const std::vector<AppShortcut>& app_shortcuts();
 // The section "Everywhere", in order, with the texts of the system-wide keys.
-const std::array<HotkeyShortcut, 3>& hotkey_shortcuts();
+const std::vector<HotkeyShortcut>& hotkey_shortcuts();
 
 // The note of a hot key another application holds.
 inline constexpr std::string_view kTakenNote = "Another app has this shortcut.";

@@ -21,8 +21,8 @@ struct KnobFrame {
 };
 
 // The switch at `t` (0 to 1) of a flip that ends `on`: the knob moves from the other state's
-// place to this one's, and the track blends from theme colour 27 (off) to 26 (on), or back,
-// through RGB. At t = 1 it is the switch at rest.
+// place to this one's, and the track blends from the switch track colour (off) to the accent
+// fill (on), or back, through RGB. At t = 1 it is the switch at rest.
 KnobFrame toggle_knob_animation(bool on, float t, const theme::Theme& theme);
 
 }  // namespace overlays

@@ -11,8 +11,9 @@
 
 namespace shell {
 
-// The switch `id` ("pref-ring"): the track in theme colour 26 when `on`, 27 when off, the knob
-// "{id}-knob" at x 18 or 2. With `animate` it plays the flip under the animation id
+// The switch `id` ("pref-ring"): the track in the accent fill when `on`, the switch track colour
+// when off, the knob "{id}-knob" at kKnobOnX or kKnobOffX. With `animate` it plays the flip under
+// the animation id
 // "{id}-anim-{flips}", so every flip starts it afresh. A click runs `on_click`.
 kit::Element toggle_row(std::string id, bool on, bool animate, uint64_t flips,
                         const theme::Theme& theme, kit::Handler<kit::ClickEvent> on_click);

@@ -79,7 +79,8 @@ class SettingsSheetTest : public ShellTest {
         if (node.kind == kit::NodeKind::Text) texts.push_back(node.content);
         for (const auto& child : node.children) gather(*child);
       };
-      gather(*render({s, current, t, cx}).node());
+      const auto* shown = s.overlays.overlay.get<Overlay::Settings>();
+      gather(*render({s, current, t, cx, shown ? shown->page : SettingsPage::General}).node());
     });
     return texts;
   }
@@ -199,12 +200,7 @@ TEST_F(SettingsSheetTest, EverySwitchFlipsItsPreferenceAndSavesIt) {
   kit::Window& window = open_sheet(SettingsPage::General);
   for (const overlays::SwitchPref& entry : overlays::kSwitchPrefs) {
     const std::string id(entry.id);
-    const bool general = id == "pref-login" || id == "pref-menubar";
-    const bool intelligence = id == "pref-ai" || id == "pref-meaning";
-    const SettingsPage on_page = general        ? SettingsPage::General
-                                 : intelligence ? SettingsPage::Intelligence
-                                                : SettingsPage::CollectFind;
-    change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(on_page, cx); });
+    change(window, [&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_settings(entry.page, cx); });
     window.draw_frame();
     // The Shelf section lies below the sheet's fold.
     kit::ScrollHandle handle = shell(window).scroll_handles.settings;
@@ -221,7 +217,8 @@ TEST_F(SettingsSheetTest, EverySwitchFlipsItsPreferenceAndSavesIt) {
     click(window, id);
     EXPECT_EQ(settings::Settings::load().prefs, expected) << id;
   }
-  EXPECT_EQ(shell(window).last_switch->second, 20u);  // ten switches, two flips each
+  EXPECT_EQ(shell(window).last_switch->second,
+            2 * overlays::kSwitchPrefs.size());  // two flips each
 }
 
 TEST_F(SettingsSheetTest, RowsSayWhatThisDesktopCannotDo) {

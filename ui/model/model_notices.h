@@ -1,0 +1,52 @@
+// The notices the library model shows in the windows after an edit, an add, an import or an
+// undo: every text it toasts, so that their words are kept together.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace model {
+
+// While another program holds the library's write lock: the status while the rows of adds wait
+// for it, why adds were given up, and the notice of an edit that met it.
+inline constexpr const char* kBusyAddStatus =
+    "The library is busy in another program; adding when it\u2019s free\u2026";
+inline constexpr const char* kBusyReason = "The library is busy in another program";
+inline constexpr const char* kBusyEditNotice = "The library is busy in another program; try again";
+
+inline constexpr std::string_view kAlreadyInLibrary = "Already in your library";
+inline constexpr std::string_view kAddedToLibrary = "Added to your library";
+inline constexpr std::string_view kSavedTheLink = "Saved the link";
+inline constexpr std::string_view kAddedANote = "Added a note";
+inline constexpr std::string_view kImageNotDownloaded = "Couldn't download that image";
+inline constexpr std::string_view kCaptureCancelled = "Capture Cancelled";
+inline constexpr std::string_view kFolderEmpty = "That Folder Is Empty";
+inline constexpr std::string_view kTrashAlreadyEmpty = "The Trash is already empty";
+inline constexpr std::string_view kNothingToUndo = "Nothing to undo";
+inline constexpr std::string_view kOrlithAllHere = "Everything from Orlith is already here";
+
+// "Moved 3 items to Trips".
+std::string moved_notice(size_t n, std::string_view collection);
+// "Moved 3 items to the Trash".
+std::string trashed_notice(size_t n);
+// "Restored 3 items".
+std::string restored_notice(size_t n);
+// "Hidden from All", or "Shown in All Again".
+std::string_view hidden_notice(bool hidden);
+// "Added to Favourites", or "Removed from Favourites".
+std::string_view favourite_notice(bool favourite);
+// "Deleted “Trips”".
+std::string deleted_notice(std::string_view collection);
+// "Removed 3 items for good".
+std::string removed_notice(size_t n);
+// "Imported 3 items from Orlith".
+std::string orlith_imported_notice(size_t n);
+// "Couldn't import: " and why.
+std::string import_failed_notice(std::string_view why);
+// "Undid Move to Trash".
+std::string undid_notice(std::string_view label);
+// "Added 3 items": the part of an import's notice for more than one new item.
+std::string added_notice(size_t n);
+
+}  // namespace model
