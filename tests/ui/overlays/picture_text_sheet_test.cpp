@@ -10,7 +10,7 @@
 #include "../shell/shell_test_support.h"
 #include "ui/core/actions.h"
 #include "ui/overlays/picture_text_sheet.h"
-#include "ui/shell/copy.h"
+#include "ui/desktop/copy.h"
 
 namespace {
 
