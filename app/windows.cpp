@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/lib_quit.h"
+#include "app/quit.h"
 #include "ui/capture/launcher.h"
 #include "ui/core/app_prefs.h"
 #include "ui/core/channel.h"
@@ -14,7 +14,7 @@
 #include "ui/shell/shell.h"
 #include "ui/shell/shell_demo.h"
 
-namespace lib {
+namespace app {
 
 namespace {
 
@@ -23,10 +23,11 @@ struct HotkeyKey {
   uint32_t key_code;
   uint32_t modifiers;
 };
-constexpr HotkeyKey kLauncherKey{kLauncherHotkey, desktop::kLauncherKeys.key,
+constexpr HotkeyKey kLauncherKey{core::kLauncherHotkey, desktop::kLauncherKeys.key,
                                  desktop::kLauncherKeys.modifiers};
-constexpr HotkeyKey kShelfKey{kShelfHotkey, desktop::kShelfKeys.key, desktop::kShelfKeys.modifiers};
-constexpr HotkeyKey kPinShelfKey{kPinShelfHotkey, desktop::kPinShelfKeys.key,
+constexpr HotkeyKey kShelfKey{core::kShelfHotkey, desktop::kShelfKeys.key,
+                              desktop::kShelfKeys.modifiers};
+constexpr HotkeyKey kPinShelfKey{core::kPinShelfHotkey, desktop::kPinShelfKeys.key,
                                  desktop::kPinShelfKeys.modifiers};
 
 bool register_key(const HotkeyKey& key) {
@@ -48,7 +49,7 @@ void toggle_shelf(kit::App& app) {
 void pin_shelf(kit::App& app) {
   auto* handle = app.try_global<ShelfHandle>();
   if (!handle) return;
-  AppPrefs host(app);
+  core::AppPrefs host(app);
   prefs::update_prefs(host, [](prefs::Prefs& p) { p.shelfPinned = !p.shelfPinned; });
   handle->controller.update(app, [](shelf::ShelfController& shelf, auto& cx) {
     if (!shelf.shown()) shelf.show(false, cx);
@@ -69,18 +70,18 @@ void spawn_status_menu_loop(channel::Receiver<desktop::StatusChoice> events, kit
       .detach();
 }
 
-void show_ring_demo(const std::string& argument, kit::App& app, std::optional<kit::Point> centre) {
-  auto* handle = app.try_global<RingHandle>();
+void show_rail_demo(const std::string& argument, kit::App& app, std::optional<kit::Point> centre) {
+  auto* handle = app.try_global<RailHandle>();
   if (!handle || !centre) return;
   handle->controller.update(app,
-                            [&](ring::RingController& ring, auto& cx) { ring.show(*centre, cx); });
+                            [&](rail::RailController& rail, auto& cx) { rail.show(*centre, cx); });
   const auto slot = parse_slot(argument);
   if (!slot) return;
   auto view = handle->controller.read(app).view;
-  view.update(app, [&](ring::RingView& v, kit::Context<ring::RingView>& cx) {
+  view.update(app, [&](rail::RailView& v, kit::Context<rail::RailView>& cx) {
     const size_t last = v.slot_count() == 0 ? 0 : v.slot_count() - 1;
     const size_t i = static_cast<size_t>(std::min<uint64_t>(*slot, last));
-    const kit::Point at = ring::slot_center(v.layout, i);
+    const kit::Point at = rail::slot_center(v.layout, i);
     v.aim(at.x, at.y, cx);
   });
 }
@@ -90,7 +91,7 @@ void show_ring_demo(const std::string& argument, kit::App& app, std::optional<ki
 void start_system(kit::App& app, bool register_system) {
   app.set_global(launcher::LauncherPanel{});
   const auto model = app.global<model::LibraryHandle>().model;
-  if (auto ring = ring::RingController::start(model, app)) app.set_global(RingHandle{*ring});
+  if (auto rail = rail::RailController::start(model, app)) app.set_global(RailHandle{*rail});
   if (auto shelf = shelf::ShelfController::start(model, app)) app.set_global(ShelfHandle{*shelf});
   if (!register_system) return;
 
@@ -98,17 +99,17 @@ void start_system(kit::App& app, bool register_system) {
   apply_hotkeys(app);
   spawn_status_menu_loop(desktop::status_item_events(), app);
   apply_status_item(app);
-  auto kept = std::make_shared<prefs::Prefs>(prefs::Prefs::get(AppPrefs(app)));
+  auto kept = std::make_shared<prefs::Prefs>(prefs::Prefs::get(core::AppPrefs(app)));
   app.observe_global<prefs::Prefs>([kept](kit::App& app) { watch_prefs(*kept, app); }).detach();
 }
 
 void apply_hotkeys(kit::App& app) {
-  const prefs::Prefs current = prefs::Prefs::get(AppPrefs(app));
+  const prefs::Prefs current = prefs::Prefs::get(core::AppPrefs(app));
   std::vector<uint32_t> taken;
   if (current.launcherHotkey) {
-    if (!register_key(kLauncherKey)) taken.push_back(kLauncherHotkey);
+    if (!register_key(kLauncherKey)) taken.push_back(core::kLauncherHotkey);
   } else {
-    desktop::unregister_hotkey(kLauncherHotkey);
+    desktop::unregister_hotkey(core::kLauncherHotkey);
   }
   for (const HotkeyKey& key : {kShelfKey, kPinShelfKey}) {
     if (!current.shelfEnabled) {
@@ -117,17 +118,17 @@ void apply_hotkeys(kit::App& app) {
       taken.push_back(key.id);
     }
   }
-  app.set_global(TakenHotkeys{std::move(taken)});
+  app.set_global(core::TakenHotkeys{std::move(taken)});
 }
 
 void apply_status_item(kit::App& app) {
-  const prefs::Prefs current = prefs::Prefs::get(AppPrefs(app));
+  const prefs::Prefs current = prefs::Prefs::get(core::AppPrefs(app));
   desktop::show_status_item(current.menuBarIcon);
   desktop::apply_launch_at_login(current.launchAtLogin);
 }
 
 bool watch_prefs(prefs::Prefs& kept, kit::App& app) {
-  const prefs::Prefs current = prefs::Prefs::get(AppPrefs(app));
+  const prefs::Prefs current = prefs::Prefs::get(core::AppPrefs(app));
   if (current.launcherHotkey != kept.launcherHotkey || current.shelfEnabled != kept.shelfEnabled) {
     apply_hotkeys(app);
   }
@@ -140,13 +141,13 @@ bool watch_prefs(prefs::Prefs& kept, kit::App& app) {
 
 void handle_hotkey(uint32_t id, kit::App& app) {
   switch (id) {
-    case kLauncherHotkey:
+    case core::kLauncherHotkey:
       launcher::LauncherPanel::toggle(app);
       break;
-    case kShelfHotkey:
+    case core::kShelfHotkey:
       toggle_shelf(app);
       break;
-    case kPinShelfHotkey:
+    case core::kPinShelfHotkey:
       pin_shelf(app);
       break;
     default:
@@ -215,7 +216,7 @@ void start_demo(const std::string& value, kit::App& app) {
   if (const auto list = desktop::screens(); !list.empty()) centre = list.front().frame.center();
 
   if (word == "ring") {
-    show_ring_demo(argument, app, centre);
+    show_rail_demo(argument, app, centre);
   } else if (word == "shelf") {
     auto* handle = app.try_global<ShelfHandle>();
     if (!handle) return;
@@ -229,4 +230,4 @@ void start_demo(const std::string& value, kit::App& app) {
   }
 }
 
-}  // namespace lib
+}  // namespace app

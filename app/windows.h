@@ -1,4 +1,4 @@
-// The system-wide start: the drop ring and the shelf, the three global hot keys, the status item
+// The system-wide start: the drop rail and the shelf, the three global hot keys, the status item
 // and its menu, launch at login, and the demo start that opens one panel at launch. The library
 // windows themselves are ui/shell/library_window.h's.
 #pragma once
@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "kit/app.h"
-#include "ui/capture/ring.h"
+#include "ui/capture/rail.h"
 #include "ui/capture/shelf.h"
 #include "ui/core/hotkey_ids.h"
 #include "ui/core/prefs.h"
 #include "ui/desktop/status_item.h"
 
-namespace lib {
+namespace app {
 
-// Starts the ring and the shelf; with `register_system`, also the hot keys, the status item
+// Starts the rail and the shelf; with `register_system`, also the hot keys, the status item
 // and the preference observer.
 void start_system(kit::App& app, bool register_system);
 void apply_hotkeys(kit::App& app);
@@ -29,9 +29,9 @@ void handle_status_choice(desktop::StatusChoice choice, kit::App& app);
 // The demo start, given the whole value of VELLORAN_DEMO.
 void start_demo(const std::string& value, kit::App& app);
 
-// The ring's and the shelf's controllers, when they could be started.
-struct RingHandle {
-  kit::Entity<ring::RingController> controller;
+// The rail's and the shelf's controllers, when they could be started.
+struct RailHandle {
+  kit::Entity<rail::RailController> controller;
 };
 struct ShelfHandle {
   kit::Entity<shelf::ShelfController> controller;
@@ -40,4 +40,4 @@ struct ShelfHandle {
 // A number of 64 bits: an optional "+" then decimal digits only.
 std::optional<uint64_t> parse_slot(const std::string& text);
 
-}  // namespace lib
+}  // namespace app

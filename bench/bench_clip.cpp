@@ -24,7 +24,7 @@
 #include "bench/random_clip.h"
 #include "bench/scratch_dir.h"
 #include "bench/timing.h"
-#include "library/clip/model.h"
+#include "library/clip/clip.h"
 #include "library/util/process.h"
 
 namespace {

@@ -153,7 +153,7 @@ double import_ours(const std::vector<fs::path>& files, const fs::path& work) {
   size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxImportWorkers);
   size_t part_size = workers * kFilesPerWorker;
   std::atomic<int> thumbs_made{0};
-  auto thumbnail = [&](const fs::path& at, const model::NewItem& item) {
+  auto thumbnail = [&](const fs::path& at, const records::NewItem& item) {
     auto thumb = cache.generate(at / "items" / *item.filePath);
     if (thumb.ok())
       ++thumbs_made;
@@ -176,7 +176,7 @@ double import_ours(const std::vector<fs::path>& files, const fs::path& work) {
     for (auto& outcome : part) {
       if (auto* failure = std::get_if<ingest::AddFailure>(&outcome))
         fail("import failed: " + failure->error.full());
-      auto* item = std::get_if<model::NewItem>(&outcome);
+      auto* item = std::get_if<records::NewItem>(&outcome);
       if (!item) continue;
       auto status = store->insert_item(*item, std::nullopt);
       if (!status.ok()) fail("insert failed: " + status.error().full());

@@ -47,7 +47,7 @@ std::string picture_text(size_t seed) {
 // The first items of the library, stepped through by the arrow keys, get the tags and the text.
 void dress_items(store::Store& store, size_t count) {
   std::vector<std::string> ids;
-  for (const model::ItemPtr& item : store.library()->items()) {
+  for (const records::ItemPtr& item : store.library()->items()) {
     if (ids.size() >= count) break;
     ids.push_back(item->id);
   }
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
-  app.bind_keys(lib::bind_keys());
+  app.bind_keys(core::bind_keys());
   auto model = bench::offline_model(app, std::move(store), scratch.path());
   if (!bench::give_made_thumbs(app, model, scratch.path())) fail("save a thumbnail");
 

@@ -59,13 +59,13 @@ double percentile(std::vector<double> values, double p) {
 void ranking(const fs::path& scratch) {
   const fs::path root = scratch / "lib";
   const store::Store store = bench::open_generated(root, "bench_intel", /*embedding_every=*/1);
-  const model::Library& library = *store.library();
+  const records::Library& library = *store.library();
   if (library.embeddings().size() != static_cast<size_t>(bench::kItems))
     fail("expected an embedding for every item");
 
   std::mt19937 random(7);
   std::normal_distribution<float> normal;
-  std::vector<float> query(model::kEmbeddingSize);
+  std::vector<float> query(records::kEmbeddingSize);
   float norm = 0;
   for (float& v : query) {
     v = normal(random);

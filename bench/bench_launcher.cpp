@@ -23,7 +23,7 @@ constexpr int kUnindexedRuns = 3;
 int main() {
   bench::ScratchDir scratch;
   store::Store store = bench::open_generated(scratch.path() / "lib", "bench_launcher");
-  const model::LibraryPtr library = store.library();
+  const records::LibraryPtr library = store.library();
   const std::vector<downloads::Download> none;
 
   launcher::ResultsMemo memo;

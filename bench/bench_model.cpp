@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/lib_launch.h"
-#include "app/lib_start.h"
+#include "app/launch.h"
+#include "app/start.h"
 #include "bench/library_gen.h"
 #include "bench/scratch_dir.h"
 #include "kit/app.h"
@@ -170,14 +170,14 @@ int main(int argc, char** argv) {
   setenv("VELLORAN_LOG", "warn", 1);
   setenv("NO_COLOR", "1", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  lib::setup_log_output();
+  core::setup_log_output();
 
   kit::AppOptions options;
   options.name = "velloran";
   kit::App app(argc, argv, options);
   bool launched = false;
   app.run([&](kit::App& app) {
-    launched = lib::launch(lib::launch_options(root, settings::Settings{}), app);
+    launched = app::launch(app::launch_options(root, settings::Settings{}), app);
     if (launched) app.spawn([&run](kit::App& app) { return add_all(&run, app); }).detach();
   });
   if (!launched) fail("the library did not open");

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());
-  app.bind_keys(lib::bind_keys());
+  app.bind_keys(core::bind_keys());
   auto model = bench::offline_model(app, std::move(store), scratch.path());
   if (!bench::give_made_thumbs(app, model, scratch.path())) fail("save a thumbnail");
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell);
   window.draw_frame();
   bench::run_loop_for(kSettleMs);
-  const std::vector<model::ItemPtr> items =
+  const std::vector<records::ItemPtr> items =
       shell::Shell::items_for(views::Route{}, *model.read(app).library());
   if (items.size() < static_cast<size_t>(kSteps) + 2) fail("too few items");
 

@@ -1,4 +1,4 @@
-// The drop ring's panel with eight slots (the Inbox, Downloads and six collections), radial:
+// The drop rail's panel with eight slots (the Inbox, Downloads and six collections), radial:
 //   ring.frame_ms: the median paint while the indicator glides between slots (the track is
 //     drawn once per layout into a kept picture and blitted; only the indicator is rebuilt at
 //     each paint);
@@ -14,7 +14,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/store.h"
-#include "ui/capture/ring_view.h"
+#include "ui/capture/rail_view.h"
 #include "ui/core/theme.h"
 #include "ui/model/library_model.h"
 #include "ui/widgets/icons.h"
@@ -28,7 +28,7 @@ constexpr int kFrames = 240;
 constexpr int kFramesPerSlot = 12;
 constexpr int kSettleMs = 1000;
 constexpr int kCollections = 6;
-const ring::RingLayout kEight{true, false, 112, 8, 1};
+const rail::RailLayout kEight{true, false, 112, 8, 1};
 
 [[noreturn]] void fail(const std::string& what) { bench::fail("bench_ring", what); }
 
@@ -52,23 +52,23 @@ int main(int argc, char** argv) {
   app.set_assets(std::make_shared<icons::Assets>());
   auto model = bench::offline_model(app, std::move(store), scratch.path());
 
-  kit::Entity<ring::RingView> view;
+  kit::Entity<rail::RailView> view;
   kit::WindowOptions options;
-  options.size = ring::panel_size(kEight);
+  options.size = rail::panel_size(kEight);
   options.transparent = true;
   kit::Window& window = app.open_window(options, [&](kit::Window&, kit::App& app) {
-    view = app.new_entity<ring::RingView>(
-        [&](kit::Context<ring::RingView>&) { return ring::RingView::create(model); });
+    view = app.new_entity<rail::RailView>(
+        [&](kit::Context<rail::RailView>&) { return rail::RailView::create(model); });
     return view;
   });
-  view.update(app, [](ring::RingView& v, kit::Context<ring::RingView>& cx) {
+  view.update(app, [](rail::RailView& v, kit::Context<rail::RailView>& cx) {
     v.open(cx);
     v.layout = kEight;
   });
   if (view.read(app).slot_count() != 8) fail("expected 8 slots");
   const auto aim = [&](size_t slot) {
-    view.update(app, [&](ring::RingView& v, kit::Context<ring::RingView>& cx) {
-      const kit::Point at = ring::slot_center(v.layout, slot);
+    view.update(app, [&](rail::RailView& v, kit::Context<rail::RailView>& cx) {
+      const kit::Point at = rail::slot_center(v.layout, slot);
       v.aim(at.x, at.y, cx);
     });
   };

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/search.h"
 #include "library/util/unicode.h"
 
@@ -72,8 +72,8 @@ class Generator {
       tags_.push_back(next(3) ? title_word() : title_word() + " " + word());
   }
 
-  model::ItemPtr item(size_t n, std::vector<std::string>& tag_names) {
-    model::Item it;
+  records::ItemPtr item(size_t n, std::vector<std::string>& tag_names) {
+    records::Item it;
     it.id = "item-" + std::to_string(n);
     it.title = words(2 + next(6), true);
     it.display_title = *it.title;
@@ -95,7 +95,7 @@ class Generator {
       }
     tag_names.clear();
     for (size_t i = next(5); i > 0; --i) tag_names.push_back(tags_[zipf(tags_.size())]);
-    return std::make_shared<const model::Item>(std::move(it));
+    return std::make_shared<const records::Item>(std::move(it));
   }
 
  private:
@@ -127,7 +127,7 @@ class Generator {
 };
 
 // The same fields as scoring reads, each lower-cased once.
-std::vector<std::string> lower_fields(const model::Item& item,
+std::vector<std::string> lower_fields(const records::Item& item,
                                       const std::vector<std::string>& tag_names) {
   std::vector<std::string> out;
   auto add = [&](const std::optional<std::string>& text) {
@@ -188,7 +188,7 @@ double median(std::vector<double> v) {
 
 int main() {
   Generator gen(20240611);
-  std::vector<model::ItemPtr> items;
+  std::vector<records::ItemPtr> items;
   std::vector<std::vector<std::string>> tags(kItems);
   items.reserve(kItems);
   for (size_t i = 0; i < kItems; ++i) items.push_back(gen.item(i, tags[i]));
@@ -196,7 +196,7 @@ int main() {
   search::Index index;
   const double build_ms = time_ms([&] { index.assign(items, tags); });
   // A new snapshot in which one item changed.
-  items[kItems / 2] = std::make_shared<const model::Item>(*items[kItems / 2]);
+  items[kItems / 2] = std::make_shared<const records::Item>(*items[kItems / 2]);
   const double update_ms = time_ms([&] { index.assign(items, tags); });
 
   std::vector<std::vector<std::string>> plain;

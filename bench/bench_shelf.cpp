@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   store::Store store = std::move(created).value();
   const std::string inbox = store.library()->inbox()->id;
   for (int i = 0; i < kItems; ++i) {
-    model::NewItem item = model::NewItem::new_(model::ItemKind::Image);
+    records::NewItem item = records::NewItem::new_(records::ItemKind::Image);
     item.title = "Picture " + std::to_string(i);
     if (auto st = store.insert_item(item, inbox); !st.ok()) fail("insert: " + st.error().full());
   }

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     const auto t0 = bench::Clock::now();
     if (tally.count(*store.library()).all == 0) fail("no items counted");
     const double first = bench::ms_since(t0);
-    const model::ItemPtr item = store.library()->items()[kChangedItem];
+    const records::ItemPtr item = store.library()->items()[kChangedItem];
     std::vector<double> runs;
     for (int i = 0; i < kCountedChanges; ++i) {
       // Favourite and back: the library ends as it began.

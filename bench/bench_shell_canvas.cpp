@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   auto board = store.create_collection("Board", std::nullopt);
   if (!board.ok()) fail("create the board's collection: " + board.error().full());
   std::vector<std::string> filed;
-  for (const model::ItemPtr& item : store.library()->items()) {
+  for (const records::ItemPtr& item : store.library()->items()) {
     if (filed.size() == kBoardTiles) break;
     if (item->live() && !item->hiddenAt) filed.push_back(item->id);
   }

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/lib_run.h"
-#include "app/lib_start.h"
+#include "app/run.h"
+#include "app/start.h"
 #include "bench/library_gen.h"
 #include "bench/scratch_dir.h"
 #include "bench/timing.h"
@@ -48,8 +48,8 @@ using bench::ms_since;
 }
 
 int run_child(const char* library) {
-  lib::setup_log_output();
-  return lib::run_app(lib::launch_options(fs::path(library), settings::Settings{}));
+  core::setup_log_output();
+  return app::run_app(app::launch_options(fs::path(library), settings::Settings{}));
 }
 
 int run_open_child(const char* library) {

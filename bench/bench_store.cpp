@@ -212,9 +212,9 @@ int main() {
 
     // Inserts while a reader holds the previous snapshot.
     for (int i = 0; i < 200; ++i) {
-      model::NewItem item;
+      records::NewItem item;
       item.id = util::uuid_v4();
-      item.kind = model::ItemKind::Image;
+      item.kind = records::ItemKind::Image;
       item.title = "Inserted " + std::to_string(i);
       item.filePath = "2030-01/new_" + std::to_string(i) + ".jpg";
       item.fileHash = std::string(64, 'a');
@@ -224,7 +224,7 @@ int main() {
       item.createdAt = 1.9e9 + i;
       item.addedAt = 1.9e9 + i;
       item.colors = {"#112233", "#445566"};
-      model::LibraryPtr reader = store->library();
+      records::LibraryPtr reader = store->library();
       const auto start = Clock::now();
       util::Status st = store->insert_item(item, std::nullopt);
       inserts.push_back(ms_since(start));
@@ -239,7 +239,7 @@ int main() {
     search::Index index;
     index.assign(*store->library());
     for (int run = 0; run < kRuns; ++run) {
-      const model::LibraryPtr lib = store->library();
+      const records::LibraryPtr lib = store->library();
       const std::string id = lib->items()[lib->size() / 2 + static_cast<size_t>(run)]->id;
       util::Status st = store->set_title(id, "Renamed " + std::to_string(run));
       if (!st.ok()) {

@@ -92,10 +92,10 @@ int main(int argc, char** argv) {
   window.draw_frame();
   std::vector<double> selects;
   for (int run = 0; run < kSelectRuns; ++run) {
-    window.dispatch_action(lib::DeselectAll{});
+    window.dispatch_action(core::DeselectAll{});
     window.draw_frame();
     const auto t0 = bench::Clock::now();
-    window.dispatch_action(lib::SelectAll{});
+    window.dispatch_action(core::SelectAll{});
     window.draw_frame();
     selects.push_back(bench::ms_since(t0));
   }

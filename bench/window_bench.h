@@ -45,7 +45,7 @@ inline store::Store library_of(const std::filesystem::path& root,
   for (const auto& file : files) {
     auto outcome = ingest::ingest_file(root, file, nullptr);
     if (!outcome.ok()) fail(program, "ingest: " + outcome.error().full());
-    auto* item = std::get_if<model::NewItem>(&*outcome);
+    auto* item = std::get_if<records::NewItem>(&*outcome);
     if (!item) fail(program, "a picture came out as a duplicate");
     if (auto st = store.insert_item(*item, std::nullopt); !st.ok()) fail(program, st.error().full());
   }
@@ -77,7 +77,7 @@ class HeldJobs final : public model::JobRunner {
 inline model::Services offline_services() {
   model::Services services;
   services.enrich_link = [](const std::filesystem::path&, const std::string& address,
-                            const std::string&, bool) -> util::Result<model::LinkUpdate> {
+                            const std::string&, bool) -> util::Result<records::LinkUpdate> {
     return util::Error("no network in benchmarks: " + address);
   };
   services.fetch = [](const std::string& address, size_t,
@@ -121,7 +121,7 @@ inline void give_thumbs(kit::App& app, kit::Entity<model::LibraryModel>& model,
                         const std::vector<thumbs::Thumb>& shapes) {
   model.update(app, [&](model::LibraryModel& m, model::ModelContext& cx) {
     size_t i = 0;
-    for (const model::ItemPtr& item : m.library()->items()) {
+    for (const records::ItemPtr& item : m.library()->items()) {
       m.thumb_ready(item->id, shapes[i++ % shapes.size()], cx);
     }
   });

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/url.h"
 #include "library/util/error.h"
 
@@ -96,8 +96,8 @@ util::Status store_favicon(const std::filesystem::path& root, std::string_view d
 // Everything the web says about one link: its title, its picture stored under `items` (named
 // after `base_name`) and, when `wants_icon`, its domain's icon. Fails only when the link
 // itself cannot be fetched, or is a picture that cannot be checked or stored.
-util::Result<model::LinkUpdate> enrich_link(const std::filesystem::path& root,
-                                            std::string_view address, std::string_view base_name,
-                                            bool wants_icon, const FetchSettings& settings = {});
+util::Result<records::LinkUpdate> enrich_link(const std::filesystem::path& root,
+                                              std::string_view address, std::string_view base_name,
+                                              bool wants_icon, const FetchSettings& settings = {});
 
 }  // namespace enrich

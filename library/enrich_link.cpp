@@ -5,7 +5,7 @@
 
 #include "library/enrich.h"
 #include "library/ingest.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "library/util/remove_guard.h"
 #include "library/util/unicode.h"
 #include "library/video.h"
@@ -30,7 +30,7 @@ bool is_picture(const FetchedBody& fetched) {
 
 // Checks and stores picture bytes as the link's file, filling the update's picture fields.
 util::Status store_picture(const fs::path& root, std::string_view bytes, std::string_view base_name,
-                           std::string remote_url, model::LinkUpdate& update) {
+                           std::string remote_url, records::LinkUpdate& update) {
   VL_ASSIGN_OR_RETURN(auto prepared, ingest::prepare_image_bytes(ingest::as_bytes(bytes)));
   VL_ASSIGN_OR_RETURN(auto stored, ingest::write_image(root, prepared.bytes, prepared.extension,
                                                        prepared.hash, base_name));
@@ -62,10 +62,10 @@ util::Result<ResolvedUrl> resolve(std::string_view address, const FetchSettings&
   return ResolvedUrl{ResolvedUrl::Page{parse_meta(text, fetched.final_url)}};
 }
 
-util::Result<model::LinkUpdate> enrich_link(const fs::path& root, std::string_view address,
-                                            std::string_view base_name, bool wants_icon,
-                                            const FetchSettings& settings) {
-  model::LinkUpdate update;
+util::Result<records::LinkUpdate> enrich_link(const fs::path& root, std::string_view address,
+                                              std::string_view base_name, bool wants_icon,
+                                              const FetchSettings& settings) {
+  records::LinkUpdate update;
   if (video::classify(address) == video::VideoKind::Direct) return update;
   const auto domain = domain_of(address);
 
@@ -87,7 +87,7 @@ util::Result<model::LinkUpdate> enrich_link(const fs::path& root, std::string_vi
   if (meta.image) {
     auto picture = fetch(*meta.image, kLinkLimit, settings);
     if (picture && !picture->cut_short) {
-      model::LinkUpdate with_picture = update;
+      records::LinkUpdate with_picture = update;
       if (store_picture(root, picture->body, base_name, *meta.image, with_picture).ok()) {
         update = std::move(with_picture);
       }

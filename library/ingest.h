@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/url.h"
 #include "library/util/error.h"
 
@@ -27,7 +27,7 @@ std::string new_id();
 
 // The result of importing one file or one set of picture bytes.
 struct Duplicate {};
-using IngestOutcome = std::variant<model::NewItem, Duplicate>;
+using IngestOutcome = std::variant<records::NewItem, Duplicate>;
 
 // Answers whether an item with this content hash is already in the library.
 using KnownHash = std::function<bool(const std::string& hash)>;
@@ -138,7 +138,7 @@ inline std::span<const uint8_t> as_bytes(std::string_view text) {
 // Files and folders
 
 // Image, Video or File by the extension of the path's last component.
-model::ItemKind kind_for_path(const fs::path& path);
+records::ItemKind kind_for_path(const fs::path& path);
 
 // A folder that stands for one document (".app", ".pages", ...); never walked.
 bool is_package(const fs::path& folder);
@@ -178,7 +178,7 @@ struct AddFailure {
   util::Error error;
   FailedAt at = FailedAt::Source;
 };
-using StagedOutcome = std::variant<model::NewItem, Duplicate, AddFailure>;
+using StagedOutcome = std::variant<records::NewItem, Duplicate, AddFailure>;
 
 // Hashes the file, then (unless known) copies it into this month's folder of
 // `<root>/items`: first under the item's temporary name (`partial_path`), which gets
@@ -194,7 +194,7 @@ util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& pa
                                         const KnownHash& known);
 
 // Runs on the worker thread that staged the item, once its file has its final name.
-using AfterStaged = std::function<void(const fs::path& root, const model::NewItem& item)>;
+using AfterStaged = std::function<void(const fs::path& root, const records::NewItem& item)>;
 
 // `stage_file` for each file, `workers` files at a time; the outcomes in file order.
 // `known` holds hashes already taken and grows by each content added (the same content
@@ -218,7 +218,7 @@ inline constexpr std::string_view kPartialPrefix = ".velloran-partial-";
 // `<folder>/.velloran-partial-<id>`.
 fs::path partial_path(const fs::path& folder, std::string_view id);
 // The temporary name of a staged item's file, beside its final name.
-fs::path partial_path_of(const fs::path& root, const model::NewItem& item);
+fs::path partial_path_of(const fs::path& root, const records::NewItem& item);
 // Creates `partial_path(folder, id)` exclusively, open for writing, and locks it with an
 // open file description lock, which every process sees (on a shared folder too), so that
 // no clean-up removes it while its add goes on. The lock lasts until `settle_partial`
@@ -233,9 +233,9 @@ void settle_partial(const fs::path& temp);
 util::Result<std::string> link_numbered(const fs::path& folder, const fs::path& temp,
                                         const NameParts& parts);
 // The item's row is written: drops the temporary name of its file.
-void settle_file(const fs::path& root, const model::NewItem& item);
+void settle_file(const fs::path& root, const records::NewItem& item);
 // The item's row will not be written: removes its file under both names.
-void discard_file(const fs::path& root, const model::NewItem& item);
+void discard_file(const fs::path& root, const records::NewItem& item);
 
 // Answers whether a row refers to this `filePath` ("<YYYY-MM>/<name>").
 using ReferencedPath = std::function<bool(const std::string& file_path)>;
@@ -245,7 +245,7 @@ using ReferencedPath = std::function<bool(const std::string& file_path)>;
 // (without a predicate, it is kept). Nothing else is touched. The number of files removed.
 size_t remove_leftovers(const fs::path& root, const ReferencedPath& referenced);
 // Asks the snapshot's items (trashed ones too), read only when a question comes.
-ReferencedPath referenced_in(model::LibraryPtr library);
+ReferencedPath referenced_in(records::LibraryPtr library);
 
 // ---------------------------------------------------------------------------
 // Pictures
@@ -330,8 +330,8 @@ std::optional<std::string> plausible_title(std::string_view text);
 // The first non-blank line, trimmed, cut to 60 characters; empty when there is none.
 std::string text_title(std::string_view text);
 // A Text item holding the trimmed text as its note.
-model::NewItem new_text(std::string_view text, const std::optional<std::string>& source);
+records::NewItem new_text(std::string_view text, const std::optional<std::string>& source);
 // A Link item for the address, titled when the given title is plausible.
-model::NewItem new_link(std::string_view address, const std::optional<std::string>& title);
+records::NewItem new_link(std::string_view address, const std::optional<std::string>& title);
 
 }  // namespace ingest

@@ -33,7 +33,7 @@ std::vector<StagedOutcome> stage_files(const fs::path& root, std::span<const fs:
         known.erase(*taken);
       }
       if (after && !stop_requested(stop)) {
-        if (auto* item = std::get_if<model::NewItem>(&outcome)) after(root, *item);
+        if (auto* item = std::get_if<records::NewItem>(&outcome)) after(root, *item);
       }
       outcomes[i] = std::move(outcome);
     }

@@ -166,12 +166,12 @@ std::optional<double> created_seconds(const fs::path& path) {
 
 }  // namespace
 
-model::ItemKind kind_for_path(const fs::path& path) {
+records::ItemKind kind_for_path(const fs::path& path) {
   auto ext = lower_extension(path);
-  if (!ext) return model::ItemKind::File;
-  if (contains(kImageExtensions, *ext)) return model::ItemKind::Image;
-  if (contains(kVideoExtensions, *ext)) return model::ItemKind::Video;
-  return model::ItemKind::File;
+  if (!ext) return records::ItemKind::File;
+  if (contains(kImageExtensions, *ext)) return records::ItemKind::Image;
+  if (contains(kVideoExtensions, *ext)) return records::ItemKind::Video;
+  return records::ItemKind::File;
 }
 
 bool is_package(const fs::path& folder) {
@@ -237,7 +237,7 @@ StagedOutcome stage_file(const fs::path& root, const fs::path& path, const Known
   if (!month.ok()) return library_failure(std::move(month).error());
   const fs::path& folder = month->second;
 
-  model::NewItem item = model::NewItem::new_(kind_for_path(path));
+  records::NewItem item = records::NewItem::new_(kind_for_path(path));
   auto copied = copy_to_partial(path, folder, item.id, copy, stop);
   if (auto* failure = std::get_if<AddFailure>(&copied)) return std::move(*failure);
   fs::path temp = std::get<fs::path>(std::move(copied));
@@ -268,7 +268,7 @@ StagedOutcome stage_file(const fs::path& root, const fs::path& path, const Known
   item.fileHash = std::move(digest->hash);
   item.fileSize = digest->size;
   if (auto created = created_seconds(path)) item.createdAt = *created;
-  if (item.kind == model::ItemKind::Image) {
+  if (item.kind == records::ItemKind::Image) {
     if (auto size = picture_size(folder / *name)) {
       item.width = size->width;
       item.height = size->height;
@@ -282,7 +282,7 @@ util::Result<IngestOutcome> ingest_file(const fs::path& root, const fs::path& pa
   StagedOutcome staged = stage_file(root, path, known);
   if (auto* failure = std::get_if<AddFailure>(&staged)) return std::move(failure->error);
   if (std::holds_alternative<Duplicate>(staged)) return IngestOutcome{Duplicate{}};
-  model::NewItem item = std::get<model::NewItem>(std::move(staged));
+  records::NewItem item = std::get<records::NewItem>(std::move(staged));
   settle_file(root, item);
   return IngestOutcome{std::move(item)};
 }

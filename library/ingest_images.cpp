@@ -279,7 +279,7 @@ util::Result<IngestOutcome> ingest_image_bytes(const fs::path& root, std::span<c
                                                std::string_view base_name, const KnownHash& known) {
   VL_ASSIGN_OR_RETURN(PreparedImage prepared, prepare_image_bytes(bytes));
   if (known && known(prepared.hash)) return IngestOutcome{Duplicate{}};
-  model::NewItem item = model::NewItem::new_(model::ItemKind::Image);
+  records::NewItem item = records::NewItem::new_(records::ItemKind::Image);
   VL_ASSIGN_OR_RETURN(StoredImage stored, write_image(root, prepared.bytes, prepared.extension,
                                                       prepared.hash, base_name, item.id));
   item.filePath = std::move(stored.filePath);

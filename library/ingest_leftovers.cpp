@@ -113,12 +113,12 @@ size_t clean_folder(const fs::path& folder, const std::string& month,
 
 }  // namespace
 
-ReferencedPath referenced_in(model::LibraryPtr library) {
+ReferencedPath referenced_in(records::LibraryPtr library) {
   auto paths = std::make_shared<std::optional<std::unordered_set<std::string>>>();
   return [library = std::move(library), paths](const std::string& file_path) {
     if (!*paths) {  // made on the first question: most openings ask none
       paths->emplace();
-      for (const model::ItemPtr& item : library->items())
+      for (const records::ItemPtr& item : library->items())
         if (item->filePath) (*paths)->insert(normal_form(*item->filePath));
     }
     return (*paths)->contains(normal_form(file_path));

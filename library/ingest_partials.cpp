@@ -70,7 +70,7 @@ fs::path partial_path(const fs::path& folder, std::string_view id) {
   return folder / (std::string(kPartialPrefix) + std::string(id));
 }
 
-fs::path partial_path_of(const fs::path& root, const model::NewItem& item) {
+fs::path partial_path_of(const fs::path& root, const records::NewItem& item) {
   fs::path folder = root / "items";
   if (item.filePath) folder = (folder / *item.filePath).parent_path();
   return partial_path(folder, item.id);
@@ -111,12 +111,12 @@ void settle_partial(const fs::path& temp) {
   ::close(fd);
 }
 
-void settle_file(const fs::path& root, const model::NewItem& item) {
+void settle_file(const fs::path& root, const records::NewItem& item) {
   settle_partial(partial_path_of(root, item));
 }
 
-void discard_file(const fs::path& root, const model::NewItem& item) {
-  if (item.filePath && model::is_safe_file_path(*item.filePath))
+void discard_file(const fs::path& root, const records::NewItem& item) {
+  if (item.filePath && records::is_safe_file_path(*item.filePath))
     ::unlink((root / "items" / *item.filePath).c_str());
   settle_partial(partial_path_of(root, item));
 }

@@ -136,8 +136,8 @@ std::string text_title(std::string_view text) {
   return {};
 }
 
-model::NewItem new_text(std::string_view text, const std::optional<std::string>& source) {
-  model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
+records::NewItem new_text(std::string_view text, const std::optional<std::string>& source) {
+  records::NewItem item = records::NewItem::new_(records::ItemKind::Text);
   std::string note = util::unicode::trim(text);
   item.title = text_title(note);
   item.note = std::move(note);
@@ -145,8 +145,8 @@ model::NewItem new_text(std::string_view text, const std::optional<std::string>&
   return item;
 }
 
-model::NewItem new_link(std::string_view address, const std::optional<std::string>& title) {
-  model::NewItem item = model::NewItem::new_(model::ItemKind::Link);
+records::NewItem new_link(std::string_view address, const std::optional<std::string>& title) {
+  records::NewItem item = records::NewItem::new_(records::ItemKind::Link);
   item.sourceURL = std::string(address);
   if (title) item.title = plausible_title(*title);
   return item;

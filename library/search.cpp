@@ -102,7 +102,7 @@ float phrase_bonus(std::string_view title, std::string_view phrase) {
 // The item's fields in scoring order, derived ones computed on first use only.
 class Fields {
  public:
-  Fields(const model::Item& item, const std::vector<std::string>& tag_names)
+  Fields(const records::Item& item, const std::vector<std::string>& tag_names)
       : item_(item), tags_(tag_names) {}
 
   bool matches(Field field, std::string_view term) {
@@ -134,7 +134,7 @@ class Fields {
   }
 
  private:
-  const model::Item& item_;
+  const records::Item& item_;
   const std::vector<std::string>& tags_;
   std::optional<std::optional<std::string>> domain_;
   std::optional<std::optional<std::string>> file_name_;
@@ -143,12 +143,12 @@ class Fields {
 
 }  // namespace
 
-std::optional<float> score(const model::Item& item, const std::vector<std::string>& tag_names,
+std::optional<float> score(const records::Item& item, const std::vector<std::string>& tag_names,
                            std::string_view query) {
   return score(item, tag_names, Query(query));
 }
 
-std::optional<float> score(const model::Item& item, const std::vector<std::string>& tag_names,
+std::optional<float> score(const records::Item& item, const std::vector<std::string>& tag_names,
                            const Query& query) {
   if (query.empty()) return 0.0f;
   Fields fields(item, tag_names);

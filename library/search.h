@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/thumbs.h"
 
 namespace search {
@@ -42,7 +42,7 @@ std::optional<ColourQuery> colour_named(std::string_view word);
 Lab lab(thumbs::Rgb colour);
 
 // The item's readable palette colours, in order (malformed texts skipped).
-std::vector<thumbs::Rgb> item_palette(const model::Item& item);
+std::vector<thumbs::Rgb> item_palette(const records::Item& item);
 
 // How strongly the first five palette colours show the colour, in (0, 1]; nothing
 // when none qualifies.
@@ -70,9 +70,9 @@ class Query {
 // How well the item fits the query; nothing when some term is found nowhere.
 // `tag_names` are the names of the item's accepted tags. A query without terms
 // gives 0 for every item.
-std::optional<float> score(const model::Item& item, const std::vector<std::string>& tag_names,
+std::optional<float> score(const records::Item& item, const std::vector<std::string>& tag_names,
                            std::string_view query);
-std::optional<float> score(const model::Item& item, const std::vector<std::string>& tag_names,
+std::optional<float> score(const records::Item& item, const std::vector<std::string>& tag_names,
                            const Query& query);
 
 // True when every term of the query begins some word of the name (true without terms).
@@ -98,16 +98,16 @@ class Index {
   // order. An item whose handle and tag names are as at the last call is not
   // prepared again, and the unchanged runs at both ends of the list keep their
   // entries in place: after a one-item change the work is about one item's.
-  void assign(std::span<const model::ItemPtr> items,
+  void assign(std::span<const records::ItemPtr> items,
               std::span<const std::vector<std::string>> tag_names);
   // The snapshot's items in list order, with the names of `tags_for`. Following
   // the snapshots of one store, the tag names of items whose links share storage
   // with the snapshot described last are not looked up again.
-  void assign(const model::Library& library);
+  void assign(const records::Library& library);
 
   size_t size() const;
   // Position < size().
-  const model::ItemPtr& item(size_t position) const;
+  const records::ItemPtr& item(size_t position) const;
   std::optional<float> score(size_t position, const Query& query) const;
   // Every matching item with its score, in item order.
   std::vector<Hit> match(const Query& query) const;

@@ -75,7 +75,7 @@ Lab lab(thumbs::Rgb colour) {
   return Lab{116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz)};
 }
 
-std::vector<thumbs::Rgb> item_palette(const model::Item& item) {
+std::vector<thumbs::Rgb> item_palette(const records::Item& item) {
   std::vector<thumbs::Rgb> out;
   for (const auto& text : item.colors)
     if (auto rgb = thumbs::parse_hex(text)) out.push_back(*rgb);

@@ -144,7 +144,7 @@ struct Entry {
 };
 
 struct Index::Data {
-  std::vector<model::ItemPtr> items;
+  std::vector<records::ItemPtr> items;
   std::vector<std::vector<std::string>> tag_names;
   // Word-beginning filters, one array per length so a test reads little memory.
   std::vector<uint64_t> first;
@@ -155,8 +155,8 @@ struct Index::Data {
   std::string arena;
   size_t live = 0;  // bytes of the arena that entries use
   // The tag links and tags of the snapshot last described, when it was one.
-  std::optional<util::CowTextMap<std::vector<model::TagLink>>> links;
-  std::vector<model::Tag> tags;
+  std::optional<util::CowTextMap<std::vector<records::TagLink>>> links;
+  std::vector<records::Tag> tags;
 
   bool may_have(size_t i, Key k) const {
     switch (k.length) {
@@ -173,7 +173,7 @@ struct Index::Data {
     return {parts[i], first[i], two[i], three[i], palettes[i], texts[i]};
   }
 
-  void push(model::ItemPtr item, std::vector<std::string> tags, const Entry& e) {
+  void push(records::ItemPtr item, std::vector<std::string> tags, const Entry& e) {
     items.push_back(std::move(item));
     tag_names.push_back(std::move(tags));
     first.push_back(e.first);
@@ -282,7 +282,7 @@ struct Index::Data {
   }
 
   // Prepares the item, its texts appended to the arena.
-  Entry prepare(const model::Item& it, const std::vector<std::string>& tags) {
+  Entry prepare(const records::Item& it, const std::vector<std::string>& tags) {
     Entry e;
     Texts& t = e.texts;
     t.begin = arena.size();
@@ -351,7 +351,7 @@ Index& Index::operator=(Index&&) noexcept = default;
 namespace {
 
 // About how many arena bytes an item's texts take.
-size_t estimated_size(const model::Item& item, const std::vector<std::string>& tag_names) {
+size_t estimated_size(const records::Item& item, const std::vector<std::string>& tag_names) {
   const auto size = [](const auto& text) { return text ? text->size() : 0; };
   size_t n = 2 * item.display_title.size() + size(item.sourceURL) + size(item.note) +
              size(item.filePath) + size(item.ocrText) + size(item.aiCaption);
@@ -361,11 +361,11 @@ size_t estimated_size(const model::Item& item, const std::vector<std::string>& t
 
 // Items given as two lists.
 struct ListSource {
-  std::span<const model::ItemPtr> items;
+  std::span<const records::ItemPtr> items;
   std::span<const std::vector<std::string>> tag_names;
 
   size_t size() const { return items.size(); }
-  const model::ItemPtr& item(size_t i) const { return items[i]; }
+  const records::ItemPtr& item(size_t i) const { return items[i]; }
   const std::vector<std::string>& names(size_t i) const {
     static const std::vector<std::string> kNone;
     return i < tag_names.size() ? tag_names[i] : kNone;
@@ -379,16 +379,16 @@ struct ListSource {
 // The items of a snapshot, each with the names of its accepted tags (as `tags_for`).
 // `seen` are the tag links and tags behind the names of the index's entries, if
 // they came from a snapshot.
-using Links = util::CowTextMap<std::vector<model::TagLink>>;
+using Links = util::CowTextMap<std::vector<records::TagLink>>;
 static_assert(Links::kShards <= 256);
 
 class LibrarySource {
  public:
-  LibrarySource(const model::Library& library, const std::optional<Links>& seen_links,
-                const std::vector<model::Tag>& seen_tags)
+  LibrarySource(const records::Library& library, const std::optional<Links>& seen_links,
+                const std::vector<records::Tag>& seen_tags)
       : library_(library) {
     items_.reserve(library.size());
-    library.items().for_each([&](const model::ItemPtr& item) { items_.push_back(&item); });
+    library.items().for_each([&](const records::ItemPtr& item) { items_.push_back(&item); });
     names_.reserve(library.tags().size());
     for (const auto& tag : library.tags()) names_.try_emplace(tag.id, &tag.name);
     if (seen_links && seen_tags == library.tags())
@@ -397,7 +397,7 @@ class LibrarySource {
   }
 
   size_t size() const { return items_.size(); }
-  const model::ItemPtr& item(size_t i) const { return *items_[i]; }
+  const records::ItemPtr& item(size_t i) const { return *items_[i]; }
   std::vector<std::string> names(size_t i) const {
     std::vector<std::string> out;
     each_name(i, [&](const std::string& name) {
@@ -431,8 +431,8 @@ class LibrarySource {
     return true;
   }
 
-  const model::Library& library_;
-  std::vector<const model::ItemPtr*> items_;
+  const records::Library& library_;
+  std::vector<const records::ItemPtr*> items_;
   std::unordered_map<std::string_view, const std::string*> names_;  // tag id → name
   std::array<bool, Links::kShards> shared_{};  // parts of the links seen before
 };
@@ -457,7 +457,7 @@ void Index::update(const Source& src) {
   // holds the handles of the items it describes, so no other item can take the
   // address of one of them.
   const size_t old_end = old_n - tail;
-  std::unordered_map<const model::Item*, size_t> previous;
+  std::unordered_map<const records::Item*, size_t> previous;
   previous.reserve(old_end - head);
   for (size_t j = head; j < old_end; ++j) previous.emplace(d.items[j].get(), j);
   std::vector<bool> taken(old_end - head);
@@ -470,7 +470,7 @@ void Index::update(const Source& src) {
   Data mid;
   mid.reserve(n - tail - head);
   for (size_t i = head; i < n - tail; ++i) {
-    const model::ItemPtr& item = src.item(i);
+    const records::ItemPtr& item = src.item(i);
     auto found = previous.find(item.get());
     if (found != previous.end() && !taken[found->second - head] &&
         src.same_names(i, d.tag_names[found->second], d.parts[found->second])) {
@@ -490,13 +490,13 @@ void Index::update(const Source& src) {
   if (d.arena.size() > 2 * d.live + (size_t{1} << 20)) d.compact();
 }
 
-void Index::assign(std::span<const model::ItemPtr> items,
+void Index::assign(std::span<const records::ItemPtr> items,
                    std::span<const std::vector<std::string>> tag_names) {
   update(ListSource{items, tag_names});
   data_->links.reset();
 }
 
-void Index::assign(const model::Library& library) {
+void Index::assign(const records::Library& library) {
   if (!data_) data_ = std::make_unique<Data>();
   update(LibrarySource(library, data_->links, data_->tags));
   data_->links = library.links();
@@ -507,7 +507,7 @@ size_t Index::size() const {
   return data_ ? data_->items.size() : 0;
 }
 
-const model::ItemPtr& Index::item(size_t position) const {
+const records::ItemPtr& Index::item(size_t position) const {
   return data_->items[position];
 }
 

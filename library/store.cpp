@@ -128,9 +128,9 @@ Result<util::sql::Connection> open_reader(const fs::path& db_path) {
 
 // The snapshot read on `db` alone, in one read transaction: another program's commit between
 // two of its tables would otherwise show in some tables and not in others.
-Result<model::Library> load_in_one_read(util::sql::Connection& db, const fs::path& root) {
+Result<records::Library> load_in_one_read(util::sql::Connection& db, const fs::path& root) {
   VL_ASSIGN_OR_RETURN(auto read, util::sql::Transaction::begin(db));
-  auto library = model::Library::load(db, root);
+  auto library = records::Library::load(db, root);
   if (!library.ok()) {
     read.rollback();
     return library;
@@ -146,11 +146,11 @@ Result<model::Library> load_in_one_read(util::sql::Connection& db, const fs::pat
 // no more than that. Where the lock is not to be had at once (another program is writing), or
 // a reader cannot be opened, the library is read on `db` alone as before. So it is where `db`
 // may only read: SQLite answers its "BEGIN IMMEDIATE" with a read that holds no lock.
-Result<model::Library> load_library(util::sql::Connection& db, const fs::path& db_path,
-                                    const fs::path& root) {
+Result<records::Library> load_library(util::sql::Connection& db, const fs::path& db_path,
+                                      const fs::path& root) {
   if (db.read_only()) return load_in_one_read(db, root);
   std::vector<util::sql::Connection> readers;
-  for (size_t i = 0; i < model::Library::kLoadConnections; ++i) {
+  for (size_t i = 0; i < records::Library::kLoadConnections; ++i) {
     Result<util::sql::Connection> reader = open_reader(db_path);
     if (!reader.ok()) return load_in_one_read(db, root);
     readers.push_back(std::move(*reader));
@@ -169,10 +169,9 @@ Result<model::Library> load_library(util::sql::Connection& db, const fs::path& d
   VL_TRY(std::move(begun).context(fmt::format("begin reading {}", db_path.string())));
   // Each reader's transaction ends as it closes.
   std::atomic<size_t> next{1};
-  return model::Library::load_parallel(readers.front(), root,
-                                       [&]() -> Result<util::sql::Connection> {
-                                         return std::move(readers.at(next++));
-                                       });
+  return records::Library::load_parallel(
+      readers.front(), root,
+      [&]() -> Result<util::sql::Connection> { return std::move(readers.at(next++)); });
 }
 
 // Decides whether an existing file is a library; the checks only read. A file that is no
@@ -271,7 +270,7 @@ Result<Store> Store::open(const fs::path& root) {
   VL_TRY(check_library(db, db_path));
   VL_TRY(configure_journal(db));
   VL_ASSIGN_OR_RETURN(auto library, load_library(db, db_path, root));
-  Store store(root, std::move(db), std::make_shared<model::Library>(std::move(library)));
+  Store store(root, std::move(db), std::make_shared<records::Library>(std::move(library)));
   VL_TRY(store.ensure_inbox());
   return store;
 }
@@ -292,7 +291,7 @@ Result<Store> Store::create(const fs::path& root) {
   VL_TRY(configure_journal(db));
   VL_TRY(schema::create(db));
   VL_ASSIGN_OR_RETURN(auto library, load_in_one_read(db, root));
-  Store store(root, std::move(db), std::make_shared<model::Library>(std::move(library)));
+  Store store(root, std::move(db), std::make_shared<records::Library>(std::move(library)));
   VL_TRY(store.ensure_inbox());
   VL_TRY(store.write_mirror());
   undo.disarm();
@@ -307,20 +306,20 @@ Status Store::set_busy_wait(std::chrono::milliseconds wait) {
 
 Status Store::reload() {
   VL_ASSIGN_OR_RETURN(auto library, load_in_one_read(db_, root_));
-  library_ = std::make_shared<model::Library>(std::move(library));
+  library_ = std::make_shared<records::Library>(std::move(library));
   return {};
 }
 
-model::Library& Store::library_mut() {
+records::Library& Store::library_mut() {
   if (library_.use_count() != 1) {
-    library_ = std::make_shared<model::Library>(*library_);
+    library_ = std::make_shared<records::Library>(*library_);
   } else {
     // Sole holder: the last reads of a reader that just let go come first.
     std::atomic_thread_fence(std::memory_order_acquire);
   }
-  // Every snapshot is made non-const (make_shared<model::Library>), so writing
+  // Every snapshot is made non-const (make_shared<records::Library>), so writing
   // through the handle is sound once nobody else holds it.
-  return const_cast<model::Library&>(*library_);
+  return const_cast<records::Library&>(*library_);
 }
 
 Status Store::ensure_inbox() {
@@ -335,7 +334,7 @@ Status Store::ensure_inbox() {
     VL_TRY(insert.bind(2, now));
     VL_TRY(insert.run());
   }
-  model::Collection inbox;
+  records::Collection inbox;
   inbox.id = id;
   inbox.name = "Inbox";
   inbox.sortIndex = -1;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/util/error.h"
 #include "library/util/sqlite.h"
 
@@ -47,7 +47,7 @@ struct ItemState {
 // The undo state of a set of items and collections.
 struct Snapshot {
   std::vector<ItemState> items;
-  std::vector<model::Collection> collections;
+  std::vector<records::Collection> collections;
 };
 
 // Rows a merge added to the open library.
@@ -72,14 +72,14 @@ class Store {
   std::chrono::milliseconds busy_wait() const { return busy_wait_; }
   Status set_busy_wait(std::chrono::milliseconds wait);
   // The current snapshot; readers keep a copy of the handle as long as they like.
-  const model::LibraryPtr& library() const { return library_; }
+  const records::LibraryPtr& library() const { return library_; }
 
   // Whether an item not in the Trash holds this content hash (looked up by the
   // database's index, so without a pass over the snapshot).
   Result<bool> has_live_content(std::string_view hash);
 
   // --- Item writes ---
-  Status insert_item(const model::NewItem& item, const std::optional<std::string>& collection);
+  Status insert_item(const records::NewItem& item, const std::optional<std::string>& collection);
   Status set_title(std::string_view id, const std::string& title);
   Status set_note(std::string_view id, const std::string& note);
   Status set_favourite(const std::vector<std::string>& ids, bool on);
@@ -92,7 +92,7 @@ class Store {
                      const std::vector<std::string>& labels);
   Status set_embedding(std::string_view id, const std::vector<float>& vector);
   Status set_colors(const std::vector<std::pair<std::string, std::vector<std::string>>>& palettes);
-  Status apply_link_update(std::string_view id, const model::LinkUpdate& update);
+  Status apply_link_update(std::string_view id, const records::LinkUpdate& update);
   // Removes the file `<root>/items/<file_path>` when no item of the snapshot uses it; a
   // path leading outside the items folder, even through a link, is never touched.
   void discard_unused_file(std::string_view file_path) const;
@@ -101,7 +101,7 @@ class Store {
   void record_favicon(std::string_view domain);
   Status set_canvas_positions(
       std::string_view board,
-      const std::vector<std::pair<std::string, model::CanvasPos>>& positions);
+      const std::vector<std::pair<std::string, records::CanvasPos>>& positions);
 
   // --- Collections and tags ---
   Result<std::string> create_collection(const std::string& name,
@@ -139,14 +139,14 @@ class Store {
   friend class StoreTestAccess;
 
   // Exclusive access to the snapshot, copied first when someone else holds it.
-  model::Library& library_mut();
-  Store(fs::path root, util::sql::Connection db, model::LibraryPtr library)
+  records::Library& library_mut();
+  Store(fs::path root, util::sql::Connection db, records::LibraryPtr library)
       : root_(std::move(root)), db_(std::move(db)), library_(std::move(library)) {}
   Status ensure_inbox();
 
   fs::path root_;
   util::sql::Connection db_;
-  model::LibraryPtr library_;
+  records::LibraryPtr library_;
   std::chrono::milliseconds busy_wait_ = kBusyWait;
 };
 
@@ -170,12 +170,12 @@ OpenFailure explain_open_failure(const fs::path& root, util::Error error);
 
 // Puts a new item into the snapshot's list before the first item added at the same
 // moment or earlier, keeping the list newest first.
-inline void insert_in_added_order(model::Library& library, model::ItemPtr item) {
+inline void insert_in_added_order(records::Library& library, records::ItemPtr item) {
   library.insert_in_added_order(std::move(item));
 }
 // Drops the items with these ids from the snapshot's list, homes, tag links,
 // canvas boards and embeddings.
-inline void remove_from_library(model::Library& library,
+inline void remove_from_library(records::Library& library,
                                 const std::unordered_set<std::string>& ids) {
   library.remove_items(ids);
 }

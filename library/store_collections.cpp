@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kNoSuchCollection = "no such collection";
 
 // Position of the first collection with this id in the snapshot's list, deleted ones included.
-std::optional<size_t> position_of(const model::Library& lib, std::string_view id) {
+std::optional<size_t> position_of(const records::Library& lib, std::string_view id) {
   const auto& all = lib.collections();
   for (size_t i = 0; i < all.size(); ++i)
     if (all[i].id == id) return i;
@@ -30,13 +30,13 @@ std::optional<size_t> position_of(const model::Library& lib, std::string_view id
 }
 
 // True when the snapshot holds a live collection with this id that is not the Inbox.
-bool usable_parent(const model::Library& lib, std::string_view id) {
-  const model::Collection* c = lib.collection(id);
+bool usable_parent(const records::Library& lib, std::string_view id) {
+  const records::Collection* c = lib.collection(id);
   return c && c->live() && !c->isInbox;
 }
 
 // Writes every changeable field of one collection row.
-Status write_collection(util::sql::Connection& db, const model::Collection& c) {
+Status write_collection(util::sql::Connection& db, const records::Collection& c) {
   return exec(db,
               "UPDATE collection SET name = ?2, parentId = ?3, pinnedAt = ?4, deletedAt = ?5, "
               "sortIndex = ?6, modifiedAt = ?7 WHERE id = ?1",
@@ -49,8 +49,8 @@ bool same_tag_name(std::string_view a, std::string_view b) {
 }
 
 // Sorts tags by their lower-case names, keeping the order of equal names.
-void sort_tags(std::vector<model::Tag>& tags) {
-  std::vector<std::pair<std::string, model::Tag>> keyed;
+void sort_tags(std::vector<records::Tag>& tags) {
+  std::vector<std::pair<std::string, records::Tag>> keyed;
   keyed.reserve(tags.size());
   for (auto& tag : tags) keyed.emplace_back(util::unicode::to_lower(tag.name), std::move(tag));
   std::stable_sort(keyed.begin(), keyed.end(),
@@ -63,7 +63,7 @@ void sort_tags(std::vector<model::Tag>& tags) {
 
 Result<std::string> Store::create_collection(const std::string& name,
                                              const std::optional<std::string>& parent) {
-  const model::Library& lib = *library_;
+  const records::Library& lib = *library_;
   std::string clean = util::unicode::trim(name);
   if (clean.empty()) clean = "Untitled Collection";
   std::optional<std::string> parent_id;
@@ -78,7 +78,7 @@ Result<std::string> Store::create_collection(const std::string& name,
     sort_index = (*largest)->sortIndex + 1;
   }
 
-  model::Collection c;
+  records::Collection c;
   c.id = ingest::new_id();
   c.parentId = parent_id;
   c.name = std::move(clean);
@@ -101,7 +101,7 @@ Status Store::rename_collection(std::string_view id, const std::string& name) {
   auto pos = position_of(*library_, id);
   if (!pos) return util::Error(std::string(kNoSuchCollection));
 
-  model::Collection changed = library_->collections()[*pos];
+  records::Collection changed = library_->collections()[*pos];
   changed.name = std::move(clean);
   changed.modifiedAt = util::now_seconds();
   VL_TRY(write_collection(db_, changed));
@@ -110,7 +110,7 @@ Status Store::rename_collection(std::string_view id, const std::string& name) {
 }
 
 Status Store::move_collection(std::string_view id, const std::optional<std::string>& parent) {
-  const model::Library& lib = *library_;
+  const records::Library& lib = *library_;
   auto pos = position_of(lib, id);
   if (!pos) return util::Error(std::string(kNoSuchCollection));
   if (parent) {
@@ -120,7 +120,7 @@ Status Store::move_collection(std::string_view id, const std::optional<std::stri
     if (!usable_parent(lib, *parent)) return util::Error(std::string(kNoSuchCollection));
   }
 
-  model::Collection changed = lib.collections()[*pos];
+  records::Collection changed = lib.collections()[*pos];
   changed.parentId = parent;
   changed.modifiedAt = util::now_seconds();
   VL_TRY(write_collection(db_, changed));
@@ -132,7 +132,7 @@ Status Store::set_collection_pinned(std::string_view id, bool pinned) {
   auto pos = position_of(*library_, id);
   if (!pos) return util::Error(std::string(kNoSuchCollection));
 
-  model::Collection changed = library_->collections()[*pos];
+  records::Collection changed = library_->collections()[*pos];
   changed.pinnedAt = pinned ? std::optional<double>(util::now_seconds()) : std::nullopt;
   changed.modifiedAt = util::now_seconds();
   VL_TRY(write_collection(db_, changed));
@@ -141,8 +141,8 @@ Status Store::set_collection_pinned(std::string_view id, bool pinned) {
 }
 
 Status Store::delete_collection(std::string_view id) {
-  const model::Library& lib = *library_;
-  const model::Collection* inbox = lib.inbox();
+  const records::Library& lib = *library_;
+  const records::Collection* inbox = lib.inbox();
   if (!inbox) return util::Error("no inbox");
   std::string inbox_id = inbox->id;
   std::vector<std::string> doomed = lib.subtree(id);
@@ -151,7 +151,7 @@ Status Store::delete_collection(std::string_view id) {
 
   std::unordered_set<std::string> doomed_set(doomed.begin(), doomed.end());
   std::vector<std::string> moved;
-  lib.homes().for_each([&](std::string_view item, const model::CollectionRef& home) {
+  lib.homes().for_each([&](std::string_view item, const records::CollectionRef& home) {
     if (doomed_set.contains(*home)) moved.emplace_back(item);
   });
   std::sort(moved.begin(), moved.end());
@@ -167,7 +167,7 @@ Status Store::delete_collection(std::string_view id) {
     return {};
   }));
 
-  model::Library& mut = library_mut();
+  records::Library& mut = library_mut();
   for (auto& c : mut.collections_mut()) {
     if (!doomed_set.contains(c.id)) continue;
     c.deletedAt = now;
@@ -178,7 +178,7 @@ Status Store::delete_collection(std::string_view id) {
 }
 
 Status Store::move_to_collection(const std::vector<std::string>& ids, std::string_view collection) {
-  const model::Collection* target = library_->collection(collection);
+  const records::Collection* target = library_->collection(collection);
   if (!target || !target->live()) return util::Error(std::string(kNoSuchCollection));
   std::string target_id = target->id;
 
@@ -194,7 +194,7 @@ Status Store::move_to_collection(const std::vector<std::string>& ids, std::strin
     return {};
   }));
 
-  model::Library& mut = library_mut();
+  records::Library& mut = library_mut();
   for (const auto& id : ids) mut.set_home(id, target_id);
   return {};
 }
@@ -213,7 +213,7 @@ Result<std::string> Store::ensure_tag(const std::string& name) {
 
   if (!library_->tag(id)) {
     auto& tags = library_mut().tags_mut();
-    tags.push_back(model::Tag{id, name});
+    tags.push_back(records::Tag{id, name});
     sort_tags(tags);
   }
   return id;
@@ -233,7 +233,7 @@ Result<std::optional<std::string>> Store::add_tag(std::string_view item_id,
               "INSERT OR REPLACE INTO itemTag (itemId, tagId, source, status, addedAt) VALUES "
               "(?1, ?2, ?3, 'accepted', ?4)",
               item_id, tag_id, "user", util::now_seconds()));
-  library_mut().links_mut().mut(item_id).push_back(model::TagLink{tag_id, "user"});
+  library_mut().links_mut().mut(item_id).push_back(records::TagLink{tag_id, "user"});
   VL_TRY(write_mirror());
   return std::optional<std::string>(tag_id);
 }
@@ -249,7 +249,7 @@ Status Store::add_ai_tags(std::string_view item_id, const std::vector<std::strin
                 "(?1, ?2, ?3, 'accepted', ?4)",
                 item_id, tag_id, "ai", util::now_seconds()));
     if (db_.changes() != 1) continue;
-    library_mut().links_mut().mut(item_id).push_back(model::TagLink{tag_id, "ai"});
+    library_mut().links_mut().mut(item_id).push_back(records::TagLink{tag_id, "ai"});
     added = true;
   }
   if (added) return write_mirror();
@@ -260,7 +260,7 @@ Status Store::remove_tag(std::string_view item_id, std::string_view tag_id) {
   const auto* links = library_->links_of(item_id);
   if (!links) return {};
   auto link = std::find_if(links->begin(), links->end(),
-                           [&](const model::TagLink& l) { return l.tagId == tag_id; });
+                           [&](const records::TagLink& l) { return l.tagId == tag_id; });
   if (link == links->end()) return {};
   bool from_ai = link->source == "ai";
 
@@ -280,13 +280,13 @@ Status Store::remove_tag(std::string_view item_id, std::string_view tag_id) {
     return {};
   }));
 
-  model::Library& mut = library_mut();
+  records::Library& mut = library_mut();
   std::string key(item_id);
   auto* list = mut.links_mut().find_mut(key);
-  std::erase_if(*list, [&](const model::TagLink& l) { return l.tagId == tag_id; });
+  std::erase_if(*list, [&](const records::TagLink& l) { return l.tagId == tag_id; });
   if (list->empty()) mut.links_mut().erase(key);
   if (tag_deleted) {
-    std::erase_if(mut.tags_mut(), [&](const model::Tag& t) { return t.id == tag_id; });
+    std::erase_if(mut.tags_mut(), [&](const records::Tag& t) { return t.id == tag_id; });
   }
   return write_mirror();
 }

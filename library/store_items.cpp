@@ -24,7 +24,7 @@ using internal::rerun;
 namespace {
 
 // Image embeddings held in memory have exactly this many values.
-constexpr size_t kEmbeddingDim = model::kEmbeddingSize;
+constexpr size_t kEmbeddingDim = records::kEmbeddingSize;
 
 // The palette as a compact JSON array of strings; nothing for an empty palette.
 std::optional<std::string> colors_text(const std::vector<std::string>& colors) {
@@ -65,7 +65,7 @@ Status update_each(util::sql::Connection& db, std::string_view sql,
 
 // The path a stored file path names, lexically normal, for deciding whether a file
 // is still in use: under the items folder unless it is absolute.
-fs::path referenced_path(const fs::path& items_dir, const model::Item& item) {
+fs::path referenced_path(const fs::path& items_dir, const records::Item& item) {
   if (item.path) return item.path->lexically_normal();
   return (items_dir / fs::path(*item.filePath)).lexically_normal();
 }
@@ -79,7 +79,7 @@ std::string real_location(const fs::path& path) {
 // Removes the files of deleted items that no remaining item uses, each once. A path
 // that leads outside the items folder, even through a symbolic link, is never
 // touched; only files and links are removed, never folders; failures are ignored.
-void remove_unused_files(const model::Library& library, const std::vector<std::string>& stored) {
+void remove_unused_files(const records::Library& library, const std::vector<std::string>& stored) {
   struct Candidate {
     fs::path path;
     std::string lexical;
@@ -88,8 +88,8 @@ void remove_unused_files(const model::Library& library, const std::vector<std::s
   std::vector<Candidate> candidates;
   std::unordered_set<std::string> names;
   for (const auto& file_path : stored) {
-    auto path = model::item_path(library.root(), file_path);
-    if (!path || !model::resolve_item_file(library.root(), file_path)) continue;
+    auto path = records::item_path(library.root(), file_path);
+    if (!path || !records::resolve_item_file(library.root(), file_path)) continue;
     std::string real = real_location(*path);
     if (real.empty()) continue;
     names.insert(path->filename().string());
@@ -129,16 +129,16 @@ Result<bool> Store::has_live_content(std::string_view hash) {
   return stmt.step();
 }
 
-Status Store::insert_item(const model::NewItem& item,
+Status Store::insert_item(const records::NewItem& item,
                           const std::optional<std::string>& collection) {
-  const model::Library& lib = *library_;
+  const records::Library& lib = *library_;
   std::optional<std::string> home;
   if (collection) {
-    const model::Collection* target = lib.collection(*collection);
+    const records::Collection* target = lib.collection(*collection);
     if (target && target->live()) home = target->id;
   }
   if (!home) {
-    if (const model::Collection* inbox = lib.inbox()) home = inbox->id;
+    if (const records::Collection* inbox = lib.inbox()) home = inbox->id;
   }
 
   std::optional<std::string> colors = colors_text(item.colors);
@@ -159,27 +159,27 @@ Status Store::insert_item(const model::NewItem& item,
                 item.id, *home, item.addedAt);
   }));
 
-  auto entry = std::make_shared<model::Item>();
+  auto entry = std::make_shared<records::Item>();
   entry->id = item.id;
   entry->kind = item.kind;
   entry->title = item.title;
-  entry->display_title = model::display_title(item.title, item.sourceURL, item.filePath);
+  entry->display_title = records::display_title(item.title, item.sourceURL, item.filePath);
   entry->note = item.note;
   entry->sourceURL = item.sourceURL;
   entry->filePath = item.filePath;
-  if (item.filePath) entry->path = model::item_path(root_, *item.filePath);
+  if (item.filePath) entry->path = records::item_path(root_, *item.filePath);
   entry->fileHash = item.fileHash;
   entry->fileSize = item.fileSize;
   entry->width = item.width;
   entry->height = item.height;
-  entry->created = model::DateTime::from_seconds(item.createdAt);
-  entry->added = model::DateTime::from_seconds(item.addedAt);
+  entry->created = records::DateTime::from_seconds(item.createdAt);
+  entry->added = records::DateTime::from_seconds(item.addedAt);
   entry->colors = item.colors;
   entry->enriched = item.enriched;
   entry->viaURL = item.viaURL;
   entry->remoteURL = item.remoteURL;
 
-  model::Library& mut = library_mut();
+  records::Library& mut = library_mut();
   mut.insert_in_added_order(std::move(entry));
   if (home) mut.set_home(item.id, *home);
   return {};
@@ -190,8 +190,8 @@ Status Store::set_title(std::string_view id, const std::string& title) {
   VL_TRY(exec(db_, "UPDATE item SET title = ?1, modifiedAt = ?2 WHERE id = ?3", value,
               util::now_seconds(), id));
   if (!library_->item(id)) return {};
-  model::Item* item = library_mut().item_mut(id);
-  item->display_title = model::display_title(value, item->sourceURL, item->filePath);
+  records::Item* item = library_mut().item_mut(id);
+  item->display_title = records::display_title(value, item->sourceURL, item->filePath);
   item->title = std::move(value);
   return {};
 }
@@ -263,7 +263,7 @@ Status Store::record_open(std::string_view id) {
   VL_TRY(exec(db_, "UPDATE item SET openCount = openCount + 1, lastOpenedAt = ?1 WHERE id = ?2",
               now, id));
   if (!library_->item(id)) return {};
-  model::Item* item = library_mut().item_mut(id);
+  records::Item* item = library_mut().item_mut(id);
   item->openCount += 1;
   item->lastOpenedAt = now;
   return {};
@@ -309,7 +309,7 @@ Status Store::set_colors(
   std::unordered_set<std::string> seen;
   for (const auto& pair : palettes) {
     if (pair.second.empty()) continue;
-    const model::Item* item = library_->item(pair.first);
+    const records::Item* item = library_->item(pair.first);
     // A palette already stored is never replaced, not even by an earlier pair of this call.
     if (!item || !item->colors.empty() || !seen.insert(pair.first).second) continue;
     kept.push_back(&pair);
@@ -322,13 +322,13 @@ Status Store::set_colors(
     return {};
   }));
 
-  model::Library& mut = library_mut();
+  records::Library& mut = library_mut();
   for (const auto* pair : kept) mut.item_mut(pair->first)->colors = pair->second;
   return {};
 }
 
-Status Store::apply_link_update(std::string_view id, const model::LinkUpdate& update) {
-  const model::Item* current = library_->item(id);
+Status Store::apply_link_update(std::string_view id, const records::LinkUpdate& update) {
+  const records::Item* current = library_->item(id);
   if (!current) return {};
 
   // A fetched title is taken only when it is plausible itself, and only in place of a
@@ -352,14 +352,14 @@ Status Store::apply_link_update(std::string_view id, const model::LinkUpdate& up
               id, title, update.filePath, update.fileHash, update.fileSize, width, height,
               update.remoteURL, now));
 
-  model::Item* item = library_mut().item_mut(id);
+  records::Item* item = library_mut().item_mut(id);
   if (title) {
     item->title = title;
     item->display_title = *title;
   }
   if (update.filePath) {
     item->filePath = update.filePath;
-    item->path = model::item_path(root_, *update.filePath);
+    item->path = records::item_path(root_, *update.filePath);
   }
   if (update.fileHash) item->fileHash = update.fileHash;
   if (update.fileSize) item->fileSize = update.fileSize;
@@ -381,7 +381,7 @@ void Store::record_favicon(std::string_view domain) {
 
 Status Store::set_canvas_positions(
     std::string_view board,
-    const std::vector<std::pair<std::string, model::CanvasPos>>& positions) {
+    const std::vector<std::pair<std::string, records::CanvasPos>>& positions) {
   VL_TRY(in_transaction(db_, [&]() -> Status {
     VL_ASSIGN_OR_RETURN(
         auto stmt,
@@ -394,7 +394,7 @@ Status Store::set_canvas_positions(
     return {};
   }));
 
-  model::Board& positions_of_board = library_mut().canvas_mut().mut(std::string(board));
+  records::Board& positions_of_board = library_mut().canvas_mut().mut(std::string(board));
   for (const auto& [item, pos] : positions) positions_of_board.set(item, pos);
   return {};
 }

@@ -238,7 +238,7 @@ Result<MergeReport> Store::merge_orlith(
 
   auto merged = [&]() -> Result<MergeReport> {
     VL_TRY(check_their_tables(db_, other_root));
-    const model::Collection* our_inbox = nullptr;
+    const records::Collection* our_inbox = nullptr;
     for (const auto& c : library_->collections()) {
       if (c.isInbox && c.live()) {
         our_inbox = &c;

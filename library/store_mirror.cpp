@@ -17,7 +17,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kMirrorName = "library.orlith.json";
 
-Json collection_json(const model::Collection& c) {
+Json collection_json(const records::Collection& c) {
   Json j = Json::object();
   if (c.colour) j["colour"] = *c.colour;
   if (c.coverItemId) j["coverItemId"] = *c.coverItemId;
@@ -33,7 +33,7 @@ Json collection_json(const model::Collection& c) {
   return j;
 }
 
-Json mirror_json(const model::Library& library) {
+Json mirror_json(const records::Library& library) {
   Json collections = Json::array();
   for (const auto& c : library.collections()) {
     if (c.live()) collections.push_back(collection_json(c));

@@ -15,7 +15,7 @@ using internal::rerun;
 
 namespace {
 
-ItemState item_state(const model::Library& lib, const model::Item& item) {
+ItemState item_state(const records::Library& lib, const records::Item& item) {
   ItemState state;
   state.id = item.id;
   state.title = item.title;
@@ -26,7 +26,7 @@ ItemState item_state(const model::Library& lib, const model::Item& item) {
   state.home = lib.home_id(item.id);
   if (const auto* links = lib.links_of(item.id)) {
     for (const auto& link : *links) {
-      if (const model::Tag* tag = lib.tag(link.tagId)) {
+      if (const records::Tag* tag = lib.tag(link.tagId)) {
         state.tags.push_back({tag->id, link.source, tag->name});
       }
     }
@@ -94,15 +94,15 @@ Status restore_item(RestoreStatements& s, const ItemState& state, double now) {
 
 Snapshot Store::capture(const std::vector<std::string>& item_ids,
                         const std::vector<std::string>& collection_ids) const {
-  const model::Library& lib = *library_;
+  const records::Library& lib = *library_;
   Snapshot snapshot;
   for (const auto& id : item_ids) {
-    if (const model::Item* item = lib.item(id)) snapshot.items.push_back(item_state(lib, *item));
+    if (const records::Item* item = lib.item(id)) snapshot.items.push_back(item_state(lib, *item));
   }
   std::unordered_set<std::string> taken;
   for (const auto& id : collection_ids) {
     for (const auto& member : lib.subtree(id)) {
-      const model::Collection* c = lib.collection(member);
+      const records::Collection* c = lib.collection(member);
       if (c && taken.insert(member).second) snapshot.collections.push_back(*c);
     }
   }

@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "library/clip/model.h"
+#include "library/clip/clip.h"
 #include "library/clip/tokenizer.h"
 
 namespace intel::worker {
@@ -58,7 +58,7 @@ class SteadyClock final : public IdleClock {
   }
 };
 
-// The real model: tokeniser, framing and the encoders of clip/model.h.
+// The real model: tokeniser, framing and the encoders of clip/clip.h.
 class ClipModel final : public Model {
  public:
   explicit ClipModel(clip::Clip clip) : clip_(std::move(clip)) {}

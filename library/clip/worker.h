@@ -21,7 +21,7 @@ namespace intel::worker {
 
 using Embedding = std::vector<float>;
 
-// What the thread runs requests on: the model of clip/model.h, or a stand-in in tests.
+// What the thread runs requests on: the model of clip/clip.h, or a stand-in in tests.
 class Model {
  public:
   virtual ~Model() = default;

@@ -1,25 +1,25 @@
-#include "app/lib_cli.h"
+#include "app/cli.h"
 
 #include <gtest/gtest.h>
 
-#include "app/lib_start.h"
+#include "app/start.h"
 #include "ui/temp_home.h"
 
 namespace {
 
-std::variant<lib::CommandLine, int> parse(std::vector<const char*> args) {
+std::variant<app::CommandLine, int> parse(std::vector<const char*> args) {
   args.insert(args.begin(), "velloran");
-  return lib::parse_command_line(static_cast<int>(args.size()), args.data());
+  return app::parse_command_line(static_cast<int>(args.size()), args.data());
 }
 
 TEST(CommandLine, LibraryOption) {
   auto with = parse({"--library", "/libs/x y"});
-  ASSERT_TRUE(std::holds_alternative<lib::CommandLine>(with));
-  EXPECT_EQ(std::get<lib::CommandLine>(with).library, std::filesystem::path("/libs/x y"));
+  ASSERT_TRUE(std::holds_alternative<app::CommandLine>(with));
+  EXPECT_EQ(std::get<app::CommandLine>(with).library, std::filesystem::path("/libs/x y"));
 
   auto without = parse({});
-  ASSERT_TRUE(std::holds_alternative<lib::CommandLine>(without));
-  EXPECT_FALSE(std::get<lib::CommandLine>(without).library.has_value());
+  ASSERT_TRUE(std::holds_alternative<app::CommandLine>(without));
+  EXPECT_FALSE(std::get<app::CommandLine>(without).library.has_value());
 }
 
 TEST(CommandLine, ParserEndsTheRun) {
@@ -50,17 +50,17 @@ TEST(CommandLine, LibraryChoice) {
   settings::Settings remembered;
   remembered.library = "/libs/last";
 
-  auto given = lib::launch_options(std::filesystem::path("/libs/given"), remembered);
+  auto given = app::launch_options(std::filesystem::path("/libs/given"), remembered);
   EXPECT_EQ(given.library, "/libs/given");
   EXPECT_FALSE(given.remember_library);
   EXPECT_FALSE(given.import_orlith);
 
-  auto last = lib::launch_options(std::nullopt, remembered);
+  auto last = app::launch_options(std::nullopt, remembered);
   EXPECT_EQ(last.library, "/libs/last");
   EXPECT_TRUE(last.remember_library);
   EXPECT_TRUE(last.import_orlith);
 
-  auto fresh = lib::launch_options(std::nullopt, settings::Settings{});
+  auto fresh = app::launch_options(std::nullopt, settings::Settings{});
   EXPECT_EQ(fresh.library, home.home() / "Pictures/Velloran Library");
   EXPECT_EQ(fresh.cache_dir, home.home() / ".cache/velloran");
 }

@@ -1,6 +1,6 @@
 // Quitting while things are being added: the question, its answers, and the quit without a
 // question, each run in the application's own event loop until it quits.
-#include "app/lib_quit.h"
+#include "app/quit.h"
 
 #include <unistd.h>
 
@@ -87,8 +87,8 @@ class QuitTest : public ModelTest {
 
 TEST_F(QuitTest, QuitAsksWhileAddingAndQuitLeavesTheAddsOut) {
   open_with_slow_copies();
-  lib::handle_quit(app_);
-  lib::handle_quit(app_);  // a second Quit while the question is open asks nothing more
+  app::handle_quit(app_);
+  app::handle_quit(app_);  // a second Quit while the question is open asks nothing more
   ASSERT_EQ(platform().prompts.size(), 1u);
   const auto& prompt = platform().prompts[0];
   EXPECT_EQ(prompt.level, kit::PromptLevel::Warning);
@@ -104,7 +104,7 @@ TEST_F(QuitTest, QuitAsksWhileAddingAndQuitLeavesTheAddsOut) {
 // A signal's quit asks nothing and ends the same way.
 TEST_F(QuitTest, AQuitWithoutAskingStopsTheAddsAndEnds) {
   open_with_slow_copies();
-  EXPECT_TRUE(runs_until_quit([](kit::App& app) { lib::quit_without_asking(app); }));
+  EXPECT_TRUE(runs_until_quit([](kit::App& app) { app::quit_without_asking(app); }));
   EXPECT_TRUE(platform().prompts.empty());
   expect_only_what_was_kept();
 }
@@ -117,7 +117,7 @@ TEST_F(QuitTest, KeepAddingGoesOnAndAQuitAfterTheAddsAsksNothing) {
     m.add_image_bytes(std::vector<uint8_t>(png.begin(), png.end()), "Pasted Image", std::nullopt,
                       std::nullopt, cx);
   });
-  lib::handle_quit(app_);
+  app::handle_quit(app_);
   ASSERT_EQ(platform().prompts.size(), 1u);
   EXPECT_EQ(platform().prompts[0].message,
             "Velloran is still adding 1 item. Quit now and leave them out?");
@@ -129,7 +129,7 @@ TEST_F(QuitTest, KeepAddingGoesOnAndAQuitAfterTheAddsAsksNothing) {
   ASSERT_EQ(lib().size(), 1u);
   EXPECT_EQ(m().adds_left(), 0u);
 
-  EXPECT_TRUE(runs_until_quit([](kit::App& app) { lib::handle_quit(app); }));
+  EXPECT_TRUE(runs_until_quit([](kit::App& app) { app::handle_quit(app); }));
   EXPECT_EQ(platform().prompts.size(), 1u);
   EXPECT_EQ(lib().size(), 1u);
   EXPECT_EQ(item_files(root()), std::set<std::string>{*lib().items()[0]->filePath});

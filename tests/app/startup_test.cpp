@@ -177,8 +177,8 @@ TEST(Startup, TheFirstWindowShowsTheItems) {
   {
     auto store = store::Store::create(library);
     ASSERT_TRUE(store.ok()) << store.error().full();
-    for (auto kind : {model::ItemKind::Text, model::ItemKind::Link, model::ItemKind::Image}) {
-      model::NewItem item = model::NewItem::new_(kind);
+    for (auto kind : {records::ItemKind::Text, records::ItemKind::Link, records::ItemKind::Image}) {
+      records::NewItem item = records::NewItem::new_(kind);
       item.title = "Thing";
       ASSERT_TRUE(store->insert_item(item, std::nullopt).ok());
     }
@@ -200,7 +200,7 @@ TEST(Startup, EveryFirstFrameShowsTheItems) {
     auto store = store::Store::create(library);
     ASSERT_TRUE(store.ok()) << store.error().full();
     for (int i = 0; i < kItems; ++i) {
-      model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
+      records::NewItem item = records::NewItem::new_(records::ItemKind::Text);
       item.title = "Thing " + std::to_string(i);
       ASSERT_TRUE(store->insert_item(item, std::nullopt).ok());
     }
@@ -226,7 +226,7 @@ TEST(Startup, TheStartUpWorkBeginsAfterTheFirstFrame) {
   {
     auto store = store::Store::create(library);
     ASSERT_TRUE(store.ok()) << store.error().full();
-    model::NewItem link = model::NewItem::new_(model::ItemKind::Link);
+    records::NewItem link = records::NewItem::new_(records::ItemKind::Link);
     link.sourceURL = "http://127.0.0.1:9/nothing-here";  // refused at once
     ASSERT_TRUE(store->insert_item(link, std::nullopt).ok());
   }

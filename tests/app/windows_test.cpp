@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/lib_launch.h"
+#include "app/launch.h"
 #include "kit/window.h"
 #include "ui/capture/launcher.h"
 #include "ui/core/actions.h"
@@ -33,7 +33,7 @@ class WindowsTest : public ModelTest {
   }
   void TearDown() override {
     desktop::set_refused_hotkeys_for_testing({});
-    lib::set_primary_run(false);
+    core::set_primary_run(false);
     ModelTest::TearDown();
   }
   size_t library_windows() {
@@ -43,7 +43,7 @@ class WindowsTest : public ModelTest {
     return n;
   }
   void change_prefs(const std::function<void(prefs::Prefs&)>& change) {
-    lib::AppPrefs host(app_);
+    core::AppPrefs host(app_);
     prefs::update_prefs(host, change);
   }
   std::vector<uint32_t> registered() {
@@ -54,15 +54,15 @@ class WindowsTest : public ModelTest {
 };
 
 TEST_F(WindowsTest, NewWindowAndQuitAreApplicationWide) {
-  app_.on_action<lib::NewWindow>(
-      [](const lib::NewWindow&, kit::App& app) { lib::handle_new_window(app); });
-  EXPECT_TRUE(app_.dispatch_global_action(lib::NewWindow{}));
-  EXPECT_TRUE(app_.dispatch_global_action(lib::NewWindow{}));
+  app_.on_action<core::NewWindow>(
+      [](const core::NewWindow&, kit::App& app) { app::handle_new_window(app); });
+  EXPECT_TRUE(app_.dispatch_global_action(core::NewWindow{}));
+  EXPECT_TRUE(app_.dispatch_global_action(core::NewWindow{}));
   EXPECT_EQ(library_windows(), 2u);
 }
 
 TEST_F(WindowsTest, StatusChoiceSettingsOpensTheSheetInANewWindow) {
-  lib::handle_status_choice(4, app_);
+  app::handle_status_choice(4, app_);
   ASSERT_EQ(library_windows(), 1u);
   auto shell = app_.windows().front()->root<shell::Shell>();
   EXPECT_EQ(shell->read(app_).overlays.overlay,
@@ -70,7 +70,7 @@ TEST_F(WindowsTest, StatusChoiceSettingsOpensTheSheetInANewWindow) {
 }
 
 TEST_F(WindowsTest, StatusMenuChoicesArriveThroughTheirChannel) {
-  lib::start_system(app_, true);
+  app::start_system(app_, true);
   ASSERT_TRUE(desktop::pick_status_choice(0));
   app_.run_until_idle();
   EXPECT_EQ(library_windows(), 1u);
@@ -78,9 +78,9 @@ TEST_F(WindowsTest, StatusMenuChoicesArriveThroughTheirChannel) {
 }
 
 TEST_F(WindowsTest, HotkeysFollowTheirPreferences) {
-  lib::start_system(app_, true);
+  app::start_system(app_, true);
   EXPECT_EQ(registered(), (std::vector<uint32_t>{1, 2, 3}));
-  EXPECT_TRUE(lib::taken_hotkeys(app_).empty());
+  EXPECT_TRUE(core::taken_hotkeys(app_).empty());
 
   change_prefs([](prefs::Prefs& p) { p.launcherHotkey = false; });
   EXPECT_EQ(registered(), (std::vector<uint32_t>{2, 3}));
@@ -90,20 +90,20 @@ TEST_F(WindowsTest, HotkeysFollowTheirPreferences) {
   // Another application holds the shelf's key.
   desktop::set_refused_hotkeys_for_testing({2});
   change_prefs([](prefs::Prefs& p) { p.launcherHotkey = p.shelfEnabled = true; });
-  EXPECT_EQ(lib::taken_hotkeys(app_), std::vector<uint32_t>{2});
+  EXPECT_EQ(core::taken_hotkeys(app_), std::vector<uint32_t>{2});
   EXPECT_EQ(registered(), (std::vector<uint32_t>{1, 3}));
 
   desktop::set_refused_hotkeys_for_testing({});
   change_prefs([](prefs::Prefs& p) { p.shelfEnabled = false; });
   change_prefs([](prefs::Prefs& p) { p.shelfEnabled = true; });
-  EXPECT_TRUE(lib::taken_hotkeys(app_).empty());
+  EXPECT_TRUE(core::taken_hotkeys(app_).empty());
 }
 
 TEST_F(WindowsTest, StatusItemAndLaunchAtLoginFollowTheirPreferences) {
   for (bool primary : {false, true}) {
     SCOPED_TRACE(primary);
-    lib::set_primary_run(primary);
-    lib::start_system(app_, true);
+    core::set_primary_run(primary);
+    app::start_system(app_, true);
     change_prefs([](prefs::Prefs& p) {
       p.menuBarIcon = false;
       p.launchAtLogin = true;
@@ -120,34 +120,34 @@ TEST_F(WindowsTest, StatusItemAndLaunchAtLoginFollowTheirPreferences) {
 }
 
 TEST_F(WindowsTest, ShelfHotkeys) {
-  lib::start_system(app_, true);
-  auto shelf = app_.global<lib::ShelfHandle>().controller;
-  lib::handle_hotkey(lib::kShelfHotkey, app_);
+  app::start_system(app_, true);
+  auto shelf = app_.global<app::ShelfHandle>().controller;
+  app::handle_hotkey(core::kShelfHotkey, app_);
   EXPECT_TRUE(shelf.read(app_).shown());
   EXPECT_TRUE(shelf.read(app_).focused());
-  lib::handle_hotkey(lib::kShelfHotkey, app_);
+  app::handle_hotkey(core::kShelfHotkey, app_);
   EXPECT_FALSE(shelf.read(app_).shown());
 
-  lib::handle_hotkey(lib::kPinShelfHotkey, app_);
+  app::handle_hotkey(core::kPinShelfHotkey, app_);
   EXPECT_TRUE(app_.global<prefs::Prefs>().shelfPinned);
   EXPECT_TRUE(shelf.read(app_).shown());
   EXPECT_FALSE(shelf.read(app_).focused());
-  lib::handle_hotkey(lib::kLauncherHotkey, app_);
+  app::handle_hotkey(core::kLauncherHotkey, app_);
   EXPECT_TRUE(launcher::LauncherPanel::is_open(app_));
 }
 
 TEST_F(WindowsTest, DemoStartOpensTheNamedPanelOnly) {
-  lib::start_demo("light", app_);
-  EXPECT_FALSE(app_.has_global<lib::ShelfHandle>());
-  EXPECT_FALSE(app_.has_global<lib::RingHandle>());
+  app::start_demo("light", app_);
+  EXPECT_FALSE(app_.has_global<app::ShelfHandle>());
+  EXPECT_FALSE(app_.has_global<app::RailHandle>());
 
-  lib::start_demo("shelf:Inbox+light", app_);  // the argument ends at the next state
-  const auto& shelf = app_.global<lib::ShelfHandle>().controller.read(app_);
+  app::start_demo("shelf:Inbox+light", app_);  // the argument ends at the next state
+  const auto& shelf = app_.global<app::ShelfHandle>().controller.read(app_);
   EXPECT_TRUE(shelf.shown());
   EXPECT_FALSE(shelf.focused());
   EXPECT_EQ(shelf.view().read(app_).page().kind, shelf::ShelfPage::Kind::Inbox);
 
-  lib::start_demo("panel:cat", app_);
+  app::start_demo("panel:cat", app_);
   ASSERT_TRUE(launcher::LauncherPanel::is_open(app_));
   EXPECT_EQ(launcher::LauncherPanel::view(app_)->read(app_).query(app_), "cat");
   EXPECT_TRUE(desktop::registered_hotkeys().empty());
@@ -161,12 +161,12 @@ TEST_F(WindowsTest, IntelFollowsTheModelAndThePreferences) {
   EXPECT_EQ(intel.read(app_).prefs_changes(), 1u);
 }
 
-TEST(RingSlots, SlotNumbers) {
-  EXPECT_EQ(lib::parse_slot("2"), 2u);
-  EXPECT_EQ(lib::parse_slot("+7"), 7u);
-  EXPECT_EQ(lib::parse_slot("18446744073709551615"), UINT64_MAX);
+TEST(RailSlots, SlotNumbers) {
+  EXPECT_EQ(app::parse_slot("2"), 2u);
+  EXPECT_EQ(app::parse_slot("+7"), 7u);
+  EXPECT_EQ(app::parse_slot("18446744073709551615"), UINT64_MAX);
   for (const char* bad : {"", "+", "a", "-1", "2x", "18446744073709551616"}) {
-    EXPECT_FALSE(lib::parse_slot(bad)) << bad;
+    EXPECT_FALSE(app::parse_slot(bad)) << bad;
   }
 }
 

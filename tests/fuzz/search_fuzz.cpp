@@ -3,22 +3,22 @@
 #include <string>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/search.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {
 
 struct Fixture {
-  std::vector<model::Item> items;
+  std::vector<records::Item> items;
   std::vector<std::vector<std::string>> tags;
 };
 
 const Fixture& search_fixture() {
   static const Fixture f = [] {
     Fixture f;
-    auto add = [&](std::string title, std::vector<std::string> tags) -> model::Item& {
-      model::Item item;
+    auto add = [&](std::string title, std::vector<std::string> tags) -> records::Item& {
+      records::Item item;
       item.id = title;
       item.display_title = std::move(title);
       f.items.push_back(std::move(item));

@@ -29,7 +29,7 @@ class EnrichLink : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  util::Result<model::LinkUpdate> enrich(const std::string& path, bool wants_icon = true) {
+  util::Result<records::LinkUpdate> enrich(const std::string& path, bool wants_icon = true) {
     return enrich::enrich_link(root_, server_.url(path), "0f3c2a9e-1b7", wants_icon, settings_);
   }
   // Every file under `items`.

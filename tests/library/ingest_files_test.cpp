@@ -26,21 +26,21 @@ using ingest_test::read_file;
 using ingest_test::TempFolder;
 using ingest_test::write_file;
 
-model::NewItem added(const util::Result<ingest::IngestOutcome>& r) {
+records::NewItem added(const util::Result<ingest::IngestOutcome>& r) {
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().full());
-  if (!r.ok() || !std::holds_alternative<model::NewItem>(*r)) return {};
-  return std::get<model::NewItem>(*r);
+  if (!r.ok() || !std::holds_alternative<records::NewItem>(*r)) return {};
+  return std::get<records::NewItem>(*r);
 }
 
 TEST(IngestFiles, KindForPath) {
   struct Case {
     const char* path;
-    model::ItemKind kind;
+    records::ItemKind kind;
   } cases[] = {
-      {"/x/photo.JPEG", model::ItemKind::Image}, {"clip.WebM", model::ItemKind::Video},
-      {"/x/README", model::ItemKind::File},      {"a.zip", model::ItemKind::File},
-      {".png", model::ItemKind::File},           {"/x/shot.png/", model::ItemKind::Image},
-      {"/x/..", model::ItemKind::File},          {"icon.svg", model::ItemKind::Image},
+      {"/x/photo.JPEG", records::ItemKind::Image}, {"clip.WebM", records::ItemKind::Video},
+      {"/x/README", records::ItemKind::File},      {"a.zip", records::ItemKind::File},
+      {".png", records::ItemKind::File},           {"/x/shot.png/", records::ItemKind::Image},
+      {"/x/..", records::ItemKind::File},          {"icon.svg", records::ItemKind::Image},
   };
   for (const auto& c : cases) EXPECT_EQ(ingest::kind_for_path(c.path), c.kind) << c.path;
 }
@@ -171,9 +171,9 @@ TEST(IngestFiles, ImportCopiesIntoTheMonthFolderAndRecognisesDuplicates) {
   auto is_known = [&](const std::string& h) { return known.count(h) > 0; };
 
   auto first = ingest::ingest_file(root, tmp / "in" / "Holiday.notes.txt", is_known);
-  model::NewItem item = added(first);
+  records::NewItem item = added(first);
   std::string month = ingest::month_rel(1717169400.0);
-  EXPECT_EQ(item.kind, model::ItemKind::File);
+  EXPECT_EQ(item.kind, records::ItemKind::File);
   EXPECT_EQ(item.title, "Holiday.notes");
   EXPECT_EQ(item.filePath, month + "/Holiday.notes.txt");
   EXPECT_EQ(item.fileHash, ingest::sha256_bytes(ingest::as_bytes("some words")));
@@ -185,7 +185,7 @@ TEST(IngestFiles, ImportCopiesIntoTheMonthFolderAndRecognisesDuplicates) {
 
   // A second copy of other bytes under the same name gets a number.
   write_file(tmp / "other" / "Holiday.notes.txt", "other words");
-  model::NewItem second =
+  records::NewItem second =
       added(ingest::ingest_file(root, tmp / "other" / "Holiday.notes.txt", is_known));
   EXPECT_EQ(second.filePath, month + "/Holiday.notes 2.txt");
 
@@ -206,17 +206,18 @@ TEST(IngestFiles, ImportedPicturesGetTheirSizeUnlessTheHeaderIsBroken) {
   write_file(tmp / "broken.png", "\x89PNG\r\n\x1a\n but then nothing a decoder could use");
   write_file(tmp / "mislabelled.jpg", std::string(png->bytes.begin(), png->bytes.end()));
 
-  model::NewItem good = added(ingest::ingest_file(tmp / "lib", tmp / "good.png", {}));
-  EXPECT_EQ(good.kind, model::ItemKind::Image);
+  records::NewItem good = added(ingest::ingest_file(tmp / "lib", tmp / "good.png", {}));
+  EXPECT_EQ(good.kind, records::ItemKind::Image);
   EXPECT_EQ(good.width, 7.0f);
   EXPECT_EQ(good.height, 5.0f);
 
-  model::NewItem broken = added(ingest::ingest_file(tmp / "lib", tmp / "broken.png", {}));
-  EXPECT_EQ(broken.kind, model::ItemKind::Image);
+  records::NewItem broken = added(ingest::ingest_file(tmp / "lib", tmp / "broken.png", {}));
+  EXPECT_EQ(broken.kind, records::ItemKind::Image);
   EXPECT_FALSE(broken.width || broken.height);
 
   // The size is read with the decoder the extension names.
-  model::NewItem mislabelled = added(ingest::ingest_file(tmp / "lib", tmp / "mislabelled.jpg", {}));
+  records::NewItem mislabelled =
+      added(ingest::ingest_file(tmp / "lib", tmp / "mislabelled.jpg", {}));
   EXPECT_FALSE(mislabelled.width.has_value());
 }
 
@@ -251,7 +252,7 @@ TEST(IngestFiles, HostileNamesStayInsideTheMonthFolder) {
   std::string month = ingest::month_rel(util::now_seconds());
   for (const auto& c : cases) {
     write_file(c.source, "x");
-    model::NewItem item = added(ingest::ingest_file(root, c.source, {}));
+    records::NewItem item = added(ingest::ingest_file(root, c.source, {}));
     ASSERT_TRUE(item.filePath) << c.source;
     EXPECT_EQ(*item.filePath, month + "/" + c.written);
     EXPECT_TRUE(fs::is_regular_file(root / "items" / month / c.written)) << c.written;
@@ -278,8 +279,8 @@ TEST(IngestFiles, ConcurrentImportsOfTheSameNameKeepEveryFile) {
         start.arrive_and_wait();
         auto r = ingest::ingest_file(root, sources[t], {});
         std::lock_guard lock(mu);
-        if (r.ok() && std::holds_alternative<model::NewItem>(*r))
-          paths.push_back(*std::get<model::NewItem>(*r).filePath + "|" + std::to_string(t));
+        if (r.ok() && std::holds_alternative<records::NewItem>(*r))
+          paths.push_back(*std::get<records::NewItem>(*r).filePath + "|" + std::to_string(t));
       });
     }
     for (auto& th : threads) th.join();
@@ -328,8 +329,8 @@ TEST(IngestFiles, AStagedFileKeepsItsTemporaryNameUntilSettled) {
   fs::path root = tmp / "lib";
   write_file(tmp / "in" / "photo.jpg", std::string(300000, 'x'));
   auto staged = ingest::stage_file(root, tmp / "in" / "photo.jpg", nullptr);
-  ASSERT_TRUE(std::holds_alternative<model::NewItem>(staged));
-  const auto& item = std::get<model::NewItem>(staged);
+  ASSERT_TRUE(std::holds_alternative<records::NewItem>(staged));
+  const auto& item = std::get<records::NewItem>(staged);
   fs::path final_path = root / "items" / *item.filePath;
   fs::path temp = ingest::partial_path_of(root, item);
   EXPECT_EQ(temp.filename().native(), ".velloran-partial-" + item.id);
@@ -341,9 +342,9 @@ TEST(IngestFiles, AStagedFileKeepsItsTemporaryNameUntilSettled) {
 
   // Given up instead: neither name stays.
   auto again = ingest::stage_file(root, tmp / "in" / "photo.jpg", nullptr);
-  ASSERT_TRUE(std::holds_alternative<model::NewItem>(again));
-  EXPECT_TRUE(std::get<model::NewItem>(again).filePath->ends_with("/photo 2.jpg"));
-  ingest::discard_file(root, std::get<model::NewItem>(again));
+  ASSERT_TRUE(std::holds_alternative<records::NewItem>(again));
+  EXPECT_TRUE(std::get<records::NewItem>(again).filePath->ends_with("/photo 2.jpg"));
+  ingest::discard_file(root, std::get<records::NewItem>(again));
   EXPECT_EQ(staging::files_under(root / "items"), std::set<std::string>{*item.filePath});
 }
 
@@ -458,10 +459,10 @@ TEST(IngestFiles, StagingManyFilesStopsAtOnce) {
   };
   std::unordered_set<std::string> known;
   auto outcomes = ingest::stage_files(
-      root, files, known, 1, copy, [&](const fs::path&, const model::NewItem&) { ++afterwards; },
+      root, files, known, 1, copy, [&](const fs::path&, const records::NewItem&) { ++afterwards; },
       {}, &stop);
   ASSERT_EQ(outcomes.size(), files.size());
-  ASSERT_TRUE(std::holds_alternative<model::NewItem>(outcomes[0]));
+  ASSERT_TRUE(std::holds_alternative<records::NewItem>(outcomes[0]));
   EXPECT_EQ(afterwards, 1);
   EXPECT_EQ(copies, 2) << "no file after the stop is copied";
   for (size_t i = 1; i < outcomes.size(); ++i) {
@@ -469,7 +470,7 @@ TEST(IngestFiles, StagingManyFilesStopsAtOnce) {
     ASSERT_NE(failure, nullptr) << i;
     EXPECT_EQ(failure->at, ingest::FailedAt::Stopped) << i;
   }
-  ingest::discard_file(root, std::get<model::NewItem>(outcomes[0]));
+  ingest::discard_file(root, std::get<records::NewItem>(outcomes[0]));
   EXPECT_TRUE(staging::files_under(root / "items").empty());
 }
 
@@ -543,8 +544,8 @@ TEST(IngestFiles, ANameThatIsNotUtf8IsKeptWithReplacementCharacters) {
   std::string odd_name = "caf\xe9.txt";
   write_file(tmp / odd_name, "odd");
   auto staged = ingest::stage_file(root, tmp / odd_name, nullptr);
-  ASSERT_TRUE(std::holds_alternative<model::NewItem>(staged));
-  const auto& item = std::get<model::NewItem>(staged);
+  ASSERT_TRUE(std::holds_alternative<records::NewItem>(staged));
+  const auto& item = std::get<records::NewItem>(staged);
   EXPECT_EQ(item.title, "caf\uFFFD");
   EXPECT_TRUE(item.filePath->ends_with("/caf\uFFFD.txt"));
   EXPECT_EQ(read_file(root / "items" / *item.filePath), "odd");
@@ -564,7 +565,7 @@ TEST(IngestFiles, StageFilesAddsOneContentOnceAndKeepsTheOrder) {
   std::set<std::string> hashes;
   size_t added = 0;
   for (size_t i = 0; i < outcomes.size(); ++i) {
-    if (auto* item = std::get_if<model::NewItem>(&outcomes[i])) {
+    if (auto* item = std::get_if<records::NewItem>(&outcomes[i])) {
       ++added;
       EXPECT_EQ(item->title, "f" + std::to_string(i));
       EXPECT_TRUE(hashes.insert(*item->fileHash).second);

@@ -147,8 +147,8 @@ TEST(IngestImages, IngestImageBytes) {
   };
   auto r = ingest::ingest_image_bytes(root, bytes_of(bmp), "Dropped Image", known);
   ASSERT_TRUE(r.ok()) << r.error().full();
-  const auto& item = std::get<model::NewItem>(*r);
-  EXPECT_EQ(item.kind, model::ItemKind::Image);
+  const auto& item = std::get<records::NewItem>(*r);
+  EXPECT_EQ(item.kind, records::ItemKind::Image);
   EXPECT_FALSE(item.title.has_value());
   ASSERT_TRUE(item.filePath && item.filePath->ends_with("/Dropped Image.png"));
   std::string stored = read_file(root / "items" / *item.filePath);

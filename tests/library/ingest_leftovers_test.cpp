@@ -70,11 +70,11 @@ std::string write_as(Writer writer, const fs::path& root, const fs::path& source
     }
     case Writer::PictureBytes: {
       auto outcome = ingest::ingest_image_bytes(root, png, "Picked", nullptr);
-      return outcome.ok() ? *std::get<model::NewItem>(*outcome).filePath : outcome.error().full();
+      return outcome.ok() ? *std::get<records::NewItem>(*outcome).filePath : outcome.error().full();
     }
     case Writer::File: {
       auto staged = ingest::stage_file(root, source, nullptr);
-      auto* item = std::get_if<model::NewItem>(&staged);
+      auto* item = std::get_if<records::NewItem>(&staged);
       return item ? *item->filePath : "not staged";
     }
   }

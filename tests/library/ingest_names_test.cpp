@@ -158,8 +158,8 @@ TEST(IngestNames, NewIdsAreVersion4) {
   ASSERT_EQ(a.size(), 36u);
   EXPECT_EQ(a[14], '4');
   EXPECT_NE(std::string("89ab").find(a[19]), std::string::npos);
-  model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
-  EXPECT_EQ(item.kind, model::ItemKind::Text);
+  records::NewItem item = records::NewItem::new_(records::ItemKind::Text);
+  EXPECT_EQ(item.kind, records::ItemKind::Text);
   EXPECT_EQ(item.createdAt, item.addedAt);
   EXPECT_GT(item.addedAt, 0);
   EXPECT_FALSE(item.title || item.filePath || item.enriched);

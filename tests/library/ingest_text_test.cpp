@@ -102,7 +102,7 @@ TEST(IngestText, TextTitle) {
 
 TEST(IngestText, NewTextAndNewLink) {
   auto note = ingest::new_text("\n  First line\nsecond  \n", std::string("https://src.example/"));
-  EXPECT_EQ(note.kind, model::ItemKind::Text);
+  EXPECT_EQ(note.kind, records::ItemKind::Text);
   EXPECT_EQ(note.note, "First line\nsecond");
   EXPECT_EQ(note.title, "First line");
   EXPECT_EQ(note.sourceURL, "https://src.example/");
@@ -111,7 +111,7 @@ TEST(IngestText, NewTextAndNewLink) {
   EXPECT_FALSE(blank.sourceURL.has_value());
 
   auto link = ingest::new_link("https://a.example/x", std::string("  A   page "));
-  EXPECT_EQ(link.kind, model::ItemKind::Link);
+  EXPECT_EQ(link.kind, records::ItemKind::Link);
   EXPECT_EQ(link.sourceURL, "https://a.example/x");
   EXPECT_EQ(link.title, "A page");
   EXPECT_FALSE(ingest::new_link("https://a.example/", std::string("{x}")).title.has_value());

@@ -99,7 +99,7 @@ class OrlithTest : public ::testing::Test {
   }
 
   Connection& own() { return store::StoreTestAccess::connection(*store_); }
-  const model::Library& lib() { return *store_->library(); }
+  const records::Library& lib() { return *store_->library(); }
   std::string count(const std::string& table) {
     return query(own(), "SELECT count(*) FROM " + table);
   }
@@ -295,7 +295,7 @@ TEST_F(OrlithTest, AFailingCopyOrMissingInboxMergesNothing) {
     add_item(db, "i1", "t-x");
     add_item(db, "i2", "t-x");
   }
-  model::LibraryPtr before = store_->library();
+  records::LibraryPtr before = store_->library();
   // The item copy fails after the collections were copied in the same transaction.
   exec(own(),
        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.item WHEN new.id = 'i2' "

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/search.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST(SearchLab, WhiteAndBlackEnds) {
 }
 
 TEST(SearchItemPalette, ReadsHexTextsAndSkipsOthers) {
-  model::Item item;
+  records::Item item;
   item.colors = {"#FF8800", "ff8800", "##ff8800", "f80", "zzzzzz", "#ff880", ""};
   EXPECT_EQ(search::item_palette(item),
             (std::vector<Rgb>{{0xff, 0x88, 0x00}, {0xff, 0x88, 0x00}, {0xff, 0x88, 0x00}}));
@@ -166,18 +166,18 @@ TEST(SearchColourMatch, StrengthsByKindAndSlot) {
 
 // A few items covering every field; `tags` are their tag names.
 struct SearchFixture {
-  std::vector<model::ItemPtr> items;
+  std::vector<records::ItemPtr> items;
   std::vector<std::vector<std::string>> tags;
 
-  const model::ItemPtr& add(model::Item item, std::vector<std::string> tag_names = {}) {
-    items.push_back(std::make_shared<const model::Item>(std::move(item)));
+  const records::ItemPtr& add(records::Item item, std::vector<std::string> tag_names = {}) {
+    items.push_back(std::make_shared<const records::Item>(std::move(item)));
     tags.push_back(std::move(tag_names));
     return items.back();
   }
 };
 
-model::Item titled(std::string title) {
-  model::Item item;
+records::Item titled(std::string title) {
+  records::Item item;
   item.id = title;
   item.display_title = std::move(title);
   return item;
@@ -304,7 +304,7 @@ TEST(SearchIndex, ReusesUnchangedItemsAndSeesNewTags) {
 
   // The same handles with a new tag; a changed item comes as a new handle.
   f.tags[0] = {"Beach"};
-  f.items[1] = std::make_shared<const model::Item>(titled("Beach harbour"));
+  f.items[1] = std::make_shared<const records::Item>(titled("Beach harbour"));
   index.assign(f.items, f.tags);
   const auto hits = index.match(beach);
   ASSERT_EQ(hits.size(), 2u);
@@ -325,7 +325,7 @@ TEST(SearchIndex, DropsTextsOfReplacedItems) {
   index.assign(f.items, f.tags);
   EXPECT_EQ(index.match(search::Query("word")).size(), 1u);
 
-  f.items[0] = std::make_shared<const model::Item>(titled("Alpha two"));
+  f.items[0] = std::make_shared<const records::Item>(titled("Alpha two"));
   index.assign(f.items, f.tags);
   EXPECT_TRUE(index.match(search::Query("word")).empty());
   EXPECT_EQ(index.score(0, search::Query("two")), 14.0f);
@@ -333,19 +333,19 @@ TEST(SearchIndex, DropsTextsOfReplacedItems) {
 }
 
 TEST(SearchIndex, FollowsTheChangesOfSnapshotsItemsAndTags) {
-  const auto add = [](model::Library& lib, std::string title, double added) {
-    model::Item item = titled(std::move(title));
-    item.added = model::DateTime::from_seconds(added);
-    lib.insert_in_added_order(std::make_shared<const model::Item>(std::move(item)));
+  const auto add = [](records::Library& lib, std::string title, double added) {
+    records::Item item = titled(std::move(title));
+    item.added = records::DateTime::from_seconds(added);
+    lib.insert_in_added_order(std::make_shared<const records::Item>(std::move(item)));
   };
-  model::Library first;
+  records::Library first;
   first.tags_mut().push_back({"t1", "Beach"});
   for (int i = 0; i < 2000; ++i) add(first, "Item " + std::to_string(i), 1000 + i);
   search::Index index;
   index.assign(first);
 
   // A new snapshot: a tag on one item, a changed title, an item added and one removed.
-  model::Library next = first;
+  records::Library next = first;
   next.links_mut().mut("Item 5").push_back({"t1", "user"});
   next.item_mut("Item 900")->display_title = "Beach house";
   add(next, "Beach towel", 5000);

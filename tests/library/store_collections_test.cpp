@@ -33,14 +33,14 @@ class StoreCollections : public StoreFixture {
     return id.ok() ? *id : "";
   }
   void insert(const std::string& id, std::optional<std::string> collection = std::nullopt) {
-    model::NewItem item;
+    records::NewItem item;
     item.id = id;
-    item.kind = model::ItemKind::Text;
+    item.kind = records::ItemKind::Text;
     item.createdAt = item.addedAt = 10;
     auto st = store().insert_item(item, collection);
     ASSERT_TRUE(st.ok()) << st.error().full();
   }
-  const model::Collection& coll(const std::string& id) { return *lib().collection(id); }
+  const records::Collection& coll(const std::string& id) { return *lib().collection(id); }
   std::string mirror() { return test_support::read_file(root_ / "library.orlith.json"); }
   std::vector<std::string> tag_names() {
     std::vector<std::string> names;
@@ -180,7 +180,7 @@ TEST_F(StoreCollections, DeleteMarksSubtreeAndMovesItemsToInbox) {
   insert("in-top", top);
   insert("in-grandchild", grandchild);
   insert("in-other", other);
-  model::LibraryPtr reader = store().library();
+  records::LibraryPtr reader = store().library();
 
   ASSERT_TRUE(store().delete_collection(top).ok());
   double when = *coll(top).deletedAt;

@@ -19,17 +19,17 @@ using store::Store;
 
 class StoreItems : public StoreFixture {
  protected:
-  model::NewItem new_item(const std::string& id, double added,
-                          std::optional<std::string> file = std::nullopt) {
-    model::NewItem item;
+  records::NewItem new_item(const std::string& id, double added,
+                            std::optional<std::string> file = std::nullopt) {
+    records::NewItem item;
     item.id = id;
-    item.kind = model::ItemKind::Image;
+    item.kind = records::ItemKind::Image;
     item.createdAt = added - 10;
     item.addedAt = added;
     item.filePath = std::move(file);
     return item;
   }
-  void insert(const model::NewItem& item, std::optional<std::string> collection = std::nullopt) {
+  void insert(const records::NewItem& item, std::optional<std::string> collection = std::nullopt) {
     auto st = store().insert_item(item, collection);
     ASSERT_TRUE(st.ok()) << st.error().full();
   }
@@ -74,7 +74,7 @@ TEST_F(StoreItems, InsertChoosesHomeCollection) {
 
 TEST_F(StoreItems, InsertWritesRowAndSnapshot) {
   auto item = new_item("a", 1000.5, "2024-05/photo.final.jpg");
-  item.kind = model::ItemKind::Other;
+  item.kind = records::ItemKind::Other;
   item.title = "   ";
   item.fileSize = 42;
   item.width = 640;
@@ -91,7 +91,7 @@ TEST_F(StoreItems, InsertWritesRowAndSnapshot) {
   EXPECT_EQ(query("SELECT colors FROM item WHERE id = 'plain'"), std::nullopt);
   EXPECT_EQ(query("SELECT enrichedAt FROM item WHERE id = 'plain'"), std::nullopt);
 
-  const model::Item* a = lib().item("a");
+  const records::Item* a = lib().item("a");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->display_title, "photo.final");
   EXPECT_EQ(a->path, root_ / "items" / "2024-05/photo.final.jpg");
@@ -126,7 +126,7 @@ TEST_F(StoreItems, FailedInsertLeavesNoRowAndNoItem) {
 
 TEST_F(StoreItems, TitleAndNoteAreTrimmedAndBlankClears) {
   auto link = new_item("a", 10);
-  link.kind = model::ItemKind::Link;
+  link.kind = records::ItemKind::Link;
   link.sourceURL = "https://www.example.org/page";
   link.title = "Old";
   insert(link);
@@ -155,17 +155,17 @@ TEST_F(StoreItems, BatchFlagsSetAndClear) {
   struct Case {
     const char* name;
     std::function<util::Status(const std::vector<std::string>&, bool)> write;
-    std::function<bool(const model::Item&)> is_on;
+    std::function<bool(const records::Item&)> is_on;
     const char* column;
     const char* on_value;
   };
   const std::vector<Case> cases = {
       {"favourite", [&](auto& ids, bool on) { return store().set_favourite(ids, on); },
-       [](const model::Item& i) { return i.favourite; }, "favourite", "1"},
+       [](const records::Item& i) { return i.favourite; }, "favourite", "1"},
       {"hidden", [&](auto& ids, bool on) { return store().set_hidden(ids, on); },
-       [](const model::Item& i) { return i.hiddenAt == 5000.0; }, "hiddenAt", "5000.0"},
+       [](const records::Item& i) { return i.hiddenAt == 5000.0; }, "hiddenAt", "5000.0"},
       {"trashed", [&](auto& ids, bool on) { return store().set_trashed(ids, on); },
-       [](const model::Item& i) { return i.deletedAt == 5000.0; }, "deletedAt", "5000.0"},
+       [](const records::Item& i) { return i.deletedAt == 5000.0; }, "deletedAt", "5000.0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,7 +204,7 @@ TEST_F(StoreItems, FailingBatchRollsBackAndKeepsSnapshot) {
 
 TEST_F(StoreItems, ReaderKeepsOldSnapshot) {
   insert(new_item("a", 10));
-  model::LibraryPtr reader = store().library();
+  records::LibraryPtr reader = store().library();
   ASSERT_TRUE(store().set_title("a", "changed").ok());
   ASSERT_TRUE(store().set_favourite({"a"}, true).ok());
   insert(new_item("b", 20));
@@ -395,15 +395,15 @@ TEST_F(StoreItems, LinkUpdateKeepsPlausibleTitlesOnly) {
     SCOPED_TRACE(i);
     std::string id = "link-" + std::to_string(i);
     auto link = new_item(id, 10 + i);
-    link.kind = model::ItemKind::Link;
+    link.kind = records::ItemKind::Link;
     link.sourceURL = "https://example.org/";
     link.title = cases[i].stored;
     insert(link);
 
-    model::LinkUpdate update;
+    records::LinkUpdate update;
     update.title = cases[i].fetched;
     ASSERT_TRUE(store().apply_link_update(id, update).ok());
-    const model::Item* item = lib().item(id);
+    const records::Item* item = lib().item(id);
     EXPECT_EQ(item->title, cases[i].expected);
     EXPECT_EQ(query("SELECT title FROM item WHERE id = '" + id + "'"), cases[i].expected);
     EXPECT_TRUE(item->enriched);
@@ -413,12 +413,12 @@ TEST_F(StoreItems, LinkUpdateKeepsPlausibleTitlesOnly) {
 
 TEST_F(StoreItems, LinkUpdateTakesFileDetails) {
   auto link = new_item("a", 10);
-  link.kind = model::ItemKind::Link;
+  link.kind = records::ItemKind::Link;
   link.title = "Kept";
   link.remoteURL = "https://old.example/";
   link.width = 5;
   insert(link);
-  model::LinkUpdate update;
+  records::LinkUpdate update;
   update.title = "Other";
   update.filePath = "2024-02/preview.jpg";
   update.fileHash = "abc";
@@ -426,7 +426,7 @@ TEST_F(StoreItems, LinkUpdateTakesFileDetails) {
   update.height = 480;
   ASSERT_TRUE(store().apply_link_update("a", update).ok());
 
-  const model::Item* item = lib().item("a");
+  const records::Item* item = lib().item("a");
   EXPECT_EQ(item->title, "Kept");
   EXPECT_EQ(item->path, root_ / "items" / "2024-02/preview.jpg");
   EXPECT_EQ(item->fileHash, "abc");
@@ -454,7 +454,7 @@ TEST_F(StoreItems, CanvasPositionsUpsertAndRollBackOnUnknownItem) {
                   "itemId = 'a'"),
             "9.0 8.0 0.5 7");
   ASSERT_NE(lib().board("c:1"), nullptr);
-  EXPECT_EQ(*lib().board("c:1")->find(std::string("a")), (model::CanvasPos{9, 8, 0.5f, 7}));
+  EXPECT_EQ(*lib().board("c:1")->find(std::string("a")), (records::CanvasPos{9, 8, 0.5f, 7}));
 
   auto before = store().library();
   EXPECT_FALSE(store().set_canvas_positions("c:2", {{"a", {1, 1, 1, 1}}, {"ghost", {}}}).ok());
@@ -466,12 +466,12 @@ TEST_F(StoreItems, CanvasPositionsUpsertAndRollBackOnUnknownItem) {
 // A stored site icon reaches a new snapshot; readers keep theirs, and a known domain copies
 // nothing.
 TEST_F(StoreItems, RecordFaviconPublishesTheIcon) {
-  const model::LibraryPtr before = store().library();
+  const records::LibraryPtr before = store().library();
   store().record_favicon("example.com");
   EXPECT_EQ(lib().favicon("example.com"), root_ / "favicons" / "example.com.png");
   EXPECT_FALSE(before->favicon("example.com"));
 
-  const model::LibraryPtr after = store().library();
+  const records::LibraryPtr after = store().library();
   store().record_favicon("example.com");
   EXPECT_EQ(store().library(), after);
 }

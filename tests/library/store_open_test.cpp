@@ -44,7 +44,7 @@ class StoreOpenTest : public ::testing::Test {
     auto s = Store::create(dir_ / "lib");
     EXPECT_TRUE(s.ok());
     if (!s.ok()) return {};
-    model::NewItem item = model::NewItem::new_(model::ItemKind::Image);
+    records::NewItem item = records::NewItem::new_(records::ItemKind::Image);
     item.id = id;
     item.title = title;
     EXPECT_TRUE(s->insert_item(item, std::nullopt).ok());
@@ -190,12 +190,12 @@ TEST_F(StoreOpenTest, OpeningInsertsAMissingOrDeletedInbox) {
 TEST_F(StoreOpenTest, ReadersKeepTheirSnapshot) {
   auto s = Store::create(dir_ / "lib");
   ASSERT_TRUE(s.ok());
-  const model::Library* original = s->library().get();
+  const records::Library* original = s->library().get();
   // Alone: changed in place.
   store::StoreTestAccess::library_mut(*s).collections_mut()[0].name = "Box";
   EXPECT_EQ(s->library().get(), original);
 
-  model::LibraryPtr reader = s->library();
+  records::LibraryPtr reader = s->library();
   store::StoreTestAccess::library_mut(*s).collections_mut()[0].name = "Changed";
   EXPECT_EQ(reader->collections()[0].name, "Box");
   EXPECT_EQ(s->library()->collections()[0].name, "Changed");
@@ -258,7 +258,7 @@ TEST_F(StoreOpenTest, EveryTableOfASnapshotShowsTheSameCommit) {
   for (int i = 0; i < kOpens; ++i) {
     auto s = Store::open(dir_ / "lib");
     ASSERT_TRUE(s.ok()) << s.error().full();
-    const model::Item* item = s->library()->item("counted");
+    const records::Item* item = s->library()->item("counted");
     ASSERT_TRUE(item && item->title);
     const auto tags = s->library()->tags_for("counted");
     ASSERT_EQ(tags.size(), 1u);
@@ -272,7 +272,7 @@ TEST_F(StoreOpenTest, EveryTableOfASnapshotShowsTheSameCommit) {
 TEST_F(StoreOpenTest, AFailedReloadKeepsTheSnapshot) {
   auto s = Store::create(dir_ / "lib");
   ASSERT_TRUE(s.ok());
-  model::LibraryPtr before = s->library();
+  records::LibraryPtr before = s->library();
   ASSERT_TRUE(store::StoreTestAccess::connection(*s).execute_batch("ALTER TABLE item RENAME TO gone").ok());
   EXPECT_FALSE(s->reload().ok());
   EXPECT_EQ(s->library(), before);

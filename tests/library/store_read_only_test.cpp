@@ -48,14 +48,14 @@ std::string opens_of_mixed_commits(const fs::path& root, const std::vector<std::
       continue;
     }
     if (!store::StoreTestAccess::connection(*s).read_only()) return kCouldWrite;
-    const model::Library& lib = *s->library();
+    const records::Library& lib = *s->library();
     // Each item's title, home and tag, as "title/home/tag".
     std::string seen;
     bool mixed = false;
     std::optional<std::string> first;
     for (const std::string& id : ids) {
-      const model::Item* item = lib.item(id);
-      const model::Collection* home = lib.home_of(id);
+      const records::Item* item = lib.item(id);
+      const records::Collection* home = lib.home_of(id);
       const auto tags = lib.tags_for(id);
       const std::string values[] = {item && item->title ? std::string(*item->title) : "?",
                                     home ? home->name : "?",
@@ -89,7 +89,7 @@ TEST(StoreReadOnlyOpen, EveryTableShowsTheSameCommitWhileAnotherProgramWrites) {
     auto home = s->create_collection("0", std::nullopt);
     ASSERT_TRUE(home.ok()) << home.error().full();
     for (int i = 0; i < kReadOnlyItems; ++i) {
-      model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
+      records::NewItem item = records::NewItem::new_(records::ItemKind::Text);
       item.title = "0";
       ASSERT_TRUE(s->insert_item(item, *home).ok());
       ASSERT_TRUE(s->add_tag(item.id, "0").ok());

@@ -35,7 +35,7 @@ class StoreFixture : public ::testing::Test {
   virtual double tick() { return clock_; }
 
   store::Store& store() { return *store_; }
-  const model::Library& lib() { return *store_->library(); }
+  const records::Library& lib() { return *store_->library(); }
 
   // The first column of the first row, as text; nothing for NULL or no row.
   std::optional<std::string> query(const std::string& sql) {

@@ -40,9 +40,9 @@ class UndoTest : public ::testing::Test {
   }
 
   std::string add_item(const std::string& title, const std::optional<std::string>& home = {}) {
-    model::NewItem item;
+    records::NewItem item;
     item.id = util::uuid_v4();
-    item.kind = model::ItemKind::Text;
+    item.kind = records::ItemKind::Text;
     item.title = title;
     item.createdAt = item.addedAt = now_;
     auto st = store_->insert_item(item, home);
@@ -63,7 +63,7 @@ class UndoTest : public ::testing::Test {
     return stmt->column_text(0);
   }
   std::string mirror() { return test_support::read_file(dir_ / "lib" / "library.orlith.json"); }
-  const model::Library& lib() { return *store_->library(); }
+  const records::Library& lib() { return *store_->library(); }
 
   fs::path dir_;
   double now_ = 100;
@@ -191,7 +191,7 @@ TEST_F(UndoTest, AFailingStatementRestoresNothing) {
                                  "new.id = '" +
                                  b + "' BEGIN SELECT RAISE(ABORT, 'refused'); END")
                   .ok());
-  model::LibraryPtr before = store_->library();
+  records::LibraryPtr before = store_->library();
 
   auto st = store_->restore(snap);
   ASSERT_FALSE(st.ok());

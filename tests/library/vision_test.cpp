@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "library/clip/model.h"
+#include "library/clip/clip.h"
 #include "library/clip/worker.h"
 #include "library/util/vips.h"
 #include "library/vision.h"

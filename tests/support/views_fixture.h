@@ -104,25 +104,25 @@ inline const std::vector<std::string>& files() {
 
 // Adds the 40 items to `store` (a library at `root`); `scratch` holds the source files.
 inline void seed(store::Store& store, const fs::path& root, const fs::path& scratch) {
-  std::vector<model::NewItem> items;
+  std::vector<records::NewItem> items;
   // Pictures, and links and files that carry a picture of their own.
   const auto picture_item = [&](const std::string& name, const Picture& p) {
     const fs::path file = scratch / name;
     write_picture(file, p);
     auto outcome = ingest::ingest_file(root, file, nullptr);
     if (!outcome.ok()) throw std::runtime_error(outcome.error().full());
-    return std::get<model::NewItem>(std::move(outcome).value());
+    return std::get<records::NewItem>(std::move(outcome).value());
   };
   for (size_t i = 0; i < pictures().size(); ++i) {
     items.push_back(picture_item("picture-" + std::to_string(i) + ".png", pictures()[i]));
   }
   for (size_t i = 0; i < links().size(); ++i) {
     const Link& l = links()[i];
-    model::NewItem item = model::NewItem::new_(model::ItemKind::Link);
+    records::NewItem item = records::NewItem::new_(records::ItemKind::Link);
     if (l.picture) {
       item = picture_item("link-" + std::to_string(i) + ".png",
                           {480, 270, static_cast<int>(40 + 60 * i) % 360});
-      item.kind = model::ItemKind::Link;
+      item.kind = records::ItemKind::Link;
       item.width.reset();
       item.height.reset();
     }
@@ -132,7 +132,7 @@ inline void seed(store::Store& store, const fs::path& root, const fs::path& scra
     items.push_back(std::move(item));
   }
   for (const std::string& text : notes()) {
-    model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
+    records::NewItem item = records::NewItem::new_(records::ItemKind::Text);
     item.note = text;
     items.push_back(std::move(item));
   }
@@ -141,12 +141,12 @@ inline void seed(store::Store& store, const fs::path& root, const fs::path& scra
     test_support::write_file(file, "placeholder contents of " + name + "\n");
     auto outcome = ingest::ingest_file(root, file, nullptr);
     if (!outcome.ok()) throw std::runtime_error(outcome.error().full());
-    model::NewItem item = std::get<model::NewItem>(std::move(outcome).value());
-    item.kind = model::ItemKind::File;
+    records::NewItem item = std::get<records::NewItem>(std::move(outcome).value());
+    item.kind = records::ItemKind::File;
     items.push_back(std::move(item));
   }
   // Interleaved by kind, then spread over six days, newest first, some hours apart.
-  std::vector<model::NewItem> order;
+  std::vector<records::NewItem> order;
   for (size_t round = 0; order.size() < items.size(); ++round) {
     for (size_t k = 0; k < items.size(); ++k) {
       if (k % 5 == round % 5 && !items[k].id.empty()) {

@@ -135,7 +135,7 @@ TEST_F(X11Drop, APictureAndAFileArriveWhole) {
   ASSERT_TRUE(picture->image);
   EXPECT_EQ(*picture->image, std::vector<uint8_t>(png.begin(), png.end()));
 
-  // A library window leaves files to kit; the shelf and the ring take them.
+  // A library window leaves files to kit; the shelf and the rail take them.
   const QStringList file_drag{"text/uri-list=file:///tmp/notes%20caf%C3%A9.txt\r\n"};
   EXPECT_FALSE(drag(file_drag, false, true));
   EXPECT_EQ(kit_dropped_paths(), std::vector<std::string>{"/tmp/notes caf\u00e9.txt"});

@@ -44,8 +44,8 @@ TEST(X11Hotkeys, TheLauncherKeyDeliversItsIdAndATakenKeyIsReported) {
   other.grab_key(desktop::kShelfKeys.key, desktop::kShelfKeys.modifiers);
   x11_test::LogCatcher log("velloran::desktop");
   app.set_global(prefs::Prefs{});
-  lib::apply_hotkeys(app);
-  EXPECT_EQ(lib::taken_hotkeys(app), std::vector<uint32_t>{lib::kShelfHotkey});
+  app::apply_hotkeys(app);
+  EXPECT_EQ(core::taken_hotkeys(app), std::vector<uint32_t>{core::kShelfHotkey});
   // The log names the key as the Shortcuts page shows it.
   EXPECT_NE(log.text().find("hotkeys: Alt+Super+B is taken by another program"), std::string::npos)
       << log.text();

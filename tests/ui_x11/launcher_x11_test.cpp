@@ -29,7 +29,7 @@ class LauncherX11 : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    link_ = seed_item(model::ItemKind::Link, "docs site", "https://docs.example/start");
+    link_ = seed_item(records::ItemKind::Link, "docs site", "https://docs.example/start");
     open();
     app_.set_global(theme::Theme::dark());
     app_.set_global(prefs::Prefs{});
@@ -38,7 +38,7 @@ class LauncherX11 : public ModelTest {
     app_.set_global(shell::library_windows());
   }
   void TearDown() override {
-    desktop::unregister_hotkey(lib::kLauncherHotkey);
+    desktop::unregister_hotkey(core::kLauncherHotkey);
     LauncherPanel::close(app_);
     ModelTest::TearDown();
   }
@@ -78,10 +78,10 @@ TEST_F(LauncherX11, TheKeyOpensThePanelWhichGrowsDownAndClosesOnEscapeAndReturn)
   auto events = desktop::hotkey_events_for_testing();
   ASSERT_TRUE(events);
   app_.spawn([rx = *events](kit::App& app) mutable -> kit::Task {
-       while (auto id = co_await rx.recv()) lib::handle_hotkey(*id, app);
-     })
+        while (auto id = co_await rx.recv()) app::handle_hotkey(*id, app);
+      })
       .detach();
-  ASSERT_TRUE(desktop::register_hotkey(lib::kLauncherHotkey, desktop::kLauncherKeys.key,
+  ASSERT_TRUE(desktop::register_hotkey(core::kLauncherHotkey, desktop::kLauncherKeys.key,
                                        desktop::kLauncherKeys.modifiers));
 
   // Xvfb's one screen is 1280 × 900 and openbox reserves nothing: centred, top at 18 %.

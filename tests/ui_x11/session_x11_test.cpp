@@ -129,7 +129,7 @@ class SessionX11 : public ::testing::Test {
       test_support::write_file(home_.root() / "kept.png", "kept picture");
       auto kept = ingest::ingest_file(library, home_.root() / "kept.png", nullptr);
       ASSERT_TRUE(kept.ok()) << kept.error().full();
-      kept_ = std::get<model::NewItem>(std::move(kept).value());
+      kept_ = std::get<records::NewItem>(std::move(kept).value());
       ASSERT_TRUE(store->insert_item(kept_, std::nullopt).ok());
     }
     start(prefs);
@@ -195,7 +195,7 @@ class SessionX11 : public ::testing::Test {
   kit::App app_{kit::AppOptions::for_testing()};
   TempHome home_;
   util::sql::Connection lock_;
-  model::NewItem kept_;
+  records::NewItem kept_;
   QProcess program_;
   fs::path library_;
   std::string window_;

@@ -151,12 +151,12 @@ TEST_F(X11Shelf, DropsOnTheInboxAndDownloadsRows) {
 
   drag_in({"text/uri-list=https://example.com/shelf\r\n", "text/plain=https://example.com/shelf"},
           on_screen("shelf-row-1"));
-  const model::Library* lib = nullptr;
+  const records::Library* lib = nullptr;
   ASSERT_TRUE(wait_until(app_, [&] {
     lib = model_.read(app_).library().get();
     return lib->size() == 1;
   }));
-  const model::ItemPtr& item = *lib->items().begin();
+  const records::ItemPtr& item = *lib->items().begin();
   EXPECT_EQ(item->sourceURL, "https://example.com/shelf");
   EXPECT_EQ(lib->home_id(item->id), lib->inbox()->id);
 

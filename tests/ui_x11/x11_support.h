@@ -57,7 +57,7 @@ inline void xdotool(kit::App& app, const QStringList& args) {
 class LogCatcher {
  public:
   explicit LogCatcher(const std::string& target)
-      : logger_(lib::log_target(target)),
+      : logger_(core::log_target(target)),
         sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_)) {
     logger_->sinks().push_back(sink_);
   }

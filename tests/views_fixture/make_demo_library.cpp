@@ -57,7 +57,7 @@ class Seeder {
  public:
   Seeder(store::Store& store, fs::path root) : store_(store), root_(std::move(root)) {}
 
-  void add(model::NewItem item, const std::optional<std::string>& collection,
+  void add(records::NewItem item, const std::optional<std::string>& collection,
            const std::vector<std::string>& tags) {
     const double at = views_fixture::kNewest -
                       static_cast<double>(added_ / kItemsPerDay) * 24 * views_fixture::kHour -
@@ -75,7 +75,7 @@ class Seeder {
   void add_picture(const fs::path& file, const std::optional<std::string>& collection) {
     auto outcome = ingest::ingest_file(root_, file, nullptr);
     if (!outcome.ok()) throw std::runtime_error(outcome.error().full());
-    auto* item = std::get_if<model::NewItem>(&outcome.value());
+    auto* item = std::get_if<records::NewItem>(&outcome.value());
     if (!item) return;
     const Named named = parse_name(file.stem().string());
     item->title = named.title;
@@ -123,7 +123,7 @@ void seed(store::Store& store, const fs::path& root, const fs::path& pictures) {
     seeder.add_picture(files[i].first, files[i].second);
     if (i % 3 == 2 && link < links.size()) {
       const views_fixture::Link& l = links[link++];
-      model::NewItem item = model::NewItem::new_(model::ItemKind::Link);
+      records::NewItem item = records::NewItem::new_(records::ItemKind::Link);
       item.sourceURL = l.address;
       item.title = l.title;
       item.enriched = true;
@@ -132,7 +132,7 @@ void seed(store::Store& store, const fs::path& root, const fs::path& pictures) {
     if (i % 4 == 3 && note < notes.size()) {
       if (notes[note].empty()) ++note;
       if (note == notes.size()) continue;
-      model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
+      records::NewItem item = records::NewItem::new_(records::ItemKind::Text);
       item.note = notes[note++];
       seeder.add(std::move(item), std::nullopt, {});
     }

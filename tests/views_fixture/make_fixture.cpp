@@ -34,7 +34,7 @@ void seed_pictures(store::Store& store, const std::filesystem::path& root,
                    outcome.error().full().c_str());
       continue;
     }
-    auto* item = std::get_if<model::NewItem>(&outcome.value());
+    auto* item = std::get_if<records::NewItem>(&outcome.value());
     if (!item) continue;
     const double at = views_fixture::kNewest -
                       static_cast<double>(added / kPerDay) * 24 * views_fixture::kHour -

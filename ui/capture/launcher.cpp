@@ -39,7 +39,7 @@ void place_panel(kit::Window& window, kit::App& app) {
   const auto frame =
       panel_frame(desktop::screens(), desktop::mouse_location(), card_height(window, app));
   if (frame) {
-    if (auto panel = as_panel(window)) panel->show(*frame, !lib::demo_value().has_value());
+    if (auto panel = as_panel(window)) panel->show(*frame, !core::demo_value().has_value());
   }
   if (const auto view = window.root<LauncherView>()) view->read(app).input().read(app).focus(window);
 }
@@ -61,8 +61,8 @@ void fit_panel(kit::Window& window, kit::App& app) {
 }
 
 // Shows an item or a collection in a library window, opening one when none is.
-void reveal(const lib::RevealTarget& target, kit::App& app) {
-  const auto windows = app.global<lib::LibraryWindows>();
+void reveal(const core::RevealTarget& target, kit::App& app) {
+  const auto windows = app.global<core::LibraryWindows>();
   kit::Window& window = windows.show(app);
   windows.reveal(window, target, app);
   window.refresh();
@@ -71,9 +71,9 @@ void reveal(const lib::RevealTarget& target, kit::App& app) {
 void on_launcher_event(const LauncherEvent& event, kit::App& app) {
   LauncherPanel::close(app);
   if (const auto* open = std::get_if<LauncherEvent::Open>(&event.value)) {
-    reveal(lib::RevealTarget{lib::RevealTarget::Item{open->id}}, app);
+    reveal(core::RevealTarget{core::RevealTarget::Item{open->id}}, app);
   } else if (const auto* collection = std::get_if<LauncherEvent::OpenCollection>(&event.value)) {
-    reveal(lib::RevealTarget{lib::RevealTarget::Collection{collection->id}}, app);
+    reveal(core::RevealTarget{core::RevealTarget::Collection{collection->id}}, app);
   }
 }
 
@@ -115,7 +115,7 @@ void LauncherPanel::toggle(kit::App& app) {
   const kit::Entity<model::LibraryModel> model = handle->model;
 
   kit::WindowOptions options;
-  options.title = lib::window_title("Launcher");
+  options.title = core::window_title("Launcher");
   options.kind = kit::WindowKind::Panel;
   options.size = {kPanelWidth, kPanelInitialHeight};
   options.position = kit::Point{0, 0};

@@ -9,8 +9,12 @@ namespace launcher {
 
 namespace {
 
-bool shown(const model::Item& item) { return !item.deletedAt && !item.hiddenAt; }
-bool is_link(const model::Item& item) { return item.kind == model::ItemKind::Link; }
+bool shown(const records::Item& item) {
+  return !item.deletedAt && !item.hiddenAt;
+}
+bool is_link(const records::Item& item) {
+  return item.kind == records::ItemKind::Link;
+}
 
 // An item in the running for a list, with its keys: score (highest first), recency (most
 // recent first), then its place in the library.
@@ -18,7 +22,7 @@ struct Ranked {
   float score = 0;
   double recency = 0;
   size_t position = 0;
-  const model::ItemPtr* item = nullptr;
+  const records::ItemPtr* item = nullptr;
 };
 
 bool ranks_before(const Ranked& a, const Ranked& b) {
@@ -28,37 +32,37 @@ bool ranks_before(const Ranked& a, const Ranked& b) {
 }
 
 // The first `limit` by rank, as a stable sort would give them.
-std::vector<model::ItemPtr> best(std::vector<Ranked>& ranked, size_t limit) {
+std::vector<records::ItemPtr> best(std::vector<Ranked>& ranked, size_t limit) {
   const size_t n = std::min(limit, ranked.size());
   std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(n),
                     ranked.end(), ranks_before);
-  std::vector<model::ItemPtr> out;
+  std::vector<records::ItemPtr> out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) out.push_back(*ranked[i].item);
   return out;
 }
 
 // Meaning hits fill what the word matches left, each in its own list, without repeats.
-void merge_hits(const model::Library& library, std::span<const intel::Hit> hits,
+void merge_hits(const records::Library& library, std::span<const intel::Hit> hits,
                 LauncherResults& out) {
   for (const intel::Hit& hit : hits) {
-    model::ItemPtr item = library.entry(hit.first);
+    records::ItemPtr item = library.entry(hit.first);
     if (!item || !shown(*item)) continue;
-    std::vector<model::ItemPtr>& list = is_link(*item) ? out.links : out.items;
+    std::vector<records::ItemPtr>& list = is_link(*item) ? out.links : out.items;
     const size_t limit = is_link(*item) ? kMaxLinks : kMaxItems;
     if (list.size() >= limit) continue;
     const bool listed = std::any_of(list.begin(), list.end(),
-                                    [&](const model::ItemPtr& p) { return p->id == item->id; });
+                                    [&](const records::ItemPtr& p) { return p->id == item->id; });
     if (!listed) list.push_back(std::move(item));
   }
 }
 
 // Without a query: things by recency, bookmarks by how often they were opened.
-void recent_lists(const model::Library& library, LauncherResults& out) {
+void recent_lists(const records::Library& library, LauncherResults& out) {
   std::vector<Ranked> things, links;
   const auto& items = library.items();
   for (size_t i = 0; i < items.size(); ++i) {
-    const model::Item& item = *items[i];
+    const records::Item& item = *items[i];
     if (!shown(item)) continue;
     if (is_link(item)) {
       links.push_back({static_cast<float>(item.openCount), recency(item), i, &items[i]});
@@ -81,12 +85,12 @@ void recent_lists(const model::Library& library, LauncherResults& out) {
 
 // Word matches, split into things and bookmarks, best first.
 template <typename Matches>
-void word_lists(const model::Library& library, const Matches& for_each_match,
+void word_lists(const records::Library& library, const Matches& for_each_match,
                 LauncherResults& out) {
   std::vector<Ranked> things, links;
   const auto& items = library.items();
   for_each_match([&](size_t position, float score) {
-    const model::Item& item = *items[position];
+    const records::Item& item = *items[position];
     if (!shown(item)) return;
     (is_link(item) ? links : things).push_back({score, recency(item), position, &items[position]});
   });
@@ -94,11 +98,11 @@ void word_lists(const model::Library& library, const Matches& for_each_match,
   out.links = best(links, kMaxLinks);
 }
 
-uint64_t count_homed(const model::Library& library, std::string_view collection_id) {
+uint64_t count_homed(const records::Library& library, std::string_view collection_id) {
   uint64_t n = 0;
-  library.homes().for_each([&](std::string_view item_id, const model::CollectionRef& home) {
+  library.homes().for_each([&](std::string_view item_id, const records::CollectionRef& home) {
     if (!home || *home != collection_id) return;
-    const model::Item* item = library.item(item_id);
+    const records::Item* item = library.item(item_id);
     if (item && item->live()) ++n;
   });
   return n;
@@ -107,23 +111,24 @@ uint64_t count_homed(const model::Library& library, std::string_view collection_
 // The live collections but the Inbox whose names match: pinned first, then the latest
 // modified; `count(id)` gives each one's item count.
 template <typename Count>
-std::vector<LauncherCollection> collections_for(const model::Library& library,
+std::vector<LauncherCollection> collections_for(const records::Library& library,
                                                 const std::optional<search::Query>& query,
                                                 const Count& count) {
-  std::vector<const model::Collection*> kept;
-  for (const model::Collection& c : library.collections()) {
+  std::vector<const records::Collection*> kept;
+  for (const records::Collection& c : library.collections()) {
     if (!c.live() || c.isInbox) continue;
     if (query && !search::name_matches(c.name, *query)) continue;
     kept.push_back(&c);
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const model::Collection* a,
-                                                const model::Collection* b) {
-    if (a->pinnedAt.has_value() != b->pinnedAt.has_value()) return a->pinnedAt.has_value();
-    return std::strong_order(a->modifiedAt, b->modifiedAt) > 0;
-  });
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const records::Collection* a, const records::Collection* b) {
+                     if (a->pinnedAt.has_value() != b->pinnedAt.has_value())
+                       return a->pinnedAt.has_value();
+                     return std::strong_order(a->modifiedAt, b->modifiedAt) > 0;
+                   });
   if (kept.size() > kMaxCollections) kept.resize(kMaxCollections);
   std::vector<LauncherCollection> out;
-  for (const model::Collection* c : kept) out.push_back({c->id, c->name, count(c->id)});
+  for (const records::Collection* c : kept) out.push_back({c->id, c->name, count(c->id)});
   return out;
 }
 
@@ -148,23 +153,23 @@ std::optional<search::Query> prepared(std::string_view raw) {
 
 }  // namespace
 
-double recency(const model::Item& item) {
+double recency(const records::Item& item) {
   const double added = static_cast<double>(item.added.secs);
   if (!item.lastOpenedAt) return added;
   return std::strong_order(*item.lastOpenedAt, added) > 0 ? *item.lastOpenedAt : added;
 }
 
-std::optional<std::pair<float, model::ItemPtr>> score_item(const model::ItemPtr& item,
-                                                           const model::Library& library,
-                                                           std::string_view query) {
+std::optional<std::pair<float, records::ItemPtr>> score_item(const records::ItemPtr& item,
+                                                             const records::Library& library,
+                                                             std::string_view query) {
   std::vector<std::string> names;
-  for (const model::Tag& tag : library.tags_for(item->id)) names.push_back(tag.name);
+  for (const records::Tag& tag : library.tags_for(item->id)) names.push_back(tag.name);
   const std::optional<float> score = search::score(*item, names, query);
   if (!score) return std::nullopt;
   return std::pair{*score, item};
 }
 
-LauncherResults results(const model::Library& library,
+LauncherResults results(const records::Library& library,
                         std::span<const downloads::Download> downloads, std::string_view query,
                         std::span<const intel::Hit> hits) {
   LauncherResults out;
@@ -199,7 +204,7 @@ std::vector<LauncherRow> rows(const LauncherResults& results) {
   return out;
 }
 
-void ResultsMemo::follow(const model::LibraryPtr& library) {
+void ResultsMemo::follow(const records::LibraryPtr& library) {
   if (library == library_) return;
   library_ = library;
   index_.assign(*library);
@@ -208,7 +213,7 @@ void ResultsMemo::follow(const model::LibraryPtr& library) {
   have_last_ = false;
 }
 
-const LauncherResults& ResultsMemo::results(const model::LibraryPtr& library,
+const LauncherResults& ResultsMemo::results(const records::LibraryPtr& library,
                                             std::span<const downloads::Download> downloads,
                                             std::string_view query,
                                             std::span<const intel::Hit> hits) {
@@ -218,7 +223,7 @@ const LauncherResults& ResultsMemo::results(const model::LibraryPtr& library,
       downloads.size() == downloads_size_) {
     return last_;
   }
-  const model::Library& lib = *library;
+  const records::Library& lib = *library;
   const std::optional<search::Query> prepared_query = prepared(query);
   LauncherResults out;
   if (prepared_query) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "library/downloads.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "library/search.h"
 #include "ui/intel/meaning_hits.h"
 
@@ -37,8 +37,8 @@ struct LauncherCollection {
 };
 
 struct LauncherResults {
-  std::vector<model::ItemPtr> items;  // never links
-  std::vector<model::ItemPtr> links;  // links only
+  std::vector<records::ItemPtr> items;  // never links
+  std::vector<records::ItemPtr> links;  // links only
   std::vector<LauncherCollection> collections;
   std::vector<downloads::Download> downloads;
 
@@ -51,27 +51,27 @@ struct LauncherResults {
 // downloads). A row's place in that list is its row index.
 struct LauncherRow {
   struct Item {
-    model::ItemPtr item;
+    records::ItemPtr item;
   };
   struct Link {
-    model::ItemPtr item;
+    records::ItemPtr item;
   };
   std::variant<Item, Link, LauncherCollection, downloads::Download> value;
 };
 
 // When the item was last opened or, if later or never opened, added (whole seconds); seconds
 // since 1970.
-double recency(const model::Item& item);
+double recency(const records::Item& item);
 
 // The item's score for the query (tag names of its accepted tags included), with the item;
 // nothing when the item does not match.
-std::optional<std::pair<float, model::ItemPtr>> score_item(const model::ItemPtr& item,
-                                                           const model::Library& library,
-                                                           std::string_view query);
+std::optional<std::pair<float, records::ItemPtr>> score_item(const records::ItemPtr& item,
+                                                             const records::Library& library,
+                                                             std::string_view query);
 
 // The launcher's answer. `downloads` newest first; `query` as typed (trimmed here); `hits` the
 // meaning hits, best first.
-LauncherResults results(const model::Library& library,
+LauncherResults results(const records::Library& library,
                         std::span<const downloads::Download> downloads, std::string_view query,
                         std::span<const intel::Hit> hits);
 
@@ -81,14 +81,14 @@ std::vector<LauncherRow> rows(const LauncherResults& results);
 // last answer again; a new snapshot is described again only where it changed.
 class ResultsMemo {
  public:
-  const LauncherResults& results(const model::LibraryPtr& library,
+  const LauncherResults& results(const records::LibraryPtr& library,
                                  std::span<const downloads::Download> downloads,
                                  std::string_view query, std::span<const intel::Hit> hits);
 
  private:
-  void follow(const model::LibraryPtr& library);
+  void follow(const records::LibraryPtr& library);
 
-  model::LibraryPtr library_;  // the snapshot `index_` and the memos below describe
+  records::LibraryPtr library_;  // the snapshot `index_` and the memos below describe
   search::Index index_;
   // The lists without a query, which depend on the snapshot only.
   std::optional<LauncherResults> recent_;

@@ -30,11 +30,11 @@ size_t digit_of(const std::string& key) {
 
 // A bookmark whose address the desktop's opener failed to open, after the launcher closed:
 // shown in a library window with the notice saying why.
-void show_unopened(const std::string& id, lib::OpenOutcome outcome, kit::App& app) {
-  const auto windows = app.global<lib::LibraryWindows>();
+void show_unopened(const std::string& id, core::OpenOutcome outcome, kit::App& app) {
+  const auto windows = app.global<core::LibraryWindows>();
   kit::Window& window = windows.show(app);
-  windows.reveal(window, lib::RevealTarget{lib::RevealTarget::Item{id}}, app);
-  windows.notice(window, std::string(lib::open_failure_notice(outcome)), app);
+  windows.reveal(window, core::RevealTarget{core::RevealTarget::Item{id}}, app);
+  windows.notice(window, std::string(core::open_failure_notice(outcome)), app);
   window.refresh();
 }
 
@@ -89,7 +89,7 @@ LauncherView LauncherView::create(const kit::Entity<model::LibraryModel>& model,
 }
 
 const LauncherResults& LauncherView::results(const kit::App& app) const {
-  const model::LibraryPtr& library = library_.read(app).library();
+  const records::LibraryPtr& library = library_.read(app).library();
   std::span<const intel::Hit> hits;
   const std::vector<float>* vector =
       intel::meaning_ready(app) ? meaning_.read(app).vector(app) : nullptr;
@@ -170,7 +170,7 @@ void LauncherView::activate(std::optional<size_t> index, bool command, kit::Wind
   const std::optional<LauncherRow> row = selected(index, cx.app());
   if (!row) return;
   kit::App& app = cx.app();
-  auto open_item = [&](const model::ItemPtr& item) {
+  auto open_item = [&](const records::ItemPtr& item) {
     const std::string id = item->id;
     library_.update(app, [&](model::LibraryModel& m, model::ModelContext& mcx) {
       m.record_open(id, mcx);
@@ -178,11 +178,11 @@ void LauncherView::activate(std::optional<size_t> index, bool command, kit::Wind
     // Only web and mail addresses go to the desktop; any other address, or one the desktop has
     // no program for, shows the bookmark in the library window rather than closing with
     // nothing opened. An opener that fails only after the launcher closed does the same.
-    if (item->kind == model::ItemKind::Link && !command && item->sourceURL) {
-      const kit::Future<lib::OpenOutcome> opened = lib::open_address(app, *item->sourceURL);
-      if (!opened.ready() || opened.get() == lib::OpenOutcome::Opened) {
-        opened.then([id, &app](const lib::OpenOutcome& outcome) {
-          if (outcome != lib::OpenOutcome::Opened) show_unopened(id, outcome, app);
+    if (item->kind == records::ItemKind::Link && !command && item->sourceURL) {
+      const kit::Future<core::OpenOutcome> opened = core::open_address(app, *item->sourceURL);
+      if (!opened.ready() || opened.get() == core::OpenOutcome::Opened) {
+        opened.then([id, &app](const core::OpenOutcome& outcome) {
+          if (outcome != core::OpenOutcome::Opened) show_unopened(id, outcome, app);
         });
         cx.emit(LauncherEvent{LauncherEvent::Dismiss{}});
         return;
@@ -253,8 +253,8 @@ bool LauncherView::copy(LauncherContext& cx) {
   const std::optional<LauncherRow> row = selected(std::nullopt, app);
   if (!row) return false;
   std::optional<std::string> text;
-  auto of_item = [&](const model::Item& item) -> std::optional<std::string> {
-    if (item.path && item.kind != model::ItemKind::Link) return (*item.path).string();
+  auto of_item = [&](const records::Item& item) -> std::optional<std::string> {
+    if (item.path && item.kind != records::ItemKind::Link) return (*item.path).string();
     return item.sourceURL;
   };
   if (const auto* item = std::get_if<LauncherRow::Item>(&row->value)) {
@@ -262,12 +262,12 @@ bool LauncherView::copy(LauncherContext& cx) {
   } else if (const auto* link = std::get_if<LauncherRow::Link>(&row->value)) {
     text = of_item(*link->item);
   } else if (const auto* collection = std::get_if<LauncherCollection>(&row->value)) {
-    const model::Library& library = *library_.read(app).library();
+    const records::Library& library = *library_.read(app).library();
     const auto& items = library.items();
     for (size_t i = 0; i < items.size() && !text; ++i) {
-      const model::Item& item = *items[i];
+      const records::Item& item = *items[i];
       if (!item.path) continue;
-      const model::CollectionRef* home = library.homes().find(item.id);
+      const records::CollectionRef* home = library.homes().find(item.id);
       if (home && *home && **home == collection->id) text = (*item.path).parent_path().string();
     }
   } else {

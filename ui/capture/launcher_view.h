@@ -109,7 +109,7 @@ class LauncherView {
 
   // Memos of the results and of the meaning hits they were ranked with.
   mutable ResultsMemo memo_;
-  mutable model::LibraryPtr hits_library_;
+  mutable records::LibraryPtr hits_library_;
   mutable std::vector<float> hits_vector_;
   mutable std::vector<intel::Hit> hits_;
 };

@@ -103,7 +103,7 @@ Element key_hint(const char* keys, const std::string& label, const theme::Theme&
       .flex_row()
       .items_center()
       .gap(kHintGap)
-      .child(widgets::keycap(lib::cap_text(keys), t))
+      .child(widgets::keycap(core::cap_text(keys), t))
       .child(div().text_size(kHintTextSize).text_color(t.color(palette::kGreyText)).child(label));
 }
 
@@ -179,7 +179,7 @@ Element LauncherView::item_tiles(const LauncherResults& results, LauncherContext
                    .p_x(kStripPaddingX)
                    .gap(kStripGap);
   for (size_t i = 0; i < results.items.size(); ++i) {
-    const model::Item& item = *results.items[i];
+    const records::Item& item = *results.items[i];
     auto square = div().size(kTileSide).rounded(kTileInnerRadius).overflow_hidden();
     if (auto thumb = model.thumb(item.id)) {
       square.child(kit::img(thumb->path.string()).size_full().rounded(kTileInnerRadius));
@@ -222,7 +222,7 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
                      .rounded(kLeadRadius)
                      .bg(t.color(palette::kInk).with_alpha(kLeadAlpha));
   if (const auto* link = std::get_if<LauncherRow::Link>(&row.value)) {
-    const model::Item& item = *link->item;
+    const records::Item& item = *link->item;
     const std::string domain = item.sourceURL ? ::domain_of(*item.sourceURL).value_or("") : "";
     id = "launch-bm-" + item.id;
     title = item.display_title;
@@ -286,7 +286,7 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
           s.bg(c);
         });
   }
-  if (digit) element.child(widgets::keycap(lib::cap_text("ctrl-" + std::to_string(*digit)), t));
+  if (digit) element.child(widgets::keycap(core::cap_text("ctrl-" + std::to_string(*digit)), t));
   return element;
 }
 
@@ -302,7 +302,7 @@ Element LauncherView::footer(LauncherContext& cx) const {
       .p_x(kFooterPaddingX)
       .gap(kFooterGap)
       .child(key_hint("enter", link ? "Open Link" : "Open", t))
-      .child(key_hint("ctrl-enter", std::string("Open in ") + lib::kDisplayName, t))
+      .child(key_hint("ctrl-enter", std::string("Open in ") + core::kDisplayName, t))
       .child(key_hint("ctrl-c", "Copy Path", t))
       .child(div().flex_1())
       .child(key_hint("escape", "Close", t));

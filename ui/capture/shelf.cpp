@@ -24,7 +24,7 @@ constexpr float kFitSlack = 0.5f;
 std::optional<kit::Entity<ShelfController>> ShelfController::start(
     const kit::Entity<model::LibraryModel>& model, kit::App& app) {
   kit::WindowOptions options;
-  options.title = lib::window_title("Shelf");
+  options.title = core::window_title("Shelf");
   options.size = kInitialSize;
   options.show = false;
   options.focus = false;
@@ -145,7 +145,7 @@ void ShelfController::open_named(const std::string& name, Cx& cx) {
     page = ShelfPage{ShelfPage::Kind::Downloads, {}};
   } else {
     const auto& owner = view_.read(cx.app()).model();
-    for (const model::Collection& c : owner.read(cx.app()).library()->collections()) {
+    for (const records::Collection& c : owner.read(cx.app()).library()->collections()) {
       if (c.live() && c.name == name) {
         page = ShelfPage::collection(c.id);
         break;
@@ -158,7 +158,7 @@ void ShelfController::open_named(const std::string& name, Cx& cx) {
 }
 
 void ShelfController::on_mouse(const desktop::GlobalMouse& event, Cx& cx) {
-  const prefs::Prefs& p = lib::current_prefs(cx.app());
+  const prefs::Prefs& p = core::current_prefs(cx.app());
   if (!p.shelfEnabled || shown_) return;
   if (edge_.feed(event, screens(cx.app()), cx.app().now(), p.shelfEdgeTrigger)) show(false, cx);
 }
@@ -183,7 +183,7 @@ void ShelfController::on_native_drop(desktop::drop::NativeDrop message, Cx& cx) 
 bool ShelfController::auto_hide_tick(Cx& cx) {
   if (!shown_) return false;
   kit::App& app = cx.app();
-  const bool held = lib::current_prefs(app).shelfPinned || lib::demo_value().has_value() ||
+  const bool held = core::current_prefs(app).shelfPinned || core::demo_value().has_value() ||
                     focused_ || desktop::left_button_pressed();
   const bool inside = !held && pointer_inside(frame_, app.platform().pointer_location());
   if (!outside_.due(held, inside, app.now())) return true;
@@ -209,10 +209,10 @@ void ShelfController::on_event(const ShelfEvent& event, Cx& cx) {
     return;
   }
   const std::string id = std::get<ShelfEvent::Open>(event.value).id;
-  if (!lib::current_prefs(cx.app()).shelfPinned) hide(cx);
-  const auto windows = cx.app().global<lib::LibraryWindows>();
+  if (!core::current_prefs(cx.app()).shelfPinned) hide(cx);
+  const auto windows = cx.app().global<core::LibraryWindows>();
   kit::Window& window = windows.show(cx.app());
-  windows.reveal(window, lib::RevealTarget{lib::RevealTarget::Item{id}}, cx.app());
+  windows.reveal(window, core::RevealTarget{core::RevealTarget::Item{id}}, cx.app());
 }
 
 }  // namespace shelf

@@ -103,11 +103,11 @@ kit::Element leading_tile(std::string_view icon, const theme::Theme& t) {
 
 // A thumbnail per place of a row's stack: its collection's newest live items that have one.
 std::unordered_map<std::string, std::vector<std::string>> row_thumbs(
-    const model::Library& library, const model::LibraryModel& model) {
+    const records::Library& library, const model::LibraryModel& model) {
   std::unordered_map<std::string, std::vector<std::string>> out;
   const model::ThumbMemoPtr memo = model.thumb_memo();
   if (!memo || memo->empty()) return out;
-  capture::for_each_homed_item(library, [&](const model::ItemPtr& item, const std::string& home) {
+  capture::for_each_homed_item(library, [&](const records::ItemPtr& item, const std::string& home) {
     auto& paths = out[home];
     if (paths.size() >= kStackLeft.size()) return;
     if (auto thumb = model.thumb(item->id)) paths.push_back(thumb->path.string());
@@ -116,7 +116,7 @@ std::unordered_map<std::string, std::vector<std::string>> row_thumbs(
 }
 
 // The title of a page other than the rows: nothing for the rows.
-std::optional<std::string> page_title(const ShelfPage& page, const model::Library& library) {
+std::optional<std::string> page_title(const ShelfPage& page, const records::Library& library) {
   switch (page.kind) {
     case ShelfPage::Kind::Rows:
       break;
@@ -125,7 +125,7 @@ std::optional<std::string> page_title(const ShelfPage& page, const model::Librar
     case ShelfPage::Kind::Inbox:
       return "Inbox";
     case ShelfPage::Kind::Collection:
-      if (const model::Collection* c = library.collection(page.collection_id)) return c->name;
+      if (const records::Collection* c = library.collection(page.collection_id)) return c->name;
       break;
   }
   return std::nullopt;
@@ -146,11 +146,12 @@ kit::Element pin_button(bool pin, const theme::Theme& t, ShelfView::Cx& cx) {
       .hover([c = ink(t, 0.08f)](kit::StyleRefinement& s) { s.bg(c); })
       .on_click(
           cx.listener([](ShelfView&, const kit::ClickEvent&, kit::Window&, ShelfView::Cx& cx) {
-            lib::AppPrefs host(cx.app());
+            core::AppPrefs host(cx.app());
             prefs::update_prefs(host, [](prefs::Prefs& p) { p.shelfPinned = !p.shelfPinned; });
             cx.notify();
           }))
-      .child(icons::icon("pin", kPinIcon).text_color(pin ? t.color(palette::kAccent) : t.color(palette::kGreyText)));
+      .child(icons::icon("pin", kPinIcon)
+                 .text_color(pin ? t.color(palette::kAccent) : t.color(palette::kGreyText)));
 }
 
 // A page's back button and title, and the search icon that brings the field back.
@@ -277,7 +278,7 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
 
 kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx) {
   const theme::Theme& t = widgets::current_theme(app);
-  const model::Library& library = *model_.read(app).library();
+  const records::Library& library = *model_.read(app).library();
   // The search button gives the keys to the input: the field shows while it has them, until
   // the page changes.
   const kit::TextInput& field = input_.read(app);
@@ -320,7 +321,7 @@ kit::Element ShelfView::header(const kit::App& app, kit::Window& window, Cx& cx)
 kit::Element ShelfView::rows_list(const std::vector<ShelfRow>& listed, float t_page, Cx& cx) {
   const kit::App& app = cx.app();
   const theme::Theme& t = widgets::current_theme(app);
-  const model::Library& library = *model_.read(app).library();
+  const records::Library& library = *model_.read(app).library();
   const auto thumbs = row_thumbs(library, model_.read(app));
   const bool still = app.reduce_motion();
   auto list = kit::div()
@@ -479,12 +480,12 @@ kit::Element ShelfView::cell(const ShelfCell& c, size_t i, float t_page, Cx& cx)
                                         .overflow_hidden()
                                         .child(download->name)));
   }
-  const model::Item& item = *std::get<model::ItemPtr>(c);
+  const records::Item& item = *std::get<records::ItemPtr>(c);
   const model::LibraryModel& model = model_.read(app);
   if (auto thumb = model.thumb(item.id)) {
     return element.child(kit::img(thumb->path.string()).size_full().rounded(kCellRadius));
   }
-  if (item.kind != model::ItemKind::Link) {
+  if (item.kind != records::ItemKind::Link) {
     return element.child(tile()
                              .overflow_hidden()
                              .text_size(11)

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "library/url.h"
-#include "ui/capture/ring_downloads.h"
+#include "ui/capture/rail_downloads.h"
 #include "ui/capture/shelf_view.h"
 #include "ui/core/open_address.h"
 #include "ui/desktop/drag_out.h"
@@ -11,8 +11,8 @@
 namespace shelf {
 
 DropTarget ShelfView::drop_target(const kit::App& app) const {
-  const model::Library& library = *model_.read(app).library();
-  const model::Collection* inbox = library.inbox();
+  const records::Library& library = *model_.read(app).library();
+  const records::Collection* inbox = library.inbox();
   const std::optional<std::string> inbox_id =
       inbox ? std::optional<std::string>(inbox->id) : std::nullopt;
   switch (page_.kind) {
@@ -62,7 +62,7 @@ void ShelfView::clear_hover(Cx& cx) {
 void ShelfView::drop_payload(desktop::drop::DropPayload payload, Cx& cx) {
   const DropTarget target = drop_target(cx.app());
   if (target.downloads) {
-    ring::save_to_downloads(std::move(payload), cx.app());
+    rail::save_to_downloads(std::move(payload), cx.app());
     cx.spawn([](kit::WeakEntity<ShelfView> weak, kit::App& app) -> kit::Task {
         co_await app.timer(kDownloadsReload);
         weak.update(app, [](ShelfView& self, Cx& cx) { self.opened(cx); });
@@ -85,12 +85,12 @@ void ShelfView::activate_cell(const ShelfCell& cell, Cx& cx) {
     }
     return;
   }
-  const model::ItemPtr& item = std::get<model::ItemPtr>(cell);
+  const records::ItemPtr& item = std::get<records::ItemPtr>(cell);
   model_.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
     m.record_open(item->id, mcx);
   });
-  if (item->kind == model::ItemKind::Link && item->sourceURL) {
-    (void)lib::open_address(cx.app(), *item->sourceURL);
+  if (item->kind == records::ItemKind::Link && item->sourceURL) {
+    (void)core::open_address(cx.app(), *item->sourceURL);
     return;
   }
   cx.emit(ShelfEvent{ShelfEvent::Open{item->id}});
@@ -118,9 +118,9 @@ void ShelfView::begin_drag(const kit::MouseMoveEvent& event, kit::Window& window
     out = desktop::DragFile{download->path.string()};
     if (is_picture_path(download->path)) picture = download->path.string();
   } else {
-    const model::Item& item = *std::get<model::ItemPtr>(cell);
+    const records::Item& item = *std::get<records::ItemPtr>(cell);
     if (auto thumb = model_.read(cx.app()).thumb(item.id)) picture = thumb->path.string();
-    if (item.kind == model::ItemKind::Link && item.sourceURL) {
+    if (item.kind == records::ItemKind::Link && item.sourceURL) {
       out = desktop::DragUrl{*item.sourceURL};
     } else if (item.path) {
       out = desktop::DragFile{(*item.path).string()};

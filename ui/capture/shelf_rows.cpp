@@ -17,23 +17,23 @@ namespace {
 // Picture extensions the shelf draws as pictures and drags with their own picture.
 constexpr std::string_view kPictureExtensions[] = {"png", "jpg", "gif", "jpeg", "webp"};
 
-bool live_and_shown(const model::Item& item) {
+bool live_and_shown(const records::Item& item) {
   return item.live() && !item.hiddenAt;
 }
 
-std::vector<std::string> tag_names(const model::Library& library, std::string_view id) {
+std::vector<std::string> tag_names(const records::Library& library, std::string_view id) {
   std::vector<std::string> names;
-  for (const model::Tag& tag : library.tags_for(id)) names.push_back(tag.name);
+  for (const records::Tag& tag : library.tags_for(id)) names.push_back(tag.name);
   return names;
 }
 
 }  // namespace
 
-std::vector<ShelfRow> rows(const model::Library& library) {
+std::vector<ShelfRow> rows(const records::Library& library) {
   std::vector<ShelfRow> out{{ShelfRow::Kind::Downloads}, {ShelfRow::Kind::Inbox}};
-  const model::Collection* inbox = library.inbox();
-  std::vector<const model::Collection*> listed;
-  for (const model::Collection& c : library.collections()) {
+  const records::Collection* inbox = library.inbox();
+  std::vector<const records::Collection*> listed;
+  for (const records::Collection& c : library.collections()) {
     if (c.live() && (!inbox || c.id != inbox->id)) listed.push_back(&c);
   }
   std::stable_sort(listed.begin(), listed.end(), [](const auto* a, const auto* b) {
@@ -43,8 +43,8 @@ std::vector<ShelfRow> rows(const model::Library& library) {
   if (listed.empty()) return out;
   std::unordered_map<std::string, uint64_t> counts;
   capture::for_each_homed_item(
-      library, [&](const model::ItemPtr&, const std::string& home) { ++counts[home]; });
-  for (const model::Collection* c : listed) {
+      library, [&](const records::ItemPtr&, const std::string& home) { ++counts[home]; });
+  for (const records::Collection* c : listed) {
     const auto found = counts.find(c->id);
     out.push_back({ShelfRow::Kind::Collection, c->id, c->name,
                    found == counts.end() ? 0 : found->second});
@@ -64,19 +64,19 @@ ShelfPage page_of(const ShelfRow& row) {
   return ShelfPage::collection(row.id);
 }
 
-std::vector<model::ItemPtr> home_items(const model::Library& library,
-                                       std::string_view collection_id) {
-  std::vector<model::ItemPtr> out;
-  capture::for_each_homed_item(library, [&](const model::ItemPtr& item, const std::string& home) {
+std::vector<records::ItemPtr> home_items(const records::Library& library,
+                                         std::string_view collection_id) {
+  std::vector<records::ItemPtr> out;
+  capture::for_each_homed_item(library, [&](const records::ItemPtr& item, const std::string& home) {
     if (home == collection_id) out.push_back(item);
   });
   return out;
 }
 
-std::vector<ShelfCell> page_cells(const model::Library& library, const ShelfPage& page,
+std::vector<ShelfCell> page_cells(const records::Library& library, const ShelfPage& page,
                                   const std::vector<downloads::Download>& downloads) {
   std::vector<ShelfCell> out;
-  std::vector<model::ItemPtr> items;
+  std::vector<records::ItemPtr> items;
   switch (page.kind) {
     case ShelfPage::Kind::Rows:
       return out;
@@ -84,7 +84,8 @@ std::vector<ShelfCell> page_cells(const model::Library& library, const ShelfPage
       out.assign(downloads.begin(), downloads.end());
       return out;
     case ShelfPage::Kind::Inbox:
-      if (const model::Collection* inbox = library.inbox()) items = home_items(library, inbox->id);
+      if (const records::Collection* inbox = library.inbox())
+        items = home_items(library, inbox->id);
       break;
     case ShelfPage::Kind::Collection:
       items = home_items(library, page.collection_id);
@@ -94,12 +95,12 @@ std::vector<ShelfCell> page_cells(const model::Library& library, const ShelfPage
   return out;
 }
 
-std::vector<ShelfCell> search_cells(const model::Library& library, std::string_view query,
+std::vector<ShelfCell> search_cells(const records::Library& library, std::string_view query,
                                     const std::vector<intel::Hit>& meaning_hits,
                                     const std::vector<downloads::Download>& downloads) {
   const search::Query parsed(query);
-  std::vector<std::pair<float, model::ItemPtr>> scored;
-  for (const model::ItemPtr& item : library.items()) {
+  std::vector<std::pair<float, records::ItemPtr>> scored;
+  for (const records::ItemPtr& item : library.items()) {
     if (!live_and_shown(*item)) continue;
     if (auto s = search::score(*item, tag_names(library, item->id), parsed)) {
       scored.emplace_back(*s, item);
@@ -118,7 +119,7 @@ std::vector<ShelfCell> search_cells(const model::Library& library, std::string_v
   }
   for (const intel::Hit& hit : meaning_hits) {
     if (listed.size() >= kSearchItems) break;
-    model::ItemPtr item = library.entry(hit.first);
+    records::ItemPtr item = library.entry(hit.first);
     if (!item || !live_and_shown(*item) || listed.contains(item->id)) continue;
     listed.insert(item->id);
     out.emplace_back(std::move(item));
@@ -163,7 +164,7 @@ bool is_picture_path(const std::filesystem::path& path) {
   return std::ranges::find(kPictureExtensions, ext) != std::end(kPictureExtensions);
 }
 
-const std::string& tile_text(const model::Item& item) {
+const std::string& tile_text(const records::Item& item) {
   if (item.note && !item.note->empty()) return *item.note;
   return item.display_title;
 }

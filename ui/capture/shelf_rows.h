@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "library/downloads.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/intel/meaning_hits.h"
 
 namespace shelf {
@@ -58,27 +58,27 @@ struct ShelfRow {
 };
 
 // One cell of the grid: a download or a library item.
-using ShelfCell = std::variant<downloads::Download, model::ItemPtr>;
+using ShelfCell = std::variant<downloads::Download, records::ItemPtr>;
 
 // Downloads, Inbox, then the live collections other than the Inbox, pinned ones first, then by
 // sort index (ties keep the snapshot's order); each with its count of live items homed there.
-std::vector<ShelfRow> rows(const model::Library& library);
+std::vector<ShelfRow> rows(const records::Library& library);
 
 // The page a row opens.
 ShelfPage page_of(const ShelfRow& row);
 
 // The live items homed in a collection, newest added first (hidden ones included).
-std::vector<model::ItemPtr> home_items(const model::Library& library,
-                                       std::string_view collection_id);
+std::vector<records::ItemPtr> home_items(const records::Library& library,
+                                         std::string_view collection_id);
 
 // The cells of a page without a search: none on the root page.
-std::vector<ShelfCell> page_cells(const model::Library& library, const ShelfPage& page,
+std::vector<ShelfCell> page_cells(const records::Library& library, const ShelfPage& page,
                                   const std::vector<downloads::Download>& downloads);
 
 // A search's cells: the kSearchItems best-scoring live, shown items (equal scores keep the
 // snapshot's order), topped up to as many from the meaning hits, then every download whose
 // name matches.
-std::vector<ShelfCell> search_cells(const model::Library& library, std::string_view query,
+std::vector<ShelfCell> search_cells(const records::Library& library, std::string_view query,
                                     const std::vector<intel::Hit>& meaning_hits,
                                     const std::vector<downloads::Download>& downloads);
 
@@ -96,6 +96,6 @@ std::optional<size_t> hover_row(float y, float offset, size_t row_count);
 bool is_picture_path(const std::filesystem::path& path);
 
 // The item's shown text in a text tile: its note when it has one, else its title.
-const std::string& tile_text(const model::Item& item);
+const std::string& tile_text(const records::Item& item);
 
 }  // namespace shelf

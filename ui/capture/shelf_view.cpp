@@ -51,7 +51,7 @@ std::vector<ShelfRow> ShelfView::current_rows(const kit::App& app) const {
 }
 
 std::vector<ShelfCell> ShelfView::cells(const kit::App& app) const {
-  const model::Library& library = *model_.read(app).library();
+  const records::Library& library = *model_.read(app).library();
   const std::string q = query(app);
   if (q.empty()) return page_cells(library, page_, downloads_);
   std::vector<intel::Hit> hits;
@@ -160,7 +160,7 @@ void ShelfView::on_deactivate(bool active, Cx& cx) {
 }
 
 bool ShelfView::pinned(const kit::App& app) const {
-  return lib::current_prefs(app).shelfPinned;
+  return core::current_prefs(app).shelfPinned;
 }
 
 kit::Entity<ShelfView> new_shelf_view(kit::App& app, const kit::Entity<model::LibraryModel>& model,

@@ -6,7 +6,7 @@
 
 #include "ui/core/log_target.h"
 
-namespace lib {
+namespace core {
 namespace {
 
 util::Status register_all() {
@@ -55,4 +55,4 @@ util::Result<std::unique_ptr<kit::Action>> build_action(std::string_view name,
   return action;
 }
 
-}  // namespace lib
+}  // namespace core

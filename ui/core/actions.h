@@ -16,7 +16,7 @@
 #include "kit/action.h"
 #include "library/util/error.h"
 
-namespace lib {
+namespace core {
 
 // Who handles an action: the application, without a window (App), or a library window's root
 // view (Window).
@@ -139,4 +139,4 @@ util::Status register_actions();
 util::Result<std::unique_ptr<kit::Action>> build_action(std::string_view name,
                                                         const nlohmann::json& value);
 
-}  // namespace lib
+}  // namespace core

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace core {
 
 inline constexpr const char* kDisplayName = "Velloran";
 
@@ -15,4 +15,4 @@ inline std::string window_title(std::string_view what) {
   return std::string(what) + " \u2014 " + kDisplayName;
 }
 
-}  // namespace lib
+}  // namespace core

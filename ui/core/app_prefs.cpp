@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace lib {
+namespace core {
 
 std::optional<prefs::Prefs> AppPrefs::current() const {
   if (auto* p = app_.try_global<prefs::Prefs>()) return *p;
@@ -19,4 +19,4 @@ void AppPrefs::replace(prefs::Prefs prefs) {
   app_.set_global(std::move(prefs));
 }
 
-}  // namespace lib
+}  // namespace core

@@ -7,7 +7,7 @@
 #include "kit/app.h"
 #include "ui/core/prefs.h"
 
-namespace lib {
+namespace core {
 
 // The running application's Prefs global, for prefs::update_prefs and prefs::Prefs::get.
 class AppPrefs final : public prefs::PrefsHost {
@@ -23,4 +23,4 @@ class AppPrefs final : public prefs::PrefsHost {
 // The running application's preferences, the defaults while it has none; valid until they change.
 const prefs::Prefs& current_prefs(const kit::App& app);
 
-}  // namespace lib
+}  // namespace core

@@ -4,7 +4,7 @@
 
 #include "library/util/unicode.h"
 
-namespace lib {
+namespace core {
 
 std::optional<std::string> demo_value() {
   const char* value = std::getenv("VELLORAN_DEMO");
@@ -12,4 +12,4 @@ std::optional<std::string> demo_value() {
   return std::string(value);
 }
 
-}  // namespace lib
+}  // namespace core

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-namespace lib {
+namespace core {
 
 // The value of VELLORAN_DEMO when it is set and valid UTF-8.
 std::optional<std::string> demo_value();
 
-}  // namespace lib
+}  // namespace core

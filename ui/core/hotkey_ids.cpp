@@ -2,11 +2,11 @@
 
 #include "kit/app.h"
 
-namespace lib {
+namespace core {
 
 std::vector<uint32_t> taken_hotkeys(const kit::App& app) {
   if (auto* taken = app.try_global<TakenHotkeys>()) return taken->ids;
   return {};
 }
 
-}  // namespace lib
+}  // namespace core

@@ -10,7 +10,7 @@ namespace kit {
 class App;
 }  // namespace kit
 
-namespace lib {
+namespace core {
 
 // Hot-key ids.
 inline constexpr uint32_t kLauncherHotkey = 1;
@@ -25,4 +25,4 @@ struct TakenHotkeys {
 // The hot keys another application held at the last apply_hotkeys.
 std::vector<uint32_t> taken_hotkeys(const kit::App& app);
 
-}  // namespace lib
+}  // namespace core

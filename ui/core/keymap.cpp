@@ -4,7 +4,7 @@
 
 #include "ui/core/actions.h"
 
-namespace lib {
+namespace core {
 
 std::vector<kit::KeyBinding> bind_keys() {
   (void)register_actions();  // a failure is logged there
@@ -90,4 +90,4 @@ std::string cap_text(std::string_view keystroke) {
   return parsed ? parsed->display(kit::Keystroke::Look::Cap) : std::string();
 }
 
-}  // namespace lib
+}  // namespace core

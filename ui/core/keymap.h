@@ -7,7 +7,7 @@
 
 #include "kit/keymap.h"
 
-namespace lib {
+namespace core {
 
 // The key bindings of the application, in order, for kit::App::bind_keys. The contexts are
 // "Shell" (a library window's root view), "Launcher" (the launcher view) and "Input" (a focused
@@ -24,4 +24,4 @@ std::string cap_text(const kit::Action& action, std::string_view keystroke = {})
 // "Ctrl+↩"); empty for a text that is not a keystroke.
 std::string cap_text(std::string_view keystroke);
 
-}  // namespace lib
+}  // namespace core

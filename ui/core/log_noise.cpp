@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace lib {
+namespace core {
 
 namespace {
 
@@ -39,4 +39,4 @@ bool is_routine_line(std::string_view target, std::string_view line) {
   });
 }
 
-}  // namespace lib
+}  // namespace core

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace lib {
+namespace core {
 
 // The log target of the lines that the media libraries (FFmpeg, and the hardware decoders it
 // tries) print while a video opens.
@@ -16,4 +16,4 @@ inline constexpr const char* kMediaLogTarget = "ffmpeg";
 // is one of the known routine lines.
 bool is_routine_line(std::string_view target, std::string_view line);
 
-}  // namespace lib
+}  // namespace core

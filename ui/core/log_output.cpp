@@ -7,7 +7,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-namespace lib {
+namespace core {
 
 namespace {
 
@@ -36,4 +36,4 @@ void setup_log_output() {
   spdlog::cfg::helpers::load_levels(filter && !filter->empty() ? std::string(*filter) : "info");
 }
 
-}  // namespace lib
+}  // namespace core

@@ -7,7 +7,7 @@
 
 #include <spdlog/common.h>
 
-namespace lib {
+namespace core {
 
 // The default logger's name: the target of lines from code that logs without a module logger.
 inline constexpr const char* kLogName = "velloran";
@@ -19,4 +19,4 @@ spdlog::color_mode log_color_mode(std::optional<std::string_view> no_color);
 // made before it.
 void setup_log_output();
 
-}  // namespace lib
+}  // namespace core

@@ -4,7 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
-namespace lib {
+namespace core {
 
 std::shared_ptr<spdlog::logger> log_target(const std::string& name) {
   static std::mutex mutex;
@@ -17,4 +17,4 @@ std::shared_ptr<spdlog::logger> log_target(const std::string& name) {
   return logger;
 }
 
-}  // namespace lib
+}  // namespace core

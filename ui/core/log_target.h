@@ -7,10 +7,10 @@
 
 #include <spdlog/logger.h>
 
-namespace lib {
+namespace core {
 
 // The logger of a module path such as "velloran::settings", made on first use with the
 // default logger's sinks and the level that the log filter gives that target.
 std::shared_ptr<spdlog::logger> log_target(const std::string& name);
 
-}  // namespace lib
+}  // namespace core

@@ -6,7 +6,7 @@
 #include "ui/core/actions.h"
 #include "ui/core/app_name.h"
 
-namespace lib {
+namespace core {
 namespace {
 
 using kit::Menu;
@@ -75,4 +75,4 @@ std::vector<Menu> app_menus() {
           go_menu(),          item_menu(), help_menu()};
 }
 
-}  // namespace lib
+}  // namespace core

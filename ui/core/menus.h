@@ -6,11 +6,11 @@
 
 #include "kit/menu.h"
 
-namespace lib {
+namespace core {
 
 // The menus of the menu bar, in order, for kit::App::set_menus (installed after the key map,
 // whose bindings give the keystroke shown beside each item). Registers the actions first
 // (register_actions).
 std::vector<kit::Menu> app_menus();
 
-}  // namespace lib
+}  // namespace core

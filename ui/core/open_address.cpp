@@ -8,7 +8,7 @@
 #include "library/url_open.h"
 #include "ui/core/log_target.h"
 
-namespace lib {
+namespace core {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::string_view open_failure_notice(OpenOutcome outcome) {
   return outcome == OpenOutcome::NoProgram ? kNoWebLinkProgram : kCannotOpenAddress;
 }
 
-}  // namespace lib
+}  // namespace core

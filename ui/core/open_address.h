@@ -11,7 +11,7 @@ namespace kit {
 class App;
 }
 
-namespace lib {
+namespace core {
 
 // The notice a caller shows when `open_address` refuses an address.
 inline constexpr std::string_view kCannotOpenAddress = "Can\u2019t Open This Address";
@@ -33,4 +33,4 @@ kit::Future<OpenOutcome> open_address(kit::App& app, std::string_view address);
 // The notice for an address that was not opened: `kCannotOpenAddress` or `kNoWebLinkProgram`.
 std::string_view open_failure_notice(OpenOutcome outcome);
 
-}  // namespace lib
+}  // namespace core

@@ -12,7 +12,7 @@ Prefs Prefs::get(const PrefsHost& host) {
 void update_prefs(PrefsHost& host, const std::function<void(Prefs&)>& change) {
   Prefs next = Prefs::get(host);
   change(next);
-  if (lib::primary_run()) {
+  if (core::primary_run()) {
     // The rest of the file is written back as it was read.
     settings::Settings file = settings::Settings::load();
     file.prefs = next;

@@ -30,10 +30,10 @@ struct Prefs {
   bool shelfEnabled = true;
   bool shelfEdgeTrigger = false;
   bool shelfPinned = false;
-  bool ringEnabled = true;
-  bool ringRequireModifier = false;
-  bool ringBrowsersOnly = false;
-  std::vector<std::string> ringExcluded;
+  bool railEnabled = true;
+  bool railRequireModifier = false;
+  bool railBrowsersOnly = false;
+  std::vector<std::string> railExcluded;
   bool instantAi = true;
   bool searchByMeaning = false;
   std::optional<ai::Provider> aiProvider;
@@ -47,7 +47,7 @@ struct Prefs {
 };
 
 // Applies `change` to a copy of the current preferences, saves them to the settings file
-// when this run owns it (lib::primary_run), then replaces the global, whether or not the
+// when this run owns it (core::primary_run), then replaces the global, whether or not the
 // file was written.
 void update_prefs(PrefsHost& host, const std::function<void(Prefs&)>& change);
 

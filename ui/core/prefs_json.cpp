@@ -21,9 +21,9 @@ constexpr std::array<Field, 16> kFields{{
     {"shelfEnabled", &Prefs::shelfEnabled},
     {"shelfEdgeTrigger", &Prefs::shelfEdgeTrigger},
     {"shelfPinned", &Prefs::shelfPinned},
-    {"ringEnabled", &Prefs::ringEnabled},
-    {"ringRequireModifier", &Prefs::ringRequireModifier},
-    {"ringBrowsersOnly", &Prefs::ringBrowsersOnly},
+    {"ringEnabled", &Prefs::railEnabled},
+    {"ringRequireModifier", &Prefs::railRequireModifier},
+    {"ringBrowsersOnly", &Prefs::railBrowsersOnly},
     {"ringExcluded", nullptr},
     {"instantAi", &Prefs::instantAi},
     {"searchByMeaning", &Prefs::searchByMeaning},
@@ -72,7 +72,7 @@ nlohmann::ordered_json to_json(const Prefs& prefs) {
       out[key] = prefs.*f.flag;
     } else if (f.key == "ringExcluded") {
       out[key] = nlohmann::ordered_json::array();
-      for (const auto& id : prefs.ringExcluded) out[key].push_back(id);
+      for (const auto& id : prefs.railExcluded) out[key].push_back(id);
     } else if (prefs.aiProvider) {
       out[key] = std::string(ai::provider_name(*prefs.aiProvider));
     } else {
@@ -90,7 +90,7 @@ bool read_pref(std::string_view key, const nlohmann::json& value, Prefs& prefs) 
       prefs.*f.flag = value.get<bool>();
       return true;
     }
-    if (f.key == "ringExcluded") return read_list(value, prefs.ringExcluded);
+    if (f.key == "ringExcluded") return read_list(value, prefs.railExcluded);
     return read_provider(value, prefs.aiProvider);
   }
   return false;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace lib {
+namespace core {
 
 namespace {
 std::atomic<bool> g_primary{false};
@@ -16,4 +16,4 @@ bool primary_run() {
   return g_primary.load();
 }
 
-}  // namespace lib
+}  // namespace core

@@ -2,10 +2,10 @@
 // settings file and manages launch at login.
 #pragma once
 
-namespace lib {
+namespace core {
 
 // Set once at start-up when the run uses the remembered library; tests may clear it.
 void set_primary_run(bool primary);
 bool primary_run();
 
-}  // namespace lib
+}  // namespace core

@@ -13,7 +13,7 @@ class App;
 class Window;
 }  // namespace kit
 
-namespace lib {
+namespace core {
 
 // What a library window is asked to show.
 struct RevealTarget {
@@ -37,4 +37,4 @@ struct LibraryWindows {
   std::function<void(kit::Window&, std::string, kit::App&)> notice;
 };
 
-}  // namespace lib
+}  // namespace core

@@ -16,7 +16,7 @@ namespace settings {
 namespace {
 
 auto logger() {
-  return lib::log_target("velloran::settings");
+  return core::log_target("velloran::settings");
 }
 
 // A file that could not be read whole goes aside before it is replaced, so that nothing of it

@@ -13,7 +13,7 @@ class QMessageBox;
 namespace desktop {
 
 // The window title of such a box.
-inline constexpr const char* kAlertTitle = lib::kDisplayName;
+inline constexpr const char* kAlertTitle = core::kDisplayName;
 
 // Whether a box can be seen: not on Qt's offscreen or minimal platforms (tests, scripts), nor
 // with neither an X nor a Wayland display.

@@ -106,9 +106,9 @@ util::Status set_launch_at_login(bool on) {
 }
 
 void apply_launch_at_login(bool on) {
-  if (!lib::primary_run()) return;
+  if (!core::primary_run()) return;
   if (auto st = set_launch_at_login(on); !st) {
-    lib::log_target("velloran::desktop")->warn("launch at login: {}", st.error().message());
+    core::log_target("velloran::desktop")->warn("launch at login: {}", st.error().message());
   }
 }
 

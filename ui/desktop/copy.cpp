@@ -35,7 +35,7 @@ constexpr std::array<PictureType, 10> kPictureTypes{{
 }};
 
 std::shared_ptr<spdlog::logger> copy_log() {
-  return lib::log_target("velloran::copy");
+  return core::log_target("velloran::copy");
 }
 
 bool is_picture(const CopyEntry& entry) {
@@ -43,7 +43,7 @@ bool is_picture(const CopyEntry& entry) {
 }
 
 // The file counts only when its metadata can be read.
-std::optional<std::string> existing_file(const model::Item& item) {
+std::optional<std::string> existing_file(const records::Item& item) {
   if (!item.path) return std::nullopt;
   const std::filesystem::path path = *item.path;
   std::error_code ec;
@@ -66,15 +66,15 @@ std::optional<std::string> image_uti(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
-std::optional<CopyEntry> entry_for(const model::Item& item) {
+std::optional<CopyEntry> entry_for(const records::Item& item) {
   switch (item.kind) {
-    case model::ItemKind::Link:
+    case records::ItemKind::Link:
       if (!item.sourceURL) return std::nullopt;
       return desktop::CopyLink{*item.sourceURL, item.display_title};
-    case model::ItemKind::Text:
+    case records::ItemKind::Text:
       if (!item.note || !util::unicode::has_non_white_space(*item.note)) return std::nullopt;
       return desktop::CopyNote{std::string(*item.note)};
-    case model::ItemKind::Image: {
+    case records::ItemKind::Image: {
       std::optional<std::string> file = existing_file(item);
       if (!file) return std::nullopt;
       if (std::optional<std::string> type = image_uti(*file)) {
@@ -91,17 +91,17 @@ std::optional<CopyEntry> entry_for(const model::Item& item) {
 }
 
 std::vector<CopyEntry> entries_for(const std::vector<std::string>& ids,
-                                   const model::Library& library) {
+                                   const records::Library& library) {
   std::vector<CopyEntry> entries;
   for (const std::string& id : ids) {
-    const model::Item* item = library.item(id);
+    const records::Item* item = library.item(id);
     if (!item) continue;
     if (std::optional<CopyEntry> entry = entry_for(*item)) entries.push_back(std::move(*entry));
   }
   return entries;
 }
 
-std::string copy_title(const std::vector<std::string>& ids, const model::Library& library) {
+std::string copy_title(const std::vector<std::string>& ids, const records::Library& library) {
   const std::vector<CopyEntry> entries = entries_for(ids, library);
   const size_t n = entries.size();
   const bool pictures = std::all_of(entries.begin(), entries.end(), is_picture);

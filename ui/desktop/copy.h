@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kit/platform.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/desktop/pasteboard.h"
 
 namespace copy {
@@ -37,15 +37,15 @@ std::optional<std::string> image_uti(const std::filesystem::path& path);
 
 // The entry of one item: a picture or a file when its file exists on disk, a link with its
 // address and shown title, a note with its text when that is not blank; else nothing.
-std::optional<CopyEntry> entry_for(const model::Item& item);
+std::optional<CopyEntry> entry_for(const records::Item& item);
 // The entries of the items, in the order of the ids; missing items and items without an
 // entry are skipped.
 std::vector<CopyEntry> entries_for(const std::vector<std::string>& ids,
-                                   const model::Library& library);
+                                   const records::Library& library);
 
 // The menu title of the copy command: "Copy the Picture", "Copy", "Copy {} Pictures" or
 // "Copy {} Items".
-std::string copy_title(const std::vector<std::string>& ids, const model::Library& library);
+std::string copy_title(const std::vector<std::string>& ids, const records::Library& library);
 // The notice after copying: "Copied the Picture" (File, Link, Note), "Copied {} Pictures" or
 // "Copied {} Items".
 std::string copied_label(const std::vector<CopyEntry>& entries);

@@ -24,7 +24,7 @@ namespace desktop {
 
 namespace {
 
-// WM_CLASS classes of the browsers the ring's browsers-only filter knows.
+// WM_CLASS classes of the browsers the rail's browsers-only filter knows.
 constexpr std::array<std::string_view, 15> kBrowserClasses = {
     "firefox",
     "firefox-esr",

@@ -1,4 +1,4 @@
-// What the pointer does in other applications, for the drop ring and the shelf: a system-wide
+// What the pointer does in other applications, for the drop rail and the shelf: a system-wide
 // watch of the left button, pointer moves and modifier changes (XInput2 raw events and XKB state
 // on a second X connection), the count of drags started by other applications (owners of the
 // `XdndSelection`), and the class of the active window. Positions are in kit's screen

@@ -49,7 +49,7 @@ HotkeyState& state() {
 }
 
 auto logger() {
-  return lib::log_target("velloran::desktop");
+  return core::log_target("velloran::desktop");
 }
 
 uint32_t num_lock_mask() {

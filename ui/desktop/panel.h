@@ -1,4 +1,4 @@
-// Floating panels over other applications (the launcher, the shelf, the drop ring): a kit panel
+// Floating panels over other applications (the launcher, the shelf, the drop rail): a kit panel
 // window shown, moved and hidden on a later turn of the main loop, with or without the keyboard
 // focus. Rectangles are in kit's screen coordinates (logical px, origin at the primary screen's
 // top-left, y down). Without a compositing manager a transparent panel cannot show what lies

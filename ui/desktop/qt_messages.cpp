@@ -15,9 +15,9 @@ namespace {
 
 void log_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const std::string category = context.category ? context.category : "default";
-  auto logger = lib::log_target(category == "default" ? "qt" : category);
+  auto logger = core::log_target(category == "default" ? "qt" : category);
   const std::string text = message.toStdString();
-  if (type != QtFatalMsg && lib::is_routine_line(logger->name(), text)) {
+  if (type != QtFatalMsg && core::is_routine_line(logger->name(), text)) {
     logger->debug("{}", text);
     return;
   }

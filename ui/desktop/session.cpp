@@ -56,7 +56,7 @@ void set_end_signal_handler(void (*handler)(int)) {
 void watch_end_signals(kit::App& app, QuitFn quit) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    lib::log_target("velloran::desktop")
+    core::log_target("velloran::desktop")
         ->warn("no pipe for the session's signals ({}): they end the program at once",
                std::strerror(errno));
     return;
@@ -71,7 +71,7 @@ void watch_end_signals(kit::App& app, QuitFn quit) {
                      if (number == 0) return;
                      notifier->setEnabled(false);
                      set_end_signal_handler(SIG_DFL);
-                     lib::log_target("velloran::desktop")
+                     core::log_target("velloran::desktop")
                          ->info("{} from the session: quitting", signal_name(number));
                      quit(QuitBy::Session, app);
                    });

@@ -29,13 +29,13 @@ struct Row {
 
 const std::array<Row, 7>& rows() {
   static const std::array<Row, 7> list = {{
-      {std::string("Open ") + lib::kDisplayName, 0},
+      {std::string("Open ") + core::kDisplayName, 0},
       {"Launcher  " + keys_text(kLauncherKeys), 1},
       {"Show the Shelf  " + keys_text(kShelfKeys), 2},
       {"Capture Screenshot", 3},
       {"", 0},
       {"Settings\u2026", 4},
-      {std::string("Quit ") + lib::kDisplayName, 5},
+      {std::string("Quit ") + core::kDisplayName, 5},
   }};
   return list;
 }
@@ -92,7 +92,7 @@ std::vector<std::string> status_menu_titles() {
 }
 
 QMenu* make_status_menu() {
-  auto* menu = new QMenu(QString::fromLatin1(lib::kDisplayName));
+  auto* menu = new QMenu(QString::fromLatin1(core::kDisplayName));
   for (size_t i = 0; i < rows().size(); ++i) {
     if (rows()[i].title.empty()) {
       menu->addSeparator();
@@ -132,7 +132,7 @@ void show_status_item(bool shown) {
   }
   auto menu = std::unique_ptr<QMenu>(make_status_menu());
   auto icon = std::make_unique<QSystemTrayIcon>(app_icon::icon());
-  icon->setToolTip(QString::fromLatin1(lib::kDisplayName));
+  icon->setToolTip(QString::fromLatin1(core::kDisplayName));
   icon->setContextMenu(menu.get());
   // A plain click opens the menu too, as the secondary click does.
   QObject::connect(icon.get(), &QSystemTrayIcon::activated,

@@ -23,9 +23,9 @@ Activity& activity() {
 void stay_awake(bool on) {
   std::lock_guard lock(activity().mutex);
   if (on) {
-    if (activity().count++ == 0) lib::log_target("velloran::desktop")->debug("staying awake");
+    if (activity().count++ == 0) core::log_target("velloran::desktop")->debug("staying awake");
   } else if (activity().count > 0) {
-    if (--activity().count == 0) lib::log_target("velloran::desktop")->debug("awake no longer");
+    if (--activity().count == 0) core::log_target("velloran::desktop")->debug("awake no longer");
   }
 }
 

@@ -81,7 +81,7 @@ void log_unavailable_once(const std::string& what) {
   static std::set<std::string> logged;
   std::lock_guard lock(mutex);
   if (!logged.insert(what).second) return;
-  lib::log_target("velloran::desktop")->warn("{}", what);
+  core::log_target("velloran::desktop")->warn("{}", what);
 }
 
 }  // namespace desktop

@@ -97,7 +97,7 @@ Element ai_button(std::string id, bool busy, std::string_view label, std::string
   return widgets::hover_wash(std::move(button), theme, kButtonHover);
 }
 
-void add_ai(Element& content, const model::Item& item, const theme::Theme& theme, Cx& cx) {
+void add_ai(Element& content, const records::Item& item, const theme::Theme& theme, Cx& cx) {
   const auto* handle = cx.app().try_global<intel::IntelHandle>();
   if (!handle || !handle->intel) return;
   const intel::Intel& intel = handle->intel.read(cx.app());

@@ -106,7 +106,7 @@ Element add_tag_button(const std::string& id, const theme::Theme& theme, Cx& cx)
 
 }  // namespace
 
-void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
+void add_name_and_note(Element& content, Shell& shell, const records::Item& item,
                        const theme::Theme& theme, Cx& cx) {
   const std::string id = item.id;
   content.child(name_label(theme));
@@ -140,7 +140,7 @@ void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
                       .child(std::string(*item.aiCaption)));
   }
 
-  content.child(section_heading(item.kind == model::ItemKind::Text ? "TEXT" : "NOTE", theme));
+  content.child(section_heading(item.kind == records::ItemKind::Text ? "TEXT" : "NOTE", theme));
   if (shell.info.note_editor && shell.info.note_editor->item == id) {
     content.child(widgets::editor_box("info-note-editor", shell.info.note_editor->input, theme)
                       .p_y(kNoteEditorPadY)
@@ -164,12 +164,12 @@ void add_name_and_note(Element& content, Shell& shell, const model::Item& item,
   content.child(widgets::hover_wash(std::move(note), theme, kNameHover));
 }
 
-void add_tags(Element& content, Shell& shell, const model::Item& item,
-              const model::Library& library, const theme::Theme& theme, Cx& cx) {
+void add_tags(Element& content, Shell& shell, const records::Item& item,
+              const records::Library& library, const theme::Theme& theme, Cx& cx) {
   const std::string id = item.id;
-  const std::vector<model::Tag> tags = library.tags_for(id);
+  const std::vector<records::Tag> tags = library.tags_for(id);
   Element row = div().id("info-tags").flex_row().flex_wrap().gap(kTagGap);
-  for (const model::Tag& tag : tags) {
+  for (const records::Tag& tag : tags) {
     row.child(tag_chip(tag, theme,
                        cx.listener([id, tag_id = tag.id](Shell& self, const kit::ClickEvent&,
                                                          kit::Window&, Cx& cx) {
@@ -179,9 +179,9 @@ void add_tags(Element& content, Shell& shell, const model::Item& item,
                              });
                        })));
   }
-  if (const std::vector<model::TagLink>* links = library.links_of(id);
+  if (const std::vector<records::TagLink>* links = library.links_of(id);
       links && std::any_of(links->begin(), links->end(),
-                           [](const model::TagLink& link) { return link.source == "ai"; })) {
+                           [](const records::TagLink& link) { return link.source == "ai"; })) {
     row.child(auto_chip(theme));
   }
   if (shell.info.tag_editor && shell.info.tag_editor->item == id) {

@@ -73,7 +73,7 @@ Element row_icon(std::string_view name, float size, int colour, const theme::The
 
 }  // namespace
 
-void add_facts(Element& content, const model::Item& item, const model::Library& library,
+void add_facts(Element& content, const records::Item& item, const records::Library& library,
                const theme::Theme& theme, Cx& cx) {
   const std::string id = item.id;
 
@@ -115,7 +115,7 @@ void add_facts(Element& content, const model::Item& item, const model::Library& 
   }
 }
 
-void add_picture_text(Element& content, Shell& shell, const model::Item& item,
+void add_picture_text(Element& content, Shell& shell, const records::Item& item,
                       const theme::Theme& theme, Cx& cx) {
   if (!item.ocrText || !util::unicode::has_non_white_space(*item.ocrText)) return;
   const std::string text(*item.ocrText);
@@ -193,7 +193,7 @@ void add_picture_text(Element& content, Shell& shell, const model::Item& item,
       div().pt(kFullAbove).child(widgets::hover_wash(std::move(full), theme, kFullHover)));
 }
 
-void add_find(Element& content, const model::Item& item, const model::Library& library,
+void add_find(Element& content, const records::Item& item, const records::Library& library,
               const theme::Theme& theme, Cx& cx) {
   if (!library.embeddings().contains(item.id)) return;
   const std::string id = item.id;
@@ -209,7 +209,7 @@ void add_find(Element& content, const model::Item& item, const model::Library& l
       .child(widgets::hover_wash(std::move(row), theme, kRowHover));
 }
 
-void add_colours(Element& content, const Shell& shell, const model::Item& item,
+void add_colours(Element& content, const Shell& shell, const records::Item& item,
                  const theme::Theme& theme, Cx& cx) {
   std::vector<thumbs::Rgb> palette_colours;
   const auto thumb = thumb_for(shell, item.id, cx.app());

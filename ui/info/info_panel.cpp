@@ -53,21 +53,21 @@ constexpr float kFooterHeight = 60;
 constexpr float kFooterPadX = 16;
 
 // The kind badge's text: the file's extension, else "NOTE" for a note and "LINK" for a link.
-std::optional<std::string> badge_text(const model::Item& item) {
+std::optional<std::string> badge_text(const records::Item& item) {
   if (auto extension = item.extension()) return extension;
-  if (item.kind == model::ItemKind::Text) return std::string("NOTE");
-  if (item.kind == model::ItemKind::Link) return std::string("LINK");
+  if (item.kind == records::ItemKind::Text) return std::string("NOTE");
+  if (item.kind == records::ItemKind::Link) return std::string("LINK");
   return std::nullopt;
 }
 
-std::string_view placeholder_icon(model::ItemKind kind) {
-  if (kind == model::ItemKind::Text) return "quote";
-  if (kind == model::ItemKind::Link) return "globe";
+std::string_view placeholder_icon(records::ItemKind kind) {
+  if (kind == records::ItemKind::Text) return "quote";
+  if (kind == records::ItemKind::Link) return "globe";
   return "document";
 }
 
 // The thumbnail block and its full height.
-std::pair<Element, float> thumb_block(const Shell& shell, const model::Item& item,
+std::pair<Element, float> thumb_block(const Shell& shell, const records::Item& item,
                                       const theme::Theme& theme, const kit::App& app) {
   Element block = div().id("info-thumb").relative().w_full().pb(kThumbBelow);
   float height = kPlaceholderHeight;
@@ -149,9 +149,9 @@ std::shared_ptr<const thumbs::Thumb> thumb_for(const Shell& shell, const std::st
   return shell.library_model.read(app).thumb(id);
 }
 
-Element panel_body(Shell& shell, const model::ItemPtr& item, const theme::Theme& theme,
+Element panel_body(Shell& shell, const records::ItemPtr& item, const theme::Theme& theme,
                    kit::Window& window, Cx& cx) {
-  const model::LibraryPtr library = shell.library(cx.app());
+  const records::LibraryPtr library = shell.library(cx.app());
   const bool with_collapsing = collapsing_shown(shell.media, window.frame_time());
   const float value =
       with_collapsing ? collapse_value(shell.media, shell.animations_on(), window) : 0.0f;
@@ -203,10 +203,10 @@ Element panel_body(Shell& shell, const model::ItemPtr& item, const theme::Theme&
 
 kit::Element render_info_panel(Shell& shell, kit::Window& window, Cx& cx) {
   const theme::Theme& t = widgets::current_theme(cx.app());
-  const model::LibraryPtr lib = shell.library(cx.app());
+  const records::LibraryPtr lib = shell.library(cx.app());
   std::optional<std::string> shown = shell.media.preview;
   if (!shown && !shell.selection.empty()) shown = shell.selection.back();
-  const model::ItemPtr item = shown ? lib->entry(*shown) : nullptr;
+  const records::ItemPtr item = shown ? lib->entry(*shown) : nullptr;
 
   const std::string title = info::panel_title(shell.selection.size());
   kit::Element header =

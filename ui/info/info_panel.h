@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kit/element.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/core/theme.h"
 #include "ui/shell/shell.h"
 
@@ -36,28 +36,28 @@ kit::Element render_info_panel(shell::Shell& shell, kit::Window& window, Cx& cx)
 
 // The body for `item`: scrolling sections, then the footer while the preview is closed or still
 // collapsing.
-kit::Element panel_body(shell::Shell& shell, const model::ItemPtr& item,
+kit::Element panel_body(shell::Shell& shell, const records::ItemPtr& item,
                         const theme::Theme& theme, kit::Window& window, Cx& cx);
 
 // NAME, the AI caption, NOTE or TEXT (info_edit_sections.cpp).
-void add_name_and_note(kit::Element& content, shell::Shell& shell, const model::Item& item,
+void add_name_and_note(kit::Element& content, shell::Shell& shell, const records::Item& item,
                        const theme::Theme& theme, Cx& cx);
 // TAGS with the tag editor and its suggestions (info_edit_sections.cpp).
-void add_tags(kit::Element& content, shell::Shell& shell, const model::Item& item,
-              const model::Library& library, const theme::Theme& theme, Cx& cx);
+void add_tags(kit::Element& content, shell::Shell& shell, const records::Item& item,
+              const records::Library& library, const theme::Theme& theme, Cx& cx);
 // COLLECTION, SOURCE and DETAILS (info_facts.cpp).
-void add_facts(kit::Element& content, const model::Item& item, const model::Library& library,
+void add_facts(kit::Element& content, const records::Item& item, const records::Library& library,
                const theme::Theme& theme, Cx& cx);
 // TEXT IN PICTURE, when the item's picture holds text (info_facts.cpp).
-void add_picture_text(kit::Element& content, shell::Shell& shell, const model::Item& item,
+void add_picture_text(kit::Element& content, shell::Shell& shell, const records::Item& item,
                       const theme::Theme& theme, Cx& cx);
 // FIND, when the library holds an embedding of the item (info_facts.cpp).
-void add_find(kit::Element& content, const model::Item& item, const model::Library& library,
+void add_find(kit::Element& content, const records::Item& item, const records::Library& library,
               const theme::Theme& theme, Cx& cx);
 // AI, when an AI provider is ready to answer (info_ai.cpp).
-void add_ai(kit::Element& content, const model::Item& item, const theme::Theme& theme, Cx& cx);
+void add_ai(kit::Element& content, const records::Item& item, const theme::Theme& theme, Cx& cx);
 // COLOURS, when the item has a palette (info_facts.cpp).
-void add_colours(kit::Element& content, const shell::Shell& shell, const model::Item& item,
+void add_colours(kit::Element& content, const shell::Shell& shell, const records::Item& item,
                  const theme::Theme& theme, Cx& cx);
 
 }  // namespace info

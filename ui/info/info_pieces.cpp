@@ -124,7 +124,7 @@ Element colour_swatch(size_t index, thumbs::Rgb colour, const theme::Theme& them
       .on_click(std::move(on_click));
 }
 
-Element tag_chip(const model::Tag& tag, const theme::Theme& theme,
+Element tag_chip(const records::Tag& tag, const theme::Theme& theme,
                  kit::Handler<kit::ClickEvent> on_remove) {
   Element untag = div()
                       .id("untag-" + tag.id)

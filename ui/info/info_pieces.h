@@ -9,7 +9,7 @@
 
 #include "kit/element.h"
 #include "kit/scroll.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "library/thumbs.h"
 #include "ui/core/theme.h"
 
@@ -33,7 +33,7 @@ kit::Element row_box(std::string id, const theme::Theme& theme);
 kit::Element colour_swatch(size_t index, thumbs::Rgb colour, const theme::Theme& theme,
                            kit::Handler<kit::ClickEvent> on_click);
 // The chip "tag-{id}" with the tag's name and its remove button "untag-{id}".
-kit::Element tag_chip(const model::Tag& tag, const theme::Theme& theme,
+kit::Element tag_chip(const records::Tag& tag, const theme::Theme& theme,
                       kit::Handler<kit::ClickEvent> on_remove);
 // The suggestion chip "suggest-{name}".
 kit::Element suggestion_row(const std::string& name, const theme::Theme& theme,

@@ -45,7 +45,7 @@ size_t wrapped_lines(std::string_view text, float width) {
   return lines;
 }
 
-std::vector<thumbs::Rgb> parse_hex_colour(const model::TextList& texts) {
+std::vector<thumbs::Rgb> parse_hex_colour(const records::TextList& texts) {
   std::vector<thumbs::Rgb> colours;
   for (std::string_view text : texts) {
     if (auto rgb = thumbs::parse_hex(text)) colours.push_back(*rgb);
@@ -57,14 +57,14 @@ std::string colour_label(thumbs::Rgb colour) {
   return fmt::format("#{:02X}{:02X}{:02X}", colour.r, colour.g, colour.b);
 }
 
-std::vector<std::string> tag_suggestions(const std::vector<model::Tag>& library_tags,
-                                         const std::vector<model::Tag>& item_tags,
+std::vector<std::string> tag_suggestions(const std::vector<records::Tag>& library_tags,
+                                         const std::vector<records::Tag>& item_tags,
                                          std::string_view query, size_t limit) {
   const std::string needle = util::unicode::to_lower(util::unicode::trim(query));
   std::unordered_set<std::string_view> carried;
-  for (const model::Tag& tag : item_tags) carried.insert(tag.id);
+  for (const records::Tag& tag : item_tags) carried.insert(tag.id);
   std::vector<std::string> names;
-  for (const model::Tag& tag : library_tags) {
+  for (const records::Tag& tag : library_tags) {
     if (names.size() >= limit) break;
     if (carried.count(tag.id)) continue;
     if (!needle.empty() &&
@@ -76,10 +76,10 @@ std::vector<std::string> tag_suggestions(const std::vector<model::Tag>& library_
   return names;
 }
 
-std::vector<std::string> breadcrumb(const std::vector<const model::Collection*>& ancestors) {
+std::vector<std::string> breadcrumb(const std::vector<const records::Collection*>& ancestors) {
   std::vector<std::string> names;
   names.reserve(ancestors.size());
-  for (const model::Collection* collection : ancestors) names.push_back(collection->name);
+  for (const records::Collection* collection : ancestors) names.push_back(collection->name);
   return names;
 }
 
@@ -96,7 +96,7 @@ std::string_view month_abbreviation(int month) {
   return kMonths[month];
 }
 
-std::string added_text(const model::DateTime& added) {
+std::string added_text(const records::DateTime& added) {
   const std::time_t time = static_cast<std::time_t>(added.secs);
   std::tm local{};
   if (!localtime_r(&time, &local)) return {};
@@ -109,22 +109,22 @@ std::string panel_title(size_t selected) {
   return "Info";
 }
 
-RowText place_of(const model::Item& item, const model::Library& library) {
-  const model::Collection* home = library.home_of(item.id);
+RowText place_of(const records::Item& item, const records::Library& library) {
+  const records::Collection* home = library.home_of(item.id);
   if (!home) return {"folder", "Not filed"};
   std::vector<std::string> names = breadcrumb(library.ancestors(home->id));
   names.push_back(home->name);
   return {home->isInbox ? "inbox" : "folder", fmt::format("{}", fmt::join(names, kPathJoin))};
 }
 
-RowText source_of(const model::Item& item) {
+RowText source_of(const records::Item& item) {
   if (item.sourceURL) {
     if (auto domain = domain_of(*item.sourceURL)) return {"globe", std::move(*domain)};
   }
   return {"home", "On This Computer"};
 }
 
-std::vector<std::pair<std::string, std::string>> details_of(const model::Item& item) {
+std::vector<std::pair<std::string, std::string>> details_of(const records::Item& item) {
   std::vector<std::pair<std::string, std::string>> rows;
   if (item.width && item.height) {
     rows.emplace_back("Dimensions", fmt::format("{} \u00d7 {}", static_cast<int64_t>(*item.width),

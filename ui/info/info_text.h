@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/thumbs.h"
 
 namespace info {
@@ -31,18 +31,18 @@ size_t wrapped_lines(std::string_view text, float width);
 
 // The colours of stored palette texts, in order: a text counts when, without its leading '#'
 // characters, it is exactly six hexadecimal digits; other texts are left out.
-std::vector<thumbs::Rgb> parse_hex_colour(const model::TextList& texts);
+std::vector<thumbs::Rgb> parse_hex_colour(const records::TextList& texts);
 // "#" and the colour's three bytes as two upper-case hexadecimal digits each ("#00FF7F").
 std::string colour_label(thumbs::Rgb colour);
 
 // The names of up to `limit` library tags, in library order, that the item does not carry and
 // whose lower-cased name holds `query` trimmed and lower-cased (every such tag for an empty one).
-std::vector<std::string> tag_suggestions(const std::vector<model::Tag>& library_tags,
-                                         const std::vector<model::Tag>& item_tags,
+std::vector<std::string> tag_suggestions(const std::vector<records::Tag>& library_tags,
+                                         const std::vector<records::Tag>& item_tags,
                                          std::string_view query, size_t limit = kSuggestionLimit);
 
 // The names of the collections, in the order given (ancestors top level first).
-std::vector<std::string> breadcrumb(const std::vector<const model::Collection*>& ancestors);
+std::vector<std::string> breadcrumb(const std::vector<const records::Collection*>& ancestors);
 
 // A file size: "1023 B", "2 KB" (whole kilobytes, rounded), "5.5 MB" (one decimal).
 std::string size_text(uint64_t bytes);
@@ -51,7 +51,7 @@ std::string size_text(uint64_t bytes);
 std::string_view month_abbreviation(int month);
 // The added time in local time: "Nov 14, 2023 at 22:13", with English month names whatever the
 // locale.
-std::string added_text(const model::DateTime& added);
+std::string added_text(const records::DateTime& added);
 
 // The panel's title: "Info", or "Info · {} selected" for two or more selected items.
 std::string panel_title(size_t selected);
@@ -64,10 +64,10 @@ struct RowText {
 };
 // Where the item is filed: "inbox" or "folder", and the names of its home collection's path
 // joined with " › ", or "Not filed".
-RowText place_of(const model::Item& item, const model::Library& library);
+RowText place_of(const records::Item& item, const records::Library& library);
 // Where it came from: "globe" and the address's domain, else "home" and "On This Computer".
-RowText source_of(const model::Item& item);
+RowText source_of(const records::Item& item);
 // The detail rows that have a value, in order: Dimensions, Size, Added, File.
-std::vector<std::pair<std::string, std::string>> details_of(const model::Item& item);
+std::vector<std::pair<std::string, std::string>> details_of(const records::Item& item);
 
 }  // namespace info

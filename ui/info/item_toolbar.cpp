@@ -71,7 +71,7 @@ Element trash_button(Shell& shell, const std::string& trash_id, const std::strin
 
 }  // namespace
 
-Element item_toolbar(Shell& shell, std::string_view prefix, const model::Item& item, bool wide,
+Element item_toolbar(Shell& shell, std::string_view prefix, const records::Item& item, bool wide,
                      const theme::Theme& theme, Cx& cx) {
   const std::string id = item.id;
   const std::optional<std::string> address = item.sourceURL;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "kit/element.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/core/theme.h"
 #include "ui/shell/shell.h"
 
@@ -16,7 +16,7 @@ using Cx = shell::Shell::Cx;
 
 // The buttons acting on `item` alone, ids "{prefix}-open" … "{prefix}-trash": spread over
 // the full width when `wide`, else 4 px apart.
-kit::Element item_toolbar(shell::Shell& shell, std::string_view prefix, const model::Item& item,
+kit::Element item_toolbar(shell::Shell& shell, std::string_view prefix, const records::Item& item,
                           bool wide, const theme::Theme& theme, Cx& cx);
 
 }  // namespace info

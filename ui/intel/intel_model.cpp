@@ -19,7 +19,9 @@ namespace intel {
 
 namespace {
 
-auto intel_log() { return lib::log_target("velloran::intel"); }
+auto intel_log() {
+  return core::log_target("velloran::intel");
+}
 
 // What one install sends to the main thread, in the order it sent it: progress values, then
 // the install's outcome. Lives in the preparation's task; a value that arrives after the task
@@ -72,7 +74,7 @@ ModelServices ModelServices::with_defaults() const {
 }
 
 void Intel::prepare_model(IntelContext& cx) {
-  const bool wanted = lib::current_prefs(cx.app()).searchByMeaning;
+  const bool wanted = core::current_prefs(cx.app()).searchByMeaning;
   if (wanted && (model_state_.is<ModelState::Off>() || model_state_.is<ModelState::Failed>())) {
     auto folder = model_services_.folder();
     if (!folder) {

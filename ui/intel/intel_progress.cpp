@@ -9,12 +9,12 @@ namespace intel {
 namespace {
 
 // Counts one item of the total under its kind.
-void count_kind(const model::Item& item, PumpProgress& progress) {
+void count_kind(const records::Item& item, PumpProgress& progress) {
   switch (item.kind) {
-    case model::ItemKind::Video:
+    case records::ItemKind::Video:
       ++progress.videos;
       break;
-    case model::ItemKind::File:
+    case records::ItemKind::File:
       ++progress.documents;
       break;
     default:
@@ -30,8 +30,8 @@ PumpProgress count_pictures(const kit::WeakEntity<model::LibraryModel>& weak, co
   auto handle = weak.upgrade();
   if (!handle) return progress;
   const model::LibraryModel& model = handle.read(app);
-  const model::Library& library = *model.library();
-  for (const model::ItemPtr& item : library.items()) {
+  const records::Library& library = *model.library();
+  for (const records::ItemPtr& item : library.items()) {
     if (!bears_picture(*item)) continue;
     if (done(library, *item)) {
       ++progress.done;
@@ -60,12 +60,12 @@ std::pair<uint64_t, uint64_t> Intel::embedding_progress(const kit::App& app) con
 PumpProgress Intel::reading_by_kind(const kit::App& app) const {
   return count_pictures(
       model_, app,
-      [](const model::Library&, const model::Item& item) {
+      [](const records::Library&, const records::Item& item) {
         return item.ocrText.has_value();  // an empty reading counts
       },
       // Only what the reading pump will read: not a file without a thumbnail, nor a picture
       // whose reading failed in this run.
-      [this](const model::LibraryModel& model, const model::Item& item) {
+      [this](const model::LibraryModel& model, const records::Item& item) {
         return wants_reading(item, pumps_) && !pumps_.missing.contains(item.id) &&
                picture_of(item, model).has_value();
       });
@@ -74,10 +74,10 @@ PumpProgress Intel::reading_by_kind(const kit::App& app) const {
 PumpProgress Intel::embedding_by_kind(const kit::App& app) const {
   return count_pictures(
       model_, app,
-      [](const model::Library& library, const model::Item& item) {
+      [](const records::Library& library, const records::Item& item) {
         return library.embeddings().contains(item.id);
       },
-      [](const model::LibraryModel&, const model::Item&) { return true; });
+      [](const model::LibraryModel&, const records::Item&) { return true; });
 }
 
 }  // namespace intel

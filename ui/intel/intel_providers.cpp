@@ -23,7 +23,7 @@ bool ready(const ai::Status& status) {
 }  // namespace
 
 std::optional<ai::Provider> Intel::active_provider(const kit::App& app) const {
-  const std::optional<ai::Provider> chosen = lib::current_prefs(app).aiProvider;
+  const std::optional<ai::Provider> chosen = core::current_prefs(app).aiProvider;
   if (chosen && ready(status_of(*chosen))) return chosen;
   for (ai::Provider p : ai::kProviders) {
     if (ready(status_of(p))) return p;

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr const char* kReadingStopped = "the reading thread stopped";
 
 std::shared_ptr<spdlog::logger> intel_log() {
-  return lib::log_target("velloran::intel");
+  return core::log_target("velloran::intel");
 }
 
 // Files a pump looks for in one turn of the main thread; the look goes on in the next turn.
@@ -42,9 +42,9 @@ struct Scan {
 
 // An image or link whose own file is not there (looked for once a run, at most `scan`'s count
 // a turn); false when the look was cut.
-bool file_missing(const model::Item& item, PumpState& pumps, Scan& scan) {
+bool file_missing(const records::Item& item, PumpState& pumps, Scan& scan) {
   if (!item.live() || !item.path ||
-      (item.kind != model::ItemKind::Image && item.kind != model::ItemKind::Link)) {
+      (item.kind != records::ItemKind::Image && item.kind != records::ItemKind::Link)) {
     return false;
   }
   if (pumps.missing.contains(item.id)) return true;
@@ -62,10 +62,10 @@ bool file_missing(const model::Item& item, PumpState& pumps, Scan& scan) {
 // The item ids of the snapshot, newest first, that pass `wanted`; the first whose picture
 // exists, with that picture. Nothing when `scan` was cut before one was found.
 template <class Wanted>
-std::optional<std::pair<const model::Item*, fs::path>> next_picture(
+std::optional<std::pair<const records::Item*, fs::path>> next_picture(
     const model::LibraryModel& model, PumpState& pumps, Scan& scan, Wanted wanted) {
-  const model::Library& library = *model.library();
-  for (const model::ItemPtr& item : library.items()) {
+  const records::Library& library = *model.library();
+  for (const records::ItemPtr& item : library.items()) {
     if (!wanted(*item) || file_missing(*item, pumps, scan)) continue;
     if (scan.cut) return std::nullopt;
     if (auto picture = picture_of(*item, model)) return std::make_pair(item.get(), *picture);
@@ -76,9 +76,9 @@ std::optional<std::pair<const model::Item*, fs::path>> next_picture(
 constexpr std::string_view kAiTagSource = "ai";
 
 // Whether the item carries tags that a reading or a description gave it.
-bool has_ai_tags(const model::Library& library, const std::string& id) {
+bool has_ai_tags(const records::Library& library, const std::string& id) {
   const auto* links = library.links_of(id);
-  return links && std::any_of(links->begin(), links->end(), [](const model::TagLink& link) {
+  return links && std::any_of(links->begin(), links->end(), [](const records::TagLink& link) {
            return link.source == kAiTagSource;
          });
 }
@@ -119,38 +119,38 @@ PumpServices PumpServices::with_defaults() const {
 }
 
 PrefFlags pref_flags(const kit::App& app) {
-  const prefs::Prefs& current = lib::current_prefs(app);
+  const prefs::Prefs& current = core::current_prefs(app);
   return {current.instantAi, current.searchByMeaning};
 }
 
-bool bears_picture(const model::Item& item) {
+bool bears_picture(const records::Item& item) {
   if (!item.live()) return false;
   switch (item.kind) {
-    case model::ItemKind::Image:
-    case model::ItemKind::Link:
+    case records::ItemKind::Image:
+    case records::ItemKind::Link:
       return item.path.has_value();
-    case model::ItemKind::Video:
-    case model::ItemKind::File:
+    case records::ItemKind::Video:
+    case records::ItemKind::File:
       return true;
     default:
       return false;
   }
 }
 
-bool wants_reading(const model::Item& item, const PumpState& pumps) {
+bool wants_reading(const records::Item& item, const PumpState& pumps) {
   return !item.ocrText && (!pumps.read_tried.contains(item.id) || pumps.reading == item.id);
 }
 
-std::optional<fs::path> thumbnail_of(const model::LibraryModel& model, const model::Item& item) {
+std::optional<fs::path> thumbnail_of(const model::LibraryModel& model, const records::Item& item) {
   if (auto thumb = model.thumb(item.id)) return thumb->path;
   return std::nullopt;
 }
 
-std::optional<fs::path> picture_of(const model::Item& item, const model::LibraryModel& model) {
+std::optional<fs::path> picture_of(const records::Item& item, const model::LibraryModel& model) {
   if (!item.live()) return std::nullopt;
   switch (item.kind) {
-    case model::ItemKind::Image:
-    case model::ItemKind::Link: {
+    case records::ItemKind::Image:
+    case records::ItemKind::Link: {
       if (!item.path) return std::nullopt;
       const fs::path file = *item.path;
       std::error_code error;
@@ -161,8 +161,8 @@ std::optional<fs::path> picture_of(const model::Item& item, const model::Library
       if (wide || heavy) return thumbnail_of(model, item);
       return file;
     }
-    case model::ItemKind::Video:
-    case model::ItemKind::File:
+    case records::ItemKind::Video:
+    case records::ItemKind::File:
       return thumbnail_of(model, item);
     default:
       return std::nullopt;
@@ -178,7 +178,7 @@ void Intel::pump_reading(IntelContext& cx) {
   std::function<Answer()> job;
   std::string id;
   Scan scan;
-  if (auto next = next_picture(m, pumps_, scan, [&](const model::Item& item) {
+  if (auto next = next_picture(m, pumps_, scan, [&](const records::Item& item) {
         return wants_reading(item, pumps_);
       })) {
     id = next->first->id;
@@ -198,8 +198,8 @@ void Intel::pump_reading(IntelContext& cx) {
     return;
   } else if (labeler_) {
     // Items read while no labeler existed get their labels now; their text stays as read.
-    const model::Library& library = *m.library();
-    auto unlabelled = next_picture(m, pumps_, scan, [&](const model::Item& item) {
+    const records::Library& library = *m.library();
+    auto unlabelled = next_picture(m, pumps_, scan, [&](const records::Item& item) {
       return item.ocrText && !has_ai_tags(library, item.id) &&
              !pumps_.label_tried.contains(item.id);
     });
@@ -275,9 +275,9 @@ void Intel::pump_embeddings(IntelContext& cx) {
   auto model = model_.upgrade();
   if (!model) return;
   const model::LibraryModel& m = model.read(cx.app());
-  const model::Library& library = *m.library();
+  const records::Library& library = *m.library();
   Scan scan;
-  auto next = next_picture(m, pumps_, scan, [&](const model::Item& item) {
+  auto next = next_picture(m, pumps_, scan, [&](const records::Item& item) {
     return !library.embeddings().contains(item.id) && !pumps_.embed_tried.contains(item.id);
   });
   if (!next) {

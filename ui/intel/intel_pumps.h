@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/util/error.h"
 #include "library/vision.h"
 
@@ -75,11 +75,11 @@ struct PumpState {
 
 // The cached thumbnail of the item when the model has one (the file is not checked).
 std::optional<std::filesystem::path> thumbnail_of(const model::LibraryModel& model,
-                                                  const model::Item& item);
+                                                  const records::Item& item);
 // The file that stands for the item's picture: large pictures and videos and files by their
 // thumbnail, other pictures and links by their own (existing) file; none in the Trash and
 // for notes.
-std::optional<std::filesystem::path> picture_of(const model::Item& item,
+std::optional<std::filesystem::path> picture_of(const records::Item& item,
                                                 const model::LibraryModel& model);
 
 // The current preferences of the application; the defaults when none are set.
@@ -90,10 +90,10 @@ struct PrefFlags {
 PrefFlags pref_flags(const kit::App& app);
 
 // A picture-bearing item: live, and an image or link with a stored file, or a video or file.
-bool bears_picture(const model::Item& item);
+bool bears_picture(const records::Item& item);
 
 // Whether the reading pump is still to read the item, given a picture `picture_of` finds for it:
 // an item without a reading that it has not tried in this run, or the one it is reading now.
-bool wants_reading(const model::Item& item, const PumpState& pumps);
+bool wants_reading(const records::Item& item, const PumpState& pumps);
 
 }  // namespace intel

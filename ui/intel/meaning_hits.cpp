@@ -19,7 +19,7 @@ constexpr size_t kLanes = 4;
 // Eight running sums: enough independent additions in flight to keep the adder busy, held in
 // registers (a loop over an array of sums would keep them in memory).
 constexpr size_t kStep = 8 * kLanes;
-static_assert(model::kEmbeddingSize % kStep == 0);
+static_assert(records::kEmbeddingSize % kStep == 0);
 
 inline Lanes load(const float* p) {
   Lanes v;
@@ -30,7 +30,7 @@ inline Lanes load(const float* p) {
 // The dot product of two embeddings, their cosine similarity (both are unit length).
 inline float dot(const float* a, const float* b) {
   Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
-  for (size_t i = 0; i < model::kEmbeddingSize; i += kStep) {
+  for (size_t i = 0; i < records::kEmbeddingSize; i += kStep) {
     s0 += load(a + i) * load(b + i);
     s1 += load(a + i + kLanes) * load(b + i + kLanes);
     s2 += load(a + i + 2 * kLanes) * load(b + i + 2 * kLanes);
@@ -59,12 +59,12 @@ constexpr size_t kChunksPerRun = 4;
 
 // Scores the used rows of chunks [first, last) against `query`, `skip` left out, keeping those
 // that reach `floor`, in row order.
-void score_chunks(const model::EmbeddingTable& table, const float* query, size_t first,
+void score_chunks(const records::EmbeddingTable& table, const float* query, size_t first,
                   size_t last, std::optional<uint32_t> skip, float floor,
                   std::vector<Scored>& out) {
-  constexpr size_t kRows = model::EmbeddingTable::kRowsPerChunk;
+  constexpr size_t kRows = records::EmbeddingTable::kRowsPerChunk;
   for (size_t c = first; c < last; ++c) {
-    const model::EmbeddingTable::Chunk& chunk = table.chunk(c);
+    const records::EmbeddingTable::Chunk& chunk = table.chunk(c);
     const auto base = static_cast<uint32_t>(c * kRows);
     for (size_t r = 0; r < kRows; ++r) {
       if (!chunk.used[r]) continue;
@@ -78,7 +78,7 @@ void score_chunks(const model::EmbeddingTable& table, const float* query, size_t
 // Every row's score that reaches `floor`, in row order. A large table is scored on helper
 // threads as well as this one; the runs are joined in order, so the result is the same as one
 // pass gives.
-std::vector<Scored> score_table(const model::EmbeddingTable& table, std::span<const float> query,
+std::vector<Scored> score_table(const records::EmbeddingTable& table, std::span<const float> query,
                                 std::optional<uint32_t> skip, float floor) {
   const size_t chunks = table.chunk_count();
   const size_t threads = std::clamp<size_t>(
@@ -122,10 +122,10 @@ std::vector<Scored> score_table(const model::EmbeddingTable& table, std::span<co
 // first; then, from the top, the live and shown items down to max(floor, best - spread), where
 // best is the first such item's score. Items are looked up only for the head of the list, and
 // the ids are copied only for the hits kept.
-std::vector<Hit> rank(const model::Library& library, std::span<const float> query,
+std::vector<Hit> rank(const records::Library& library, std::span<const float> query,
                       std::optional<uint32_t> skip, float floor, float spread) {
-  if (query.size() != model::kEmbeddingSize) return {};
-  const model::EmbeddingTable& table = library.embeddings();
+  if (query.size() != records::kEmbeddingSize) return {};
+  const records::EmbeddingTable& table = library.embeddings();
   std::vector<Scored> scored = score_table(table, query, skip, floor);
   std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
     return std::strong_order(a.score, b.score) > 0;
@@ -135,7 +135,7 @@ std::vector<Hit> rank(const model::Library& library, std::span<const float> quer
   for (const auto& [row, score] : scored) {
     if (!(score >= least)) break;
     const std::string_view id = table.id_at(row);
-    const model::Item* item = library.item(id);
+    const records::Item* item = library.item(id);
     if (!item || !item->live() || item->hiddenAt) continue;
     if (hits.empty()) least = std::max(floor, score + (-spread));
     if (!(score >= least)) break;
@@ -146,12 +146,12 @@ std::vector<Hit> rank(const model::Library& library, std::span<const float> quer
 
 }  // namespace
 
-std::vector<Hit> meaning_hits(const model::Library& library, std::span<const float> query) {
+std::vector<Hit> meaning_hits(const records::Library& library, std::span<const float> query) {
   return rank(library, query, std::nullopt, kMeaningFloor, kMeaningSpread);
 }
 
-std::vector<Hit> similar(const model::Library& library, std::string_view seed) {
-  const model::Embedding own = library.embedding(seed);
+std::vector<Hit> similar(const records::Library& library, std::string_view seed) {
+  const records::Embedding own = library.embedding(seed);
   if (!own) return {};
   std::vector<Hit> hits = rank(library, std::span<const float>(own->data(), own->size()),
                                library.embeddings().row_of(seed), kSimilarFloor, kSimilarSpread);

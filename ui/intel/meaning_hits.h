@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 
 namespace intel {
 
@@ -27,10 +27,10 @@ inline constexpr float kSimilarSpread = 0.12f;
 inline constexpr size_t kSimilarLimit = 40;
 
 // The live, shown items whose image embedding matches the query vector; no limit.
-std::vector<Hit> meaning_hits(const model::Library& library, std::span<const float> query);
+std::vector<Hit> meaning_hits(const records::Library& library, std::span<const float> query);
 
 // The live, shown items whose image embedding is close to the seed's, the seed left out.
 // Empty when the seed has no embedding (the seed itself may be trashed or hidden).
-std::vector<Hit> similar(const model::Library& library, std::string_view seed);
+std::vector<Hit> similar(const records::Library& library, std::string_view seed);
 
 }  // namespace intel

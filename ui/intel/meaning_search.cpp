@@ -119,7 +119,7 @@ void MeaningSearch::query_done(uint64_t generation, util::Result<std::vector<flo
   if (!meaning_ready(cx.app())) return;
   if (!finish(generation, std::move(result))) return;
   if (const auto* failed = state_.get<SearchState::Failed>()) {
-    lib::log_target("velloran::intel")->warn("local image search: {}", failed->message);
+    core::log_target("velloran::intel")->warn("local image search: {}", failed->message);
   }
   cx.notify();
 }

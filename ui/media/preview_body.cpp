@@ -91,8 +91,8 @@ std::optional<preview_fx::Sample> advance_preview(Shell& shell, kit::Instant now
 }
 
 // The closing item's card (when no picture flies) and chrome, fading out.
-void add_closing(Element& body, Shell& shell, const model::LibraryPtr& lib,
-                 const model::ItemPtr& closing, const preview_fx::Sample& sample, float opacity,
+void add_closing(Element& body, Shell& shell, const records::LibraryPtr& lib,
+                 const records::ItemPtr& closing, const preview_fx::Sample& sample, float opacity,
                  const PreviewOverlay& overlay, Cx& cx) {
   kit::App& app = cx.app();
   const theme::Theme& t = widgets::current_theme(app);
@@ -107,7 +107,7 @@ void add_closing(Element& body, Shell& shell, const model::LibraryPtr& lib,
                               .opacity(opacity)
                               .child(overlay.card(*closing, t, shell.workspace_size.width, 1))));
   }
-  const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
+  const std::vector<records::ItemPtr>& items = views::body_items(shell, lib);
   auto [buttons, dock] =
       overlay.chrome(closing, views::position_of(items, closing->id).value_or(0),
                      std::max<size_t>(items.size(), 1), std::nullopt, t, sample.fade_b);
@@ -136,7 +136,7 @@ Element flying_picture(const Shell& shell, const std::string& picture,
 // The body while the preview opens or closes: the workspace under the backdrop, the preview
 // fading in or out over it (or the closing item's card and chrome), and the flying picture on
 // top.
-Element transition_body(Shell& shell, const model::LibraryPtr& lib, const model::ItemPtr& item,
+Element transition_body(Shell& shell, const records::LibraryPtr& lib, const records::ItemPtr& item,
                         const preview_fx::Sample& sample, kit::Window& window,
                         const PreviewOverlay& overlay, Cx& cx) {
   kit::App& app = cx.app();
@@ -156,7 +156,7 @@ Element transition_body(Shell& shell, const model::LibraryPtr& lib, const model:
     transition.chrome_fade = sample.fade_b;
     body.child(full_cover(overlay.stage(item, transition, shell.workspace_size.width,
                                         shell.workspace_size.height, &window)));
-  } else if (const model::ItemPtr closing = lib->entry(fx.item_id)) {
+  } else if (const records::ItemPtr closing = lib->entry(fx.item_id)) {
     add_closing(body, shell, lib, closing, sample, flight.opacity, overlay, cx);
   }
   if (fx.picture) body.child(flying_picture(shell, *fx.picture, flight));
@@ -181,13 +181,13 @@ Element render_preview_body(Shell& shell, kit::Window& window, const PreviewOver
   // The video slot follows the previewed item before anything reads it.
   sync_video(shell, cx);
   if (video_wants_frames(shell.media)) shell.wants_frame = true;
-  const model::LibraryPtr lib = shell.library(app);
+  const records::LibraryPtr lib = shell.library(app);
   const std::optional<preview_fx::Sample> sample = advance_preview(shell, now, cx);
 
   // The workspace drawn under a transition decides its own frames; the transition's, the strip's
   // and the video's requests stand whatever it decides.
   const bool more_frames = shell.wants_frame;
-  const model::ItemPtr item = shell.media.preview ? lib->entry(*shell.media.preview) : nullptr;
+  const records::ItemPtr item = shell.media.preview ? lib->entry(*shell.media.preview) : nullptr;
   Element body = div();
   if (!sample) {
     body = item ? overlay.stage(item, media::PreviewTransition{}, shell.workspace_size.width,

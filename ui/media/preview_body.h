@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "kit/element.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/core/theme.h"
 #include "ui/media/preview_state.h"
 #include "ui/shell/shell.h"
@@ -22,18 +22,18 @@ using Cx = shell::Shell::Cx;
 struct PreviewOverlay {
   // The preview overlay of `item` in a body of `width` × `height` during `transition`; a video
   // plays only where the window is given.
-  std::function<kit::Element(const model::ItemPtr& item, const PreviewTransition& transition,
+  std::function<kit::Element(const records::ItemPtr& item, const PreviewTransition& transition,
                              float width, float height, kit::Window* window)>
       stage;
   // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
-  std::function<kit::Element(const model::Item& item, const theme::Theme& theme, float width,
+  std::function<kit::Element(const records::Item& item, const theme::Theme& theme, float width,
                              float scale)>
       card;
   // The corner buttons and the dock over the preview of the item at `index` of `count`;
   // `strip` while the strip moves.
   std::function<std::pair<kit::Element, kit::Element>(
-      const model::ItemPtr& item, size_t index, size_t count, const std::optional<StripInfo>& strip,
-      const theme::Theme& theme, float opacity)>
+      const records::ItemPtr& item, size_t index, size_t count,
+      const std::optional<StripInfo>& strip, const theme::Theme& theme, float opacity)>
       chrome;
 };
 

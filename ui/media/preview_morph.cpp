@@ -37,13 +37,13 @@ namespace media {
 
 std::optional<preview_fx::PreviewFx> begin_preview_morph(shell::Shell& shell, bool closing,
                                                          const std::string& id, kit::App& app) {
-  const model::ItemPtr item = shell.library(app)->entry(id);
+  const records::ItemPtr item = shell.library(app)->entry(id);
   if (!item) return std::nullopt;
   preview_fx::PreviewFx fx;
   fx.item_id = id;
   fx.closing = closing;
   fx.start = app.now();
-  if (item->kind != model::ItemKind::Text) {
+  if (item->kind != records::ItemKind::Text) {
     if (const auto thumb = shell.library_model.read(app).thumb(id)) {
       fx.picture = thumb->path.string();
       fx.aspect = static_cast<float>(thumb->width) / std::max<float>(thumb->height, 1);

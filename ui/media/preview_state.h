@@ -14,7 +14,7 @@
 #include "kit/clock.h"
 #include "kit/geometry.h"
 #include "kit/scroll.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/media/preview_fx.h"
 #include "ui/media/preview_strip.h"
 #include "ui/media/video_slot.h"
@@ -67,7 +67,7 @@ struct PreviewTransition {
 
 // The strip as the chrome sees it while it moves: the route's items, the position and motion.
 struct StripInfo {
-  const std::vector<model::ItemPtr>* items = nullptr;  // the chrome's caller keeps it
+  const std::vector<records::ItemPtr>* items = nullptr;  // the chrome's caller keeps it
   float position = 0;
   float motion = 0;
 };

@@ -50,8 +50,8 @@ void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& e
   switch (event.touch_phase) {
     case kit::TouchPhase::Ended: {
       if (shell.media.swipe.phase == media::SwipePhase::Paging) {
-        const model::LibraryPtr lib = shell.library(cx.app());
-        const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
+        const records::LibraryPtr lib = shell.library(cx.app());
+        const std::vector<records::ItemPtr>& items = views::body_items(shell, lib);
         const std::optional<size_t> at =
             shell.media.preview ? views::position_of(items, *shell.media.preview) : std::nullopt;
         if (at && shell.media.strip) {
@@ -122,8 +122,8 @@ namespace {
 
 void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx) {
   if (!shell.media.preview) return;
-  const model::LibraryPtr lib = shell.library(cx.app());
-  const std::vector<model::ItemPtr>& items = views::body_items(shell, lib);
+  const records::LibraryPtr lib = shell.library(cx.app());
+  const std::vector<records::ItemPtr>& items = views::body_items(shell, lib);
   const std::optional<size_t> at = views::position_of(items, *shell.media.preview);
   if (!at) return;
   const float last = static_cast<float>(items.size() - 1);

@@ -12,8 +12,8 @@ namespace video {
 void route_decoder_lines() {
   kit::set_stderr_line_handler([](std::string_view line) {
     if (line.empty()) return;
-    auto logger = lib::log_target(lib::kMediaLogTarget);
-    if (lib::is_routine_line(lib::kMediaLogTarget, line)) {
+    auto logger = core::log_target(core::kMediaLogTarget);
+    if (core::is_routine_line(core::kMediaLogTarget, line)) {
       logger->debug("{}", line);
     } else {
       logger->warn("{}", line);

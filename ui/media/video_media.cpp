@@ -7,13 +7,14 @@
 
 namespace playback {
 
-std::optional<video::Source> video_media(const model::Item& item) {
-  if (item.kind == model::ItemKind::Video && item.path) {
+std::optional<video::Source> video_media(const records::Item& item) {
+  if (item.kind == records::ItemKind::Video && item.path) {
     const std::filesystem::path path = *item.path;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) return video::Source{video::Source::File{path.string()}};
   }
-  const bool may_play = item.kind == model::ItemKind::Video || item.kind == model::ItemKind::Link;
+  const bool may_play =
+      item.kind == records::ItemKind::Video || item.kind == records::ItemKind::Link;
   if (may_play && item.sourceURL &&
       video::classify(*item.sourceURL) != video::VideoKind::NotVideo) {
     return video::Source{video::Source::Url{*item.sourceURL}};

@@ -366,7 +366,7 @@ Element controls_bar(const playback::VideoSlot& slot, const PlayerReading& r, Cx
 
 }  // namespace
 
-std::optional<VideoStageFrame> settle_video_stage(PreviewState& preview, const model::Item& item,
+std::optional<VideoStageFrame> settle_video_stage(PreviewState& preview, const records::Item& item,
                                                   kit::Cell<std::optional<kit::Size>> picture_size,
                                                   const std::optional<std::string>& poster,
                                                   float width, float height, kit::Window& window) {
@@ -409,7 +409,7 @@ Element draw_video_stage(const PreviewState& preview, const VideoStageFrame& fra
   return stage;
 }
 
-std::optional<kit::Element> render_video_stage(PreviewState& preview, const model::Item& item,
+std::optional<kit::Element> render_video_stage(PreviewState& preview, const records::Item& item,
                                                kit::Hsla backdrop,
                                                kit::Cell<std::optional<kit::Size>> picture_size,
                                                const std::optional<std::string>& poster,

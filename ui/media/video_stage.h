@@ -12,7 +12,7 @@
 #include "kit/geometry.h"
 #include "kit/scroll.h"
 #include "kit/video_player.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/media/preview_state.h"
 #include "ui/media/video_player.h"
 #include "ui/shell/shell.h"
@@ -42,7 +42,7 @@ struct VideoStageFrame {
 // `picture_size` takes the video's own size once known, frames are asked for while it plays,
 // and the poster, where it shows, is counted among the frame's pictures. The arguments are
 // render_video_stage's.
-std::optional<VideoStageFrame> settle_video_stage(PreviewState& preview, const model::Item& item,
+std::optional<VideoStageFrame> settle_video_stage(PreviewState& preview, const records::Item& item,
                                                   kit::Cell<std::optional<kit::Size>> picture_size,
                                                   const std::optional<std::string>& poster,
                                                   float width, float height, kit::Window& window);
@@ -55,7 +55,7 @@ kit::Element draw_video_stage(const PreviewState& preview, const VideoStageFrame
 // pixel size (the stage overwrites it with the video's own once known); `poster` is that
 // picture's path; `backdrop` the colour behind the stage. Asks for frames while it plays.
 // settle_video_stage, then draw_video_stage.
-std::optional<kit::Element> render_video_stage(PreviewState& preview, const model::Item& item,
+std::optional<kit::Element> render_video_stage(PreviewState& preview, const records::Item& item,
                                                kit::Hsla backdrop,
                                                kit::Cell<std::optional<kit::Size>> picture_size,
                                                const std::optional<std::string>& poster,

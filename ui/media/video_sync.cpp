@@ -84,7 +84,7 @@ void resolve_stream(const std::string& item_id, const std::string& address,
 namespace media {
 
 void sync_video(shell::Shell& shell, Cx& cx) {
-  const model::Item* item =
+  const records::Item* item =
       shell.media.preview ? shell.library(cx.app())->item(*shell.media.preview) : nullptr;
   std::optional<video::Source> source = item ? playback::video_media(*item) : std::nullopt;
   if (!source) {

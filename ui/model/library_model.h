@@ -24,8 +24,8 @@
 #include "kit/entity.h"
 #include "library/enrich.h"
 #include "library/ingest.h"
-#include "library/model.h"
 #include "library/orlith.h"
+#include "library/records.h"
 #include "library/store.h"
 #include "library/thumbs.h"
 #include "library/url.h"
@@ -69,7 +69,7 @@ struct LibraryHandle {
 
 // The result of every import job.
 struct ImportBatch {
-  std::vector<model::NewItem> added;   // in the order the job made them
+  std::vector<records::NewItem> added;  // in the order the job made them
   uint64_t duplicates = 0;             // things whose content was already in the library
   uint64_t failed = 0;                 // files that could not be read
   uint64_t missing = 0;                // files that were gone when their turn came
@@ -85,7 +85,7 @@ struct ImportBatch {
 // A staged item whose row met another program's lock: its file keeps its temporary name
 // until the row is written or given up.
 struct HeldRow {
-  model::NewItem item;
+  records::NewItem item;
   std::optional<std::string> target;
 };
 
@@ -143,8 +143,8 @@ struct Services {
   // Null: `BackgroundRunner`.
   std::shared_ptr<JobRunner> runner;
   // `enrich::enrich_link` (library root, address, file base name, wants icon).
-  std::function<util::Result<model::LinkUpdate>(const fs::path&, const std::string&,
-                                                const std::string&, bool)>
+  std::function<util::Result<records::LinkUpdate>(const fs::path&, const std::string&,
+                                                  const std::string&, bool)>
       enrich_link;
   // `enrich::fetch` (address, byte limit, a stop that ends it part-way or null).
   std::function<util::Result<enrich::FetchedBody>(const std::string&, size_t,
@@ -195,7 +195,7 @@ class LibraryModel {
 
   // --- State ---
   const store::Store& store() const { return store_; }
-  const model::LibraryPtr& library() const { return store_.library(); }
+  const records::LibraryPtr& library() const { return store_.library(); }
   const thumbs::ThumbCache& thumb_cache() const { return thumbs_; }
   // The busy status the library windows show, e.g. "Adding to your library…".
   const std::optional<std::string>& status() const { return status_; }
@@ -232,9 +232,9 @@ class LibraryModel {
                                                const std::optional<std::string>& parent,
                                                ModelContext& cx);
   void empty_trash(ModelContext& cx);
-  void set_canvas_positions(const std::string& board,
-                            const std::vector<std::pair<std::string, model::CanvasPos>>& positions,
-                            ModelContext& cx);
+  void set_canvas_positions(
+      const std::string& board,
+      const std::vector<std::pair<std::string, records::CanvasPos>>& positions, ModelContext& cx);
   // Counts an opening of the item from outside the window (the shelf, the launcher): its open
   // count and last-opened time; no undo step, an unknown id changes nothing.
   void record_open(const std::string& id, ModelContext& cx);
@@ -272,7 +272,7 @@ class LibraryModel {
                        const std::optional<std::string>& source, const Target& target,
                        ModelContext& cx);
   void capture_screenshot(const Target& target, ModelContext& cx);
-  std::optional<std::string> insert_new(model::NewItem item, const Target& target,
+  std::optional<std::string> insert_new(records::NewItem item, const Target& target,
                                         const std::optional<std::string>& label, ModelContext& cx);
   void finish_import(ImportBatch batch, const Target& target, ModelContext& cx);
   void finish_download(DownloadOutcome outcome, const std::string& address, const Target& target,
@@ -287,7 +287,7 @@ class LibraryModel {
 
   // --- Background queues ---
   void pump_enrichment(ModelContext& cx);
-  void finish_enrichment(const std::string& id, util::Result<model::LinkUpdate> result,
+  void finish_enrichment(const std::string& id, util::Result<records::LinkUpdate> result,
                          ModelContext& cx);
   void queue_thumbs(const std::vector<std::string>& ids, ModelContext& cx);
   void pump_thumbs(ModelContext& cx);
@@ -341,7 +341,7 @@ class LibraryModel {
   void look_up_thumbs(std::vector<std::pair<std::string, fs::path>> wanted, ModelContext& cx);
   void finish_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
   // Start-up: every item of a large library, looked up in the background.
-  void look_up_library(const model::LibraryPtr& lib, ModelContext& cx);
+  void look_up_library(const records::LibraryPtr& lib, ModelContext& cx);
   void finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
   void arm_colour_flush(ModelContext& cx);
   // Writes the rows of one part of an import of paths and starts the next part.
@@ -376,7 +376,7 @@ class LibraryModel {
   // Set once by `stop_adds`; every add job holds it.
   std::shared_ptr<ingest::AddStop> add_stop_ = std::make_shared<ingest::AddStop>(false);
   // Removes the files of items whose rows will not be written (the adds were stopped).
-  void drop_copies(const std::vector<model::NewItem>& items);
+  void drop_copies(const std::vector<records::NewItem>& items);
   std::unordered_set<std::string> previews_pending_;
   std::vector<std::pair<std::string, std::vector<std::string>>> colour_batch_;
   bool colour_flush_armed_ = false;

@@ -122,8 +122,8 @@ std::optional<std::string> import_notice(const ImportTally& tally) {
 // Writes one staged item's row, then drops its temporary name; an item whose content arrived
 // meanwhile, or whose row fails, loses its file instead. False, with the row unwritten and the
 // file as it was, when another program holds the database.
-bool write_row(store::Store& store, const model::NewItem& item, const LibraryModel::Target& target,
-               ImportTally& tally) {
+bool write_row(store::Store& store, const records::NewItem& item,
+               const LibraryModel::Target& target, ImportTally& tally) {
   const fs::path& root = store.root();
   if (item.fileHash) {
     auto known = store.has_live_content(*item.fileHash);
@@ -156,7 +156,7 @@ bool write_row(store::Store& store, const model::NewItem& item, const LibraryMod
 // try would stop the main thread for the whole busy wait.
 void insert_batch(store::Store& store, ImportBatch& batch, const LibraryModel::Target& target,
                   ImportTally& tally, std::vector<HeldRow>& held) {
-  for (model::NewItem& item : batch.added) {
+  for (records::NewItem& item : batch.added) {
     if (held.empty() && write_row(store, item, target, tally)) continue;
     held.push_back(HeldRow{std::move(item), target});
   }
@@ -193,8 +193,8 @@ ImportBatch import_paths_job(ImportRun& run) {
   std::span<const fs::path> part(run.files.data() + run.next, count);
   run.next += count;
   const thumbs::ThumbCache& cache = run.thumbs;
-  auto thumbnail = [&cache, &run](const fs::path& root, const model::NewItem& item) {
-    if (item.kind != ItemKind::Image || !item.filePath) return;
+  auto thumbnail = [&cache, &run](const fs::path& root, const records::NewItem& item) {
+    if (item.kind != records::ItemKind::Image || !item.filePath) return;
     // The queue tries a failed one again; a stop ends the decode part-way.
     (void)cache.generate(root / "items" / *item.filePath, run.stop.get());
   };
@@ -207,7 +207,8 @@ ImportBatch import_paths_job(ImportRun& run) {
   if (ingest::stop_requested(run.stop.get())) {
     // No row of this import will be written: what this part copied goes again.
     for (const ingest::StagedOutcome& outcome : outcomes)
-      if (auto* item = std::get_if<model::NewItem>(&outcome)) ingest::discard_file(run.root, *item);
+      if (auto* item = std::get_if<records::NewItem>(&outcome))
+        ingest::discard_file(run.root, *item);
     run.next = run.files.size();
     run.library_hashes = {};
     return batch;
@@ -230,7 +231,7 @@ ImportBatch import_paths_job(ImportRun& run) {
       ++batch.duplicates;
     } else {
       // The workers finish in any order; the items are added in the files' order.
-      auto& item = std::get<model::NewItem>(outcomes[i]);
+      auto& item = std::get<records::NewItem>(outcomes[i]);
       double now = util::now_seconds();
       if (item.createdAt == item.addedAt) item.createdAt = now;
       item.addedAt = now;
@@ -286,8 +287,8 @@ void LibraryModel::add_drop(desktop::drop::DropPayload payload, const Target& ta
 void LibraryModel::add_url(const url::Url& address, const std::optional<std::string>& title,
                            const Target& target, ModelContext& cx) {
   const std::string& text = address.href();
-  model::LibraryPtr lib = library();
-  for (const model::ItemPtr& item : lib->items()) {
+  records::LibraryPtr lib = library();
+  for (const records::ItemPtr& item : lib->items()) {
     if (item->live() && item->sourceURL == text) {
       select({item->id}, cx);
       toast(std::string(kAlreadyInLibrary), cx);
@@ -309,7 +310,7 @@ void LibraryModel::add_link(const std::string& address, const std::optional<std:
   pump_enrichment(cx);
 }
 
-std::optional<std::string> LibraryModel::insert_new(model::NewItem item, const Target& target,
+std::optional<std::string> LibraryModel::insert_new(records::NewItem item, const Target& target,
                                                     const std::optional<std::string>& label,
                                                     ModelContext& cx) {
   std::string id = item.id;
@@ -327,7 +328,7 @@ std::optional<std::string> LibraryModel::insert_new(model::NewItem item, const T
 std::optional<std::string> LibraryModel::add_text(const std::string& text,
                                                   const std::optional<std::string>& source,
                                                   const Target& target, ModelContext& cx) {
-  model::NewItem item = ingest::new_text(text, source);
+  records::NewItem item = ingest::new_text(text, source);
   if (util::unicode::trim(text).empty()) {
     item.title.reset();
     item.note.reset();
@@ -578,7 +579,7 @@ void LibraryModel::stop_adds(ModelContext& cx) {
   add_stop_->store(true, std::memory_order_relaxed);
   if (left > 0) model_log()->info("adding stopped: {} left out", count_items(left));
   imports_.clear();  // their running parts remove their copies; their completions too
-  std::vector<model::NewItem> held;
+  std::vector<records::NewItem> held;
   for (HeldRow& row : held_rows_) held.push_back(std::move(row.item));
   held_rows_.clear();
   held_tries_ = 0;
@@ -603,8 +604,8 @@ void LibraryModel::add_job_ended() {
     waiting.resolve(kit::Unit{});
 }
 
-void LibraryModel::drop_copies(const std::vector<model::NewItem>& items) {
-  for (const model::NewItem& item : items) ingest::discard_file(store_.root(), item);
+void LibraryModel::drop_copies(const std::vector<records::NewItem>& items) {
+  for (const records::NewItem& item : items) ingest::discard_file(store_.root(), item);
 }
 
 }  // namespace model

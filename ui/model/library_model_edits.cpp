@@ -20,7 +20,7 @@ std::string trimmed(std::string_view text) {
 void LibraryModel::move_items(const std::vector<std::string>& ids, const std::string& collection_id,
                               ModelContext& cx) {
   if (ids.empty()) return;
-  const model::Collection* collection = library()->collection(collection_id);
+  const records::Collection* collection = library()->collection(collection_id);
   std::string name = collection ? collection->name : std::string();
   record_undo("Move", ids, {});
   if (report_store_error(store_.move_to_collection(ids, collection_id), cx)) {
@@ -62,8 +62,8 @@ void LibraryModel::set_favourite(const std::vector<std::string>& ids, bool favou
 }
 
 void LibraryModel::rename_item(const std::string& id, const std::string& title, ModelContext& cx) {
-  model::LibraryPtr lib = library();
-  const model::Item* item = lib->item(id);
+  records::LibraryPtr lib = library();
+  const records::Item* item = lib->item(id);
   if (!item) return;
   const std::string& current = item->title ? *item->title : item->display_title;
   if (trimmed(title) == current) return;
@@ -72,15 +72,15 @@ void LibraryModel::rename_item(const std::string& id, const std::string& title, 
 }
 
 void LibraryModel::set_note(const std::string& id, const std::string& note, ModelContext& cx) {
-  model::LibraryPtr lib = library();  // keeps `item` alive across the writes
-  const model::Item* item = lib->item(id);
+  records::LibraryPtr lib = library();  // keeps `item` alive across the writes
+  const records::Item* item = lib->item(id);
   if (!item) return;
   if (trimmed(note) == item->note.value_or("")) return;
   bool title_follows_note =
       !item->title || (item->note && *item->title == ingest::text_title(*item->note));
   record_undo("Edit Note", {id}, {});
   util::Status outcome = store_.set_note(id, note);
-  if (outcome.ok() && title_follows_note && item->kind == model::ItemKind::Text) {
+  if (outcome.ok() && title_follows_note && item->kind == records::ItemKind::Text) {
     outcome = store_.set_title(id, ingest::text_title(note));
   }
   report_store_error(outcome, cx);
@@ -111,7 +111,7 @@ void LibraryModel::move_collection(const std::string& id, const std::optional<st
 
 void LibraryModel::rename_collection(const std::string& id, const std::string& name,
                                      ModelContext& cx) {
-  const model::Collection* collection = library()->collection(id);
+  const records::Collection* collection = library()->collection(id);
   if (!collection) return;
   std::string wanted = trimmed(name);
   if (wanted == collection->name || wanted.empty()) return;
@@ -130,14 +130,14 @@ std::optional<std::string> LibraryModel::create_collection(const std::string& na
 }
 
 void LibraryModel::delete_collection(const std::string& id, ModelContext& cx) {
-  model::LibraryPtr lib = library();
-  const model::Collection* collection = lib->collection(id);
+  records::LibraryPtr lib = library();
+  const records::Collection* collection = lib->collection(id);
   if (!collection) return;
   std::string name = collection->name;
   std::vector<std::string> subtree = lib->subtree(id);
   std::unordered_set<std::string> below(subtree.begin(), subtree.end());
   std::vector<std::string> items;
-  for (const model::ItemPtr& item : lib->items()) {
+  for (const records::ItemPtr& item : lib->items()) {
     auto home = lib->home_id(item->id);
     if (home && below.contains(*home)) items.push_back(item->id);
   }
@@ -161,7 +161,7 @@ void LibraryModel::empty_trash(ModelContext& cx) {
 
 void LibraryModel::set_canvas_positions(
     const std::string& board,
-    const std::vector<std::pair<std::string, model::CanvasPos>>& positions, ModelContext& cx) {
+    const std::vector<std::pair<std::string, records::CanvasPos>>& positions, ModelContext& cx) {
   report_store_error(store_.set_canvas_positions(board, positions), cx);
 }
 

@@ -10,24 +10,24 @@ namespace model {
 
 namespace {
 
-ingest::KnownHash knows(const model::Library& library) {
+ingest::KnownHash knows(const records::Library& library) {
   return [&library](const std::string& hash) { return library.has_live_hash(hash); };
 }
 
 }  // namespace
 
 std::shared_ptr<spdlog::logger> model_log() {
-  return lib::log_target("velloran::model");
+  return core::log_target("velloran::model");
 }
 
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,
-                            const model::Library& library, const ingest::AddStop& stop) {
+                            const records::Library& library, const ingest::AddStop& stop) {
   ImportBatch batch;
   if (ingest::stop_requested(&stop)) return batch;
   auto outcome = ingest::ingest_image_bytes(root, bytes, name, knows(library));
   if (outcome.ok() && ingest::stop_requested(&stop)) {
-    if (auto* item = std::get_if<model::NewItem>(&*outcome)) ingest::discard_file(root, *item);
+    if (auto* item = std::get_if<records::NewItem>(&*outcome)) ingest::discard_file(root, *item);
     return batch;
   }
   if (!outcome.ok()) {
@@ -36,7 +36,7 @@ ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& by
   } else if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
     ++batch.duplicates;
   } else {
-    auto& item = std::get<model::NewItem>(*outcome);
+    auto& item = std::get<records::NewItem>(*outcome);
     item.title = name;
     item.sourceURL = source;
     batch.added.push_back(std::move(item));
@@ -47,7 +47,7 @@ ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& by
 DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& address,
                                    const fs::path& root, const std::string& name,
                                    const std::optional<std::string>& source,
-                                   const model::Library& library, const ingest::AddStop& stop) {
+                                   const records::Library& library, const ingest::AddStop& stop) {
   auto fetched = fetch(address, enrich::kLinkLimit, &stop);
   if (ingest::stop_requested(&stop))
     return {DownloadOutcome::Failed{ingest::stopped_error("download " + address)}};
@@ -61,7 +61,8 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
     return {DownloadOutcome::Failed{enrich::too_large(address, enrich::kLinkLimit)}};
   auto outcome = ingest::ingest_image_bytes(root, body, name, knows(library));
   if (!outcome.ok()) return {DownloadOutcome::Failed{outcome.error()}};
-  if (auto* item = std::get_if<model::NewItem>(&*outcome); item && ingest::stop_requested(&stop)) {
+  if (auto* item = std::get_if<records::NewItem>(&*outcome);
+      item && ingest::stop_requested(&stop)) {
     ingest::discard_file(root, *item);
     return {DownloadOutcome::Failed{ingest::stopped_error("download " + address)}};
   }
@@ -69,7 +70,7 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
   if (std::holds_alternative<ingest::Duplicate>(*outcome)) {
     batch.duplicates = 1;
   } else {
-    auto& item = std::get<model::NewItem>(*outcome);
+    auto& item = std::get<records::NewItem>(*outcome);
     item.title = name;
     item.sourceURL = source ? *source : address;
     item.remoteURL = address;
@@ -81,7 +82,7 @@ DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& addr
 util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& capture,
                                                const fs::path& temp_dir,
                                                const std::string& file_name, const fs::path& root,
-                                               const model::Library& library,
+                                               const records::Library& library,
                                                const ingest::AddStop& stop) {
   // The picture is copied into the library; the folder goes with it whatever happens.
   std::error_code ec;
@@ -101,7 +102,7 @@ util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& captur
   if (std::holds_alternative<ingest::Duplicate>(outcome)) {
     ++shot.batch.duplicates;
   } else {
-    shot.batch.added.push_back(std::get<model::NewItem>(std::move(outcome)));
+    shot.batch.added.push_back(std::get<records::NewItem>(std::move(outcome)));
   }
   return shot;
 }
@@ -110,9 +111,9 @@ util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const f
   return orlith::copy_files(source, root);
 }
 
-util::Result<model::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
-                                           const std::string& address, const std::string& id_prefix,
-                                           bool need_favicon) {
+util::Result<records::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
+                                             const std::string& address,
+                                             const std::string& id_prefix, bool need_favicon) {
   return enrich_link(root, address, id_prefix, need_favicon);
 }
 
@@ -139,11 +140,11 @@ std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
 }
 
 std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
-                                           const model::Library& library, size_t begin,
+                                           const records::Library& library, size_t begin,
                                            size_t end) {
   std::vector<ThumbLookup> found;
   for (size_t i = begin; i < end; ++i) {
-    const model::Item& item = *library.items()[i];
+    const records::Item& item = *library.items()[i];
     if (!item.path) continue;
     fs::path path = *item.path;
     std::error_code ec;

@@ -32,7 +32,7 @@ struct ImportRun {
   fs::path root;
   std::vector<std::string> paths;
   std::shared_ptr<const ingest::AddStop> stop;  // the model's: set when its adds are stopped
-  model::LibraryPtr library;  // the snapshot when the import began: its known hashes
+  records::LibraryPtr library;  // the snapshot when the import began: its known hashes
   // The snapshot's hashes, sorted, viewing its texts (gathered by the first part).
   std::vector<std::string_view> library_hashes;
   thumbs::ThumbCache thumbs;  // the pictures' thumbnails are made as they arrive
@@ -65,22 +65,22 @@ ImportBatch import_paths_job(ImportRun& run);
 // for every such job, a `stop` set by its end leaves nothing of it.
 ImportBatch image_bytes_job(const fs::path& root, const std::vector<uint8_t>& bytes,
                             const std::string& name, const std::optional<std::string>& source,
-                            const model::Library& library, const ingest::AddStop& stop);
+                            const records::Library& library, const ingest::AddStop& stop);
 // A picture downloaded and made into an item; a page or other bytes are not a picture.
 DownloadOutcome download_image_job(const FetchFn& fetch, const std::string& address,
                                    const fs::path& root, const std::string& name,
                                    const std::optional<std::string>& source,
-                                   const model::Library& library, const ingest::AddStop& stop);
+                                   const records::Library& library, const ingest::AddStop& stop);
 // An interactive capture into a fresh temporary folder, made into an item.
 util::Result<ScreenshotOutcome> screenshot_job(const screenshot::Options& capture,
                                                const fs::path& temp_dir,
                                                const std::string& file_name, const fs::path& root,
-                                               const model::Library& library,
+                                               const records::Library& library,
                                                const ingest::AddStop& stop);
 util::Result<orlith::CopyReport> orlith_copy_job(const fs::path& source, const fs::path& root);
-util::Result<model::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
-                                           const std::string& address, const std::string& id_prefix,
-                                           bool need_favicon);
+util::Result<records::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const fs::path& root,
+                                             const std::string& address,
+                                             const std::string& id_prefix, bool need_favicon);
 util::Result<thumbs::Thumb> thumb_job(const thumbs::ThumbCache& cache, const fs::path& path);
 util::Result<fs::path> preview_job(const thumbs::ThumbCache& cache, const fs::path& path);
 
@@ -95,7 +95,8 @@ std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
                                      const std::vector<std::pair<std::string, fs::path>>& wanted);
 // The items [begin, end) of the snapshot whose files exist, with their cached thumbnails.
 std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
-                                           const model::Library& library, size_t begin, size_t end);
+                                           const records::Library& library, size_t begin,
+                                           size_t end);
 
 template <class Job, class Done>
 void LibraryModel::start_job(JobKind kind, Job job, Done done, ModelContext& cx) {

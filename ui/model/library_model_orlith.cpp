@@ -51,7 +51,7 @@ void LibraryModel::finish_orlith_import(util::Result<orlith::CopyReport> copy,
   if (remember_) settings::mark_orlith_imported();
   std::vector<std::string> ids;
   ids.reserve(library()->size());
-  for (const model::ItemPtr& item : library()->items()) ids.push_back(item->id);
+  for (const records::ItemPtr& item : library()->items()) ids.push_back(item->id);
   queue_thumbs(ids, cx);
   toast(merged->items > 0 ? orlith_imported_notice(merged->items) : std::string(kOrlithAllHere),
         cx);

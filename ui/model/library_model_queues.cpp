@@ -29,20 +29,20 @@ bool file_exists(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
-bool needs_enrichment(const model::Item& item) {
-  if (item.kind != model::ItemKind::Link || !item.live() || !item.sourceURL) return false;
+bool needs_enrichment(const records::Item& item) {
+  if (item.kind != records::ItemKind::Link || !item.live() || !item.sourceURL) return false;
   return !item.enriched || (item.title && !ingest::plausible_title(*item.title));
 }
 
 // The update stored the very picture the item already has, under a new name: the case of a
 // link enriched again at every start because its title stays implausible.
-bool repeats_picture(const model::Item& item, const model::LinkUpdate& update) {
+bool repeats_picture(const records::Item& item, const records::LinkUpdate& update) {
   return update.filePath && update.fileHash && item.fileHash == update.fileHash &&
          item.filePath != update.filePath && item.path && file_exists(*item.path);
 }
 
 // The update without its picture, which then changes nothing of the item's file.
-void drop_picture(model::LinkUpdate& update) {
+void drop_picture(records::LinkUpdate& update) {
   update.fileSize.reset();
   update.filePath.reset();
   update.fileHash.reset();
@@ -64,16 +64,16 @@ std::string lower_extension(const fs::path& path) {
 }  // namespace
 
 void LibraryModel::queue_startup(ModelContext& cx) {
-  model::LibraryPtr lib = library();
+  records::LibraryPtr lib = library();
   if (lib->size() > kLookupChunk) {
     look_up_library(lib, cx);
   } else {
     std::vector<std::string> ids;
     ids.reserve(lib->size());
-    for (const model::ItemPtr& item : lib->items()) ids.push_back(item->id);
+    for (const records::ItemPtr& item : lib->items()) ids.push_back(item->id);
     queue_thumbs(ids, cx);
   }
-  for (const model::ItemPtr& item : lib->items()) {
+  for (const records::ItemPtr& item : lib->items()) {
     if (needs_enrichment(*item)) enrich_queue_.emplace_back(item->id, *item->sourceURL);
   }
   pump_enrichment(cx);
@@ -95,27 +95,27 @@ void LibraryModel::pump_enrichment(ModelContext& cx) {
         [enrich = services_.enrich_link, root = store_.root(), address, prefix, need_favicon]() {
           return enrich_job(enrich, root, address, prefix, need_favicon);
         },
-        [id](LibraryModel& model, util::Result<model::LinkUpdate> result, ModelContext& cx) {
+        [id](LibraryModel& model, util::Result<records::LinkUpdate> result, ModelContext& cx) {
           model.finish_enrichment(id, std::move(result), cx);
         },
         cx);
   }
 }
 
-void LibraryModel::finish_enrichment(const std::string& id, util::Result<model::LinkUpdate> result,
-                                     ModelContext& cx) {
+void LibraryModel::finish_enrichment(const std::string& id,
+                                     util::Result<records::LinkUpdate> result, ModelContext& cx) {
   --enrich_running_;
   if (!result.ok()) {
     model_log()->info("could not fetch {}: {}", id, result.error().full());
   } else {
-    model::LinkUpdate update = std::move(result).value();
+    records::LinkUpdate update = std::move(result).value();
     if (update.favicon_domain) store_.record_favicon(*update.favicon_domain);
     // The picture the job stored becomes the item's file, or nobody's and goes; the file
     // it replaces goes once no item uses it. Without this every enrichment of a link
     // that had a picture would leave one file behind in the items folder.
     const std::optional<std::string> stored = update.filePath;
     std::optional<std::string> replaced;
-    const model::Item* item = library()->item(id);
+    const records::Item* item = library()->item(id);
     const bool item_found = item != nullptr;
     if (item && stored) {
       if (repeats_picture(*item, update)) {
@@ -136,7 +136,7 @@ void LibraryModel::finish_enrichment(const std::string& id, util::Result<model::
     if (taken && replaced && *replaced != *stored) store_.discard_unused_file(*replaced);
     // Last: until now a kill left the temporary name, by which the next start finds the
     // picture and removes it unless a row has it.
-    if (update.partial_file && model::is_safe_file_path(*update.partial_file))
+    if (update.partial_file && records::is_safe_file_path(*update.partial_file))
       ingest::settle_partial(store_.root() / "items" / *update.partial_file);
   }
   cx.notify();
@@ -146,11 +146,11 @@ void LibraryModel::finish_enrichment(const std::string& id, util::Result<model::
 // --- Thumbnails ---
 
 void LibraryModel::queue_thumbs(const std::vector<std::string>& ids, ModelContext& cx) {
-  model::LibraryPtr lib = library();
+  records::LibraryPtr lib = library();
   std::vector<std::pair<std::string, fs::path>> wanted;
   for (const std::string& id : ids) {
     if (thumb_memo_->contains(id) || thumbs_pending_.contains(id)) continue;
-    const model::Item* item = lib->item(id);
+    const records::Item* item = lib->item(id);
     if (!item || !item->path) continue;
     wanted.emplace_back(id, *item->path);
   }
@@ -189,7 +189,7 @@ void LibraryModel::look_up_thumbs(std::vector<std::pair<std::string, fs::path>> 
   }
 }
 
-void LibraryModel::look_up_library(const model::LibraryPtr& lib, ModelContext& cx) {
+void LibraryModel::look_up_library(const records::LibraryPtr& lib, ModelContext& cx) {
   // The jobs read the snapshot itself, a slice each, so that the main thread copies nothing
   // per item before the first frame; only files that exist come back.
   for (size_t start = 0; start < lib->size(); start += kLookupChunk) {
@@ -205,12 +205,12 @@ void LibraryModel::look_up_library(const model::LibraryPtr& lib, ModelContext& c
 }
 
 void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx) {
-  model::LibraryPtr lib = library();
+  records::LibraryPtr lib = library();
   std::vector<std::string> moved;
   for (ThumbLookup& entry : found) {
     // Queued again since (a changed file, a new picture for a link): that queueing decides.
     if (thumb_memo_->contains(entry.id) || thumbs_pending_.contains(entry.id)) continue;
-    const model::Item* item = lib->item(entry.id);
+    const records::Item* item = lib->item(entry.id);
     if (!item || !item->path || *item->path != entry.path) {
       moved.push_back(entry.id);
     } else if (entry.thumb) {
@@ -225,10 +225,10 @@ void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelC
 }
 
 void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& cx) {
-  model::LibraryPtr lib = library();
+  records::LibraryPtr lib = library();
   std::vector<std::string> moved;
   for (ThumbLookup& entry : found) {
-    const model::Item* item = lib->item(entry.id);
+    const records::Item* item = lib->item(entry.id);
     if (!item || !item->path || *item->path != entry.path) {
       // The item went, or its file changed while it was looked up: look again.
       thumbs_pending_.erase(entry.id);
@@ -274,7 +274,7 @@ void LibraryModel::finish_thumb(const std::string& id, util::Result<thumbs::Thum
 }
 
 void LibraryModel::thumb_ready(const std::string& id, thumbs::Thumb thumb, ModelContext& cx) {
-  const model::Item* item = library()->item(id);
+  const records::Item* item = library()->item(id);
   if (item && item->colors.empty() && !thumb.palette.empty()) {
     std::vector<std::string> colours;
     for (const thumbs::Rgb& c : thumb.palette) colours.push_back(colour_text(c));
@@ -318,9 +318,9 @@ void LibraryModel::warm_preview(const std::string& id, const fs::path& path, Mod
 }
 
 std::optional<fs::path> LibraryModel::preview_image(const std::string& id, ModelContext& cx) {
-  model::LibraryPtr lib = library();
-  const model::Item* item = lib->item(id);
-  if (!item || item->kind != model::ItemKind::Image || !item->path) return std::nullopt;
+  records::LibraryPtr lib = library();
+  const records::Item* item = lib->item(id);
+  if (!item || item->kind != records::ItemKind::Image || !item->path) return std::nullopt;
   fs::path path = *item->path;
   static const std::unordered_set<std::string> kShown{"png", "jpg", "gif", "jpeg", "webp"};
   if (!kShown.contains(lower_extension(path))) return std::nullopt;

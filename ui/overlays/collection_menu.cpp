@@ -24,9 +24,9 @@ kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, F f) {
 }  // namespace
 
 std::vector<Element> collection_menu(Shell& shell, const std::string& id,
-                                     const model::Library& library, const theme::Theme& theme,
+                                     const records::Library& library, const theme::Theme& theme,
                                      Shell::Cx& cx) {
-  const model::Collection* collection = library.collection(id);
+  const records::Collection* collection = library.collection(id);
   if (!collection || !collection->live()) return {};
   const bool pinned = collection->pinnedAt.has_value();
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/element.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/core/theme.h"
 #include "ui/shell/shell.h"
 
@@ -15,7 +15,7 @@ namespace overlays {
 
 // The menu's rows for the collection `id`; none when the library no longer has it.
 std::vector<kit::Element> collection_menu(shell::Shell& shell, const std::string& id,
-                                          const model::Library& library, const theme::Theme& theme,
-                                          shell::Shell::Cx& cx);
+                                          const records::Library& library,
+                                          const theme::Theme& theme, shell::Shell::Cx& cx);
 
 }  // namespace overlays

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/element.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/core/theme.h"
 #include "ui/shell/shell.h"
 
@@ -23,7 +23,7 @@ inline constexpr float kTrashCapEdgeAlpha = 0.2f;
 
 // The menu's elements in order (rows and one separator) for the items `ids`.
 std::vector<kit::Element> item_menu(shell::Shell& shell, const std::vector<std::string>& ids,
-                                    const model::Library& library, const theme::Theme& theme,
+                                    const records::Library& library, const theme::Theme& theme,
                                     shell::Shell::Cx& cx);
 
 }  // namespace overlays

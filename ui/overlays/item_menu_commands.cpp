@@ -16,7 +16,7 @@ void with_model(Shell& shell, Shell::Cx& cx, F&& f) {
 }
 
 // The one item the menu was opened on, when the library still has it.
-const model::Item* single_item(const Shell& shell, const Ids& ids, Shell::Cx& cx) {
+const records::Item* single_item(const Shell& shell, const Ids& ids, Shell::Cx& cx) {
   if (ids.size() != 1) return nullptr;
   return shell.library(cx.app())->item(ids.front());
 }
@@ -61,7 +61,7 @@ void item_menu_hide(Shell& shell, const Ids& ids, bool hidden, kit::Window& wind
   });
 }
 
-std::optional<std::string> item_menu_copy_title(const Ids& ids, const model::Library& library) {
+std::optional<std::string> item_menu_copy_title(const Ids& ids, const records::Library& library) {
   if (copy::entries_for(ids, library).empty()) return std::nullopt;
   return copy::copy_title(ids, library);
 }
@@ -75,7 +75,7 @@ void item_menu_copy(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx
 
 void item_menu_copy_link(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
   shell.close_overlay(window, cx);
-  const model::Item* item = single_item(shell, ids, cx);
+  const records::Item* item = single_item(shell, ids, cx);
   if (!item || !item->sourceURL) return;
   shell.toast(
       copy::copy_text(*item->sourceURL, std::string(copy::kCopiedTheLink), cx.app().platform()),
@@ -84,7 +84,7 @@ void item_menu_copy_link(Shell& shell, const Ids& ids, kit::Window& window, Shel
 
 void item_menu_reveal(Shell& shell, const Ids& ids, kit::Window& window, Shell::Cx& cx) {
   shell.close_overlay(window, cx);
-  const model::Item* item = single_item(shell, ids, cx);
+  const records::Item* item = single_item(shell, ids, cx);
   if (!item || !item->path) return;
   cx.app().platform().reveal_path((*item->path).string());
 }

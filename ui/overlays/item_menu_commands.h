@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/window.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/shell/shell.h"
 
 namespace overlays {
@@ -32,7 +32,7 @@ void item_menu_favourite(shell::Shell& shell, const Ids& ids, bool favourite, ki
 void item_menu_hide(shell::Shell& shell, const Ids& ids, bool hidden, kit::Window& window,
                     shell::Shell::Cx& cx);
 // The copy row's title when the items have something to copy, else none.
-std::optional<std::string> item_menu_copy_title(const Ids& ids, const model::Library& library);
+std::optional<std::string> item_menu_copy_title(const Ids& ids, const records::Library& library);
 // Copies the items to the clipboard with their notice.
 void item_menu_copy(shell::Shell& shell, const Ids& ids, kit::Window& window, shell::Shell::Cx& cx);
 // Copies the one item's source address as plain text ("Copied the Link").

@@ -85,7 +85,7 @@ void collection_delete(shell::Shell& shell, const std::string& id, kit::Window& 
     m.delete_collection(id, mcx);
   });
   if (!shown || std::find(going.begin(), going.end(), *shown) == going.end()) return;
-  const model::Collection* collection = shell.library(cx.app())->collection(*shown);
+  const records::Collection* collection = shell.library(cx.app())->collection(*shown);
   if (!collection || !collection->live()) shell.navigate(views::Route::Inbox{}, cx);
 }
 

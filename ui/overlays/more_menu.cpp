@@ -31,13 +31,13 @@ struct ViewRow {
 // The row of the view that action A shows.
 template <class A>
 constexpr ViewRow view_row(ViewMode mode, const char* icon) {
-  return {mode, lib::kActionFacts<A>.title, icon, [] { return lib::cap_text(A{}); }};
+  return {mode, core::kActionFacts<A>.title, icon, [] { return core::cap_text(A{}); }};
 }
 constexpr std::array kViewRows{
-    view_row<lib::ViewCards>(ViewMode::Cards, "gallery"),
-    view_row<lib::ViewList>(ViewMode::List, "list"),
-    view_row<lib::ViewTimeline>(ViewMode::Timeline, "clock-circle"),
-    view_row<lib::ViewCanvas>(ViewMode::Canvas, "board"),
+    view_row<core::ViewCards>(ViewMode::Cards, "gallery"),
+    view_row<core::ViewList>(ViewMode::List, "list"),
+    view_row<core::ViewTimeline>(ViewMode::Timeline, "clock-circle"),
+    view_row<core::ViewCanvas>(ViewMode::Canvas, "board"),
 };
 constexpr const char* kEmptyTrashRow = "menu-empty-trash";
 
@@ -71,7 +71,7 @@ kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, F f) {
 std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, Shell::Cx& cx) {
   // The key cap of the action's binding (written `keystroke`, else its first).
   auto cap = [&](const kit::Action& action, std::string_view keystroke = {}) {
-    return std::optional<Element>(widgets::keycap(lib::cap_text(action, keystroke), theme));
+    return std::optional<Element>(widgets::keycap(core::cap_text(action, keystroke), theme));
   };
   std::vector<Element> rows;
   for (const ViewRow& row : kViewRows) {
@@ -90,31 +90,32 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
                      .on_click(on_row(cx, [hidden_shown](Shell& s, kit::Window&, Shell::Cx& cx) {
                        menu_toggle_hidden(s, hidden_shown, cx);
                      })));
-  rows.push_back(menu_row("menu-info", "info-circle", lib::menu_label(lib::ToggleInfo{}),
-                          cap(lib::ToggleInfo{}, "i"), theme)
+  rows.push_back(menu_row("menu-info", "info-circle", core::menu_label(core::ToggleInfo{}),
+                          cap(core::ToggleInfo{}, "i"), theme)
                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
                        menu_toggle_info(s, w, cx);
                      })));
-  Element empty =
-      danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic", lib::menu_label(lib::EmptyTrash{}),
-                      cap(lib::EmptyTrash{}), shell.overlays.menu_hover == kEmptyTrashRow, theme)
-          .on_click(on_row(
-              cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) { menu_empty_trash(s, w, cx); }));
+  Element empty = danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic",
+                                  core::menu_label(core::EmptyTrash{}), cap(core::EmptyTrash{}),
+                                  shell.overlays.menu_hover == kEmptyTrashRow, theme)
+                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
+                        menu_empty_trash(s, w, cx);
+                      }));
   rows.push_back(track_menu_hover(std::move(empty), kEmptyTrashRow, cx));
   rows.push_back(menu_separator(theme));
 
   rows.push_back(menu_row("menu-appearance", theme.is_light ? "moon" : "sun",
                           theme.is_light ? "Switch to Dark Mode" : "Switch to Light Mode",
-                          cap(lib::ToggleAppearance{}), theme)
+                          cap(core::ToggleAppearance{}), theme)
                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
                        menu_switch_appearance(s, w, cx);
                      })));
-  rows.push_back(menu_row("menu-shortcuts", "keyboard", lib::menu_label(lib::ShowShortcuts{}),
-                          cap(lib::ShowShortcuts{}, "?"), theme)
+  rows.push_back(menu_row("menu-shortcuts", "keyboard", core::menu_label(core::ShowShortcuts{}),
+                          cap(core::ShowShortcuts{}, "?"), theme)
                      .on_click(on_row(
                          cx, [](Shell& s, kit::Window&, Shell::Cx& cx) { s.show_shortcuts(cx); })));
-  rows.push_back(menu_row("menu-settings", "settings", lib::menu_label(lib::OpenSettings{}),
-                          cap(lib::OpenSettings{}), theme)
+  rows.push_back(menu_row("menu-settings", "settings", core::menu_label(core::OpenSettings{}),
+                          cap(core::OpenSettings{}), theme)
                      .on_click(on_row(cx, [](Shell& s, kit::Window&, Shell::Cx& cx) {
                        s.open_settings(SettingsPage::General, cx);
                      })));

@@ -61,9 +61,9 @@ Element query_row(const Shell& shell, const theme::Theme& theme) {
 
 // The collection tree below `parent`, depth first, with the depth of each collection; with a
 // query only the matching collections (the walk still goes below those that do not match).
-void walk_collections(const model::Library& library, std::optional<std::string_view> parent,
+void walk_collections(const records::Library& library, std::optional<std::string_view> parent,
                       size_t depth, const std::string& query, std::vector<PickerRow>& rows) {
-  for (const model::Collection* c : library.children(parent)) {
+  for (const records::Collection* c : library.children(parent)) {
     if (query.empty() || util::unicode::to_lower(c->name).find(query) != std::string::npos) {
       rows.push_back({c->id, c->name, depth});
     }
@@ -152,11 +152,11 @@ void picker_pick_row(Shell& shell, size_t index, kit::Window& window, Shell::Cx&
   shell.pick(true, index, window, cx);
 }
 
-std::vector<PickerRow> picker_choices(std::string_view query, const model::Library& library) {
+std::vector<PickerRow> picker_choices(std::string_view query, const records::Library& library) {
   const std::string typed = util::unicode::trim(query);
   const std::string q = util::unicode::to_lower(typed);
   std::vector<PickerRow> rows;
-  if (const model::Collection* inbox = library.inbox()) {
+  if (const records::Collection* inbox = library.inbox()) {
     if (std::string_view("inbox").find(q) != std::string_view::npos) {
       rows.push_back({inbox->id, "Inbox", 0});
     }

@@ -13,7 +13,7 @@
 #include "kit/element.h"
 #include "kit/geometry.h"
 #include "kit/window.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/core/theme.h"
 #include "ui/overlays/overlay_state.h"
 #include "ui/shell/shell.h"
@@ -40,7 +40,7 @@ kit::Bounds picker_frame(kit::Size window);
 // The picker's rows for `query`: the Inbox, then the collection tree depth first, the
 // collections whose names hold the query (any case); then, unless a name equals the query, a
 // row that creates a collection of that name.
-std::vector<PickerRow> picker_choices(std::string_view query, const model::Library& library);
+std::vector<PickerRow> picker_choices(std::string_view query, const records::Library& library);
 
 // "Move to Collection" for one item, else "Move {count} Items to a Collection".
 std::string picker_title(size_t count);

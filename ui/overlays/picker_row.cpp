@@ -31,7 +31,7 @@ constexpr const char* kReturnKey = "enter";
 kit::Element picker_row(const Shell& shell, const overlays::PickerRow& row, size_t index,
                         const theme::Theme& theme, Cx& cx) {
   const bool create = row.id.empty();
-  const model::Collection* inbox_collection = shell.library(cx.app())->inbox();
+  const records::Collection* inbox_collection = shell.library(cx.app())->inbox();
   const bool inbox = !create && inbox_collection && row.id == inbox_collection->id;
   const bool lit = shell.overlays.picker && shell.overlays.picker->cursor == index;
   const std::string_view icon = create ? "plus" : inbox ? "inbox" : "folder";
@@ -63,7 +63,7 @@ kit::Element picker_row(const Shell& shell, const overlays::PickerRow& row, size
                                   Cx& cx) { overlays::picker_pick_row(self, index, window, cx); }));
   if (lit) {
     element.bg(theme.color(palette::kAccentWash))
-        .child(widgets::keycap(lib::cap_text(kReturnKey), theme));
+        .child(widgets::keycap(core::cap_text(kReturnKey), theme));
     return element;
   }
   return widgets::hover_wash(std::move(element), theme, kHoverAlpha);

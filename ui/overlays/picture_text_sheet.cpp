@@ -55,8 +55,8 @@ kit::Point picture_text_origin(kit::Point at, kit::Size window, bool info_visibl
 
 Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::PictureText& sheet,
                            kit::Window& window, shell::Shell::Cx& cx) {
-  const model::LibraryPtr lib = shell.library(cx.app());
-  const model::ItemPtr item = lib->entry(sheet.item);
+  const records::LibraryPtr lib = shell.library(cx.app());
+  const records::ItemPtr item = lib->entry(sheet.item);
   if (!item || !item->ocrText || item->ocrText->empty()) return div();
   const std::string& text = *item->ocrText;
 

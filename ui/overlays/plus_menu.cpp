@@ -27,20 +27,20 @@ Element plus_row(std::string id, std::optional<std::string_view> icon, std::stri
 std::vector<Element> plus_menu_rows(const theme::Theme& theme, bool orlith_found) {
   // A row with the action's menu label, showing the keys of the action it runs.
   auto row = [&](std::string id, std::string_view icon, const kit::Action& action) {
-    return plus_row(std::move(id), icon, lib::menu_label(action),
-                    widgets::keycap(lib::cap_text(action), theme), theme, action);
+    return plus_row(std::move(id), icon, core::menu_label(action),
+                    widgets::keycap(core::cap_text(action), theme), theme, action);
   };
   std::vector<Element> rows;
-  rows.push_back(row("plus-files", "folder", lib::ImportFiles{}));
-  rows.push_back(row("plus-paste", "clip", lib::PasteItems{}));
-  rows.push_back(row("plus-shot", "photo", lib::CaptureScreenshot{}));
-  rows.push_back(row("plus-note", "quote", lib::NewNote{}));
+  rows.push_back(row("plus-files", "folder", core::ImportFiles{}));
+  rows.push_back(row("plus-paste", "clip", core::PasteItems{}));
+  rows.push_back(row("plus-shot", "photo", core::CaptureScreenshot{}));
+  rows.push_back(row("plus-note", "quote", core::NewNote{}));
   rows.push_back(menu_separator(theme));
-  rows.push_back(row("plus-collection", "folder", lib::NewCollection{}));
+  rows.push_back(row("plus-collection", "folder", core::NewCollection{}));
   if (orlith_found) {
     rows.push_back(plus_row("plus-orlith", "download",
-                            std::string(lib::kActionFacts<lib::ImportOrlith>.title), std::nullopt,
-                            theme, lib::ImportOrlith{}));
+                            std::string(core::kActionFacts<core::ImportOrlith>.title), std::nullopt,
+                            theme, core::ImportOrlith{}));
   }
   return rows;
 }

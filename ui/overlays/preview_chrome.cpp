@@ -94,7 +94,7 @@ Element dim(Element button, bool dimmed) {
   return button;
 }
 
-std::string domain_text(const model::Item& item) {
+std::string domain_text(const records::Item& item) {
   if (!item.sourceURL) return "";
   return ::domain_of(*item.sourceURL).value_or("");
 }
@@ -113,7 +113,7 @@ std::optional<ScrubSpan> scrub_span(const std::optional<media::StripInfo>& strip
   if (!strip_info || strip_info->motion <= 0) return std::nullopt;
   const float g =
       smoothstep(std::clamp((strip_info->motion - kScrubFrom) / kScrubSpan, 0.0f, 1.0f));
-  const std::vector<model::ItemPtr>& items = *strip_info->items;
+  const std::vector<records::ItemPtr>& items = *strip_info->items;
   if (g <= 0 || items.empty()) return std::nullopt;
   const auto r = static_cast<long long>(std::round(strip_info->position));
   const long long last = static_cast<long long>(items.size()) - 1;
@@ -121,10 +121,10 @@ std::optional<ScrubSpan> scrub_span(const std::optional<media::StripInfo>& strip
 }
 
 // The thumbnail a scrubber square shows; nothing for an icon.
-std::optional<std::string> scrub_picture(const model::Item& page,
+std::optional<std::string> scrub_picture(const records::Item& page,
                                          const model::LibraryModel& model) {
   const auto thumb = model.thumb(page.id);
-  if (!thumb || page.kind == model::ItemKind::Text) return std::nullopt;
+  if (!thumb || page.kind == records::ItemKind::Text) return std::nullopt;
   return thumb->path.string();
 }
 
@@ -157,7 +157,7 @@ Element dock_nav(size_t index, size_t count, float opacity, const theme::Theme& 
 }
 
 // The scrubber's square of the page at `i` in a dock of size `dock`; ringed when current.
-Element scrub_square(const model::Item& page, long long i, const ScrubSpan& span, float position,
+Element scrub_square(const records::Item& page, long long i, const ScrubSpan& span, float position,
                      kit::Size dock, const model::LibraryModel& model, const theme::Theme& theme) {
   Element square = div()
                        .id("preview-scrub-" + std::to_string(i))
@@ -175,7 +175,7 @@ Element scrub_square(const model::Item& page, long long i, const ScrubSpan& span
   if (const std::optional<std::string> path = scrub_picture(page, model)) {
     square.child(kit::img(*path).size_full().rounded(kScrubRadius));
   } else {
-    square.child(icons::icon(page.kind == model::ItemKind::Text ? "quote" : "link", kScrubIcon)
+    square.child(icons::icon(page.kind == records::ItemKind::Text ? "quote" : "link", kScrubIcon)
                      .text_color(theme.color(palette::kGreyText)));
   }
   if (i == span.current) {
@@ -197,14 +197,14 @@ void record_scrub_pictures(media::PreviewState& preview, const model::LibraryMod
   const std::optional<ScrubSpan> span = scrub_span(strip_info);
   if (!span) return;
   for (long long i = span->first; i <= span->last; ++i) {
-    const model::Item& page = *(*strip_info->items)[static_cast<size_t>(i)];
+    const records::Item& page = *(*strip_info->items)[static_cast<size_t>(i)];
     if (const std::optional<std::string> path = scrub_picture(page, model)) {
       preview.pictures_now[*path] = page.id;
     }
   }
 }
 
-std::pair<Element, Element> preview_chrome(Shell& shell, const model::ItemPtr& item, size_t index,
+std::pair<Element, Element> preview_chrome(Shell& shell, const records::ItemPtr& item, size_t index,
                                            size_t count,
                                            const std::optional<media::StripInfo>& strip_info,
                                            const theme::Theme& theme, float opacity,
@@ -275,7 +275,7 @@ std::pair<Element, Element> preview_chrome(Shell& shell, const model::ItemPtr& i
   return {std::move(buttons), std::move(wrapper)};
 }
 
-Element preview_card_stage(const Shell& shell, const model::Item& item, const theme::Theme& theme,
+Element preview_card_stage(const Shell& shell, const records::Item& item, const theme::Theme& theme,
                            float width, float scale, kit::App& app) {
   const float d = scale;
   const std::string domain = domain_text(item);
@@ -286,7 +286,7 @@ Element preview_card_stage(const Shell& shell, const model::Item& item, const th
                      .border_color(theme.color(palette::kFaintInk))
                      .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
                      .flex_col();
-  if (item.kind == model::ItemKind::Text) {
+  if (item.kind == records::ItemKind::Text) {
     card.w_full()
         .max_w(kNoteMaxWidth * d)
         .p(kNotePadding * d)

@@ -10,7 +10,7 @@
 
 #include "kit/app.h"
 #include "kit/element.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/core/theme.h"
 #include "ui/media/preview_state.h"
 #include "ui/model/library_model.h"
@@ -20,7 +20,7 @@ namespace overlays {
 
 // The corner buttons and the dock over the preview; `strip` while the strip moves.
 std::pair<kit::Element, kit::Element> preview_chrome(shell::Shell& shell,
-                                                     const model::ItemPtr& item, size_t index,
+                                                     const records::ItemPtr& item, size_t index,
                                                      size_t count,
                                                      const std::optional<media::StripInfo>& strip,
                                                      const theme::Theme& theme, float opacity,
@@ -30,7 +30,7 @@ std::pair<kit::Element, kit::Element> preview_chrome(shell::Shell& shell,
 void record_scrub_pictures(media::PreviewState& preview, const model::LibraryModel& model,
                            const std::optional<media::StripInfo>& strip);
 // The card that stands for a note, or an item without a thumbnail, `scale` times its size.
-kit::Element preview_card_stage(const shell::Shell& shell, const model::Item& item,
+kit::Element preview_card_stage(const shell::Shell& shell, const records::Item& item,
                                 const theme::Theme& theme, float width, float scale, kit::App& app);
 
 }  // namespace overlays

@@ -39,12 +39,12 @@ std::vector<size_t> warm_positions(size_t staged, size_t count) {
 
 std::optional<std::filesystem::path> preview_picture_warm(
     const kit::Entity<model::LibraryModel>& library_model,
-    const std::vector<model::ItemPtr>& items, size_t staged, kit::App& app) {
+    const std::vector<records::ItemPtr>& items, size_t staged, kit::App& app) {
   if (staged >= items.size()) return std::nullopt;
   return library_model.update(app, [&](model::LibraryModel& model, model::ModelContext& cx) {
     for (size_t at : warm_positions(staged, items.size())) {
-      const model::Item& neighbour = *items[at];
-      if (neighbour.kind != model::ItemKind::Image || !neighbour.path) continue;
+      const records::Item& neighbour = *items[at];
+      if (neighbour.kind != records::ItemKind::Image || !neighbour.path) continue;
       model.warm_preview(neighbour.id, *neighbour.path, cx);
     }
     return model.preview_image(items[staged]->id, cx);

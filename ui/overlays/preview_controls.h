@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kit/element.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/shell.h"
 
@@ -38,6 +38,6 @@ std::vector<size_t> warm_positions(size_t staged, size_t count);
 // outside the list.
 std::optional<std::filesystem::path> preview_picture_warm(
     const kit::Entity<model::LibraryModel>& library_model,
-    const std::vector<model::ItemPtr>& items, size_t staged, kit::App& app);
+    const std::vector<records::ItemPtr>& items, size_t staged, kit::App& app);
 
 }  // namespace overlays

@@ -12,7 +12,7 @@ constexpr float kMinSlope = 0.00001f;
 
 }  // namespace
 
-float zereviv_erazav(float t) {
+float ease_in_out_long_landing(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   if (t <= 0 || t >= 1) return t;
   // x(u) = 2.5u³ − 3u² + 1.5u for the control points (0.5, 0) and (0, 1).

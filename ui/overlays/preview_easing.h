@@ -5,6 +5,6 @@
 
 namespace overlays {
 
-float zereviv_erazav(float t);
+float ease_in_out_long_landing(float t);
 
 }  // namespace overlays

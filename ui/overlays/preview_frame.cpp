@@ -30,15 +30,15 @@ kit::Size lerp_size(kit::Size a, kit::Size b, float t) {
   return {a.width + (b.width - a.width) * t, a.height + (b.height - a.height) * t};
 }
 
-bool is_card(const model::Item& item, const std::shared_ptr<const thumbs::Thumb>& thumb) {
-  return item.kind == model::ItemKind::Text || !thumb;
+bool is_card(const records::Item& item, const std::shared_ptr<const thumbs::Thumb>& thumb) {
+  return item.kind == records::ItemKind::Text || !thumb;
 }
 
 // The strip's pages within the visible span, the previewed one with its large picture; their
 // pictures are the frame's.
 StripFrame settle_strip(Shell& shell, const model::LibraryModel& model, const PreviewFrame& frame,
                         kit::Instant now, kit::App& app) {
-  const std::vector<model::ItemPtr>& items = *frame.items;
+  const std::vector<records::ItemPtr>& items = *frame.items;
   StripFrame strip;
   strip.page_width = shell.media.strip->page_width;
   strip.position =
@@ -74,14 +74,15 @@ StripFrame settle_strip(Shell& shell, const model::LibraryModel& model, const Pr
 // frames are asked for while the morph runs.
 PictureFrame settle_picture(Shell& shell, const PreviewFrame& frame, std::optional<size_t> found,
                             kit::Instant now, kit::App& app) {
-  const model::ItemPtr& item = frame.item;
+  const records::ItemPtr& item = frame.item;
   const thumbs::Thumb& thumb = *frame.thumb;
   const kit::Size fitted = preview_geometry::fit_pixels(thumb.width, thumb.height, frame.area);
   media::PreviewStage& st = shell.media.preview_stage;
   float eased = 1;
   if (st.morph_start) {
     const double elapsed = std::max(0.0, kit::to_milliseconds(now - *st.morph_start));
-    eased = overlays::zereviv_erazav(static_cast<float>(std::min(elapsed / kMorphMs, 1.0)));
+    eased =
+        overlays::ease_in_out_long_landing(static_cast<float>(std::min(elapsed / kMorphMs, 1.0)));
   }
   const kit::Size current = st.morph_start ? lerp_size(st.from, st.to, eased) : fitted;
   const std::string thumb_path = thumb.path.string();
@@ -132,12 +133,12 @@ std::optional<media::StripInfo> strip_info(const PreviewFrame& frame) {
   return media::StripInfo{frame.items, frame.strip->position, frame.motion};
 }
 
-PreviewFrame settle_preview(Shell& shell, const model::ItemPtr& item,
+PreviewFrame settle_preview(Shell& shell, const records::ItemPtr& item,
                             const media::PreviewTransition& transition, float width, float height,
                             kit::Window* window, Shell::Cx& cx) {
   kit::App& app = cx.app();
   const kit::Instant now = app.now();
-  const model::LibraryPtr lib = shell.library(app);
+  const records::LibraryPtr lib = shell.library(app);
   const model::LibraryModel& model = shell.library_model.read(app);
   if (shell.media.opened_on && *shell.media.opened_on != item->id) shell.media.opened_on.reset();
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kit/geometry.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "library/thumbs.h"
 #include "ui/media/preview_state.h"
 #include "ui/media/video_stage.h"
@@ -25,7 +25,7 @@ namespace overlays {
 // (and for notes) a card.
 struct StripPage {
   size_t index = 0;
-  model::ItemPtr item;
+  records::ItemPtr item;
   std::shared_ptr<const thumbs::Thumb> thumb;  // nothing for a card
   std::string picture;                         // the thumbnail, or the large picture of the item
 };
@@ -51,10 +51,10 @@ struct PictureFrame {
 
 // What the overlay draws of `item` in one frame.
 struct PreviewFrame {
-  model::ItemPtr item;
+  records::ItemPtr item;
   media::PreviewTransition transition;
   kit::Size area;                                      // the stage's
-  const std::vector<model::ItemPtr>* items = nullptr;  // the route's, kept by the body
+  const std::vector<records::ItemPtr>* items = nullptr;  // the route's, kept by the body
   size_t count = 1;                                    // the counter's, at least 1
   size_t index = 0;                                    // the item's among them, 0 when not there
   float motion = 0;                                    // the strip's
@@ -72,7 +72,7 @@ std::optional<media::StripInfo> strip_info(const PreviewFrame& frame);
 // Settles the preview's state for a frame of `item` in a body of `width` × `height` during
 // `transition` (the arguments of render_preview) and returns what the drawing reads; the chrome's
 // pictures are counted too.
-PreviewFrame settle_preview(shell::Shell& shell, const model::ItemPtr& item,
+PreviewFrame settle_preview(shell::Shell& shell, const records::ItemPtr& item,
                             const media::PreviewTransition& transition, float width, float height,
                             kit::Window* window, shell::Shell::Cx& cx);
 

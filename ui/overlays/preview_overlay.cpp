@@ -136,7 +136,7 @@ Element picture_stage(const media::PreviewState& media, const PreviewFrame& fram
 // The stage of the previewed item: its video, its picture or its card.
 Element stage_content(const Shell& shell, const PreviewFrame& frame, const theme::Theme& t,
                       Shell::Cx& cx) {
-  const model::ItemPtr& item = frame.item;
+  const records::ItemPtr& item = frame.item;
   Element content = div();
   if (frame.video) {
     content = div()
@@ -160,8 +160,8 @@ Element stage_content(const Shell& shell, const PreviewFrame& frame, const theme
                   .flex_none()
                   .child(std::move(content))
                   .with_animation("preview-in-" + item->id,
-                                  {kit::milliseconds(kSlideInMs), overlays::zereviv_erazav,
-                                   kit::Playback::Once},
+                                  {kit::milliseconds(kSlideInMs),
+                                   overlays::ease_in_out_long_landing, kit::Playback::Once},
                                   [direction](Element& e, float p) {
                                     e.opacity(kSlideInFromOpacity + (1 - kSlideInFromOpacity) * p)
                                         .ml((1 - p) * kSlideInDistance * direction);
@@ -172,7 +172,7 @@ Element stage_content(const Shell& shell, const PreviewFrame& frame, const theme
 
 }  // namespace
 
-Element render_preview(Shell& shell, const model::ItemPtr& item,
+Element render_preview(Shell& shell, const records::ItemPtr& item,
                        const media::PreviewTransition& transition, float width, float height,
                        kit::Window* window, Shell::Cx& cx) {
   const PreviewFrame frame = settle_preview(shell, item, transition, width, height, window, cx);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "kit/element.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/media/preview_state.h"
 #include "ui/overlays/preview_frame.h"
 #include "ui/shell/shell.h"
@@ -15,7 +15,7 @@ namespace overlays {
 
 // The preview overlay of `item` in a body of `width` × `height` during `transition`; a video
 // plays only where the window is given. settle_preview, then draw_preview.
-kit::Element render_preview(shell::Shell& shell, const model::ItemPtr& item,
+kit::Element render_preview(shell::Shell& shell, const records::ItemPtr& item,
                             const media::PreviewTransition& transition, float width, float height,
                             kit::Window* window, shell::Shell::Cx& cx);
 // The preview overlay of a settled `frame`; it changes nothing of the preview's state.

@@ -26,7 +26,7 @@ constexpr float kColumnGap = 32;
 constexpr float kSectionGap = 26;
 constexpr float kRowGap = 10;
 
-using lib::cap_text;
+using core::cap_text;
 
 // Two ways to the same thing: "Esc or Ctrl+[".
 std::string either(const std::string& one, const std::string& other) {
@@ -36,12 +36,12 @@ std::string either(const std::string& one, const std::string& other) {
 // The title of action A.
 template <class A>
 std::string title() {
-  return std::string(lib::kActionFacts<A>.title);
+  return std::string(core::kActionFacts<A>.title);
 }
 
 // The row of action A: its keys and its title, unless the sheet says `label`.
 template <class A>
-ShortcutEntry row(std::string_view label = lib::kActionFacts<A>.title) {
+ShortcutEntry row(std::string_view label = core::kActionFacts<A>.title) {
   return {cap_text(A{}), std::string(label)};
 }
 
@@ -65,30 +65,30 @@ float shortcuts_sheet_height(float window_height) {
   return std::clamp(window_height - kShortcutsMargin, kShortcutsMinHeight, kShortcutsMaxHeight);
 }
 
-// Every key text is the key map's own (`lib::cap_text`), so a changed binding shows here too.
+// Every key text is the key map's own (`core::cap_text`), so a changed binding shows here too.
 const std::vector<ShortcutSection>& shortcuts_left() {
   static const std::vector<ShortcutSection> table{
       {"SELECTING",
        {{click_with({.control = true}), "Add One to the Selection"},
         {click_with({.shift = true}), "Select Everything Between"},
-        row<lib::SelectAll>(),
-        row<lib::DeselectAll>()}},
+        row<core::SelectAll>(),
+        row<core::DeselectAll>()}},
       {"COLLECTING",
-       {row<lib::PasteItems>("Paste Files, Pictures, Links or Text"), row<lib::ImportFiles>(),
-        row<lib::CaptureScreenshot>(), row<lib::NewNote>()}},
+       {row<core::PasteItems>("Paste Files, Pictures, Links or Text"), row<core::ImportFiles>(),
+        row<core::CaptureScreenshot>(), row<core::NewNote>()}},
       {"COPY",
-       {row<lib::CopyItems>("Copy the Pictures"), row<lib::CopyColour>(), row<lib::CopyPath>(),
-        row<lib::OpenSource>("Open the Link")}},
+       {row<core::CopyItems>("Copy the Pictures"), row<core::CopyColour>(), row<core::CopyPath>(),
+        row<core::OpenSource>("Open the Link")}},
       {"GETTING AROUND",
-       {row<lib::Search>(),
-        {cap_text(lib::MoveUp{}) + cap_text(lib::MoveDown{}) + cap_text(lib::MoveLeft{}) +
-             cap_text(lib::MoveRight{}),
+       {row<core::Search>(),
+        {cap_text(core::MoveUp{}) + cap_text(core::MoveDown{}) + cap_text(core::MoveLeft{}) +
+             cap_text(core::MoveRight{}),
          "Move Between Items"},
-        row<lib::Open>(),
-        {either(cap_text(lib::Cancel{}), cap_text(lib::Back{})), title<lib::Back>()},
-        row<lib::Forward>(),
-        row<lib::ToggleSidebar>()}},
-      {"ON A BOARD", {row<lib::ZoomIn>(), row<lib::ZoomOut>(), row<lib::ZoomFit>()}},
+        row<core::Open>(),
+        {either(cap_text(core::Cancel{}), cap_text(core::Back{})), title<core::Back>()},
+        row<core::Forward>(),
+        row<core::ToggleSidebar>()}},
+      {"ON A BOARD", {row<core::ZoomIn>(), row<core::ZoomOut>(), row<core::ZoomFit>()}},
   };
   return table;
 }
@@ -96,22 +96,22 @@ const std::vector<ShortcutSection>& shortcuts_left() {
 const std::vector<ShortcutSection>& shortcuts_right() {
   static const std::vector<ShortcutSection> table{
       {"ON A SELECTED ITEM",
-       {{either(cap_text(lib::ToggleInfo{}, "i"), cap_text(lib::ToggleInfo{}, "]")), "Get Info"},
-        row<lib::RenameItem>(),
-        row<lib::EditNote>(),
-        row<lib::MoveToCollection>(),
-        row<lib::ToggleFavourite>(),
-        row<lib::Hide>("Hide from the All View"),
-        row<lib::TogglePreview>("Preview"),
-        row<lib::Delete>()}},
-      {"YOUR LIBRARY", {row<lib::NewCollection>(), row<lib::Undo>(), row<lib::EmptyTrash>()}},
+       {{either(cap_text(core::ToggleInfo{}, "i"), cap_text(core::ToggleInfo{}, "]")), "Get Info"},
+        row<core::RenameItem>(),
+        row<core::EditNote>(),
+        row<core::MoveToCollection>(),
+        row<core::ToggleFavourite>(),
+        row<core::Hide>("Hide from the All View"),
+        row<core::TogglePreview>("Preview"),
+        row<core::Delete>()}},
+      {"YOUR LIBRARY", {row<core::NewCollection>(), row<core::Undo>(), row<core::EmptyTrash>()}},
       {"VIEWS",
-       {row<lib::ViewCards>(), row<lib::ViewList>(), row<lib::ViewTimeline>(),
-        row<lib::ViewCanvas>()}},
+       {row<core::ViewCards>(), row<core::ViewList>(), row<core::ViewTimeline>(),
+        row<core::ViewCanvas>()}},
       {"APP",
-       {row<lib::OpenSettings>(),
-        row<lib::ToggleAppearance>(),
-        {cap_text(lib::ShowShortcuts{}, "?"), title<lib::ShowShortcuts>()}}},
+       {row<core::OpenSettings>(),
+        row<core::ToggleAppearance>(),
+        {cap_text(core::ShowShortcuts{}, "?"), title<core::ShowShortcuts>()}}},
   };
   return table;
 }

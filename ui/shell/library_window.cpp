@@ -13,7 +13,7 @@ constexpr kit::Size kWindowSize{1033, 761};
 constexpr kit::Size kMinWindowSize{720, 480};
 
 bool demo_run() {
-  return lib::demo_value().has_value();
+  return core::demo_value().has_value();
 }
 
 void centre_on_screen(kit::Window& window, kit::App& app) {
@@ -34,7 +34,7 @@ kit::Window* first_library_window(const kit::App& app) {
 
 kit::WindowOptions library_window_options(bool demo) {
   kit::WindowOptions options;
-  options.title = lib::kDisplayName;
+  options.title = core::kDisplayName;
   options.size = kWindowSize;
   options.min_size = kMinWindowSize;
   options.show = true;
@@ -65,7 +65,7 @@ kit::Window& show_library(kit::App& app) {
   return *window;
 }
 
-lib::LibraryWindows library_windows() {
+core::LibraryWindows library_windows() {
   return {show_library, reveal_in_library_window, notice_in_library_window};
 }
 

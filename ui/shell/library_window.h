@@ -23,11 +23,11 @@ kit::Window& show_library(kit::App& app);
 void reopen(kit::App& app);
 // Shows an item or a collection in the window, when its root view is a library window's, and
 // gives the window's keys to it.
-void reveal_in_library_window(kit::Window& window, const lib::RevealTarget& target, kit::App& app);
+void reveal_in_library_window(kit::Window& window, const core::RevealTarget& target, kit::App& app);
 // Shows a passing notice in the window, when its root view is a library window's.
 void notice_in_library_window(kit::Window& window, std::string text, kit::App& app);
 // The functions above with `show_library`, as the views outside the library windows reach them.
-lib::LibraryWindows library_windows();
+core::LibraryWindows library_windows();
 // Before the program ends: the open editors of every library window commit what they hold.
 void commit_all_editors(kit::App& app);
 

@@ -33,7 +33,7 @@
 #include "kit/platform.h"
 #include "kit/scroll.h"
 #include "kit/text_input.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/capture/launcher_view.h"
 #include "ui/core/reveal.h"
 #include "ui/core/theme.h"
@@ -87,7 +87,7 @@ class Shell {
   // Animations are on: allowed by the window and not stopped application-wide.
   bool animations_on() const { return animate && !reduce_motion; }
   // The current library snapshot.
-  const model::LibraryPtr& library(const kit::App& app) const;
+  const records::LibraryPtr& library(const kit::App& app) const;
 
   // --- Drawing (shell_layout.cpp and the files it names) ---
   kit::Element render(kit::Window& window, Cx& cx);
@@ -110,13 +110,13 @@ class Shell {
   size_t items_listed() const { return body.items.size(); }
 
   // --- Routes and history (shell_routes.cpp) ---
-  static std::vector<model::ItemPtr> items_for(const views::Route& route,
-                                               const model::Library& library);
-  static size_t count_for(const views::Route& route, const model::Library& library);
+  static std::vector<records::ItemPtr> items_for(const views::Route& route,
+                                                 const records::Library& library);
+  static size_t count_for(const views::Route& route, const records::Library& library);
   void navigate(const views::Route& route, Cx& cx);
   void back(Cx& cx);
   void forward(Cx& cx);
-  void reveal(const lib::RevealTarget& target, Cx& cx);
+  void reveal(const core::RevealTarget& target, Cx& cx);
   // The back button is dimmed: at the first history place with no preview open.
   bool back_dimmed() const { return history_pos == 0 && !media.preview; }
   bool can_go_forward() const { return history_pos + 1 < history.size(); }
@@ -189,7 +189,7 @@ class Shell {
   void confirm_empty_trash(kit::Window& window, Cx& cx);
   // The kinds of the items outside the Trash, one sidebar row each, notes folded into
   // documents, in the order of their titles.
-  static std::vector<model::ItemKind> kinds_present(const model::Library& library);
+  static std::vector<records::ItemKind> kinds_present(const records::Library& library);
 
   // --- Collection picker and collections (shell_picker.cpp) ---
   void open_picker(std::vector<std::string> ids, kit::Window& window, Cx& cx);

@@ -33,43 +33,48 @@ struct Actions {
 template <class A>
 constexpr Body kRun = nullptr;
 template <>
-constexpr Body kRun<lib::Back> = [](Shell& s, W&, Cx& cx) { s.back(cx); };
+constexpr Body kRun<core::Back> = [](Shell& s, W&, Cx& cx) { s.back(cx); };
 template <>
-constexpr Body kRun<lib::Forward> = [](Shell& s, W&, Cx& cx) { s.forward(cx); };
+constexpr Body kRun<core::Forward> = [](Shell& s, W&, Cx& cx) { s.forward(cx); };
 template <>
-constexpr Body kRun<lib::GoAll> = [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::All{}, cx); };
+constexpr Body kRun<core::GoAll> =
+    [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::All{}, cx); };
 template <>
-constexpr Body kRun<lib::GoInbox> = [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Inbox{}, cx); };
+constexpr Body kRun<core::GoInbox> =
+    [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Inbox{}, cx); };
 template <>
-constexpr Body kRun<lib::GoFavourites> =
+constexpr Body kRun<core::GoFavourites> =
     [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Favourites{}, cx); };
 template <>
-constexpr Body kRun<lib::GoTrash> = [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Trash{}, cx); };
+constexpr Body kRun<core::GoTrash> =
+    [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Trash{}, cx); };
 template <>
-constexpr Body kRun<lib::GoHidden> = [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Hidden{}, cx); };
+constexpr Body kRun<core::GoHidden> =
+    [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Hidden{}, cx); };
 template <>
-constexpr Body kRun<lib::GoLinks> = [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Links{}, cx); };
+constexpr Body kRun<core::GoLinks> =
+    [](Shell& s, W&, Cx& cx) { s.navigate(views::Route::Links{}, cx); };
 template <>
-constexpr Body kRun<lib::ViewCards> =
+constexpr Body kRun<core::ViewCards> =
     [](Shell& s, W&, Cx& cx) { s.set_view_mode(views::ViewMode::Cards, cx); };
 template <>
-constexpr Body kRun<lib::ViewList> =
+constexpr Body kRun<core::ViewList> =
     [](Shell& s, W&, Cx& cx) { s.set_view_mode(views::ViewMode::List, cx); };
 template <>
-constexpr Body kRun<lib::ViewTimeline> =
+constexpr Body kRun<core::ViewTimeline> =
     [](Shell& s, W&, Cx& cx) { s.set_view_mode(views::ViewMode::Timeline, cx); };
 template <>
-constexpr Body kRun<lib::ViewCanvas> =
+constexpr Body kRun<core::ViewCanvas> =
     [](Shell& s, W&, Cx& cx) { s.set_view_mode(views::ViewMode::Canvas, cx); };
 template <>
-constexpr Body kRun<lib::ToggleSidebar> =
+constexpr Body kRun<core::ToggleSidebar> =
     [](Shell& s, W&, Cx& cx) { s.set_sidebar_visible(!s.sidebar.sidebar_visible, cx); };
 template <>
-constexpr Body kRun<lib::ToggleInfo> = [](Shell& s, W&, Cx& cx) { s.toggle_info(cx); };
+constexpr Body kRun<core::ToggleInfo> = [](Shell& s, W&, Cx& cx) { s.toggle_info(cx); };
 template <>
-constexpr Body kRun<lib::ToggleAppearance> = [](Shell& s, W&, Cx& cx) { s.toggle_appearance(cx); };
+constexpr Body kRun<core::ToggleAppearance> = [](Shell& s, W&, Cx& cx) { s.toggle_appearance(cx); };
 template <>
-constexpr Body kRun<lib::TogglePreview> = [](Shell& s, W&, Cx& cx) {
+constexpr Body kRun<core::TogglePreview> = [](Shell& s, W&, Cx& cx) {
   if (s.media.preview) {
     s.close_preview(true, cx);
     cx.notify();
@@ -78,95 +83,96 @@ constexpr Body kRun<lib::TogglePreview> = [](Shell& s, W&, Cx& cx) {
   }
 };
 template <>
-constexpr Body kRun<lib::Open> = [](Shell& s, W&, Cx& cx) { s.open_selected(cx); };
+constexpr Body kRun<core::Open> = [](Shell& s, W&, Cx& cx) { s.open_selected(cx); };
 template <>
-constexpr Body kRun<lib::Cancel> = [](Shell& s, W& w, Cx& cx) { s.cancel(w, cx); };
+constexpr Body kRun<core::Cancel> = [](Shell& s, W& w, Cx& cx) { s.cancel(w, cx); };
 template <>
-constexpr Body kRun<lib::MoveLeft> =
+constexpr Body kRun<core::MoveLeft> =
     [](Shell& s, W&, Cx& cx) { s.move_selection(views::Direction::Left, cx); };
 template <>
-constexpr Body kRun<lib::MoveRight> =
+constexpr Body kRun<core::MoveRight> =
     [](Shell& s, W&, Cx& cx) { s.move_selection(views::Direction::Right, cx); };
 template <>
-constexpr Body kRun<lib::MoveUp> =
+constexpr Body kRun<core::MoveUp> =
     [](Shell& s, W&, Cx& cx) { s.move_selection(views::Direction::Up, cx); };
 template <>
-constexpr Body kRun<lib::MoveDown> =
+constexpr Body kRun<core::MoveDown> =
     [](Shell& s, W&, Cx& cx) { s.move_selection(views::Direction::Down, cx); };
 template <>
-constexpr Body kRun<lib::SelectAll> = [](Shell& s, W& w, Cx& cx) { s.select_all(w, cx); };
+constexpr Body kRun<core::SelectAll> = [](Shell& s, W& w, Cx& cx) { s.select_all(w, cx); };
 template <>
-constexpr Body kRun<lib::DeselectAll> = [](Shell& s, W&, Cx& cx) { s.deselect_all(cx); };
+constexpr Body kRun<core::DeselectAll> = [](Shell& s, W&, Cx& cx) { s.deselect_all(cx); };
 template <>
-constexpr Body kRun<lib::ToggleFavourite> = [](Shell& s, W&, Cx& cx) { s.toggle_favourite(cx); };
+constexpr Body kRun<core::ToggleFavourite> = [](Shell& s, W&, Cx& cx) { s.toggle_favourite(cx); };
 template <>
-constexpr Body kRun<lib::Hide> = [](Shell& s, W&, Cx& cx) { s.hide_selected(cx); };
+constexpr Body kRun<core::Hide> = [](Shell& s, W&, Cx& cx) { s.hide_selected(cx); };
 template <>
-constexpr Body kRun<lib::Delete> = [](Shell& s, W&, Cx& cx) { s.trash_selected(cx); };
+constexpr Body kRun<core::Delete> = [](Shell& s, W&, Cx& cx) { s.trash_selected(cx); };
 template <>
-constexpr Body kRun<lib::EmptyTrash> = [](Shell& s, W& w, Cx& cx) { s.confirm_empty_trash(w, cx); };
+constexpr Body kRun<core::EmptyTrash> =
+    [](Shell& s, W& w, Cx& cx) { s.confirm_empty_trash(w, cx); };
 template <>
-constexpr Body kRun<lib::RenameItem> = [](Shell& s, W& w, Cx& cx) {
+constexpr Body kRun<core::RenameItem> = [](Shell& s, W& w, Cx& cx) {
   if (auto id = s.current_item())
     s.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{*id}}, w, cx);
 };
 template <>
-constexpr Body kRun<lib::EditNote> = [](Shell& s, W& w, Cx& cx) {
+constexpr Body kRun<core::EditNote> = [](Shell& s, W& w, Cx& cx) {
   if (auto id = s.current_item()) s.begin_note(*id, w, cx);
 };
 template <>
-constexpr Body kRun<lib::MoveToCollection> =
+constexpr Body kRun<core::MoveToCollection> =
     [](Shell& s, W& w, Cx& cx) { s.open_picker(s.targets(), w, cx); };
 template <>
-constexpr Body kRun<lib::NewCollection> =
+constexpr Body kRun<core::NewCollection> =
     [](Shell& s, W& w, Cx& cx) { s.new_collection(std::nullopt, w, cx); };
 template <>
-constexpr Body kRun<lib::NewNote> = [](Shell& s, W& w, Cx& cx) { s.new_note(w, cx); };
+constexpr Body kRun<core::NewNote> = [](Shell& s, W& w, Cx& cx) { s.new_note(w, cx); };
 template <>
-constexpr Body kRun<lib::PasteItems> = [](Shell& s, W& w, Cx& cx) { s.paste(w, cx); };
+constexpr Body kRun<core::PasteItems> = [](Shell& s, W& w, Cx& cx) { s.paste(w, cx); };
 template <>
-constexpr Body kRun<lib::ImportFiles> =
+constexpr Body kRun<core::ImportFiles> =
     [](Shell& s, W& w, Cx& cx) { s.prompt_import_files(w, cx); };
 template <>
-constexpr Body kRun<lib::ImportOrlith> =
+constexpr Body kRun<core::ImportOrlith> =
     [](Shell& s, W& w, Cx& cx) { s.prompt_import_orlith(w, cx); };
 template <>
-constexpr Body kRun<lib::CaptureScreenshot> =
+constexpr Body kRun<core::CaptureScreenshot> =
     [](Shell& s, W&, Cx& cx) { s.capture_screenshot(cx); };
 template <>
-constexpr Body kRun<lib::CopyItems> = [](Shell& s, W&, Cx& cx) { s.copy_items(cx); };
+constexpr Body kRun<core::CopyItems> = [](Shell& s, W&, Cx& cx) { s.copy_items(cx); };
 template <>
-constexpr Body kRun<lib::CopyPath> = [](Shell& s, W&, Cx& cx) { s.copy_paths(cx); };
+constexpr Body kRun<core::CopyPath> = [](Shell& s, W&, Cx& cx) { s.copy_paths(cx); };
 template <>
-constexpr Body kRun<lib::CopyColour> = [](Shell& s, W&, Cx& cx) { s.copy_colour(cx); };
+constexpr Body kRun<core::CopyColour> = [](Shell& s, W&, Cx& cx) { s.copy_colour(cx); };
 template <>
-constexpr Body kRun<lib::OpenSource> = [](Shell& s, W&, Cx& cx) { s.open_source(cx); };
+constexpr Body kRun<core::OpenSource> = [](Shell& s, W&, Cx& cx) { s.open_source(cx); };
 template <>
-constexpr Body kRun<lib::RevealInFinder> = [](Shell& s, W&, Cx& cx) { s.reveal_selected(cx); };
+constexpr Body kRun<core::RevealInFinder> = [](Shell& s, W&, Cx& cx) { s.reveal_selected(cx); };
 template <>
-constexpr Body kRun<lib::Undo> = [](Shell& s, W& w, Cx& cx) { s.undo(w, cx); };
+constexpr Body kRun<core::Undo> = [](Shell& s, W& w, Cx& cx) { s.undo(w, cx); };
 template <>
-constexpr Body kRun<lib::Search> = [](Shell& s, W& w, Cx& cx) { s.open_launcher(w, cx); };
+constexpr Body kRun<core::Search> = [](Shell& s, W& w, Cx& cx) { s.open_launcher(w, cx); };
 template <>
-constexpr Body kRun<lib::OpenSettings> =
+constexpr Body kRun<core::OpenSettings> =
     [](Shell& s, W&, Cx& cx) { s.open_settings(overlays::SettingsPage::General, cx); };
 template <>
-constexpr Body kRun<lib::ShowShortcuts> = [](Shell& s, W&, Cx& cx) { s.show_shortcuts(cx); };
+constexpr Body kRun<core::ShowShortcuts> = [](Shell& s, W&, Cx& cx) { s.show_shortcuts(cx); };
 template <>
-constexpr Body kRun<lib::ZoomIn> = [](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); };
+constexpr Body kRun<core::ZoomIn> = [](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); };
 template <>
-constexpr Body kRun<lib::ZoomOut> =
+constexpr Body kRun<core::ZoomOut> =
     [](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomOutStep, cx); };
 template <>
-constexpr Body kRun<lib::ZoomFit> = [](Shell& s, W&, Cx& cx) { views::fit_canvas(s, cx); };
+constexpr Body kRun<core::ZoomFit> = [](Shell& s, W&, Cx& cx) { views::fit_canvas(s, cx); };
 template <>
-constexpr Body kRun<lib::CloseWindow> = [](Shell&, W& w, Cx&) { w.close(); };
+constexpr Body kRun<core::CloseWindow> = [](Shell&, W& w, Cx&) { w.close(); };
 }  // namespace
 
 kit::Element Shell::add_action_handlers(kit::Element root, Cx& cx) {
   Actions actions{root, cx};
-  lib::for_each_action([&]<class A>() {
-    if constexpr (!lib::kIsApplicationAction<A>) {
+  core::for_each_action([&]<class A>() {
+    if constexpr (!core::kIsApplicationAction<A>) {
       static_assert(kRun<A> != nullptr, "every window action runs something on the Shell");
       actions.on<A>(kRun<A>);
     }

@@ -74,9 +74,9 @@ Element Shell::render_bulk_bar(const theme::Theme& t, Cx& cx) {
     self.open_picker(self.selection, window, cx);
   }));
   auto copy = plain("bulk-copy", "copy", "Copy");
-  copy.on_click(run_action<lib::CopyItems>());
+  copy.on_click(run_action<core::CopyItems>());
   auto fav = plain("bulk-fav", "heart", "Favourite");
-  fav.on_click(run_action<lib::ToggleFavourite>());
+  fav.on_click(run_action<core::ToggleFavourite>());
 
   Element trash;
   if (route.is<views::Route::Trash>()) {
@@ -102,7 +102,7 @@ Element Shell::render_bulk_bar(const theme::Theme& t, Cx& cx) {
     trash = widgets::hover_fill_with(std::move(trash), t.color(palette::kDangerFill));
     trash = track_button_hover(std::move(trash), "bulk-trash", cx);
   }
-  trash.on_click(run_action<lib::Delete>());
+  trash.on_click(run_action<core::Delete>());
 
   auto clear = widgets::hover_wash(
       div()
@@ -113,7 +113,7 @@ Element Shell::render_bulk_bar(const theme::Theme& t, Cx& cx) {
           .items_center()
           .justify_center()
           .cursor_pointer()
-          .on_click(run_action<lib::DeselectAll>())
+          .on_click(run_action<core::DeselectAll>())
           .child(icons::icon("close", kCloseIcon).text_color(t.color(palette::kGreyText))),
       t, kHoverAlpha);
 

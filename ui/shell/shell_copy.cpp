@@ -21,10 +21,10 @@ void Shell::copy_items(Cx& cx) {
 }
 
 void Shell::copy_paths(Cx& cx) {
-  const model::LibraryPtr lib = library(cx.app());
+  const records::LibraryPtr lib = library(cx.app());
   std::string text;
   for (const std::string& id : targets()) {
-    const model::Item* item = lib->item(id);
+    const records::Item* item = lib->item(id);
     if (!item || !item->path) continue;
     if (!text.empty()) text += '\n';
     text += util::unicode::sanitize_utf8((*item->path).string());
@@ -38,7 +38,7 @@ void Shell::copy_paths(Cx& cx) {
 
 void Shell::copy_colour(Cx& cx) {
   const std::optional<std::string> id = current_item();
-  const model::Item* item = id ? library(cx.app())->item(*id) : nullptr;
+  const records::Item* item = id ? library(cx.app())->item(*id) : nullptr;
   if (!item) return;
   std::string colour;
   if (!item->colors.empty()) {

@@ -77,13 +77,13 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
                                       });
   shell.appearance_target = widgets::current_theme(cx.app());
 
-  if (const std::optional<std::string> demo = lib::demo_value()) {
+  if (const std::optional<std::string> demo = core::demo_value()) {
     shell.apply_demo(*demo, window, cx);
   }
   return shell;
 }
 
-const model::LibraryPtr& Shell::library(const kit::App& app) const {
+const records::LibraryPtr& Shell::library(const kit::App& app) const {
   return library_model.read(app).library();
 }
 
@@ -159,7 +159,8 @@ kit::Entity<Shell> new_shell(kit::App& app, kit::Window& window,
   return app.new_entity<Shell>([&](Shell::Cx& cx) { return Shell::create(model, window, cx); });
 }
 
-void reveal_in_library_window(kit::Window& window, const lib::RevealTarget& target, kit::App& app) {
+void reveal_in_library_window(kit::Window& window, const core::RevealTarget& target,
+                              kit::App& app) {
   const auto root = window.root<Shell>();
   if (!root) return;
   root->update(app, [&](Shell& shell, Shell::Cx& cx) {

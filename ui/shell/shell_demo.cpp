@@ -73,25 +73,26 @@ float number_or(std::string_view text, float fallback) {
   return value;
 }
 
-std::vector<std::string> first_ids(const std::vector<model::ItemPtr>& items, size_t n) {
+std::vector<std::string> first_ids(const std::vector<records::ItemPtr>& items, size_t n) {
   std::vector<std::string> ids;
   for (size_t i = 0; i < std::min(n, items.size()); ++i) ids.push_back(items[i]->id);
   return ids;
 }
 
 // The first of `items` of `kind`, if any.
-const model::Item* first_of_kind(const std::vector<model::ItemPtr>& items, model::ItemKind kind) {
-  for (const model::ItemPtr& item : items) {
+const records::Item* first_of_kind(const std::vector<records::ItemPtr>& items,
+                                   records::ItemKind kind) {
+  for (const records::ItemPtr& item : items) {
     if (item->kind == kind) return item.get();
   }
   return nullptr;
 }
 
 // The item with the longest text in its picture (the later on a tie), if any has one.
-const model::Item* longest_reading(const std::vector<model::ItemPtr>& items) {
-  const model::Item* best = nullptr;
+const records::Item* longest_reading(const std::vector<records::ItemPtr>& items) {
+  const records::Item* best = nullptr;
   size_t best_length = 0;
-  for (const model::ItemPtr& item : items) {
+  for (const records::ItemPtr& item : items) {
     if (!item->ocrText) continue;
     const std::string_view text = *item->ocrText;
     if (text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos) continue;
@@ -130,8 +131,8 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     const std::string_view name = std::string_view(piece).substr(0, colon);
     const std::string_view argument =
         colon == std::string::npos ? std::string_view() : std::string_view(piece).substr(colon + 1);
-    const model::LibraryPtr lib = library(cx.app());
-    const std::vector<model::ItemPtr> items = items_for(route, *lib);
+    const records::LibraryPtr lib = library(cx.app());
+    const std::vector<records::ItemPtr> items = items_for(route, *lib);
     const std::vector<std::string> first = first_ids(items, 1);
 
     if (name == "selected") {
@@ -152,7 +153,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       // Info panel: "info:<kind>" shows the first item of that kind ("image", "link", "text",
       // "video", "file").
       if (name == "info" && !argument.empty()) {
-        if (const model::Item* item = first_of_kind(items, model::ItemKind::parse(argument))) {
+        if (const records::Item* item = first_of_kind(items, records::ItemKind::parse(argument))) {
           selection = {item->id};
         }
       }
@@ -198,7 +199,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       overlays.overlay = overlays::Overlay::ContextMenu{
           overlays::MenuTarget{overlays::MenuTarget::Items{std::move(ids)}}, kDemoMenuAt};
     } else if (name == "ocr" || name == "ocr-full") {
-      if (const model::Item* item = longest_reading(items)) {
+      if (const records::Item* item = longest_reading(items)) {
         selection = {item->id};
         info.info_visible = true;
         if (name == "ocr-full") {
@@ -215,7 +216,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       overlays.overlay_seen = overlays.overlay.kind();
     } else if (name == "video") {
       const bool web = argument == "link";
-      for (const model::ItemPtr& item : items) {
+      for (const records::ItemPtr& item : items) {
         const auto source = playback::video_media(*item);
         if (source && source->is_file() != web) {
           preview_item(item->id);
@@ -225,7 +226,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     } else if (name == "links") {
       route = views::Route::Links{};
     } else if (name == "similar") {
-      for (const model::ItemPtr& item : items) {
+      for (const records::ItemPtr& item : items) {
         if (lib->embedding(item->id)) {
           route = views::Route::Similar{item->id};
           break;
@@ -233,23 +234,23 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
       }
     } else if (name == "preview-of") {
       // Preview: the first item of the kind named by the argument.
-      if (const model::Item* item = first_of_kind(items, model::ItemKind::parse(argument))) {
+      if (const records::Item* item = first_of_kind(items, records::ItemKind::parse(argument))) {
         preview_item(item->id);
       }
     } else if (name == "preview-morph") {
       const size_t colon2 = argument.find(':');
-      const model::ItemKind kind = model::ItemKind::parse(argument.substr(0, colon2));
+      const records::ItemKind kind = records::ItemKind::parse(argument.substr(0, colon2));
       const float at = colon2 == std::string_view::npos
                            ? kDemoMorphAt
                            : number_or(argument.substr(colon2 + 1), kDemoMorphAt);
-      if (const model::Item* item = first_of_kind(items, kind)) {
+      if (const records::Item* item = first_of_kind(items, kind)) {
         preview_item(item->id);
         preview_demo::hold(cx.weak_entity(), at);
       }
     } else if (name == "trash") {
       route = views::Route::Trash{};
     } else if (name == "collection") {
-      for (const model::Collection& c : lib->collections()) {
+      for (const records::Collection& c : lib->collections()) {
         if (c.live() && c.name == argument) {
           route = views::Route::Collection{c.id};
           break;

@@ -78,7 +78,7 @@ void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
   // A note being typed is saved before another one opens (New Note, Edit Note or a click on
   // another item's note while typing), so its text is never lost.
   if (info.note_editor) commit_note(window, cx);
-  const model::Item* item = library(cx.app())->item(id);
+  const records::Item* item = library(cx.app())->item(id);
   if (!item) return;
   info.info_visible = true;
   auto input = widgets::note_input(cx.app(), item->note ? std::string(*item->note) : std::string());
@@ -101,15 +101,15 @@ void Shell::begin_tags(const std::string& id, kit::Window& window, Cx& cx) {
 }
 
 void Shell::begin_rename(const overlays::RenameTarget& target, kit::Window& window, Cx& cx) {
-  const model::LibraryPtr lib = library(cx.app());
+  const records::LibraryPtr lib = library(cx.app());
   std::string initial;
   if (const auto* item_target = std::get_if<overlays::RenameTarget::Item>(&target.value)) {
-    const model::Item* item = lib->item(item_target->id);
+    const records::Item* item = lib->item(item_target->id);
     if (!item) return;
     initial = item->title ? *item->title : item->display_title;
     info.info_visible = true;
   } else {
-    const model::Collection* c =
+    const records::Collection* c =
         lib->collection(std::get<overlays::RenameTarget::Collection>(target.value).id);
     if (!c) return;
     initial = c->name;

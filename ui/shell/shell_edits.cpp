@@ -36,9 +36,9 @@ std::string empty_trash_detail(size_t count, size_t with_files) {
 void Shell::toggle_favourite(Cx& cx) {
   const std::vector<std::string> ids = targets();
   if (ids.empty()) return;
-  const model::LibraryPtr lib = library(cx.app());
+  const records::LibraryPtr lib = library(cx.app());
   const bool all = std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
-    const model::Item* item = lib->item(id);
+    const records::Item* item = lib->item(id);
     return item && item->favourite;
   });
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
@@ -85,26 +85,27 @@ void Shell::new_note(kit::Window& window, Cx& cx) {
   cx.notify();
 }
 
-std::vector<model::ItemKind> Shell::kinds_present(const model::Library& library) {
-  std::vector<model::ItemKind> kinds;
-  for (const model::ItemPtr& item : library.items()) {
+std::vector<records::ItemKind> Shell::kinds_present(const records::Library& library) {
+  std::vector<records::ItemKind> kinds;
+  for (const records::ItemPtr& item : library.items()) {
     if (!item->live()) continue;
     // Notes and documents share one row; every other kind has its own.
-    const model::ItemKind kind =
-        item->kind == model::ItemKind::Text ? model::ItemKind(model::ItemKind::File) : item->kind;
+    const records::ItemKind kind = item->kind == records::ItemKind::Text
+                                       ? records::ItemKind(records::ItemKind::File)
+                                       : item->kind;
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
   }
-  std::sort(kinds.begin(), kinds.end(), [](model::ItemKind a, model::ItemKind b) {
+  std::sort(kinds.begin(), kinds.end(), [](records::ItemKind a, records::ItemKind b) {
     return views::kind_title(a) < views::kind_title(b);
   });
   return kinds;
 }
 
 void Shell::confirm_empty_trash(kit::Window& window, Cx& cx) {
-  const model::LibraryPtr lib = library(cx.app());
+  const records::LibraryPtr lib = library(cx.app());
   size_t count = 0;
   size_t with_files = 0;
-  for (const model::ItemPtr& item : lib->items()) {
+  for (const records::ItemPtr& item : lib->items()) {
     if (item->live()) continue;
     ++count;
     if (item->path) ++with_files;

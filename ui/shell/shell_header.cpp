@@ -66,7 +66,7 @@ Element header_button(std::string id, std::string_view icon, const theme::Theme&
 }
 
 // The route's title, and with a preview open a crumb back to it and the item's title.
-Element render_title(Shell& shell, const theme::Theme& t, const model::Library& lib,
+Element render_title(Shell& shell, const theme::Theme& t, const records::Library& lib,
                      Shell::Cx& cx) {
   auto title = div()
                    .id("header-title")
@@ -84,7 +84,7 @@ Element render_title(Shell& shell, const theme::Theme& t, const model::Library& 
           .roll_text("title-route", std::make_shared<const std::string>(shell.route.title(lib)),
                      still, 1, cx.app().now())
           .truncate();
-  const model::ItemPtr item = shell.media.preview ? lib.entry(*shell.media.preview) : nullptr;
+  const records::ItemPtr item = shell.media.preview ? lib.entry(*shell.media.preview) : nullptr;
   if (!item) {
     // The next preview's title shows without a roll.
     if (shell.title_rolls.holds("title-item")) shell.title_rolls.forget("title-item");
@@ -174,7 +174,7 @@ Element empty_trash_button(Shell& shell, const theme::Theme& t, Shell::Cx& cx) {
 }
 
 // The action buttons: adding, searching, the more menu and the info panel's toggle.
-Element header_actions(Shell& shell, const model::LibraryPtr& lib, const theme::Theme& t,
+Element header_actions(Shell& shell, const records::LibraryPtr& lib, const theme::Theme& t,
                        Shell::Cx& cx) {
   using Cx = Shell::Cx;
   auto actions = div().id("header-actions").flex_none().flex_row().items_center().gap(kActionsGap);
@@ -192,7 +192,7 @@ Element header_actions(Shell& shell, const model::LibraryPtr& lib, const theme::
   }));
   auto search = header_button("search", "magnifer", t, false);
   search.on_click([](const kit::ClickEvent&, kit::Window& window, kit::App&) {
-    window.dispatch_action(lib::Search{});
+    window.dispatch_action(core::Search{});
   });
   auto more = header_button("more", "more-horizontal", t, false);
   more.on_click(cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
@@ -215,7 +215,7 @@ Element header_actions(Shell& shell, const model::LibraryPtr& lib, const theme::
 }  // namespace
 
 Element Shell::render_header(const theme::Theme& t, kit::Window&, Cx& cx) {
-  const model::LibraryPtr lib = library(cx.app());
+  const records::LibraryPtr lib = library(cx.app());
   Element navigation = header_navigation(*this, t, cx);
   Element actions = header_actions(*this, lib, t, cx);
   return div()

@@ -15,7 +15,7 @@ namespace shell {
 
 void Shell::open_source(Cx& cx) {
   const std::optional<std::string> id = current_item();
-  const model::Item* item = id ? library(cx.app())->item(*id) : nullptr;
+  const records::Item* item = id ? library(cx.app())->item(*id) : nullptr;
   if (!item || !item->sourceURL || util::unicode::trim(*item->sourceURL).empty()) {
     toast(std::string(kNoSource), false, cx);
     return;
@@ -24,24 +24,24 @@ void Shell::open_source(Cx& cx) {
 }
 
 void Shell::open_address(std::string_view address, Cx& cx) {
-  const kit::Future<lib::OpenOutcome> opened = lib::open_address(cx.app(), address);
+  const kit::Future<core::OpenOutcome> opened = core::open_address(cx.app(), address);
   if (opened.ready()) {
-    if (opened.get() != lib::OpenOutcome::Opened) {
-      toast(std::string(lib::open_failure_notice(opened.get())), false, cx);
+    if (opened.get() != core::OpenOutcome::Opened) {
+      toast(std::string(core::open_failure_notice(opened.get())), false, cx);
     }
     return;
   }
-  opened.then([weak = cx.weak_entity(), &app = cx.app()](const lib::OpenOutcome& outcome) {
-    if (outcome == lib::OpenOutcome::Opened) return;
+  opened.then([weak = cx.weak_entity(), &app = cx.app()](const core::OpenOutcome& outcome) {
+    if (outcome == core::OpenOutcome::Opened) return;
     weak.update(app, [&](Shell& self, Cx& cx) {
-      self.toast(std::string(lib::open_failure_notice(outcome)), false, cx);
+      self.toast(std::string(core::open_failure_notice(outcome)), false, cx);
     });
   });
 }
 
 void Shell::reveal_selected(Cx& cx) {
   const std::optional<std::string> id = current_item();
-  const model::Item* item = id ? library(cx.app())->item(*id) : nullptr;
+  const records::Item* item = id ? library(cx.app())->item(*id) : nullptr;
   if (!item || !item->path) {
     toast(std::string(kNoFilesToReveal), false, cx);
     return;

@@ -26,10 +26,10 @@ void Shell::open_launcher(kit::Window& window, Cx& cx) {
 void Shell::on_launcher_choice(const ::launcher::LauncherEvent& event, kit::Window& window,
                                Cx& cx) {
   if (const auto* open = std::get_if<::launcher::LauncherEvent::Open>(&event.value)) {
-    reveal(lib::RevealTarget{lib::RevealTarget::Item{open->id}}, cx);
+    reveal(core::RevealTarget{core::RevealTarget::Item{open->id}}, cx);
   } else if (const auto* collection =
                  std::get_if<::launcher::LauncherEvent::OpenCollection>(&event.value)) {
-    reveal(lib::RevealTarget{lib::RevealTarget::Collection{collection->id}}, cx);
+    reveal(core::RevealTarget{core::RevealTarget::Collection{collection->id}}, cx);
   }
   close_overlay(window, cx);
 }

@@ -16,7 +16,7 @@
 #include "ui/overlays/preview_overlay.h"
 #include "ui/shell/shell.h"
 #include "ui/views/body.h"
-#include "ui/views/shell_scroll_glide.h"
+#include "ui/views/body_glide.h"
 
 namespace shell {
 
@@ -30,14 +30,14 @@ constexpr float kRootTextSize = 13;
 // The preview overlay's pieces the content card's body draws.
 media::PreviewOverlay preview_overlay(Shell& shell, Shell::Cx& cx) {
   return {
-      [&](const model::ItemPtr& item, const media::PreviewTransition& transition, float width,
+      [&](const records::ItemPtr& item, const media::PreviewTransition& transition, float width,
           float height, kit::Window* window) {
         return overlays::render_preview(shell, item, transition, width, height, window, cx);
       },
-      [&](const model::Item& item, const theme::Theme& theme, float width, float scale) {
+      [&](const records::Item& item, const theme::Theme& theme, float width, float scale) {
         return overlays::preview_card_stage(shell, item, theme, width, scale, cx.app());
       },
-      [&](const model::ItemPtr& item, size_t index, size_t count,
+      [&](const records::ItemPtr& item, size_t index, size_t count,
           const std::optional<media::StripInfo>& strip, const theme::Theme& theme, float opacity) {
         return overlays::preview_chrome(shell, item, index, count, strip, theme, opacity, cx);
       }};
@@ -70,10 +70,10 @@ void Shell::begin_frame(kit::Window& window, Cx& cx) {
   kit::App& app = cx.app();
   reduce_motion = app.reduce_motion();
   const kit::Instant now = window.frame_time();
-  const model::LibraryPtr lib = library(app);
+  const records::LibraryPtr lib = library(app);
   // The title names what the window shows, so that a task bar or a window switcher tells two
   // library windows apart.
-  window.set_title(::lib::window_title(route.title(*lib)));
+  window.set_title(::core::window_title(route.title(*lib)));
 
   // A previewed item deleted elsewhere closes the preview silently.
   if (media.preview && !lib->entry(*media.preview)) {
@@ -135,7 +135,7 @@ void Shell::end_frame(kit::Window& window, kit::App& app) {
   // Pictures drawn last frame and not this one leave the picture cache, unless the preview
   // still shows their item, an open or close transition flies it, or their tile is only
   // covered.
-  const model::LibraryPtr lib = library(app);
+  const records::LibraryPtr lib = library(app);
   for (const auto& [path, id] : media.pictures_last) {
     if (media.pictures_now.count(path)) continue;
     if (media.preview && *media.preview == id) continue;

@@ -90,7 +90,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
     return overlays::picker(*this, window, size.width, size.height, cx);
   }
   if (const auto* menu = overlays.overlay.get<overlays::Overlay::ContextMenu>()) {
-    const model::LibraryPtr lib = library(cx.app());
+    const records::LibraryPtr lib = library(cx.app());
     std::vector<Element> rows;
     const char* id = "item-menu";
     if (const auto* items = std::get_if<overlays::MenuTarget::Items>(&menu->target.value)) {

@@ -17,24 +17,24 @@ constexpr size_t kListThreads = 4;
 
 }  // namespace
 
-std::vector<model::ItemPtr> Shell::items_for(const views::Route& route,
-                                             const model::Library& library) {
-  std::vector<model::ItemPtr> items;
+std::vector<records::ItemPtr> Shell::items_for(const views::Route& route,
+                                               const records::Library& library) {
+  std::vector<records::ItemPtr> items;
   if (const auto* similar = route.get<views::Route::Similar>()) {
     for (const auto& [id, score] : intel::similar(library, similar->id)) {
-      if (model::ItemPtr item = library.entry(id)) items.push_back(std::move(item));
+      if (records::ItemPtr item = library.entry(id)) items.push_back(std::move(item));
     }
     return items;
   }
   const std::optional<std::string_view> inbox = views::inbox_id(library);
-  const util::ChunkedList<model::ItemPtr>& all = library.items();
+  const util::ChunkedList<records::ItemPtr>& all = library.items();
   // A large library is listed in parts on several threads (a start's first frame waits for
   // its list), each part's items then moved into one list in order.
   const size_t parts = util::parts_for(all.size(), kListEach, kListThreads);
-  std::vector<std::vector<model::ItemPtr>> listed(parts);
+  std::vector<std::vector<records::ItemPtr>> listed(parts);
   util::fan_out(parts, [&](size_t part) {
     all.for_range(all.size() * part / parts, all.size() * (part + 1) / parts,
-                  [&](const model::ItemPtr& item) {
+                  [&](const records::ItemPtr& item) {
                     if (route.matches(*item, library, inbox)) listed[part].push_back(item);
                   });
   });
@@ -45,13 +45,13 @@ std::vector<model::ItemPtr> Shell::items_for(const views::Route& route,
   return items;
 }
 
-size_t Shell::count_for(const views::Route& route, const model::Library& library) {
+size_t Shell::count_for(const views::Route& route, const records::Library& library) {
   if (const auto* similar = route.get<views::Route::Similar>()) {
     return intel::similar(library, similar->id).size();
   }
   const std::optional<std::string_view> inbox = views::inbox_id(library);
   size_t count = 0;
-  for (const model::ItemPtr& item : library.items()) {
+  for (const records::ItemPtr& item : library.items()) {
     if (route.matches(*item, library, inbox)) ++count;
   }
   return count;
@@ -97,15 +97,15 @@ void Shell::forward(Cx& cx) {
   cx.notify();
 }
 
-void Shell::reveal(const lib::RevealTarget& target, Cx& cx) {
-  const model::LibraryPtr lib = library(cx.app());
-  if (const auto* collection = std::get_if<lib::RevealTarget::Collection>(&target.value)) {
-    const model::Collection* c = lib->collection(collection->id);
+void Shell::reveal(const core::RevealTarget& target, Cx& cx) {
+  const records::LibraryPtr lib = library(cx.app());
+  if (const auto* collection = std::get_if<core::RevealTarget::Collection>(&target.value)) {
+    const records::Collection* c = lib->collection(collection->id);
     if (c && c->live()) navigate(views::Route::Collection{collection->id}, cx);
     return;
   }
-  const std::string& id = std::get<lib::RevealTarget::Item>(target.value).id;
-  const model::Item* item = lib->item(id);
+  const std::string& id = std::get<core::RevealTarget::Item>(target.value).id;
+  const records::Item* item = lib->item(id);
   if (!item) return;
   if (!route.matches(*item, *lib, views::inbox_id(*lib))) {
     if (!item->live()) {

@@ -27,10 +27,10 @@ std::optional<size_t> spot_of(const Spots& spots, const std::string& id) {
 }
 
 // The spots whose items `items` holds, in layout order.
-Spots visible_spots(const Spots& spots, const std::vector<model::ItemPtr>& items) {
+Spots visible_spots(const Spots& spots, const std::vector<records::ItemPtr>& items) {
   std::unordered_set<std::string_view> shown;
   shown.reserve(items.size());
-  for (const model::ItemPtr& item : items) shown.insert(item->id);
+  for (const records::ItemPtr& item : items) shown.insert(item->id);
   Spots visible;
   visible.keep = spots.keep;
   for (const auto& entry : spots) {
@@ -77,7 +77,7 @@ void Shell::click_item(const std::string& id, int click_count, const kit::Modifi
   if (mods.control) {
     if (selection.erase(id) == 0) selection.push_back(id);
   } else if (mods.shift) {
-    const std::vector<model::ItemPtr>& items = views::body_items(*this, library(cx.app()));
+    const std::vector<records::ItemPtr>& items = views::body_items(*this, library(cx.app()));
     size_t anchor = 0;
     if (!selection.empty()) anchor = position_of(items, selection.back()).value_or(0);
     const size_t clicked = position_of(items, id).value_or(anchor);
@@ -130,7 +130,7 @@ void Shell::open_selected(Cx& cx) {
 }
 
 bool Shell::step_preview(int step, Cx& cx) {
-  const std::vector<model::ItemPtr>& items = views::body_items(*this, library(cx.app()));
+  const std::vector<records::ItemPtr>& items = views::body_items(*this, library(cx.app()));
   if (items.empty()) return false;
   size_t next = 0;
   const std::optional<std::string> current = media.preview ? media.preview : current_item();
@@ -156,8 +156,8 @@ void Shell::move_selection(views::Direction towards, Cx& cx) {
     step_preview(back ? -1 : 1, cx);
     return;
   }
-  const model::LibraryPtr lib = library(cx.app());
-  const std::vector<model::ItemPtr>& items = views::body_items(*this, lib);
+  const records::LibraryPtr lib = library(cx.app());
+  const std::vector<records::ItemPtr>& items = views::body_items(*this, lib);
   if (items.empty()) return;
   // Spots laid out for this snapshot and route (one per item) are all shown; others are sifted.
   const bool spots_current =

@@ -278,7 +278,7 @@ Element Shell::sidebar_row(const SidebarRow& row, const theme::Theme& t, Cx& cx)
 
 Element Shell::render_sidebar(kit::Window&, Cx& cx) {
   const theme::Theme& t = widgets::current_theme(cx.app());
-  const model::LibraryPtr lib = library(cx.app());
+  const records::LibraryPtr lib = library(cx.app());
   const SidebarContents contents =
       sidebar_contents(*lib, views::sidebar_counts(lib), sidebar.collapsed);
 

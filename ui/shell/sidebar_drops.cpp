@@ -10,7 +10,7 @@ namespace shell {
 
 void Shell::drop_items_on(const views::Route& target, const std::vector<std::string>& ids, Cx& cx) {
   if (ids.empty()) return;
-  const model::LibraryPtr lib = library(cx.app());
+  const records::LibraryPtr lib = library(cx.app());
   std::optional<std::string> into;
   if (target.is<views::Route::Inbox>()) {
     if (const auto inbox = views::inbox_id(*lib)) into = std::string(*inbox);

@@ -14,13 +14,14 @@ struct FixedPlace {
 };
 
 const FixedPlace kFixedPlaces[] = {
-    {views::Route::All{}, "layers", [] { return lib::cap_text(lib::GoAll{}); }},
-    {views::Route::Inbox{}, "inbox", [] { return lib::cap_text(lib::GoInbox{}); }},
-    {views::Route::Favourites{}, "star", [] { return lib::cap_text(lib::GoFavourites{}); }},
-    {views::Route::Trash{}, "trash-bin-minimalistic", [] { return lib::cap_text(lib::GoTrash{}); }},
+    {views::Route::All{}, "layers", [] { return core::cap_text(core::GoAll{}); }},
+    {views::Route::Inbox{}, "inbox", [] { return core::cap_text(core::GoInbox{}); }},
+    {views::Route::Favourites{}, "star", [] { return core::cap_text(core::GoFavourites{}); }},
+    {views::Route::Trash{}, "trash-bin-minimalistic",
+     [] { return core::cap_text(core::GoTrash{}); }},
 };
 
-SidebarRow make_row(views::Route route, std::string icon, const model::Library& library,
+SidebarRow make_row(views::Route route, std::string icon, const records::Library& library,
                     const views::SidebarCounts& counts) {
   SidebarRow row;
   row.title = route.title(library);
@@ -36,30 +37,30 @@ std::string SidebarRow::element_id() const {
   return "nav-" + route.debug_text();
 }
 
-SidebarRow kind_row(model::ItemKind kind, const model::Library& library,
+SidebarRow kind_row(records::ItemKind kind, const records::Library& library,
                     const views::SidebarCounts& counts) {
   switch (kind) {
-    case model::ItemKind::Image:
-      return make_row(views::Route::Kind{model::ItemKind::Image}, "photo", library, counts);
-    case model::ItemKind::Video:
-      return make_row(views::Route::Kind{model::ItemKind::Video}, "gallery", library, counts);
-    case model::ItemKind::Link:
+    case records::ItemKind::Image:
+      return make_row(views::Route::Kind{records::ItemKind::Image}, "photo", library, counts);
+    case records::ItemKind::Video:
+      return make_row(views::Route::Kind{records::ItemKind::Video}, "gallery", library, counts);
+    case records::ItemKind::Link:
       return make_row(views::Route::Links{}, "globe", library, counts);
-    case model::ItemKind::Text:
-    case model::ItemKind::File:
-      return make_row(views::Route::Kind{model::ItemKind::File}, "folder", library, counts);
-    case model::ItemKind::Other:
+    case records::ItemKind::Text:
+    case records::ItemKind::File:
+      return make_row(views::Route::Kind{records::ItemKind::File}, "folder", library, counts);
+    case records::ItemKind::Other:
       break;
   }
   // Other items have their own row: folded into Documents they would be counted there but
   // never listed, and the row would repeat the Documents row's id.
-  return make_row(views::Route::Kind{model::ItemKind::Other}, "folder", library, counts);
+  return make_row(views::Route::Kind{records::ItemKind::Other}, "folder", library, counts);
 }
 
 void collection_rows(std::optional<std::string_view> parent, size_t depth,
-                     const model::Library& library, const views::SidebarCounts& counts,
+                     const records::Library& library, const views::SidebarCounts& counts,
                      const std::set<std::string>& collapsed, std::vector<SidebarRow>& rows) {
-  for (const model::Collection* child : library.children(parent)) {
+  for (const records::Collection* child : library.children(parent)) {
     const bool has_children = !library.children(child->id).empty();
     const bool is_collapsed = collapsed.count(child->id) > 0;
     SidebarRow row =
@@ -76,7 +77,8 @@ void collection_rows(std::optional<std::string_view> parent, size_t depth,
   }
 }
 
-SidebarContents sidebar_contents(const model::Library& library, const views::SidebarCounts& counts,
+SidebarContents sidebar_contents(const records::Library& library,
+                                 const views::SidebarCounts& counts,
                                  const std::set<std::string>& collapsed) {
   SidebarContents contents;
   for (const FixedPlace& place : kFixedPlaces) {
@@ -86,7 +88,7 @@ SidebarContents sidebar_contents(const model::Library& library, const views::Sid
   }
   collection_rows(std::nullopt, 0, library, counts, collapsed, contents.collections);
   contents.has_top_level = !library.children(std::nullopt).empty();
-  for (const model::ItemKind kind : counts.kinds_present()) {
+  for (const records::ItemKind kind : counts.kinds_present()) {
     contents.kinds.push_back(kind_row(kind, library, counts));
   }
   return contents;

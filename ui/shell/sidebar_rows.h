@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/views/route.h"
 #include "ui/views/sidebar_counts.h"
 
@@ -47,16 +47,17 @@ struct SidebarContents {
 
 // The icon of a kind's row and the route it goes to: Image "photo", Video "gallery", Links
 // "globe", Documents (notes and documents) "folder", Other "folder" on its own route.
-SidebarRow kind_row(model::ItemKind kind, const model::Library& library,
+SidebarRow kind_row(records::ItemKind kind, const records::Library& library,
                     const views::SidebarCounts& counts);
 
 // Appends the rows of `parent`'s children (the top level when none) at `depth`, each followed by
 // the rows of its descendants unless it is collapsed.
 void collection_rows(std::optional<std::string_view> parent, size_t depth,
-                     const model::Library& library, const views::SidebarCounts& counts,
+                     const records::Library& library, const views::SidebarCounts& counts,
                      const std::set<std::string>& collapsed, std::vector<SidebarRow>& rows);
 
-SidebarContents sidebar_contents(const model::Library& library, const views::SidebarCounts& counts,
+SidebarContents sidebar_contents(const records::Library& library,
+                                 const views::SidebarCounts& counts,
                                  const std::set<std::string>& collapsed);
 
 // Rows that take tiles dragged from the workspace: Inbox, Favourites, Trash, collections.

@@ -9,7 +9,8 @@
 
 namespace views {
 
-const std::vector<model::ItemPtr>& body_items(shell::Shell& shell, const model::LibraryPtr& lib) {
+const std::vector<records::ItemPtr>& body_items(shell::Shell& shell,
+                                                const records::LibraryPtr& lib) {
   if (lib != shell.body.items_from || shell.route != shell.body.items_route) {
     shell.body.items = shell.items_for(shell.route, *lib);
     shell.body.items_from = lib;
@@ -19,9 +20,10 @@ const std::vector<model::ItemPtr>& body_items(shell::Shell& shell, const model::
   return shell.body.items;
 }
 
-std::optional<size_t> position_of(const std::vector<model::ItemPtr>& items, const std::string& id) {
+std::optional<size_t> position_of(const std::vector<records::ItemPtr>& items,
+                                  const std::string& id) {
   const auto it = std::find_if(items.begin(), items.end(),
-                               [&](const model::ItemPtr& item) { return item->id == id; });
+                               [&](const records::ItemPtr& item) { return item->id == id; });
   if (it == items.end()) return std::nullopt;
   return static_cast<size_t>(it - items.begin());
 }
@@ -32,8 +34,8 @@ bool tile_visible(const BodyState& body, const std::string& id) {
 
 kit::Element render_body(shell::Shell& shell, float width, float height, kit::Window& window,
                          Cx& cx) {
-  const model::LibraryPtr lib = shell.library(cx.app());
-  const std::vector<model::ItemPtr>& items = body_items(shell, lib);
+  const records::LibraryPtr lib = shell.library(cx.app());
+  const std::vector<records::ItemPtr>& items = body_items(shell, lib);
   shell.body.built.clear();
   shell.body.spots_from = lib;
   shell.body.spots_route = shell.route;

@@ -9,10 +9,10 @@
 
 namespace views {
 
-kit::Element render_cards(shell::Shell& shell, const std::vector<model::ItemPtr>& items,
+kit::Element render_cards(shell::Shell& shell, const std::vector<records::ItemPtr>& items,
                           float width, float height, kit::Window& window, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
-  const views::TileCtx ctx = tile_ctx(shell, false, cx.app());
+  const views::TileCtx ctx = make_tile_ctx(shell, false, cx.app());
   const std::vector<float>& heights = shell.body.memo.heights(items, ctx.thumbnails, columns.width);
   const views::Packed& packed = shell.body.memo.packed(heights, columns);
   const views::LayoutIds& ids = shell.body.memo.ids(items, shell.body.items_from);

@@ -25,7 +25,7 @@ constexpr float kIconSize = 15;
 }  // namespace
 
 kit::Element render_drop_target(const shell::Shell& shell, const theme::Theme& t, Cx& cx) {
-  const model::LibraryPtr lib = shell.library(cx.app());
+  const records::LibraryPtr lib = shell.library(cx.app());
   const std::string label = views::drop_label(shell.route, *lib);
   const kit::Hsla wash = t.color(palette::kAccentWash);
   auto pill = kit::div()

@@ -59,7 +59,7 @@ Element empty_button(std::string id, std::string_view label, bool primary, const
   return widgets::hover_fill(std::move(button), t, palette::kStrongWash);
 }
 
-Element render_empty(const Shell& shell, const model::Library& lib, kit::Window&, Cx& cx) {
+Element render_empty(const Shell& shell, const records::Library& lib, kit::Window&, Cx& cx) {
   const theme::Theme& t = widgets::current_theme(cx.app());
   const views::EmptyTexts texts = views::empty_texts(shell.route);
   auto column = div()

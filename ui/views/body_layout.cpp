@@ -143,9 +143,11 @@ std::pair<size_t, size_t> list_range(size_t count, float row_height, float viewp
   return {first, end};
 }
 
-std::string day_label(const model::DateTime& added) { return local_day(added.secs).label; }
+std::string day_label(const records::DateTime& added) {
+  return local_day(added.secs).label;
+}
 
-std::vector<DayGroup> timeline_groups(const std::vector<model::ItemPtr>& items) {
+std::vector<DayGroup> timeline_groups(const std::vector<records::ItemPtr>& items) {
   std::vector<DayGroup> groups;
   std::optional<LocalDay> day;
   for (size_t i = 0; i < items.size(); ++i) {

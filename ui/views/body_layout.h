@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/geometry.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/views/spot.h"
 
 namespace views {
@@ -75,7 +75,7 @@ std::pair<size_t, size_t> list_range(size_t count, float row_height, float viewp
 
 // "Monday, March 3": the item's added time in the local time zone, English names whatever the
 // locale, no year.
-std::string day_label(const model::DateTime& added);
+std::string day_label(const records::DateTime& added);
 
 // One timeline day: the label and the indices of its items in route order.
 struct DayGroup {
@@ -83,7 +83,7 @@ struct DayGroup {
   std::vector<size_t> items;
 };
 // Runs of equal labels, in route order (a label a year apart joins only when adjacent).
-std::vector<DayGroup> timeline_groups(const std::vector<model::ItemPtr>& items);
+std::vector<DayGroup> timeline_groups(const std::vector<records::ItemPtr>& items);
 
 // The timeline laid out: each group's top, each item's point (already moved by the container's
 // left padding), and the content height (the bottom of the last group, at least 0).

@@ -9,7 +9,7 @@
 
 namespace views {
 
-kit::Element render_list(shell::Shell& shell, const std::vector<model::ItemPtr>& items,
+kit::Element render_list(shell::Shell& shell, const std::vector<records::ItemPtr>& items,
                          float height, kit::Window&, Cx& cx) {
   const kit::ScrollHandle& handle = shell.scroll_handles.workspace;
   // From the first frame on, as the cards do.
@@ -18,7 +18,7 @@ kit::Element render_list(shell::Shell& shell, const std::vector<model::ItemPtr>&
   shell.body.memo.spot_ids(shell.body.memo.ids(items, shell.body.items_from), shell.body.spots);
   views::list_spot_rects(shell.body.spots);
   shell.body.spots_on_board = false;
-  const views::TileCtx ctx = tile_ctx(shell, false, cx.app());
+  const views::TileCtx ctx = make_tile_ctx(shell, false, cx.app());
   auto scroller = kit::div()
                       .id("list-scroll")
                       .size_full()

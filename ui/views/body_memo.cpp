@@ -24,7 +24,8 @@ void each_in_parts(size_t n, const F& f) {
   });
 }
 
-bool same_ids(const std::vector<std::string_view>& ids, const std::vector<model::ItemPtr>& items) {
+bool same_ids(const std::vector<std::string_view>& ids,
+              const std::vector<records::ItemPtr>& items) {
   if (ids.size() != items.size()) return false;
   for (size_t i = 0; i < ids.size(); ++i) {
     if (ids[i] != items[i]->id) return false;
@@ -34,7 +35,7 @@ bool same_ids(const std::vector<std::string_view>& ids, const std::vector<model:
 
 }  // namespace
 
-const std::vector<TileShape>& BodyMemo::shapes(const std::vector<model::ItemPtr>& items,
+const std::vector<TileShape>& BodyMemo::shapes(const std::vector<records::ItemPtr>& items,
                                                const model::ThumbMemoPtr& thumbnails) {
   if (shapes_generation_ == generation_ && shapes_thumbnails_ == thumbnails) return shapes_;
   shapes_.resize(items.size());
@@ -49,7 +50,7 @@ const std::vector<TileShape>& BodyMemo::shapes(const std::vector<model::ItemPtr>
   return shapes_;
 }
 
-const std::vector<float>& BodyMemo::heights(const std::vector<model::ItemPtr>& items,
+const std::vector<float>& BodyMemo::heights(const std::vector<records::ItemPtr>& items,
                                             const model::ThumbMemoPtr& thumbnails, float width) {
   const std::vector<TileShape>& made = shapes(items, thumbnails);
   if (heights_shapes_ != shapes_made_ || heights_width_ != width) {
@@ -74,7 +75,7 @@ const Packed& BodyMemo::packed(const std::vector<float>& heights, Columns column
   return packed_;
 }
 
-const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items,
+const LayoutIds& BodyMemo::ids(const std::vector<records::ItemPtr>& items,
                                std::shared_ptr<const void> owner) {
   if (ids_generation_ == generation_) return ids_;
   ids_generation_ = generation_;
@@ -82,7 +83,7 @@ const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items,
   // The list keeps the items, whose ids it views: no id is copied, nor, with an owner, any item.
   struct Held {
     std::shared_ptr<const void> owner;
-    std::vector<model::ItemPtr> items;
+    std::vector<records::ItemPtr> items;
     std::vector<std::string_view> ids;
   };
   auto held = std::make_shared<Held>();
@@ -94,7 +95,7 @@ const LayoutIds& BodyMemo::ids(const std::vector<model::ItemPtr>& items,
   return ids_;
 }
 
-const Selection& BodyMemo::all_selected(const std::vector<model::ItemPtr>& items) {
+const Selection& BodyMemo::all_selected(const std::vector<records::ItemPtr>& items) {
   const LayoutIds& list = ids(items);
   if (all_selected_from_ != list) {
     all_selected_ =
@@ -104,7 +105,7 @@ const Selection& BodyMemo::all_selected(const std::vector<model::ItemPtr>& items
   return all_selected_;
 }
 
-const std::vector<DayGroup>& BodyMemo::groups(const std::vector<model::ItemPtr>& items) {
+const std::vector<DayGroup>& BodyMemo::groups(const std::vector<records::ItemPtr>& items) {
   if (groups_generation_ != generation_) {
     groups_ = timeline_groups(items);
     groups_generation_ = generation_;

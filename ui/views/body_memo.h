@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/model/library_model.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/grid_motion.h"
@@ -24,11 +24,11 @@ class BodyMemo {
   void items_changed() { ++generation_; }
 
   // The tile shapes of `items` (the body's items) with the thumbnails of `thumbnails`.
-  const std::vector<TileShape>& shapes(const std::vector<model::ItemPtr>& items,
+  const std::vector<TileShape>& shapes(const std::vector<records::ItemPtr>& items,
                                        const model::ThumbMemoPtr& thumbnails);
   // The tile heights of `items` at column width `width`: made again only when the shapes or the
   // width change.
-  const std::vector<float>& heights(const std::vector<model::ItemPtr>& items,
+  const std::vector<float>& heights(const std::vector<records::ItemPtr>& items,
                                     const model::ThumbMemoPtr& thumbnails, float width);
   // The masonry packing of `heights` (the last `heights` result) into `columns`: made again
   // only when the heights or the columns change.
@@ -36,14 +36,14 @@ class BodyMemo {
   // The ids of `items`; the same list object as long as the ids stay the same. The list keeps
   // `owner` (what holds the items: the library snapshot they were listed from) for as long as
   // it lives; without an owner it keeps a copy of the items.
-  const LayoutIds& ids(const std::vector<model::ItemPtr>& items,
+  const LayoutIds& ids(const std::vector<records::ItemPtr>& items,
                        std::shared_ptr<const void> owner = nullptr);
   // Every id of `items` selected, as texts of their own with their membership table: made on
   // first use for each id list, so that selecting the same items again costs one reference (a
   // copy shares the list and the table until it changes).
-  const Selection& all_selected(const std::vector<model::ItemPtr>& items);
+  const Selection& all_selected(const std::vector<records::ItemPtr>& items);
   // The timeline's day groups of `items`.
-  const std::vector<DayGroup>& groups(const std::vector<model::ItemPtr>& items);
+  const std::vector<DayGroup>& groups(const std::vector<records::ItemPtr>& items);
   // Makes `spots` one entry per id of `ids`, in order. The ids are written only when `spots`
   // does not hold them from the last call already (then true); the rectangles are left to the
   // caller.

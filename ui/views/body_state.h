@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/views/body_memo.h"
 #include "ui/views/canvas_state.h"
 #include "ui/views/grid_motion.h"
@@ -31,15 +31,15 @@ struct BodyState {
 
   // The route's items of the last frame, with the snapshot and route they were taken from, and
   // the ids of the tiles or rows built.
-  model::LibraryPtr items_from;
+  records::LibraryPtr items_from;
   views::Route items_route;
-  std::vector<model::ItemPtr> items;
+  std::vector<records::ItemPtr> items;
   std::vector<std::string> built;
   // The per-snapshot memos and per-frame buffers of the views (body_memo.h).
   BodyMemo memo;
   // The snapshot and route the spots were last laid out for: while both hold, every spot is
   // one of the route's items.
-  model::LibraryPtr spots_from;
+  records::LibraryPtr spots_from;
   views::Route spots_route;
 };
 

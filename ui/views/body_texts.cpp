@@ -16,7 +16,7 @@ EmptyTexts empty_texts(const views::Route& route) {
   return {"Drag anything here", "Images, links, videos and notes all land in your library.", true};
 }
 
-std::string drop_label(const views::Route& route, const model::Library& library) {
+std::string drop_label(const views::Route& route, const records::Library& library) {
   if (route.is<views::Route::Collection>()) return "Drop to add to " + route.title(library);
   return "Drop to add to your library";
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/views/route.h"
 
 namespace views {
@@ -18,6 +18,6 @@ struct EmptyTexts {
 EmptyTexts empty_texts(const views::Route& route);
 
 // "Drop to add to {collection}" on a collection route, else "Drop to add to your library".
-std::string drop_label(const views::Route& route, const model::Library& library);
+std::string drop_label(const views::Route& route, const records::Library& library);
 
 }  // namespace views

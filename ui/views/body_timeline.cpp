@@ -20,10 +20,10 @@ constexpr int kHeaderWeight = 600;
 
 }  // namespace
 
-kit::Element render_timeline(shell::Shell& shell, const std::vector<model::ItemPtr>& items,
+kit::Element render_timeline(shell::Shell& shell, const std::vector<records::ItemPtr>& items,
                              float width, float height, Cx& cx) {
   const views::Columns columns = views::columns_for(width);
-  const views::TileCtx ctx = tile_ctx(shell, false, cx.app());
+  const views::TileCtx ctx = make_tile_ctx(shell, false, cx.app());
   const std::vector<float>& heights = shell.body.memo.heights(items, ctx.thumbnails, columns.width);
   const std::vector<views::DayGroup>& groups = shell.body.memo.groups(items);
   const views::TimelineLayout& layout = shell.body.memo.timeline(groups, heights, columns);

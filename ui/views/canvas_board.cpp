@@ -38,12 +38,12 @@ void on_board_press(Shell& shell, const kit::MouseDownEvent& event, Cx& cx) {
 
 }  // namespace
 
-std::vector<::canvas::Placed> board(const Shell& shell, const std::vector<model::ItemPtr>& items,
-                                    const model::Library& library,
+std::vector<::canvas::Placed> board(const Shell& shell, const std::vector<records::ItemPtr>& items,
+                                    const records::Library& library,
                                     const model::ThumbMemo& thumbnails) {
-  const model::Board* stored = library.board(shell.route.board_key(library));
+  const records::Board* stored = library.board(shell.route.board_key(library));
   return ::canvas::layout(items, stored, shell.body.canvas.live,
-                          [&](const model::Item& item, float width) {
+                          [&](const records::Item& item, float width) {
                             return views::tile_height(item, thumbnails, width);
                           });
 }
@@ -52,13 +52,13 @@ Element render_canvas(Shell& shell, float width, float height, kit::Window&, Cx&
   BodyState& body = shell.body;
   body.canvas.viewport = {width, height};
   const theme::Theme& t = widgets::current_theme(cx.app());
-  const model::LibraryPtr lib = shell.library(cx.app());
+  const records::LibraryPtr lib = shell.library(cx.app());
   const model::ThumbMemoPtr thumbnails = shell.library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed =
       board(shell, body_items(shell, lib), *lib, *thumbnails);
   const ::canvas::Extent extent = ::canvas::extent_of(placed);
   const float zoom = body.canvas.zoom;
-  const views::TileCtx ctx = tile_ctx(shell, true, cx.app());
+  const views::TileCtx ctx = make_tile_ctx(shell, true, cx.app());
 
   body.spots.clear();
   body.spots.reserve(placed.size());

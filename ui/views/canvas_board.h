@@ -10,7 +10,7 @@
 
 #include "kit/element.h"
 #include "kit/input.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/core/theme.h"
 #include "ui/shell/shell.h"
 #include "ui/views/body_state.h"
@@ -23,8 +23,8 @@ using Cx = shell::Shell::Cx;
 // The board of `items` (the route's, in library order) for the current route: saved, live or
 // default places, in drawing order.
 std::vector<::canvas::Placed> board(const shell::Shell& shell,
-                                    const std::vector<model::ItemPtr>& items,
-                                    const model::Library& library,
+                                    const std::vector<records::ItemPtr>& items,
+                                    const records::Library& library,
                                     const model::ThumbMemo& thumbnails);
 // The whole board view in a workspace of `width` × `height`; records the tiles in `spots`.
 kit::Element render_canvas(shell::Shell& shell, float width, float height, kit::Window& window,

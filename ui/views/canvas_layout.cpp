@@ -12,15 +12,15 @@ float tile_width(float scale) {
   return kTileWidth * std::clamp(scale, kMinScale, kMaxScale);
 }
 
-std::vector<Placed> layout(const std::vector<model::ItemPtr>& items, const model::Board* stored,
-                           const std::unordered_map<std::string, model::CanvasPos>& live,
+std::vector<Placed> layout(const std::vector<records::ItemPtr>& items, const records::Board* stored,
+                           const std::unordered_map<std::string, records::CanvasPos>& live,
                            const HeightOf& height_of) {
   std::vector<Placed> placed;
-  std::vector<const model::ItemPtr*> unplaced;
+  std::vector<const records::ItemPtr*> unplaced;
   placed.reserve(items.size());
   float bottom = -std::numeric_limits<float>::infinity();
-  for (const model::ItemPtr& item : items) {
-    const model::CanvasPos* pos = nullptr;
+  for (const records::ItemPtr& item : items) {
+    const records::CanvasPos* pos = nullptr;
     if (auto it = live.find(item->id); it != live.end()) {
       pos = &it->second;
     } else if (stored) {
@@ -40,7 +40,7 @@ std::vector<Placed> layout(const std::vector<model::ItemPtr>& items, const model
   std::array<float, kDefaultColumns> heights;
   heights.fill(top);
   for (size_t k = 0; k < unplaced.size(); ++k) {
-    const model::ItemPtr& item = *unplaced[k];
+    const records::ItemPtr& item = *unplaced[k];
     const float h = height_of(*item, kTileWidth);
     const int c =
         static_cast<int>(std::min_element(heights.begin(), heights.end()) - heights.begin());
@@ -49,7 +49,7 @@ std::vector<Placed> layout(const std::vector<model::ItemPtr>& items, const model
     const float x = kColumnStride * static_cast<float>(c) +
                     2.0f * static_cast<float>((11 * c + 37 * ki) % 9 - 4);
     const float y = heights[c] + 3.0f * static_cast<float>((53 * ki) % 7);
-    placed.push_back({item, model::CanvasPos{x, y, 1.0f, 0}, kTileWidth, h});
+    placed.push_back({item, records::CanvasPos{x, y, 1.0f, 0}, kTileWidth, h});
     heights[c] = y + h + kDefaultGap;
   }
 
@@ -92,20 +92,20 @@ Positions drag_group(const std::vector<Placed>& placed, const std::set<std::stri
   return out;
 }
 
-int64_t max_z(const model::Board* stored) {
+int64_t max_z(const records::Board* stored) {
   if (!stored || stored->size() == 0) return 0;
   int64_t top = std::numeric_limits<int64_t>::min();
   stored->for_each(
-      [&](std::string_view, const model::CanvasPos& pos) { top = std::max(top, pos.z); });
+      [&](std::string_view, const records::CanvasPos& pos) { top = std::max(top, pos.z); });
   return top;
 }
 
-model::CanvasPos moved_position(const model::CanvasPos& live, int64_t top, size_t index) {
+records::CanvasPos moved_position(const records::CanvasPos& live, int64_t top, size_t index) {
   return {live.x, live.y, live.scale, top + 1 + static_cast<int64_t>(index)};
 }
 
 Positions moved_positions(const BoardDrag& drag,
-                          const std::unordered_map<std::string, model::CanvasPos>& live,
+                          const std::unordered_map<std::string, records::CanvasPos>& live,
                           int64_t top) {
   Positions out;
   for (size_t k = 0; k < drag.dragged.size(); ++k) {

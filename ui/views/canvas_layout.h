@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kit/geometry.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/views/canvas_state.h"
 
 namespace canvas {
@@ -41,16 +41,16 @@ inline constexpr float kFitRoomX = 112;
 inline constexpr float kFitRoomY = 232;
 
 // The card height of an item at a tile width.
-using HeightOf = std::function<float(const model::Item&, float width)>;
-using Positions = std::vector<std::pair<std::string, model::CanvasPos>>;
+using HeightOf = std::function<float(const records::Item&, float width)>;
+using Positions = std::vector<std::pair<std::string, records::CanvasPos>>;
 
 // 220 × the scale clamped into [0.2, 6].
 float tile_width(float scale);
 
 // The board of `items` (in library order): a live position wins over a stored one; tiles with
 // neither are laid out in jittered columns below the placed ones. Sorted by z, stable.
-std::vector<Placed> layout(const std::vector<model::ItemPtr>& items, const model::Board* stored,
-                           const std::unordered_map<std::string, model::CanvasPos>& live,
+std::vector<Placed> layout(const std::vector<records::ItemPtr>& items, const records::Board* stored,
+                           const std::unordered_map<std::string, records::CanvasPos>& live,
                            const HeightOf& height_of);
 
 // The smallest x and y of a layout and its width and height; all zero when it is empty.
@@ -71,12 +71,12 @@ kit::Size content_size(const Extent& extent, float zoom, kit::Size viewport);
 Positions drag_group(const std::vector<Placed>& placed, const std::set<std::string>& group);
 
 // The highest z stored on a board; 0 for a board without positions.
-int64_t max_z(const model::Board* stored);
+int64_t max_z(const records::Board* stored);
 // What a finished drag saves: each dragged entry that has a live position, at that place with
 // z = top + 1 + its index among all the dragged entries.
-model::CanvasPos moved_position(const model::CanvasPos& live, int64_t top, size_t index);
+records::CanvasPos moved_position(const records::CanvasPos& live, int64_t top, size_t index);
 Positions moved_positions(const BoardDrag& drag,
-                          const std::unordered_map<std::string, model::CanvasPos>& live,
+                          const std::unordered_map<std::string, records::CanvasPos>& live,
                           int64_t top);
 
 // The zoom that shows the whole board in the viewport, in [0.2, 1.5].

@@ -27,7 +27,7 @@ void save_positions(const kit::Entity<model::LibraryModel>& library_model, kit::
 void begin_canvas_drag(shell::Shell& shell, const std::string& id, float x, float y, Cx& cx) {
   BodyState& body = shell.body;
   if (body.canvas.tool == ::canvas::Tool::Hand) return;
-  const model::LibraryPtr lib = shell.library(cx.app());
+  const records::LibraryPtr lib = shell.library(cx.app());
   const model::ThumbMemoPtr thumbnails = shell.library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed =
       board(shell, shell.items_for(shell.route, *lib), *lib, *thumbnails);
@@ -61,7 +61,7 @@ void canvas_mouse_move(shell::Shell& shell, const kit::MouseMoveEvent& event, Cx
     }
     if (!drag.moved) return;
     for (const auto& [id, pos] : drag.dragged) {
-      body.canvas.live[id] = model::CanvasPos{pos.x + d.x, pos.y + d.y, pos.scale, pos.z};
+      body.canvas.live[id] = records::CanvasPos{pos.x + d.x, pos.y + d.y, pos.scale, pos.z};
     }
     cx.notify();
     return;
@@ -80,7 +80,7 @@ void canvas_mouse_up(shell::Shell& shell, Cx& cx) {
   body.canvas.drag.reset();
   if (!drag) return;
   if (drag->moved) {
-    const model::LibraryPtr lib = shell.library(cx.app());
+    const records::LibraryPtr lib = shell.library(cx.app());
     const int64_t top = ::canvas::max_z(lib->board(drag->board));
     const ::canvas::Positions positions = ::canvas::moved_positions(*drag, body.canvas.live, top);
     if (!positions.empty()) {

@@ -15,7 +15,7 @@
 
 #include "kit/geometry.h"
 #include "kit/scroll.h"
-#include "library/model.h"
+#include "library/records.h"
 
 namespace canvas {
 
@@ -29,8 +29,8 @@ enum class Tool : uint8_t { Select, Hand };
 
 // One tile of a laid-out board.
 struct Placed {
-  model::ItemPtr item;
-  model::CanvasPos pos;  // saved, live or default
+  records::ItemPtr item;
+  records::CanvasPos pos;  // saved, live or default
   float w = 0;           // board units
   float h = 0;
 };
@@ -38,7 +38,7 @@ struct Placed {
 // A tile drag from the press to the release.
 struct BoardDrag {
   std::string board;  // the board key of the route at the press: the drop is saved there
-  std::vector<std::pair<std::string, model::CanvasPos>> dragged;  // in board order
+  std::vector<std::pair<std::string, records::CanvasPos>> dragged;  // in board order
   kit::Point start;    // pointer at the press
   bool moved = false;  // the pointer has travelled more than the drag threshold
 };
@@ -52,7 +52,7 @@ struct Pan {
 struct CanvasState {
   std::optional<BoardDrag> drag;
   // Positions of the tiles the running drag moves; they win over the saved ones.
-  std::unordered_map<std::string, model::CanvasPos> live;
+  std::unordered_map<std::string, records::CanvasPos> live;
   kit::ScrollHandle scroll;
   kit::Size viewport{800, 600};  // the workspace area the board was last drawn into
   std::optional<Pan> pan;

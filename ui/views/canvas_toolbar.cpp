@@ -121,7 +121,7 @@ void set_canvas_tool(BodyState& body, ::canvas::Tool tool, Cx& cx) {
 
 void fit_canvas(Shell& shell, Cx& cx) {
   BodyState& body = shell.body;
-  const model::LibraryPtr lib = shell.library(cx.app());
+  const records::LibraryPtr lib = shell.library(cx.app());
   const model::ThumbMemoPtr thumbnails = shell.library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed =
       board(shell, shell.items_for(shell.route, *lib), *lib, *thumbnails);

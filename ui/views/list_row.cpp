@@ -28,9 +28,9 @@ constexpr int kTitleWeight = 600;
 constexpr float kDomainSize = 13;
 constexpr float kHeartIcon = 12;
 
-Element leading_mark(const model::Item& item, const views::TileCtx& ctx) {
+Element leading_mark(const records::Item& item, const views::TileCtx& ctx) {
   const theme::Theme& t = ctx.theme;
-  if (item.kind == model::ItemKind::Link) {
+  if (item.kind == records::ItemKind::Link) {
     const std::string domain = views::source_domain(item);
     return widgets::site_mark(ctx.library ? ctx.library->favicon(domain) : std::nullopt, domain, t,
                               kMark);
@@ -45,7 +45,7 @@ Element leading_mark(const model::Item& item, const views::TileCtx& ctx) {
                     .size(kMark)
                     .rounded(kMarkRadius)
                     .bg(t.color(palette::kRaisedSurface));
-  if (item.kind != model::ItemKind::Image && item.kind != model::ItemKind::Video) {
+  if (item.kind != records::ItemKind::Image && item.kind != records::ItemKind::Video) {
     box.child(icons::icon("document", kMarkIcon).text_color(t.color(palette::kGreyText)));
   }
   return box;
@@ -53,7 +53,7 @@ Element leading_mark(const model::Item& item, const views::TileCtx& ctx) {
 
 }  // namespace
 
-Element list_row(const shell::Shell& shell, const model::ItemPtr& item, const views::TileCtx& ctx,
+Element list_row(const shell::Shell& shell, const records::ItemPtr& item, const views::TileCtx& ctx,
                  Cx& cx) {
   const theme::Theme& t = ctx.theme;
   const bool morphing = shell.media.preview_fx && shell.media.preview_fx->from_tile &&

@@ -46,18 +46,18 @@ std::string debug_quoted(std::string_view text) {
 }
 
 // The kind word of a board key; documents and other files share "file".
-std::string_view board_word(model::ItemKind kind) {
+std::string_view board_word(records::ItemKind kind) {
   switch (kind) {
-    case model::ItemKind::Image:
+    case records::ItemKind::Image:
       return "image";
-    case model::ItemKind::Video:
+    case records::ItemKind::Video:
       return "video";
-    case model::ItemKind::Link:
+    case records::ItemKind::Link:
       return "link";
-    case model::ItemKind::Text:
+    case records::ItemKind::Text:
       return "text";
-    case model::ItemKind::File:
-    case model::ItemKind::Other:
+    case records::ItemKind::File:
+    case records::ItemKind::Other:
       break;
   }
   return "file";
@@ -65,18 +65,18 @@ std::string_view board_word(model::ItemKind kind) {
 
 }  // namespace
 
-std::string kind_title(model::ItemKind kind) {
+std::string kind_title(records::ItemKind kind) {
   switch (kind) {
-    case model::ItemKind::Image:
+    case records::ItemKind::Image:
       return "Image";
-    case model::ItemKind::Video:
+    case records::ItemKind::Video:
       return "Video";
-    case model::ItemKind::Link:
+    case records::ItemKind::Link:
       return "Links";
-    case model::ItemKind::Text:
-    case model::ItemKind::File:
+    case records::ItemKind::Text:
+    case records::ItemKind::File:
       return "Documents";
-    case model::ItemKind::Other:
+    case records::ItemKind::Other:
       break;
   }
   return "Other";
@@ -84,33 +84,33 @@ std::string kind_title(model::ItemKind kind) {
 
 namespace {
 
-bool is_home(const model::Library& library, const model::Item& item, std::string_view id) {
+bool is_home(const records::Library& library, const records::Item& item, std::string_view id) {
   const std::optional<std::string> home = library.home_id(item.id);
   return home && *home == id;
 }
 
 }  // namespace
 
-std::string_view kind_name(model::ItemKind kind) {
+std::string_view kind_name(records::ItemKind kind) {
   switch (kind) {
-    case model::ItemKind::Image:
+    case records::ItemKind::Image:
       return "Image";
-    case model::ItemKind::Video:
+    case records::ItemKind::Video:
       return "Video";
-    case model::ItemKind::Link:
+    case records::ItemKind::Link:
       return "Link";
-    case model::ItemKind::Text:
+    case records::ItemKind::Text:
       return "Text";
-    case model::ItemKind::File:
+    case records::ItemKind::File:
       return "Document";
-    case model::ItemKind::Other:
+    case records::ItemKind::Other:
       break;
   }
   return "Other";
 }
 
-std::optional<std::string_view> inbox_id(const model::Library& library) {
-  if (const model::Collection* inbox = library.inbox()) return inbox->id;
+std::optional<std::string_view> inbox_id(const records::Library& library) {
+  if (const records::Collection* inbox = library.inbox()) return inbox->id;
   return std::nullopt;
 }
 
@@ -119,7 +119,7 @@ std::optional<std::string> Route::collection_id() const {
   return std::nullopt;
 }
 
-std::string Route::title(const model::Library& library) const {
+std::string Route::title(const records::Library& library) const {
   return std::visit(Overloaded{
                         [](const All&) -> std::string { return "All"; },
                         [](const Inbox&) -> std::string { return "Inbox"; },
@@ -129,18 +129,18 @@ std::string Route::title(const model::Library& library) const {
                         [](const Links&) -> std::string { return "Links"; },
                         [](const Kind& k) { return kind_title(k.kind); },
                         [&](const Collection& c) -> std::string {
-                          const model::Collection* found = library.collection(c.id);
+                          const records::Collection* found = library.collection(c.id);
                           return found ? found->name : "Collection";
                         },
                         [&](const Similar& s) -> std::string {
-                          const model::Item* seed = library.item(s.id);
+                          const records::Item* seed = library.item(s.id);
                           return seed ? "Like \u201c" + seed->display_title + "\u201d" : "Similar";
                         },
                     },
                     value);
 }
 
-bool Route::matches(const model::Item& item, const model::Library& library,
+bool Route::matches(const records::Item& item, const records::Library& library,
                     std::optional<std::string_view> inbox) const {
   const bool live = item.live();
   const bool hidden = item.hiddenAt.has_value();
@@ -151,12 +151,12 @@ bool Route::matches(const model::Item& item, const model::Library& library,
           [&](const Favourites&) { return live && item.favourite; },
           [&](const Trash&) { return !live; },
           [&](const Hidden&) { return live && hidden; },
-          [&](const Links&) { return live && item.kind == model::ItemKind::Link; },
+          [&](const Links&) { return live && item.kind == records::ItemKind::Link; },
           [&](const Kind& k) {
             // Documents take the notes too.
-            if (k.kind == model::ItemKind::File) {
+            if (k.kind == records::ItemKind::File) {
               return live &&
-                     (item.kind == model::ItemKind::Text || item.kind == model::ItemKind::File);
+                     (item.kind == records::ItemKind::Text || item.kind == records::ItemKind::File);
             }
             return live && item.kind == k.kind;
           },
@@ -168,7 +168,7 @@ bool Route::matches(const model::Item& item, const model::Library& library,
       value);
 }
 
-std::string Route::board_key(const model::Library& library) const {
+std::string Route::board_key(const records::Library& library) const {
   return std::visit(Overloaded{
                         [](const All&) -> std::string { return "all"; },
                         [&](const Inbox&) -> std::string {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 
 namespace views {
 
@@ -36,7 +36,7 @@ class Route {
     bool operator==(const Links&) const = default;
   };
   struct Kind {
-    model::ItemKind kind = model::ItemKind::Image;
+    records::ItemKind kind = records::ItemKind::Image;
     bool operator==(const Kind&) const = default;
   };
   struct Collection {
@@ -69,12 +69,12 @@ class Route {
   std::optional<std::string> collection_id() const;
 
   // The title of the header, the sidebar and the drop target.
-  std::string title(const model::Library& library) const;
+  std::string title(const records::Library& library) const;
   // Whether the route shows the item; `inbox` is the library's inbox id (`inbox_id`).
-  bool matches(const model::Item& item, const model::Library& library,
+  bool matches(const records::Item& item, const records::Library& library,
                std::optional<std::string_view> inbox) const;
   // Where the canvas keeps this route's positions.
-  std::string board_key(const model::Library& library) const;
+  std::string board_key(const records::Library& library) const;
   // "All", "Kind(Document)", "Collection(\"ab12\")": element ids are built from it.
   std::string debug_text() const;
 
@@ -84,11 +84,11 @@ class Route {
 };
 
 // The id of the library's live Inbox, when it has one.
-std::optional<std::string_view> inbox_id(const model::Library& library);
+std::optional<std::string_view> inbox_id(const records::Library& library);
 // The title of a kind's route: "Image", "Video", "Links", "Documents" (notes and documents),
 // "Other".
-std::string kind_title(model::ItemKind kind);
+std::string kind_title(records::ItemKind kind);
 // The debugging name of a kind: "Image", "Video", "Link", "Text", "Document", "Other".
-std::string_view kind_name(model::ItemKind kind);
+std::string_view kind_name(records::ItemKind kind);
 
 }  // namespace views

@@ -10,7 +10,7 @@ namespace views {
 
 namespace {
 
-size_t index_of(model::ItemKind kind) {
+size_t index_of(records::ItemKind kind) {
   return static_cast<size_t>(kind.value);
 }
 
@@ -21,10 +21,10 @@ size_t SidebarCounts::of(const Route& route) const {
   if (route.is<Route::Inbox>()) return inbox;
   if (route.is<Route::Favourites>()) return favourites;
   if (route.is<Route::Trash>()) return trash;
-  if (route.is<Route::Links>()) return kinds[index_of(model::ItemKind::Link)];
+  if (route.is<Route::Links>()) return kinds[index_of(records::ItemKind::Link)];
   if (const auto* kind = route.get<Route::Kind>()) {
-    if (kind->kind == model::ItemKind::File) {
-      return kinds[index_of(model::ItemKind::File)] + kinds[index_of(model::ItemKind::Text)];
+    if (kind->kind == records::ItemKind::File) {
+      return kinds[index_of(records::ItemKind::File)] + kinds[index_of(records::ItemKind::Text)];
     }
     return kinds[index_of(kind->kind)];
   }
@@ -35,23 +35,22 @@ size_t SidebarCounts::of(const Route& route) const {
   return 0;
 }
 
-std::vector<model::ItemKind> SidebarCounts::kinds_present() const {
-  std::vector<model::ItemKind> present;
+std::vector<records::ItemKind> SidebarCounts::kinds_present() const {
+  std::vector<records::ItemKind> present;
   for (size_t i = 0; i < kinds.size(); ++i) {
     if (kinds[i] == 0) continue;
-    model::ItemKind kind(static_cast<model::ItemKind::Value>(i));
-    if (kind == model::ItemKind::Text) kind = model::ItemKind::File;
+    records::ItemKind kind(static_cast<records::ItemKind::Value>(i));
+    if (kind == records::ItemKind::Text) kind = records::ItemKind::File;
     if (std::find(present.begin(), present.end(), kind) == present.end()) present.push_back(kind);
   }
-  std::sort(present.begin(), present.end(), [](model::ItemKind a, model::ItemKind b) {
-    return kind_title(a) < kind_title(b);
-  });
+  std::sort(present.begin(), present.end(),
+            [](records::ItemKind a, records::ItemKind b) { return kind_title(a) < kind_title(b); });
   return present;
 }
 
-SidebarCounts count_sidebar(const model::Library& library) {
+SidebarCounts count_sidebar(const records::Library& library) {
   SidebarCounts counts;
-  for (const model::ItemPtr& item : library.items()) {
+  for (const records::ItemPtr& item : library.items()) {
     if (!item->live()) {
       ++counts.trash;
       continue;
@@ -63,9 +62,9 @@ SidebarCounts count_sidebar(const model::Library& library) {
   // Homes share one text per collection: count by that text's address, name them once at the
   // end, rather than hashing an id per item.
   std::unordered_map<const std::string*, size_t> per_home;
-  library.homes().for_each([&](std::string_view item_id, const model::CollectionRef& home) {
+  library.homes().for_each([&](std::string_view item_id, const records::CollectionRef& home) {
     if (!home) return;
-    const model::Item* item = library.item(item_id);
+    const records::Item* item = library.item(item_id);
     if (item && item->live()) ++per_home[home.get()];
   });
   const std::optional<std::string_view> inbox = inbox_id(library);
@@ -76,7 +75,7 @@ SidebarCounts count_sidebar(const model::Library& library) {
   return counts;
 }
 
-const SidebarCounts& sidebar_counts(const model::LibraryPtr& library) {
+const SidebarCounts& sidebar_counts(const records::LibraryPtr& library) {
   // One tally: every window of the process shows the same model's snapshot. The snapshot counted
   // last is held, so that the store copies it rather than change it under its counts; the next
   // snapshot lets it go. A start counts its first snapshot on another thread while the window
@@ -84,7 +83,7 @@ const SidebarCounts& sidebar_counts(const model::LibraryPtr& library) {
   static std::mutex counting;
   const std::lock_guard lock(counting);
   static SidebarTally tally;
-  static model::LibraryPtr counted;
+  static records::LibraryPtr counted;
   static const SidebarCounts* counts = nullptr;
   static const SidebarCounts kNone;
   if (!library) return kNone;

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/views/route.h"
 
 namespace views {
@@ -21,7 +21,7 @@ struct SidebarCounts {
   size_t inbox = 0;       // live, filed in the library's Inbox
   size_t favourites = 0;  // live favourites
   size_t trash = 0;       // in the Trash
-  // Live items (hidden ones included) per kind, indexed by `model::ItemKind::Value`.
+  // Live items (hidden ones included) per kind, indexed by `records::ItemKind::Value`.
   std::array<size_t, 6> kinds{};
   // Live items per home collection id.
   std::unordered_map<std::string, size_t> collections;
@@ -30,15 +30,15 @@ struct SidebarCounts {
   size_t of(const Route& route) const;
   // The kinds the library holds outside the Trash, notes folded into documents, in the order of
   // their titles ("Documents", "Image", "Links", "Other", "Video").
-  std::vector<model::ItemKind> kinds_present() const;
+  std::vector<records::ItemKind> kinds_present() const;
 };
 
 // One pass over the items and one over the homes.
-SidebarCounts count_sidebar(const model::Library& library);
+SidebarCounts count_sidebar(const records::Library& library);
 
 // The counts of `library`, made on the first call for this snapshot (from the last snapshot's
 // where they share their parts) and kept until a call with another snapshot. Calls on two
 // threads wait for each other; the counts stay valid until the next call with another snapshot.
-const SidebarCounts& sidebar_counts(const model::LibraryPtr& library);
+const SidebarCounts& sidebar_counts(const records::LibraryPtr& library);
 
 }  // namespace views

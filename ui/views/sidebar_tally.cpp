@@ -11,7 +11,7 @@ namespace views {
 
 namespace {
 
-using Homes = util::CowTextMap<model::CollectionRef>;
+using Homes = util::CowTextMap<records::CollectionRef>;
 static_assert(Homes::kShards <= 256, "a part is kept in a byte");
 
 // The most threads a count is shared between.
@@ -19,10 +19,10 @@ constexpr size_t kMostThreads = 4;
 
 // The item list as runs of items that lie side by side in memory: its chunks (two chunks that
 // happen to touch make one run).
-std::vector<std::pair<const model::ItemPtr*, size_t>> runs_of(
-    const util::ChunkedList<model::ItemPtr>& items) {
-  std::vector<std::pair<const model::ItemPtr*, size_t>> runs;
-  items.for_each([&](const model::ItemPtr& item) {
+std::vector<std::pair<const records::ItemPtr*, size_t>> runs_of(
+    const util::ChunkedList<records::ItemPtr>& items) {
+  std::vector<std::pair<const records::ItemPtr*, size_t>> runs;
+  items.for_each([&](const records::ItemPtr& item) {
     if (!runs.empty() && runs.back().first + runs.back().second == &item) {
       ++runs.back().second;
     } else {
@@ -34,14 +34,14 @@ std::vector<std::pair<const model::ItemPtr*, size_t>> runs_of(
 
 }  // namespace
 
-void SidebarTally::count_stretch(const model::ItemPtr* from, const model::ItemPtr* to,
+void SidebarTally::count_stretch(const records::ItemPtr* from, const records::ItemPtr* to,
                                  uint8_t* parts, Run& into, const Homes* homes,
                                  HomeCounts* home_counts) {
-  for (const model::ItemPtr* at = from; at != to; ++at, ++parts) {
-    const model::Item& item = **at;
+  for (const records::ItemPtr* at = from; at != to; ++at, ++parts) {
+    const records::Item& item = **at;
     *parts = static_cast<uint8_t>(Homes::part_of(item.id));
     if (homes) {
-      const model::CollectionRef* home = homes->find(item.id);
+      const records::CollectionRef* home = homes->find(item.id);
       if (home && *home) ++(*home_counts)[*parts][home->get()];
     }
     if (!item.live()) {
@@ -111,9 +111,9 @@ void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>&
   }
 }
 
-bool SidebarTally::take_runs(const util::ChunkedList<model::ItemPtr>& items, std::vector<Run>& runs,
-                             std::vector<size_t>& fresh) {
-  std::unordered_map<const model::ItemPtr*, size_t> seen;
+bool SidebarTally::take_runs(const util::ChunkedList<records::ItemPtr>& items,
+                             std::vector<Run>& runs, std::vector<size_t>& fresh) {
+  std::unordered_map<const records::ItemPtr*, size_t> seen;
   seen.reserve(runs_.size());
   for (size_t r = 0; r < runs_.size(); ++r) seen.emplace(runs_[r].first, r);
   bool changed = false;
@@ -148,7 +148,7 @@ void SidebarTally::recount_parts(const std::vector<Run>& runs, const Homes& home
         const uint8_t part = run.parts[i];
         if (!stale.test(part) || part % threads != thread) continue;
         ++walked[thread];
-        const model::CollectionRef* home = homes.find(run.first[i]->id);
+        const records::CollectionRef* home = homes.find(run.first[i]->id);
         if (home && *home) ++recounted[part][home->get()];
       }
     }
@@ -175,7 +175,7 @@ SidebarCounts SidebarTally::sum_counts(const std::vector<Run>& runs, const Homes
     for (size_t k = 0; k < counts.kinds.size(); ++k) counts.kinds[k] += run.kinds[k];
     // Trashed items leave their home's count.
     for (std::string_view id : run.trashed) {
-      const model::CollectionRef* home = homes.find(id);
+      const records::CollectionRef* home = homes.find(id);
       if (!home || !*home) continue;
       if (const auto it = per_home.find(home->get()); it != per_home.end()) --it->second;
     }
@@ -188,8 +188,8 @@ SidebarCounts SidebarTally::sum_counts(const std::vector<Run>& runs, const Homes
   return counts;
 }
 
-const SidebarCounts& SidebarTally::count(const model::Library& library) {
-  const util::ChunkedList<model::ItemPtr>& items = library.items();
+const SidebarCounts& SidebarTally::count(const records::Library& library) {
+  const util::ChunkedList<records::ItemPtr>& items = library.items();
   const Homes& homes = library.homes();
   const std::optional<std::string_view> inbox = inbox_id(library);
   items_walked_ = 0;

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/views/sidebar_counts.h"
 
 namespace views {
@@ -28,17 +28,17 @@ class SidebarTally {
   explicit SidebarTally(size_t least_each = kLeastEach) : least_each_(least_each) {}
 
   // The counts of `library`, the same as `count_sidebar`'s.
-  const SidebarCounts& count(const model::Library& library);
+  const SidebarCounts& count(const records::Library& library);
   // What the last `count` went over: the items it counted, and the items whose home it looked up.
   size_t items_walked() const { return items_walked_; }
   size_t homes_walked() const { return homes_walked_; }
 
  private:
-  using Homes = util::CowTextMap<model::CollectionRef>;
+  using Homes = util::CowTextMap<records::CollectionRef>;
   // What one run of items adds. A run is a stretch of the item list that lies in one piece of
   // memory (a chunk of it); while the list copy below holds it, it holds the same items.
   struct Run {
-    const model::ItemPtr* first = nullptr;
+    const records::ItemPtr* first = nullptr;
     size_t size = 0;
     size_t all = 0;
     size_t favourites = 0;
@@ -53,8 +53,8 @@ class SidebarTally {
 
   // Adds the items [from, to) to `into` and writes the part of each one's id to `parts`; with
   // `homes`, also adds each item to its home's count in `home_counts`, while the item is at hand.
-  static void count_stretch(const model::ItemPtr* from, const model::ItemPtr* to, uint8_t* parts,
-                            Run& into, const Homes* homes, HomeCounts* home_counts);
+  static void count_stretch(const records::ItemPtr* from, const records::ItemPtr* to,
+                            uint8_t* parts, Run& into, const Homes* homes, HomeCounts* home_counts);
   // Counts the runs `fresh` of `runs`, `items` in all, on several threads when they are many;
   // with `homes`, counts the homes of their items into `home_counts` too.
   void count_runs(std::vector<Run>& runs, const std::vector<size_t>& fresh, size_t items,
@@ -63,7 +63,7 @@ class SidebarTally {
   // Takes into `runs` the runs of `items` that the last count saw, keeping what they added (a
   // run at the same place of the same length holds the same items), and makes the others,
   // listing them in `fresh`. Whether the runs differ from the last count's.
-  bool take_runs(const util::ChunkedList<model::ItemPtr>& items, std::vector<Run>& runs,
+  bool take_runs(const util::ChunkedList<records::ItemPtr>& items, std::vector<Run>& runs,
                  std::vector<size_t>& fresh);
   // Counts the parts of `homes` marked `stale` again from the items of `runs` whose ids they
   // hold.
@@ -75,7 +75,7 @@ class SidebarTally {
 
   // Copies of the last snapshot's item list and homes (sharing their parts, which keeps those
   // as they are), what each run and each part of them added, and the counts.
-  util::ChunkedList<model::ItemPtr> items_;
+  util::ChunkedList<records::ItemPtr> items_;
   std::vector<Run> runs_;
   Homes homes_;
   std::array<PartCounts, Homes::kShards> parts_;

@@ -74,8 +74,8 @@ Element video_badge() {
       .child("VIDEO");
 }
 
-Element tile(const Shell& shell, const model::ItemPtr& item, const views::TileCtx& ctx, float width,
-             float height, Cx& cx) {
+Element tile(const Shell& shell, const records::ItemPtr& item, const views::TileCtx& ctx,
+             float width, float height, Cx& cx) {
   const theme::Theme& t = ctx.theme;
   const kit::Hsla accent = t.color(palette::kAccent);
   const bool selected = ctx.is_selected(item->id);

@@ -6,7 +6,7 @@
 
 #include "kit/app.h"
 #include "kit/element.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/shell/shell.h"
 #include "ui/views/tile_ctx.h"
 
@@ -14,17 +14,17 @@ namespace views {
 
 using Cx = shell::Shell::Cx;
 
-// The record this frame's tiles and rows are built from (tile_context.cpp).
-TileCtx tile_ctx(const shell::Shell& shell, bool on_board, const kit::App& app);
+// The record this frame's tiles and rows are built from (make_tile_ctx.cpp).
+TileCtx make_tile_ctx(const shell::Shell& shell, bool on_board, const kit::App& app);
 // A tile of outer size `width` × `height`; the card is 4 px smaller inside the selection border.
-kit::Element tile(const shell::Shell& shell, const model::ItemPtr& item, const TileCtx& ctx,
+kit::Element tile(const shell::Shell& shell, const records::ItemPtr& item, const TileCtx& ctx,
                   float width, float height, Cx& cx);
 // A row of the list view (list_row.cpp).
-kit::Element list_row(const shell::Shell& shell, const model::ItemPtr& item, const TileCtx& ctx,
+kit::Element list_row(const shell::Shell& shell, const records::ItemPtr& item, const TileCtx& ctx,
                       Cx& cx);
 // Press, click, item menu, hover (tiles only) and dragging out, attached to a tile or row
 // (tile_events.cpp).
-kit::Element tile_events(kit::Element element, const model::ItemPtr& item, const TileCtx& ctx,
+kit::Element tile_events(kit::Element element, const records::ItemPtr& item, const TileCtx& ctx,
                          bool tracks_hover, Cx& cx);
 // The "VIDEO" badge at the bottom right of a video's picture.
 kit::Element video_badge();

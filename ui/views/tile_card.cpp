@@ -59,7 +59,7 @@ constexpr float kBandPadX = 10;
 constexpr float kBandAlpha = 0.55f;
 constexpr float kBandTextSize = 11.5f;
 
-Element site_mark(const model::Item& item, const TileCtx& ctx, float size) {
+Element site_mark(const records::Item& item, const TileCtx& ctx, float size) {
   const std::string domain = source_domain(item);
   return widgets::site_mark(ctx.library ? ctx.library->favicon(domain) : std::nullopt, domain,
                             ctx.theme, size);
@@ -78,15 +78,15 @@ Element placeholder(const theme::Theme& t, std::string_view icon_name, float ico
       .child(icons::icon(icon_name, icon_size).text_color(t.color(colour)));
 }
 
-Element picture_card(const model::Item& item, const thumbs::Thumb* thumb, const TileCtx& ctx) {
+Element picture_card(const records::Item& item, const thumbs::Thumb* thumb, const TileCtx& ctx) {
   if (!thumb) return placeholder(ctx.theme, "photo", kPhotoIcon, palette::kDimText);
   Element box = div().relative().size_full().rounded(kCardRadius).overflow_hidden();
   box.child(kit::img(thumb->path.string()).size_full().rounded(kCardRadius));
-  if (item.kind == model::ItemKind::Video) box.child(video_badge());
+  if (item.kind == records::ItemKind::Video) box.child(video_badge());
   return box;
 }
 
-Element link_card(const model::Item& item, const thumbs::Thumb* thumb, const TileCtx& ctx,
+Element link_card(const records::Item& item, const thumbs::Thumb* thumb, const TileCtx& ctx,
                   float width, float height) {
   const theme::Theme& t = ctx.theme;
   const std::string domain = source_domain(item);
@@ -152,7 +152,7 @@ Element link_card(const model::Item& item, const thumbs::Thumb* thumb, const Til
                             .child(item.display_title)));
 }
 
-Element note_card(const model::Item& item, const TileCtx& ctx, float height) {
+Element note_card(const records::Item& item, const TileCtx& ctx, float height) {
   const theme::Theme& t = ctx.theme;
   const bool has_note = item.note && !item.note->empty();
   std::string text;
@@ -182,7 +182,7 @@ Element note_card(const model::Item& item, const TileCtx& ctx, float height) {
                  .child(std::move(text)));
 }
 
-Element file_card(const model::Item& item, const thumbs::Thumb* thumb, const TileCtx& ctx,
+Element file_card(const records::Item& item, const thumbs::Thumb* thumb, const TileCtx& ctx,
                   float width) {
   const theme::Theme& t = ctx.theme;
   if (!thumb) {
@@ -240,27 +240,27 @@ float note_tile_height(int lines) {
   return kNoteChrome + kNoteLineHeight * static_cast<float>(lines);
 }
 
-std::string source_domain(const model::Item& item) {
+std::string source_domain(const records::Item& item) {
   if (!item.sourceURL) return {};
   return domain_of(*item.sourceURL).value_or("");
 }
 
-Element tile_card(const model::Item& item, const TileCtx& ctx, float width, float height) {
+Element tile_card(const records::Item& item, const TileCtx& ctx, float width, float height) {
   const thumbs::Thumb* thumb = ctx.thumb(item.id);
   Element card;
   switch (item.kind) {
-    case model::ItemKind::Image:
-    case model::ItemKind::Video:
+    case records::ItemKind::Image:
+    case records::ItemKind::Video:
       card = picture_card(item, thumb, ctx);
       break;
-    case model::ItemKind::Link:
+    case records::ItemKind::Link:
       card = link_card(item, thumb, ctx, width, height);
       break;
-    case model::ItemKind::Text:
+    case records::ItemKind::Text:
       card = note_card(item, ctx, height);
       break;
-    case model::ItemKind::File:
-    case model::ItemKind::Other:
+    case records::ItemKind::File:
+    case records::ItemKind::Other:
       card = file_card(item, thumb, ctx, width);
       break;
   }

@@ -5,7 +5,7 @@
 
 #include "kit/element.h"
 #include "kit/style.h"
-#include "library/model.h"
+#include "library/records.h"
 #include "ui/views/tile_ctx.h"
 
 namespace views {
@@ -31,9 +31,9 @@ float note_text_width(float tile_width);
 float note_tile_height(int lines);
 
 // The card of `item`, `width` × `height`.
-kit::Element tile_card(const model::Item& item, const TileCtx& ctx, float width, float height);
+kit::Element tile_card(const records::Item& item, const TileCtx& ctx, float width, float height);
 
 // The link's domain, empty without a source address or a host.
-std::string source_domain(const model::Item& item);
+std::string source_domain(const records::Item& item);
 
 }  // namespace views

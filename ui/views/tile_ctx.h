@@ -1,6 +1,6 @@
 // The record tiles and list rows of one frame are built from: the selection, the library
 // snapshot, the thumbnails, the theme and whether the tiles sit on the canvas board. Made once
-// per frame by `views::tile_ctx` (tile.h); a plain value that shares what it holds.
+// per frame by `views::make_tile_ctx` (tile.h); a plain value that shares what it holds.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/thumbs.h"
 #include "ui/core/theme.h"
 #include "ui/model/library_model.h"
@@ -20,7 +20,7 @@ namespace views {
 
 struct TileCtx {
   std::shared_ptr<const SelectedIds> selected;
-  model::LibraryPtr library;
+  records::LibraryPtr library;
   model::ThumbMemoPtr thumbnails;
   theme::Theme theme;
   bool on_board = false;

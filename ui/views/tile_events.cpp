@@ -20,7 +20,7 @@ using shell::Shell;
 
 // The payload of a drag started on `item`: the selection when the item is part of a selection
 // of two or more, else the item alone.
-views::TileDrag drag_payload(const model::Item& item, const views::TileCtx& ctx,
+views::TileDrag drag_payload(const records::Item& item, const views::TileCtx& ctx,
                              const std::optional<std::string>& thumbnail) {
   views::TileDrag drag;
   drag.thumbnail = thumbnail;
@@ -38,7 +38,7 @@ views::TileDrag drag_payload(const model::Item& item, const views::TileCtx& ctx,
 
 }  // namespace
 
-kit::Element tile_events(kit::Element element, const model::ItemPtr& item,
+kit::Element tile_events(kit::Element element, const records::ItemPtr& item,
                          const views::TileCtx& ctx, bool tracks_hover, Cx& cx) {
   const std::string& id = item->id;
   const bool on_board = ctx.on_board;

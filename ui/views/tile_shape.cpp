@@ -45,11 +45,11 @@ float note_height(std::string_view text, float width) {
 
 }  // namespace
 
-TileShape tile_shape(const model::Item& item, const thumbs::Thumb* thumb) {
+TileShape tile_shape(const records::Item& item, const thumbs::Thumb* thumb) {
   using Rule = TileShape::Rule;
   switch (item.kind) {
-    case model::ItemKind::Image:
-    case model::ItemKind::Video: {
+    case records::ItemKind::Image:
+    case records::ItemKind::Video: {
       float aspect = 1;
       if (thumb) {
         aspect = thumb_aspect(*thumb);
@@ -58,16 +58,16 @@ TileShape tile_shape(const model::Item& item, const thumbs::Thumb* thumb) {
       }
       return {Rule::Picture, clamped(aspect), {}};
     }
-    case model::ItemKind::Link:
+    case records::ItemKind::Link:
       return thumb ? TileShape{Rule::PictureBand, clamped(thumb_aspect(*thumb)), {}}
                    : TileShape{Rule::Fixed, kBareLinkHeight, {}};
-    case model::ItemKind::Text: {
+    case records::ItemKind::Text: {
       const std::string_view text =
           item.note ? std::string_view(*item.note) : std::string_view(item.display_title);
       return {Rule::Note, 0, text};
     }
-    case model::ItemKind::File:
-    case model::ItemKind::Other:
+    case records::ItemKind::File:
+    case records::ItemKind::Other:
       return thumb ? TileShape{Rule::FilePicture, clamped(thumb_aspect(*thumb)), {}}
                    : TileShape{Rule::Fixed, kBareFileHeight, {}};
   }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/thumbs.h"
 
 namespace views {
@@ -28,7 +28,7 @@ struct TileShape {
 };
 
 // The shape of `item`'s tile; `thumb` is its thumbnail record, null when it has none.
-TileShape tile_shape(const model::Item& item, const thumbs::Thumb* thumb);
+TileShape tile_shape(const records::Item& item, const thumbs::Thumb* thumb);
 // The tile's height at column width `width`.
 float shape_height(TileShape shape, float width);
 // The heights of `shapes` at `width`, written into `out` (resized to match).

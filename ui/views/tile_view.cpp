@@ -84,8 +84,8 @@ std::optional<TileRect> tile_rect(const shell::Shell& shell, const std::string& 
     tile.rect = {{s.x + kMarkInsetX, s.y + kMarkInsetY}, {kMarkSize, kMarkSize}};
     tile.radius = kMarkRadius;
   } else {
-    const model::ItemPtr item = shell.library(app)->entry(id);
-    const float band = item && item->kind == model::ItemKind::Link ? kLinkBandHeight : 0;
+    const records::ItemPtr item = shell.library(app)->entry(id);
+    const float band = item && item->kind == records::ItemKind::Link ? kLinkBandHeight : 0;
     tile.rect = {{s.x + kCardInset, s.y + kCardInset},
                  {s.width - 2 * kCardInset, std::max(s.height - 2 * kCardInset - band, 1.0f)}};
     tile.radius = kCardRadius;

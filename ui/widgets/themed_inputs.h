@@ -1,5 +1,5 @@
 // The library window's text inputs, coloured from the current theme, and the theme itself: what
-// views outside the window's root (the launcher, the shelf, the ring) share with it; the editors'
+// views outside the window's root (the launcher, the shelf, the rail) share with it; the editors'
 // field box. Main thread only.
 #pragma once
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "library/clip/model.h"
+#include "library/clip/clip.h"
 #include "library/clip/tokenizer.h"
 #include "library/clip/worker.h"
 #include "library/support/tiny_png.h"

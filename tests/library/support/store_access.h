@@ -2,7 +2,7 @@
 // rows and states that no public write makes. The store keeps ownership of both.
 #pragma once
 
-#include "library/model.h"
+#include "library/records.h"
 #include "library/store.h"
 #include "library/util/sqlite.h"
 
@@ -11,7 +11,7 @@ namespace store {
 class StoreTestAccess {
  public:
   static util::sql::Connection& connection(Store& store) { return store.db_; }
-  static model::Library& library_mut(Store& store) { return store.library_mut(); }
+  static records::Library& library_mut(Store& store) { return store.library_mut(); }
 };
 
 }  // namespace store

@@ -119,7 +119,7 @@ TEST_F(LauncherPanelTest, AQueryPutInRightAfterOpeningKeepsThePlacement) {
 }
 
 TEST_F(LauncherPanelTest, ChoosingAThingClosesThePanelAndShowsItInALibraryWindow) {
-  const std::string id = seed_item(model::ItemKind::Text, "a note");
+  const std::string id = seed_item(records::ItemKind::Text, "a note");
   ASSERT_FALSE(id.empty());
   app_.set_global(model::LibraryHandle{model_});
   EXPECT_EQ(library_windows(), 0u);
@@ -136,7 +136,7 @@ TEST_F(LauncherPanelTest, ChoosingAThingClosesThePanelAndShowsItInALibraryWindow
 
 TEST_F(LauncherPanelTest, ALinkTheOpenerFailsToOpenLaterIsShownInALibraryWindowWithTheNotice) {
   const std::string id =
-      seed_item(model::ItemKind::Link, "a page", std::string("https://example.org/page"));
+      seed_item(records::ItemKind::Link, "a page", std::string("https://example.org/page"));
   app_.set_global(model::LibraryHandle{model_});
   kit::TestPlatform& platform = *app_.test_platform();
   platform.hold_url_answers = true;
@@ -157,7 +157,7 @@ TEST_F(LauncherPanelTest, ALinkTheOpenerFailsToOpenLaterIsShownInALibraryWindowW
       EXPECT_EQ(shell->read(app_).selection, std::vector<std::string>{id});
       const std::optional<shell::ShownNotice> notice = shell->read(app_).shown_notice(app_);
       ASSERT_TRUE(notice);
-      EXPECT_EQ(notice->text, lib::kNoWebLinkProgram);
+      EXPECT_EQ(notice->text, core::kNoWebLinkProgram);
     }
   }
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 
 // A small library built in memory: things and bookmarks that tie on score and differ in
 // recency, a trashed and a hidden match, seven cats, and collections with homes.
@@ -47,9 +47,9 @@ class LauncherResultsTest : public ::testing::Test {
     }
   }
 
-  model::Item& add(const std::string& id, ItemKind kind, const std::string& title, int64_t secs,
-                   uint32_t nanos = 0) {
-    auto item = std::make_shared<model::Item>();
+  records::Item& add(const std::string& id, ItemKind kind, const std::string& title, int64_t secs,
+                     uint32_t nanos = 0) {
+    auto item = std::make_shared<records::Item>();
     item->id = id;
     item->kind = kind;
     item->title = title;
@@ -58,27 +58,27 @@ class LauncherResultsTest : public ::testing::Test {
     pending_.push_back(item);
     return *item;
   }
-  model::Collection& collection(const std::string& id, const std::string& name, double modified) {
+  records::Collection& collection(const std::string& id, const std::string& name, double modified) {
     auto& c = library_.collections_mut().emplace_back();
     c.id = id;
     c.name = name;
     c.modifiedAt = modified;
     return c;
   }
-  const model::Library& library() {
+  const records::Library& library() {
     for (auto& item : pending_) library_.insert_in_added_order(std::move(item));
     pending_.clear();
     return library_;
   }
 
-  static std::vector<std::string> ids(const std::vector<model::ItemPtr>& list) {
+  static std::vector<std::string> ids(const std::vector<records::ItemPtr>& list) {
     std::vector<std::string> out;
     for (const auto& item : list) out.push_back(item->id);
     return out;
   }
 
-  model::Library library_;
-  std::vector<std::shared_ptr<model::Item>> pending_;
+  records::Library library_;
+  std::vector<std::shared_ptr<records::Item>> pending_;
   std::vector<downloads::Download> downloads_;
 };
 
@@ -107,8 +107,8 @@ TEST_F(LauncherResultsTest, RanksMatchesByScoreThenRecencyAndMergesMeaningHits) 
       {"   ", {{"l2", 0.9f}}, {"cat7", "cat6", "cat5", "cat4", "cat3", "cat2"}, {"l3", "l1", "l2"}},
       {"", {}, {"cat7", "cat6", "cat5", "cat4", "cat3", "cat2"}, {"l3", "l1", "l2"}},
   };
-  const model::Library& lib = library();
-  auto shared = std::make_shared<const model::Library>(lib);
+  const records::Library& lib = library();
+  auto shared = std::make_shared<const records::Library>(lib);
   launcher::ResultsMemo memo;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
@@ -144,7 +144,7 @@ TEST_F(LauncherResultsTest, CollectionsAndDownloads) {
       // Four of the matching downloads with a query.
       {"report", {}, {"report a.pdf", "report b.pdf", "report c.pdf", "report d.pdf"}},
   };
-  const model::Library& lib = library();
+  const records::Library& lib = library();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     const launcher::LauncherResults r = launcher::results(lib, downloads_, c.query, {});
@@ -166,20 +166,20 @@ TEST_F(LauncherResultsTest, RowsFlattenTheListsInOrder) {
   EXPECT_TRUE(std::holds_alternative<launcher::LauncherCollection>(rows[9].value));
   EXPECT_EQ(std::get<downloads::Download>(rows[13].value).name, "report a.pdf");
 
-  const model::Library empty;
+  const records::Library empty;
   const launcher::LauncherResults none = launcher::results(empty, {}, "", {});
   EXPECT_TRUE(none.empty());
   EXPECT_TRUE(launcher::rows(none).empty());
 }
 
 TEST_F(LauncherResultsTest, TheMemoFollowsANewSnapshot) {
-  auto before = std::make_shared<const model::Library>(library());
+  auto before = std::make_shared<const records::Library>(library());
   launcher::ResultsMemo memo;
   EXPECT_EQ(ids(memo.results(before, downloads_, "fox", {}).items),
             (std::vector<std::string>{"p2", "p1", "p3"}));
-  model::Library changed = *before;
+  records::Library changed = *before;
   changed.item_mut("p3")->lastOpenedAt = 5000;
-  auto after = std::make_shared<const model::Library>(std::move(changed));
+  auto after = std::make_shared<const records::Library>(std::move(changed));
   EXPECT_EQ(ids(memo.results(after, downloads_, "fox", {}).items),
             (std::vector<std::string>{"p3", "p2", "p1"}));
   EXPECT_EQ(ids(memo.results(after, downloads_, "", {}).items).front(), "p3");  // most recent

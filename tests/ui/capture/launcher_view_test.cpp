@@ -17,7 +17,7 @@ namespace {
 
 using launcher::LauncherEvent;
 using launcher::LauncherView;
-using model::ItemKind;
+using records::ItemKind;
 
 // The card's 1 px border, top and bottom, lies outside the parts its height sums.
 constexpr float kBorders = 2;

@@ -54,14 +54,14 @@ class ShelfTest : public ModelTest {
     return id.value();
   }
   std::string item_in(const std::string& collection_id, const std::string& title) {
-    model::NewItem item = model::NewItem::new_(model::ItemKind::Text);
+    records::NewItem item = records::NewItem::new_(records::ItemKind::Text);
     item.title = title;
     EXPECT_TRUE(store_now().insert_item(item, collection_id).ok());
     return item.id;
   }
   // The collection each item of the library is homed in, by title.
   std::string home_of_title(const std::string& title) {
-    for (const model::ItemPtr& item : lib().items()) {
+    for (const records::ItemPtr& item : lib().items()) {
       if (item->display_title == title) return lib().home_id(item->id).value_or("none");
     }
     return "missing";
@@ -121,9 +121,10 @@ TEST_F(ShelfTest, RowsListPinnedCollectionsFirstWithTheirLiveItems) {
 
 TEST_F(ShelfTest, SearchKeepsThe40BestThenMeaningHitsNotYetListed) {
   std::vector<std::string> cats;
-  for (int i = 0; i < 41; ++i) cats.push_back(seed_item(model::ItemKind::Text, "cat " + std::to_string(i)));
-  const std::string dog = seed_item(model::ItemKind::Text, "dog");
-  const std::string hidden = seed_item(model::ItemKind::Text, "hidden dog");
+  for (int i = 0; i < 41; ++i)
+    cats.push_back(seed_item(records::ItemKind::Text, "cat " + std::to_string(i)));
+  const std::string dog = seed_item(records::ItemKind::Text, "dog");
+  const std::string hidden = seed_item(records::ItemKind::Text, "hidden dog");
   ASSERT_TRUE(store_now().set_hidden({hidden}, true).ok());
   open();
 
@@ -132,13 +133,13 @@ TEST_F(ShelfTest, SearchKeepsThe40BestThenMeaningHitsNotYetListed) {
   const std::vector<intel::Hit> hits = {{hidden, 0.9f}, {"unknown", 0.8f}, {dog, 0.7f}};
   auto cells = shelf::search_cells(lib(), "cat", hits, dl);
   ASSERT_EQ(cells.size(), 41u);  // 40 items (no room for hits) and one matching download
-  EXPECT_EQ(std::get<model::ItemPtr>(cells[0])->id, cats[40]);  // newest first among equals
-  EXPECT_EQ(std::get<model::ItemPtr>(cells[39])->id, cats[1]);
+  EXPECT_EQ(std::get<records::ItemPtr>(cells[0])->id, cats[40]);  // newest first among equals
+  EXPECT_EQ(std::get<records::ItemPtr>(cells[39])->id, cats[1]);
   EXPECT_EQ(std::get<downloads::Download>(cells[40]).name, "cat video.mp4");
 
   cells = shelf::search_cells(lib(), "cat 7", hits, dl);
   ASSERT_EQ(cells.size(), 2u);  // "cat 7", then the dog from meaning; the hidden one skipped
-  EXPECT_EQ(std::get<model::ItemPtr>(cells[1])->id, dog);
+  EXPECT_EQ(std::get<records::ItemPtr>(cells[1])->id, dog);
 }
 
 TEST_F(ShelfTest, DropsGoToTheRowUnderTheDragOrTheInbox) {
@@ -261,9 +262,9 @@ TEST_F(ShelfTest, TheHeaderShowsTheWayBackUnlessTheFieldWasAskedForOnThisPage) {
 
   // The pin button turns the preference off and on.
   click("shelf-pin");
-  EXPECT_FALSE(prefs::Prefs::get(lib::AppPrefs(app_)).shelfPinned);
+  EXPECT_FALSE(prefs::Prefs::get(core::AppPrefs(app_)).shelfPinned);
   click("shelf-pin");
-  EXPECT_TRUE(prefs::Prefs::get(lib::AppPrefs(app_)).shelfPinned);
+  EXPECT_TRUE(prefs::Prefs::get(core::AppPrefs(app_)).shelfPinned);
 }
 
 // On a page, reached by a row or left open by an earlier showing, the header names the page
@@ -311,7 +312,7 @@ TEST_F(ShelfTest, TypingOnAPageSearchesWhereverTheKeysWait) {
     EXPECT_TRUE(field_has_keys()) << cs.how;
     std::vector<std::string> listed;
     for (const shelf::ShelfCell& cell : v().cells(app_)) {
-      listed.push_back(std::get<model::ItemPtr>(cell)->id);
+      listed.push_back(std::get<records::ItemPtr>(cell)->id);
     }
     EXPECT_EQ(listed, std::vector<std::string>{ferry}) << cs.how;
 
@@ -329,9 +330,9 @@ TEST_F(ShelfTest, TypingOnAPageSearchesWhereverTheKeysWait) {
 }
 
 TEST_F(ShelfTest, CellsOpenAndDragOut) {
-  const std::string link = seed_item(model::ItemKind::Link, "Site", "https://example.test/a");
+  const std::string link = seed_item(records::ItemKind::Link, "Site", "https://example.test/a");
   start();
-  const model::ItemPtr item = lib().entry(link);
+  const records::ItemPtr item = lib().entry(link);
   view([&](ShelfView& s, auto& cx) { s.activate_cell(item, cx); });
   EXPECT_EQ(platform().opened_urls, std::vector<std::string>{"https://example.test/a"});
   EXPECT_EQ(lib().item(link)->openCount, 1);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-namespace lib {
+namespace core {
 namespace {
 
 // Every action name, in the order of declaration.
@@ -131,4 +131,4 @@ TEST(Actions, BuildFromJsonIgnoresTheValue) {
 }
 
 }  // namespace
-}  // namespace lib
+}  // namespace core

@@ -8,7 +8,7 @@
 
 #include "ui/core/actions.h"
 
-namespace lib {
+namespace core {
 namespace {
 
 struct Row {
@@ -171,4 +171,4 @@ TEST(KeyMap, TypedKeysReachTheirActionsOnlyWhereTheyApply) {
 }
 
 }  // namespace
-}  // namespace lib
+}  // namespace core

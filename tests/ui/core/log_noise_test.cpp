@@ -36,7 +36,7 @@ TEST(LogNoise, KnownRoutineLinesOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.target) + ": " + c.line);
-    EXPECT_EQ(lib::is_routine_line(c.target, c.line), c.routine);
+    EXPECT_EQ(core::is_routine_line(c.target, c.line), c.routine);
   }
 }
 

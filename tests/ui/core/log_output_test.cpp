@@ -10,9 +10,9 @@
 namespace {
 
 TEST(LogOutput, NoColorTurnsColoursOffOnlyWhenNotEmpty) {
-  EXPECT_EQ(lib::log_color_mode(std::nullopt), spdlog::color_mode::automatic);
-  EXPECT_EQ(lib::log_color_mode(""), spdlog::color_mode::automatic);
-  EXPECT_EQ(lib::log_color_mode("1"), spdlog::color_mode::never);
+  EXPECT_EQ(core::log_color_mode(std::nullopt), spdlog::color_mode::automatic);
+  EXPECT_EQ(core::log_color_mode(""), spdlog::color_mode::automatic);
+  EXPECT_EQ(core::log_color_mode("1"), spdlog::color_mode::never);
 }
 
 TEST(LogOutput, FilterFromTheEnvironment) {
@@ -35,14 +35,14 @@ TEST(LogOutput, FilterFromTheEnvironment) {
     } else {
       unsetenv("VELLORAN_LOG");
     }
-    lib::setup_log_output();
-    EXPECT_EQ(lib::log_target("velloran::lib")->level(), c.lib_level);
-    EXPECT_EQ(lib::log_target("velloran::settings")->level(), c.other_level);
+    core::setup_log_output();
+    EXPECT_EQ(core::log_target("velloran::lib")->level(), c.lib_level);
+    EXPECT_EQ(core::log_target("velloran::settings")->level(), c.other_level);
     EXPECT_EQ(spdlog::default_logger()->level(), c.other_level);
     EXPECT_EQ(spdlog::default_logger()->name(), "velloran");
   }
   unsetenv("VELLORAN_LOG");
-  lib::setup_log_output();
+  core::setup_log_output();
 }
 
 }  // namespace

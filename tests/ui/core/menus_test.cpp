@@ -14,7 +14,7 @@
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 
-namespace lib {
+namespace core {
 namespace {
 
 constexpr char kSeparator[] = "—";
@@ -213,4 +213,4 @@ TEST_F(InstalledMenuBar, KeystrokesReachTheWindowAndTheApplication) {
 }
 
 }  // namespace
-}  // namespace lib
+}  // namespace core

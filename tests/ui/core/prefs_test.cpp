@@ -28,7 +28,7 @@ class FakeHost : public prefs::PrefsHost {
 
 class PrefsTest : public ::testing::Test {
  protected:
-  void TearDown() override { lib::set_primary_run(false); }
+  void TearDown() override { core::set_primary_run(false); }
   TempHome home_;
   FakeHost host_;
 };
@@ -41,7 +41,7 @@ TEST_F(PrefsTest, GetGivesDefaultsWithoutGlobal) {
 }
 
 TEST_F(PrefsTest, PrimaryRunSavesEveryChange) {
-  lib::set_primary_run(true);
+  core::set_primary_run(true);
   settings::remember_library("/libs/one");
   const std::string before = read_file(settings::path());
 
@@ -57,7 +57,7 @@ TEST_F(PrefsTest, PrimaryRunSavesEveryChange) {
 }
 
 TEST_F(PrefsTest, RunOnAnotherLibraryNeverWritesTheFile) {
-  lib::set_primary_run(false);
+  core::set_primary_run(false);
   prefs::update_prefs(host_, [](Prefs& p) { p.launchAtLogin = true; });
   EXPECT_TRUE(host_.global->launchAtLogin);
   EXPECT_EQ(host_.replaced, 1);
@@ -67,7 +67,7 @@ TEST_F(PrefsTest, RunOnAnotherLibraryNeverWritesTheFile) {
 // The running preferences (the change included) replace the file's; what else could be read
 // stands, and the damaged file is kept aside.
 TEST_F(PrefsTest, ChangeOverDamagedFileWritesRunningPrefs) {
-  lib::set_primary_run(true);
+  core::set_primary_run(true);
   const std::string damaged = R"({"library": "/libs/one", "prefs": {"menuBarIcon": 0}})";
   write_file(settings::path(), damaged);
   host_.global = Prefs{};

@@ -13,7 +13,7 @@
 #include "ui/core/menus.h"
 #include "ui/desktop/hotkeys.h"
 
-namespace lib {
+namespace core {
 namespace {
 
 // The README with every run of white space made one space, as it reads.
@@ -101,4 +101,4 @@ TEST(Readme, TheDesktopWideKeysAndPanelsAreTheProgramsOwn) {
 }
 
 }  // namespace
-}  // namespace lib
+}  // namespace core

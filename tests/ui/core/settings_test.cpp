@@ -70,7 +70,7 @@ TEST(Settings, Parse) {
        defaults},
       {"list and provider", R"({"prefs": {"ringExcluded": ["a", "b"], "aiProvider": "codex"}})",
        [](Settings& s) {
-         s.prefs.ringExcluded = {"a", "b"};
+         s.prefs.railExcluded = {"a", "b"};
          s.prefs.aiProvider = ai::Provider::Codex;
        }},
       {"white space after the value", "{}\n  \n", defaults},
@@ -230,7 +230,7 @@ TEST(Settings, DamagedFileIsKeptAsideAndTheRestStands) {
     expected.library = library;
     expected.orlithImportedAt = 1700000000.0;
     expected.prefs.menuBarIcon = false;
-    expected.prefs.ringExcluded = {"firefox"};
+    expected.prefs.railExcluded = {"firefox"};
     expected.prefs.aiProvider = ai::Provider::Codex;
     expected.prefs.searchByMeaning = reading.settings.prefs.searchByMeaning;  // read or default
     EXPECT_EQ(reading.settings, expected);
@@ -299,7 +299,7 @@ TEST(Settings, WrittenForm) {
   s.library = "/home/me/Pictures/My \"Lib\"";
   s.orlithImportedAt = 1700000000.25;
   s.prefs.launchAtLogin = true;
-  s.prefs.ringExcluded = {"com.example.one", "org.example.two"};
+  s.prefs.railExcluded = {"com.example.one", "org.example.two"};
   s.prefs.aiProvider = ai::Provider::ClaudeApi;
   s.clipModelSource = "https://mirror.test/clip/resolve/main";
   auto text = settings::encode(s);
@@ -364,7 +364,7 @@ TEST(Settings, FailedWriteKeepsTheOldFile) {
   ASSERT_FALSE(before.empty());
 
   Settings big;
-  big.prefs.ringExcluded.assign(500, std::string(100, 'x'));
+  big.prefs.railExcluded.assign(500, std::string(100, 'x'));
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {

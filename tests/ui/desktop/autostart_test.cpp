@@ -146,16 +146,16 @@ TEST(Autostart, ProgramPathOfARemovedProgramIsAnError) {
 
 TEST(Autostart, OnlyAPrimaryRunTouchesTheEntry) {
   TempHome home;
-  lib::set_primary_run(false);
+  core::set_primary_run(false);
   desktop::apply_launch_at_login(true);
   EXPECT_FALSE(std::filesystem::exists(desktop::autostart_entry_path()));
 
-  lib::set_primary_run(true);
+  core::set_primary_run(true);
   desktop::apply_launch_at_login(true);
   EXPECT_TRUE(std::filesystem::exists(desktop::autostart_entry_path()));
   desktop::apply_launch_at_login(false);
   EXPECT_FALSE(std::filesystem::exists(desktop::autostart_entry_path()));
-  lib::set_primary_run(false);
+  core::set_primary_run(false);
 }
 
 // Without a usable HOME the entry goes under the home folder of the password database, never

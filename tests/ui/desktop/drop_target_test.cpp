@@ -98,7 +98,7 @@ TEST_F(DropTargetTest, FilesStayWithKitUnlessTheWindowTakesThem) {
   EXPECT_EQ(kinds(*got), "");
   EXPECT_EQ(view_.read(app_).kit_drops, std::vector<std::string>{"/tmp/dropped.png"});
 
-  // The shelf and the ring take files too.
+  // The shelf and the rail take files too.
   auto taken = collect(*desktop::drop::install_with(*window_, true));
   drag_enter(*window_, *mime, at);
   drag_drop(*window_, *mime, at);

@@ -204,7 +204,7 @@ TEST_F(InfoAi, FailureShowsItsTextAndFreesTheButtons) {
   click(window, "claude-describe");
   EXPECT_EQ(held_.size(), 1u);
   // Another item shows its own state: none.
-  const std::string other = seed_item(model::ItemKind::Text, "other");
+  const std::string other = seed_item(records::ItemKind::Text, "other");
   window.root<shell::Shell>()->update(app_, [&](shell::Shell& s, auto& cx) {
     s.selection = {other};
     cx.notify();

@@ -14,7 +14,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 using Ids = std::vector<std::string>;
 
 class InfoPanel : public ShellTest {
@@ -61,7 +61,7 @@ class InfoPanel : public ShellTest {
   std::string add_item(ItemKind kind, std::optional<std::string> title,
                        std::optional<std::string> source, std::optional<std::string> file,
                        std::optional<uint64_t> size = std::nullopt) {
-    model::NewItem item = model::NewItem::new_(kind);
+    records::NewItem item = records::NewItem::new_(kind);
     item.title = std::move(title);
     item.sourceURL = std::move(source);
     item.filePath = std::move(file);
@@ -88,7 +88,7 @@ TEST_F(InfoPanel, SectionsByKindInOrder) {
   const std::string note = add_item(ItemKind::Text, "A note", {}, {});
   const std::string video = add_item(ItemKind::Video, "Clip", {}, "2024-01/clip.mp4", 4096);
   const std::string file = add_item(ItemKind::File, "Report", {}, "2024-01/report.pdf", 10);
-  ASSERT_TRUE(seed().set_embedding(file, std::vector<float>(model::kEmbeddingSize, 0.1f)).ok());
+  ASSERT_TRUE(seed().set_embedding(file, std::vector<float>(records::kEmbeddingSize, 0.1f)).ok());
   kit::Window& window = open_panel();
   make_thumbnails();
   ASSERT_TRUE(m().thumb(picture));
@@ -208,7 +208,7 @@ TEST_F(InfoPanel, NameNoteAndTagEditorsWithSuggestions) {
   }
   ASSERT_TRUE(seed().add_tag(item, "harbour").ok());
   kit::Window& window = open_panel();
-  app_.bind_keys(lib::bind_keys());
+  app_.bind_keys(core::bind_keys());
   show(window, item);
   EXPECT_TRUE(drawn(window, "add-tag"));
   EXPECT_FALSE(drawn(window, "info-suggestions"));
@@ -247,7 +247,7 @@ TEST_F(InfoPanel, NameNoteAndTagEditorsWithSuggestions) {
 TEST_F(InfoPanel, PasteGoesIntoTheFocusedField) {
   const std::string item = seed_item(ItemKind::Text, "a");
   kit::Window& window = open_panel();
-  app_.bind_keys(lib::bind_keys());
+  app_.bind_keys(core::bind_keys());
   show(window, item);
   for (const char* field : {"add-tag", "info-note"}) {
     click(window, field);
@@ -255,7 +255,7 @@ TEST_F(InfoPanel, PasteGoesIntoTheFocusedField) {
     platform().clipboard.entries = {kit::ClipboardEntry::of_text("pasted words")};
     window.simulate_keystroke("ctrl-v");
     settle(window);
-    window.dispatch_action(lib::PasteItems{});
+    window.dispatch_action(core::PasteItems{});
     settle(window);
     const shell::Shell& s = shell(window);
     const auto& input =
@@ -272,7 +272,7 @@ TEST_F(InfoPanel, PictureTextCopiesAndOpensTheSheetWhenTall) {
   std::string many;
   for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\n";
   const std::string fits = picture_with_text(twelve);
-  model::NewItem tall_item = model::NewItem::new_(ItemKind::Image);
+  records::NewItem tall_item = records::NewItem::new_(ItemKind::Image);
   ASSERT_TRUE(seed().insert_item(tall_item, std::nullopt).ok());
   ASSERT_TRUE(seed().set_reading(tall_item.id, many, {}).ok());
   kit::Window& window = open_panel();
@@ -295,7 +295,7 @@ TEST_F(InfoPanel, PictureTextCopiesAndOpensTheSheetWhenTall) {
 }
 
 TEST_F(InfoPanel, SwatchCopiesItsColourAndSaysSoOnlyWhenCopied) {
-  model::NewItem item = model::NewItem::new_(ItemKind::Image);
+  records::NewItem item = records::NewItem::new_(ItemKind::Image);
   item.colors = {"#00ff7f", "#fff", "102030"};
   ASSERT_TRUE(seed().insert_item(item, std::nullopt).ok());
   kit::Window& window = open_panel();
@@ -325,7 +325,7 @@ TEST_F(InfoPanel, SourceAndToolbarOpenOnlyWebAndMailAddresses) {
   show(window, script);
   for (const char* id : {"info-source", "info-open"}) {
     click(window, id);
-    EXPECT_EQ(notice_text(window), lib::kCannotOpenAddress) << id;
+    EXPECT_EQ(notice_text(window), core::kCannotOpenAddress) << id;
   }
   EXPECT_EQ(platform().opened_urls.size(), 2u);
 
@@ -334,7 +334,7 @@ TEST_F(InfoPanel, SourceAndToolbarOpenOnlyWebAndMailAddresses) {
   show(window, web);
   for (const char* id : {"info-source", "info-open"}) {
     click(window, id);
-    EXPECT_EQ(notice_text(window), lib::kNoWebLinkProgram) << id;
+    EXPECT_EQ(notice_text(window), core::kNoWebLinkProgram) << id;
   }
   platform().no_url_opener = false;
   EXPECT_EQ(platform().opened_urls.size(), 2u);
@@ -347,7 +347,7 @@ TEST_F(InfoPanel, SourceAndToolbarOpenOnlyWebAndMailAddresses) {
     EXPECT_EQ(notice_text(window), "") << id;
     platform().url_answers.back().resolve(false);
     settle(window);
-    EXPECT_EQ(notice_text(window), lib::kNoWebLinkProgram) << id;
+    EXPECT_EQ(notice_text(window), core::kNoWebLinkProgram) << id;
   }
   platform().hold_url_answers = false;
 

@@ -34,7 +34,7 @@ TEST(InfoText, WrappedLinesEstimate) {
 }
 
 TEST(InfoText, PaletteTextsAndLabels) {
-  const model::TextList texts{"#00ff7f", "00ff7f", "##A0b1C2", "#fff", "#00ff7g", "#00ff7f0"};
+  const records::TextList texts{"#00ff7f", "00ff7f", "##A0b1C2", "#fff", "#00ff7g", "#00ff7f0"};
   const std::vector<thumbs::Rgb> colours = info::parse_hex_colour(texts);
   const std::vector<thumbs::Rgb> expected = {{0, 255, 127}, {0, 255, 127}, {0xA0, 0xB1, 0xC2}};
   EXPECT_EQ(colours, expected);
@@ -56,11 +56,11 @@ TEST(InfoText, AddedWordingInLocalTimeWithEnglishMonths) {
   const std::string saved = old ? old : "";
   setenv("TZ", "UTC", 1);
   tzset();
-  EXPECT_EQ(info::added_text(model::DateTime{1700000000, 0}), "Nov 14, 2023 at 22:13");
-  EXPECT_EQ(info::added_text(model::DateTime{0, 0}), "Jan 1, 1970 at 00:00");
+  EXPECT_EQ(info::added_text(records::DateTime{1700000000, 0}), "Nov 14, 2023 at 22:13");
+  EXPECT_EQ(info::added_text(records::DateTime{0, 0}), "Jan 1, 1970 at 00:00");
   setenv("TZ", "Asia/Tokyo", 1);
   tzset();
-  EXPECT_EQ(info::added_text(model::DateTime{1700000000, 0}), "Nov 15, 2023 at 07:13");
+  EXPECT_EQ(info::added_text(records::DateTime{1700000000, 0}), "Nov 15, 2023 at 07:13");
   if (old) {
     setenv("TZ", saved.c_str(), 1);
   } else {
@@ -70,12 +70,12 @@ TEST(InfoText, AddedWordingInLocalTimeWithEnglishMonths) {
 }
 
 TEST(InfoText, TagSuggestions) {
-  std::vector<model::Tag> library;
+  std::vector<records::Tag> library;
   for (const char* name : {"a1", "a2", "Blue sky", "Skate", "a3", "skyline", "a4", "a5", "a6",
                            "a7", "a8"}) {
     library.push_back({std::string("id-") + name, name});
   }
-  const std::vector<model::Tag> carried = {{"id-a2", "a2"}};
+  const std::vector<records::Tag> carried = {{"id-a2", "a2"}};
   using Names = std::vector<std::string>;
   EXPECT_EQ(info::tag_suggestions(library, carried, "  Sky "), (Names{"Blue sky", "skyline"}));
   EXPECT_EQ(info::tag_suggestions(library, carried, ""),
@@ -91,10 +91,10 @@ TEST(InfoText, TitleAndDetails) {
 
   setenv("TZ", "UTC", 1);
   tzset();
-  model::Item item;
+  records::Item item;
   item.id = "x";
-  item.kind = model::ItemKind::Image;
-  item.added = model::DateTime{1700000000, 0};
+  item.kind = records::ItemKind::Image;
+  item.added = records::DateTime{1700000000, 0};
   item.width = 640;  // no height: no dimensions
   item.fileSize = 2047;
   using Rows = std::vector<std::pair<std::string, std::string>>;

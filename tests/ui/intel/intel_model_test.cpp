@@ -344,16 +344,18 @@ TEST_F(IntelModel, ProgressCountsLivePicturesAndWhatIsDone) {
   const std::string embedded = seed_picture("embedded.png", QColor(200, 10, 10));
   const std::string trashed = seed_picture("trashed.png", QColor(200, 200, 10));
   const std::string hidden = seed_picture("hidden.png", QColor(10, 200, 200));
-  seed_item(model::ItemKind::Image, "no file");           // not counted
-  seed_item(model::ItemKind::Link, "link", "https://example.test/");  // no file: not counted
-  seed_item(model::ItemKind::Video, "video");             // no thumbnail: not read
-  seed_item(model::ItemKind::File, "file");               // no thumbnail: not read
-  seed_item(model::ItemKind::Text, "note");               // never counted
+  seed_item(records::ItemKind::Image, "no file");                       // not counted
+  seed_item(records::ItemKind::Link, "link", "https://example.test/");  // no file: not counted
+  seed_item(records::ItemKind::Video, "video");                         // no thumbnail: not read
+  seed_item(records::ItemKind::File, "file");                           // no thumbnail: not read
+  seed_item(records::ItemKind::Text, "note");                           // never counted
   ASSERT_TRUE(seed().set_reading(read, "hello", {}).ok());
   ASSERT_TRUE(seed().set_reading(empty_read, "", {}).ok());
   ASSERT_TRUE(seed().set_reading(trashed, "gone", {}).ok());
-  ASSERT_TRUE(seed().set_embedding(embedded, std::vector<float>(model::kEmbeddingSize, 0.5f)).ok());
-  ASSERT_TRUE(seed().set_embedding(trashed, std::vector<float>(model::kEmbeddingSize, 0.5f)).ok());
+  ASSERT_TRUE(
+      seed().set_embedding(embedded, std::vector<float>(records::kEmbeddingSize, 0.5f)).ok());
+  ASSERT_TRUE(
+      seed().set_embedding(trashed, std::vector<float>(records::kEmbeddingSize, 0.5f)).ok());
   ASSERT_TRUE(seed().set_trashed({trashed}, true).ok());
   ASSERT_TRUE(seed().set_hidden({hidden}, true).ok());
   open();

@@ -23,7 +23,7 @@ class IntelProviders : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     picture_ = seed_picture("cat.png", QColor(200, 40, 40));
-    note_ = seed_item(model::ItemKind::Text, "a note");
+    note_ = seed_item(records::ItemKind::Text, "a note");
     open();
     runner_->release_all();
     ASSERT_TRUE(m().thumb(picture_));

@@ -19,7 +19,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 
 // Holds the stand-in model's picture answers until the test lets one through.
 class Gate {
@@ -116,7 +116,7 @@ TEST_F(IntelPumps, PictureOfChoosesTheFileOrTheThumbnail) {
       {"in the Trash", ItemKind::Image, true, true, 100, 100, 10, true, std::nullopt},
   };
   for (const Case& c : cases) {
-    model::Item item;
+    records::Item item;
     item.id = c.thumbnail ? with_thumb : "no-thumbnail";
     item.kind = c.kind;
     item.path = c.file ? own : own.parent_path() / "gone.png";

@@ -20,7 +20,7 @@
 // A unit vector of the model's length at cosine `score` from the first axis, its remainder on
 // axis `axis` (1 or more), so that two such vectors on different axes meet at score × score.
 inline std::vector<float> unit_at(float score, size_t axis = 1) {
-  std::vector<float> v(model::kEmbeddingSize, 0.0f);
+  std::vector<float> v(records::kEmbeddingSize, 0.0f);
   v[0] = score;
   v[axis] = std::sqrt(std::max(0.0f, 1.0f - score * score));
   return v;

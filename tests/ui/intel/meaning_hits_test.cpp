@@ -13,7 +13,7 @@
 
 namespace {
 
-using model::kEmbeddingSize;
+using records::kEmbeddingSize;
 
 std::vector<float> normalised(std::vector<float> v) {
   float norm = 0;
@@ -24,12 +24,11 @@ std::vector<float> normalised(std::vector<float> v) {
 
 // The hits as the ranking is defined: every embedding scored one by one, filtered, sorted
 // stably, cut at the floor below the best and at the limit.
-std::vector<intel::Hit> plain_rank(const model::Library& library, const std::vector<float>& query,
-                                   std::string_view skip, float floor, float spread,
-                                   size_t limit) {
+std::vector<intel::Hit> plain_rank(const records::Library& library, const std::vector<float>& query,
+                                   std::string_view skip, float floor, float spread, size_t limit) {
   std::vector<intel::Hit> scored;
-  library.embeddings().for_each([&](std::string_view id, const model::EmbeddingValues& v) {
-    const model::Item* item = library.item(id);
+  library.embeddings().for_each([&](std::string_view id, const records::EmbeddingValues& v) {
+    const records::Item* item = library.item(id);
     if (id == skip || !item || !item->live() || item->hiddenAt) return;
     float score = 0;
     for (size_t i = 0; i < kEmbeddingSize; ++i) score += query[i] * v[i];
@@ -71,14 +70,14 @@ TEST(MeaningRank, MatchesThePlainComputationOnALargeTable) {
     for (size_t i = 0; i < kEmbeddingSize; ++i) v[i] = a * query[i] + (1 - a) * normal(random) / 20;
     return normalised(v);
   };
-  model::Library library;
-  const size_t kItems = model::EmbeddingTable::kRowsPerChunk * 40;
+  records::Library library;
+  const size_t kItems = records::EmbeddingTable::kRowsPerChunk * 40;
   std::vector<std::string> ids;
   for (size_t i = 0; i < kItems; ++i) {
-    auto item = std::make_shared<model::Item>();
+    auto item = std::make_shared<records::Item>();
     item->id = "item-" + std::to_string(i);
-    item->kind = model::ItemKind::Image;
-    item->added = model::DateTime::from_seconds(static_cast<double>(i));
+    item->kind = records::ItemKind::Image;
+    item->added = records::DateTime::from_seconds(static_cast<double>(i));
     if (i % 13 == 0) item->deletedAt = 1.0;
     if (i % 17 == 0) item->hiddenAt = 1.0;
     library.insert_in_added_order(item);
@@ -101,7 +100,7 @@ TEST(MeaningRank, MatchesThePlainComputationOnALargeTable) {
   // The best match lies close to the query, so that many items are like it.
   ASSERT_FALSE(meaning.empty());
   const std::string seed = meaning.front().first;
-  const model::Embedding own = library.embedding(seed);
+  const records::Embedding own = library.embedding(seed);
   ASSERT_TRUE(own);
   expect_same(intel::similar(library, seed),
               plain_rank(library, std::vector<float>(own->begin(), own->end()), seed,

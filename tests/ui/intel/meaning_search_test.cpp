@@ -8,7 +8,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using intel::SearchState;
-using model::ItemKind;
+using records::ItemKind;
 
 std::vector<float> scores_of(const std::vector<intel::Hit>& hits) {
   std::vector<float> out;
@@ -18,7 +18,7 @@ std::vector<float> scores_of(const std::vector<intel::Hit>& hits) {
 
 // An image item (no file) with this embedding; its id.
 std::string add_embedded(store::Store& store, const std::vector<float>& vector) {
-  model::NewItem item = model::NewItem::new_(ItemKind::Image);
+  records::NewItem item = records::NewItem::new_(ItemKind::Image);
   EXPECT_TRUE(store.insert_item(item, std::nullopt).ok());
   EXPECT_TRUE(store.set_embedding(item.id, vector).ok());
   return item.id;
@@ -73,7 +73,7 @@ TEST_F(MeaningHits, LeavesOutTrashHiddenAndTheSeedAndStopsAtForty) {
   ASSERT_TRUE(seed().set_trashed({perfect[0]}, true).ok());
   ASSERT_TRUE(seed().set_hidden({perfect[1]}, true).ok());
   const std::string seed_id = add_embedded(seed(), unit_at(1.0f, 1));
-  const model::Library& library = *seed().library();
+  const records::Library& library = *seed().library();
 
   const auto like = intel::similar(library, seed_id);
   EXPECT_EQ(like.size(), intel::kSimilarLimit);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 
 constexpr kit::Size kWindow{1440, 900};
 
@@ -29,7 +29,7 @@ class PreviewCommands : public PreviewTest {
 };
 
 TEST_F(PreviewCommands, KeysOpenStepAndCloseThePreview) {
-  app_.bind_keys(lib::bind_keys());
+  app_.bind_keys(core::bind_keys());
   seed_notes();
   kit::Window& window = open_with_thumbnails(kWindow);
   act([&](shell::Shell& s, shell::Shell::Cx&) { s.selection = {b}; });

@@ -70,10 +70,10 @@ TEST(PreviewEasing, TheStageCurveStartsSlowlyAndLandsGently) {
   const std::pair<float, float> points[] = {
       {0, 0}, {0.1f, 0.0173f}, {0.25f, 0.2246f}, {0.5f, 0.8508f}, {0.75f, 0.9738f}, {1, 1}};
   for (const auto& [t, expected] : points) {
-    EXPECT_NEAR(overlays::zereviv_erazav(t), expected, 5e-4) << t;
+    EXPECT_NEAR(overlays::ease_in_out_long_landing(t), expected, 5e-4) << t;
   }
   for (float t = -1; t <= 2; t += 0.01f) {
-    const float v = overlays::zereviv_erazav(t);
+    const float v = overlays::ease_in_out_long_landing(t);
     EXPECT_GE(v, 0) << t;
     EXPECT_LE(v, 1) << t;
   }

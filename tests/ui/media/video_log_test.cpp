@@ -26,7 +26,7 @@ namespace {
 std::vector<std::string> log_of_a_video_opening(std::optional<std::string> level) {
   test_support::EnvGuard env;
   env.set("VELLORAN_LOG", level);
-  lib::setup_log_output();
+  core::setup_log_output();
   auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
   spdlog::default_logger()->sinks().push_back(sink);
   desktop::route_qt_messages();
@@ -49,7 +49,7 @@ std::vector<std::string> log_of_a_video_opening(std::optional<std::string> level
   qInstallMessageHandler(nullptr);
   std::vector<std::string> lines = sink->last_formatted();
   env.set("VELLORAN_LOG", std::nullopt);
-  lib::setup_log_output();
+  core::setup_log_output();
   return lines;
 }
 

@@ -41,7 +41,7 @@ struct StageHost {
   kit::Element render(kit::Window& window, kit::Context<StageHost>& cx) {
     auto stage = shell.update(cx.app(), [&](Shell& s, Shell::Cx& scx) {
       media::sync_video(s, scx);
-      const model::Item* item = s.library(scx.app())->item(item_id);
+      const records::Item* item = s.library(scx.app())->item(item_id);
       return item ? media::render_video_stage(s.media, *item, kBackdrop, picture, std::nullopt,
                                               kArea.width, kArea.height, window, scx)
                   : std::nullopt;
@@ -79,7 +79,7 @@ class VideoStageTest : public ShellTest {
   std::string seed_video(const fs::path& file) {
     auto outcome = ingest::ingest_file(root(), file, nullptr);
     EXPECT_TRUE(outcome.ok());
-    auto item = std::get<model::NewItem>(std::move(outcome).value());
+    auto item = std::get<records::NewItem>(std::move(outcome).value());
     auto st = store_now().insert_item(item, std::nullopt);
     EXPECT_TRUE(st.ok());
     return item.id;
@@ -246,7 +246,7 @@ TEST_F(VideoStageTest, PreviewedVideoSlidesInAndHidesDuringTheFlight) {
   const media::PreviewTransition flying{Phase::Flying}, none{Phase::None};
   for (const auto& [transition, opacity] : {std::pair{flying, 0.f}, std::pair{none, 1.f}}) {
     entity_.update(app_, [&](Shell& s, Shell::Cx& cx) {
-      const model::ItemPtr item = s.library(cx.app())->entry(id_);
+      const records::ItemPtr item = s.library(cx.app())->entry(id_);
       const kit::Element overlay =
           overlays::render_preview(s, item, transition, 1000, 700, &window, cx);
       EXPECT_EQ(drawn_opacity(*overlay.node(), "video-stage"), opacity);
@@ -285,8 +285,8 @@ TEST_F(VideoStageTest, WebmWithoutFfmpegPlaysAndSaysWhatIsMissing) {
 TEST_F(VideoStageTest, WebVideoStreamIsLookedUpOnceAndCached) {
   auto lookups = std::make_shared<std::atomic<int>>(0);
   const std::string stream = "file://" + clip_.string();
-  id_ = seed_item(model::ItemKind::Link, "Clip", kPage);
-  const std::string other = seed_item(model::ItemKind::Text, "Note");
+  id_ = seed_item(records::ItemKind::Link, "Clip", kPage);
+  const std::string other = seed_item(records::ItemKind::Text, "Note");
   start({.stream_url = [lookups, stream](const std::string& address) -> video::StreamResult {
     ++*lookups;
     EXPECT_EQ(address, kPage);
@@ -310,8 +310,8 @@ TEST_F(VideoStageTest, WebVideoStreamIsLookedUpOnceAndCached) {
 }
 
 TEST_F(VideoStageTest, LateLookupOnlyFillsTheCache) {
-  id_ = seed_item(model::ItemKind::Link, "Clip", kPage);
-  const std::string other = seed_item(model::ItemKind::Link, "Other", "https://vimeo.com/123");
+  id_ = seed_item(records::ItemKind::Link, "Clip", kPage);
+  const std::string other = seed_item(records::ItemKind::Link, "Other", "https://vimeo.com/123");
   start({.stream_url = [](const std::string& address) -> video::StreamResult {
     return "http://127.0.0.1:9/" + std::to_string(address.size()) + ".mp4";
   }});
@@ -336,7 +336,7 @@ TEST_F(VideoStageTest, LookupFailuresShowTheirMessageAndOfferTheBrowser) {
       {"yt-dlp failed", video::StreamError{"yt-dlp: no video here"}, "yt-dlp: no video here"},
       {"broken stream", std::string("http://127.0.0.1:9/broken.mp4"), ""},
   };
-  id_ = seed_item(model::ItemKind::Link, "Clip", kPage);
+  id_ = seed_item(records::ItemKind::Link, "Clip", kPage);
   auto answer = std::make_shared<video::StreamResult>(cases[0].answer);
   start({.stream_url = [answer](const std::string&) { return *answer; },
          .find_yt_dlp = []() -> std::optional<fs::path> { return std::nullopt; }});

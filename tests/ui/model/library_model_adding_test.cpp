@@ -21,8 +21,8 @@
 
 namespace {
 
-using model::ItemKind;
 using model::JobKind;
+using records::ItemKind;
 using Strings = std::vector<std::string>;
 
 class ModelAdding : public ModelTest {
@@ -39,8 +39,8 @@ class ModelAdding : public ModelTest {
     return out;
   }
   // The items of the library whose source address is `address`.
-  std::vector<const model::Item*> with_source(const std::string& address) {
-    std::vector<const model::Item*> out;
+  std::vector<const records::Item*> with_source(const std::string& address) {
+    std::vector<const records::Item*> out;
     for (const auto& item : lib().items())
       if (item->sourceURL == address) out.push_back(item.get());
     return out;
@@ -188,7 +188,7 @@ TEST_F(ModelAdding, TextsBecomeLinksOrNotes) {
     payload.text = c.text;
     drop(payload);
     EXPECT_EQ(notices(), c.notices);
-    const model::Item& item = *lib().items()[0];
+    const records::Item& item = *lib().items()[0];
     EXPECT_EQ(item.kind, c.kind);
     EXPECT_EQ(item.title, c.title);
   }
@@ -242,7 +242,7 @@ TEST_F(ModelAdding, APictureInDroppedHtmlIsDownloaded) {
     ASSERT_TRUE(runner_->release(JobKind::Download));
     EXPECT_EQ(m().status(), std::nullopt);
     EXPECT_EQ(notices(), Strings{"toast: Added to your library"});
-    const model::Item& item = *lib().items()[0];
+    const records::Item& item = *lib().items()[0];
     EXPECT_EQ(item.sourceURL, c.source);
     EXPECT_EQ(item.title, "A cat");
     EXPECT_TRUE(item.remoteURL && item.remoteURL->starts_with("https://cdn.example.com/"));
@@ -725,7 +725,7 @@ class ModelAddingBusy : public ModelAdding {
   // name is left and the database is whole.
   void expect_added(const std::string& bytes) {
     ASSERT_EQ(lib().size(), 1u);
-    const model::Item& item = *lib().items()[0];
+    const records::Item& item = *lib().items()[0];
     EXPECT_EQ(item.title, "Pasted Image");
     EXPECT_EQ(read_file(root() / "items" / *item.filePath), bytes);
     EXPECT_EQ(item_files(root()), std::set<std::string>{*item.filePath});

@@ -8,7 +8,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 using Strings = std::vector<std::string>;
 
 class ModelEdits : public ModelTest {};
@@ -240,10 +240,10 @@ TEST_F(ModelEdits, CanvasPositionsAreWrittenWithoutAStep) {
   std::string a = seed_item(ItemKind::Text, "a");
   open();
   with([&](auto& m, auto& cx) {
-    m.set_canvas_positions("all", {{a, model::CanvasPos{10, 20, 1, 3}}}, cx);
+    m.set_canvas_positions("all", {{a, records::CanvasPos{10, 20, 1, 3}}}, cx);
   });
   ASSERT_NE(lib().board("all"), nullptr);
-  EXPECT_EQ(*lib().board("all")->find(a), (model::CanvasPos{10, 20, 1, 3}));
+  EXPECT_EQ(*lib().board("all")->find(a), (records::CanvasPos{10, 20, 1, 3}));
   EXPECT_TRUE(m().undo_stack().empty());
   EXPECT_EQ(notifies_, 1);
 }

@@ -19,7 +19,7 @@ class ModelOrlith : public ModelTest {
     EXPECT_TRUE(made.ok());
     std::vector<std::string> ids;
     for (int i = 0; i < n; ++i) {
-      model::NewItem item = ingest::new_text("note " + std::to_string(i), std::nullopt);
+      records::NewItem item = ingest::new_text("note " + std::to_string(i), std::nullopt);
       EXPECT_TRUE(made->insert_item(item, std::nullopt).ok());
       ids.push_back(item.id);
     }

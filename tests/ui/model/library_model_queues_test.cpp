@@ -10,8 +10,8 @@
 
 namespace {
 
-using model::ItemKind;
 using model::JobKind;
+using records::ItemKind;
 
 class ModelQueues : public ModelTest {
  protected:
@@ -23,9 +23,9 @@ class ModelQueues : public ModelTest {
 
 TEST_F(ModelQueues, AtMostFourEnrichmentsRunInQueueOrder) {
   std::vector<std::string> asked;
-  enrich_answer = [&](const std::string& address) -> util::Result<model::LinkUpdate> {
+  enrich_answer = [&](const std::string& address) -> util::Result<records::LinkUpdate> {
     asked.push_back(address);
-    model::LinkUpdate update;
+    records::LinkUpdate update;
     update.title = "Page " + address.substr(address.size() - 1);
     return update;
   };
@@ -55,14 +55,14 @@ TEST_F(ModelQueues, StartUpQueuesTheLinksThatStillNeedDetails) {
   std::string done = seed_item(ItemKind::Link, "Fine title", "https://b.example/");
   std::string trashed = seed_item(ItemKind::Link, std::nullopt, "https://c.example/");
   std::string bad = seed_item(ItemKind::Link, "<div>code</div>", "https://d.example/");
-  model::LinkUpdate mark;
+  records::LinkUpdate mark;
   ASSERT_TRUE(seed().apply_link_update(done, mark).ok());
   ASSERT_TRUE(seed().apply_link_update(bad, mark).ok());
   ASSERT_TRUE(seed().set_trashed({trashed}, true).ok());
   ASSERT_TRUE(seed().library()->item(done)->enriched);
 
   std::vector<std::string> asked;
-  enrich_answer = [&](const std::string& address) -> util::Result<model::LinkUpdate> {
+  enrich_answer = [&](const std::string& address) -> util::Result<records::LinkUpdate> {
     asked.push_back(address);
     return util::Error("offline");
   };
@@ -145,12 +145,12 @@ TEST_F(ModelQueues, ColoursOfSixHundredMillisecondsAreWrittenTogether) {
 TEST_F(ModelQueues, ALinksNewPictureReplacesItsThumbnail) {
   // A link whose details are still to come, with an older picture.
   write_file(root() / "items" / "2026-01" / "old.png", png_bytes(30, 20, Qt::darkRed));
-  model::NewItem item = ingest::new_link("https://example.com/", std::nullopt);
+  records::NewItem item = ingest::new_link("https://example.com/", std::nullopt);
   item.filePath = "2026-01/old.png";
   ASSERT_TRUE(seed().insert_item(item, std::nullopt).ok());
-  enrich_answer = [&](const std::string&) -> util::Result<model::LinkUpdate> {
+  enrich_answer = [&](const std::string&) -> util::Result<records::LinkUpdate> {
     write_file(root() / "items" / "2026-01" / "new.png", png_bytes(30, 20, Qt::darkGreen));
-    model::LinkUpdate update;
+    records::LinkUpdate update;
     update.filePath = "2026-01/new.png";
     update.favicon_domain = "example.com";
     return update;
@@ -172,12 +172,12 @@ TEST_F(ModelQueues, ALinksNewPictureReplacesItsThumbnail) {
 
 // What a link enrichment does with a page's picture: stores it under a fresh name in this
 // month's folder and reports it.
-util::Result<model::LinkUpdate> picture_update(const fs::path& root, const std::string& bytes,
-                                               std::optional<std::string> title = {}) {
+util::Result<records::LinkUpdate> picture_update(const fs::path& root, const std::string& bytes,
+                                                 std::optional<std::string> title = {}) {
   VL_ASSIGN_OR_RETURN(auto prepared, ingest::prepare_image_bytes(ingest::as_bytes(bytes)));
   VL_ASSIGN_OR_RETURN(auto stored, ingest::write_image(root, prepared.bytes, prepared.extension,
                                                        prepared.hash, "0123456789ab"));
-  model::LinkUpdate update;
+  records::LinkUpdate update;
   update.title = std::move(title);
   update.filePath = stored.filePath;
   update.fileHash = stored.fileHash;
@@ -208,7 +208,7 @@ TEST_F(ModelQueues, ANewLinkPictureRemovesTheOneItReplacesUnlessStillUsed) {
   };
   std::vector<std::string> links;
   for (size_t i = 0; i < cases.size(); ++i) {
-    model::NewItem link = ingest::new_link("https://example.com/" + std::to_string(i), {});
+    records::NewItem link = ingest::new_link("https://example.com/" + std::to_string(i), {});
     link.filePath = cases[i].old_path;
     ASSERT_TRUE(seed().insert_item(link, std::nullopt).ok());
     links.push_back(link.id);
@@ -222,7 +222,7 @@ TEST_F(ModelQueues, ANewLinkPictureRemovesTheOneItReplacesUnlessStillUsed) {
 
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].old_path);
-    const model::Item* link = lib().item(links[i]);
+    const records::Item* link = lib().item(links[i]);
     ASSERT_NE(*link->filePath, cases[i].old_path);
     EXPECT_TRUE(fs::exists(*link->path));
     EXPECT_EQ(fs::exists(cases[i].old_file), cases[i].kept);
@@ -255,7 +255,7 @@ TEST_F(ModelQueues, ALinkEnrichedAtEveryStartKeepsOnePicture) {
       EXPECT_EQ(runner_->count(JobKind::Enrich), 1u);
       runner_->release_all();
 
-      const model::Item* item = lib().item(link);
+      const records::Item* item = lib().item(link);
       ASSERT_TRUE(item->filePath && item->path);
       EXPECT_EQ(item->title, page_title);
       EXPECT_EQ(item_files(root()), std::set<std::string>{*item->filePath});
@@ -305,7 +305,7 @@ TEST_F(ModelQueues, WhichPictureThePreviewShows) {
   auto picture = [&](const std::string& name, int w, int h, std::optional<float> sw,
                      std::optional<float> sh, std::optional<uint64_t> size) {
     write_file(files() / name, png_bytes(w, h, Qt::blue, name.ends_with(".png") ? "PNG" : "JPG"));
-    model::NewItem item = model::NewItem::new_(ItemKind::Image);
+    records::NewItem item = records::NewItem::new_(ItemKind::Image);
     fs::create_directories(root() / "items" / "m");
     fs::copy_file(files() / name, root() / "items" / "m" / name);
     item.filePath = "m/" + name;

@@ -176,7 +176,7 @@ class ModelTest : public ::testing::Test {
                          });
   }
   const model::LibraryModel& m() const { return model_.read(app_); }
-  const model::Library& lib() const { return *m().library(); }
+  const records::Library& lib() const { return *m().library(); }
 
   // Events as "toast: …", "undo: …", "select: a b".
   static std::string describe(const model::ModelEvent& e) {
@@ -189,9 +189,9 @@ class ModelTest : public ::testing::Test {
   std::vector<std::string> take_events() { return std::exchange(events_, {}); }
 
   // An item of the seeded library; returns its id.
-  std::string seed_item(model::ItemKind kind, std::optional<std::string> title = std::nullopt,
+  std::string seed_item(records::ItemKind kind, std::optional<std::string> title = std::nullopt,
                         std::optional<std::string> source = std::nullopt) {
-    model::NewItem item = model::NewItem::new_(kind);
+    records::NewItem item = records::NewItem::new_(kind);
     item.title = std::move(title);
     item.sourceURL = std::move(source);
     auto st = store_now().insert_item(item, std::nullopt);
@@ -204,7 +204,7 @@ class ModelTest : public ::testing::Test {
     write_file(file, png_bytes(w, h, colour));
     auto outcome = ingest::ingest_file(root(), file, nullptr);
     EXPECT_TRUE(outcome.ok());
-    auto item = std::get<model::NewItem>(std::move(outcome).value());
+    auto item = std::get<records::NewItem>(std::move(outcome).value());
     auto st = store_now().insert_item(item, std::nullopt);
     EXPECT_TRUE(st.ok()) << st.error().full();
     return item.id;
@@ -218,8 +218,8 @@ class ModelTest : public ::testing::Test {
   }
 
   // What the injected web answers; tests set them.
-  std::function<util::Result<model::LinkUpdate>(const std::string&)> enrich_answer =
-      [](const std::string& address) -> util::Result<model::LinkUpdate> {
+  std::function<util::Result<records::LinkUpdate>(const std::string&)> enrich_answer =
+      [](const std::string& address) -> util::Result<records::LinkUpdate> {
     return util::Error("no network in tests: " + address);
   };
   std::function<util::Result<enrich::FetchedBody>(const std::string&)> fetch_answer =

@@ -22,9 +22,9 @@
 
 namespace {
 
-using model::ItemKind;
 using overlays::MenuTarget;
 using overlays::Overlay;
+using records::ItemKind;
 using views::Route;
 using Ids = std::vector<std::string>;
 
@@ -574,7 +574,7 @@ TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
       {"sidebar Favourites", "GoFavourites", "ctrl-3"},
       {"sidebar Trash", "GoTrash", "ctrl-4"},
   };
-  const std::vector<kit::KeyBinding> bindings = lib::bind_keys();
+  const std::vector<kit::KeyBinding> bindings = core::bind_keys();
   // The cap text of the binding of `action` written `keystroke`; fails when there is none.
   auto bound = [&](const std::string& action, const char* keystroke) -> std::string {
     const std::optional<kit::Keystroke> wanted = kit::Keystroke::parse(keystroke);

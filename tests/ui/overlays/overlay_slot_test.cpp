@@ -13,9 +13,9 @@
 
 namespace {
 
-using model::ItemKind;
 using overlays::MenuTarget;
 using overlays::Overlay;
+using records::ItemKind;
 
 TEST(OverlayPlacement, ContextMenusStayInsideTheWindow) {
   struct Case {
@@ -133,7 +133,7 @@ TEST_F(OverlaySlot, ShortcutKeyColumnFitsItsWidestCap) {
   set_overlay(window, Overlay::Shortcuts{});
   const float widest = overlays::shortcut_keys_width(app_.text_system());
   // The widest cap: the keys of Empty the Trash.
-  const std::string empty_trash = lib::cap_text(lib::EmptyTrash{});
+  const std::string empty_trash = core::cap_text(core::EmptyTrash{});
   EXPECT_FLOAT_EQ(widest, overlays::keycap_width(empty_trash, app_.text_system()));
   EXPECT_GT(widest, overlays::kShortcutKeysWidth);
   // Every cap ends before its label, and the labels of a column start together.
@@ -156,15 +156,20 @@ TEST_F(OverlaySlot, ShortcutKeyColumnFitsItsWidestCap) {
 }
 
 TEST_F(OverlaySlot, SheetsCloseByEscapeScrimAndCloseButton) {
-  ASSERT_TRUE(lib::register_actions().ok());
+  ASSERT_TRUE(core::register_actions().ok());
   kit::Window& window = open_window();
   window.resize({1000, 700});
   using Close = std::function<void(kit::Window&)>;
   const std::pair<const char*, Close> cases[] = {
-      {"escape", [](kit::Window& w) { w.dispatch_action(lib::Cancel{}); }},
-      {"scrim", [](kit::Window& w) { w.simulate_click({8, 8}); }},
+      {"escape", [](kit::Window& w) { w.dispatch_action(core::Cancel{}); }},
+      {"scrim",
+       [](kit::Window& w) {
+         w.simulate_click({8, 8});
+       }},
       {"right press on the scrim",
-       [](kit::Window& w) { w.simulate_mouse_down({8, 690}, kit::MouseButton::Right); }},
+       [](kit::Window& w) {
+         w.simulate_mouse_down({8, 690}, kit::MouseButton::Right);
+       }},
       {"close button",
        [](kit::Window& w) {
          const kit::Bounds b = *w.element_bounds("shortcuts-close");
@@ -278,8 +283,8 @@ TEST_F(OverlaySlot, PreviewPictureWarmsPictureNeighboursOnly) {
   const std::string c = seed_picture("c.png", Qt::green);
   const std::string d = seed_picture("d.png", Qt::blue);
   open();
-  const std::vector<model::ItemPtr> items{lib().entry(a), lib().entry(note), lib().entry(c),
-                                          lib().entry(d)};
+  const std::vector<records::ItemPtr> items{lib().entry(a), lib().entry(note), lib().entry(c),
+                                            lib().entry(d)};
   // The staged small picture is shown from its own file.
   auto shown = overlays::preview_picture_warm(model_, items, 2, app_);
   ASSERT_TRUE(shown);

@@ -53,7 +53,7 @@ class PictureTextSheet : public ShellTest {
  protected:
   // A window 1200 × 800 showing the sheet of a note whose picture text is `text`.
   kit::Window& open_with_text(const std::string& text) {
-    item_ = seed_item(model::ItemKind::Image, "scan");
+    item_ = seed_item(records::ItemKind::Image, "scan");
     EXPECT_TRUE(store_now().set_reading(item_, text, {}).ok());
     kit::Window& window = open_sized({1200, 800});
     show(window, item_);
@@ -105,7 +105,7 @@ TEST_F(PictureTextSheet, ShowsTheWholeTextScrollsAndCopiesIt) {
   EXPECT_TRUE(shell(window).overlays.overlay.is<Overlay::PictureText>());  // copying keeps it open
 
   // Reopened for another item, it starts at the top.
-  const std::string other = seed_item(model::ItemKind::Image, "other");
+  const std::string other = seed_item(records::ItemKind::Image, "other");
   ASSERT_TRUE(store_now().set_reading(other, "short", {}).ok());
   entity_.update(app_,
                  [&](shell::Shell& s, shell::Shell::Cx& cx) { s.close_overlay(window, cx); });
@@ -117,11 +117,14 @@ TEST_F(PictureTextSheet, ShowsTheWholeTextScrollsAndCopiesIt) {
 }
 
 TEST_F(PictureTextSheet, EscapeScrimAndCloseButtonClose) {
-  ASSERT_TRUE(lib::register_actions().ok());
+  ASSERT_TRUE(core::register_actions().ok());
   kit::Window& window = open_with_text("A few words");
   const std::pair<const char*, std::function<void()>> cases[] = {
-      {"escape", [&] { window.dispatch_action(lib::Cancel{}); }},
-      {"scrim", [&] { window.simulate_click({20, 700}); }},
+      {"escape", [&] { window.dispatch_action(core::Cancel{}); }},
+      {"scrim",
+       [&] {
+         window.simulate_click({20, 700});
+       }},
       {"close button", [&] { click(window, "picture-text-close"); }},
   };
   for (const auto& [name, close] : cases) {

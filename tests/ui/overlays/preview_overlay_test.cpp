@@ -11,7 +11,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 
 // A window whose preview stage area is 1200 × 700: the sidebar (196) and the card's inset (8)
 // beside it, the header (52), the inset and the dock's 84 above and below it.
@@ -212,7 +212,7 @@ TEST_F(PreviewOverlay, DrawingASettledFrameChangesNothing) {
         s.media.strip = strip;
       }
       s.media.pictures_now.clear();
-      const model::ItemPtr item = s.library(cx.app())->entry(*s.media.preview);
+      const records::ItemPtr item = s.library(cx.app())->entry(*s.media.preview);
       const overlays::PreviewFrame frame =
           overlays::settle_preview(s, item, {}, kWindow.width, kWindow.height, &window, cx);
       EXPECT_EQ(frame.strip.has_value(), c.strip) << c.what;

@@ -186,7 +186,7 @@ TEST_F(LayoutTest, FilesDroppedOnACollectionRowGoIntoIt) {
   drop_files(window, centre_of(window, "nav-Favourites"), {second.string()});
   runner_->release_all();
   ASSERT_EQ(lib().size(), 2u);
-  for (const model::ItemPtr& item : lib().items()) {
+  for (const records::ItemPtr& item : lib().items()) {
     if (item->id == added) continue;
     EXPECT_FALSE(item->favourite);
     EXPECT_NE(lib().home_id(item->id), std::optional<std::string>(trip));
@@ -194,14 +194,14 @@ TEST_F(LayoutTest, FilesDroppedOnACollectionRowGoIntoIt) {
 }
 
 TEST_F(LayoutTest, OtherItemsAreReachableFromTheirOwnRow) {
-  seed_item(model::ItemKind::File, "report");
-  const std::string other = seed_item(model::ItemKind::Other, "thing");
+  seed_item(records::ItemKind::File, "report");
+  const std::string other = seed_item(records::ItemKind::Other, "thing");
   kit::Window& window = open_sized({1280, 800});
   ASSERT_TRUE(drawn(window, "nav-Kind(Document)"));
   ASSERT_TRUE(drawn(window, "nav-Kind(Other)"));
   window.simulate_click(centre_of(window, "nav-Kind(Other)"));
   window.draw_frame();
-  EXPECT_EQ(state().route, Route(Route::Kind{model::ItemKind::Other}));
+  EXPECT_EQ(state().route, Route(Route::Kind{records::ItemKind::Other}));
   const auto items = shell::Shell::items_for(state().route, lib());
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items.front()->id, other);
@@ -224,8 +224,8 @@ TEST_F(LayoutTest, HeaderPressArmsAWindowMoveButItsButtonsDoNot) {
 }
 
 TEST_F(LayoutTest, BulkBarShowsForTwoSelectedAndReadsRestoreInTheTrash) {
-  const std::string a = seed_item(model::ItemKind::Image, "a");
-  const std::string b = seed_item(model::ItemKind::Image, "b");
+  const std::string a = seed_item(records::ItemKind::Image, "a");
+  const std::string b = seed_item(records::ItemKind::Image, "b");
   kit::Window& window = open_sized({1280, 800});
   change([&](shell::Shell& s, auto&) { s.selection = {a}; });
   window.draw_frame();
@@ -240,7 +240,7 @@ TEST_F(LayoutTest, BulkBarShowsForTwoSelectedAndReadsRestoreInTheTrash) {
 }
 
 TEST_F(LayoutTest, NothingMovingAsksForNoFrame) {
-  seed_item(model::ItemKind::Image, "a");
+  seed_item(records::ItemKind::Image, "a");
   kit::Window& window = open_sized({1280, 800});
   app_.advance_clock(kit::milliseconds(500));
   app_.run_until_idle();
@@ -251,8 +251,8 @@ TEST_F(LayoutTest, NothingMovingAsksForNoFrame) {
 // A previewed item deleted elsewhere closes the preview at the next frame, without a flight or
 // a notice.
 TEST_F(LayoutTest, APreviewWhoseItemVanishesClosesSilently) {
-  const std::string a = seed_item(model::ItemKind::Text, "a");
-  const std::string b = seed_item(model::ItemKind::Text, "b");
+  const std::string a = seed_item(records::ItemKind::Text, "a");
+  const std::string b = seed_item(records::ItemKind::Text, "b");
   kit::Window& window = open_sized({1280, 800});
   change([&](shell::Shell& s, auto& cx) { s.open_preview(a, false, cx); });
   window.draw_frame();

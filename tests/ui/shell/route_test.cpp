@@ -6,19 +6,19 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 using views::Route;
 
 class RouteTest : public ShellTest {
  protected:
-  const model::Library& snapshot() { return *store_now().library(); }
+  const records::Library& snapshot() { return *store_now().library(); }
   std::vector<std::string> ids_for(const Route& route) {
     std::vector<std::string> ids;
     for (const auto& item : shell::Shell::items_for(route, snapshot())) ids.push_back(item->id);
     return ids;
   }
   std::vector<float> unit(size_t axis, float lean = 0) {
-    std::vector<float> v(model::kEmbeddingSize, 0);
+    std::vector<float> v(records::kEmbeddingSize, 0);
     v[axis] = std::sqrt(1 - lean * lean);
     v[axis + 1] = lean;
     return v;
@@ -119,8 +119,8 @@ TEST_F(RouteTest, KindsPresentGiveOtherItsOwnRow) {
   ASSERT_TRUE(store_now().set_trashed({link}, true).ok());
   // Sorted by title: "Documents", "Image", "Other", "Video"; the trashed link has no row.
   EXPECT_EQ(shell::Shell::kinds_present(snapshot()),
-            (std::vector<model::ItemKind>{ItemKind::File, ItemKind::Image, ItemKind::Other,
-                                          ItemKind::Video}));
+            (std::vector<records::ItemKind>{ItemKind::File, ItemKind::Image, ItemKind::Other,
+                                            ItemKind::Video}));
 }
 
 TEST_F(RouteTest, SimilarListsTheClosestOthersBestFirst) {

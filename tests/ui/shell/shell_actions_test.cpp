@@ -9,9 +9,9 @@
 
 namespace {
 
-using model::ItemKind;
 using model::JobKind;
 using overlays::Overlay;
+using records::ItemKind;
 using views::Route;
 using Ids = std::vector<std::string>;
 
@@ -26,7 +26,7 @@ class ShellActions : public ShellTest {
 };
 
 TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
-  ASSERT_TRUE(lib::register_actions().ok());
+  ASSERT_TRUE(core::register_actions().ok());
   const std::string link = seed_item(ItemKind::Link, "link", "https://example.com/page");
   const std::string picture = seed_item(ItemKind::Image, "picture");
   const std::string note = seed_item(ItemKind::Text, "note");
@@ -219,12 +219,12 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
   // One case for each window action.
   std::map<std::string_view, int> seen;
   for (const Case& c : cases) ++seen[c.action];
-  lib::for_each_action([&]<class A>() {
-    if (!lib::kIsApplicationAction<A>) {
+  core::for_each_action([&]<class A>() {
+    if (!core::kIsApplicationAction<A>) {
       EXPECT_EQ(seen[A::kName], 1) << A::kName;
     }
   });
-  EXPECT_EQ(std::size(cases), lib::kActionCount - 2);
+  EXPECT_EQ(std::size(cases), core::kActionCount - 2);
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -233,7 +233,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
     act(window, c.setup);
     app_.run_until_idle();
     window.draw_frame();
-    auto action = lib::build_action(c.action, {});
+    auto action = core::build_action(c.action, {});
     ASSERT_TRUE(action.ok());
     window.dispatch_action(**action);
     app_.run_until_idle();
@@ -250,7 +250,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
 
 TEST_F(ShellActions, MoveToCollectionWithNothingSelectedOnlySaysSo) {
   kit::Window& window = open_window();
-  window.dispatch_action(lib::MoveToCollection{});
+  window.dispatch_action(core::MoveToCollection{});
   EXPECT_TRUE(shell(window).overlays.overlay.is_none());
   EXPECT_FALSE(shell(window).overlays.picker);
   EXPECT_EQ(notice_text(window), "Nothing selected");
@@ -261,7 +261,7 @@ TEST_F(ShellActions, EmptyTrashAsksFirst) {
   const std::string b = seed_picture("b.png", Qt::green);
   const std::string c = seed_picture("c.png", Qt::blue);
   kit::Window& window = open_window();
-  window.dispatch_action(lib::EmptyTrash{});
+  window.dispatch_action(core::EmptyTrash{});
   EXPECT_EQ(notice_text(window), "The Trash is already empty");
   EXPECT_TRUE(platform().prompts.empty());
 
@@ -277,7 +277,7 @@ TEST_F(ShellActions, EmptyTrashAsksFirst) {
   };
   for (const Case& c : cases) {
     with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash(c.trashed, cx); });
-    window.dispatch_action(lib::EmptyTrash{});
+    window.dispatch_action(core::EmptyTrash{});
     ASSERT_FALSE(platform().prompts.empty());
     auto& prompt = platform().prompts.back();
     EXPECT_EQ(prompt.level, kit::PromptLevel::Warning);
@@ -291,14 +291,14 @@ TEST_F(ShellActions, EmptyTrashAsksFirst) {
 
 TEST_F(ShellActions, ASecondAppearanceSwitchTakesOverFromTheMixedTheme) {
   kit::Window& window = open_window();
-  window.dispatch_action(lib::ToggleAppearance{});
+  window.dispatch_action(core::ToggleAppearance{});
   // Three quarters of the way the mixed theme already counts as light.
   app_.advance_clock(kit::milliseconds(shell::kAppearanceMs * 0.75));
   const theme::Theme mixed = app_.global<theme::Theme>();
   EXPECT_NE(mixed, theme::Theme::dark());
   EXPECT_NE(mixed, theme::Theme::light());
   EXPECT_TRUE(mixed.is_light);
-  window.dispatch_action(lib::ToggleAppearance{});  // back towards dark, from the mixed theme
+  window.dispatch_action(core::ToggleAppearance{});  // back towards dark, from the mixed theme
   app_.advance_clock(kit::milliseconds(shell::kAppearanceStepMs));
   EXPECT_NE(app_.global<theme::Theme>(), theme::Theme::light());
   app_.advance_clock(kit::milliseconds(shell::kAppearanceMs));
@@ -308,20 +308,20 @@ TEST_F(ShellActions, ASecondAppearanceSwitchTakesOverFromTheMixedTheme) {
   // Without animations the switch is immediate.
   app_.set_reduce_motion(true);
   window.draw_frame();
-  window.dispatch_action(lib::ToggleAppearance{});
+  window.dispatch_action(core::ToggleAppearance{});
   EXPECT_EQ(app_.global<theme::Theme>(), theme::Theme::light());
 }
 
 TEST_F(ShellActions, ZoomStaysBetweenItsLimits) {
   kit::Window& window = open_window();
   const shell::Shell& s = shell(window);
-  for (int i = 0; i < 5; ++i) window.dispatch_action(lib::ZoomIn{});
+  for (int i = 0; i < 5; ++i) window.dispatch_action(core::ZoomIn{});
   EXPECT_NEAR(s.body.canvas.zoom, 2.48832f, 1e-5f);
-  window.dispatch_action(lib::ZoomIn{});
+  window.dispatch_action(core::ZoomIn{});
   EXPECT_NEAR(s.body.canvas.zoom, 2.985984f, 1e-5f);
-  window.dispatch_action(lib::ZoomIn{});
+  window.dispatch_action(core::ZoomIn{});
   EXPECT_EQ(s.body.canvas.zoom, canvas::kMaxZoom);
-  for (int i = 0; i < 20; ++i) window.dispatch_action(lib::ZoomOut{});
+  for (int i = 0; i < 20; ++i) window.dispatch_action(core::ZoomOut{});
   EXPECT_EQ(s.body.canvas.zoom, canvas::kMinZoom);
 }
 
@@ -337,18 +337,18 @@ TEST_F(ShellActions, AFocusedTextInputKeepsUndoSelectAllAndPasteFromTheLibrary) 
   app_.test_platform()->clipboard = {};
   app_.test_platform()->clipboard.entries = {kit::ClipboardEntry::of_text("typed")};
   // The three go to the focused field, not to the library.
-  window.dispatch_action(lib::SelectAll{});
-  window.dispatch_action(lib::PasteItems{});
-  window.dispatch_action(lib::Undo{});
+  window.dispatch_action(core::SelectAll{});
+  window.dispatch_action(core::PasteItems{});
+  window.dispatch_action(core::Undo{});
   EXPECT_TRUE(s.selection.empty());
   EXPECT_EQ(lib().size(), 1u);
   EXPECT_FALSE(lib().item(note)->live());
 
   // Escape discards the rename, and the window takes its keys back.
-  window.dispatch_action(lib::Cancel{});
+  window.dispatch_action(core::Cancel{});
   EXPECT_FALSE(s.overlays.rename);
   EXPECT_FALSE(s.editing(window));
-  window.dispatch_action(lib::Undo{});
+  window.dispatch_action(core::Undo{});
   EXPECT_TRUE(lib().item(note)->live());
 }
 
@@ -377,7 +377,7 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
       [&] { return s.selection.empty(); },  // nothing left: nothing changes
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
-    window.dispatch_action(lib::Cancel{});
+    window.dispatch_action(core::Cancel{});
     window.draw_frame();
     EXPECT_TRUE(steps[i]()) << "escape " << i + 1;
   }

@@ -13,8 +13,8 @@
 namespace {
 
 using kit::ClipboardEntry;
-using model::ItemKind;
 using model::JobKind;
+using records::ItemKind;
 
 class ShellAdding : public ShellTest {
  protected:
@@ -30,7 +30,7 @@ class ShellAdding : public ShellTest {
   void paste(kit::Window& window, std::vector<ClipboardEntry> entries) {
     platform().clipboard = {};
     platform().clipboard.entries = std::move(entries);
-    window.dispatch_action(lib::PasteItems{});
+    window.dispatch_action(core::PasteItems{});
     finish_imports(window);
   }
   // Another application's drag entering the window and dropping there.
@@ -50,7 +50,7 @@ class ShellAdding : public ShellTest {
     write_file(files() / name, png_bytes(6, 5, colour));
     return (files() / name).string();
   }
-  const model::Item& newest() { return *lib().items()[0]; }
+  const records::Item& newest() { return *lib().items()[0]; }
   // The model's busy notice, which the window shows in place of its toast.
   std::optional<std::string> busy_notice(kit::Window& window) {
     window.draw_frame();
@@ -130,7 +130,7 @@ TEST_F(ShellAdding, AnAddressCopiedOnlyAsAUriListPastesAsALink) {
   QMimeData mime;
   mime.setData("text/uri-list", "https://example.com/listed\r\n");
   platform().clipboard = kit::content_from_mime(mime);
-  window.dispatch_action(lib::PasteItems{});
+  window.dispatch_action(core::PasteItems{});
   finish_imports(window);
   ASSERT_EQ(lib().size(), 1u);
   EXPECT_EQ(newest().kind, ItemKind::Link);
@@ -139,7 +139,7 @@ TEST_F(ShellAdding, AnAddressCopiedOnlyAsAUriListPastesAsALink) {
 
 TEST_F(ShellAdding, CtrlVPastes) {
   kit::Window& window = open_window();
-  app_.bind_keys(lib::bind_keys());
+  app_.bind_keys(core::bind_keys());
   window.draw_frame();
   platform().clipboard.entries = {ClipboardEntry::of_text("A pasted note")};
   EXPECT_TRUE(window.simulate_keystroke("ctrl-v"));
@@ -189,7 +189,7 @@ TEST_F(ShellAdding, ImportFilesAddsWhatThePromptGives) {
   file("folder/d.png", Qt::green);
   file("folder/e.png", Qt::blue);
 
-  window.dispatch_action(lib::ImportFiles{});
+  window.dispatch_action(core::ImportFiles{});
   ASSERT_EQ(platform().path_prompts.size(), 1u);
   const kit::PathPromptOptions& asked = platform().path_prompts[0].options;
   EXPECT_TRUE(asked.files);
@@ -206,9 +206,9 @@ TEST_F(ShellAdding, ImportFilesAddsWhatThePromptGives) {
 
 TEST_F(ShellAdding, ACancelledPromptDoesNothing) {
   kit::Window& window = open_window();
-  window.dispatch_action(lib::ImportFiles{});
+  window.dispatch_action(core::ImportFiles{});
   answer_prompt(std::nullopt);
-  window.dispatch_action(lib::ImportOrlith{});
+  window.dispatch_action(core::ImportOrlith{});
   answer_prompt(std::nullopt);
   EXPECT_EQ(platform().path_prompts.size(), 2u);
   EXPECT_EQ(runner_->count(JobKind::Import), 0u);
@@ -219,8 +219,8 @@ TEST_F(ShellAdding, ACancelledPromptDoesNothing) {
 
 TEST_F(ShellAdding, ImportOrlithAsksForAFolderThatIsALibrary) {
   kit::Window& window = open_window();
-  window.dispatch_action(lib::OpenSettings{});
-  window.dispatch_action(lib::ImportOrlith{});
+  window.dispatch_action(core::OpenSettings{});
+  window.dispatch_action(core::ImportOrlith{});
   EXPECT_TRUE(shell(window).overlays.overlay.is_none());
   ASSERT_EQ(platform().path_prompts.size(), 1u);
   const kit::PathPromptOptions& asked = platform().path_prompts[0].options;
@@ -235,7 +235,7 @@ TEST_F(ShellAdding, ImportOrlithAsksForAFolderThatIsALibrary) {
   EXPECT_EQ(runner_->count(JobKind::OrlithCopy), 0u);
 
   write_file(files() / "Other" / "library.sqlite", "");
-  window.dispatch_action(lib::ImportOrlith{});
+  window.dispatch_action(core::ImportOrlith{});
   answer_prompt(std::vector<std::string>{(files() / "Other").string()});
   EXPECT_EQ(runner_->count(JobKind::OrlithCopy), 1u);
   EXPECT_EQ(busy_notice(window), "Importing from Orlith\u2026");
@@ -244,14 +244,14 @@ TEST_F(ShellAdding, ImportOrlithAsksForAFolderThatIsALibrary) {
 TEST_F(ShellAdding, ImportOrlithTakesTheDefaultLibraryWithoutAsking) {
   write_file(home_.home() / "Pictures" / "Orlith Library" / "library.sqlite", "");
   kit::Window& window = open_window();
-  window.dispatch_action(lib::ImportOrlith{});
+  window.dispatch_action(core::ImportOrlith{});
   EXPECT_TRUE(platform().path_prompts.empty());
   EXPECT_EQ(runner_->count(JobKind::OrlithCopy), 1u);
 }
 
 TEST_F(ShellAdding, CaptureScreenshotRunsTheCapture) {
   kit::Window& window = open_window();
-  window.dispatch_action(lib::CaptureScreenshot{});
+  window.dispatch_action(core::CaptureScreenshot{});
   EXPECT_EQ(runner_->count(JobKind::Screenshot), 1u);
   ASSERT_TRUE(runner_->release(JobKind::Screenshot));
   app_.run_until_idle();

@@ -14,7 +14,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 using Ids = std::vector<std::string>;
 
 std::vector<std::string> types_of(const kit::ClipboardWrite& w) {
@@ -59,7 +59,7 @@ class ShellCopy : public ShellTest {
   // An item of the seeded library whose file, `name` under the library's items, holds `bytes`.
   std::string seed_file_item(ItemKind kind, const std::string& name, const std::string& bytes) {
     write_file(root() / "items" / "2026-01" / name, bytes);
-    model::NewItem item = model::NewItem::new_(kind);
+    records::NewItem item = records::NewItem::new_(kind);
     item.filePath = "2026-01/" + name;
     EXPECT_TRUE(store_now().insert_item(item, std::nullopt).ok());
     return item.id;
@@ -136,7 +136,7 @@ TEST_F(ShellCopy, CopyingItemsWritesOneRichClipboard) {
   const std::string link = seed_item(ItemKind::Link, "Example", "https://example.com/page");
   kit::Window& window = open_window();
 
-  EXPECT_EQ(run(window, {first, second, link}, lib::CopyItems{}), "Copied 3 Items");
+  EXPECT_EQ(run(window, {first, second, link}, core::CopyItems{}), "Copied 3 Items");
   ASSERT_EQ(platform().clipboard_writes.size(), 1u);
   const kit::ClipboardWrite& w = platform().clipboard_writes[0];
   EXPECT_EQ(types_of(w), (std::vector<std::string>{"image/png", "text/x-moz-url",
@@ -162,26 +162,26 @@ TEST_F(ShellCopy, CopyCommandsAndTheirNotices) {
   kit::Window& window = open_window();
   fs::remove(item_file(gone));
 
-  EXPECT_EQ(run(window, {psd}, lib::CopyItems{}), "Copied the File");
-  EXPECT_EQ(run(window, {bare_link, blank, gone}, lib::CopyItems{}), "Nothing to Copy");
-  EXPECT_EQ(run(window, {link, bare_link}, lib::CopyPath{}), "No Files to Copy");
+  EXPECT_EQ(run(window, {psd}, core::CopyItems{}), "Copied the File");
+  EXPECT_EQ(run(window, {bare_link, blank, gone}, core::CopyItems{}), "Nothing to Copy");
+  EXPECT_EQ(run(window, {link, bare_link}, core::CopyPath{}), "No Files to Copy");
   // A recorded path counts even when its file has gone.
-  EXPECT_EQ(run(window, {picture, link, gone}, lib::CopyPath{}), "Copied the File Path");
+  EXPECT_EQ(run(window, {picture, link, gone}, core::CopyPath{}), "Copied the File Path");
   EXPECT_EQ(platform().clipboard_writes.back().text,
             item_file(picture).string() + "\n" + item_file(gone).string());
-  EXPECT_EQ(run(window, {picture}, lib::CopyColour{}), "Copied #112233");
+  EXPECT_EQ(run(window, {picture}, core::CopyColour{}), "Copied #112233");
   EXPECT_EQ(platform().clipboard_writes.back().text, "#112233");
 
   // Without stored colours, the thumbnail's first palette colour; without either, nothing.
   const size_t writes = platform().clipboard_writes.size();
-  EXPECT_EQ(run(window, {psd}, lib::CopyColour{}), "");
+  EXPECT_EQ(run(window, {psd}, core::CopyColour{}), "");
   EXPECT_EQ(platform().clipboard_writes.size(), writes);
   with([&](model::LibraryModel& m, model::ModelContext& cx) {
     thumbs::Thumb thumb;
     thumb.palette = {{255, 0, 16}, {1, 2, 3}};
     m.thumb_ready(psd, thumb, cx);
   });
-  EXPECT_EQ(run(window, {psd}, lib::CopyColour{}), "Copied #FF0010");
+  EXPECT_EQ(run(window, {psd}, core::CopyColour{}), "Copied #FF0010");
   EXPECT_EQ(platform().clipboard_writes.back().text, "#FF0010");
 }
 
@@ -191,9 +191,9 @@ TEST_F(ShellCopy, ARefusedWriteIsNotReportedAsCopied) {
   kit::Window& window = open_window();
   platform().clipboard.entries = {kit::ClipboardEntry::of_text("held before")};
   platform().refuse_clipboard_writes = true;
-  EXPECT_EQ(run(window, {picture}, lib::CopyItems{}), "Could not copy");
-  EXPECT_EQ(run(window, {picture}, lib::CopyPath{}), "Could not copy");
-  EXPECT_EQ(run(window, {picture}, lib::CopyColour{}), "Could not copy");
+  EXPECT_EQ(run(window, {picture}, core::CopyItems{}), "Could not copy");
+  EXPECT_EQ(run(window, {picture}, core::CopyPath{}), "Could not copy");
+  EXPECT_EQ(run(window, {picture}, core::CopyColour{}), "Could not copy");
   EXPECT_TRUE(platform().clipboard_writes.empty());
   EXPECT_EQ(platform().clipboard.entries.at(0).text, "held before");
 
@@ -201,7 +201,7 @@ TEST_F(ShellCopy, ARefusedWriteIsNotReportedAsCopied) {
   platform().refuse_clipboard_writes = false;
   fs::remove(item_file(picture));
   fs::create_directory(item_file(picture));  // exists, but reads as no file
-  EXPECT_EQ(run(window, {picture}, lib::CopyItems{}), "Could not copy");
+  EXPECT_EQ(run(window, {picture}, core::CopyItems{}), "Could not copy");
   EXPECT_TRUE(platform().clipboard_writes.empty());
 }
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-using model::ItemKind;
 using overlays::Overlay;
+using records::ItemKind;
 using views::Route;
 using Page = overlays::SettingsPage;
 using Ids = std::vector<std::string>;
@@ -68,7 +68,8 @@ TEST_F(ShellDemo, EveryStateWordPreparesTheWindow) {
   ASSERT_TRUE(seed().set_reading(read, "a long text in the picture", {}).ok());
   ASSERT_TRUE(seed().set_reading(c, "short", {}).ok());
   ASSERT_TRUE(seed().set_reading(b, "   ", {}).ok());
-  ASSERT_TRUE(seed().set_embedding(similar, std::vector<float>(model::kEmbeddingSize, 0.01f)).ok());
+  ASSERT_TRUE(
+      seed().set_embedding(similar, std::vector<float>(records::kEmbeddingSize, 0.01f)).ok());
   ASSERT_TRUE(seed().move_to_collection({c}, trips).ok());
   // All, newest first: a, b, c, similar, read, video.
 

@@ -17,8 +17,8 @@
 
 namespace {
 
-using model::ItemKind;
 using overlays::RenameTarget;
+using records::ItemKind;
 using views::Route;
 using Ids = std::vector<std::string>;
 
@@ -26,7 +26,7 @@ class ShellEdits : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    app_.bind_keys(lib::bind_keys());
+    app_.bind_keys(core::bind_keys());
   }
   template <class F>
   void act(kit::Window& window, F&& f) {
@@ -133,7 +133,7 @@ TEST_F(ShellEdits, NoteReturnBreaksTheLineAndCtrlReturnOrLeavingSaves) {
 }
 
 TEST_F(ShellEdits, ANewNoteEditorSavesTheNoteBeingTyped) {
-  ASSERT_TRUE(lib::register_actions().ok());
+  ASSERT_TRUE(core::register_actions().ok());
   const std::string a = seed_item(ItemKind::Image, "a");
   const std::string b = seed_item(ItemKind::Image, "b");
   kit::Window& window = open_window();
@@ -152,7 +152,7 @@ TEST_F(ShellEdits, ANewNoteEditorSavesTheNoteBeingTyped) {
   ASSERT_TRUE(s.info.note_editor);
   EXPECT_EQ(s.info.note_editor->item, b);
   type(window, "typed for b");
-  run_action(window, lib::NewNote{});
+  run_action(window, core::NewNote{});
   EXPECT_EQ(note_of(b), "typed for b");
   ASSERT_TRUE(s.info.note_editor);
   EXPECT_NE(s.info.note_editor->item, b);
@@ -204,7 +204,7 @@ TEST_F(ShellEdits, RenameSavesOnReturnAndAnotherRenameDropsTheFirst) {
 // Whatever opens the rename editor, its name starts selected: the first thing typed replaces it
 // rather than being added to it.
 TEST_F(ShellEdits, TypingIntoAFreshRenameReplacesTheName) {
-  ASSERT_TRUE(lib::register_actions().ok());
+  ASSERT_TRUE(core::register_actions().ok());
   const std::string item = seed_item(ItemKind::Image, "Old");
   auto made = seed().create_collection("Box", std::nullopt);
   ASSERT_TRUE(made.ok());
@@ -225,14 +225,14 @@ TEST_F(ShellEdits, TypingIntoAFreshRenameReplacesTheName) {
   const std::vector<Case> cases = {
       {"New Collection",
        [&] {
-         run_action(window, lib::NewCollection{});
+         run_action(window, core::NewCollection{});
          new_collection = renamed_collection();
        },
        [&] { return lib().collection(new_collection)->name; }},
       {"Rename of the selected item",
        [&] {
          act(window, [&](auto& s, auto&) { s.selection = {item}; });
-         run_action(window, lib::RenameItem{});
+         run_action(window, core::RenameItem{});
        },
        [&] { return lib().item(item)->display_title; }},
       {"Rename of a collection",
@@ -259,7 +259,7 @@ TEST_F(ShellEdits, TypingIntoAFreshRenameReplacesTheName) {
 // A note's card is as tall as its text asks, at its column's width, as soon as the edit is
 // saved.
 TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
-  ASSERT_TRUE(lib::register_actions().ok());
+  ASSERT_TRUE(core::register_actions().ok());
   const std::string ferry = "Ferry times: 7:15, 9:40 and 12:05";
   const std::string long_note = ferry + " and again on Sundays, when the harbour opens late " +
                                 "and the last boat leaves at a quarter to ten";
@@ -275,7 +275,7 @@ TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
   const std::vector<Case> cases = {
       {"a new note typed, then Escape",
        [&] {
-         run_action(window, lib::NewNote{});
+         run_action(window, core::NewNote{});
          const std::string made =
              s.info.note_editor ? s.info.note_editor->item : std::string();
          type(window, QString::fromStdString(ferry));
@@ -465,8 +465,8 @@ TEST_F(ShellEdits, OpenSourceOpensOnlyWebAndMailAddresses) {
     std::string notice;
     bool no_browser = false;  // the desktop has no program for web links
   };
-  const std::string cannot(lib::kCannotOpenAddress);
-  const std::string no_program(lib::kNoWebLinkProgram);
+  const std::string cannot(core::kCannotOpenAddress);
+  const std::string no_program(core::kNoWebLinkProgram);
   const Case cases[] = {
       {"https://example.com/page", "", no_program, true},
       {"file:///usr/bin/xterm", "", cannot, true},
@@ -508,7 +508,7 @@ TEST_F(ShellEdits, OpenSourceSaysSoWhenTheOpenerFailsAfterTheFact) {
   };
   const Case cases[] = {
       {"opened", true, ""},
-      {"failed", false, std::string(lib::kNoWebLinkProgram)},
+      {"failed", false, std::string(core::kNoWebLinkProgram)},
       {"still running", std::nullopt, ""},
   };
   const std::string link = seed_item(ItemKind::Link, "link", "https://example.com/page");
@@ -586,14 +586,16 @@ TEST_F(ShellEdits, TilesDroppedOnSidebarRows) {
   const std::string box = made.value();
   struct Case {
     Route row;
-    std::function<bool(const model::Item&)> changed;
+    std::function<bool(const records::Item&)> changed;
   };
   const Case cases[] = {
       {Route::Collection{box},
-       [&](const model::Item& i) { return lib().home_id(i.id) == std::optional<std::string>(box); }},
-      {Route::Favourites{}, [](const model::Item& i) { return i.favourite; }},
-      {Route::Trash{}, [](const model::Item& i) { return !i.live(); }},
-      {Route::Hidden{}, [](const model::Item& i) { return bool(i.hiddenAt); }},
+       [&](const records::Item& i) {
+         return lib().home_id(i.id) == std::optional<std::string>(box);
+       }},
+      {Route::Favourites{}, [](const records::Item& i) { return i.favourite; }},
+      {Route::Trash{}, [](const records::Item& i) { return !i.live(); }},
+      {Route::Hidden{}, [](const records::Item& i) { return bool(i.hiddenAt); }},
       {Route::Links{}, nullptr},
       {Route::Kind{ItemKind::Image}, nullptr},
       {Route::All{}, nullptr},
@@ -606,7 +608,7 @@ TEST_F(ShellEdits, TilesDroppedOnSidebarRows) {
     SCOPED_TRACE(c.row.debug_text());
     const size_t undo_before = m().undo_stack().size();
     act(window, [&](auto& s, auto& cx) { s.drop_items_on(c.row, {ids[i]}, cx); });
-    const model::Item& item = *lib().item(ids[i]);
+    const records::Item& item = *lib().item(ids[i]);
     if (c.changed) {
       EXPECT_TRUE(c.changed(item));
     } else {

@@ -5,7 +5,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 using shell::ToastPhase;
 
 class ShellNotices : public ShellTest {

@@ -11,9 +11,9 @@
 
 namespace {
 
-using model::ItemKind;
 using overlays::Overlay;
 using overlays::PickerRow;
+using records::ItemKind;
 using Ids = std::vector<std::string>;
 
 class ShellPicker : public ShellTest {
@@ -40,7 +40,7 @@ class ShellPicker : public ShellTest {
   // Opens the picker on `ids` through the window's action, as the m key does.
   void open_picker(kit::Window& window, const Ids& ids) {
     act(window, [&](shell::Shell& s, auto&) { s.selection = ids; });
-    window.dispatch_action(lib::MoveToCollection{});
+    window.dispatch_action(core::MoveToCollection{});
     window.draw_frame();
     ASSERT_TRUE(shell(window).overlays.overlay.is<Overlay::Picker>());
   }
@@ -277,7 +277,7 @@ TEST_F(ShellPicker, NewCollectionInsideACollapsedOne) {
   ASSERT_TRUE(s.overlays.rename);
   const auto& target =
       std::get<overlays::RenameTarget::Collection>(s.overlays.rename->target.value);
-  const model::Collection* made = lib().collection(target.id);
+  const records::Collection* made = lib().collection(target.id);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->name, "Untitled Collection");
   EXPECT_EQ(made->parentId, parent);

@@ -5,7 +5,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 using views::Route;
 
 class ShellRoutes : public ShellTest {
@@ -86,7 +86,7 @@ TEST_F(ShellRoutes, BackAndForwardFollowTheHistory) {
   ASSERT_EQ(s.history_pos, 0u);
   ASSERT_EQ(s.media.preview, a);
   EXPECT_FALSE(s.back_dimmed());
-  window.dispatch_action(lib::Back{});
+  window.dispatch_action(core::Back{});
   EXPECT_FALSE(s.media.preview);
   EXPECT_EQ(s.history_pos, 0u);
   EXPECT_TRUE(s.back_dimmed());
@@ -111,7 +111,7 @@ TEST_F(ShellRoutes, NavigatingClearsTheWindowsViewOfTheOldRoute) {
 
   act(window, [&](auto& s, auto& cx) {
     s.media.preview = a;
-    s.body.canvas.live[a] = model::CanvasPos{};
+    s.body.canvas.live[a] = records::CanvasPos{};
     s.navigate(Route::Hidden{}, cx);
   });
   EXPECT_TRUE(s.selection.empty());
@@ -133,7 +133,7 @@ TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {
   kit::Window& window = open_window();
   const shell::Shell& s = shell(window);
   auto reveal_item = [&](const std::string& id) {
-    shell::reveal_in_library_window(window, {lib::RevealTarget::Item{id}}, app_);
+    shell::reveal_in_library_window(window, {core::RevealTarget::Item{id}}, app_);
   };
 
   struct Case {
@@ -157,10 +157,10 @@ TEST_F(ShellRoutes, RevealMovesToARouteThatShowsTheItem) {
 
   // Unknown items and deleted collections change nothing.
   reveal_item("nothing");
-  shell::reveal_in_library_window(window, {lib::RevealTarget::Collection{gone}}, app_);
+  shell::reveal_in_library_window(window, {core::RevealTarget::Collection{gone}}, app_);
   EXPECT_EQ(s.route, Route::All{});
   EXPECT_EQ(s.media.preview, shown);
-  shell::reveal_in_library_window(window, {lib::RevealTarget::Collection{trips}}, app_);
+  shell::reveal_in_library_window(window, {core::RevealTarget::Collection{trips}}, app_);
   EXPECT_EQ(s.route, Route::Collection{trips});
 }
 
@@ -187,7 +187,7 @@ TEST_F(ShellRoutes, TwoWindowsKeepTheirOwnTitlesAndFallIdle) {
   EXPECT_EQ(first.frames_drawn() - drawn_first, 0u) << "an idle window draws nothing";
   EXPECT_EQ(second.frames_drawn() - drawn_second, 0u) << "an idle window draws nothing";
 
-  const model::Library& lib = *shell(first).library(app_);
+  const records::Library& lib = *shell(first).library(app_);
   EXPECT_EQ(shell(first).title_rolls.current("title-route"), Route(Route::All{}).title(lib));
   EXPECT_EQ(shell(first).title_rolls.current("title-item"), "Harbour at dusk");
   EXPECT_EQ(shell(second).title_rolls.current("title-route"), Route(Route::Trash{}).title(lib));
@@ -219,7 +219,7 @@ TEST_F(ShellRoutes, TheInWindowLaunchersChoicesAreRevealedHere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    window.dispatch_action(lib::Search{});
+    window.dispatch_action(core::Search{});
     ASSERT_EQ(s.overlays.overlay, overlays::Overlay(overlays::Overlay::Launcher{}));
     ASSERT_TRUE(s.overlays.launcher);
     kit::Entity<launcher::LauncherView> view = *s.overlays.launcher;

@@ -6,7 +6,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 using Ids = std::vector<std::string>;
 using views::Direction;
 

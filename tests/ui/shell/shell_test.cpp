@@ -13,9 +13,9 @@
 namespace {
 
 TEST_F(ShellTest, ShowsTheItemsAsCardsAndTakesTheKeyboard) {
-  const std::string note = seed_item(model::ItemKind::Text, "A note");
-  const std::string link = seed_item(model::ItemKind::Link, "A link", "https://example.com/");
-  const std::string hidden = seed_item(model::ItemKind::Image, "Hidden");
+  const std::string note = seed_item(records::ItemKind::Text, "A note");
+  const std::string link = seed_item(records::ItemKind::Link, "A link", "https://example.com/");
+  const std::string hidden = seed_item(records::ItemKind::Image, "Hidden");
   ASSERT_TRUE(store_now().set_hidden({hidden}, true).ok());
   kit::Window& window = open_window();
 
@@ -40,7 +40,7 @@ TEST_F(ShellTest, AnEmptyLibrarySaysSo) {
 }
 
 TEST_F(ShellTest, TheUndoButtonUndoesTheEdit) {
-  const std::string id = seed_item(model::ItemKind::Text, "Keep me");
+  const std::string id = seed_item(records::ItemKind::Text, "Keep me");
   kit::Window& window = open_window();
   with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash({id}, cx); });
   app_.run_until_idle();
@@ -58,44 +58,44 @@ TEST_F(ShellTest, TheUndoButtonUndoesTheEdit) {
 }
 
 TEST_F(ShellTest, SelectEventsAndWindowActions) {
-  const std::string a = seed_item(model::ItemKind::Text, "A");
-  const std::string b = seed_item(model::ItemKind::Text, "B");
+  const std::string a = seed_item(records::ItemKind::Text, "A");
+  const std::string b = seed_item(records::ItemKind::Text, "B");
   kit::Window& window = open_window();
 
   emit({model::ModelEvent::Select{{a}}});
   EXPECT_EQ(shell(window).selection, std::vector<std::string>{a});
 
-  window.dispatch_action(lib::SelectAll{});
+  window.dispatch_action(core::SelectAll{});
   EXPECT_EQ(shell(window).selection.size(), 2u);
-  window.dispatch_action(lib::DeselectAll{});
+  window.dispatch_action(core::DeselectAll{});
   EXPECT_TRUE(shell(window).selection.empty());
 
   window.simulate_click(window.element_bounds("tile-" + b)->center());
   EXPECT_EQ(shell(window).selection, std::vector<std::string>{b});
-  window.dispatch_action(lib::Delete{});
+  window.dispatch_action(core::Delete{});
   app_.run_until_idle();
   EXPECT_FALSE(lib().item(b)->live());
-  window.dispatch_action(lib::Undo{});
+  window.dispatch_action(core::Undo{});
   app_.run_until_idle();
   EXPECT_TRUE(lib().item(b)->live());
 
   // The key map reaches the same handlers.
-  app_.bind_keys(lib::bind_keys());
+  app_.bind_keys(core::bind_keys());
   window.draw_frame();
   EXPECT_TRUE(window.simulate_keystroke("ctrl-a"));
   EXPECT_EQ(shell(window).selection.size(), 2u);
 
-  window.dispatch_action(lib::OpenSettings{});
+  window.dispatch_action(core::OpenSettings{});
   EXPECT_EQ(shell(window).overlays.overlay,
             overlays::Overlay{overlays::Overlay::Settings{overlays::SettingsPage::General}});
-  window.dispatch_action(lib::Cancel{});
+  window.dispatch_action(core::Cancel{});
   EXPECT_TRUE(shell(window).overlays.overlay.is_none());
 }
 
 TEST_F(ShellTest, ScrollingTheListShowsOnlyTheRowsNearTheView) {
-  for (int i = 0; i < 200; ++i) seed_item(model::ItemKind::Text, "Note " + std::to_string(i));
+  for (int i = 0; i < 200; ++i) seed_item(records::ItemKind::Text, "Note " + std::to_string(i));
   kit::Window& window = open_window();
-  window.dispatch_action(lib::ViewList{});
+  window.dispatch_action(core::ViewList{});
   window.draw_frame();
   window.draw_frame();
   const size_t drawn = shell(window).rows_drawn();

@@ -18,7 +18,7 @@ using shell::SidebarRow;
 class SidebarRowsTest : public ModelTest {
  protected:
   shell::SidebarContents contents(const std::set<std::string>& collapsed = {}) {
-    const model::Library& library = *seed().library();
+    const records::Library& library = *seed().library();
     return shell::sidebar_contents(library, views::count_sidebar(library), collapsed);
   }
   std::string collection(const std::string& name, std::optional<std::string> parent = {}) {
@@ -56,20 +56,20 @@ TEST_F(SidebarRowsTest, EmptyLibraryShowsTheFixedPlacesWithZeroAndNoKinds) {
 TEST_F(SidebarRowsTest, CountsAgreeWithTheRoutesMembership) {
   const std::string trip = collection("Trip");
   const std::string inbox = seed().library()->inbox()->id;
-  const std::string a = seed_item(model::ItemKind::Image, "a");
-  const std::string b = seed_item(model::ItemKind::Link, "b", "https://example.org/b");
-  const std::string c = seed_item(model::ItemKind::Text, "c");
-  const std::string d = seed_item(model::ItemKind::File, "d");
-  const std::string e = seed_item(model::ItemKind::Other, "e");
-  const std::string f = seed_item(model::ItemKind::Video, "f");
-  const std::string g = seed_item(model::ItemKind::Image, "g");
+  const std::string a = seed_item(records::ItemKind::Image, "a");
+  const std::string b = seed_item(records::ItemKind::Link, "b", "https://example.org/b");
+  const std::string c = seed_item(records::ItemKind::Text, "c");
+  const std::string d = seed_item(records::ItemKind::File, "d");
+  const std::string e = seed_item(records::ItemKind::Other, "e");
+  const std::string f = seed_item(records::ItemKind::Video, "f");
+  const std::string g = seed_item(records::ItemKind::Image, "g");
   ASSERT_TRUE(seed().move_to_collection({a, b, g}, trip).ok());
   ASSERT_TRUE(seed().move_to_collection({c}, inbox).ok());
   ASSERT_TRUE(seed().set_favourite({a, c, g}, true).ok());
   ASSERT_TRUE(seed().set_hidden({b}, true).ok());
   ASSERT_TRUE(seed().set_trashed({g}, true).ok());
 
-  const model::Library& library = *seed().library();
+  const records::Library& library = *seed().library();
   const auto counts = views::count_sidebar(library);
   const auto all_rows = [&] {
     auto c = contents();
@@ -81,7 +81,7 @@ TEST_F(SidebarRowsTest, CountsAgreeWithTheRoutesMembership) {
   ASSERT_EQ(all_rows.size(), 4u + 1u + 5u);
   for (const SidebarRow& row : all_rows) {
     size_t listed = 0;
-    for (const model::ItemPtr& item : library.items()) {
+    for (const records::ItemPtr& item : library.items()) {
       listed += row.route.matches(*item, library, views::inbox_id(library)) ? 1 : 0;
     }
     EXPECT_EQ(row.count, listed) << row.element_id();
@@ -92,12 +92,12 @@ TEST_F(SidebarRowsTest, CountsAgreeWithTheRoutesMembership) {
 // A library with documents and Other items once drew two "Documents" rows with one id, and the
 // Other items could not be reached.
 TEST_F(SidebarRowsTest, OtherItemsHaveARowOfTheirOwn) {
-  seed_item(model::ItemKind::File, "report");
-  seed_item(model::ItemKind::Text, "note");
-  const std::string other = seed_item(model::ItemKind::Other, "thing");
-  seed_item(model::ItemKind::Link, "site", "https://example.org/");
-  seed_item(model::ItemKind::Image, "picture");
-  seed_item(model::ItemKind::Video, "film");
+  seed_item(records::ItemKind::File, "report");
+  seed_item(records::ItemKind::Text, "note");
+  const std::string other = seed_item(records::ItemKind::Other, "thing");
+  seed_item(records::ItemKind::Link, "site", "https://example.org/");
+  seed_item(records::ItemKind::Image, "picture");
+  seed_item(records::ItemKind::Video, "film");
 
   const auto c = contents();
   EXPECT_EQ(ids(c.kinds),
@@ -109,15 +109,15 @@ TEST_F(SidebarRowsTest, OtherItemsHaveARowOfTheirOwn) {
   EXPECT_EQ(icons, (std::vector<std::string>{"folder", "photo", "globe", "folder", "gallery"}));
   EXPECT_EQ(c.kinds[0].count, 2u);
   const SidebarRow& other_row = c.kinds[3];
-  EXPECT_EQ(other_row.route, Route(Route::Kind{model::ItemKind::Other}));
+  EXPECT_EQ(other_row.route, Route(Route::Kind{records::ItemKind::Other}));
   EXPECT_EQ(other_row.count, 1u);
-  const model::Library& library = *seed().library();
+  const records::Library& library = *seed().library();
   EXPECT_TRUE(other_row.route.matches(*library.item(other), library, views::inbox_id(library)));
   EXPECT_EQ(other_row.route.board_key(library), "kind:file");
 }
 
 TEST_F(SidebarRowsTest, OnlyLinksShowASingleLinksRow) {
-  seed_item(model::ItemKind::Link, "site", "https://example.org/");
+  seed_item(records::ItemKind::Link, "site", "https://example.org/");
   const auto c = contents();
   ASSERT_EQ(c.kinds.size(), 1u);
   EXPECT_EQ(c.kinds[0].element_id(), "nav-Links");
@@ -160,9 +160,9 @@ TEST_F(SidebarRowsTest, DropTargetsByRoute) {
     bool files;
   };
   const Case cases[] = {
-      {Route::All{}, false, true},          {Route::Inbox{}, true, true},
-      {Route::Favourites{}, true, false},   {Route::Trash{}, true, false},
-      {Route::Links{}, false, false},       {Route::Kind{model::ItemKind::Image}, false, false},
+      {Route::All{}, false, true},           {Route::Inbox{}, true, true},
+      {Route::Favourites{}, true, false},    {Route::Trash{}, true, false},
+      {Route::Links{}, false, false},        {Route::Kind{records::ItemKind::Image}, false, false},
       {Route::Collection{"c1"}, true, true},
   };
   for (const Case& c : cases) {
@@ -182,20 +182,20 @@ INSTANTIATE_TEST_SUITE_P(Threads, SidebarTallyTest,
 TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   constexpr size_t kItems = 2500;  // several chunks of the item list
   constexpr size_t kHomes = 400;
-  constexpr size_t kMostItems = 2 * util::ChunkedList<model::ItemPtr>::kChunk;
+  constexpr size_t kMostItems = 2 * util::ChunkedList<records::ItemPtr>::kChunk;
   constexpr size_t kMostHomes = 80;  // the items of a few parts of the home map
   const std::string trip = collection("Trip");
   const std::string inbox = seed().library()->inbox()->id;
   std::vector<std::string> ids;
   for (size_t i = 0; i < kItems; ++i) {
-    ids.push_back(seed_item(i % 3 ? model::ItemKind::Image : model::ItemKind::Text,
+    ids.push_back(seed_item(i % 3 ? records::ItemKind::Image : records::ItemKind::Text,
                             "item " + std::to_string(i)));
   }
   ASSERT_TRUE(seed().move_to_collection({ids.begin(), ids.begin() + kHomes}, trip).ok());
 
   views::SidebarTally tally(GetParam());
   const auto counted = [&](const std::string& step) {
-    const model::Library& library = *seed().library();
+    const records::Library& library = *seed().library();
     const views::SidebarCounts& counts = tally.count(library);
     const views::SidebarCounts fresh = views::count_sidebar(library);
     EXPECT_EQ(counts.all, fresh.all) << step;
@@ -220,15 +220,20 @@ TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   const std::vector<Step> steps = {
       {"favourite", [&] { return seed().set_favourite({ids[5]}, true); }},
       {"hide", [&] { return seed().set_hidden({ids[1200]}, true); }},
-      {"trash an item at home", [&] { return seed().set_trashed({ids[10], ids[30]}, true); }},
+      {"trash an item at home",
+       [&] {
+         return seed().set_trashed({ids[10], ids[30]}, true);
+       }},
       {"file into a collection", [&] { return seed().move_to_collection({ids[2100]}, trip); }},
       {"move home", [&] { return seed().move_to_collection({ids[20]}, inbox); }},
       {"restore", [&] { return seed().set_trashed({ids[10]}, false); }},
-      {"add", [&] {
-         seed_item(model::ItemKind::Video, "new");
+      {"add",
+       [&] {
+         seed_item(records::ItemKind::Video, "new");
          return util::ok_status();
        }},
-      {"empty the trash", [&] {
+      {"empty the trash",
+       [&] {
          auto emptied = seed().empty_trash();
          return emptied.ok() ? util::ok_status() : util::Status(emptied.error());
        }},
@@ -247,10 +252,10 @@ TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
 }
 
 TEST_F(SidebarRowsTest, CountsAreKeptPerSnapshot) {
-  const model::LibraryPtr before = seed().library();
+  const records::LibraryPtr before = seed().library();
   EXPECT_EQ(views::sidebar_counts(before).all, 0u);
-  seed_item(model::ItemKind::Image, "a");
-  const model::LibraryPtr after = seed().library();
+  seed_item(records::ItemKind::Image, "a");
+  const records::LibraryPtr after = seed().library();
   EXPECT_EQ(views::sidebar_counts(after).all, 1u);
   EXPECT_EQ(&views::sidebar_counts(after), &views::sidebar_counts(after));
 }

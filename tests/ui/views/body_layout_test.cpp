@@ -80,10 +80,10 @@ class Timeline : public ::testing::Test {
     setenv("TZ", tz, 1);
     tzset();
   }
-  static model::ItemPtr item_at(double seconds) {
-    auto item = std::make_shared<model::Item>();
+  static records::ItemPtr item_at(double seconds) {
+    auto item = std::make_shared<records::Item>();
     item->id = std::to_string(seconds);
-    item->added = model::DateTime::from_seconds(seconds);
+    item->added = records::DateTime::from_seconds(seconds);
     return item;
   }
   static std::vector<std::string> labels(const std::vector<views::DayGroup>& groups) {
@@ -101,11 +101,11 @@ constexpr double kMar3_2031Noon = 1930305600;
 constexpr double kDay = 86400;
 
 TEST_F(Timeline, LabelsReadTheLocalDayInEnglish) {
-  EXPECT_EQ(views::day_label(model::DateTime::from_seconds(kMar3_2025Noon)), "Monday, March 3");
-  EXPECT_EQ(views::day_label(model::DateTime::from_seconds(kMar3_2025Noon + 11.9 * 3600)),
+  EXPECT_EQ(views::day_label(records::DateTime::from_seconds(kMar3_2025Noon)), "Monday, March 3");
+  EXPECT_EQ(views::day_label(records::DateTime::from_seconds(kMar3_2025Noon + 11.9 * 3600)),
             "Monday, March 3");
   pin("JST-9");
-  EXPECT_EQ(views::day_label(model::DateTime::from_seconds(kMar3_2025Noon + 11.9 * 3600)),
+  EXPECT_EQ(views::day_label(records::DateTime::from_seconds(kMar3_2025Noon + 11.9 * 3600)),
             "Tuesday, March 4");
 }
 
@@ -126,7 +126,7 @@ TEST_F(Timeline, GroupsFollowRunsOfTheSameLabel) {
        {"Monday, March 3 ×1", "Tuesday, March 4 ×1", "Monday, March 3 ×1"}},
   };
   for (const Case& c : cases) {
-    std::vector<model::ItemPtr> items;
+    std::vector<records::ItemPtr> items;
     for (double t : c.times) items.push_back(item_at(t));
     EXPECT_EQ(labels(views::timeline_groups(items)), c.groups) << c.what;
   }

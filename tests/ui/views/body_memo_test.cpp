@@ -16,10 +16,10 @@
 namespace views {
 namespace {
 
-model::ItemPtr picture(const std::string& id) {
-  auto item = std::make_shared<model::Item>();
+records::ItemPtr picture(const std::string& id) {
+  auto item = std::make_shared<records::Item>();
   item->id = id;
-  item->kind = model::ItemKind::Image;
+  item->kind = records::ItemKind::Image;
   return item;
 }
 
@@ -34,7 +34,7 @@ model::ThumbMemoPtr thumbnails_of(const std::string& id, uint32_t width, uint32_
 
 TEST(BodyMemo, ShapesFollowTheItemsAndTheThumbnails) {
   BodyMemo memo;
-  std::vector<model::ItemPtr> items{picture("a"), picture("b")};
+  std::vector<records::ItemPtr> items{picture("a"), picture("b")};
   const model::ThumbMemoPtr wide = thumbnails_of("a", 200, 100);
   EXPECT_EQ(shape_height(memo.shapes(items, wide)[0], 200), 100);
   EXPECT_EQ(shape_height(memo.shapes(items, wide)[1], 200), 200) << "no thumbnail: square";
@@ -54,7 +54,7 @@ TEST(BodyMemo, ShapesFollowTheItemsAndTheThumbnails) {
 // A list long enough to be shaped on several threads gets every item's own shape, in order.
 TEST(BodyMemo, ALongListIsShapedAndListedItemByItem) {
   constexpr size_t kItems = 70'001;
-  std::vector<model::ItemPtr> items;
+  std::vector<records::ItemPtr> items;
   auto memo_of_thumbs = std::make_shared<model::ThumbMemo>();
   for (size_t i = 0; i < kItems; ++i) {
     items.push_back(picture("p" + std::to_string(i)));
@@ -79,7 +79,7 @@ TEST(BodyMemo, ALongListIsShapedAndListedItemByItem) {
 
 TEST(BodyMemo, HeightsAndPackingFollowTheShapesTheWidthAndTheColumns) {
   BodyMemo memo;
-  std::vector<model::ItemPtr> items{picture("a"), picture("b"), picture("c")};
+  std::vector<records::ItemPtr> items{picture("a"), picture("b"), picture("c")};
   const model::ThumbMemoPtr wide = thumbnails_of("a", 200, 100);
   const Columns two{2, 200};
   EXPECT_EQ(memo.heights(items, wide, 200), (std::vector<float>{100, 200, 200}));
@@ -102,7 +102,7 @@ TEST(BodyMemo, HeightsAndPackingFollowTheShapesTheWidthAndTheColumns) {
 
 TEST(BodyMemo, OneIdListWhileTheIdsStay) {
   BodyMemo memo;
-  const std::vector<model::ItemPtr> items{picture("a"), picture("b")};
+  const std::vector<records::ItemPtr> items{picture("a"), picture("b")};
   const LayoutIds first = memo.ids(items);
   ASSERT_EQ(*first, (std::vector<std::string_view>{"a", "b"}));
 
@@ -119,7 +119,7 @@ TEST(BodyMemo, OneIdListWhileTheIdsStay) {
 // leaves the memo's and the next Select All whole.
 TEST(BodyMemo, AllSelectedIsSharedUntilEitherChanges) {
   BodyMemo memo;
-  const std::vector<model::ItemPtr> items{picture("a"), picture("b"), picture("c")};
+  const std::vector<records::ItemPtr> items{picture("a"), picture("b"), picture("c")};
   Selection first = memo.all_selected(items);
   const Selection again = memo.all_selected(items);
   ASSERT_EQ(first, (std::vector<std::string>{"a", "b", "c"}));
@@ -167,7 +167,7 @@ TEST(BodyMemo, SpotIdsAreWrittenWhenTheSpotsDoNotHoldThem) {
 // the offset and any other view that wrote the spots meanwhile.
 TEST(BodyMemo, CardsSpotsFollowThePackingAndOtherWriters) {
   BodyMemo memo;
-  const std::vector<model::ItemPtr> items{picture("a"), picture("b"), picture("c")};
+  const std::vector<records::ItemPtr> items{picture("a"), picture("b"), picture("c")};
   const model::ThumbMemoPtr wide = thumbnails_of("a", 200, 100);
   const LayoutIds ids = memo.ids(items);
   Spots spots;

@@ -70,7 +70,7 @@ class BodyTest : public ShellTest {
     return views::Spot{box->left() - area->left(), box->top() - area->top(), box->size.width,
                        box->size.height};
   }
-  std::vector<model::ItemPtr> shown() const { return shell::Shell::items_for(Route{}, lib()); }
+  std::vector<records::ItemPtr> shown() const { return shell::Shell::items_for(Route{}, lib()); }
 
   kit::Entity<shell::Shell> entity_;
   std::string saved_tz_;
@@ -155,10 +155,10 @@ TEST_F(BodyTest, CardSpotsFollowThumbnailsSnapshotsAndWidth) {
   expect_plain_spots("the first frames");
   const auto items = shown();
   const auto first_picture = std::find_if(items.begin(), items.end(), [](const auto& item) {
-    return item->kind == model::ItemKind::Image;
+    return item->kind == records::ItemKind::Image;
   });
   const auto first_note = std::find_if(items.begin(), items.end(), [](const auto& item) {
-    return item->kind == model::ItemKind::Text;
+    return item->kind == records::ItemKind::Text;
   });
   ASSERT_NE(first_picture, items.end());
   ASSERT_NE(first_note, items.end());
@@ -200,7 +200,7 @@ TEST_F(BodyTest, LinksShowAsAListInCardsModeOnly) {
 }
 
 TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
-  for (int i = 0; i < 300; ++i) seed_item(model::ItemKind::Text, "Note " + std::to_string(i));
+  for (int i = 0; i < 300; ++i) seed_item(records::ItemKind::Text, "Note " + std::to_string(i));
   open();
   app_.set_global(theme::Theme::dark());
   kit::WindowOptions options;
@@ -271,7 +271,7 @@ TEST_F(BodyTest, TheEmptyStateOffersWhatTheRouteTakes) {
             window.element_bounds("empty-import-orlith")->left());
 
   // Favourites takes nothing: no buttons.
-  window.dispatch_action(lib::GoFavourites{});
+  window.dispatch_action(core::GoFavourites{});
   window.draw_frame();
   EXPECT_TRUE(window.element_bounds("empty"));
   EXPECT_FALSE(window.element_bounds("empty-import-files"));

@@ -8,8 +8,8 @@
 
 namespace {
 
-using model::CanvasPos;
-using model::ItemKind;
+using records::CanvasPos;
+using records::ItemKind;
 using Ids = std::vector<std::string>;
 
 constexpr float kNoteHeight = 72;  // a one-line note's card
@@ -17,7 +17,7 @@ constexpr float kNoteHeight = 72;  // a one-line note's card
 class CanvasBoard : public ShellTest {
  protected:
   // Three notes, newest first c, b, a; opened on the board.
-  kit::Window& open_board(const model::Board* stored = nullptr) {
+  kit::Window& open_board(const records::Board* stored = nullptr) {
     a_ = seed_item(ItemKind::Text, "a");
     b_ = seed_item(ItemKind::Text, "b");
     c_ = seed_item(ItemKind::Text, "c");
@@ -29,7 +29,7 @@ class CanvasBoard : public ShellTest {
       EXPECT_TRUE(seed().set_canvas_positions("all", positions).ok());
     }
     kit::Window& window = open_window();
-    window.dispatch_action(lib::ViewCanvas{});
+    window.dispatch_action(core::ViewCanvas{});
     window.draw_frame();
     return window;
   }
@@ -47,19 +47,19 @@ class CanvasBoard : public ShellTest {
     window.draw_frame();
   }
   std::optional<CanvasPos> saved(const std::string& id, const std::string& key = "all") const {
-    const model::Board* board = lib().board(key);
+    const records::Board* board = lib().board(key);
     const CanvasPos* pos = board ? board->find(id) : nullptr;
     return pos ? std::optional<CanvasPos>(*pos) : std::nullopt;
   }
   size_t saved_count() const {
-    const model::Board* board = lib().board("all");
+    const records::Board* board = lib().board("all");
     return board ? board->size() : 0;
   }
   std::string a_, b_, c_;
 };
 
 TEST_F(CanvasBoard, AMovedTileIsSavedOnceOnTopAndAStillPressSavesNothing) {
-  model::Board stored;
+  records::Board stored;
   stored.set("a", CanvasPos{900, 0, 1, 7});
   kit::Window& window = open_board(&stored);
   const shell::Shell& s = shell(window);
@@ -112,7 +112,7 @@ TEST_F(CanvasBoard, ASelectedTileDragsTheSelectionAnUnselectedOneDragsAlone) {
 }
 
 TEST_F(CanvasBoard, PressesOnTheBoardClearTheSelectionOrPanWithTheHand) {
-  model::Board stored;
+  records::Board stored;
   // A board larger than the window on both axes.
   stored.set("a", CanvasPos{3000, 3000, 1, 0});
   stored.set("b", CanvasPos{0, 0, 1, 0});
@@ -165,12 +165,12 @@ TEST_F(CanvasBoard, ZoomButtonsLabelAndFit) {
   EXPECT_EQ(s.body.canvas.scroll.offset(), (kit::Point{0, 0}));
 
   // On an empty board Fit changes nothing.
-  window.dispatch_action(lib::GoFavourites{});
+  window.dispatch_action(core::GoFavourites{});
   act(window, [](shell::Shell& s, auto&) {
     s.body.canvas.zoom = 2;
     s.body.canvas.scroll.set_offset({-5, -5});
   });
-  window.dispatch_action(lib::ZoomFit{});
+  window.dispatch_action(core::ZoomFit{});
   EXPECT_EQ(s.body.canvas.zoom, 2);
   EXPECT_EQ(s.body.canvas.scroll.offset(), (kit::Point{-5, -5}));
 }
@@ -183,7 +183,7 @@ namespace {
 // board sideways over a few frames instead of jumping, and the edge with more board beyond it
 // fades.
 TEST_F(CanvasBoard, AVerticalNotchGlidesABoardThatOnlyScrollsSideways) {
-  model::Board stored;
+  records::Board stored;
   stored.set("a", CanvasPos{3000, 0, 1, 0});
   stored.set("b", CanvasPos{0, 0, 1, 0});
   kit::Window& window = open_board(&stored);
@@ -216,7 +216,7 @@ TEST_F(CanvasBoard, PlacesOnACollectionsBoardAreSavedUnderTheCollection) {
   ASSERT_TRUE(seed().move_to_collection({a_, b_}, trips).ok());
   kit::Window& window = open_window();
   act(window, [&](shell::Shell& s, auto& cx) { s.navigate(views::Route::Collection{trips}, cx); });
-  window.dispatch_action(lib::ViewCanvas{});
+  window.dispatch_action(core::ViewCanvas{});
   window.draw_frame();
   ASSERT_EQ(shell(window).route.board_key(lib()), trips);
   ASSERT_TRUE(window.element_bounds("tile-" + b_));
@@ -231,7 +231,7 @@ TEST_F(CanvasBoard, PlacesOnACollectionsBoardAreSavedUnderTheCollection) {
   act(window, [](shell::Shell& s, auto& cx) { s.navigate(views::Route::All{}, cx); });
   window.draw_frame();
   act(window, [&](shell::Shell& s, auto& cx) { s.navigate(views::Route::Collection{trips}, cx); });
-  window.dispatch_action(lib::ViewCanvas{});
+  window.dispatch_action(core::ViewCanvas{});
   window.draw_frame();
   ASSERT_TRUE(window.element_bounds("tile-" + b_));
   EXPECT_EQ(window.element_bounds("tile-" + b_)->origin, before);

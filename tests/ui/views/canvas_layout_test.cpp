@@ -4,20 +4,20 @@
 
 namespace {
 
-using model::CanvasPos;
+using records::CanvasPos;
 
 constexpr float kHeight = 100;  // every tile's card height in these boards
 
-model::ItemPtr item(std::string id) {
-  auto it = std::make_shared<model::Item>();
+records::ItemPtr item(std::string id) {
+  auto it = std::make_shared<records::Item>();
   it->id = std::move(id);
   return it;
 }
 
-std::vector<canvas::Placed> lay_out(const std::vector<model::ItemPtr>& items,
-                                    const model::Board* stored,
+std::vector<canvas::Placed> lay_out(const std::vector<records::ItemPtr>& items,
+                                    const records::Board* stored,
                                     const std::unordered_map<std::string, CanvasPos>& live = {}) {
-  return canvas::layout(items, stored, live, [](const model::Item&, float) { return kHeight; });
+  return canvas::layout(items, stored, live, [](const records::Item&, float) { return kHeight; });
 }
 
 std::vector<std::string> ids_of(const std::vector<canvas::Placed>& placed) {
@@ -36,7 +36,7 @@ TEST(CanvasLayout, DefaultPlacesAreJitteredColumnsBelowTheSavedTiles) {
 
   // Saved tiles keep their places and push the default rows below them; the stable z order puts
   // default tiles (z 0) after saved ones of z 0 or less and before higher ones.
-  model::Board stored;
+  records::Board stored;
   stored.set("low", CanvasPos{500, 100, 1, -2});
   stored.set("high", CanvasPos{0, 300, 1, 5});
   stored.set("flat", CanvasPos{0, 0, 1, 0});
@@ -56,7 +56,7 @@ TEST(CanvasLayout, ScalesAreClampedAndTheBoardIsShiftedToItsMargin) {
   } cases[] = {{0.1f, 44}, {1, 220}, {2.5f, 550}, {10, 1320}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(canvas::tile_width(c.scale), c.width) << c.scale;
 
-  model::Board stored;
+  records::Board stored;
   stored.set("a", CanvasPos{-300, 40, 1, 0});
   stored.set("b", CanvasPos{100, -60, 2, 1});
   const auto placed = lay_out({item("a"), item("b")}, &stored);
@@ -77,7 +77,7 @@ TEST(CanvasLayout, ScalesAreClampedAndTheBoardIsShiftedToItsMargin) {
 }
 
 TEST(CanvasLayout, MovedTilesLandAboveEverythingSavedInBoardOrder) {
-  model::Board stored;
+  records::Board stored;
   stored.set("x", CanvasPos{0, 0, 1, 7});
   stored.set("y", CanvasPos{0, 0, 1, -3});
   EXPECT_EQ(canvas::max_z(&stored), 7);

@@ -89,8 +89,8 @@ TEST(GridMotion, RouteChangesAndStoppedAnimationsPlaceAtOnce) {
   EXPECT_FALSE(back.running);
 
   // Kinds and collections are the same route only with the same kind or id.
-  const views::Route images{views::Route::Kind{model::ItemKind::Image}};
-  const views::Route videos{views::Route::Kind{model::ItemKind::Video}};
+  const views::Route images{views::Route::Kind{records::ItemKind::Image}};
+  const views::Route videos{views::Route::Kind{records::ItemKind::Video}};
   motion.place(images, true, {{"a", {0, 0}}}, t0);
   EXPECT_FALSE(motion.place(videos, true, {{"a", {99, 0}}}, t0).running);
 

@@ -35,7 +35,7 @@ class TileDragTest : public TileTest {
   }
   std::vector<std::string> favourites() {
     std::vector<std::string> ids;
-    for (const model::ItemPtr& item : lib().items()) {
+    for (const records::ItemPtr& item : lib().items()) {
       if (item->favourite) ids.push_back(item->id);
     }
     std::sort(ids.begin(), ids.end());
@@ -47,10 +47,10 @@ class TileDragTest : public TileTest {
 };
 
 TEST_F(TileDragTest, ThreeSelectedTilesBecomeFavouritesAndAnUnselectedOneGoesAlone) {
-  const std::string a = seed_item(model::ItemKind::Text, "A note");
-  const std::string b = seed_item(model::ItemKind::Image, "Beach");
-  const std::string c = seed_item(model::ItemKind::File, "Contract");
-  const std::string d = seed_item(model::ItemKind::Link, "Docs", "https://example.org/docs");
+  const std::string a = seed_item(records::ItemKind::Text, "A note");
+  const std::string b = seed_item(records::ItemKind::Image, "Beach");
+  const std::string c = seed_item(records::ItemKind::File, "Contract");
+  const std::string d = seed_item(records::ItemKind::Link, "Docs", "https://example.org/docs");
   TileHarness harness;
   harness.ids = {a, b, c, d};
   harness.drop_row = Route{Route::Favourites{}};
@@ -84,8 +84,8 @@ TEST_F(TileDragTest, ThreeSelectedTilesBecomeFavouritesAndAnUnselectedOneGoesAlo
 
 // List rows drag the same way.
 TEST_F(TileDragTest, ARowDragsTheSelectionItIsPartOf) {
-  const std::string a = seed_item(model::ItemKind::Text, "One");
-  const std::string b = seed_item(model::ItemKind::Text, "Two");
+  const std::string a = seed_item(records::ItemKind::Text, "One");
+  const std::string b = seed_item(records::ItemKind::Text, "Two");
   TileHarness harness;
   harness.ids = {a, b};
   harness.rows = true;

@@ -25,12 +25,12 @@ struct TileHarness {
 
   kit::Element render(kit::Window&, kit::Context<TileHarness>& cx) {
     return shell.update(cx.app(), [&](shell::Shell& s, shell::Shell::Cx& scx) {
-      views::TileCtx ctx = views::tile_ctx(s, false, cx.app());
+      views::TileCtx ctx = views::make_tile_ctx(s, false, cx.app());
       if (adjust) adjust(ctx);
       auto grid = kit::div().flex_row().flex_wrap().gap(12).p(16).w(rows ? 520.0f : 1000.0f);
       if (rows) grid.flex_col();
       for (const std::string& id : ids) {
-        const model::ItemPtr item = ctx.library->entry(id);
+        const records::ItemPtr item = ctx.library->entry(id);
         if (!item) continue;
         grid.child(rows ? views::list_row(s, item, ctx, scx)
                         : views::tile(s, item, ctx, tile_w, tile_h, scx));
@@ -38,7 +38,7 @@ struct TileHarness {
       auto root =
           kit::div().size_full().flex_row().bg(ctx.theme.color(0)).text_color(ctx.theme.color(12));
       if (drop_row) {
-        const model::Library& lib = *ctx.library;
+        const records::Library& lib = *ctx.library;
         const auto contents =
             shell::sidebar_contents(lib, views::count_sidebar(lib), std::set<std::string>{});
         for (const shell::SidebarRow& row : contents.fixed) {
@@ -80,7 +80,7 @@ class TileTest : public ShellTest {
     EXPECT_TRUE(b) << id;
     return b ? b->center() : kit::Point{};
   }
-  model::ItemPtr item(const std::string& id) { return lib().entry(id); }
+  records::ItemPtr item(const std::string& id) { return lib().entry(id); }
 
   kit::Entity<shell::Shell> shell_;
   kit::Window* tiles_ = nullptr;

@@ -5,7 +5,7 @@
 
 namespace {
 
-using model::ItemKind;
+using records::ItemKind;
 
 class TileView : public ShellTest {
  protected:

@@ -42,9 +42,9 @@ class Thumbnails {
 };
 
 TEST_F(TileTest, RightPressOpensTheItemMenuOnTheSelectionOrTheItemAlone) {
-  const std::string a = seed_item(model::ItemKind::Text, "A");
-  const std::string b = seed_item(model::ItemKind::Text, "B");
-  const std::string c = seed_item(model::ItemKind::Text, "C");
+  const std::string a = seed_item(records::ItemKind::Text, "A");
+  const std::string b = seed_item(records::ItemKind::Text, "B");
+  const std::string c = seed_item(records::ItemKind::Text, "C");
   TileHarness harness;
   harness.ids = {a, b, c};
   open_tiles(std::move(harness));
@@ -74,8 +74,8 @@ TEST_F(TileTest, RightPressOpensTheItemMenuOnTheSelectionOrTheItemAlone) {
 }
 
 TEST_F(TileTest, HoverShowsPaletteDotsThatCopyTheirColourWithoutSelecting) {
-  const std::string a = seed_item(model::ItemKind::Image, "Sunset");
-  const std::string b = seed_item(model::ItemKind::Image, "Sea");
+  const std::string a = seed_item(records::ItemKind::Image, "Sunset");
+  const std::string b = seed_item(records::ItemKind::Image, "Sea");
   Thumbnails thumbnails(home_.root() / "thumbs-own");
   thumbnails.add(a, 64, 48, QColor(200, 90, 40), {{255, 128, 0}, {10, 20, 200}});
   TileHarness harness;
@@ -124,7 +124,7 @@ TEST_F(TileTest, HoverShowsPaletteDotsThatCopyTheirColourWithoutSelecting) {
 // A note tile of three lines' height (112) has room for two whole lines of text under its quote
 // mark: the third line is left out, not drawn cut through.
 TEST_F(TileTest, NoteTilesShowOnlyWholeLines) {
-  const std::string note = seed_item(model::ItemKind::Text, "Groceries");
+  const std::string note = seed_item(records::ItemKind::Text, "Groceries");
   ASSERT_TRUE(seed()
                   .set_note(note,
                             "Buy milk, eggs and the good bread from the corner shop before it "
@@ -161,23 +161,23 @@ TEST_F(TileTest, NoteTilesShowOnlyWholeLines) {
 TEST_F(TileTest, EveryKindDrawsInBothThemes) {
   std::vector<std::string> ids;
   Thumbnails thumbnails(home_.root() / "thumbs-own");
-  const auto add = [&](model::ItemKind kind, std::optional<std::string> title,
+  const auto add = [&](records::ItemKind kind, std::optional<std::string> title,
                        std::optional<std::string> source = std::nullopt) {
     ids.push_back(seed_item(kind, std::move(title), std::move(source)));
     return ids.back();
   };
-  thumbnails.add(add(model::ItemKind::Image, "Dunes"), 120, 80, QColor(214, 160, 90),
+  thumbnails.add(add(records::ItemKind::Image, "Dunes"), 120, 80, QColor(214, 160, 90),
                  {{214, 160, 90}, {120, 80, 40}, {250, 230, 200}});
-  add(model::ItemKind::Image, "Waiting picture");
-  thumbnails.add(add(model::ItemKind::Video, "Clip"), 160, 90, QColor(40, 90, 160));
-  thumbnails.add(add(model::ItemKind::Link, "A video page", "https://youtube.com/watch?v=x"), 160,
+  add(records::ItemKind::Image, "Waiting picture");
+  thumbnails.add(add(records::ItemKind::Video, "Clip"), 160, 90, QColor(40, 90, 160));
+  thumbnails.add(add(records::ItemKind::Link, "A video page", "https://youtube.com/watch?v=x"), 160,
                  90, QColor(30, 140, 90));
-  add(model::ItemKind::Link, "Plain page", "https://example.org/page");
-  add(model::ItemKind::Text, std::nullopt);  // "Empty note"
-  add(model::ItemKind::Text, "Titled note");
-  thumbnails.add(add(model::ItemKind::File, "Report.pdf"), 100, 130, QColor(230, 230, 230));
-  add(model::ItemKind::Other, "archive.zip");
-  add(model::ItemKind::Text, "A title and no note");
+  add(records::ItemKind::Link, "Plain page", "https://example.org/page");
+  add(records::ItemKind::Text, std::nullopt);  // "Empty note"
+  add(records::ItemKind::Text, "Titled note");
+  thumbnails.add(add(records::ItemKind::File, "Report.pdf"), 100, 130, QColor(230, 230, 230));
+  add(records::ItemKind::Other, "archive.zip");
+  add(records::ItemKind::Text, "A title and no note");
   ASSERT_TRUE(
       seed().set_note(ids[6], "Buy milk, eggs and the good bread from the corner shop").ok());
   ASSERT_TRUE(seed().set_favourite({ids[0], ids[4]}, true).ok());

@@ -53,7 +53,7 @@ IntelligenceView intelligence_view(const kit::App& app, const prefs::Prefs& curr
 }
 
 void use_provider(ai::Provider provider, kit::App& app) {
-  lib::AppPrefs host(app);
+  core::AppPrefs host(app);
   prefs::update_prefs(host, [provider](prefs::Prefs& p) { p.aiProvider = provider; });
 }
 

@@ -14,11 +14,11 @@
 
 namespace overlays {
 
-LibraryCounts library_counts(const model::LibraryPtr& library) {
+LibraryCounts library_counts(const records::LibraryPtr& library) {
   LibraryCounts counts;
   const views::SidebarCounts& sidebar = views::sidebar_counts(library);
   counts.items = std::accumulate(sidebar.kinds.begin(), sidebar.kinds.end(), size_t{0});
-  for (const model::Collection& collection : library->collections()) {
+  for (const records::Collection& collection : library->collections()) {
     if (!collection.isInbox && !collection.deletedAt) ++counts.collections;
   }
   counts.tags = library->tags().size();

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "library/model.h"
+#include "library/records.h"
 
 namespace overlays {
 
@@ -26,7 +26,7 @@ struct LibraryCounts {
 
 // The counts of `library`; the items come from the snapshot's kept sidebar counts, so a render
 // walks no items.
-LibraryCounts library_counts(const model::LibraryPtr& library);
+LibraryCounts library_counts(const records::LibraryPtr& library);
 // "{} items · {} collections · {} tags", each noun singular for a count of one ("1 tag").
 std::string counts_text(const LibraryCounts& counts);
 

@@ -26,7 +26,7 @@ kit::Element about_page(const PageInput& in) {
                  .id("about-version")
                  .text_size(kNameSize)
                  .text_color(t.color(palette::kStrongText))
-                 .child(std::string(lib::kDisplayName) + " " + std::string(lib::kVersion)))
+                 .child(std::string(core::kDisplayName) + " " + std::string(core::kVersion)))
       .child(kit::div()
                  .text_size(kLineSize)
                  .text_color(t.color(palette::kGreyText))

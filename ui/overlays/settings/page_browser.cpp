@@ -17,7 +17,7 @@ kit::Element browser_page(const PageInput& in) {
   rows.push_back(settings_row("Paste a Link",
                               "Copied addresses become bookmarks with their title, icon and "
                               "picture.",
-                              widgets::keycap(lib::cap_text(lib::PasteItems{}), t), t));
+                              widgets::keycap(core::cap_text(core::PasteItems{}), t), t));
   return page_column().child(
       settings_section("globe", "Saving from the Browser", std::move(rows), t));
 }

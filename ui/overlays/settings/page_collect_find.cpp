@@ -33,7 +33,7 @@ kit::Element collect_find_page(const PageInput& in) {
             : kNoPointerWatch,
       watched("pref-ring"), t));
   rail.push_back(settings_row("Only While Holding Alt",
-                              in.current.ringRequireModifier
+                              in.current.railRequireModifier
                                   ? "Hold the key mid-drag to show the rail."
                                   : "The rail appears on any drag.",
                               watched("pref-ring-mod"), t));

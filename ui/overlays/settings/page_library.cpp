@@ -10,7 +10,7 @@ namespace overlays {
 
 kit::Element library_page(const PageInput& in) {
   const theme::Theme& t = in.theme;
-  const model::LibraryPtr& library = in.shell.library(in.cx.app());
+  const records::LibraryPtr& library = in.shell.library(in.cx.app());
   const fs::path root = library->root();
 
   std::vector<kit::Element> files;

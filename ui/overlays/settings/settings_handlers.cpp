@@ -22,7 +22,7 @@ void flip_switch(shell::Shell& shell, const std::string& id, const PrefFlip& fli
                  shell::Shell::Cx& cx) {
   const uint64_t flips = shell.last_switch ? shell.last_switch->second + 1 : 1;
   shell.last_switch = std::pair{id, flips};
-  lib::AppPrefs host(cx.app());
+  core::AppPrefs host(cx.app());
   prefs::update_prefs(host, flip);
   cx.notify();
 }

@@ -1,7 +1,7 @@
 // What the settings sheet's controls do: the navigation between pages, the appearance segment
 // and the switches, each of which inverts one preference, saves the settings file and replaces
 // the preferences global (whose observers apply launch at login, the tray item, the hot keys,
-// the drop ring and the shelf). Main thread, inside an update of the window's Shell.
+// the drop rail and the shelf). Main thread, inside an update of the window's Shell.
 #pragma once
 
 #include <cstdint>

@@ -76,7 +76,7 @@ float settings_height(float window_height) {
 
 Element settings_sheet(shell::Shell& shell, SettingsPage page, const theme::Theme& theme,
                        shell::Shell::Cx& cx) {
-  const prefs::Prefs current = prefs::Prefs::get(lib::AppPrefs(cx.app()));
+  const prefs::Prefs current = prefs::Prefs::get(core::AppPrefs(cx.app()));
   const PageInput in{shell, current, theme, cx, page};
   return div()
       .flex_col()

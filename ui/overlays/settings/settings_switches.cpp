@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ui/overlays/settings/settings_handlers.h"
-#include "ui/overlays/settings/toggle_row.h"
+#include "ui/overlays/settings/switch_row.h"
 
 namespace overlays {
 
@@ -19,7 +19,7 @@ kit::Element pref_switch(const PageInput& in, std::string_view id) {
   std::string name(id);
   const bool on = pref && in.current.*(pref->field);
   const uint64_t flips = in.shell.last_switch ? in.shell.last_switch->second : 0;
-  return shell::toggle_row(
+  return overlays::switch_row(
       name, on, switch_animates(in.shell, name), flips, in.theme,
       in.cx.listener([name, field = pref ? pref->field : nullptr](
                          shell::Shell& self, const kit::ClickEvent&, kit::Window&,

@@ -22,9 +22,9 @@ struct SwitchPref {
 inline constexpr std::array kSwitchPrefs{
     SwitchPref{"pref-login", SettingsPage::General, &prefs::Prefs::launchAtLogin},
     SwitchPref{"pref-menubar", SettingsPage::General, &prefs::Prefs::menuBarIcon},
-    SwitchPref{"pref-ring", SettingsPage::CollectFind, &prefs::Prefs::ringEnabled},
-    SwitchPref{"pref-ring-mod", SettingsPage::CollectFind, &prefs::Prefs::ringRequireModifier},
-    SwitchPref{"pref-ring-web", SettingsPage::CollectFind, &prefs::Prefs::ringBrowsersOnly},
+    SwitchPref{"pref-ring", SettingsPage::CollectFind, &prefs::Prefs::railEnabled},
+    SwitchPref{"pref-ring-mod", SettingsPage::CollectFind, &prefs::Prefs::railRequireModifier},
+    SwitchPref{"pref-ring-web", SettingsPage::CollectFind, &prefs::Prefs::railBrowsersOnly},
     SwitchPref{"pref-shelf", SettingsPage::CollectFind, &prefs::Prefs::shelfEnabled},
     SwitchPref{"pref-shelf-edge", SettingsPage::CollectFind, &prefs::Prefs::shelfEdgeTrigger},
     SwitchPref{"pref-shelf-pin", SettingsPage::CollectFind, &prefs::Prefs::shelfPinned},

@@ -18,30 +18,30 @@ namespace {
 
 // The row of action A: its title, unless the page says `title`, and its keys.
 template <class A>
-AppShortcut app_shortcut(std::string_view title = lib::kActionFacts<A>.title) {
-  return {title, lib::cap_text(A{})};
+AppShortcut app_shortcut(std::string_view title = core::kActionFacts<A>.title) {
+  return {title, core::cap_text(A{})};
 }
 
 }  // namespace
 
 const std::vector<AppShortcut>& app_shortcuts() {
   static const std::vector<AppShortcut> list{
-      app_shortcut<lib::Search>(),
-      app_shortcut<lib::PasteItems>("Paste into the Library"),
-      app_shortcut<lib::ImportFiles>(),
-      app_shortcut<lib::CaptureScreenshot>(),
-      app_shortcut<lib::NewNote>(),
-      app_shortcut<lib::NewCollection>(),
-      app_shortcut<lib::ToggleAppearance>(),
+      app_shortcut<core::Search>(),
+      app_shortcut<core::PasteItems>("Paste into the Library"),
+      app_shortcut<core::ImportFiles>(),
+      app_shortcut<core::CaptureScreenshot>(),
+      app_shortcut<core::NewNote>(),
+      app_shortcut<core::NewCollection>(),
+      app_shortcut<core::ToggleAppearance>(),
   };
   return list;
 }
 
 const std::vector<HotkeyShortcut>& hotkey_shortcuts() {
   static const std::vector<HotkeyShortcut> list{
-      {"Open the Launcher", lib::kLauncherHotkey, desktop::keys_text(desktop::kLauncherKeys)},
-      {"Show / Hide Shelf", lib::kShelfHotkey, desktop::keys_text(desktop::kShelfKeys)},
-      {"Pin / Unpin Shelf", lib::kPinShelfHotkey, desktop::keys_text(desktop::kPinShelfKeys)},
+      {"Open the Launcher", core::kLauncherHotkey, desktop::keys_text(desktop::kLauncherKeys)},
+      {"Show / Hide Shelf", core::kShelfHotkey, desktop::keys_text(desktop::kShelfKeys)},
+      {"Pin / Unpin Shelf", core::kPinShelfHotkey, desktop::keys_text(desktop::kPinShelfKeys)},
   };
   return list;
 }

@@ -20,7 +20,7 @@ struct AppShortcut {
 };
 struct HotkeyShortcut {
   std::string_view title;
-  uint32_t id;  // the hot key's id (lib::kLauncherHotkey …)
+  uint32_t id;  // the hot key's id (core::kLauncherHotkey …)
   std::string keys;
 };
 

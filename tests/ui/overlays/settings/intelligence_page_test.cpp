@@ -229,14 +229,14 @@ class IntelligencePage : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    lib::set_primary_run(true);
+    core::set_primary_run(true);
     claude::set_key_store_for_testing(store_);
   }
   void TearDown() override {
     app_.set_global(intel::IntelHandle{});
     intel_ = {};
     claude::set_key_store_for_testing(nullptr);
-    lib::set_primary_run(false);
+    core::set_primary_run(false);
     ShellTest::TearDown();
   }
 
@@ -304,7 +304,7 @@ class IntelligencePage : public ShellTest {
     settle(window);
   }
   overlays::IntelligenceView view() {
-    return overlays::intelligence_view(app_, prefs::Prefs::get(lib::AppPrefs(app_)));
+    return overlays::intelligence_view(app_, prefs::Prefs::get(core::AppPrefs(app_)));
   }
   void type_key(kit::Window& window, const std::string& key) {
     shell(window).overlays.api_key_input.update(
@@ -340,7 +340,7 @@ TEST_F(IntelligencePage, ShowsEveryModelState) {
   EXPECT_EQ(view().reading, "Every picture read (0).");
   ASSERT_TRUE(window.element_bounds("pref-meaning"));
   click(window, "pref-meaning");  // on: the files are missing, so the download starts
-  EXPECT_TRUE(prefs::Prefs::get(lib::AppPrefs(app_)).searchByMeaning);
+  EXPECT_TRUE(prefs::Prefs::get(core::AppPrefs(app_)).searchByMeaning);
   EXPECT_EQ(view().model, "Downloading the model: 0% of 0 MB.");
 
   const std::pair<ModelState, std::string> states[] = {
@@ -386,11 +386,11 @@ TEST_F(IntelligencePage, CountsVideosAsVideos) {
     ids.push_back(seed_picture(std::to_string(i) + ".png", QColor(40 * i, 90, 160)));
   }
   for (const char* title : {"first video", "second video"}) {
-    ids.push_back(seed_item(model::ItemKind::Video, title));
+    ids.push_back(seed_item(records::ItemKind::Video, title));
   }
   for (const std::string& id : ids) {
     ASSERT_TRUE(seed().set_reading(id, "words", {}).ok());
-    ASSERT_TRUE(seed().set_embedding(id, std::vector<float>(model::kEmbeddingSize, 0.5f)).ok());
+    ASSERT_TRUE(seed().set_embedding(id, std::vector<float>(records::kEmbeddingSize, 0.5f)).ok());
   }
   kit::Window& window = open_page();
   EXPECT_EQ(view().reading, "Every picture and video read (7).");

@@ -33,12 +33,12 @@ class SettingsSheetTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    lib::set_primary_run(true);
+    core::set_primary_run(true);
     overlays::set_capabilities_for_testing(kEverything);
   }
   void TearDown() override {
     overlays::set_capabilities_for_testing(std::nullopt);
-    lib::set_primary_run(false);
+    core::set_primary_run(false);
     ShellTest::TearDown();
   }
 
@@ -67,7 +67,7 @@ class SettingsSheetTest : public ShellTest {
     if (!sheet) return std::nullopt;
     return sheet->page;
   }
-  prefs::Prefs current_prefs() { return prefs::Prefs::get(lib::AppPrefs(app_)); }
+  prefs::Prefs current_prefs() { return prefs::Prefs::get(core::AppPrefs(app_)); }
   // The texts of a page body as `render` makes it now.
   std::vector<std::string> page_texts(kit::Window& window,
                                       kit::Element (*render)(const overlays::PageInput&)) {
@@ -245,7 +245,7 @@ TEST_F(SettingsSheetTest, RowsSayWhatThisDesktopCannotDo) {
 TEST_F(SettingsSheetTest, FlippedSwitchSlidesOver120MsAndOthersRest) {
   ASSERT_EQ(overlays::kSwitchFlipMs, 120);
   kit::Window& window = open_sheet(SettingsPage::CollectFind);
-  ASSERT_TRUE(current_prefs().ringEnabled);
+  ASSERT_TRUE(current_prefs().railEnabled);
   EXPECT_FLOAT_EQ(knob_x(window, "pref-ring"), overlays::kKnobOnX);
   EXPECT_FLOAT_EQ(knob_x(window, "pref-shelf-pin"), overlays::kKnobOffX);
 
@@ -318,7 +318,7 @@ TEST_F(SettingsSheetTest, OpeningStartsAtTheTopAndRedrawsKeepThePlace) {
 TEST_F(SettingsSheetTest, LibraryCountsLeaveOutTheTrashAndTheInbox) {
   // 3 live items, 1 in the Trash, 1 hidden; 2 live collections and 1 deleted; 4 tags.
   std::vector<std::string> ids;
-  for (int i = 0; i < 5; ++i) ids.push_back(seed_item(model::ItemKind::Text, "n"));
+  for (int i = 0; i < 5; ++i) ids.push_back(seed_item(records::ItemKind::Text, "n"));
   ASSERT_TRUE(seed().set_trashed({ids[0]}, true).ok());
   ASSERT_TRUE(seed().set_hidden({ids[1]}, true).ok());
   std::vector<std::string> collections;
