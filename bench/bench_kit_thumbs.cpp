@@ -126,7 +126,10 @@ int main(int argc, char** argv) {
     p.fillRect(QRect(32, 32, 96 + i % 96, 64 + i % 128),
                QColor::fromHsvF(std::fmod(i * 0.3819, 1.0), 0.8, 0.6));
     p.end();
-    std::string path = (dir.path() / ("t" + std::to_string(i) + ".jpg")).string();
+    std::string name = "t";
+    name += std::to_string(i);
+    name += ".jpg";  // not "t" + …: GCC 12's -Wrestrict misreads that at -O3
+    std::string path = (dir.path() / name).string();
     thumb.save(QString::fromStdString(path), "JPEG", kJpegQuality);
     grid.thumbs.push_back(path);
   }
