@@ -97,6 +97,8 @@ class SessionX11 : public ::testing::Test {
   // every key: the note's text, selected and copied, is on the clipboard. Nothing saves it yet.
   void type_note(const QString& text) {
     press_in_window("ctrl+alt+n");
+    // The note's row is written as its editor opens: keys typed before would go to the window.
+    EXPECT_TRUE(x11_test::wait_until(app_, [&] { return notes().size() == 1; }));
     x11_test::xdotool(app_, {"type", "--delay", "20", text});
     x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
     EXPECT_TRUE(
