@@ -118,7 +118,10 @@ util::Result<kit::ClipboardWrite> pasteboard_contents(const std::vector<CopyEntr
   if (!moz_urls.empty()) out.formats.emplace_back(kMozUrl, utf16_bytes(moz_urls));
   if (!out.file_paths.empty()) {
     std::string copied = "copy";
-    for (const std::string& path : out.file_paths) copied += "\n" + file_url(path);
+    for (const std::string& path : out.file_paths) {
+      copied += '\n';
+      copied += file_url(path);
+    }
     out.formats.emplace_back("x-special/gnome-copied-files", std::move(copied));
   }
   return out;
