@@ -31,6 +31,16 @@ struct KeyLog {
   }
 };
 
+// A window whose root logs the keys it gets into `log`.
+kit::Window& open_logging_window(kit::App& app, kit::Entity<KeyLog>& log) {
+  kit::WindowOptions options;
+  options.size = {400, 300};
+  return app.open_window(options, [&log](kit::Window&, kit::App& app) {
+    log = app.new_entity<KeyLog>([](kit::Context<KeyLog>&) { return KeyLog{}; });
+    return log;
+  });
+}
+
 // Alt and Super pressed and released around the grabbed B look to Qt's menu bar like a tap of
 // Alt asking for its keyboard navigation: it must not take the keys for it, or the window's
 // keys go to the bar, unseen, until a click.
@@ -38,12 +48,7 @@ TEST(X11WindowKeys, TheModifiersOfAHotKeyLeaveTheKeysWithTheWindow) {
   kit::App app(kit::AppOptions::for_testing());
   app.set_menus({kit::Menu{"File", {kit::MenuItem::item("Quit", MenuQuit{})}}});
   kit::Entity<KeyLog> log;
-  kit::WindowOptions options;
-  options.size = {400, 300};
-  kit::Window& window = app.open_window(options, [&](kit::Window&, kit::App& app) {
-    log = app.new_entity<KeyLog>([](kit::Context<KeyLog>&) { return KeyLog{}; });
-    return log;
-  });
+  kit::Window& window = open_logging_window(app, log);
   ASSERT_TRUE(wait_until(app, [&] { return window.qt_window()->isActiveWindow(); }));
   ASSERT_TRUE(window.qt_window()->menuBar()->isVisible());
 
@@ -74,12 +79,7 @@ TEST(X11WindowKeys, AnItemsKeyChoosesItWhileAMenuIsOpen) {
   app.set_menus({kit::Menu{"App", {kit::MenuItem::item("Quit", MenuQuit{})}},
                  kit::Menu{"File", {kit::MenuItem::item("Next", MenuNext{})}}});
   kit::Entity<KeyLog> log;
-  kit::WindowOptions options;
-  options.size = {400, 300};
-  kit::Window& window = app.open_window(options, [&](kit::Window&, kit::App& app) {
-    log = app.new_entity<KeyLog>([](kit::Context<KeyLog>&) { return KeyLog{}; });
-    return log;
-  });
+  kit::Window& window = open_logging_window(app, log);
   ASSERT_TRUE(wait_until(app, [&] { return window.qt_window()->isActiveWindow(); }));
 
   QMenuBar* bar = window.qt_window()->menuBar();
