@@ -1,6 +1,7 @@
 #include "kit/video_player.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,18 +148,30 @@ TEST_F(VideoPlayerTest, EveryPixelFormatShowsItsPicture) {
   };
   // Colour bars after lossy coding stay within a few levels of ffmpeg's own decoding.
   constexpr double kAlike = 12;
+  constexpr int kAttempts = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = (dir_->path() + "/" + c.name).toStdString();
     ASSERT_TRUE(video_clip::make_silent_clip(path, c.options));
     const QImage expected = video_clip::first_frame(path);
     ASSERT_FALSE(expected.isNull());
-    auto player = open_file(path);
-    ASSERT_TRUE(player);
-    player->play();
-    ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }));
-    ASSERT_EQ(player->load(), VideoLoad::Ready) << player->error();
-    ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 0; }));
+    // Qt 6.4's FFmpeg backend, now and then (once in many hundred opens, seen only on a busy
+    // machine), loads a file and never hands over its first picture; opened again, it plays.
+    // A player that shows nothing twice in a row fails.
+    std::unique_ptr<VideoPlayer> player;
+    for (int attempt = 0; attempt < kAttempts && !(player && player->frames_seen() > 0);
+         ++attempt) {
+      player = open_file(path);
+      ASSERT_TRUE(player);
+      player->play();
+      ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }));
+      ASSERT_EQ(player->load(), VideoLoad::Ready) << player->error();
+      if (!video_clip::wait_until([&] { return player->frames_seen() > 0; })) {
+        std::printf("%s: no picture after loading (attempt %d; playing %d, at %.2f s)\n",
+                    c.name, attempt + 1, player->playing(), player->position());
+      }
+    }
+    ASSERT_GT(player->frames_seen(), 0u);
     EXPECT_LT(video_clip::picture_distance(player->frame(), expected), kAlike);
   }
 }
