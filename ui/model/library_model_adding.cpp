@@ -37,22 +37,11 @@ std::string screenshot_file_name() {
   return text;
 }
 
-// "1 file", "3 files"; with `kind` "hidden file", "1 hidden file".
-std::string count_files(uint64_t n, std::string_view kind = "file") {
-  return std::to_string(n) + " " + std::string(kind) + (n == 1 ? "" : "s");
-}
-
 // Files staged by each worker in one part of an import; each part's rows are written as
 // soon as it is staged.
 constexpr size_t kFilesPerWorker = 2;
 // At most this many files of one import are copied at once: more only queue on the disk.
 constexpr size_t kMaxImportWorkers = 8;
-
-// The reason a write into the library failed, for the notice.
-std::string write_reason(int err, const fs::path& root) {
-  if (err == ENOSPC || err == EDQUOT) return "The disk is full";
-  return "The library's folder " + (root / "items").string() + " can't be written";
-}
 
 }  // namespace
 
@@ -92,31 +81,23 @@ struct ImportTally {
 
 namespace {
 
-// The notice of a finished import: its parts joined by " · ", or nothing.
-std::optional<std::string> import_notice(const ImportTally& tally) {
-  std::vector<std::string> parts;
-  size_t added = tally.new_ids.size();
-  if (added == 1) parts.push_back(std::string(kAddedToLibrary));
-  if (added > 1) parts.push_back(added_notice(added));
-  if (tally.duplicates > 0) {
-    parts.push_back(added > 0 ? std::to_string(tally.duplicates) + " already here"
-                              : std::string(kAlreadyInLibrary));
-  }
-  if (tally.failed > 0) parts.push_back(count_files(tally.failed) + " couldn't be read");
-  if (tally.missing > 0) parts.push_back(count_files(tally.missing) + " couldn't be found");
-  if (tally.changed > 0)
-    parts.push_back(count_files(tally.changed) + " changed while being copied");
-  if (tally.unsaved > 0) parts.push_back(count_files(tally.unsaved) + " couldn't be added");
-  if (tally.failed + tally.unsaved > 0 && !tally.unexplained && tally.reasons.size() == 1)
-    parts.push_back(*tally.reasons.begin());
-  if (tally.hidden > 0) parts.push_back(count_files(tally.hidden, "hidden file") + " skipped");
-  if (tally.linked_folders > 0)
-    parts.push_back(count_files(tally.linked_folders, "linked folder") + " skipped");
-  if (parts.empty() && tally.nothing_found) parts.push_back(std::string(kFolderEmpty));
-  if (parts.empty()) return std::nullopt;
-  std::string text = parts[0];
-  for (size_t i = 1; i < parts.size(); ++i) text += " \u00b7 " + parts[i];
-  return text;
+// The notice of a finished import, from its counts.
+std::optional<std::string> notice_of(const ImportTally& tally) {
+  const bool failures = tally.failed + tally.unsaved > 0;
+  return import_notice(ImportSummary{
+      .added = tally.new_ids.size(),
+      .duplicates = tally.duplicates,
+      .failed = tally.failed,
+      .missing = tally.missing,
+      .changed = tally.changed,
+      .unsaved = tally.unsaved,
+      .hidden = tally.hidden,
+      .linked_folders = tally.linked_folders,
+      .nothing_found = tally.nothing_found,
+      .reason = failures && !tally.unexplained && tally.reasons.size() == 1
+                    ? std::optional<std::string>(*tally.reasons.begin())
+                    : std::nullopt,
+  });
 }
 
 // Writes one staged item's row, then drops its temporary name; an item whose content arrived
@@ -219,7 +200,7 @@ ImportBatch import_paths_job(ImportRun& run) {
       model_log()->warn("could not add {}: {}", part[i].string(), failure->error.full());
       if (failure->at == ingest::FailedAt::Library) {
         ++batch.unsaved;
-        reasons.insert(write_reason(failure->error.code(), run.root));
+        reasons.insert(write_failed_reason(failure->error.code(), (run.root / "items").string()));
       } else if (failure->at == ingest::FailedAt::Changed) {
         ++batch.changed;
       } else if (failure->error.code() == ENOENT) {
@@ -394,7 +375,7 @@ void LibraryModel::continue_import(std::shared_ptr<ImportRun> run,
 }
 
 void LibraryModel::announce_import(const ImportTally& tally, ModelContext& cx) {
-  auto notice = import_notice(tally);
+  auto notice = notice_of(tally);
   if (!tally.new_ids.empty()) select(tally.new_ids, cx);
   if (notice) toast(*notice, cx);
   cx.notify();

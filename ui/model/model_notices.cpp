@@ -1,5 +1,8 @@
 #include "ui/model/model_notices.h"
 
+#include <cerrno>
+#include <vector>
+
 #include "ui/model/library_model.h"
 
 namespace model {
@@ -44,8 +47,37 @@ std::string undid_notice(std::string_view label) {
   return "Undid " + std::string(label);
 }
 
-std::string added_notice(size_t n) {
-  return "Added " + std::to_string(n) + " items";
+std::string count_files(uint64_t n, std::string_view kind) {
+  return std::to_string(n) + " " + std::string(kind) + (n == 1 ? "" : "s");
+}
+
+std::optional<std::string> import_notice(const ImportSummary& summary) {
+  std::vector<std::string> parts;
+  if (summary.added == 1) parts.emplace_back(kAddedToLibrary);
+  if (summary.added > 1) parts.push_back("Added " + std::to_string(summary.added) + " items");
+  if (summary.duplicates > 0) {
+    parts.push_back(summary.added > 0 ? std::to_string(summary.duplicates) + " already here"
+                                      : std::string(kAlreadyInLibrary));
+  }
+  if (summary.failed > 0) parts.push_back(count_files(summary.failed) + " couldn't be read");
+  if (summary.missing > 0) parts.push_back(count_files(summary.missing) + " couldn't be found");
+  if (summary.changed > 0)
+    parts.push_back(count_files(summary.changed) + " changed while being copied");
+  if (summary.unsaved > 0) parts.push_back(count_files(summary.unsaved) + " couldn't be added");
+  if (summary.reason) parts.push_back(*summary.reason);
+  if (summary.hidden > 0) parts.push_back(count_files(summary.hidden, "hidden file") + " skipped");
+  if (summary.linked_folders > 0)
+    parts.push_back(count_files(summary.linked_folders, "linked folder") + " skipped");
+  if (parts.empty() && summary.nothing_found) parts.emplace_back(kFolderEmpty);
+  if (parts.empty()) return std::nullopt;
+  std::string text = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) text += " \u00b7 " + parts[i];
+  return text;
+}
+
+std::string write_failed_reason(int err, std::string_view items_folder) {
+  if (err == ENOSPC || err == EDQUOT) return "The disk is full";
+  return "The library's folder " + std::string(items_folder) + " can't be written";
 }
 
 }  // namespace model

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +48,28 @@ std::string orlith_imported_notice(size_t n);
 std::string import_failed_notice(std::string_view why);
 // "Undid Move to Trash".
 std::string undid_notice(std::string_view label);
-// "Added 3 items": the part of an import's notice for more than one new item.
-std::string added_notice(size_t n);
+// "1 file", "3 files"; with `kind` "hidden file", "1 hidden file".
+std::string count_files(uint64_t n, std::string_view kind = "file");
+
+// What an import of files did, counted in files.
+struct ImportSummary {
+  size_t added = 0;
+  uint64_t duplicates = 0;
+  uint64_t failed = 0;   // could not be read
+  uint64_t missing = 0;  // gone before they were copied
+  uint64_t changed = 0;  // changed while being copied
+  uint64_t unsaved = 0;  // copied, but their rows could not be written
+  uint64_t hidden = 0;
+  uint64_t linked_folders = 0;
+  bool nothing_found = false;
+  // The one cause of the failed and unsaved files, when there is one.
+  std::optional<std::string> reason{};
+};
+// The notice of a finished import: "Added 3 items · 1 already here · 2 files couldn't be read",
+// its parts joined by " · "; nothing when there is nothing to say.
+std::optional<std::string> import_notice(const ImportSummary& summary);
+// Why writing into the library failed, for the notice: the disk is full (`err` ENOSPC or
+// EDQUOT), else the items folder `items_folder` can't be written.
+std::string write_failed_reason(int err, std::string_view items_folder);
 
 }  // namespace model
