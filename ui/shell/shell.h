@@ -9,7 +9,8 @@
 // selection and preview (shell_selection.cpp), item edits and editors (shell_edits.cpp),
 // the collection picker (shell_picker.cpp), adding things (shell_adding.cpp), copying
 // (shell_copy.cpp), and the window's frame (shell_layout.cpp, the header, sidebar and chrome
-// files). What each area draws for the window is that area's own (views::render_body, …).
+// files), and the workspace body's frame records and commands (shell_view_commands.cpp). What
+// each area draws for the window is that area's own (views::render_body, …).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,7 @@
 #include "kit/text_input.h"
 #include "library/records.h"
 #include "ui/capture/launcher_view.h"
+#include "ui/core/frame.h"
 #include "ui/core/reveal.h"
 #include "ui/core/theme.h"
 #include "ui/desktop/drop_target.h"
@@ -50,6 +52,10 @@
 #include "ui/views/neighbour.h"
 #include "ui/views/route.h"
 #include "ui/views/selection.h"
+#include "ui/views/spot.h"
+#include "ui/views/tile_view.h"
+#include "ui/views/view_commands.h"
+#include "ui/views/view_frame.h"
 #include "ui/widgets/themed_inputs.h"
 
 namespace shell {
@@ -105,14 +111,26 @@ class Shell {
   // Files dropped on a sidebar row, added into `collection` (none: into no collection).
   void add_paths_to(const std::vector<std::string>& paths,
                     const std::optional<std::string>& collection, Cx& cx);
+  // What every area reads of this window in a frame, and what the workspace body reads besides
+  // its own state, with the `Send` its listeners hand their commands to (both
+  // shell_view_commands.cpp, as the rest of this block).
+  core::Frame frame(const kit::App& app) const;
+  views::ViewFrame view_frame(Cx& cx) const;
+  // The workspace body at the workspace's size; asks for the next frame while its grid moves.
+  kit::Element render_body(kit::Window& window, Cx& cx);
+  // Carries out what the workspace body, its tiles or the board sent.
+  void carry_out(const views::Command& command, kit::Window& window, Cx& cx);
+  // Scrolls the workspace (or the board) so that the tile at `spot` shows.
+  void scroll_into_view(const views::Spot& spot, Cx& cx);
+  // Zooms the board so that all of it fits the view.
+  void fit_canvas(Cx& cx);
+  // Item `id`'s tile in window coordinates (views::tile_rect).
+  std::optional<views::TileRect> tile_rect(const std::string& id, const kit::App& app) const;
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
   size_t rows_drawn() const { return body.built.size(); }
   size_t items_listed() const { return body.items.size(); }
 
   // --- Routes and history (shell_routes.cpp) ---
-  static std::vector<records::ItemPtr> items_for(const views::Route& route,
-                                                 const records::Library& library);
-  static size_t count_for(const views::Route& route, const records::Library& library);
   void navigate(const views::Route& route, Cx& cx);
   void back(Cx& cx);
   void forward(Cx& cx);

@@ -34,12 +34,17 @@ Element Shell::add_window_listeners(Element root, Cx& cx) {
           window.start_window_move();
           return;
         }
-        views::canvas_mouse_move(self, e, cx);
+        const views::BoardReply reply =
+            views::canvas_mouse_move(self.body, e, self.library_model, cx.app());
+        if (reply.drop_click) self.pending_click.reset();
+        if (reply.redraw) cx.notify();
       }));
   root.on_mouse_up(kit::MouseButton::Left,
                    cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
                      self.move_armed = false;
-                     views::canvas_mouse_up(self, cx);
+                     if (views::canvas_mouse_up(self.body, self.library_model, cx.app())) {
+                       cx.notify();
+                     }
                    }));
   return root;
 }
