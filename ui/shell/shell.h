@@ -8,9 +8,10 @@
 // (shell_notices.cpp), demo states (shell_demo.cpp), the window actions (shell_actions.cpp),
 // selection and preview (shell_selection.cpp), item edits and editors (shell_edits.cpp),
 // the collection picker (shell_picker.cpp), adding things (shell_adding.cpp), copying
-// (shell_copy.cpp), and the window's frame (shell_layout.cpp, the header, sidebar and chrome
-// files), and the workspace body's frame records and commands (shell_view_commands.cpp). What
-// each area draws for the window is that area's own (views::render_body, …).
+// (shell_copy.cpp), the window's frame (shell_layout.cpp, the header, sidebar and chrome files),
+// and the frame records and commands of the workspace body (shell_view_commands.cpp) and of the
+// info panel (shell_info_commands.cpp). What each area draws for the window is that area's own
+// (views::render_body, …).
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,8 @@
 #include "ui/core/reveal.h"
 #include "ui/core/theme.h"
 #include "ui/desktop/drop_target.h"
+#include "ui/info/info_commands.h"
+#include "ui/info/info_frame.h"
 #include "ui/info/info_state.h"
 #include "ui/media/preview_state.h"
 #include "ui/media/rolling_text.h"
@@ -98,8 +101,9 @@ class Shell {
   // --- Drawing (shell_layout.cpp and the files it names) ---
   kit::Element render(kit::Window& window, Cx& cx);
   // A destructive button `id` drawn this frame: its id is recorded in `toolbar_ids` and its hover
-  // followed in `button_hover` (shell_window_chrome.cpp).
+  // followed in `button_hover` (shell_window_chrome.cpp, as `hover_button`).
   kit::Element track_button_hover(kit::Element button, const std::string& id, Cx& cx);
+  void hover_button(const std::string& id, bool hovered, Cx& cx);
   // Shows or hides the sidebar with its slide.
   void set_sidebar_visible(bool visible, Cx& cx);
   // The sidebar (sidebar.cpp): rebuilt every frame from the snapshot's rows.
@@ -126,6 +130,11 @@ class Shell {
   void fit_canvas(Cx& cx);
   // Item `id`'s tile in window coordinates (views::tile_rect).
   std::optional<views::TileRect> tile_rect(const std::string& id, const kit::App& app) const;
+  // What the info panel and the item toolbar read of this window, with the `Send` their
+  // listeners hand their commands to, and carrying those out (shell_info_commands.cpp).
+  info::InfoFrame info_frame(Cx& cx) const;
+  info::ToolbarFrame toolbar_frame(Cx& cx) const;
+  void carry_out(const info::Command& command, kit::Window& window, Cx& cx);
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
   size_t rows_drawn() const { return body.built.size(); }
   size_t items_listed() const { return body.items.size(); }

@@ -235,7 +235,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                   .flex_none()
                   .overflow_hidden()
                   .w(kInfoWidth * info_v)
-                  .child(info::render_info_panel(*this, window, cx)));
+                  .child(info::render_info_panel(info, info_frame(cx), window)));
   }
 
   root.child(render_header(t, window, cx)).child(std::move(row));

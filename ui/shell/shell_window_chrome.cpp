@@ -54,16 +54,18 @@ Element Shell::track_button_hover(Element button, const std::string& id, Cx& cx)
   drawn.push_back(id);
   toolbar_ids.set(std::move(drawn));
   button.on_hover([weak = cx.weak_entity(), id](bool hovered, kit::Window&, kit::App& app) {
-    weak.update(app, [&](Shell& self, Cx& cx) {
-      if (hovered) {
-        self.button_hover = id;
-      } else if (self.button_hover == id) {
-        self.button_hover.reset();
-      }
-      cx.notify();
-    });
+    weak.update(app, [&](Shell& self, Cx& cx) { self.hover_button(id, hovered, cx); });
   });
   return button;
+}
+
+void Shell::hover_button(const std::string& id, bool hovered, Cx& cx) {
+  if (hovered) {
+    button_hover = id;
+  } else if (button_hover == id) {
+    button_hover.reset();
+  }
+  cx.notify();
 }
 
 }  // namespace shell
