@@ -179,7 +179,8 @@ void add_tags(Element& content, const InfoState& state, const InfoFrame& view,
     if (!names.empty()) {
       Element suggestions = div().id("info-suggestions").flex_row().flex_wrap().gap(kSuggestionGap);
       for (const std::string& name : names) {
-        suggestions.child(suggestion_row(name, theme, click_sends(view.send, AddTagName{id, name})));
+        suggestions.child(
+            suggestion_row(name, theme, click_sends(view.send, AddTagName{id, name})));
       }
       column.child(std::move(suggestions));
     }

@@ -51,7 +51,8 @@ void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& e
     case kit::TouchPhase::Ended: {
       if (shell.media.swipe.phase == media::SwipePhase::Paging) {
         const records::LibraryPtr lib = shell.library(cx.app());
-        const std::vector<records::ItemPtr>& items = views::body_items(shell.body, shell.route, lib);
+        const std::vector<records::ItemPtr>& items =
+            views::body_items(shell.body, shell.route, lib);
         const std::optional<size_t> at =
             shell.media.preview ? views::position_of(items, *shell.media.preview) : std::nullopt;
         if (at && shell.media.strip) {

@@ -15,31 +15,35 @@ namespace shell {
 
 info::ToolbarFrame Shell::toolbar_frame(Cx& cx) const {
   return info::ToolbarFrame{
-      button_hover, toolbar_ids,
-      cx.listener([](Shell& self, const info::Command& command, kit::Window& window, Cx& cx) {
-        self.carry_out(command, window, cx);
-      })};
+      .button_hover = button_hover,
+      .tracked = toolbar_ids,
+      .send = cx.listener([](Shell& self, const info::Command& command, kit::Window& window,
+                             Cx& cx) { self.carry_out(command, window, cx); }),
+  };
 }
 
 info::InfoFrame Shell::info_frame(Cx& cx) const {
   const kit::App& app = cx.app();
   std::optional<info::ItemRename> rename;
   if (overlays.rename) {
-    if (const auto* item = std::get_if<overlays::RenameTarget::Item>(&overlays.rename->target.value)) {
+    if (const auto* item =
+            std::get_if<overlays::RenameTarget::Item>(&overlays.rename->target.value)) {
       rename = info::ItemRename{item->id, overlays.rename->input};
     }
   }
   info::ToolbarFrame toolbar = toolbar_frame(cx);
   info::Send send = toolbar.send;
-  return info::InfoFrame{frame(app),
-                         selection,
-                         media,
-                         library_model.read(app),
-                         std::move(rename),
-                         scroll_handles.info,
-                         text_probe,
-                         std::move(toolbar),
-                         std::move(send)};
+  return info::InfoFrame{
+      .frame = frame(app),
+      .selection = selection,
+      .preview = media,
+      .model = library_model.read(app),
+      .rename = std::move(rename),
+      .scroll = scroll_handles.info,
+      .text_probe = text_probe,
+      .toolbar = std::move(toolbar),
+      .send = std::move(send),
+  };
 }
 
 void Shell::carry_out(const info::Command& command, kit::Window& window, Cx& cx) {
@@ -90,7 +94,8 @@ void Shell::carry_out(const info::Command& command, kit::Window& window, Cx& cx)
           media.preview = c.id;
           cx.notify();
         } else if constexpr (std::is_same_v<C, info::CopyItem>) {
-          const std::vector<copy::CopyEntry> entries = copy::entries_for({c.id}, *library(cx.app()));
+          const std::vector<copy::CopyEntry> entries =
+              copy::entries_for({c.id}, *library(cx.app()));
           if (entries.empty()) {
             toast(std::string(copy::kNothingToCopy), false, cx);
             return;
@@ -103,13 +108,11 @@ void Shell::carry_out(const info::Command& command, kit::Window& window, Cx& cx)
             m.set_favourite({c.id}, c.favourite, mcx);
           });
         } else if constexpr (std::is_same_v<C, info::RestoreItem>) {
-          update_model([&](model::LibraryModel& m, model::ModelContext& mcx) {
-            m.restore({c.id}, mcx);
-          });
+          update_model(
+              [&](model::LibraryModel& m, model::ModelContext& mcx) { m.restore({c.id}, mcx); });
         } else if constexpr (std::is_same_v<C, info::TrashItem>) {
-          update_model([&](model::LibraryModel& m, model::ModelContext& mcx) {
-            m.trash({c.id}, mcx);
-          });
+          update_model(
+              [&](model::LibraryModel& m, model::ModelContext& mcx) { m.trash({c.id}, mcx); });
           media.preview.reset();
           cx.notify();
         } else {

@@ -17,7 +17,11 @@
 namespace shell {
 
 core::Frame Shell::frame(const kit::App& app) const {
-  return core::Frame{library(app), widgets::current_theme(app), animations_on()};
+  return core::Frame{
+      .library = library(app),
+      .theme = widgets::current_theme(app),
+      .animations_on = animations_on(),
+  };
 }
 
 views::ViewFrame Shell::view_frame(Cx& cx) const {
@@ -25,21 +29,21 @@ views::ViewFrame Shell::view_frame(Cx& cx) const {
   std::optional<std::string> morphing;
   if (media.preview_fx && media.preview_fx->from_tile) morphing = media.preview_fx->item_id;
   return views::ViewFrame{
-      frame(app),
-      route,
-      selection,
-      library_model.read(app).thumb_memo(),
-      hovered_tile,
-      std::move(morphing),
-      scroll_handles.workspace,
-      cx.listener([](Shell& self, const views::Command& command, kit::Window& window, Cx& cx) {
-        self.carry_out(command, window, cx);
-      })};
+      .frame = frame(app),
+      .route = route,
+      .selection = selection,
+      .thumbnails = library_model.read(app).thumb_memo(),
+      .hovered_tile = hovered_tile,
+      .morphing_tile = std::move(morphing),
+      .workspace_scroll = scroll_handles.workspace,
+      .send = cx.listener([](Shell& self, const views::Command& command, kit::Window& window,
+                             Cx& cx) { self.carry_out(command, window, cx); }),
+  };
 }
 
 kit::Element Shell::render_body(kit::Window& window, Cx& cx) {
-  kit::Element element = views::render_body(body, view_frame(cx), workspace_size.width,
-                                            workspace_size.height, window);
+  kit::Element element =
+      views::render_body(body, view_frame(cx), workspace_size.width, workspace_size.height, window);
   if (body.wants_frame) wants_frame = true;
   return element;
 }
@@ -73,8 +77,7 @@ void Shell::carry_out(const views::Command& command, kit::Window& window, Cx& cx
           }
           cx.notify();
         } else if constexpr (std::is_same_v<C, views::CopyColour>) {
-          toast(copy::copy_text(c.hex, copy::copied_notice(c.hex), cx.app().platform()), false,
-                cx);
+          toast(copy::copy_text(c.hex, copy::copied_notice(c.hex), cx.app().platform()), false, cx);
         } else if constexpr (std::is_same_v<C, views::PressBoard>) {
           if (views::press_board(body, c.position, c.modifiers)) selection.clear();
           cx.notify();
@@ -111,8 +114,7 @@ void Shell::scroll_into_view(const views::Spot& spot, Cx& cx) {
   }
 }
 
-std::optional<views::TileRect> Shell::tile_rect(const std::string& id,
-                                                const kit::App& app) const {
+std::optional<views::TileRect> Shell::tile_rect(const std::string& id, const kit::App& app) const {
   return views::tile_rect(body, route, *library(app), scroll_handles.workspace, id);
 }
 

@@ -1,4 +1,6 @@
 // The record a frame's tiles are built from, made once per frame.
+#include <memory>
+
 #include "ui/views/tile.h"
 
 namespace views {
@@ -12,7 +14,7 @@ TileCtx make_tile_ctx(const ViewFrame& view, bool on_board) {
   ctx.hovered = view.hovered_tile;
   ctx.morphing = view.morphing_tile;
   ctx.on_board = on_board;
-  ctx.send = view.send;
+  ctx.send = std::make_shared<const Send>(view.send);
   return ctx;
 }
 

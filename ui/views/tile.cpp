@@ -147,7 +147,7 @@ Element tile(const records::ItemPtr& item, const views::TileCtx& ctx, float widt
                              })
               .on_click([send = ctx.send, hex](const kit::ClickEvent&, kit::Window& window,
                                                kit::App& app) {
-                send(CopyColour{hex}, window, app);
+                (*send)(CopyColour{hex}, window, app);
               }));
     }
     e.child(std::move(dots));

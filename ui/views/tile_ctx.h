@@ -30,7 +30,9 @@ struct TileCtx {
   std::optional<std::string> hovered;
   std::optional<std::string> morphing;
   bool on_board = false;
-  Send send;
+  // Shared by every listener of the frame's tiles: a tile's listeners copy a pointer, not the
+  // function.
+  std::shared_ptr<const Send> send;
 
   bool is_selected(std::string_view id) const;
   size_t selected_count() const;

@@ -42,21 +42,21 @@ kit::Element tile_events(kit::Element element, const records::ItemPtr& item,
   element.on_mouse_down(kit::MouseButton::Left, [send = ctx.send, id, on_board](
                                                     const kit::MouseDownEvent& e,
                                                     kit::Window& window, kit::App& app) {
-    send(PressTile{id, e.click_count, e.modifiers, e.position, on_board}, window, app);
+    (*send)(PressTile{id, e.click_count, e.modifiers, e.position, on_board}, window, app);
     // On the board the press is the tile's alone: the board under it neither pans nor clears.
     if (on_board) window.stop_propagation();
   });
   element.on_click([send = ctx.send, id](const kit::ClickEvent&, kit::Window& window,
-                                         kit::App& app) { send(ReleaseTile{id}, window, app); });
+                                         kit::App& app) { (*send)(ReleaseTile{id}, window, app); });
   element.on_mouse_down(kit::MouseButton::Right, [send = ctx.send, id](const kit::MouseDownEvent& e,
                                                                        kit::Window& window,
                                                                        kit::App& app) {
     window.stop_propagation();
-    send(OpenItemMenu{id, e.position}, window, app);
+    (*send)(OpenItemMenu{id, e.position}, window, app);
   });
   if (tracks_hover) {
     element.on_hover([send = ctx.send, id](bool hovered, kit::Window& window, kit::App& app) {
-      send(HoverTile{id, hovered}, window, app);
+      (*send)(HoverTile{id, hovered}, window, app);
     });
   }
   if (!on_board) {

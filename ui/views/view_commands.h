@@ -66,9 +66,9 @@ struct ImportOrlith {};
 struct ImportFiles {};
 struct Paste {};
 
-using Command = std::variant<PressTile, ReleaseTile, OpenItemMenu, HoverTile, CopyColour,
-                             PressBoard, ChooseCanvasTool, ZoomCanvas, FitCanvas, ImportOrlith,
-                             ImportFiles, Paste>;
+using Command =
+    std::variant<PressTile, ReleaseTile, OpenItemMenu, HoverTile, CopyColour, PressBoard,
+                 ChooseCanvasTool, ZoomCanvas, FitCanvas, ImportOrlith, ImportFiles, Paste>;
 
 // Hands a command to the window, from a listener of this frame's elements.
 using Send = std::function<void(const Command&, kit::Window&, kit::App&)>;
