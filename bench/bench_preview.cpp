@@ -23,6 +23,7 @@
 #include "ui/media/preview_fx.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/shell.h"
+#include "ui/views/route_items.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   window.draw_frame();
   bench::run_loop_for(kSettleMs);
   const std::vector<records::ItemPtr> items =
-      shell::Shell::items_for(views::Route{}, *model.read(app).library());
+      views::items_for(views::Route{}, *model.read(app).library());
   if (items.size() < static_cast<size_t>(kSteps) + 2) fail("too few items");
 
   // Stepping with the arrow key.

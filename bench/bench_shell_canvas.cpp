@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>& cx) {
     s.navigate(views::Route::Collection{*board}, cx);
     s.set_view_mode(views::ViewMode::Canvas, cx);
-    views::set_canvas_tool(s.body, canvas::Tool::Hand, cx);
+    views::set_canvas_tool(s.body, canvas::Tool::Hand);
+    cx.notify();
   });
   window.draw_frame();
   window.draw_frame();

@@ -24,7 +24,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 constexpr float kGap = 8;
 constexpr float kButtonHeight = 32;
@@ -54,17 +53,10 @@ constexpr std::array<Credit, 3> kCredits{{{"Claude Subscription", "Claude Code"}
 
 Element ask_button(std::string id, bool art, const std::string& item, bool busy,
                    std::string_view label, std::string_view icon, const theme::Theme& theme,
-                   Cx& cx) {
+                   const Send& send) {
   Element button = ai_button(std::move(id), busy, label, icon, theme);
   if (busy) return button;
-  return button.on_click(
-      cx.listener([item, art](Shell&, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-        const auto* handle = cx.app().try_global<intel::IntelHandle>();
-        if (!handle || !handle->intel) return;
-        handle->intel.update(cx.app(), [&](intel::Intel& i, intel::IntelContext& icx) {
-          i.ask(item, art, icx);
-        });
-      }));
+  return button.on_click(click_sends(send, AskAi{item, art}));
 }
 
 }  // namespace
@@ -97,11 +89,12 @@ Element ai_button(std::string id, bool busy, std::string_view label, std::string
   return widgets::hover_wash(std::move(button), theme, kButtonHover);
 }
 
-void add_ai(Element& content, const records::Item& item, const theme::Theme& theme, Cx& cx) {
-  const auto* handle = cx.app().try_global<intel::IntelHandle>();
+void add_ai(Element& content, const records::Item& item, const theme::Theme& theme,
+            const Send& send, kit::App& app) {
+  const auto* handle = app.try_global<intel::IntelHandle>();
   if (!handle || !handle->intel) return;
-  const intel::Intel& intel = handle->intel.read(cx.app());
-  const std::optional<ai::Provider> provider = intel.active_provider(cx.app());
+  const intel::Intel& intel = handle->intel.read(app);
+  const std::optional<ai::Provider> provider = intel.active_provider(app);
   if (!provider) return;
 
   const auto found = intel.jobs().find(item.id);
@@ -119,9 +112,9 @@ void add_ai(Element& content, const records::Item& item, const theme::Theme& the
                      .flex_row()
                      .gap(kGap)
                      .child(ask_button("claude-describe", false, item.id, busy, "Describe",
-                                       "sparkles", theme, cx))
+                                       "sparkles", theme, send))
                      .child(ask_button("claude-art", true, item.id, busy, "Art Prompt", "pen",
-                                       theme, cx)));
+                                       theme, send)));
   if (job) {
     auto state_line = [&](std::string text, int colour) {
       return div()
@@ -147,12 +140,8 @@ void add_ai(Element& content, const records::Item& item, const theme::Theme& the
               .text_size(kPromptText)
               .line_height(kPromptLineHeight)
               .text_color(theme.color(palette::kStrongText))
-              .on_click(cx.listener([text = prompt->text](Shell& self, const kit::ClickEvent&,
-                                                          kit::Window&, Cx& cx) {
-                self.toast(
-                    copy::copy_text(text, std::string(copy::kCopiedThePrompt), cx.app().platform()),
-                    false, cx);
-              }))
+              .on_click(click_sends(send, CopyText{prompt->text,
+                                                   std::string(copy::kCopiedThePrompt)}))
               .child(prompt->text);
       column.child(widgets::hover_wash(std::move(box), theme, kPromptHover));
     }

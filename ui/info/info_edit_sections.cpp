@@ -1,6 +1,6 @@
 // The info panel's editable sections: the name, the AI caption, the note and the tags, each
-// shown as text that opens the Shell's editor on a click, or as that editor's field while it is
-// open on the shown item.
+// shown as text that opens the window's editor on a click, or as that editor's field while it
+// is open on the shown item.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/text.h"
+#include "ui/widgets/themed_inputs.h"
 
 namespace info {
 
@@ -21,7 +22,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 constexpr float kNameRowBelow = 8;
 constexpr float kLabelText = 11;
@@ -81,7 +81,7 @@ Element auto_chip(const theme::Theme& theme) {
       .child("Auto");
 }
 
-Element add_tag_button(const std::string& id, const theme::Theme& theme, Cx& cx) {
+Element add_tag_button(const std::string& id, const theme::Theme& theme, const Send& send) {
   const kit::Hsla grey = theme.color(palette::kGreyText);
   Element button =
       div()
@@ -97,8 +97,7 @@ Element add_tag_button(const std::string& id, const theme::Theme& theme, Cx& cx)
           .cursor_pointer()
           .text_size(kChipText)
           .text_color(grey)
-          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                     Cx& cx) { self.begin_tags(id, window, cx); }))
+          .on_click(click_sends(send, BeginTags{id}))
           .child(icons::icon("plus", kAddIcon).text_color(grey))
           .child("Tag");
   return widgets::hover_wash(std::move(button), theme, kAddHover);
@@ -106,13 +105,12 @@ Element add_tag_button(const std::string& id, const theme::Theme& theme, Cx& cx)
 
 }  // namespace
 
-void add_name_and_note(Element& content, Shell& shell, const records::Item& item,
-                       const theme::Theme& theme, Cx& cx) {
+void add_name_and_note(Element& content, const InfoState& state, const InfoFrame& view,
+                       const records::Item& item, const theme::Theme& theme) {
   const std::string id = item.id;
   content.child(name_label(theme));
-  if (shell.overlays.rename &&
-      shell.overlays.rename->target == overlays::RenameTarget{overlays::RenameTarget::Item{id}}) {
-    content.child(widgets::editor_box("info-rename", shell.overlays.rename->input, theme));
+  if (view.rename && view.rename->item == id) {
+    content.child(widgets::editor_box("info-rename", view.rename->input, theme));
   } else {
     Element name = div()
                        .id("info-name")
@@ -122,11 +120,7 @@ void add_name_and_note(Element& content, Shell& shell, const records::Item& item
                        .font_weight(kNameWeight)
                        .text_color(theme.color(palette::kStrongText))
                        .line_clamp(kNameLines)
-                       .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&,
-                                                  kit::Window& window, Cx& cx) {
-                         self.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{id}},
-                                           window, cx);
-                       }))
+                       .on_click(click_sends(view.send, BeginRename{id}))
                        .child(item.display_title);
     content.child(widgets::hover_wash(std::move(name), theme, kNameHover));
   }
@@ -141,8 +135,8 @@ void add_name_and_note(Element& content, Shell& shell, const records::Item& item
   }
 
   content.child(section_heading(item.kind == records::ItemKind::Text ? "TEXT" : "NOTE", theme));
-  if (shell.info.note_editor && shell.info.note_editor->item == id) {
-    content.child(widgets::editor_box("info-note-editor", shell.info.note_editor->input, theme)
+  if (state.note_editor && state.note_editor->item == id) {
+    content.child(widgets::editor_box("info-note-editor", state.note_editor->input, theme)
                       .p_y(kNoteEditorPadY)
                       .text_size(kNoteText)
                       .line_height(kNoteLineHeight));
@@ -158,50 +152,41 @@ void add_name_and_note(Element& content, Shell& shell, const records::Item& item
           .text_size(kNoteText)
           .line_height(kNoteLineHeight)
           .text_color(theme.color(blank ? palette::kDimText : palette::kStrongText))
-          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                     Cx& cx) { self.begin_note(id, window, cx); }))
+          .on_click(click_sends(view.send, BeginNote{id}))
           .child(blank ? std::string("+ Note") : std::string(*item.note));
   content.child(widgets::hover_wash(std::move(note), theme, kNameHover));
 }
 
-void add_tags(Element& content, Shell& shell, const records::Item& item,
-              const records::Library& library, const theme::Theme& theme, Cx& cx) {
+void add_tags(Element& content, const InfoState& state, const InfoFrame& view,
+              const records::Item& item, const records::Library& library,
+              const theme::Theme& theme, const kit::App& app) {
   const std::string id = item.id;
   const std::vector<records::Tag> tags = library.tags_for(id);
   Element row = div().id("info-tags").flex_row().flex_wrap().gap(kTagGap);
   for (const records::Tag& tag : tags) {
-    row.child(tag_chip(tag, theme,
-                       cx.listener([id, tag_id = tag.id](Shell& self, const kit::ClickEvent&,
-                                                         kit::Window&, Cx& cx) {
-                         self.library_model.update(
-                             cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-                               m.remove_tag(id, tag_id, mcx);
-                             });
-                       })));
+    row.child(tag_chip(tag, theme, click_sends(view.send, RemoveTag{id, tag.id})));
   }
   if (const std::vector<records::TagLink>* links = library.links_of(id);
       links && std::any_of(links->begin(), links->end(),
                            [](const records::TagLink& link) { return link.source == "ai"; })) {
     row.child(auto_chip(theme));
   }
-  if (shell.info.tag_editor && shell.info.tag_editor->item == id) {
+  if (state.tag_editor && state.tag_editor->item == id) {
     Element column = div().w_full().flex_col().gap(kTagGap).child(
-        widgets::editor_box("info-tag-editor", shell.info.tag_editor->input, theme));
-    const std::vector<std::string> names = tag_suggestions(
-        library.tags(), tags, text::value_of(shell.info.tag_editor->input, cx.app()));
+        widgets::editor_box("info-tag-editor", state.tag_editor->input, theme));
+    const std::vector<std::string> names =
+        tag_suggestions(library.tags(), tags, text::value_of(state.tag_editor->input, app));
     if (!names.empty()) {
       Element suggestions = div().id("info-suggestions").flex_row().flex_wrap().gap(kSuggestionGap);
       for (const std::string& name : names) {
-        suggestions.child(suggestion_row(
-            name, theme,
-            cx.listener([id, name](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                   Cx& cx) { self.add_tag_name(id, name, window, cx); })));
+        suggestions.child(
+            suggestion_row(name, theme, click_sends(view.send, AddTagName{id, name})));
       }
       column.child(std::move(suggestions));
     }
     row.child(std::move(column));
   } else {
-    row.child(add_tag_button(id, theme, cx));
+    row.child(add_tag_button(id, theme, view.send));
   }
   content.child(section_heading("TAGS", theme)).child(std::move(row));
 }

@@ -1,6 +1,6 @@
 // The info panel's read-mostly sections: where the item is filed, where it came from, its
-// details, the text in its picture, the way to similar items, and its colours. Each row hands
-// its click to the Shell, the model or the desktop.
+// details, the text in its picture, the way to similar items, and its colours. Each row sends
+// its click to the window as an `info::Command`.
 #include <string>
 #include <vector>
 
@@ -25,7 +25,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 constexpr float kRowHover = 0.09f;
 constexpr float kRowIcon = 14;
@@ -74,7 +73,7 @@ Element row_icon(std::string_view name, float size, int colour, const theme::The
 }  // namespace
 
 void add_facts(Element& content, const records::Item& item, const records::Library& library,
-               const theme::Theme& theme, Cx& cx) {
+               const theme::Theme& theme, const Send& send) {
   const std::string id = item.id;
 
   // COLLECTION
@@ -82,8 +81,7 @@ void add_facts(Element& content, const records::Item& item, const records::Libra
   Element collection =
       row_box("info-collection", theme)
           .cursor_pointer()
-          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                     Cx& cx) { self.open_picker({id}, window, cx); }))
+          .on_click(click_sends(send, MoveToCollection{id}))
           .child(row_icon(place.icon, kRowIcon, palette::kGreyText, theme))
           .child(row_text(place.text, theme))
           .child(row_icon("alt-arrow-down", kChevronIcon, palette::kDimText, theme));
@@ -100,10 +98,7 @@ void add_facts(Element& content, const records::Item& item, const records::Libra
     source.child(row_icon("arrow-up-right", kOutIcon, palette::kDimText, theme));
   }
   if (address) {
-    source.cursor_pointer().on_click(
-        cx.listener([address](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-          self.open_address(*address, cx);
-        }));
+    source.cursor_pointer().on_click(click_sends(send, OpenAddress{*address}));
     source = widgets::hover_wash(std::move(source), theme, kRowHover);
   }
   content.child(section_heading("SOURCE", theme)).child(std::move(source));
@@ -115,12 +110,12 @@ void add_facts(Element& content, const records::Item& item, const records::Libra
   }
 }
 
-void add_picture_text(Element& content, Shell& shell, const records::Item& item,
-                      const theme::Theme& theme, Cx& cx) {
+void add_picture_text(Element& content, const InfoFrame& view, const records::Item& item,
+                      const theme::Theme& theme) {
   if (!item.ocrText || !util::unicode::has_non_white_space(*item.ocrText)) return;
   const std::string text(*item.ocrText);
   const std::string id = item.id;
-  const float measured = shell.text_probe.get();
+  const float measured = view.text_probe.get();
   const float height = measured > 0 ? measured
                                     : static_cast<float>(wrapped_lines(text, kTextWrapWidth)) *
                                           kTextLineHeight;
@@ -142,16 +137,12 @@ void add_picture_text(Element& content, Shell& shell, const records::Item& item,
           .text_size(kTextSize)
           .line_height(kTextLineHeight)
           .text_color(theme.color(palette::kGreyText))
-          .on_click(cx.listener([text](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-            self.toast(
-                copy::copy_text(text, std::string(copy::kCopiedTheText), cx.app().platform()),
-                false, cx);
-          }))
+          .on_click(click_sends(view.send, CopyText{text, std::string(copy::kCopiedTheText)}))
           .child(div()
                      .relative()
                      .line_clamp(kTextShownLines)
                      .child(text)
-                     .child(text_height_probe(shell.text_probe, kTextBoxPadY, !tall)
+                     .child(text_height_probe(view.text_probe, kTextBoxPadY, !tall)
                                 .absolute()
                                 .inset(0)));
   if (tall) {
@@ -183,10 +174,10 @@ void add_picture_text(Element& content, Shell& shell, const records::Item& item,
           .text_size(kFullText)
           .font_weight(kFullWeight)
           .text_color(theme.color(palette::kStrongText))
-          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent& e, kit::Window&, Cx& cx) {
-            self.overlays.overlay = overlays::Overlay::PictureText{id, e.position()};
-            cx.notify();
-          }))
+          .on_click([send = view.send, id](const kit::ClickEvent& e, kit::Window& window,
+                                           kit::App& app) {
+            send(ShowPictureText{id, e.position()}, window, app);
+          })
           .child(row_icon("expand-arrows", kFullIcon, palette::kGreyText, theme))
           .child("Show Full Text");
   content.child(
@@ -194,25 +185,23 @@ void add_picture_text(Element& content, Shell& shell, const records::Item& item,
 }
 
 void add_find(Element& content, const records::Item& item, const records::Library& library,
-              const theme::Theme& theme, Cx& cx) {
+              const theme::Theme& theme, const Send& send) {
   if (!library.embeddings().contains(item.id)) return;
   const std::string id = item.id;
   Element row =
       row_box("info-similar", theme)
           .cursor_pointer()
-          .on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-            self.navigate(views::Route::Similar{id}, cx);
-          }))
+          .on_click(click_sends(send, FindSimilar{id}))
           .child(row_icon("magic-stick-3", kRowIcon, palette::kGreyText, theme))
           .child(row_text("Find Similar", theme));
   content.child(section_heading("FIND", theme))
       .child(widgets::hover_wash(std::move(row), theme, kRowHover));
 }
 
-void add_colours(Element& content, const Shell& shell, const records::Item& item,
-                 const theme::Theme& theme, Cx& cx) {
+void add_colours(Element& content, const InfoFrame& view, const records::Item& item,
+                 const theme::Theme& theme) {
   std::vector<thumbs::Rgb> palette_colours;
-  const auto thumb = thumb_for(shell, item.id, cx.app());
+  const auto thumb = view.model.thumb(item.id);
   if (thumb) {
     palette_colours = thumb->palette;
   } else {
@@ -222,12 +211,8 @@ void add_colours(Element& content, const Shell& shell, const records::Item& item
   Element row = div().id("info-colours").flex_row().gap(kSwatchGap);
   for (size_t i = 0; i < palette_colours.size(); ++i) {
     const std::string label = colour_label(palette_colours[i]);
-    row.child(colour_swatch(
-        i, palette_colours[i], theme,
-        cx.listener([label](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-          self.toast(copy::copy_text(label, copy::copied_notice(label), cx.app().platform()), false,
-                     cx);
-        })));
+    row.child(colour_swatch(i, palette_colours[i], theme,
+                            click_sends(view.send, CopyText{label, copy::copied_notice(label)})));
   }
   content.child(section_heading("COLOURS", theme)).child(std::move(row));
 }

@@ -25,7 +25,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 constexpr float kOuterPad = 4;
 constexpr float kBoxRadius = 11;
@@ -67,11 +66,11 @@ std::string_view placeholder_icon(records::ItemKind kind) {
 }
 
 // The thumbnail block and its full height.
-std::pair<Element, float> thumb_block(const Shell& shell, const records::Item& item,
-                                      const theme::Theme& theme, const kit::App& app) {
+std::pair<Element, float> thumb_block(const InfoFrame& view, const records::Item& item,
+                                      const theme::Theme& theme) {
   Element block = div().id("info-thumb").relative().w_full().pb(kThumbBelow);
   float height = kPlaceholderHeight;
-  if (const auto thumb = thumb_for(shell, item.id, app)) {
+  if (const auto thumb = view.model.thumb(item.id)) {
     height = kThumbHeight;
     block.child(kit::img(thumb->path.string()).w_full().h(kThumbHeight).rounded(kThumbRadius));
   } else {
@@ -144,37 +143,32 @@ Element collapse_wrapper(std::string id, Element content, float full, float valu
 
 }  // namespace
 
-std::shared_ptr<const thumbs::Thumb> thumb_for(const Shell& shell, const std::string& id,
-                                              const kit::App& app) {
-  return shell.library_model.read(app).thumb(id);
-}
-
-Element panel_body(Shell& shell, const records::ItemPtr& item, const theme::Theme& theme,
-                   kit::Window& window, Cx& cx) {
-  const records::LibraryPtr library = shell.library(cx.app());
-  const bool with_collapsing = collapsing_shown(shell.media, window.frame_time());
+Element panel_body(const InfoState& state, const InfoFrame& view, const records::ItemPtr& item,
+                   const theme::Theme& theme, kit::Window& window) {
+  const records::LibraryPtr& library = view.frame.library;
+  const bool with_collapsing = collapsing_shown(view.preview, window.frame_time());
   const float value =
-      with_collapsing ? collapse_value(shell.media, shell.animations_on(), window) : 0.0f;
+      with_collapsing ? collapse_value(view.preview, view.frame.animations_on, window) : 0.0f;
 
   Element content = div()
                         .id("info-scroll")
                         .size_full()
                         .overflow_y_scroll()
-                        .track_scroll(shell.scroll_handles.info)
+                        .track_scroll(view.scroll)
                         .pl(kContentPad)
                         .pr(kContentPad)
                         .pb(kContentPad);
   if (with_collapsing) {
-    auto [block, full] = thumb_block(shell, *item, theme, cx.app());
+    auto [block, full] = thumb_block(view, *item, theme);
     content.child(collapse_wrapper("info-thumb-slide", std::move(block), full, value));
   }
-  add_name_and_note(content, shell, *item, theme, cx);
-  add_facts(content, *item, *library, theme, cx);
-  add_picture_text(content, shell, *item, theme, cx);
-  add_tags(content, shell, *item, *library, theme, cx);
-  add_find(content, *item, *library, theme, cx);
-  add_ai(content, *item, theme, cx);
-  add_colours(content, shell, *item, theme, cx);
+  add_name_and_note(content, state, view, *item, theme);
+  add_facts(content, *item, *library, theme, view.send);
+  add_picture_text(content, view, *item, theme);
+  add_tags(content, state, view, *item, *library, theme, window.app());
+  add_find(content, *item, *library, theme, view.send);
+  add_ai(content, *item, theme, view.send, window.app());
+  add_colours(content, view, *item, theme);
 
   Element body =
       div()
@@ -182,7 +176,7 @@ Element panel_body(Shell& shell, const records::ItemPtr& item, const theme::Them
           .min_h(0)
           .flex_col()
           .child(div().flex_1().min_h(0).flex_col().child(
-              scroll::scroll_frame("info", shell.scroll_handles.info, false, theme,
+              scroll::scroll_frame("info", view.scroll, false, theme,
                                    std::move(content))));
   if (with_collapsing) {
     Element footer = div()
@@ -195,20 +189,21 @@ Element panel_body(Shell& shell, const records::ItemPtr& item, const theme::Them
                          .border_color(theme.color(palette::kFaintInk))
                          .flex_row()
                          .items_center()
-                         .child(item_toolbar(shell, "info", *item, true, theme, cx));
+                         .child(item_toolbar(view.toolbar, "info", *item, true, theme));
     body.child(collapse_wrapper("info-footer-slide", std::move(footer), kFooterHeight, value));
   }
   return body;
 }
 
-kit::Element render_info_panel(Shell& shell, kit::Window& window, Cx& cx) {
-  const theme::Theme& t = widgets::current_theme(cx.app());
-  const records::LibraryPtr lib = shell.library(cx.app());
-  std::optional<std::string> shown = shell.media.preview;
-  if (!shown && !shell.selection.empty()) shown = shell.selection.back();
+kit::Element render_info_panel(const InfoState& state, const InfoFrame& view,
+                               kit::Window& window) {
+  const theme::Theme& t = view.frame.theme;
+  const records::LibraryPtr& lib = view.frame.library;
+  std::optional<std::string> shown = view.preview.preview;
+  if (!shown && !view.selection.empty()) shown = view.selection.back();
   const records::ItemPtr item = shown ? lib->entry(*shown) : nullptr;
 
-  const std::string title = info::panel_title(shell.selection.size());
+  const std::string title = info::panel_title(view.selection.size());
   kit::Element header =
       kit::div()
           .id("info-header")
@@ -229,10 +224,9 @@ kit::Element render_info_panel(Shell& shell, kit::Window& window, Cx& cx) {
                      .child(title))
           .child(widgets::icon_button(
               "info-close", "close", t,
-              cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-                self.info.info_visible = false;
-                cx.notify();
-              })));
+              [send = view.send](const kit::ClickEvent&, kit::Window& window, kit::App& app) {
+                send(CloseInfo{}, window, app);
+              }));
 
   kit::Element box = kit::div()
                     .id("info-box")
@@ -245,7 +239,7 @@ kit::Element render_info_panel(Shell& shell, kit::Window& window, Cx& cx) {
                     .overflow_hidden()
                     .child(std::move(header));
   if (item) {
-    box.child(info::panel_body(shell, item, t, window, cx));
+    box.child(info::panel_body(state, view, item, t, window));
   } else {
     box.child(kit::div()
                   .id("info-empty")

@@ -1,6 +1,7 @@
 // The item toolbar: six square buttons acting on one item (open, copy, show in folder, move to a
 // collection, favourite, and delete or restore), in the info panel's footer and the preview's
-// dock. Sizes are logical pixels.
+// dock. Drawn from what it reads of the window (`ToolbarFrame`); its buttons send
+// `info::Command`s. Sizes are logical pixels.
 #pragma once
 
 #include <string_view>
@@ -8,15 +9,13 @@
 #include "kit/element.h"
 #include "library/records.h"
 #include "ui/core/theme.h"
-#include "ui/shell/shell.h"
+#include "ui/info/info_frame.h"
 
 namespace info {
 
-using Cx = shell::Shell::Cx;
-
 // The buttons acting on `item` alone, ids "{prefix}-open" … "{prefix}-trash": spread over
 // the full width when `wide`, else 4 px apart.
-kit::Element item_toolbar(shell::Shell& shell, std::string_view prefix, const records::Item& item,
-                          bool wide, const theme::Theme& theme, Cx& cx);
+kit::Element item_toolbar(const ToolbarFrame& view, std::string_view prefix,
+                          const records::Item& item, bool wide, const theme::Theme& theme);
 
 }  // namespace info

@@ -107,7 +107,7 @@ void add_closing(Element& body, Shell& shell, const records::LibraryPtr& lib,
                               .opacity(opacity)
                               .child(overlay.card(*closing, t, shell.workspace_size.width, 1))));
   }
-  const std::vector<records::ItemPtr>& items = views::body_items(shell, lib);
+  const std::vector<records::ItemPtr>& items = views::body_items(shell.body, shell.route, lib);
   auto [buttons, dock] =
       overlay.chrome(closing, views::position_of(items, closing->id).value_or(0),
                      std::max<size_t>(items.size(), 1), std::nullopt, t, sample.fade_b);
@@ -145,8 +145,7 @@ Element transition_body(Shell& shell, const records::LibraryPtr& lib, const reco
   const preview_flight::Flight flight =
       preview_flight::at(fx, sample, preview_flight::target(fx, shell, app));
   Element body = div().relative().size_full();
-  body.child(full_cover(views::render_body(shell, shell.workspace_size.width,
-                                           shell.workspace_size.height, window, cx)));
+  body.child(full_cover(shell.render_body(window, cx)));
   body.child(full_cover(div().size_full().bg(t.color(palette::kSurface)).opacity(sample.fade_a)));
   if (item) {
     media::PreviewTransition transition;
@@ -184,20 +183,15 @@ Element render_preview_body(Shell& shell, kit::Window& window, const PreviewOver
   const records::LibraryPtr lib = shell.library(app);
   const std::optional<preview_fx::Sample> sample = advance_preview(shell, now, cx);
 
-  // The workspace drawn under a transition decides its own frames; the transition's, the strip's
-  // and the video's requests stand whatever it decides.
-  const bool more_frames = shell.wants_frame;
   const records::ItemPtr item = shell.media.preview ? lib->entry(*shell.media.preview) : nullptr;
   Element body = div();
   if (!sample) {
     body = item ? overlay.stage(item, media::PreviewTransition{}, shell.workspace_size.width,
                                 shell.workspace_size.height, &window)
-                : views::render_body(shell, shell.workspace_size.width,
-                                     shell.workspace_size.height, window, cx);
+                : shell.render_body(window, cx);
   } else {
     body = transition_body(shell, lib, item, *sample, window, overlay, cx);
   }
-  if (more_frames) shell.wants_frame = true;
   evict_last_large_picture(shell.media, app);
   return body;
 }

@@ -14,7 +14,7 @@ Flight target(const preview_fx::PreviewFx& fx, const shell::Shell& shell, kit::A
       preview_geometry::stage_rect(fx.aspect, shell.workspace_size, shell.content_size.get());
   if (!fx.closing) return {stage, 0, 1};
   if (fx.from_tile) {
-    if (const std::optional<views::TileRect> tile = views::tile_rect(shell, fx.item_id, app)) {
+    if (const std::optional<views::TileRect> tile = shell.tile_rect(fx.item_id, app)) {
       return {tile->rect, tile->radius, tile->opacity};
     }
   }
@@ -52,7 +52,7 @@ std::optional<preview_fx::PreviewFx> begin_preview_morph(shell::Shell& shell, bo
   const kit::Bounds stage =
       preview_geometry::stage_rect(fx.aspect, shell.workspace_size, shell.content_size.get());
   const std::optional<views::TileRect> tile =
-      fx.picture ? views::tile_rect(shell, id, app) : std::nullopt;
+      fx.picture ? shell.tile_rect(id, app) : std::nullopt;
   fx.from_tile = tile.has_value();
   if (closing) {
     fx.rect = stage;

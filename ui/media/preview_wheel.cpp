@@ -51,7 +51,8 @@ void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& e
     case kit::TouchPhase::Ended: {
       if (shell.media.swipe.phase == media::SwipePhase::Paging) {
         const records::LibraryPtr lib = shell.library(cx.app());
-        const std::vector<records::ItemPtr>& items = views::body_items(shell, lib);
+        const std::vector<records::ItemPtr>& items =
+            views::body_items(shell.body, shell.route, lib);
         const std::optional<size_t> at =
             shell.media.preview ? views::position_of(items, *shell.media.preview) : std::nullopt;
         if (at && shell.media.strip) {
@@ -68,7 +69,7 @@ void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& e
             shell.retarget_preview(items[target]->id, cx);
             for (const auto& [id, spot] : shell.body.spots) {
               if (id == items[target]->id) {
-                views::scroll_into_view(shell, spot, cx);
+                shell.scroll_into_view(spot, cx);
                 break;
               }
             }
@@ -123,7 +124,7 @@ namespace {
 void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx) {
   if (!shell.media.preview) return;
   const records::LibraryPtr lib = shell.library(cx.app());
-  const std::vector<records::ItemPtr>& items = views::body_items(shell, lib);
+  const std::vector<records::ItemPtr>& items = views::body_items(shell.body, shell.route, lib);
   const std::optional<size_t> at = views::position_of(items, *shell.media.preview);
   if (!at) return;
   const float last = static_cast<float>(items.size() - 1);

@@ -246,7 +246,8 @@ std::pair<Element, Element> preview_chrome(Shell& shell, const records::ItemPtr&
                                 .h(kSeparatorHeight)
                                 .m_x(kSeparatorMargin)
                                 .bg(theme.color(palette::kInk).with_alpha(kSeparatorAlpha)))
-                     .child(info::item_toolbar(shell, "preview", *item, false, theme, cx));
+                     .child(info::item_toolbar(shell.toolbar_frame(cx), "preview", *item, false,
+                                               theme));
   if (!strip_info || m <= 0) {
     dock.h(kDockHeight).child(kit::size_probe(shell.media.dock_size).absolute().inset(0));
   } else {

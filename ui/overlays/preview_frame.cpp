@@ -146,7 +146,7 @@ PreviewFrame settle_preview(Shell& shell, const records::ItemPtr& item,
   frame.item = item;
   frame.transition = transition;
   frame.area = preview_geometry::stage_area(width, height);
-  frame.items = &views::body_items(shell, lib);
+  frame.items = &views::body_items(shell.body, shell.route, lib);
   frame.count = std::max<size_t>(frame.items->size(), 1);
   const std::optional<size_t> found = views::position_of(*frame.items, item->id);
   frame.index = found.value_or(0);

@@ -8,8 +8,10 @@
 // (shell_notices.cpp), demo states (shell_demo.cpp), the window actions (shell_actions.cpp),
 // selection and preview (shell_selection.cpp), item edits and editors (shell_edits.cpp),
 // the collection picker (shell_picker.cpp), adding things (shell_adding.cpp), copying
-// (shell_copy.cpp), and the window's frame (shell_layout.cpp, the header, sidebar and chrome
-// files). What each area draws for the window is that area's own (views::render_body, …).
+// (shell_copy.cpp), the window's frame (shell_layout.cpp, the header, sidebar and chrome files),
+// and the frame records and commands of the workspace body (shell_view_commands.cpp) and of the
+// info panel (shell_info_commands.cpp). What each area draws for the window is that area's own
+// (views::render_body, …).
 #pragma once
 
 #include <cstddef>
@@ -35,9 +37,12 @@
 #include "kit/text_input.h"
 #include "library/records.h"
 #include "ui/capture/launcher_view.h"
+#include "ui/core/frame.h"
 #include "ui/core/reveal.h"
 #include "ui/core/theme.h"
 #include "ui/desktop/drop_target.h"
+#include "ui/info/info_commands.h"
+#include "ui/info/info_frame.h"
 #include "ui/info/info_state.h"
 #include "ui/media/preview_state.h"
 #include "ui/media/rolling_text.h"
@@ -50,6 +55,10 @@
 #include "ui/views/neighbour.h"
 #include "ui/views/route.h"
 #include "ui/views/selection.h"
+#include "ui/views/spot.h"
+#include "ui/views/tile_view.h"
+#include "ui/views/view_commands.h"
+#include "ui/views/view_frame.h"
 #include "ui/widgets/themed_inputs.h"
 
 namespace shell {
@@ -92,8 +101,9 @@ class Shell {
   // --- Drawing (shell_layout.cpp and the files it names) ---
   kit::Element render(kit::Window& window, Cx& cx);
   // A destructive button `id` drawn this frame: its id is recorded in `toolbar_ids` and its hover
-  // followed in `button_hover` (shell_window_chrome.cpp).
+  // followed in `button_hover` (shell_window_chrome.cpp, as `hover_button`).
   kit::Element track_button_hover(kit::Element button, const std::string& id, Cx& cx);
+  void hover_button(const std::string& id, bool hovered, Cx& cx);
   // Shows or hides the sidebar with its slide.
   void set_sidebar_visible(bool visible, Cx& cx);
   // The sidebar (sidebar.cpp): rebuilt every frame from the snapshot's rows.
@@ -105,14 +115,31 @@ class Shell {
   // Files dropped on a sidebar row, added into `collection` (none: into no collection).
   void add_paths_to(const std::vector<std::string>& paths,
                     const std::optional<std::string>& collection, Cx& cx);
+  // What every area reads of this window in a frame, and what the workspace body reads besides
+  // its own state, with the `Send` its listeners hand their commands to (both
+  // shell_view_commands.cpp, as the rest of this block).
+  core::Frame frame(const kit::App& app) const;
+  views::ViewFrame view_frame(Cx& cx) const;
+  // The workspace body at the workspace's size; asks for the next frame while its grid moves.
+  kit::Element render_body(kit::Window& window, Cx& cx);
+  // Carries out what the workspace body, its tiles or the board sent.
+  void carry_out(const views::Command& command, kit::Window& window, Cx& cx);
+  // Scrolls the workspace (or the board) so that the tile at `spot` shows.
+  void scroll_into_view(const views::Spot& spot, Cx& cx);
+  // Zooms the board so that all of it fits the view.
+  void fit_canvas(Cx& cx);
+  // Item `id`'s tile in window coordinates (views::tile_rect).
+  std::optional<views::TileRect> tile_rect(const std::string& id, const kit::App& app) const;
+  // What the info panel and the item toolbar read of this window, with the `Send` their
+  // listeners hand their commands to, and carrying those out (shell_info_commands.cpp).
+  info::InfoFrame info_frame(Cx& cx) const;
+  info::ToolbarFrame toolbar_frame(Cx& cx) const;
+  void carry_out(const info::Command& command, kit::Window& window, Cx& cx);
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
   size_t rows_drawn() const { return body.built.size(); }
   size_t items_listed() const { return body.items.size(); }
 
   // --- Routes and history (shell_routes.cpp) ---
-  static std::vector<records::ItemPtr> items_for(const views::Route& route,
-                                                 const records::Library& library);
-  static size_t count_for(const views::Route& route, const records::Library& library);
   void navigate(const views::Route& route, Cx& cx);
   void back(Cx& cx);
   void forward(Cx& cx);

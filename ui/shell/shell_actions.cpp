@@ -164,7 +164,7 @@ template <>
 constexpr Body kRun<core::ZoomOut> =
     [](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomOutStep, cx); };
 template <>
-constexpr Body kRun<core::ZoomFit> = [](Shell& s, W&, Cx& cx) { views::fit_canvas(s, cx); };
+constexpr Body kRun<core::ZoomFit> = [](Shell& s, W&, Cx& cx) { s.fit_canvas(cx); };
 template <>
 constexpr Body kRun<core::CloseWindow> = [](Shell&, W& w, Cx&) { w.close(); };
 }  // namespace
@@ -198,7 +198,7 @@ void Shell::select_all(kit::Window& window, Cx& cx) {
   }
   // The body's memo of the route's items and their ids: no second pass over the library, and
   // the id list and its table are shared, not made again, when they were selected whole before.
-  selection = body.memo.all_selected(views::body_items(*this, library(cx.app())));
+  selection = body.memo.all_selected(views::body_items(body, route, library(cx.app())));
   cx.notify();
 }
 

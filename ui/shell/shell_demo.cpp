@@ -12,6 +12,7 @@
 #include "ui/media/preview_demo.h"
 #include "ui/media/video_media.h"
 #include "ui/shell/shell.h"
+#include "ui/views/route_items.h"
 
 namespace shell {
 
@@ -132,7 +133,7 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
     const std::string_view argument =
         colon == std::string::npos ? std::string_view() : std::string_view(piece).substr(colon + 1);
     const records::LibraryPtr lib = library(cx.app());
-    const std::vector<records::ItemPtr> items = items_for(route, *lib);
+    const std::vector<records::ItemPtr> items = views::items_for(route, *lib);
     const std::vector<std::string> first = first_ids(items, 1);
 
     if (name == "selected") {

@@ -197,7 +197,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                                                                preview_overlay(*this, cx), cx)))
                   .child(kit::size_probe(content_size).absolute().inset(0));
   if (selection.size() >= 2 && !media.preview) card.child(render_bulk_bar(t, cx));
-  card.child(views::render_drop_target(*this, t, cx));
+  card.child(views::render_drop_target(route, *library(cx.app()), dragging, t));
   if (auto notice = shown_notice(cx.app())) card.child(render_notice(*notice, t, cx));
 
   // The sidebar slides its width; it stays in the tree at width 0 while hidden. Made after the
@@ -235,7 +235,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                   .flex_none()
                   .overflow_hidden()
                   .w(kInfoWidth * info_v)
-                  .child(info::render_info_panel(*this, window, cx)));
+                  .child(info::render_info_panel(info, info_frame(cx), window)));
   }
 
   root.child(render_header(t, window, cx)).child(std::move(row));

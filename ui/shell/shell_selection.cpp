@@ -77,7 +77,7 @@ void Shell::click_item(const std::string& id, int click_count, const kit::Modifi
   if (mods.control) {
     if (selection.erase(id) == 0) selection.push_back(id);
   } else if (mods.shift) {
-    const std::vector<records::ItemPtr>& items = views::body_items(*this, library(cx.app()));
+    const std::vector<records::ItemPtr>& items = views::body_items(body, route, library(cx.app()));
     size_t anchor = 0;
     if (!selection.empty()) anchor = position_of(items, selection.back()).value_or(0);
     const size_t clicked = position_of(items, id).value_or(anchor);
@@ -130,7 +130,7 @@ void Shell::open_selected(Cx& cx) {
 }
 
 bool Shell::step_preview(int step, Cx& cx) {
-  const std::vector<records::ItemPtr>& items = views::body_items(*this, library(cx.app()));
+  const std::vector<records::ItemPtr>& items = views::body_items(body, route, library(cx.app()));
   if (items.empty()) return false;
   size_t next = 0;
   const std::optional<std::string> current = media.preview ? media.preview : current_item();
@@ -145,7 +145,7 @@ bool Shell::step_preview(int step, Cx& cx) {
   media.step_direction = step < 0 ? -1.0f : 1.0f;
   retarget_preview(next_id, cx);
   if (const std::optional<size_t> at = spot_of(body.spots, next_id)) {
-    views::scroll_into_view(*this, body.spots[*at].second, cx);
+    scroll_into_view(body.spots[*at].second, cx);
   }
   return true;
 }
@@ -157,7 +157,7 @@ void Shell::move_selection(views::Direction towards, Cx& cx) {
     return;
   }
   const records::LibraryPtr lib = library(cx.app());
-  const std::vector<records::ItemPtr>& items = views::body_items(*this, lib);
+  const std::vector<records::ItemPtr>& items = views::body_items(body, route, lib);
   if (items.empty()) return;
   // Spots laid out for this snapshot and route (one per item) are all shown; others are sifted.
   const bool spots_current =
@@ -178,7 +178,7 @@ void Shell::move_selection(views::Direction towards, Cx& cx) {
     }
     const auto [id, spot] = visible[*next];
     selection = {std::string(id)};
-    views::scroll_into_view(*this, spot, cx);
+    scroll_into_view(spot, cx);
     cx.notify();
     return;
   }

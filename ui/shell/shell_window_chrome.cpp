@@ -34,12 +34,17 @@ Element Shell::add_window_listeners(Element root, Cx& cx) {
           window.start_window_move();
           return;
         }
-        views::canvas_mouse_move(self, e, cx);
+        const views::BoardReply reply =
+            views::canvas_mouse_move(self.body, e, self.library_model, cx.app());
+        if (reply.drop_click) self.pending_click.reset();
+        if (reply.redraw) cx.notify();
       }));
   root.on_mouse_up(kit::MouseButton::Left,
                    cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
                      self.move_armed = false;
-                     views::canvas_mouse_up(self, cx);
+                     if (views::canvas_mouse_up(self.body, self.library_model, cx.app())) {
+                       cx.notify();
+                     }
                    }));
   return root;
 }
@@ -49,16 +54,18 @@ Element Shell::track_button_hover(Element button, const std::string& id, Cx& cx)
   drawn.push_back(id);
   toolbar_ids.set(std::move(drawn));
   button.on_hover([weak = cx.weak_entity(), id](bool hovered, kit::Window&, kit::App& app) {
-    weak.update(app, [&](Shell& self, Cx& cx) {
-      if (hovered) {
-        self.button_hover = id;
-      } else if (self.button_hover == id) {
-        self.button_hover.reset();
-      }
-      cx.notify();
-    });
+    weak.update(app, [&](Shell& self, Cx& cx) { self.hover_button(id, hovered, cx); });
   });
   return button;
+}
+
+void Shell::hover_button(const std::string& id, bool hovered, Cx& cx) {
+  if (hovered) {
+    button_hover = id;
+  } else if (button_hover == id) {
+    button_hover.reset();
+  }
+  cx.notify();
 }
 
 }  // namespace shell

@@ -6,18 +6,19 @@
 #include "kit/window.h"
 #include "ui/views/body.h"
 #include "ui/views/canvas_board.h"
+#include "ui/views/route_items.h"
 
 namespace views {
 
-const std::vector<records::ItemPtr>& body_items(shell::Shell& shell,
+const std::vector<records::ItemPtr>& body_items(BodyState& body, const Route& route,
                                                 const records::LibraryPtr& lib) {
-  if (lib != shell.body.items_from || shell.route != shell.body.items_route) {
-    shell.body.items = shell.items_for(shell.route, *lib);
-    shell.body.items_from = lib;
-    shell.body.items_route = shell.route;
-    shell.body.memo.items_changed();
+  if (lib != body.items_from || route != body.items_route) {
+    body.items = items_for(route, *lib);
+    body.items_from = lib;
+    body.items_route = route;
+    body.memo.items_changed();
   }
-  return shell.body.items;
+  return body.items;
 }
 
 std::optional<size_t> position_of(const std::vector<records::ItemPtr>& items,
@@ -32,30 +33,31 @@ bool tile_visible(const BodyState& body, const std::string& id) {
   return std::find(body.built.begin(), body.built.end(), id) != body.built.end();
 }
 
-kit::Element render_body(shell::Shell& shell, float width, float height, kit::Window& window,
-                         Cx& cx) {
-  const records::LibraryPtr lib = shell.library(cx.app());
-  const std::vector<records::ItemPtr>& items = body_items(shell, lib);
-  shell.body.built.clear();
-  shell.body.spots_from = lib;
-  shell.body.spots_route = shell.route;
+kit::Element render_body(BodyState& body, const ViewFrame& view, float width, float height,
+                         kit::Window& window) {
+  const records::LibraryPtr& lib = view.frame.library;
+  const std::vector<records::ItemPtr>& items = body_items(body, view.route, lib);
+  body.built.clear();
+  body.spots_from = lib;
+  body.spots_route = view.route;
+  body.wants_frame = false;
   if (items.empty()) {
-    shell.body.spots.clear();
-    shell.body.spots_on_board = false;
-    return render_empty(shell, *lib, window, cx);
+    body.spots.clear();
+    body.spots_on_board = false;
+    return render_empty(view);
   }
-  if (shell.route.is<views::Route::Links>() && shell.body.view_mode == views::ViewMode::Cards) {
-    return render_list(shell, items, height, window, cx);
+  if (view.route.is<views::Route::Links>() && body.view_mode == views::ViewMode::Cards) {
+    return render_list(body, view, items, height);
   }
-  switch (shell.body.view_mode) {
+  switch (body.view_mode) {
     case views::ViewMode::Cards:
-      return render_cards(shell, items, width, height, window, cx);
+      return render_cards(body, view, items, width, height, window);
     case views::ViewMode::List:
-      return render_list(shell, items, height, window, cx);
+      return render_list(body, view, items, height);
     case views::ViewMode::Timeline:
-      return render_timeline(shell, items, width, height, cx);
+      return render_timeline(body, view, items, width, height);
     case views::ViewMode::Canvas:
-      return render_canvas(shell, width, height, window, cx);
+      return render_canvas(body, view, width, height);
   }
   return kit::div();
 }

@@ -1,6 +1,7 @@
 // The workspace body: the route's items in the view mode (cards, list, timeline, or the canvas
-// board of canvas_board.h) or the empty state; the drop overlay over it; and what the window and the tests ask of its last frame. View code of the
-// Shell over its `BodyState`, rebuilt every frame; sizes are logical pixels.
+// board of canvas_board.h) or the empty state; the drop overlay over it; and what the window and
+// the tests ask of its last frame. Drawn from the body's own `BodyState` and what it reads of the
+// window (`ViewFrame`), rebuilt every frame; sizes are logical pixels.
 #pragma once
 
 #include <cstddef>
@@ -12,18 +13,22 @@
 #include "kit/element.h"
 #include "library/records.h"
 #include "ui/core/theme.h"
-#include "ui/shell/shell.h"
 #include "ui/views/body_state.h"
+#include "ui/views/route.h"
+#include "ui/views/view_frame.h"
+
+namespace kit {
+class Window;
+}  // namespace kit
 
 namespace views {
 
-using Cx = shell::Shell::Cx;
-
-// The route's items in the current view mode, or the empty state; records `spots`.
-kit::Element render_body(shell::Shell& shell, float width, float height, kit::Window& window,
-                         Cx& cx);
+// The route's items in the current view mode, or the empty state; records `spots`, and whether
+// the grid's motion asks for the next frame (`BodyState::wants_frame`).
+kit::Element render_body(BodyState& body, const ViewFrame& view, float width, float height,
+                         kit::Window& window);
 // The route's items, made again only for a new snapshot or another route.
-const std::vector<records::ItemPtr>& body_items(shell::Shell& shell,
+const std::vector<records::ItemPtr>& body_items(BodyState& body, const Route& route,
                                                 const records::LibraryPtr& library);
 // Where item `id` stands among `items`, if it is there.
 std::optional<size_t> position_of(const std::vector<records::ItemPtr>& items,
@@ -32,20 +37,22 @@ std::optional<size_t> position_of(const std::vector<records::ItemPtr>& items,
 bool tile_visible(const BodyState& body, const std::string& id);
 
 // The views of the body (body_cards.cpp, body_list.cpp, body_timeline.cpp, body_empty.cpp).
-kit::Element render_cards(shell::Shell& shell, const std::vector<records::ItemPtr>& items,
-                          float width, float height, kit::Window& window, Cx& cx);
-kit::Element render_list(shell::Shell& shell, const std::vector<records::ItemPtr>& items,
-                         float height, kit::Window& window, Cx& cx);
-kit::Element render_timeline(shell::Shell& shell, const std::vector<records::ItemPtr>& items,
-                             float width, float height, Cx& cx);
-kit::Element render_empty(const shell::Shell& shell, const records::Library& library,
-                          kit::Window& window, Cx& cx);
+kit::Element render_cards(BodyState& body, const ViewFrame& view,
+                          const std::vector<records::ItemPtr>& items, float width, float height,
+                          kit::Window& window);
+kit::Element render_list(BodyState& body, const ViewFrame& view,
+                         const std::vector<records::ItemPtr>& items, float height);
+kit::Element render_timeline(BodyState& body, const ViewFrame& view,
+                             const std::vector<records::ItemPtr>& items, float width,
+                             float height);
+kit::Element render_empty(const ViewFrame& view);
 // One button of the empty state: the accent fill when primary, else the faint wash.
 kit::Element empty_button(std::string id, std::string_view label, bool primary,
                           const theme::Theme& theme);
 
-// The drop overlay over the workspace: always built, shown while something is dragged in
-// (body_drop.cpp).
-kit::Element render_drop_target(const shell::Shell& shell, const theme::Theme& theme, Cx& cx);
+// The drop overlay over the workspace, naming where things dropped on `route` go: always built,
+// shown while something is `dragging` in (body_drop.cpp).
+kit::Element render_drop_target(const Route& route, const records::Library& library,
+                                bool dragging, const theme::Theme& theme);
 
 }  // namespace views

@@ -9,22 +9,23 @@
 
 namespace views {
 
-kit::Element render_cards(shell::Shell& shell, const std::vector<records::ItemPtr>& items,
-                          float width, float height, kit::Window& window, Cx& cx) {
+kit::Element render_cards(BodyState& body, const ViewFrame& view,
+                          const std::vector<records::ItemPtr>& items, float width, float height,
+                          kit::Window& window) {
   const views::Columns columns = views::columns_for(width);
-  const views::TileCtx ctx = make_tile_ctx(shell, false, cx.app());
-  const std::vector<float>& heights = shell.body.memo.heights(items, ctx.thumbnails, columns.width);
-  const views::Packed& packed = shell.body.memo.packed(heights, columns);
-  const views::LayoutIds& ids = shell.body.memo.ids(items, shell.body.items_from);
-  shell.body.memo.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
-                              shell.body.spots);
-  shell.body.spots_on_board = false;
+  const views::TileCtx ctx = make_tile_ctx(view, false);
+  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
+  const views::Packed& packed = body.memo.packed(heights, columns);
+  const views::LayoutIds& ids = body.memo.ids(items, body.items_from);
+  body.memo.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
+                              body.spots);
+  body.spots_on_board = false;
 
-  const views::GridMotion::Placed& placed = shell.body.motion.place(
-      shell.route, shell.animations_on(), ids, packed.points, window.frame_time());
-  shell.wants_frame = placed.running;
+  const views::GridMotion::Placed& placed = body.motion.place(
+      view.route, view.frame.animations_on, ids, packed.points, window.frame_time());
+  body.wants_frame = placed.running;
 
-  const kit::ScrollHandle& handle = shell.scroll_handles.workspace;
+  const kit::ScrollHandle& handle = view.workspace_scroll;
   // Before its first layout the scroller stands where its offset says (the top, unless a scroll
   // was asked for): the first frame builds a screenful too, not every tile.
   const auto band = views::build_band(height, true, -handle.offset().y, views::kCardsPadTop);
@@ -34,9 +35,9 @@ kit::Element render_cards(shell::Shell& shell, const std::vector<records::ItemPt
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = placed.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
-    shell.body.built.push_back(items[i]->id);
+    body.built.push_back(items[i]->id);
     area.child(kit::div().absolute().left(at.x).top(at.y).child(
-        tile(shell, items[i], ctx, columns.width, heights[i], cx)));
+        tile(items[i], ctx, columns.width, heights[i])));
   }
   auto scroller = kit::div()
                       .id("cards-scroll")

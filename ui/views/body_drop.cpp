@@ -24,9 +24,9 @@ constexpr float kIconSize = 15;
 
 }  // namespace
 
-kit::Element render_drop_target(const shell::Shell& shell, const theme::Theme& t, Cx& cx) {
-  const records::LibraryPtr lib = shell.library(cx.app());
-  const std::string label = views::drop_label(shell.route, *lib);
+kit::Element render_drop_target(const Route& route, const records::Library& library,
+                                bool dragging, const theme::Theme& t) {
+  const std::string label = views::drop_label(route, library);
   const kit::Hsla wash = t.color(palette::kAccentWash);
   auto pill = kit::div()
                   .id("drop-pill")
@@ -56,7 +56,7 @@ kit::Element render_drop_target(const shell::Shell& shell, const theme::Theme& t
       .flex_row()
       .items_center()
       .justify_center()
-      .opacity(shell.dragging ? 1.f : 0.f)
+      .opacity(dragging ? 1.f : 0.f)
       .drag_over_paths([](kit::StyleRefinement& s) { s.opacity(1.f); })
       .child(std::move(pill));
 }

@@ -17,7 +17,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 constexpr float kGap = 10;
 constexpr float kPadBottom = 120;
@@ -59,9 +58,10 @@ Element empty_button(std::string id, std::string_view label, bool primary, const
   return widgets::hover_fill(std::move(button), t, palette::kStrongWash);
 }
 
-Element render_empty(const Shell& shell, const records::Library& lib, kit::Window&, Cx& cx) {
-  const theme::Theme& t = widgets::current_theme(cx.app());
-  const views::EmptyTexts texts = views::empty_texts(shell.route);
+Element render_empty(const ViewFrame& view) {
+  const theme::Theme& t = view.frame.theme;
+  const records::Library& lib = *view.frame.library;
+  const views::EmptyTexts texts = views::empty_texts(view.route);
   auto column = div()
                     .id("empty")
                     .size_full()
@@ -87,21 +87,19 @@ Element render_empty(const Shell& shell, const records::Library& lib, kit::Windo
   const bool offer_orlith = lib.items().size() == 0 && orlith::default_root().has_value();
   if (offer_orlith) {
     buttons.child(empty_button("empty-import-orlith", "Bring in your Orlith library", true, t)
-                      .on_click(cx.listener([](Shell& self, const kit::ClickEvent&,
-                                               kit::Window& window, Cx& cx) {
-                        self.prompt_import_orlith(window, cx);
-                      })));
+                      .on_click([send = view.send](const kit::ClickEvent&, kit::Window& window,
+                                                   kit::App& app) {
+                        send(ImportOrlith{}, window, app);
+                      }));
   }
   buttons.child(empty_button("empty-import-files", "Add Files…", !offer_orlith, t)
-                    .on_click(cx.listener(
-                        [](Shell& self, const kit::ClickEvent&, kit::Window& window, Cx& cx) {
-                          self.prompt_import_files(window, cx);
-                        })));
+                    .on_click([send = view.send](const kit::ClickEvent&, kit::Window& window,
+                                                 kit::App& app) {
+                      send(ImportFiles{}, window, app);
+                    }));
   buttons.child(empty_button("empty-paste", "Paste", false, t)
-                    .on_click(cx.listener(
-                        [](Shell& self, const kit::ClickEvent&, kit::Window& window, Cx& cx) {
-                          self.paste(window, cx);
-                        })));
+                    .on_click([send = view.send](const kit::ClickEvent&, kit::Window& window,
+                                                 kit::App& app) { send(Paste{}, window, app); }));
   return column.child(std::move(buttons));
 }
 

@@ -9,16 +9,16 @@
 
 namespace views {
 
-kit::Element render_list(shell::Shell& shell, const std::vector<records::ItemPtr>& items,
-                         float height, kit::Window&, Cx& cx) {
-  const kit::ScrollHandle& handle = shell.scroll_handles.workspace;
+kit::Element render_list(BodyState& body, const ViewFrame& view,
+                         const std::vector<records::ItemPtr>& items, float height) {
+  const kit::ScrollHandle& handle = view.workspace_scroll;
   // From the first frame on, as the cards do.
   const auto [first, end] =
       views::list_range(items.size(), views::kListRowHeight, height, true, -handle.offset().y);
-  shell.body.memo.spot_ids(shell.body.memo.ids(items, shell.body.items_from), shell.body.spots);
-  views::list_spot_rects(shell.body.spots);
-  shell.body.spots_on_board = false;
-  const views::TileCtx ctx = make_tile_ctx(shell, false, cx.app());
+  body.memo.spot_ids(body.memo.ids(items, body.items_from), body.spots);
+  views::list_spot_rects(body.spots);
+  body.spots_on_board = false;
+  const views::TileCtx ctx = make_tile_ctx(view, false);
   auto scroller = kit::div()
                       .id("list-scroll")
                       .size_full()
@@ -31,8 +31,8 @@ kit::Element render_list(shell::Shell& shell, const std::vector<records::ItemPtr
                       .child(kit::div().flex_none().h(static_cast<float>(first) *
                                                       views::kListRowHeight));
   for (size_t i = first; i < end; ++i) {
-    shell.body.built.push_back(items[i]->id);
-    scroller.child(list_row(shell, items[i], ctx, cx));
+    body.built.push_back(items[i]->id);
+    scroller.child(list_row(items[i], ctx));
   }
   scroller.child(
       kit::div().flex_none().h(static_cast<float>(items.size() - end) * views::kListRowHeight));

@@ -28,6 +28,8 @@ struct BodyState {
   GridMotion motion;
   std::optional<::scroll::Glide> glide;
   bool glide_on_board = false;
+  // The grid's motion of the last drawn body still runs: the window draws the next frame.
+  bool wants_frame = false;
 
   // The route's items of the last frame, with the snapshot and route they were taken from, and
   // the ids of the tiles or rows built.

@@ -20,18 +20,19 @@ constexpr int kHeaderWeight = 600;
 
 }  // namespace
 
-kit::Element render_timeline(shell::Shell& shell, const std::vector<records::ItemPtr>& items,
-                             float width, float height, Cx& cx) {
+kit::Element render_timeline(BodyState& body, const ViewFrame& view,
+                             const std::vector<records::ItemPtr>& items, float width,
+                             float height) {
   const views::Columns columns = views::columns_for(width);
-  const views::TileCtx ctx = make_tile_ctx(shell, false, cx.app());
-  const std::vector<float>& heights = shell.body.memo.heights(items, ctx.thumbnails, columns.width);
-  const std::vector<views::DayGroup>& groups = shell.body.memo.groups(items);
-  const views::TimelineLayout& layout = shell.body.memo.timeline(groups, heights, columns);
-  shell.body.memo.timeline_spots(shell.body.memo.ids(items, shell.body.items_from), heights,
-                                 columns.width, shell.body.spots);
-  shell.body.spots_on_board = false;
+  const views::TileCtx ctx = make_tile_ctx(view, false);
+  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
+  const std::vector<views::DayGroup>& groups = body.memo.groups(items);
+  const views::TimelineLayout& layout = body.memo.timeline(groups, heights, columns);
+  body.memo.timeline_spots(body.memo.ids(items, body.items_from), heights,
+                                 columns.width, body.spots);
+  body.spots_on_board = false;
 
-  const kit::ScrollHandle& handle = shell.scroll_handles.workspace;
+  const kit::ScrollHandle& handle = view.workspace_scroll;
   // From the first frame on, as the cards do.
   const auto band = views::build_band(height, true, -handle.offset().y, 0);
   auto area = kit::div().relative().w_full().h(layout.height);
@@ -54,12 +55,12 @@ kit::Element render_timeline(shell::Shell& shell, const std::vector<records::Ite
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = layout.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
-    shell.body.built.push_back(items[i]->id);
+    body.built.push_back(items[i]->id);
     area.child(kit::div()
                    .absolute()
                    .left(at.x - views::kBodyPadX)
                    .top(at.y)
-                   .child(tile(shell, items[i], ctx, columns.width, heights[i], cx)));
+                   .child(tile(items[i], ctx, columns.width, heights[i])));
   }
   auto scroller = kit::div()
                       .id("timeline-scroll")

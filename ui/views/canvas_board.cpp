@@ -19,46 +19,41 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 views::Spot spot_of(const kit::Bounds& b) {
   return views::Spot{b.origin.x, b.origin.y, b.size.width, b.size.height};
 }
 
-// A left press on the empty board: starts the hand tool's pan, or clears the selection unless
-// Shift or Ctrl is held.
-void on_board_press(Shell& shell, const kit::MouseDownEvent& event, Cx& cx) {
-  if (shell.body.canvas.tool == ::canvas::Tool::Hand) {
-    shell.body.canvas.pan = ::canvas::Pan{event.position, shell.body.canvas.scroll.offset()};
-  } else if (!event.modifiers.shift && !event.modifiers.control) {
-    shell.selection.clear();
-  }
-  cx.notify();
-}
-
 }  // namespace
 
-std::vector<::canvas::Placed> board(const Shell& shell, const std::vector<records::ItemPtr>& items,
+bool press_board(BodyState& body, kit::Point position, const kit::Modifiers& modifiers) {
+  if (body.canvas.tool == ::canvas::Tool::Hand) {
+    body.canvas.pan = ::canvas::Pan{position, body.canvas.scroll.offset()};
+    return false;
+  }
+  return !modifiers.shift && !modifiers.control;
+}
+
+std::vector<::canvas::Placed> board(const BodyState& body, const Route& route,
+                                    const std::vector<records::ItemPtr>& items,
                                     const records::Library& library,
                                     const model::ThumbMemo& thumbnails) {
-  const records::Board* stored = library.board(shell.route.board_key(library));
-  return ::canvas::layout(items, stored, shell.body.canvas.live,
+  const records::Board* stored = library.board(route.board_key(library));
+  return ::canvas::layout(items, stored, body.canvas.live,
                           [&](const records::Item& item, float width) {
                             return views::tile_height(item, thumbnails, width);
                           });
 }
 
-Element render_canvas(Shell& shell, float width, float height, kit::Window&, Cx& cx) {
-  BodyState& body = shell.body;
+Element render_canvas(BodyState& body, const ViewFrame& view, float width, float height) {
   body.canvas.viewport = {width, height};
-  const theme::Theme& t = widgets::current_theme(cx.app());
-  const records::LibraryPtr lib = shell.library(cx.app());
-  const model::ThumbMemoPtr thumbnails = shell.library_model.read(cx.app()).thumb_memo();
+  const theme::Theme& t = view.frame.theme;
+  const records::LibraryPtr& lib = view.frame.library;
   const std::vector<::canvas::Placed> placed =
-      board(shell, body_items(shell, lib), *lib, *thumbnails);
+      board(body, view.route, body_items(body, view.route, lib), *lib, *view.thumbnails);
   const ::canvas::Extent extent = ::canvas::extent_of(placed);
   const float zoom = body.canvas.zoom;
-  const views::TileCtx ctx = make_tile_ctx(shell, true, cx.app());
+  const views::TileCtx ctx = make_tile_ctx(view, true);
 
   body.spots.clear();
   body.spots.reserve(placed.size());
@@ -88,7 +83,7 @@ Element render_canvas(Shell& shell, float width, float height, kit::Window&, Cx&
       continue;
     }
     body.built.push_back(p.item->id);
-    Element tile = views::tile(shell, p.item, ctx, rect.size.width, rect.size.height, cx);
+    Element tile = views::tile(p.item, ctx, rect.size.width, rect.size.height);
     content.child(div()
                       .absolute()
                       .left(rect.origin.x)
@@ -106,8 +101,10 @@ Element render_canvas(Shell& shell, float width, float height, kit::Window&, Cx&
       .track_scroll(body.canvas.scroll)
       .when(body.canvas.tool == ::canvas::Tool::Hand, [](Element& e) { e.cursor_open_hand(); })
       .on_mouse_down(kit::MouseButton::Left,
-                     cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window&,
-                                    Cx& cx) { on_board_press(self, e, cx); }))
+                     [send = view.send](const kit::MouseDownEvent& e, kit::Window& window,
+                                        kit::App& app) {
+                       send(PressBoard{e.position, e.modifiers}, window, app);
+                     })
       .child(std::move(content));
   // Wheel notches glide and the edges fade as in every other scrolling view; a board that only
   // scrolls sideways takes a vertical wheel sideways.
@@ -118,7 +115,7 @@ Element render_canvas(Shell& shell, float width, float height, kit::Window&, Cx&
       .child(scroll::ScrollFrame("canvas-frame", body.canvas.scroll, std::move(scroller))
                  .into_element())
       .child(scroll::ScrollFrame::scrollbar("canvas-bar", body.canvas.scroll, true, false, t))
-      .child(render_canvas_toolbar(body, t, cx));
+      .child(render_canvas_toolbar(body, t, view.send));
 }
 
 }  // namespace views

@@ -8,6 +8,7 @@
 #include "kit/app.h"
 #include "ui/views/canvas_board.h"
 #include "ui/views/canvas_layout.h"
+#include "ui/views/route_items.h"
 
 namespace views {
 
@@ -24,71 +25,69 @@ void save_positions(const kit::Entity<model::LibraryModel>& library_model, kit::
 
 }  // namespace
 
-void begin_canvas_drag(shell::Shell& shell, const std::string& id, float x, float y, Cx& cx) {
-  BodyState& body = shell.body;
+void begin_canvas_drag(BodyState& body, const Route& route, const Selection& selection,
+                       const records::Library& library, const model::ThumbMemo& thumbnails,
+                       const std::string& id, kit::Point at) {
   if (body.canvas.tool == ::canvas::Tool::Hand) return;
-  const records::LibraryPtr lib = shell.library(cx.app());
-  const model::ThumbMemoPtr thumbnails = shell.library_model.read(cx.app()).thumb_memo();
   const std::vector<::canvas::Placed> placed =
-      board(shell, shell.items_for(shell.route, *lib), *lib, *thumbnails);
+      board(body, route, items_for(route, library), library, thumbnails);
   std::set<std::string> group;
-  if (shell.selection.contains(id)) {
-    group.insert(shell.selection.begin(), shell.selection.end());
+  if (selection.contains(id)) {
+    group.insert(selection.begin(), selection.end());
   } else {
     group.insert(id);
   }
-  body.canvas.drag = ::canvas::BoardDrag{
-      shell.route.board_key(*lib), ::canvas::drag_group(placed, group), kit::Point{x, y}, false};
+  body.canvas.drag =
+      ::canvas::BoardDrag{route.board_key(library), ::canvas::drag_group(placed, group), at, false};
 }
 
-void canvas_mouse_move(shell::Shell& shell, const kit::MouseMoveEvent& event, Cx& cx) {
-  BodyState& body = shell.body;
+BoardReply canvas_mouse_move(BodyState& body, const kit::MouseMoveEvent& event,
+                             const kit::Entity<model::LibraryModel>& model, kit::App& app) {
+  BoardReply reply;
   if (!event.dragging()) {
     if (body.canvas.drag) {
-      canvas_mouse_up(shell, cx);
+      reply.redraw = canvas_mouse_up(body, model, app);
     } else {
       body.canvas.pan.reset();
     }
-    return;
+    return reply;
   }
   if (body.canvas.drag) {
     ::canvas::BoardDrag& drag = *body.canvas.drag;
     const kit::Point d = (event.position - drag.start) * (1.0f / body.canvas.zoom);
     if (!drag.moved && std::abs(d.x) + std::abs(d.y) > ::canvas::kDragThreshold) {
       drag.moved = true;
-      // A moved selection stays selected: the release ends the drag, not a click inside it.
-      shell.pending_click.reset();
+      reply.drop_click = true;
     }
-    if (!drag.moved) return;
+    if (!drag.moved) return reply;
     for (const auto& [id, pos] : drag.dragged) {
       body.canvas.live[id] = records::CanvasPos{pos.x + d.x, pos.y + d.y, pos.scale, pos.z};
     }
-    cx.notify();
-    return;
+    reply.redraw = true;
+    return reply;
   }
   if (body.canvas.pan) {
     body.canvas.scroll.set_offset(body.canvas.pan->offset +
                                   (event.position - body.canvas.pan->pointer));
-    cx.notify();
+    reply.redraw = true;
   }
+  return reply;
 }
 
-void canvas_mouse_up(shell::Shell& shell, Cx& cx) {
-  BodyState& body = shell.body;
+bool canvas_mouse_up(BodyState& body, const kit::Entity<model::LibraryModel>& model,
+                     kit::App& app) {
   body.canvas.pan.reset();
   std::optional<::canvas::BoardDrag> drag = std::move(body.canvas.drag);
   body.canvas.drag.reset();
-  if (!drag) return;
+  if (!drag) return false;
   if (drag->moved) {
-    const records::LibraryPtr lib = shell.library(cx.app());
+    const records::LibraryPtr lib = model.read(app).library();
     const int64_t top = ::canvas::max_z(lib->board(drag->board));
     const ::canvas::Positions positions = ::canvas::moved_positions(*drag, body.canvas.live, top);
-    if (!positions.empty()) {
-      save_positions(shell.library_model, cx.app(), drag->board, positions);
-    }
+    if (!positions.empty()) save_positions(model, app, drag->board, positions);
   }
   body.canvas.live.clear();
-  cx.notify();
+  return true;
 }
 
 }  // namespace views

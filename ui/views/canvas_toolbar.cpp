@@ -2,12 +2,14 @@
 // zoom label) and the commands behind it: choosing a tool and fitting the board into the view.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/palette.h"
 #include "ui/views/canvas_board.h"
 #include "ui/views/canvas_layout.h"
+#include "ui/views/route_items.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/widgets.h"
@@ -18,7 +20,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 constexpr float kBarBottom = 70;
 constexpr float kBarHeight = 48;
@@ -59,11 +60,13 @@ Element canvas_tool_button(std::string id, std::string_view icon, bool active,
 
 }  // namespace
 
-Element render_canvas_toolbar(const BodyState& body, const theme::Theme& t, Cx& cx) {
+Element render_canvas_toolbar(const BodyState& body, const theme::Theme& t, const Send& send) {
   using ::canvas::Tool;
-  auto on_click = [&](Element button, auto command) {
-    button.on_click(cx.listener([command](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                          Cx& cx) { command(self, cx); }));
+  auto on_click = [&](Element button, Command command) {
+    button.on_click([send, command = std::move(command)](const kit::ClickEvent&,
+                                                         kit::Window& window, kit::App& app) {
+      send(command, window, app);
+    });
     return button;
   };
   Element bar = div();
@@ -80,9 +83,9 @@ Element render_canvas_toolbar(const BodyState& body, const theme::Theme& t, Cx& 
       .shadow(widgets::float_shadow(t.color(palette::kShadow)))
       .child(
           on_click(canvas_tool_button("tool-select", "cursor", body.canvas.tool == Tool::Select, t),
-                   [](Shell& s, Cx& cx) { set_canvas_tool(s.body, Tool::Select, cx); }))
+                   ChooseCanvasTool{Tool::Select}))
       .child(on_click(canvas_tool_button("tool-hand", "hand", body.canvas.tool == Tool::Hand, t),
-                      [](Shell& s, Cx& cx) { set_canvas_tool(s.body, Tool::Hand, cx); }))
+                      ChooseCanvasTool{Tool::Hand}))
       .child(div()
                  .w(kSeparatorWidth)
                  .h(kSeparatorHeight)
@@ -90,11 +93,11 @@ Element render_canvas_toolbar(const BodyState& body, const theme::Theme& t, Cx& 
                  .flex_none()
                  .bg(t.color(palette::kInk).with_alpha(kSeparatorInkAlpha)))
       .child(on_click(canvas_tool_button("tool-zoom-out", "minus", false, t),
-                      [](Shell& s, Cx& cx) { s.zoom(::canvas::kZoomOutStep, cx); }))
+                      ZoomCanvas{::canvas::kZoomOutStep}))
       .child(on_click(canvas_tool_button("tool-fit", "fit", false, t),
-                      [](Shell& s, Cx& cx) { fit_canvas(s, cx); }))
+                      FitCanvas{}))
       .child(on_click(canvas_tool_button("tool-zoom-in", "plus", false, t),
-                      [](Shell& s, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); }))
+                      ZoomCanvas{::canvas::kZoomStep}))
       .child(div()
                  .id("tool-zoom-label")
                  .w(kLabelWidth)
@@ -114,21 +117,16 @@ Element render_canvas_toolbar(const BodyState& body, const theme::Theme& t, Cx& 
       .child(std::move(bar));
 }
 
-void set_canvas_tool(BodyState& body, ::canvas::Tool tool, Cx& cx) {
-  body.canvas.tool = tool;
-  cx.notify();
-}
+void set_canvas_tool(BodyState& body, ::canvas::Tool tool) { body.canvas.tool = tool; }
 
-void fit_canvas(Shell& shell, Cx& cx) {
-  BodyState& body = shell.body;
-  const records::LibraryPtr lib = shell.library(cx.app());
-  const model::ThumbMemoPtr thumbnails = shell.library_model.read(cx.app()).thumb_memo();
+bool fit_canvas(BodyState& body, const Route& route, const records::Library& library,
+                const model::ThumbMemo& thumbnails) {
   const std::vector<::canvas::Placed> placed =
-      board(shell, shell.items_for(shell.route, *lib), *lib, *thumbnails);
-  if (placed.empty()) return;
+      board(body, route, items_for(route, library), library, thumbnails);
+  if (placed.empty()) return false;
   body.canvas.zoom = ::canvas::fit_zoom(::canvas::extent_of(placed), body.canvas.viewport);
   body.canvas.scroll.set_offset({0, 0});
-  cx.notify();
+  return true;
 }
 
 }  // namespace views

@@ -53,11 +53,9 @@ Element leading_mark(const records::Item& item, const views::TileCtx& ctx) {
 
 }  // namespace
 
-Element list_row(const shell::Shell& shell, const records::ItemPtr& item, const views::TileCtx& ctx,
-                 Cx& cx) {
+Element list_row(const records::ItemPtr& item, const views::TileCtx& ctx) {
   const theme::Theme& t = ctx.theme;
-  const bool morphing = shell.media.preview_fx && shell.media.preview_fx->from_tile &&
-                        shell.media.preview_fx->item_id == item->id;
+  const bool morphing = ctx.morphing == item->id;
   Element row = div()
                     .id("row-" + item->id)
                     .h(kListRowHeight)
@@ -94,7 +92,7 @@ Element list_row(const shell::Shell& shell, const records::ItemPtr& item, const 
   if (item->favourite) {
     row.child(icons::icon("heart-bold", kHeartIcon).text_color(t.color(palette::kDimText)));
   }
-  return tile_events(std::move(row), item, ctx, false, cx);
+  return tile_events(std::move(row), item, ctx, false);
 }
 
 }  // namespace views

@@ -1,16 +1,20 @@
 // The record a frame's tiles are built from, made once per frame.
-#include "kit/app.h"
+#include <memory>
+
 #include "ui/views/tile.h"
 
 namespace views {
 
-views::TileCtx make_tile_ctx(const shell::Shell& shell, bool on_board, const kit::App& app) {
-  views::TileCtx ctx;
-  ctx.selected = shell.selection.shared();
-  ctx.library = shell.library(app);
-  ctx.thumbnails = shell.library_model.read(app).thumb_memo();
-  ctx.theme = widgets::current_theme(app);
+TileCtx make_tile_ctx(const ViewFrame& view, bool on_board) {
+  TileCtx ctx;
+  ctx.selected = view.selection.shared();
+  ctx.library = view.frame.library;
+  ctx.thumbnails = view.thumbnails;
+  ctx.theme = view.frame.theme;
+  ctx.hovered = view.hovered_tile;
+  ctx.morphing = view.morphing_tile;
   ctx.on_board = on_board;
+  ctx.send = std::make_shared<const Send>(view.send);
   return ctx;
 }
 

@@ -1,7 +1,7 @@
 // The item counts the sidebar and the Settings library page show, kept for as long as their
 // library snapshot is current, so that a frame of a 100,000-item library costs no walk over its
 // items; a new snapshot is counted again only where it differs from the last (`SidebarTally`).
-// The counts agree with `Shell::count_for` of the rows' routes. Main thread only.
+// The counts agree with `views::count_for` of the rows' routes. Main thread only.
 #pragma once
 
 #include <array>

@@ -6,7 +6,6 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/palette.h"
-#include "ui/desktop/copy.h"
 #include "ui/views/tile.h"
 #include "ui/views/tile_card.h"
 #include "ui/widgets/icons.h"
@@ -17,7 +16,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 constexpr float kSelectedGlowAlpha = 0.35f;
 constexpr float kSelectedGlowBlur = 10;
@@ -74,14 +72,13 @@ Element video_badge() {
       .child("VIDEO");
 }
 
-Element tile(const Shell& shell, const records::ItemPtr& item, const views::TileCtx& ctx,
-             float width, float height, Cx& cx) {
+Element tile(const records::ItemPtr& item, const views::TileCtx& ctx, float width,
+             float height) {
   const theme::Theme& t = ctx.theme;
   const kit::Hsla accent = t.color(palette::kAccent);
   const bool selected = ctx.is_selected(item->id);
-  const bool hovered = shell.hovered_tile == item->id;
-  const bool morphing = shell.media.preview_fx && shell.media.preview_fx->from_tile &&
-                        shell.media.preview_fx->item_id == item->id;
+  const bool hovered = ctx.hovered == item->id;
+  const bool morphing = ctx.morphing == item->id;
   const float inner_w = std::max(width - 2 * views::kTileBorder, 0.0f);
   const float inner_h = std::max(height - 2 * views::kTileBorder, 0.0f);
 
@@ -148,15 +145,14 @@ Element tile(const Shell& shell, const records::ItemPtr& item, const views::Tile
                              [](const kit::MouseDownEvent&, kit::Window& window, kit::App&) {
                                window.stop_propagation();
                              })
-              .on_click(
-                  cx.listener([hex](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-                    self.toast(copy::copy_text(hex, copy::copied_notice(hex), cx.app().platform()),
-                               false, cx);
-                  })));
+              .on_click([send = ctx.send, hex](const kit::ClickEvent&, kit::Window& window,
+                                               kit::App& app) {
+                (*send)(CopyColour{hex}, window, app);
+              }));
     }
     e.child(std::move(dots));
   }
-  return tile_events(std::move(e), item, ctx, true, cx);
+  return tile_events(std::move(e), item, ctx, true);
 }
 
 }  // namespace views

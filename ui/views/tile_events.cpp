@@ -8,15 +8,12 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
-#include "ui/views/canvas_board.h"
 #include "ui/views/drag_preview.h"
 #include "ui/views/tile.h"
 
 namespace views {
 
 namespace {
-
-using shell::Shell;
 
 // The payload of a drag started on `item`: the selection when the item is part of a selection
 // of two or more, else the item alone.
@@ -39,45 +36,27 @@ views::TileDrag drag_payload(const records::Item& item, const views::TileCtx& ct
 }  // namespace
 
 kit::Element tile_events(kit::Element element, const records::ItemPtr& item,
-                         const views::TileCtx& ctx, bool tracks_hover, Cx& cx) {
+                         const views::TileCtx& ctx, bool tracks_hover) {
   const std::string& id = item->id;
   const bool on_board = ctx.on_board;
-  element.on_mouse_down(kit::MouseButton::Left,
-                        cx.listener([id, on_board](Shell& self, const kit::MouseDownEvent& e,
-                                                   kit::Window& window, Cx& cx) {
-                          self.click_item(id, e.click_count, e.modifiers, window, cx);
-                          if (!on_board) return;
-                          window.stop_propagation();
-                          if (e.click_count < 2)
-                            begin_canvas_drag(self, id, e.position.x, e.position.y, cx);
-                        }));
-  element.on_click(cx.listener([id](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-    self.release_item(id, cx);
-  }));
-  element.on_mouse_down(kit::MouseButton::Right, cx.listener([id](Shell& self,
-                                                                  const kit::MouseDownEvent& e,
-                                                                  kit::Window& window, Cx& cx) {
+  element.on_mouse_down(kit::MouseButton::Left, [send = ctx.send, id, on_board](
+                                                    const kit::MouseDownEvent& e,
+                                                    kit::Window& window, kit::App& app) {
+    (*send)(PressTile{id, e.click_count, e.modifiers, e.position, on_board}, window, app);
+    // On the board the press is the tile's alone: the board under it neither pans nor clears.
+    if (on_board) window.stop_propagation();
+  });
+  element.on_click([send = ctx.send, id](const kit::ClickEvent&, kit::Window& window,
+                                         kit::App& app) { (*send)(ReleaseTile{id}, window, app); });
+  element.on_mouse_down(kit::MouseButton::Right, [send = ctx.send, id](const kit::MouseDownEvent& e,
+                                                                       kit::Window& window,
+                                                                       kit::App& app) {
     window.stop_propagation();
-    if (!self.selection.contains(id)) {
-      self.selection = {id};
-    }
-    self.overlays.overlay = overlays::Overlay::ContextMenu{
-        overlays::MenuTarget{overlays::MenuTarget::Items{self.selection}}, e.position};
-    cx.notify();
-  }));
+    (*send)(OpenItemMenu{id, e.position}, window, app);
+  });
   if (tracks_hover) {
-    element.on_hover([weak = cx.weak_entity(), id](bool hovered, kit::Window&, kit::App& app) {
-      weak.update(app, [&](Shell& self, Cx& cx) {
-        if (hovered) {
-          if (self.hovered_tile == id) return;
-          self.hovered_tile = id;
-        } else {
-          // Any leave clears the id; the next enter sets it again.
-          if (!self.hovered_tile) return;
-          self.hovered_tile.reset();
-        }
-        cx.notify();
-      });
+    element.on_hover([send = ctx.send, id](bool hovered, kit::Window& window, kit::App& app) {
+      (*send)(HoverTile{id, hovered}, window, app);
     });
   }
   if (!on_board) {

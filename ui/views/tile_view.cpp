@@ -37,9 +37,9 @@ float keep_in_view(float start, float extent, float visible, float viewport, flo
 
 }  // namespace
 
-void scroll_into_view(shell::Shell& shell, const Spot& spot, shell::Shell::Cx& cx) {
-  kit::ScrollHandle handle =
-      shell.body.spots_on_board ? shell.body.canvas.scroll : shell.scroll_handles.workspace;
+bool scroll_into_view(BodyState& body, kit::ScrollHandle workspace, bool animate, kit::Instant now,
+                      const Spot& spot) {
+  kit::ScrollHandle handle = body.spots_on_board ? body.canvas.scroll : workspace;
   const kit::Size viewport = handle.bounds().size;
   const kit::Point offset = handle.offset();
   const kit::Point max = handle.max_offset();
@@ -54,45 +54,45 @@ void scroll_into_view(shell::Shell& shell, const Spot& spot, shell::Shell::Cx& c
   const kit::Point target{-start.x, -start.y};
   if (std::abs(target.x - offset.x) <= kScrollSlop &&
       std::abs(target.y - offset.y) <= kScrollSlop) {
-    return;
+    return false;
   }
-  if (shell.animations_on()) {
-    shell.body.glide = scroll::Glide{};
-    shell.body.glide->aim(cx.app().now(), offset, target - offset,
-                          {std::max(max.x, 0.0f), std::max(max.y, 0.0f)});
-    shell.body.glide_on_board = shell.body.spots_on_board;
+  if (animate) {
+    body.glide = scroll::Glide{};
+    body.glide->aim(now, offset, target - offset, {std::max(max.x, 0.0f), std::max(max.y, 0.0f)});
+    body.glide_on_board = body.spots_on_board;
   } else {
     handle.set_offset(target);
-    shell.body.glide.reset();
+    body.glide.reset();
   }
-  cx.notify();
+  return true;
 }
 
-std::optional<TileRect> tile_rect(const shell::Shell& shell, const std::string& id,
-                                  const kit::App& app) {
-  if (shell.body.spots_on_board) return std::nullopt;
-  const auto found = std::find_if(shell.body.spots.begin(), shell.body.spots.end(),
+std::optional<TileRect> tile_rect(const BodyState& body, const Route& route,
+                                  const records::Library& library,
+                                  const kit::ScrollHandle& workspace, const std::string& id) {
+  if (body.spots_on_board) return std::nullopt;
+  const auto found = std::find_if(body.spots.begin(), body.spots.end(),
                                   [&](const auto& entry) { return entry.first == id; });
-  if (found == shell.body.spots.end()) return std::nullopt;
+  if (found == body.spots.end()) return std::nullopt;
   const Spot& s = found->second;
 
   TileRect tile;
   const bool rows =
-      shell.body.view_mode == ViewMode::List ||
-      (shell.body.view_mode == ViewMode::Cards && shell.route.is<views::Route::Links>());
+      body.view_mode == ViewMode::List ||
+      (body.view_mode == ViewMode::Cards && route.is<views::Route::Links>());
   if (rows) {
     tile.rect = {{s.x + kMarkInsetX, s.y + kMarkInsetY}, {kMarkSize, kMarkSize}};
     tile.radius = kMarkRadius;
   } else {
-    const records::ItemPtr item = shell.library(app)->entry(id);
+    const records::ItemPtr item = library.entry(id);
     const float band = item && item->kind == records::ItemKind::Link ? kLinkBandHeight : 0;
     tile.rect = {{s.x + kCardInset, s.y + kCardInset},
                  {s.width - 2 * kCardInset, std::max(s.height - 2 * kCardInset - band, 1.0f)}};
     tile.radius = kCardRadius;
   }
   // From the scrolling content to the window.
-  const kit::Bounds viewport = shell.scroll_handles.workspace.bounds();
-  tile.rect.origin = tile.rect.origin + viewport.origin + shell.scroll_handles.workspace.offset();
+  const kit::Bounds viewport = workspace.bounds();
+  tile.rect.origin = tile.rect.origin + viewport.origin + workspace.offset();
   if (viewport.size.height <= 0) return std::nullopt;
   if (tile.rect.top() >= viewport.bottom() || tile.rect.bottom() <= viewport.top()) {
     return std::nullopt;

@@ -1,14 +1,18 @@
 // Where the workspace's tiles show in the window: scrolling one into view with a glide, and a
 // tile's rectangle in window coordinates (where the preview's morph starts and ends). Reads the
-// body's spots of the last layout and the workspace's scroll handle; sizes are logical pixels.
+// body's spots of the last layout and the workspace's scroll handle (the cards', list's and
+// timeline's scroller, which the window keeps); sizes are logical pixels.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "kit/app.h"
+#include "kit/clock.h"
 #include "kit/geometry.h"
-#include "ui/shell/shell.h"
+#include "kit/scroll.h"
+#include "library/records.h"
+#include "ui/views/body_state.h"
+#include "ui/views/route.h"
 #include "ui/views/spot.h"
 
 namespace views {
@@ -23,12 +27,15 @@ struct TileRect {
 };
 
 // Scrolls the workspace (the board when the board laid the tiles out) so that the tile at
-// `spot` shows with 24 px around it: a glide with animations on, a jump otherwise.
-void scroll_into_view(shell::Shell& shell, const Spot& spot, shell::Shell::Cx& cx);
+// `spot` shows with 24 px around it: a glide from `now` with `animate`, a jump otherwise. False
+// when it is in view already (nothing changed).
+bool scroll_into_view(BodyState& body, kit::ScrollHandle workspace, bool animate, kit::Instant now,
+                      const Spot& spot);
 
-// The item's tile in window coordinates, when it has one in the last layout and it overlaps
-// the workspace's viewport; none on the canvas board.
-std::optional<TileRect> tile_rect(const shell::Shell& shell, const std::string& id,
-                                  const kit::App& app);
+// The item's tile in window coordinates, when it has one in the last layout (of `route`, from
+// `library`) and it overlaps the workspace's viewport; none on the canvas board.
+std::optional<TileRect> tile_rect(const BodyState& body, const Route& route,
+                                  const records::Library& library,
+                                  const kit::ScrollHandle& workspace, const std::string& id);
 
 }  // namespace views

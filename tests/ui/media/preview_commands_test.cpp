@@ -139,7 +139,7 @@ TEST_F(PreviewCommands, OpeningFliesFromTheTileAndClosingTurnsBackWithoutAJump) 
   kit::Window& window = open_with_thumbnails(kWindow);
   window.draw_frame();
   const std::optional<views::TileRect> tile =
-      views::tile_rect(shell(window), pic, app_);
+      shell(window).tile_rect(pic, app_);
   ASSERT_TRUE(tile);
   act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.open_preview(pic, true, cx); });
   const shell::Shell& s = shell(window);

@@ -9,6 +9,7 @@
 #include "kit/window.h"
 #include "shell_test_support.h"
 #include "ui/shell/shell_layout.h"
+#include "ui/views/route_items.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(LayoutTest, OtherItemsAreReachableFromTheirOwnRow) {
   window.simulate_click(centre_of(window, "nav-Kind(Other)"));
   window.draw_frame();
   EXPECT_EQ(state().route, Route(Route::Kind{records::ItemKind::Other}));
-  const auto items = shell::Shell::items_for(state().route, lib());
+  const auto items = views::items_for(state().route, lib());
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items.front()->id, other);
 }

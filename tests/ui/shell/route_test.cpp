@@ -1,4 +1,5 @@
 #include "ui/views/route.h"
+#include "ui/views/route_items.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ class RouteTest : public ShellTest {
   const records::Library& snapshot() { return *store_now().library(); }
   std::vector<std::string> ids_for(const Route& route) {
     std::vector<std::string> ids;
-    for (const auto& item : shell::Shell::items_for(route, snapshot())) ids.push_back(item->id);
+    for (const auto& item : views::items_for(route, snapshot())) ids.push_back(item->id);
     return ids;
   }
   std::vector<float> unit(size_t axis, float lean = 0) {
@@ -104,7 +105,7 @@ TEST_F(RouteTest, WhatEachRouteShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.route.debug_text());
     EXPECT_EQ(ids_for(c.route), c.ids);
-    EXPECT_EQ(shell::Shell::count_for(c.route, snapshot()), c.ids.size());
+    EXPECT_EQ(views::count_for(c.route, snapshot()), c.ids.size());
   }
 }
 
@@ -135,7 +136,7 @@ TEST_F(RouteTest, SimilarListsTheClosestOthersBestFirst) {
   ASSERT_TRUE(store_now().set_embedding(far, unit(10)).ok());
 
   EXPECT_EQ(ids_for(Route::Similar{seed}), (std::vector<std::string>{closer, close}));
-  EXPECT_EQ(shell::Shell::count_for(Route::Similar{seed}, snapshot()), 2u);
+  EXPECT_EQ(views::count_for(Route::Similar{seed}, snapshot()), 2u);
   EXPECT_TRUE(ids_for(Route::Similar{bare}).empty());
   // Membership leaves the seed out and needs an embedding.
   const Route similar = Route::Similar{seed};

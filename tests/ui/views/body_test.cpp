@@ -9,6 +9,7 @@
 #include "ui/core/actions.h"
 #include "ui/views/body.h"
 #include "ui/views/body_layout.h"
+#include "ui/views/route_items.h"
 #include "ui/views/tile_heights.h"
 
 namespace {
@@ -70,7 +71,7 @@ class BodyTest : public ShellTest {
     return views::Spot{box->left() - area->left(), box->top() - area->top(), box->size.width,
                        box->size.height};
   }
-  std::vector<records::ItemPtr> shown() const { return shell::Shell::items_for(Route{}, lib()); }
+  std::vector<records::ItemPtr> shown() const { return views::items_for(Route{}, lib()); }
 
   kit::Entity<shell::Shell> entity_;
   std::string saved_tz_;

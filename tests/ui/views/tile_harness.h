@@ -25,15 +25,15 @@ struct TileHarness {
 
   kit::Element render(kit::Window&, kit::Context<TileHarness>& cx) {
     return shell.update(cx.app(), [&](shell::Shell& s, shell::Shell::Cx& scx) {
-      views::TileCtx ctx = views::make_tile_ctx(s, false, cx.app());
+      views::TileCtx ctx = views::make_tile_ctx(s.view_frame(scx), false);
       if (adjust) adjust(ctx);
       auto grid = kit::div().flex_row().flex_wrap().gap(12).p(16).w(rows ? 520.0f : 1000.0f);
       if (rows) grid.flex_col();
       for (const std::string& id : ids) {
         const records::ItemPtr item = ctx.library->entry(id);
         if (!item) continue;
-        grid.child(rows ? views::list_row(s, item, ctx, scx)
-                        : views::tile(s, item, ctx, tile_w, tile_h, scx));
+        grid.child(rows ? views::list_row(item, ctx)
+                        : views::tile(item, ctx, tile_w, tile_h));
       }
       auto root =
           kit::div().size_full().flex_row().bg(ctx.theme.color(0)).text_color(ctx.theme.color(12));

@@ -39,7 +39,7 @@ TEST_F(TileView, ScrollIntoViewKeepsAMarginAndStaysInRange) {
       s.animate = false;
       s.scroll_handles.workspace.set_layout({{250, 60}, {900, 300}}, {900, 1300}, max);
       s.scroll_handles.workspace.set_offset({0, c.offset});
-      views::scroll_into_view(s, c.spot, cx);
+      s.scroll_into_view(c.spot, cx);
     });
     EXPECT_EQ(shell(window).scroll_handles.workspace.offset(), (kit::Point{0, c.expected}))
         << c.what;
@@ -51,7 +51,7 @@ TEST_F(TileView, WithAnimationsTheBoardGlidesToTheTile) {
   act(window, [&](shell::Shell& s, shell::Shell::Cx& cx) {
     s.body.spots_on_board = true;
     s.body.canvas.scroll.set_layout({{250, 60}, {800, 400}}, {2000, 2000}, {1200, 1600});
-    views::scroll_into_view(s, {1000, 1000, 100, 100}, cx);
+    s.scroll_into_view({1000, 1000, 100, 100}, cx);
   });
   const shell::Shell& s = shell(window);
   ASSERT_TRUE(s.body.glide);
@@ -110,10 +110,10 @@ TEST_F(TileView, TileRectangles) {
       s.scroll_handles.workspace.set_layout({{250, 60}, {900, 700}}, {900, 2000}, {0, 1300});
       s.scroll_handles.workspace.set_offset({0, c.offset});
     });
-    EXPECT_EQ(views::tile_rect(shell(window), c.id, app_), c.expected) << c.what;
+    EXPECT_EQ(shell(window).tile_rect(c.id, app_), c.expected) << c.what;
   }
   act(window, [&](shell::Shell& s, shell::Shell::Cx&) { s.body.spots_on_board = true; });
-  EXPECT_FALSE(views::tile_rect(shell(window), picture, app_))
+  EXPECT_FALSE(shell(window).tile_rect(picture, app_))
       << "the board has no tile rectangles";
 }
 
