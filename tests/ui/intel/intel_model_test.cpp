@@ -66,7 +66,10 @@ class IntelModel : public ModelTest {
     options.connect_timeout = 5s;
     options.read_timeout = 5s;
     s.install = options;
-    s.start_thread = [this](std::function<void()> job) { threads_.emplace_back(std::move(job)); };
+    s.start_thread = [this](std::function<void()> job) -> util::Status {
+      threads_.emplace_back(std::move(job));
+      return {};
+    };
     return s;
   }
 

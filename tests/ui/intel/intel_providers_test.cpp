@@ -63,8 +63,8 @@ class IntelProviders : public ModelTest {
       }
     };
     // The picture readings stay out of these tests.
-    services.pumps.read = [](const fs::path&,
-                             const vision::Labeler*) -> util::Result<vision::Reading> {
+    services.pumps.read = [](const fs::path&, const vision::Labeler*,
+                             std::stop_token) -> util::Result<vision::Reading> {
       return util::Error("no readings here");
     };
     services.pumps.start_thread = [](const char*, std::function<void()> job) -> util::Status {
