@@ -41,7 +41,8 @@ class IntelProviders : public ModelTest {
       ++status_reads_;
       return statuses_[p];
     };
-    services.ask = [this](ai::Provider p, const fs::path& picture, std::string_view prompt) {
+    services.ask = [this](ai::Provider p, const fs::path& picture, std::string_view prompt,
+                          std::stop_token) {
       asked_.push_back({p, picture, std::string(prompt)});
       return answer_;
     };
