@@ -150,7 +150,7 @@ TEST_F(ClaudeMessages, UnreadableAnswersAndUnreachableServers) {
 // A stop request ends the request under way and makes no other attempt; the default wait
 // between attempts ends with it too.
 TEST_F(ClaudeMessages, AStopEndsTheRequestUnderWayAndTheWaits) {
-  constexpr auto kQuickStop = 1500ms;  // libcurl looks at the request about once a second
+  constexpr auto kQuickStop = 1500ms;   // libcurl looks at the request about once a second
   constexpr auto kIntoTheWait = 200ms;  // the first wait between attempts lasts 2 s
   std::mutex mutex;
   std::condition_variable cv;

@@ -25,8 +25,8 @@ ProviderServices ProviderServices::with_defaults() const {
   if (!out.save_key) out.save_key = [](const std::string& key) { return claude::save_key(key); };
   if (!out.forget_key) out.forget_key = [] { return claude::forget_key(); };
   if (!out.start_thread) {
-    out.start_thread = [threads = std::make_shared<util::OwnedThreads>()](
-                           std::function<void()> job) {
+    out.start_thread = [threads =
+                            std::make_shared<util::OwnedThreads>()](std::function<void()> job) {
       const util::Status started = threads->start("intel", std::move(job));
       // Nothing runs the job: its future resolves empty, as for a job that stopped.
       if (!started.ok()) core::log_target("velloran::intel")->warn("{}", started.error().full());

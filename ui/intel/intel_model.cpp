@@ -62,8 +62,8 @@ ModelServices ModelServices::with_defaults() const {
     };
   }
   if (!out.start_thread) {
-    out.start_thread = [threads = std::make_shared<util::OwnedThreads>()](
-                           std::function<void()> job) {
+    out.start_thread = [threads =
+                            std::make_shared<util::OwnedThreads>()](std::function<void()> job) {
       return threads->start("clip-install", std::move(job));
     };
   }
@@ -90,7 +90,7 @@ void Intel::prepare_model(IntelContext& cx) {
     cx.notify();
     start_model_task(*folder, cx);
   } else if (!wanted && !model_state_.is<ModelState::Off>()) {
-    worker_.reset();      // the clip thread ends once its queue is served
+    worker_.reset();      // the clip thread ends after its running request
     labeler_.reset();
     labeler_task_ = {};
     model_task_.reset();  // stops the install and drops a clip thread still opening

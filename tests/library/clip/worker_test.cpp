@@ -198,10 +198,11 @@ TEST(ClipWorker, DroppedHandleWaitsForTheRunningRequestAndTheThreadsEnd) {
   auto text = started->worker.text("queued behind");
   ASSERT_TRUE(eventually(f.seen->mutex, f.seen->cv, [&] { return !f.seen->requests.empty(); }));
   std::atomic<bool> dropped = false;
-  std::thread dropper([&, gone = std::make_shared<ClipWorker>(std::move(started->worker))]() mutable {
-    gone.reset();
-    dropped = true;
-  });
+  std::thread dropper(
+      [&, gone = std::make_shared<ClipWorker>(std::move(started->worker))]() mutable {
+        gone.reset();
+        dropped = true;
+      });
   // The queued text is answered at once; the running image holds the drop up.
   auto queued = text.get();
   ASSERT_FALSE(queued.ok());

@@ -413,8 +413,8 @@ TEST_F(IntelPumps, TheEndStopsTheRunningReadingAndWaitsForItsThread) {
     std::mutex mutex;
     std::condition_variable_any cv;
     std::unique_lock lock(mutex);
-    reading->told_to_stop = cv.wait_for(lock, stop, kHeldReadingWait, [] { return false; }) ||
-                            stop.stop_requested();
+    reading->told_to_stop =
+        cv.wait_for(lock, stop, kHeldReadingWait, [] { return false; }) || stop.stop_requested();
     std::this_thread::sleep_for(kReadingWindDown);
     reading->ended = true;
     return util::Error("stopped");
