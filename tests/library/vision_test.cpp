@@ -4,10 +4,12 @@
 #include <leptonica/allheaders.h>
 #include <vips/vips.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +224,39 @@ TEST(VisionRead, PictureLayerMessagesStayOffStandardError) {
   EXPECT_EQ(clipped, nullptr);
   ASSERT_TRUE(reading.ok()) << reading.error().full();
   EXPECT_EQ(written, "");
+}
+
+// A stop request ends a reading at the engine's next word rather than at the page's end (the
+// whole page takes seconds), and a stop requested before the reading reads nothing.
+TEST(VisionRead, AStopEndsTheReadingAtTheNextWord) {
+  constexpr int kLines = 60;
+  constexpr auto kIntoTheReading = std::chrono::milliseconds(300);
+  constexpr auto kQuickStop = std::chrono::milliseconds(500);
+  TempDir dir;
+  std::string page;
+  for (int line = 0; line < kLines; ++line)
+    page += "Every line of this page holds words enough to read for a while\n";
+  write_text_picture(dir / "page.png", page.c_str());
+
+  std::stop_source early;
+  early.request_stop();
+  auto unread = vision::read(dir / "page.png", nullptr, early.get_token());
+  ASSERT_FALSE(unread.ok());
+  EXPECT_EQ(unread.error().full(), vision::kReadingStopped);
+
+  std::stop_source stop;
+  std::chrono::steady_clock::time_point stopped_at;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(kIntoTheReading);
+    stopped_at = std::chrono::steady_clock::now();
+    stop.request_stop();
+  });
+  auto cut = vision::read(dir / "page.png", nullptr, stop.get_token());
+  const auto returned = std::chrono::steady_clock::now();
+  stopper.join();
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().full(), vision::kReadingStopped);
+  EXPECT_LT(returned - stopped_at, kQuickStop);
 }
 
 TEST(VisionRead, LargePicturesAreReadReduced) {
