@@ -1,7 +1,8 @@
 // What the intelligence entity's provider side reaches outside the main thread: the blocking
 // provider calls and the threads they run on. Tests replace them with stand-ins. The threads the
 // defaults start are the services' own: the last copy's end waits for them (the entity asks
-// their long jobs to stop first).
+// their long jobs to stop first). A job takes the calls it makes, never a copy of the services:
+// their last copy must go with the entity, not on one of their threads.
 #pragma once
 
 #include <chrono>

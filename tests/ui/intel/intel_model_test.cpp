@@ -260,6 +260,8 @@ TEST_F(IntelModel, OffDuringTheDownloadIsOffAtOnceAndOnAgainResumes) {
     return weights_waiting_ == 1;
   }));
   ASSERT_TRUE(state().is<ModelState::Downloading>());
+  // The providers' first statuses, read on a thread since the start, notify too: they are in.
+  ASSERT_TRUE(run_until([&] { return !intel_.read(app_).providers().empty(); }));
 
   set_prefs(false);
   EXPECT_EQ(state(), ModelState{ModelState::Off{}});

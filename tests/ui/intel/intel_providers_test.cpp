@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -296,6 +299,38 @@ TEST_F(IntelProviders, SignInWithAStandInTerminalEndsWhenTheAccountFileAppears) 
   app_.run_until_idle();
   EXPECT_EQ(in().signing_in(), std::nullopt);
   EXPECT_EQ(in().status_of(ai::Provider::ClaudeCode).account, "cy@example.com");
+}
+
+// How long the stand-in takes to read the first provider's status.
+constexpr std::chrono::milliseconds kStatusRead{100};
+
+// The entity's end while the providers' statuses are being read on the services' own thread:
+// the end waits for that thread (the job holds only the status call, never the services and
+// their threads' owner, whose last copy would otherwise go on that very thread, unwaited).
+TEST_F(IntelProviders, TheEndWaitsForAStatusReadUnderWay) {
+  struct Read {
+    std::promise<void> started;
+    std::atomic<bool> ended = false;
+  };
+  auto read = std::make_shared<Read>();
+  intel::ProviderServices services;
+  services.status = [read](ai::Provider p) {
+    if (p == ai::kProviders.front()) {
+      read->started.set_value();
+      std::this_thread::sleep_for(kStatusRead);
+      read->ended = true;
+    }
+    return ai::Status{};
+  };
+  intel::ModelServices model;
+  model.start_thread = [](std::function<void()>) -> util::Status { return {}; };
+  intel_ = intel::new_intel(app_, model_, services, model);
+  services = {};  // the entity holds the only copy
+  read->started.get_future().wait();
+  intel_ = {};
+  app_.run_until_idle();
+  EXPECT_TRUE(read->ended);
+  EXPECT_EQ(read.use_count(), 1);
 }
 
 }  // namespace
