@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,7 +79,13 @@ inline constexpr std::chrono::seconds kToolLimit{180};
 struct AskSettings {
   std::chrono::milliseconds tool_limit = kToolLimit;
   claude::ApiSettings api;
+  // A stop request kills the tool, or ends the API request, at once: the ask fails with
+  // `kAskStopped`.
+  std::stop_token stop;
 };
+
+// The failure of an ask ended by a stop request.
+inline constexpr const char* kAskStopped = claude::kRequestStopped;
 
 // Asks the provider about the picture file with the prompt; the answer is trimmed and not empty.
 util::Result<std::string> ask(Provider provider, const fs::path& picture, std::string_view prompt,
@@ -89,9 +96,11 @@ util::Result<std::string> ask_codex(const fs::path& picture, std::string_view pr
                                     const AskSettings& settings = {});
 
 // Waits for a started tool, draining its output, for at most `limit`; a tool still running then
-// is killed with its process group and reaped: "no answer after {} seconds".
+// is killed with its process group and reaped: "no answer after {} seconds". A stop request
+// kills it at once: `kAskStopped`.
 util::Result<util::process::Outcome> wait_child(util::process::Child& child,
-                                                std::chrono::milliseconds limit);
+                                                std::chrono::milliseconds limit,
+                                                const std::stop_token& stop = {});
 // The text shown for a failed tool: the first non-blank line of its error output, trimmed, at
 // most 200 characters; "unknown error" when there is none.
 std::string child_error_text(std::string_view err);

@@ -13,7 +13,9 @@ util::Result<std::string> ask_api(const fs::path& picture, std::string_view prom
   auto bytes = detail::read_bytes(picture);
   if (!bytes.ok()) return std::move(bytes).error().context("read " + picture.string());
   std::vector<uint8_t> jpeg(bytes->begin(), bytes->end());
-  return claude::ask_about_image(*key, jpeg, prompt, settings.api);
+  claude::ApiSettings api = settings.api;
+  api.stop = settings.stop;
+  return claude::ask_about_image(*key, jpeg, prompt, api);
 }
 
 }  // namespace

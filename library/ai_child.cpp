@@ -1,5 +1,7 @@
 // Running the command-line tools: their PATH, the wait with its limit, the text of a failure and
 // the picture types Claude Code takes.
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -21,8 +23,17 @@ constexpr size_t kErrorTextLength = 200;
 }  // namespace
 
 util::Result<util::process::Outcome> wait_child(util::process::Child& child,
-                                                std::chrono::milliseconds limit) {
-  VL_ASSIGN_OR_RETURN(auto outcome, child.wait(limit));
+                                                std::chrono::milliseconds limit,
+                                                const std::stop_token& stop) {
+  util::Result<util::process::Outcome> waited = util::Error(kAskStopped);
+  {
+    // The kill closes the tool's pipes, which ends the wait; the child is still to be reaped
+    // by it, so its process group is there to be killed.
+    std::stop_callback kill_on_stop(stop, [pid = child.pid()] { ::kill(-pid, SIGKILL); });
+    waited = child.wait(limit);
+  }
+  if (stop.stop_requested()) return util::Error(kAskStopped);
+  VL_ASSIGN_OR_RETURN(auto outcome, std::move(waited));
   if (outcome.timed_out) {
     auto seconds = std::chrono::ceil<std::chrono::seconds>(limit).count();
     return util::Error("no answer after " + std::to_string(seconds) + " seconds");

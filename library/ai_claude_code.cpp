@@ -130,7 +130,7 @@ util::Result<std::string> ask_claude_code(const fs::path& picture, std::string_v
   auto child = util::process::Child::spawn(options);
   if (!child.ok()) return std::move(child).error().context("could not start Claude Code");
 
-  VL_ASSIGN_OR_RETURN(auto outcome, wait_child(*child, settings.tool_limit));
+  VL_ASSIGN_OR_RETURN(auto outcome, wait_child(*child, settings.tool_limit, settings.stop));
   scanner.finish();
   return claude_code_answer(scanner.result(), outcome.exit_code == 0,
                             detail::error_output(outcome));

@@ -37,7 +37,7 @@ util::Result<std::string> ask_codex(const fs::path& picture, std::string_view pr
   auto child = util::process::Child::spawn(options);
   if (!child.ok()) return std::move(child).error().context("could not start Codex");
 
-  VL_ASSIGN_OR_RETURN(auto outcome, wait_child(*child, settings.tool_limit));
+  VL_ASSIGN_OR_RETURN(auto outcome, wait_child(*child, settings.tool_limit, settings.stop));
   auto written = detail::read_bytes(answer_file);
   if (written.ok() && util::unicode::is_valid_utf8(*written)) {
     std::string answer = util::unicode::trim(*written);

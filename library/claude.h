@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,9 +71,16 @@ struct ApiSettings {
   std::string endpoint = "https://api.anthropic.com/v1/messages";
   // The overall time limit of one attempt.
   std::chrono::milliseconds time_limit{120'000};
-  // Waits between attempts; empty: sleeps the thread.
+  // Waits between attempts; empty: sleeps the thread until the wait is over or `stop` is
+  // requested.
   std::function<void(std::chrono::seconds)> sleep;
+  // A stop request ends the request under way and the waits, and makes no other attempt: the
+  // ask fails with `kRequestStopped`.
+  std::stop_token stop;
 };
+
+// The failure of a request ended by a stop request.
+inline constexpr const char* kRequestStopped = "the request was stopped";
 
 // The request body, compact JSON with its keys in the API's order.
 std::string request_body(std::string_view jpeg_base64, std::string_view prompt);

@@ -2,9 +2,10 @@
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 
 #include "library/claude.h"
 #include "library/url.h"
@@ -55,9 +56,15 @@ bool allowed_endpoint(const std::string& endpoint) {
   return parsed->scheme() == "http" && parsed->hostname() == "127.0.0.1";
 }
 
+// libcurl's progress callback: nonzero ends the transfer.
+int stop_requested(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
 // One attempt: a response (any status) or the client's error text.
 util::Result<Response> post(const std::string& endpoint, const std::string& key,
-                            const std::string& body, std::chrono::milliseconds time_limit) {
+                            const std::string& body, std::chrono::milliseconds time_limit,
+                            const std::stop_token& stop) {
   util::curl::global_init();
   util::curl::Easy curl(curl_easy_init());
   if (!curl) return util::Error("could not set up the web client");
@@ -93,6 +100,10 @@ util::Result<Response> post(const std::string& endpoint, const std::string& key,
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Response::on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &response);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+  // libcurl asks at least once a second while the request runs; a stop request ends it.
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &stop_requested);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stop);
 
   CURLcode code = curl_easy_perform(c);
   if (code != CURLE_OK) {
@@ -114,14 +125,19 @@ util::Result<std::string> ask_about_image(const std::string& key, const std::vec
     if (settings.sleep) {
       settings.sleep(wait);
     } else {
-      std::this_thread::sleep_for(wait);
+      std::mutex mutex;
+      std::condition_variable_any cv;
+      std::unique_lock lock(mutex);
+      cv.wait_for(lock, settings.stop, wait, [] { return false; });
     }
   };
   const std::string body = request_body(encode_base64(jpeg.data(), jpeg.size()), prompt);
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const bool last = attempt == kAttempts - 1;
-    auto sent = post(settings.endpoint, key, body, settings.time_limit);
+    if (settings.stop.stop_requested()) return util::Error(kRequestStopped);
+    auto sent = post(settings.endpoint, key, body, settings.time_limit, settings.stop);
+    if (settings.stop.stop_requested()) return util::Error(kRequestStopped);
     if (!sent.ok()) {
       if (last) return util::Error("could not reach Claude: " + sent.error().message());
       spdlog::debug("Claude request failed, retrying: {}", sent.error().message());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct Reading {
 // dropped: photographs without writing otherwise give scraps of made-up letters.
 inline constexpr float kLineConfidenceFloor = 60.0F;
 
+// The error of a reading ended by a stop request.
+inline constexpr const char* kReadingStopped = "Vision: the reading was stopped";
+
 // Pictures above this many pixels are scaled down (aspect kept) before reading.
 inline constexpr double kMaxReadPixels = 8'000'000.0;
 
@@ -52,7 +56,10 @@ bool text_data_present();
 // Reads the picture at `path`: its text, and its labels when `labeler` is given.
 // Errors: "no file at {path}" when the path cannot be examined; "Vision could not
 // open {path}" when the file is not a picture; "Vision: {reason}" when it cannot be
-// decoded or read. A failed labelling is logged and leaves the labels empty.
-util::Result<Reading> read(const std::filesystem::path& path, const Labeler* labeler = nullptr);
+// decoded or read. A failed labelling is logged and leaves the labels empty. A stop
+// requested on `stop` ends the reading at its next step or recognised word with
+// `kReadingStopped`.
+util::Result<Reading> read(const std::filesystem::path& path, const Labeler* labeler = nullptr,
+                           std::stop_token stop = {});
 
 }  // namespace vision

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ util::Result<GreyPicture> load_grey(const std::filesystem::path& path);
 
 // The lines the calling thread's text engine finds, in its reading order, without
 // those below `kLineConfidenceFloor`, joined by "\n". The engine is started on the
-// thread's first call and kept for the thread's life.
-util::Result<std::string> recognise_text(const GreyPicture& picture);
+// thread's first call and kept for the thread's life. A stop requested on `stop` ends
+// the recognition at its next word with `kReadingStopped`.
+util::Result<std::string> recognise_text(const GreyPicture& picture, std::stop_token stop = {});
 
 }  // namespace vision::detail

@@ -5,10 +5,12 @@
 #include <spdlog/spdlog.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/capi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -77,7 +79,7 @@ std::string_view trimmed(std::string_view line) {
 
 }  // namespace
 
-util::Result<std::string> recognise_text(const GreyPicture& picture) {
+util::Result<std::string> recognise_text(const GreyPicture& picture, std::stop_token stop) {
   VL_ASSIGN_OR_RETURN(tesseract::TessBaseAPI * engine, thread_engine());
   engine->SetImage(picture.pixels.data(), static_cast<int>(picture.width),
                    static_cast<int>(picture.height), 1, static_cast<int>(picture.width));
@@ -85,7 +87,15 @@ util::Result<std::string> recognise_text(const GreyPicture& picture) {
     tesseract::TessBaseAPI* engine;
     ~ClearAfter() { engine->Clear(); }
   } clear{engine};
-  if (engine->Recognize(nullptr) != 0) return util::Error("Vision: the text could not be read");
+  // The engine asks its monitor before each word whether to give up.
+  tesseract::ETEXT_DESC monitor;
+  monitor.cancel = [](void* token, int) {
+    return static_cast<const std::stop_token*>(token)->stop_requested();
+  };
+  monitor.cancel_this = &stop;
+  const int recognised = engine->Recognize(&monitor);
+  if (stop.stop_requested()) return util::Error(kReadingStopped);
+  if (recognised != 0) return util::Error("Vision: the text could not be read");
 
   std::string text;
   std::unique_ptr<tesseract::ResultIterator, IteratorDeleter> it(engine->GetIterator());

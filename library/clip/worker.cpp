@@ -87,7 +87,7 @@ struct Queue {
   std::mutex mutex;
   std::condition_variable cv;
   std::deque<Request> requests;
-  bool closed = false;   // the handle is gone: serve what is queued, then end
+  bool closed = false;   // the handle is going: nothing is queued any more, end
   bool stopped = false;  // the thread has ended: requests are dropped unanswered
 
   void push(Request request) {
@@ -166,22 +166,36 @@ void serve(ThreadState state) {
 
 }  // namespace
 
-ClipWorker::ClipWorker(std::shared_ptr<Queue> queue) : queue_(std::move(queue)) {}
+ClipWorker::ClipWorker(std::shared_ptr<Queue> queue, std::thread thread)
+    : queue_(std::move(queue)), thread_(std::move(thread)) {}
 ClipWorker::ClipWorker(ClipWorker&&) noexcept = default;
 
 ClipWorker& ClipWorker::operator=(ClipWorker&& other) noexcept {
   if (this != &other) {
     ClipWorker gone(std::move(*this));
     queue_ = std::move(other.queue_);
+    thread_ = std::move(other.thread_);
   }
   return *this;
 }
 
 ClipWorker::~ClipWorker() {
   if (!queue_) return;
-  std::lock_guard lock(queue_->mutex);
-  queue_->closed = true;
-  queue_->cv.notify_all();
+  {
+    std::deque<Request> dropped;  // answered outside the lock
+    std::lock_guard lock(queue_->mutex);
+    queue_->closed = true;
+    dropped.swap(queue_->requests);
+    queue_->cv.notify_all();
+  }
+  if (!thread_.joinable()) return;
+  // An answer's receiver that drops the last handle on the clip thread cannot wait for it: the
+  // thread ends once that answer is handed on.
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
 }
 
 util::Result<ClipWorker::Started> ClipWorker::start(const std::filesystem::path& folder,
@@ -191,16 +205,16 @@ util::Result<ClipWorker::Started> ClipWorker::start(const std::filesystem::path&
   auto queue = std::make_shared<Queue>();
   ThreadState state{folder, queue, {}, std::move(options)};
   std::future<util::Status> ready = state.ready.get_future();
+  std::thread thread;
   try {
-    std::thread thread([state = std::move(state)]() mutable {
+    thread = std::thread([state = std::move(state)]() mutable {
       pthread_setname_np(pthread_self(), "clip");
       serve(std::move(state));
     });
-    thread.detach();
   } catch (const std::system_error& e) {
     return util::Error(e.what());
   }
-  return Started{ClipWorker(std::move(queue)), Reply<void>(std::move(ready))};
+  return Started{ClipWorker(std::move(queue), std::move(thread)), Reply<void>(std::move(ready))};
 }
 
 Reply<Embedding> ClipWorker::text(std::string query) {

@@ -2,7 +2,7 @@
 // requests one at a time, in arrival order. Callers send a query text or a picture path and
 // get a `Reply` to wait on; sending never blocks. The thread opens the model folder once and
 // announces the outcome on the ready signal, releases the encoders after 15 s without
-// requests, and ends once the `ClipWorker` is destroyed and the queued requests are served.
+// requests, and ends when the `ClipWorker` is destroyed, which waits for it.
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/util/error.h"
@@ -90,7 +91,8 @@ class ClipWorker {
 
   ClipWorker(ClipWorker&&) noexcept;
   ClipWorker& operator=(ClipWorker&&) noexcept;
-  // Closes the request queue: the thread serves what is queued, then ends.
+  // Closes the request queue, drops the requests not started yet (they answer that the thread
+  // stopped) and waits for the thread to finish the running one and end.
   ~ClipWorker();
 
   Reply<Embedding> text(std::string query);
@@ -104,8 +106,9 @@ class ClipWorker {
   void image(std::string path, Done done);
 
  private:
-  explicit ClipWorker(std::shared_ptr<Queue> queue);
+  ClipWorker(std::shared_ptr<Queue> queue, std::thread thread);
   std::shared_ptr<Queue> queue_;
+  std::thread thread_;
 };
 
 struct ClipWorker::Started {

@@ -1,12 +1,14 @@
 // One kept thread that runs jobs one at a time in the order they were queued. The thread is
 // started by the first job and kept for the next ones, so whatever it builds per thread (a
-// text engine, say) is built once. Dropping the owner lets the thread finish what is queued,
-// then end; nobody waits for it.
+// text engine, say) is built once. Dropping the owner drops the jobs not started yet and waits
+// for the running one and the thread's end: whatever the jobs use may go once it returns. A job
+// that can take long is told to stop by its own means (a stop token its owner requests first).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "library/util/error.h"
 
@@ -28,7 +30,7 @@ class SerialThread {
   struct Shared;
   std::string name_;
   std::shared_ptr<Shared> shared_;
-  bool started_ = false;
+  std::thread thread_;
 };
 
 }  // namespace util

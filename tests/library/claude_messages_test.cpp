@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -141,6 +145,61 @@ TEST_F(ClaudeMessages, UnreadableAnswersAndUnreachableServers) {
   // Plain http goes nowhere but the local machine.
   settings_.endpoint = "http://example.com/v1/messages";
   EXPECT_FALSE(ask().ok());
+}
+
+// A stop request ends the request under way and makes no other attempt; the default wait
+// between attempts ends with it too.
+TEST_F(ClaudeMessages, AStopEndsTheRequestUnderWayAndTheWaits) {
+  constexpr auto kQuickStop = 1500ms;   // libcurl looks at the request about once a second
+  constexpr auto kIntoTheWait = 200ms;  // the first wait between attempts lasts 2 s
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool held = false, released = false;
+  server_.route("/v1/messages", [&](const HttpRequest&) {
+    std::unique_lock lock(mutex);
+    held = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return released; });
+    return answer(200, R"({"content": [{"type": "text", "text": "late"}]})");
+  });
+  settings_.time_limit = 60s;
+  std::stop_source stop;
+  settings_.stop = stop.get_token();
+  std::thread stopper([&] {
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return held; });
+    lock.unlock();
+    stop.request_stop();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  auto stopped = ask();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kQuickStop);
+  stopper.join();
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  cv.notify_all();
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().full(), claude::kRequestStopped);
+  EXPECT_TRUE(waits_.empty());
+  EXPECT_EQ(server_.requests().size(), 1u);
+
+  // The default wait after an unreachable server ends with the stop too.
+  settings_.sleep = nullptr;
+  settings_.endpoint = "http://127.0.0.1:1/v1/messages";
+  std::stop_source later;
+  settings_.stop = later.get_token();
+  std::thread waiting_stopper([&] {
+    std::this_thread::sleep_for(kIntoTheWait);
+    later.request_stop();
+  });
+  const auto again = std::chrono::steady_clock::now();
+  auto unreachable = ask();
+  EXPECT_LT(std::chrono::steady_clock::now() - again, kQuickStop);
+  waiting_stopper.join();
+  ASSERT_FALSE(unreachable.ok());
+  EXPECT_EQ(unreachable.error().full(), claude::kRequestStopped);
 }
 
 TEST(ClaudeAnswer, RetryAfterValues) {

@@ -4,10 +4,12 @@
 #include <leptonica/allheaders.h>
 #include <vips/vips.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +224,35 @@ TEST(VisionRead, PictureLayerMessagesStayOffStandardError) {
   EXPECT_EQ(clipped, nullptr);
   ASSERT_TRUE(reading.ok()) << reading.error().full();
   EXPECT_EQ(written, "");
+}
+
+// A stop request ends a reading at the engine's next word rather than at the page's end (the
+// whole page takes seconds; the page's layout, which comes first, is not broken off), and a
+// stop requested before the reading reads nothing.
+TEST(VisionRead, AStopEndsTheReadingAtTheNextWord) {
+  constexpr int kLines = 60;
+  constexpr auto kIntoTheReading = std::chrono::milliseconds(300);
+  TempDir dir;
+  std::string page;
+  for (int line = 0; line < kLines; ++line)
+    page += "Every line of this page holds words enough to read for a while\n";
+  write_text_picture(dir / "page.png", page.c_str());
+
+  std::stop_source early;
+  early.request_stop();
+  auto unread = vision::read(dir / "page.png", nullptr, early.get_token());
+  ASSERT_FALSE(unread.ok());
+  EXPECT_EQ(unread.error().full(), vision::kReadingStopped);
+
+  std::stop_source stop;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(kIntoTheReading);
+    stop.request_stop();
+  });
+  auto cut = vision::read(dir / "page.png", nullptr, stop.get_token());
+  stopper.join();
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().full(), vision::kReadingStopped);
 }
 
 TEST(VisionRead, LargePicturesAreReadReduced) {

@@ -1,7 +1,9 @@
 #include "ui/intel/intel.h"
 
-#include <thread>
+#include <memory>
 
+#include "library/util/owned_threads.h"
+#include "ui/core/log_target.h"
 #include "ui/core/prefs.h"
 #include "ui/model/library_model.h"
 
@@ -11,8 +13,11 @@ ProviderServices ProviderServices::with_defaults() const {
   ProviderServices out = *this;
   if (!out.status) out.status = [](ai::Provider p) { return ai::status(p); };
   if (!out.ask) {
-    out.ask = [](ai::Provider p, const std::filesystem::path& picture, std::string_view prompt) {
-      return ai::ask(p, picture, prompt);
+    out.ask = [](ai::Provider p, const std::filesystem::path& picture, std::string_view prompt,
+                 std::stop_token stop) {
+      ai::AskSettings settings;
+      settings.stop = std::move(stop);
+      return ai::ask(p, picture, prompt, settings);
     };
   }
   if (!out.launch_sign_in)
@@ -20,7 +25,12 @@ ProviderServices ProviderServices::with_defaults() const {
   if (!out.save_key) out.save_key = [](const std::string& key) { return claude::save_key(key); };
   if (!out.forget_key) out.forget_key = [] { return claude::forget_key(); };
   if (!out.start_thread) {
-    out.start_thread = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+    out.start_thread = [threads =
+                            std::make_shared<util::OwnedThreads>()](std::function<void()> job) {
+      const util::Status started = threads->start("intel", std::move(job));
+      // Nothing runs the job: its future resolves empty, as for a job that stopped.
+      if (!started.ok()) core::log_target("velloran::intel")->warn("{}", started.error().full());
+    };
   }
   out.pumps = out.pumps.with_defaults();
   return out;

@@ -26,6 +26,7 @@
 #include "ui/intel/model_services.h"
 #include "ui/intel/model_state.h"
 #include "ui/intel/pump_progress.h"
+#include "ui/intel/stop_on_drop.h"
 
 namespace model {
 class LibraryModel;
@@ -188,6 +189,10 @@ class Intel {
   // The pumps: one reading and one embedding at a time, each item started at most once per
   // pump while the process runs.
   PumpState pumps_;
+
+  // Asks the jobs on other threads to stop as the entity ends. Last, so that it goes first:
+  // the members before it (the clip thread, the services' threads) wait for their threads.
+  StopOnDrop ending_;
 };
 
 // The one Intel entity; set once by start-up.

@@ -38,8 +38,9 @@ void Intel::ask(const std::string& item_id, bool art, IntelContext& cx) {
 
   using Answer = util::Result<std::string>;
   auto answered = relay_.run<Answer>(
-      services_, [ask = services_.ask, p = *provider, picture = thumb->path, art] {
-        return ask(p, picture, art ? ai::kArtPrompt : ai::kDescribePrompt);
+      services_,
+      [ask = services_.ask, p = *provider, picture = thumb->path, art, stop = ending_.token()] {
+        return ask(p, picture, art ? ai::kArtPrompt : ai::kDescribePrompt, stop);
       });
   cx.spawn([answered, item_id, art](kit::WeakEntity<Intel> weak,
                                     kit::App& app) mutable -> kit::Task {

@@ -3,9 +3,8 @@
 // clip thread's start, the labels the readings use, and the stay-awake rule.
 #include <deque>
 #include <memory>
-#include <stop_token>
-#include <thread>
 
+#include "library/util/owned_threads.h"
 #include "library/vision_labels.h"
 #include "ui/core/app_prefs.h"
 #include "ui/core/log_target.h"
@@ -14,6 +13,7 @@
 #include "ui/desktop/stay_awake.h"
 #include "ui/intel/intel.h"
 #include "ui/intel/intel_on_thread.h"
+#include "ui/intel/stop_on_drop.h"
 
 namespace intel {
 
@@ -34,12 +34,6 @@ struct InstallInbox {
   void arrived() {
     if (!wake.resolved()) wake.resolve(kit::Unit{});
   }
-};
-
-// Asks the install to stop when the preparation that started it is dropped.
-struct StopOnDrop {
-  std::stop_source source;
-  ~StopOnDrop() { source.request_stop(); }
 };
 
 }  // namespace
@@ -68,7 +62,10 @@ ModelServices ModelServices::with_defaults() const {
     };
   }
   if (!out.start_thread) {
-    out.start_thread = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+    out.start_thread = [threads =
+                            std::make_shared<util::OwnedThreads>()](std::function<void()> job) {
+      return threads->start("clip-install", std::move(job));
+    };
   }
   return out;
 }
@@ -93,7 +90,7 @@ void Intel::prepare_model(IntelContext& cx) {
     cx.notify();
     start_model_task(*folder, cx);
   } else if (!wanted && !model_state_.is<ModelState::Off>()) {
-    worker_.reset();      // the clip thread ends once its queue is served
+    worker_.reset();      // the clip thread ends after its running request
     labeler_.reset();
     labeler_task_ = {};
     model_task_.reset();  // stops the install and drops a clip thread still opening
@@ -111,13 +108,14 @@ void Intel::prepare_model(IntelContext& cx) {
 // is still opening the model.
 void Intel::start_model_task(const std::filesystem::path& folder, IntelContext& cx) {
   auto inbox = std::make_shared<InstallInbox>();
+  // Asks the install to stop when the preparation that started it is dropped.
   auto stop = std::make_shared<StopOnDrop>();
   clip::InstallOptions options = *model_services_.install;
   options.sources = model_services_.sources();
-  options.stop = stop->source.get_token();
+  options.stop = stop->token();
   std::weak_ptr<InstallInbox> mailbox = inbox;
   auto post = relay_.poster();
-  model_services_.start_thread([folder, options, mailbox, post]() {
+  util::Status started = model_services_.start_thread([folder, options, mailbox, post]() {
     InstallProgress gate;
     util::Status outcome = clip::install(
         folder,
@@ -138,6 +136,10 @@ void Intel::start_model_task(const std::filesystem::path& folder, IntelContext& 
       }
     });
   });
+  if (!started.ok()) {
+    model_started(started.error(), cx);
+    return;
+  }
 
   worker::Options worker_options = model_services_.worker;
   model_task_ = cx.spawn([inbox, stop, folder, worker_options](kit::WeakEntity<Intel> weak,

@@ -10,9 +10,9 @@ namespace {
 using StatusList = std::vector<std::pair<ai::Provider, ai::Status>>;
 
 // Every provider's status, in order; blocks on files and the key store.
-StatusList collect_statuses(const ProviderServices& services) {
+StatusList collect_statuses(const std::function<ai::Status(ai::Provider)>& status) {
   StatusList out;
-  for (ai::Provider p : ai::kProviders) out.emplace_back(p, services.status(p));
+  for (ai::Provider p : ai::kProviders) out.emplace_back(p, status(p));
   return out;
 }
 
@@ -33,7 +33,7 @@ std::optional<ai::Provider> Intel::active_provider(const kit::App& app) const {
 
 void Intel::refresh_providers(IntelContext& cx) {
   auto arrived = relay_.run<StatusList>(
-      services_, [services = services_] { return collect_statuses(services); });
+      services_, [status = services_.status] { return collect_statuses(status); });
   cx.spawn([arrived](kit::WeakEntity<Intel> weak, kit::App& app) mutable -> kit::Task {
       std::optional<StatusList> list = co_await arrived;
       if (!list) co_return;

@@ -3,12 +3,9 @@
 // written through the library model, and that write runs the pumps again.
 #include "ui/intel/intel_pumps.h"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
+#include "library/util/owned_threads.h"
 #include "library/util/serial_thread.h"
 #include "library/vision_labels.h"
 #include "ui/core/app_prefs.h"
@@ -88,8 +85,8 @@ bool has_ai_tags(const records::Library& library, const std::string& id) {
 PumpServices PumpServices::with_defaults() const {
   PumpServices out = *this;
   if (!out.read) {
-    out.read = [](const fs::path& picture, const vision::Labeler* labeler) {
-      return vision::read(picture, labeler);
+    out.read = [](const fs::path& picture, const vision::Labeler* labeler, std::stop_token stop) {
+      return vision::read(picture, labeler, std::move(stop));
     };
   }
   if (!out.run_reading && out.start_thread) {
@@ -102,17 +99,9 @@ PumpServices PumpServices::with_defaults() const {
                           std::function<void()> job) { return thread->post(std::move(job)); };
   }
   if (!out.start_thread) {
-    out.start_thread = [](const char* name, std::function<void()> job) -> util::Status {
-      try {
-        std::thread thread([name, job = std::move(job)] {
-          pthread_setname_np(pthread_self(), name);
-          job();
-        });
-        thread.detach();
-      } catch (const std::system_error& e) {
-        return util::Error(std::string("start the ") + name + " thread: " + e.what());
-      }
-      return {};
+    out.start_thread = [threads = std::make_shared<util::OwnedThreads>()](
+                           const char* name, std::function<void()> job) {
+      return threads->start(name, std::move(job));
     };
   }
   return out;
@@ -183,8 +172,9 @@ void Intel::pump_reading(IntelContext& cx) {
       })) {
     id = next->first->id;
     pumps_.read_tried.insert(id);
-    job = [read = services_.pumps.read, picture = next->second, labeler = labeler_]() -> Answer {
-      auto seen = read(picture, labeler.get());
+    job = [read = services_.pumps.read, picture = next->second, labeler = labeler_,
+           stop = ending_.token()]() -> Answer {
+      auto seen = read(picture, labeler.get(), stop);
       if (!seen.ok()) return std::move(seen).error();
       Reading reading{std::move(seen->text), {}};
       for (const auto& label : seen->labels) {

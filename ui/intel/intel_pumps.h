@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -40,12 +41,16 @@ struct Reading {
   bool labels_only = false;
 };
 
-// The pumps' blocking calls; tests replace them with stand-ins.
+// The pumps' blocking calls; tests replace them with stand-ins. The threads the defaults start
+// are the services' own: the last copy's end waits for them (the entity asks their jobs to stop
+// first).
 struct PumpServices {
-  // Reads one picture (`vision::read`); the labeler is there while the model is ready.
-  std::function<util::Result<vision::Reading>(const std::filesystem::path&, const vision::Labeler*)>
+  // Reads one picture (`vision::read`); the labeler is there while the model is ready; a stop
+  // requested on the token (the entity's end) cuts the reading short.
+  std::function<util::Result<vision::Reading>(const std::filesystem::path&, const vision::Labeler*,
+                                              std::stop_token)>
       read;
-  // Runs the job on a new detached thread of that name; an error when none could be made.
+  // Runs the job on a new thread of that name; an error when none could be made.
   std::function<util::Status(const char* name, std::function<void()> job)> start_thread;
   // Runs one reading job on the thread the readings keep (so its text engine is made once);
   // an error when that thread could not be made. Empty: `start_thread` with "vision" when

@@ -29,8 +29,10 @@ struct ModelServices {
   std::function<std::vector<std::string>()> sources;
   // How the clip thread opens the model (the real model by default).
   worker::Options worker;
-  // Runs the install on a thread of its own; empty: a new detached thread.
-  std::function<void(std::function<void()>)> start_thread;
+  // Runs the install on a thread of its own; an error when none could be made. Empty: a new
+  // thread the services keep, which the last copy's end waits for (the install is asked to
+  // stop first).
+  std::function<util::Status(std::function<void()>)> start_thread;
 
   // The same, with the defaults where a member is empty.
   ModelServices with_defaults() const;

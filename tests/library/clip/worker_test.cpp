@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "library/clip/clip.h"
 #include "library/clip/tokenizer.h"
@@ -186,7 +187,9 @@ TEST(ClipWorker, ReleasesTheEncodersAfterFifteenIdleSeconds) {
   EXPECT_TRUE(eventually(f.seen->mutex, f.seen->cv, [&] { return f.seen->unloads == 2; }));
 }
 
-TEST(ClipWorker, DroppedHandleServesWhatIsQueuedThenEnds) {
+// Dropping the handle while a request runs waits for that request and the thread's end (the
+// model is gone once it returns); what is queued behind answers that the thread stopped.
+TEST(ClipWorker, DroppedHandleWaitsForTheRunningRequestAndTheThreadsEnd) {
   Fixture f;
   f.seen->hold_images = true;
   auto started = ClipWorker::start("/nowhere", f.options());
@@ -194,14 +197,26 @@ TEST(ClipWorker, DroppedHandleServesWhatIsQueuedThenEnds) {
   auto image = started->worker.image("/pictures/a.png");
   auto text = started->worker.text("queued behind");
   ASSERT_TRUE(eventually(f.seen->mutex, f.seen->cv, [&] { return !f.seen->requests.empty(); }));
-  { ClipWorker gone = std::move(started->worker); }
+  std::atomic<bool> dropped = false;
+  std::thread dropper(
+      [&, gone = std::make_shared<ClipWorker>(std::move(started->worker))]() mutable {
+        gone.reset();
+        dropped = true;
+      });
+  // The queued text is answered at once; the running image holds the drop up.
+  auto queued = text.get();
+  ASSERT_FALSE(queued.ok());
+  EXPECT_EQ(queued.error().full(), "the model thread stopped");
+  EXPECT_FALSE(dropped);
   f.seen->note([&] { f.seen->hold_images = false; });
+  dropper.join();
 
   EXPECT_EQ(*image.get(), (Embedding{1.0f, 2.0f}));
-  EXPECT_EQ(*text.get(), Embedding{13.0f});
-  // The thread ends without waiting out the idle time (the clock never moves here).
-  EXPECT_TRUE(eventually(f.seen->mutex, f.seen->cv, [&] { return f.seen->destroyed; }));
+  // The thread has ended with the drop (the clock never moves here: no idle wait).
+  std::lock_guard lock(f.seen->mutex);
+  EXPECT_TRUE(f.seen->destroyed);
   EXPECT_EQ(f.seen->unloads, 1);
+  EXPECT_EQ(f.seen->requests, std::vector<std::string>{"image /pictures/a.png"});
 }
 
 TEST(ClipWorker, MissingModelFolderIsReportedAndLaterRequestsFindTheThreadStopped) {

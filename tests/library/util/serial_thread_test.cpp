@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+constexpr std::chrono::milliseconds kWindingDown{20};
 
 // The name of the calling thread.
 std::string own_name() {
@@ -46,25 +52,33 @@ TEST(SerialThread, RunsEveryJobInOrderOnOneKeptThread) {
   for (const auto& name : names) EXPECT_EQ(name, "reader");
 }
 
-TEST(SerialThread, WhatIsQueuedStillRunsOnceTheOwnerIsGone) {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool release = false;
-  std::promise<int> done;
+// The owner's end drops what is queued and waits for the running job: once it returns, nothing
+// the jobs use is touched again. The running job ends when its owner's stop request reaches it.
+TEST(SerialThread, TheOwnersEndDropsWhatIsQueuedAndWaitsForTheRunningJob) {
+  std::stop_source stop;
+  std::promise<void> started;
+  std::atomic<bool> job_ended = false;
+  std::atomic<bool> queued_ran = false;
+  auto queued_state = std::make_shared<int>(0);
   {
     util::SerialThread serial("reader");
-    ASSERT_TRUE(serial.post([&] {
+    ASSERT_TRUE(serial.post([&, token = stop.get_token()] {
+      std::mutex mutex;
+      std::condition_variable_any cv;
+      started.set_value();
       std::unique_lock lock(mutex);
-      cv.wait(lock, [&] { return release; });
+      cv.wait(lock, token, [] { return false; });
+      // Winding down takes a moment: the owner's end waits for it.
+      std::this_thread::sleep_for(kWindingDown);
+      job_ended = true;
     }).ok());
-    ASSERT_TRUE(serial.post([&] { done.set_value(7); }).ok());
+    ASSERT_TRUE(serial.post([&queued_ran, held = queued_state] { queued_ran = true; }).ok());
+    started.get_future().wait();
+    stop.request_stop();
   }
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  cv.notify_all();
-  EXPECT_EQ(done.get_future().get(), 7);
+  EXPECT_TRUE(job_ended);
+  EXPECT_FALSE(queued_ran);
+  EXPECT_EQ(queued_state.use_count(), 1);  // the queued job was dropped with the owner
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ class InfoAi : public ShellTest {
       status.installed = status.signed_in = ready && p == *ready;
       return status;
     };
-    services.ask = [this](ai::Provider, const fs::path&, std::string_view) { return answer_; };
+    services.ask = [this](ai::Provider, const fs::path&, std::string_view, std::stop_token) {
+      return answer_;
+    };
     services.start_thread = [this](std::function<void()> job) { held_.push_back(std::move(job)); };
     services.pumps.start_thread = [](const char*, std::function<void()>) -> util::Status {
       return util::Error("no pumps in tests");

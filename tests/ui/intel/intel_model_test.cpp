@@ -66,7 +66,10 @@ class IntelModel : public ModelTest {
     options.connect_timeout = 5s;
     options.read_timeout = 5s;
     s.install = options;
-    s.start_thread = [this](std::function<void()> job) { threads_.emplace_back(std::move(job)); };
+    s.start_thread = [this](std::function<void()> job) -> util::Status {
+      threads_.emplace_back(std::move(job));
+      return {};
+    };
     return s;
   }
 
@@ -257,6 +260,8 @@ TEST_F(IntelModel, OffDuringTheDownloadIsOffAtOnceAndOnAgainResumes) {
     return weights_waiting_ == 1;
   }));
   ASSERT_TRUE(state().is<ModelState::Downloading>());
+  // The providers' first statuses, read on a thread since the start, notify too: they are in.
+  ASSERT_TRUE(run_until([&] { return !intel_.read(app_).providers().empty(); }));
 
   set_prefs(false);
   EXPECT_EQ(state(), ModelState{ModelState::Off{}});

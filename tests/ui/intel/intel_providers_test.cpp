@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -41,7 +44,8 @@ class IntelProviders : public ModelTest {
       ++status_reads_;
       return statuses_[p];
     };
-    services.ask = [this](ai::Provider p, const fs::path& picture, std::string_view prompt) {
+    services.ask = [this](ai::Provider p, const fs::path& picture, std::string_view prompt,
+                          std::stop_token) {
       asked_.push_back({p, picture, std::string(prompt)});
       return answer_;
     };
@@ -63,8 +67,8 @@ class IntelProviders : public ModelTest {
       }
     };
     // The picture readings stay out of these tests.
-    services.pumps.read = [](const fs::path&,
-                             const vision::Labeler*) -> util::Result<vision::Reading> {
+    services.pumps.read = [](const fs::path&, const vision::Labeler*,
+                             std::stop_token) -> util::Result<vision::Reading> {
       return util::Error("no readings here");
     };
     services.pumps.start_thread = [](const char*, std::function<void()> job) -> util::Status {
@@ -295,6 +299,38 @@ TEST_F(IntelProviders, SignInWithAStandInTerminalEndsWhenTheAccountFileAppears) 
   app_.run_until_idle();
   EXPECT_EQ(in().signing_in(), std::nullopt);
   EXPECT_EQ(in().status_of(ai::Provider::ClaudeCode).account, "cy@example.com");
+}
+
+// How long the stand-in takes to read the first provider's status.
+constexpr std::chrono::milliseconds kStatusRead{100};
+
+// The entity's end while the providers' statuses are being read on the services' own thread:
+// the end waits for that thread (the job holds only the status call, never the services and
+// their threads' owner, whose last copy would otherwise go on that very thread, unwaited).
+TEST_F(IntelProviders, TheEndWaitsForAStatusReadUnderWay) {
+  struct Read {
+    std::promise<void> started;
+    std::atomic<bool> ended = false;
+  };
+  auto read = std::make_shared<Read>();
+  intel::ProviderServices services;
+  services.status = [read](ai::Provider p) {
+    if (p == ai::kProviders.front()) {
+      read->started.set_value();
+      std::this_thread::sleep_for(kStatusRead);
+      read->ended = true;
+    }
+    return ai::Status{};
+  };
+  intel::ModelServices model;
+  model.start_thread = [](std::function<void()>) -> util::Status { return {}; };
+  intel_ = intel::new_intel(app_, model_, services, model);
+  services = {};  // the entity holds the only copy
+  read->started.get_future().wait();
+  intel_ = {};
+  app_.run_until_idle();
+  EXPECT_TRUE(read->ended);
+  EXPECT_EQ(read.use_count(), 1);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
+#include <stop_token>
 #include <thread>
 
 #include <pthread.h>
@@ -380,6 +383,60 @@ TEST_F(IntelPumps, AFailedEmbeddingStoresNothingAndIsNotRetried) {
   app_.run_until_idle();
   std::lock_guard lock(log_->mutex);
   EXPECT_EQ(log_->images.size(), 1u);
+}
+
+// How long the held reading waits when nobody stops it, how long it takes to wind down once
+// stopped, and the most the entity's end may take.
+constexpr std::chrono::seconds kHeldReadingWait{30};
+constexpr std::chrono::milliseconds kReadingWindDown{50};
+constexpr std::chrono::seconds kQuickEnd{1};
+
+// The entity's end while a reading runs on the kept "vision" thread: the reading is told to stop
+// and the end waits for the thread, so nothing the reading uses goes while it runs and nothing
+// of it runs past the end; the end stays short even though the reading alone would never end.
+TEST_F(IntelPumps, TheEndStopsTheRunningReadingAndWaitsForItsThread) {
+  struct Reading {
+    std::promise<void> started;
+    std::atomic<bool> told_to_stop = false;
+    std::atomic<bool> ended = false;
+  };
+  auto reading = std::make_shared<Reading>();
+  seed_picture("held.png", QColor(10, 200, 10));
+  open();
+  intel::ProviderServices services;
+  services.status = [](ai::Provider) { return ai::Status{}; };
+  services.start_thread = [](std::function<void()> job) { job(); };
+  // The pumps' own threads: a kept "vision" thread for the readings.
+  services.pumps.read = [reading](const fs::path&, const vision::Labeler*,
+                                  std::stop_token stop) -> util::Result<vision::Reading> {
+    reading->started.set_value();
+    std::mutex mutex;
+    std::condition_variable_any cv;
+    std::unique_lock lock(mutex);
+    reading->told_to_stop =
+        cv.wait_for(lock, stop, kHeldReadingWait, [] { return false; }) || stop.stop_requested();
+    std::this_thread::sleep_for(kReadingWindDown);
+    reading->ended = true;
+    return util::Error("stopped");
+  };
+  intel::ModelServices model;
+  model.start_thread = [](std::function<void()>) -> util::Status { return {}; };
+  set_prefs(true, false);
+  kit::Entity<intel::Intel> intel = intel::new_intel(app_, model_, services, model);
+  services = {};  // the entity holds the only copy
+  app_.run_until_idle();
+  ASSERT_EQ(reading->started.get_future().wait_for(kHeldReadingWait), std::future_status::ready);
+  kit::WeakEntity<intel::Intel> weak = intel.downgrade();
+
+  const auto ending = std::chrono::steady_clock::now();
+  intel = {};
+  app_.run_until_idle();
+  const auto took = std::chrono::steady_clock::now() - ending;
+  ASSERT_FALSE(weak.upgrade());
+  EXPECT_TRUE(reading->told_to_stop);
+  EXPECT_TRUE(reading->ended);  // the thread was waited for
+  EXPECT_LT(took, kQuickEnd);
+  EXPECT_EQ(reading.use_count(), 1);  // the thread's job and the services are gone
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ class IntelTest : public ModelTest {
     intel::ProviderServices services;
     services.status = [](ai::Provider) { return ai::Status{}; };
     services.start_thread = [](std::function<void()> job) { job(); };
-    services.pumps.read = [this](const fs::path& picture,
-                                 const vision::Labeler*) -> util::Result<vision::Reading> {
+    services.pumps.read = [this](const fs::path& picture, const vision::Labeler*,
+                                 std::stop_token) -> util::Result<vision::Reading> {
       read_.push_back(picture);
       return read_answer(picture);
     };
@@ -94,7 +94,10 @@ class IntelTest : public ModelTest {
     const fs::path folder = home_.root() / "model";
     install_model_files(folder);
     model.folder = [folder]() -> util::Result<fs::path> { return folder; };
-    model.start_thread = [](std::function<void()> job) { job(); };
+    model.start_thread = [](std::function<void()> job) -> util::Status {
+      job();
+      return {};
+    };
     model.worker.open =
         [log = log_, error = open_error_](
             const fs::path&) -> util::Result<std::unique_ptr<intel::worker::Model>> {

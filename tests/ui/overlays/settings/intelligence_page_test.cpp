@@ -254,8 +254,8 @@ class IntelligencePage : public ShellTest {
       return launch_;
     };
     services.start_thread = [](std::function<void()> job) { job(); };
-    services.pumps.read = [](const fs::path&,
-                             const vision::Labeler*) -> util::Result<vision::Reading> {
+    services.pumps.read = [](const fs::path&, const vision::Labeler*,
+                             std::stop_token) -> util::Result<vision::Reading> {
       return util::Error("no readings here");
     };
     services.pumps.start_thread = [](const char*, std::function<void()>) -> util::Status {
@@ -264,7 +264,7 @@ class IntelligencePage : public ShellTest {
     // Turning search by meaning on starts a preparation that never runs.
     intel::ModelServices model;
     model.folder = [this]() -> util::Result<fs::path> { return home_.root() / "model"; };
-    model.start_thread = [](std::function<void()>) {};
+    model.start_thread = [](std::function<void()>) -> util::Status { return {}; };
     intel_ = intel::new_intel(app_, model_, services, model);
     app_.set_global(intel::IntelHandle{intel_});
     app_.run_until_idle();
