@@ -46,13 +46,6 @@ std::filesystem::path text_data_folder();
 // readings fail), which Settings ▸ Intelligence says.
 bool text_data_present();
 
-// The folder the text engine reads its language data from: $TESSDATA_PREFIX when set (as
-// Tesseract's own tools take it), else Debian's, where tesseract-ocr-eng installs English.
-std::filesystem::path text_data_folder();
-// The English language data is in that folder: without it no text is read in pictures (each
-// reading fails), which Settings ▸ Intelligence says.
-bool text_data_present();
-
 // Reads the picture at `path`: its text, and its labels when `labeler` is given.
 // Errors: "no file at {path}" when the path cannot be examined; "Vision could not
 // open {path}" when the file is not a picture; "Vision: {reason}" when it cannot be
