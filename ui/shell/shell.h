@@ -10,8 +10,8 @@
 // the collection picker (shell_picker.cpp), adding things (shell_adding.cpp), copying
 // (shell_copy.cpp), the window's frame (shell_layout.cpp, the header, sidebar and chrome files),
 // and the frame records and commands of the workspace body (shell_view_commands.cpp) and of the
-// info panel (shell_info_commands.cpp). What each area draws for the window is that area's own
-// (views::render_body, …).
+// info panel (shell_info_commands.cpp) and of the settings sheet (shell_settings_commands.cpp).
+// What each area draws for the window is that area's own (views::render_body, …).
 #pragma once
 
 #include <cstddef>
@@ -48,6 +48,8 @@
 #include "ui/media/rolling_text.h"
 #include "ui/model/library_model.h"
 #include "ui/overlays/overlay_state.h"
+#include "ui/overlays/settings/settings_commands.h"
+#include "ui/overlays/settings/settings_frame.h"
 #include "ui/shell/notice_state.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/shell/sidebar_state.h"
@@ -135,6 +137,12 @@ class Shell {
   info::InfoFrame info_frame(Cx& cx) const;
   info::ToolbarFrame toolbar_frame(Cx& cx) const;
   void carry_out(const info::Command& command, kit::Window& window, Cx& cx);
+  // What the settings sheet reads of this window, with the `SettingsSend` its listeners hand
+  // their commands to; the sheet showing `page` over its scrim; and carrying those commands out
+  // (shell_settings_commands.cpp).
+  overlays::SettingsFrame settings_frame(Cx& cx) const;
+  kit::Element render_settings(overlays::SettingsPage page, kit::Window& window, Cx& cx);
+  void carry_out(const overlays::SettingsCommand& command, kit::Window& window, Cx& cx);
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
   size_t rows_drawn() const { return body.built.size(); }
   size_t items_listed() const { return body.items.size(); }
@@ -295,7 +303,7 @@ class Shell {
   bool reduce_motion = false;
   bool wants_frame = false;
   bool intel_page_seen = false;
-  std::optional<std::pair<std::string, uint64_t>> last_switch;
+  overlays::LastSwitch last_switch;
   // The demo window's bring-to-front task was started.
   bool demo_front_pending = false;
 

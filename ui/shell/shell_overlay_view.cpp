@@ -18,7 +18,6 @@
 #include "ui/overlays/picture_text_sheet.h"
 #include "ui/overlays/picker.h"
 #include "ui/overlays/plus_menu.h"
-#include "ui/overlays/settings/settings_sheet.h"
 #include "ui/overlays/shortcuts_sheet.h"
 #include "ui/shell/shell.h"
 
@@ -70,7 +69,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
         .child(overlays::menu_frame(*this, t, std::move(rows), kPlusMenuRight).id("plus-menu"));
   }
   if (const auto* settings = overlays.overlay.get<overlays::Overlay::Settings>()) {
-    return overlays::settings_sheet(*this, settings->page, window, size.width, size.height, cx);
+    return render_settings(settings->page, window, cx);
   }
   if (overlays.overlay.is<overlays::Overlay::Shortcuts>())
     return overlays::shortcuts_sheet(*this, size.height, cx);

@@ -75,26 +75,23 @@ void forget_api_key(kit::App& app) {
   }
 }
 
-void save_api_key(shell::Shell& shell, shell::Shell::Cx& cx) {
-  const kit::Entity<intel::Intel> entity = intel_entity(cx.app());
-  if (!entity || !shell.overlays.api_key_input) return;
-  std::string key = shell.overlays.api_key_input.read(cx.app()).value();
-  auto done = [weak = cx.weak_entity()](const util::Status& outcome, kit::App& app) {
-    weak.update(app, [&](shell::Shell& self, shell::Shell::Cx& cx) {
-      if (!outcome.ok()) {
-        self.toast(outcome.error().full(), false, cx);
-        return;
-      }
-      self.overlays.api_key_input.update(
-          cx.app(), [](kit::TextInput& input, kit::Context<kit::TextInput>& icx) {
-            input.set_text("", icx);
-          });
-      self.toast(kKeySaved, false, cx);
-    });
-  };
-  entity.update(cx.app(), [&](intel::Intel& i, intel::IntelContext& icx) {
+void save_api_key(const kit::Entity<kit::TextInput>& input, kit::App& app,
+                  intel::Intel::KeyDone done) {
+  const kit::Entity<intel::Intel> entity = intel_entity(app);
+  if (!entity || !input) return;
+  std::string key = input.read(app).value();
+  entity.update(app, [&](intel::Intel& i, intel::IntelContext& icx) {
     i.save_key(std::move(key), icx, std::move(done));
   });
+}
+
+std::string settle_saved_key(const util::Status& outcome,
+                             const kit::Entity<kit::TextInput>& input, kit::App& app) {
+  if (!outcome.ok()) return outcome.error().full();
+  input.update(app, [](kit::TextInput& input, kit::Context<kit::TextInput>& icx) {
+    input.set_text("", icx);
+  });
+  return kKeySaved;
 }
 
 }  // namespace overlays

@@ -1,7 +1,7 @@
 // What the Intelligence page's controls do, and what it reads of the intelligence entity: the
 // providers' statuses, choosing the provider, signing in, their download pages and the API key
 // (kept in the desktop's Secret Service by the entity; the key is never shown or logged). Main
-// thread, inside click handlers of the window's Shell.
+// thread, inside click handlers of the sheet or, for the key's "Save", of the window's Shell.
 #pragma once
 
 #include <string>
@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "kit/app.h"
+#include "kit/entity.h"
+#include "kit/text_input.h"
 #include "library/ai.h"
+#include "library/util/error.h"
 #include "ui/core/prefs.h"
 #include "ui/intel/intel.h"
 #include "ui/overlays/settings/intelligence_text.h"
-#include "ui/shell/shell.h"
 
 namespace overlays {
 
@@ -41,10 +43,15 @@ void sign_in_provider(ai::Provider provider, kit::App& app);
 void open_provider_download(ai::Provider provider, kit::App& app);
 // "Remove": removes the stored key (a failure is not shown), then the statuses are read again.
 void forget_api_key(kit::App& app);
-// "Save": hands the key field's text to the entity. Once stored, the field empties and the
-// toast "Saved the key in your keyring" shows; a refusal ("the key is empty", the keyring's
-// error) shows as a toast and the field keeps the text. Without an entity nothing happens.
-void save_api_key(shell::Shell& shell, shell::Shell::Cx& cx);
+// "Save": hands the text of the key field `input` to the entity, which tells `done` the outcome
+// (settle_saved_key). Without an entity or a field nothing happens.
+void save_api_key(const kit::Entity<kit::TextInput>& input, kit::App& app,
+                  intel::Intel::KeyDone done);
+// The notice after a save: once stored, the field `input` empties and "Saved the key in your
+// keyring" shows; a refusal ("the key is empty", the keyring's error) shows and the field keeps
+// the text.
+std::string settle_saved_key(const util::Status& outcome,
+                             const kit::Entity<kit::TextInput>& input, kit::App& app);
 
 // The notice after a saved key.
 inline constexpr const char* kKeySaved = "Saved the key in your keyring";

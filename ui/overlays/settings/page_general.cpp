@@ -25,7 +25,7 @@ kit::Element general_page(const PageInput& in) {
   const theme::Theme& t = in.theme;
   std::vector<kit::Element> rows;
   rows.push_back(settings_row("Theme", "Follows the window background; blur stays on either way.",
-                              settings_children(t, in.cx), t));
+                              settings_children(t, in.frame.send), t));
   rows.push_back(settings_row("Launch at Login",
                               "Opens Velloran when you log in, so " +
                                   desktop::keys_text(desktop::kLauncherKeys) +

@@ -21,7 +21,7 @@ constexpr float kNotePadX = 4;
 
 kit::Element intelligence_page(const PageInput& in) {
   const theme::Theme& t = in.theme;
-  IntelligenceView view = intelligence_view(in.cx.app(), in.current);
+  IntelligenceView view = intelligence_view(in.app, in.current);
 
   std::vector<kit::Element> device;
   device.push_back(settings_row("Instant AI", view.reading, pref_switch(in, "pref-ai"), t));
@@ -33,7 +33,7 @@ kit::Element intelligence_page(const PageInput& in) {
 
   std::vector<kit::Element> cards;
   for (const ProviderCard& card : view.cards) {
-    cards.push_back(provider_card(card, in.shell, t, in.cx));
+    cards.push_back(provider_card(card, in.frame, t));
   }
 
   return page_column()

@@ -2,6 +2,7 @@
 #include "library/orlith.h"
 #include "ui/core/settings.h"
 #include "ui/overlays/settings/library_page_text.h"
+#include "ui/overlays/settings/settings_commands.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/widgets/keycap.h"
@@ -10,7 +11,7 @@ namespace overlays {
 
 kit::Element library_page(const PageInput& in) {
   const theme::Theme& t = in.theme;
-  const records::LibraryPtr& library = in.shell.library(in.cx.app());
+  const records::LibraryPtr& library = in.frame.frame.library;
   const fs::path root = library->root();
 
   std::vector<kit::Element> files;
@@ -34,10 +35,7 @@ kit::Element library_page(const PageInput& in) {
   import.push_back(settings_row(
       "Orlith", import_text(orlith::default_root(), imported_at),
       settings_link("import-orlith", "Import from Orlith…", t)
-          .on_click(in.cx.listener([](shell::Shell& self, const kit::ClickEvent&,
-                                      kit::Window& window, shell::Shell::Cx& cx) {
-            self.prompt_import_orlith(window, cx);
-          })),
+          .on_click(settings_click(in.frame.send, ImportOrlith{})),
       t));
 
   return page_column()

@@ -8,7 +8,7 @@ namespace overlays {
 
 kit::Element shortcuts_page(const PageInput& in) {
   const theme::Theme& t = in.theme;
-  const std::vector<uint32_t> taken = core::taken_hotkeys(in.cx.app());
+  const std::vector<uint32_t> taken = core::taken_hotkeys(in.app);
   return page_column()
       .child(settings_section("globe", "Everywhere", hotkey_rows(taken, t), t))
       .child(settings_spacer())

@@ -1,4 +1,5 @@
 // The Support page: one row leading to the keyboard-shortcuts sheet.
+#include "ui/overlays/settings/settings_commands.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/widgets/hover.h"
@@ -20,8 +21,7 @@ kit::Element support_page(const PageInput& in) {
           .cursor_pointer()
           .child(settings_row("Keyboard Shortcuts", "Everything you can do without stopping.",
                               widgets::keycap("?", t), t))
-          .on_click(in.cx.listener([](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
-                                      shell::Shell::Cx& cx) { self.show_shortcuts(cx); }));
+          .on_click(settings_click(in.frame.send, ShowShortcuts{}));
   std::vector<kit::Element> rows;
   rows.push_back(widgets::hover_wash(std::move(row), t, kRowHoverAlpha));
   return page_column().child(settings_section("lifebuoy", "Support", std::move(rows), t));

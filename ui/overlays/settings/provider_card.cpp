@@ -6,6 +6,7 @@
 #include "kit/text_input.h"
 #include "ui/core/palette.h"
 #include "ui/overlays/settings/intelligence_handlers.h"
+#include "ui/overlays/settings/settings_commands.h"
 #include "ui/overlays/settings/settings_rows.h"
 #include "ui/widgets/icons.h"
 
@@ -91,7 +92,7 @@ Element trailing_control(const ProviderCard& card, const theme::Theme& t) {
 }
 
 // The masked key field and "Save", for the API key while no key is stored.
-Element key_row(shell::Shell& shell, const theme::Theme& t, shell::Shell::Cx& cx) {
+Element key_row(const SettingsFrame& frame, const theme::Theme& t) {
   Element field = div()
                       .id("ai-key-field")
                       .flex_row()
@@ -107,24 +108,21 @@ Element key_row(shell::Shell& shell, const theme::Theme& t, shell::Shell::Cx& cx
                       .text_size(kKeyFieldText)
                       .font_mono()
                       .text_color(t.color(palette::kStrongText));
-  if (shell.overlays.api_key_input)
-    field.child(div().flex_1().min_w(0).child(kit::view(shell.overlays.api_key_input)));
+  if (frame.api_key_input)
+    field.child(div().flex_1().min_w(0).child(kit::view(frame.api_key_input)));
   return div()
       .flex_row()
       .items_center()
       .gap(kKeyRowGap)
       .child(std::move(field))
       .child(settings_button("ai-save-key", "Save", false, t)
-                 .on_click(cx.listener([](shell::Shell& self, const kit::ClickEvent&,
-                                          kit::Window&, shell::Shell::Cx& cx) {
-                   save_api_key(self, cx);
-                 })));
+                 .on_click(settings_click(frame.send, SaveApiKey{})));
 }
 
 }  // namespace
 
-Element provider_card(const ProviderCard& card, shell::Shell& shell, const theme::Theme& t,
-                      shell::Shell::Cx& cx) {
+Element provider_card(const ProviderCard& card, const SettingsFrame& frame,
+                      const theme::Theme& t) {
   const bool api = card.provider == ai::Provider::ClaudeApi;
   const bool ready = provider_ready(card.status);
   Element text = div()
@@ -161,7 +159,7 @@ Element provider_card(const ProviderCard& card, shell::Shell& shell, const theme
                                     .gap(kRowGap)
                                     .child(std::move(text))
                                     .child(trailing_control(card, t)));
-  if (api && !ready) card_box.child(key_row(shell, t, cx));
+  if (api && !ready) card_box.child(key_row(frame, t));
   return card_box;
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "ui/core/palette.h"
-#include "ui/overlays/settings/settings_handlers.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
@@ -39,7 +38,7 @@ std::string_view settings_page_icon(SettingsPage page) {
 }
 
 Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme& theme,
-                     shell::Shell::Cx& cx) {
+                     const SettingsSend& send) {
   const bool selected = page == current;
   const kit::Hsla ink =
       theme.color(selected ? palette::kStrongText : palette::kGreyText);
@@ -57,14 +56,13 @@ Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme
                       .text_color(ink)
                       .child(icons::icon(settings_page_icon(page), kEntryIcon))
                       .child(div().truncate().child(std::string(settings_page_name(page))))
-                      .on_click(cx.listener(
-                          [page](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
-                                 shell::Shell::Cx& cx) { open_settings_page(self, page, cx); }));
+                      .on_click(settings_click(send, ShowSettingsPage{page}));
   if (selected) return entry.bg(theme.color(palette::kInk).with_alpha(kCurrentAlpha));
   return widgets::hover_wash(std::move(entry), theme, kHoverAlpha);
 }
 
-Element settings_nav_column(SettingsPage current, const theme::Theme& theme, shell::Shell::Cx& cx) {
+Element settings_nav_column(SettingsPage current, const theme::Theme& theme,
+                            const SettingsSend& send) {
   Element column = div()
                        .id("settings-nav")
                        .flex_col()
@@ -83,7 +81,7 @@ Element settings_nav_column(SettingsPage current, const theme::Theme& theme, she
                                   .text_color(theme.color(palette::kGreyText))
                                   .child("Settings"));
   for (size_t index = 0; index < kSettingsPageCount; ++index) {
-    column.child(settings_nav(static_cast<SettingsPage>(index), current, theme, cx));
+    column.child(settings_nav(static_cast<SettingsPage>(index), current, theme, send));
   }
   return column;
 }

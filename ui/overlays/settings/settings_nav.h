@@ -7,7 +7,8 @@
 
 #include "kit/element.h"
 #include "ui/core/theme.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/settings/settings_commands.h"
+#include "ui/overlays/settings/settings_page.h"
 
 namespace overlays {
 
@@ -20,12 +21,13 @@ inline constexpr float kNavEntryGap = 2;
 std::string_view settings_page_icon(SettingsPage page);
 
 // The entry "settings-nav-{name}" of `page`: filled with ink and drawn in the strong text colour
-// when it is `current`, else in the grey text colour with a hover fill. A click shows its page.
+// when it is `current`, else in the grey text colour with a hover fill. A click sends
+// `ShowSettingsPage`.
 kit::Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme& theme,
-                          shell::Shell::Cx& cx);
+                          const SettingsSend& send);
 
 // The whole column: the title "Settings", then an entry per page.
 kit::Element settings_nav_column(SettingsPage current, const theme::Theme& theme,
-                                 shell::Shell::Cx& cx);
+                                 const SettingsSend& send);
 
 }  // namespace overlays

@@ -1,23 +1,25 @@
 // The bodies of the settings sheet's pages, below the page title: each a column of
 // sections (a heading and its group of rows) with the spacer between two of them. They read
 // the preferences (`current`, read once per render), the theme and the library afresh on every
-// render and keep nothing. Main thread, during a render of the window's Shell.
+// render and keep nothing; what they ask of the window they send through the sheet's frame
+// record. Main thread, during a render of the window's Shell.
 #pragma once
 
+#include "kit/app.h"
 #include "kit/element.h"
 #include "ui/core/prefs.h"
 #include "ui/core/theme.h"
+#include "ui/overlays/settings/settings_frame.h"
 #include "ui/overlays/settings/settings_page.h"
-#include "ui/shell/shell.h"
 
 namespace overlays {
 
 // The arguments every page body takes.
 struct PageInput {
-  shell::Shell& shell;
+  const SettingsFrame& frame;
   const prefs::Prefs& current;
   const theme::Theme& theme;
-  shell::Shell::Cx& cx;
+  kit::App& app;
   SettingsPage page;  // the page being drawn
 };
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "ui/core/palette.h"
-#include "ui/overlays/settings/settings_handlers.h"
 
 namespace overlays {
 
@@ -24,7 +23,7 @@ constexpr int kSegmentWeight = 500;
 constexpr float kSelectedAlpha = 0.14f;
 
 Element segment(std::string_view label, bool dark, bool selected, const theme::Theme& theme,
-                shell::Shell::Cx& cx) {
+                const SettingsSend& send) {
   Element e = div()
                   .id("appearance-" + std::string(label))
                   .flex_row()
@@ -38,17 +37,14 @@ Element segment(std::string_view label, bool dark, bool selected, const theme::T
                   .cursor_pointer()
                   .text_color(theme.color(selected ? palette::kStrongText : palette::kGreyText))
                   .child(std::string(label))
-                  .on_click(cx.listener([dark](shell::Shell& self, const kit::ClickEvent&,
-                                               kit::Window&, shell::Shell::Cx& cx) {
-                    pick_appearance(self, dark, cx);
-                  }));
+                  .on_click(settings_click(send, PickAppearance{dark}));
   if (selected) e.bg(theme.color(palette::kInk).with_alpha(kSelectedAlpha));
   return e;
 }
 
 }  // namespace
 
-Element settings_children(const theme::Theme& theme, shell::Shell::Cx& cx) {
+Element settings_children(const theme::Theme& theme, const SettingsSend& send) {
   const bool dark = !theme.is_light;
   return div()
       .id("appearance")
@@ -59,8 +55,8 @@ Element settings_children(const theme::Theme& theme, shell::Shell::Cx& cx) {
       .gap(kBoxGap)
       .rounded(kBoxRadius)
       .bg(theme.color(palette::kInk).with_alpha(kBoxAlpha))
-      .child(segment("Dark", true, dark, theme, cx))
-      .child(segment("Light", false, !dark, theme, cx));
+      .child(segment("Dark", true, dark, theme, send))
+      .child(segment("Light", false, !dark, theme, send));
 }
 
 }  // namespace overlays

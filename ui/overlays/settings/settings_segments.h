@@ -4,12 +4,12 @@
 
 #include "kit/element.h"
 #include "ui/core/theme.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/settings/settings_commands.h"
 
 namespace overlays {
 
 // The segments "appearance-Dark" and "appearance-Light" inside their box; a click on the one
-// that is not current switches the theme (pick_appearance).
-kit::Element settings_children(const theme::Theme& theme, shell::Shell::Cx& cx);
+// that is not current sends `PickAppearance`.
+kit::Element settings_children(const theme::Theme& theme, const SettingsSend& send);
 
 }  // namespace overlays

@@ -9,6 +9,7 @@
 #include "ui/core/palette.h"
 #include "ui/intel/intel.h"
 #include "ui/overlays/overlay_frame.h"
+#include "ui/overlays/settings/settings_commands.h"
 #include "ui/overlays/settings/settings_nav.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/views/scroll_frame.h"
@@ -50,23 +51,6 @@ Element page_body(const PageInput& in, SettingsPage page) {
   return general_page(in);
 }
 
-// Reaching the Intelligence page from another page asks for the providers' statuses once, after
-// this frame.
-void note_intelligence_page(shell::Shell& shell, SettingsPage page, kit::Window& window,
-                            kit::App& app) {
-  if (page != SettingsPage::Intelligence) {
-    shell.intel_page_seen = false;
-    return;
-  }
-  if (shell.intel_page_seen) return;
-  shell.intel_page_seen = true;
-  const auto* handle = app.try_global<intel::IntelHandle>();
-  if (!handle || !handle->intel) return;
-  window.defer([entity = handle->intel](kit::Window&, kit::App& app) {
-    entity.update(app, [](intel::Intel& i, intel::IntelContext& cx) { i.refresh_providers(cx); });
-  });
-}
-
 }  // namespace
 
 float settings_height(float window_height) {
@@ -74,10 +58,25 @@ float settings_height(float window_height) {
                     kSettingsMaxHeight);
 }
 
-Element settings_sheet(shell::Shell& shell, SettingsPage page, const theme::Theme& theme,
-                       shell::Shell::Cx& cx) {
-  const prefs::Prefs current = prefs::Prefs::get(core::AppPrefs(cx.app()));
-  const PageInput in{shell, current, theme, cx, page};
+void note_settings_page(SettingsPage page, bool& intel_page_seen, kit::Window& window,
+                        kit::App& app) {
+  if (page != SettingsPage::Intelligence) {
+    intel_page_seen = false;
+    return;
+  }
+  if (intel_page_seen) return;
+  intel_page_seen = true;
+  const auto* handle = app.try_global<intel::IntelHandle>();
+  if (!handle || !handle->intel) return;
+  window.defer([entity = handle->intel](kit::Window&, kit::App& app) {
+    entity.update(app, [](intel::Intel& i, intel::IntelContext& cx) { i.refresh_providers(cx); });
+  });
+}
+
+Element settings_sheet(const SettingsFrame& frame, SettingsPage page, const theme::Theme& theme,
+                       kit::App& app) {
+  const prefs::Prefs current = prefs::Prefs::get(core::AppPrefs(app));
+  const PageInput in{frame, current, theme, app, page};
   return div()
       .flex_col()
       .child(div()
@@ -90,20 +89,17 @@ Element settings_sheet(shell::Shell& shell, SettingsPage page, const theme::Them
       .child(page_body(in, page));
 }
 
-// The centring layer places the box; the window's width needs no reading here.
-Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& window,
-                       float /*window_width*/, float window_height, shell::Shell::Cx& cx) {
-  const theme::Theme& theme = widgets::current_theme(cx.app());
-  note_intelligence_page(shell, page, window, cx.app());
-
-  const kit::ScrollHandle& handle = shell.scroll_handles.settings;
+Element settings_sheet(const SettingsFrame& frame, SettingsPage page, float window_height,
+                       kit::App& app) {
+  const theme::Theme& theme = frame.frame.theme;
+  const kit::ScrollHandle& handle = frame.scroll;
   Element scroller = div()
                          .id("settings-page")
                          .size_full()
                          .overflow_y_scroll()
                          .track_scroll(handle)
                          .p(kContentPad)
-                         .child(settings_sheet(shell, page, theme, cx));
+                         .child(settings_sheet(frame, page, theme, app));
   Element content =
       div()
           .id("settings-content")
@@ -112,26 +108,24 @@ Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& wind
           .h_full()
           .bg(theme.color(palette::kSheetSurface))
           .child(scroll::scroll_frame("settings", handle, false, theme, std::move(scroller)));
-  Element close =
-      div()
-          .absolute()
-          .top(kCloseInset)
-          .right(kCloseInset)
-          .child(widgets::icon_button("settings-close", "close", theme, dismiss_on_click(cx)));
-  Element box = sheet_chrome(div()
-                                 .id("settings-sheet")
-                                 .relative()
-                                 .flex_row()
-                                 .flex_none()
-                                 .w(kSettingsWidth)
-                                 .h(settings_height(window_height))
-                                 .text_color(theme.color(palette::kStrongText))
-                                 .child(settings_nav_column(page, theme, cx))
-                                 .child(std::move(content))
-                                 .child(std::move(close)),
-                             theme);
-  return sheet_layer("settings-overlay", shell, "settings-scrim", std::move(box), kSettingsIn,
-                     cx);
+  Element close = div()
+                      .absolute()
+                      .top(kCloseInset)
+                      .right(kCloseInset)
+                      .child(widgets::icon_button("settings-close", "close", theme,
+                                                  settings_click(frame.send, CloseSettings{})));
+  return sheet_chrome(div()
+                          .id("settings-sheet")
+                          .relative()
+                          .flex_row()
+                          .flex_none()
+                          .w(kSettingsWidth)
+                          .h(settings_height(window_height))
+                          .text_color(theme.color(palette::kStrongText))
+                          .child(settings_nav_column(page, theme, frame.send))
+                          .child(std::move(content))
+                          .child(std::move(close)),
+                      theme);
 }
 
 }  // namespace overlays

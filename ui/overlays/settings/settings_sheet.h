@@ -1,16 +1,19 @@
-// The settings sheet: the frame drawn over the library window while its overlay slot holds
-// Settings (scrim, box, navigation column, close button and the scrolling page), and the page
-// content inside it. Main thread only, built afresh every frame; sizes in logical pixels, times
-// in milliseconds. The pages read the preferences, the theme and the library on every render
-// and keep nothing of their own.
+// The settings sheet: the box shown over the library window while its overlay slot holds
+// Settings (navigation column, close button and the scrolling page), and the page content inside
+// it; the window's Shell puts the box in its layer over the scrim. Main thread only, built afresh
+// every frame from the sheet's frame record (`SettingsFrame`); sizes in logical pixels, times in
+// milliseconds. The pages read the preferences, the theme and the library on every render and
+// keep nothing of their own.
 #pragma once
 
 #include <cstdint>
 
+#include "kit/app.h"
 #include "kit/element.h"
 #include "kit/window.h"
 #include "ui/core/theme.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/settings/settings_frame.h"
+#include "ui/overlays/settings/settings_page.h"
 
 namespace overlays {
 
@@ -23,15 +26,19 @@ inline constexpr float kSettingsMaxHeight = 620;
 // The height of the sheet in a window `window_height` high.
 float settings_height(float window_height);
 
-// The whole sheet for `page` in a window of `window_width` × `window_height`: the scrim fading
-// in as "settings-scrim", the box with the navigation column, the close button
-// "settings-close" and the scroll container "settings-page" around the page. The overlay slot
-// scrolls the page back to the top when the sheet opens.
-kit::Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& window,
-                            float window_width, float window_height, shell::Shell::Cx& cx);
+// The window shows `page`: reaching the Intelligence page from another page (`intel_page_seen`
+// false) asks for the providers' statuses once, after this frame.
+void note_settings_page(SettingsPage page, bool& intel_page_seen, kit::Window& window,
+                        kit::App& app);
+
+// The sheet box "settings-sheet" for `page` in a window `window_height` high: the navigation
+// column, the close button "settings-close" and the scroll container "settings-page" around the
+// page. The overlay slot scrolls the page back to the top when the sheet opens.
+kit::Element settings_sheet(const SettingsFrame& frame, SettingsPage page, float window_height,
+                            kit::App& app);
 
 // The page content for `page`: its title and its blocks (headings with their groups).
-kit::Element settings_sheet(shell::Shell& shell, SettingsPage page, const theme::Theme& theme,
-                            shell::Shell::Cx& cx);
+kit::Element settings_sheet(const SettingsFrame& frame, SettingsPage page,
+                            const theme::Theme& theme, kit::App& app);
 
 }  // namespace overlays

@@ -1,7 +1,9 @@
 #include "ui/overlays/settings/settings_switches.h"
 
 #include <string>
+#include <utility>
 
+#include "ui/overlays/settings/settings_commands.h"
 #include "ui/overlays/settings/settings_handlers.h"
 #include "ui/overlays/settings/switch_row.h"
 
@@ -18,21 +20,16 @@ kit::Element pref_switch(const PageInput& in, std::string_view id) {
   const SwitchPref* pref = switch_pref(in.page, id);
   std::string name(id);
   const bool on = pref && in.current.*(pref->field);
-  const uint64_t flips = in.shell.last_switch ? in.shell.last_switch->second : 0;
-  return overlays::switch_row(
-      name, on, switch_animates(in.shell, name), flips, in.theme,
-      in.cx.listener([name, field = pref ? pref->field : nullptr](
-                         shell::Shell& self, const kit::ClickEvent&, kit::Window&,
-                         shell::Shell::Cx& cx) {
-        if (!field) return;
-        if (name == "pref-login") {
-          flip_launch_at_login(self, cx);
-        } else if (name == "pref-menubar") {
-          flip_menu_bar_icon(self, cx);
-        } else {
-          flip_switch(self, name, [field](prefs::Prefs& p) { p.*field = !(p.*field); }, cx);
-        }
-      }));
+  const LastSwitch& last = in.frame.last_switch;
+  const uint64_t flips = last ? last->second : 0;
+  // A switch with no preference answers a click with nothing.
+  kit::Handler<kit::ClickEvent> on_click =
+      pref ? settings_click(in.frame.send, FlipSwitch{name, pref->field})
+           : kit::Handler<kit::ClickEvent>(
+                 [](const kit::ClickEvent&, kit::Window&, kit::App&) {});
+  return overlays::switch_row(name, on,
+                              switch_animates(last, name, in.frame.frame.animations_on), flips,
+                              in.theme, std::move(on_click));
 }
 
 }  // namespace overlays

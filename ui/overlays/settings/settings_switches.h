@@ -37,7 +37,7 @@ inline constexpr std::array kSwitchPrefs{
 const SwitchPref* switch_pref(SettingsPage page, std::string_view id);
 
 // The switch `id` of the page being drawn, showing its preference in `in.current`; a click flips
-// it (flip_switch).
+// sends `FlipSwitch`.
 kit::Element pref_switch(const PageInput& in, std::string_view id);
 
 }  // namespace overlays

@@ -80,7 +80,9 @@ class SettingsSheetTest : public ShellTest {
         for (const auto& child : node.children) gather(*child);
       };
       const auto* shown = s.overlays.overlay.get<Overlay::Settings>();
-      gather(*render({s, current, t, cx, shown ? shown->page : SettingsPage::General}).node());
+      const overlays::SettingsFrame frame = s.settings_frame(cx);
+      gather(*render({frame, current, t, cx.app(), shown ? shown->page : SettingsPage::General})
+                  .node());
     });
     return texts;
   }
