@@ -117,7 +117,7 @@ Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& wind
           .absolute()
           .top(kCloseInset)
           .right(kCloseInset)
-          .child(widgets::icon_button("settings-close", "close", theme, dismiss_on_click(cx)));
+          .child(widgets::icon_button("settings-close", "close", theme, dismiss_on_click(shell.overlay_send(cx))));
   Element box = sheet_chrome(div()
                                  .id("settings-sheet")
                                  .relative()
@@ -130,8 +130,8 @@ Element settings_sheet(shell::Shell& shell, SettingsPage page, kit::Window& wind
                                  .child(std::move(content))
                                  .child(std::move(close)),
                              theme);
-  return sheet_layer("settings-overlay", shell, "settings-scrim", std::move(box), kSettingsIn,
-                     cx);
+  return sheet_layer("settings-overlay", shell.frame(cx.app()), "settings-scrim", std::move(box),
+                     kSettingsIn, shell.overlay_send(cx));
 }
 
 }  // namespace overlays
