@@ -2,65 +2,44 @@
 
 #include <utility>
 
-#include "ui/overlays/menu_commands.h"
 #include "ui/overlays/menu_row.h"
 
 namespace overlays {
 
 using kit::Element;
-using shell::Shell;
 
 namespace {
 
 constexpr const char* kDeleteRow = "ctx-col-delete";
 
-// A click on a row runs `f` on the Shell.
-template <class F>
-kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, F f) {
-  return cx.listener([f = std::move(f)](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                        Shell::Cx& cx) { f(self, window, cx); });
-}
-
 }  // namespace
 
-std::vector<Element> collection_menu(Shell& shell, const std::string& id,
-                                     const records::Library& library, const theme::Theme& theme,
-                                     Shell::Cx& cx) {
-  const records::Collection* collection = library.collection(id);
+std::vector<Element> collection_menu(const SlotFrame& slot, const std::string& id) {
+  const theme::Theme& theme = slot.frame.theme;
+  const records::Collection* collection = slot.frame.library->collection(id);
   if (!collection || !collection->live()) return {};
   const bool pinned = collection->pinnedAt.has_value();
+  auto on_row = [&](Command command) { return click_sends(slot.send, std::move(command)); };
 
   std::vector<Element> rows;
   rows.push_back(menu_row("ctx-col-open", "folder", "Open", std::nullopt, theme)
-                     .on_click(on_row(cx, [id](Shell& s, kit::Window&, Shell::Cx& cx) {
-                       collection_open(s, id, cx);
-                     })));
+                     .on_click(on_row(OpenCollection{id})));
   rows.push_back(menu_row("ctx-col-rename", "pen", "Rename\u2026", std::nullopt, theme)
-                     .on_click(on_row(cx, [id](Shell& s, kit::Window& w, Shell::Cx& cx) {
-                       collection_rename(s, id, w, cx);
-                     })));
+                     .on_click(on_row(RenameCollection{id})));
   rows.push_back(menu_row("ctx-col-new", "plus", "New Collection Inside", std::nullopt, theme)
-                     .on_click(on_row(cx, [id](Shell& s, kit::Window& w, Shell::Cx& cx) {
-                       collection_new_inside(s, id, w, cx);
-                     })));
+                     .on_click(on_row(NewCollectionInside{id})));
   rows.push_back(menu_row("ctx-col-pin", "pin", pinned ? "Unpin Collection" : "Pin to Top",
                           std::nullopt, theme)
-                     .on_click(on_row(cx, [id, pinned](Shell& s, kit::Window& w, Shell::Cx& cx) {
-                       collection_pin(s, id, pinned, w, cx);
-                     })));
+                     .on_click(on_row(PinCollection{id, pinned})));
   if (collection->parentId) {
     rows.push_back(
         menu_row("ctx-col-top", "arrow-up-right", "Move to Top Level", std::nullopt, theme)
-            .on_click(on_row(cx, [id](Shell& s, kit::Window& w, Shell::Cx& cx) {
-              collection_to_top(s, id, w, cx);
-            })));
+            .on_click(on_row(MoveCollectionToTop{id})));
   }
   Element remove = danger_menu_row(kDeleteRow, "trash-bin-minimalistic", "Delete Collection",
-                                   std::nullopt, shell.overlays.menu_hover == kDeleteRow, theme)
-                       .on_click(on_row(cx, [id](Shell& s, kit::Window& w, Shell::Cx& cx) {
-                         collection_delete(s, id, w, cx);
-                       }));
-  rows.push_back(track_menu_hover(std::move(remove), kDeleteRow, cx));
+                                   std::nullopt, slot.overlay.menu_hover == kDeleteRow, theme)
+                       .on_click(on_row(DeleteCollection{id}));
+  rows.push_back(track_menu_hover(std::move(remove), kDeleteRow, slot.send));
   return rows;
 }
 

@@ -4,10 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "kit/window.h"
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
-#include "ui/overlays/item_menu_commands.h"
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/menu_row.h"
 #include "ui/widgets/keycap.h"
@@ -15,19 +13,10 @@
 namespace overlays {
 
 using kit::Element;
-using shell::Shell;
 
 namespace {
 
 constexpr const char* kTrashRow = "ctx-trash";
-
-// A click on a row runs `f` with the Shell, a copy of the captured ids and the window.
-template <class F>
-kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, const std::vector<std::string>& ids, F f) {
-  return cx.listener([ids, f = std::move(f)](Shell& self, const kit::ClickEvent&,
-                                             kit::Window& window,
-                                             Shell::Cx& cx) { f(self, ids, window, cx); });
-}
 
 // The trash row's key cap (the keys of Delete) in the row's colour.
 Element trash_cap(kit::Hsla colour, bool hovered, const theme::Theme& theme) {
@@ -40,74 +29,69 @@ Element trash_cap(kit::Hsla colour, bool hovered, const theme::Theme& theme) {
 
 }  // namespace
 
-std::vector<Element> item_menu(Shell& shell, const std::vector<std::string>& ids,
-                               const records::Library& library, const theme::Theme& theme,
-                               Shell::Cx& cx) {
+std::vector<Element> item_menu(const SlotFrame& slot, const std::vector<std::string>& ids) {
+  const theme::Theme& theme = slot.frame.theme;
+  const records::Library& library = *slot.frame.library;
   const records::Item* single = ids.size() == 1 ? library.item(ids.front()) : nullptr;
   const bool all_favourite =
       !ids.empty() && std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
         const records::Item* item = library.item(id);
         return item && item->favourite;
       });
-  const bool hidden_route = shell.route.is<views::Route::Hidden>();
-  const bool trash_route = shell.route.is<views::Route::Trash>();
+  const bool hidden_route = slot.route.is<views::Route::Hidden>();
+  const bool trash_route = slot.route.is<views::Route::Trash>();
   // The key cap of the action's binding (written `keystroke`, else its first).
   auto cap = [&](const kit::Action& action, std::string_view keystroke = {}) {
     return std::optional<Element>(widgets::keycap(core::cap_text(action, keystroke), theme));
   };
+  auto on_row = [&](Command command) { return click_sends(slot.send, std::move(command)); };
 
   std::vector<Element> rows;
   if (single) {
     rows.push_back(menu_row("ctx-open", "zoom-in", "Open", cap(core::TogglePreview{}), theme)
-                       .on_click(on_row(cx, ids, item_menu_open)));
+                       .on_click(on_row(PreviewItem{ids})));
     rows.push_back(
         menu_row("ctx-info", "info-circle", "Get Info", cap(core::ToggleInfo{}, "i"), theme)
-            .on_click(on_row(cx, ids, item_menu_info)));
+            .on_click(on_row(ShowInfo{})));
     rows.push_back(menu_row("ctx-rename", "pen", "Rename\u2026", cap(core::RenameItem{}), theme)
-                       .on_click(on_row(cx, ids, item_menu_rename)));
+                       .on_click(on_row(RenameItem{ids})));
   }
   rows.push_back(menu_row("ctx-move", "folder", "Move to Collection\u2026",
                           cap(core::MoveToCollection{}), theme)
-                     .on_click(on_row(cx, ids, item_menu_move)));
+                     .on_click(on_row(MoveItems{ids})));
   rows.push_back(
       menu_row("ctx-fav", all_favourite ? "heart-bold" : "heart",
                all_favourite ? "Remove from Favourites" : "Favourite", cap(core::ToggleFavourite{}),
                theme)
-          .on_click(on_row(
-              cx, ids, [all_favourite](Shell& s, const auto& ids, kit::Window& w, Shell::Cx& cx) {
-                item_menu_favourite(s, ids, !all_favourite, w, cx);
-              })));
+          .on_click(on_row(FavouriteItems{ids, !all_favourite})));
   rows.push_back(
       menu_row("ctx-hide", "layers", hidden_route ? "Show in All Views" : "Hide from the All View",
                cap(core::Hide{}), theme)
-          .on_click(on_row(
-              cx, ids, [hidden_route](Shell& s, const auto& ids, kit::Window& w, Shell::Cx& cx) {
-                item_menu_hide(s, ids, !hidden_route, w, cx);
-              })));
+          .on_click(on_row(HideItems{ids, !hidden_route})));
   if (std::optional<std::string> title = item_menu_copy_title(ids, library)) {
     rows.push_back(menu_row("ctx-copy", "copy", std::move(*title), cap(core::CopyItems{}), theme)
-                       .on_click(on_row(cx, ids, item_menu_copy)));
+                       .on_click(on_row(CopyItems{ids})));
   }
   if (single && single->sourceURL && single->kind != records::ItemKind::Link) {
     rows.push_back(menu_row("ctx-copy-link", "link", "Copy the Link", std::nullopt, theme)
-                       .on_click(on_row(cx, ids, item_menu_copy_link)));
+                       .on_click(on_row(CopyLink{ids})));
   }
   if (single && single->path) {
     rows.push_back(menu_row("ctx-reveal", "folder", "Show in Folder", std::nullopt, theme)
-                       .on_click(on_row(cx, ids, item_menu_reveal)));
+                       .on_click(on_row(RevealItem{ids})));
   }
   rows.push_back(menu_separator(theme));
   if (trash_route) {
     rows.push_back(
         menu_row("ctx-trash", "arrow-up-right", "Restore from Trash", cap(core::Delete{}), theme)
-            .on_click(on_row(cx, ids, item_menu_restore)));
+            .on_click(on_row(RestoreItems{ids})));
   } else {
-    const bool hovered = shell.overlays.menu_hover == kTrashRow;
+    const bool hovered = slot.overlay.menu_hover == kTrashRow;
     Element trash =
         danger_menu_row(kTrashRow, "trash-bin-minimalistic", "Move to Trash",
                         trash_cap(danger_colour(hovered, theme), hovered, theme), hovered, theme)
-            .on_click(on_row(cx, ids, item_menu_trash));
-    rows.push_back(track_menu_hover(std::move(trash), kTrashRow, cx));
+            .on_click(on_row(TrashItems{ids}));
+    rows.push_back(track_menu_hover(std::move(trash), kTrashRow, slot.send));
   }
   return rows;
 }

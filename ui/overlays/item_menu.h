@@ -1,7 +1,8 @@
 // The context menu of one or more items: open, get info, rename, move to a collection, favourite,
 // hide, copy, copy the link, show in the folder, and move to or restore from the Trash. The
 // menu keeps nothing: it is rebuilt on every render from the ids captured when it opened and the
-// current library, so its rows follow edits made meanwhile. The overlay slot places the rows at
+// slot's frame record (the current library, the route), so its rows follow edits made meanwhile;
+// each row's click sends its command (item_menu_commands.h). The overlay slot places the rows at
 // the pointer.
 #pragma once
 
@@ -9,9 +10,7 @@
 #include <vector>
 
 #include "kit/element.h"
-#include "library/records.h"
-#include "ui/core/theme.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/slot_frame.h"
 
 namespace overlays {
 
@@ -22,8 +21,6 @@ inline constexpr float kTrashCapAlpha = 0.10f;
 inline constexpr float kTrashCapEdgeAlpha = 0.2f;
 
 // The menu's elements in order (rows and one separator) for the items `ids`.
-std::vector<kit::Element> item_menu(shell::Shell& shell, const std::vector<std::string>& ids,
-                                    const records::Library& library, const theme::Theme& theme,
-                                    shell::Shell::Cx& cx);
+std::vector<kit::Element> item_menu(const SlotFrame& slot, const std::vector<std::string>& ids);
 
 }  // namespace overlays

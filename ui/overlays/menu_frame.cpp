@@ -4,7 +4,6 @@
 
 #include "kit/animation.h"
 #include "ui/core/palette.h"
-#include "ui/shell/shell.h"
 #include "ui/widgets/widgets.h"
 
 namespace overlays {
@@ -40,17 +39,16 @@ Element menu_list(const theme::Theme& theme, std::vector<Element> elements) {
   return menu_box(theme, std::move(elements)).w(kMenuWidth);
 }
 
-Element menu_frame(const shell::Shell& shell, const theme::Theme& theme,
-                   std::vector<Element> elements, float right) {
+Element menu_frame(const core::Frame& frame, std::vector<Element> elements, float right) {
   // The header menus' key caps can be long ("Ctrl+Shift+⌫" beside "Empty the Trash…"): the
   // box widens to keep every label whole, growing leftwards from its anchor.
-  Element box = menu_box(theme, std::move(elements))
+  Element box = menu_box(frame.theme, std::move(elements))
                     .id("menu-box")
                     .min_w(kMenuWidth)
                     .absolute()
                     .top(kMenuTop)
                     .right(right);
-  if (!shell.animations_on()) return box;
+  if (!frame.animations_on) return box;
   box.with_animation("menu-in", {kit::milliseconds(kMenuInMs), kit::linear, kit::Playback::Once},
                      [](Element& e, float t) { e.opacity(t).mt(-kMenuInDrop * (1 - t)); });
   return box;

@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "kit/element.h"
+#include "ui/core/frame.h"
 #include "ui/core/theme.h"
-
-namespace shell {
-class Shell;
-}
 
 namespace overlays {
 
@@ -37,10 +34,10 @@ inline constexpr float kSeparatorMargin = 5;
 kit::Element menu_list(const theme::Theme& theme, std::vector<kit::Element> elements);
 
 // The menu box placed under the header, `right` px from the window's right edge, entering with
-// the one-shot "menu-in" animation while the window's animations are on. It is at least 236
-// wide and grows to its widest row, so long key caps never cut a label short.
-kit::Element menu_frame(const shell::Shell& shell, const theme::Theme& theme,
-                        std::vector<kit::Element> elements, float right);
+// the one-shot "menu-in" animation while the window's animations are on, in the frame's theme. It
+// is at least 236 wide and grows to its widest row, so long key caps never cut a label short.
+kit::Element menu_frame(const core::Frame& frame, std::vector<kit::Element> elements,
+                        float right);
 
 // The separator between groups of rows: a 1 px bar in the faint ink.
 kit::Element menu_separator(const theme::Theme& theme);

@@ -59,18 +59,10 @@ Element danger_menu_row(std::string id, std::string_view icon, std::string label
   return row;
 }
 
-Element track_menu_hover(Element row, std::string id, shell::Shell::Cx& cx) {
-  row.on_hover(
-      [weak = cx.weak_entity(), id = std::move(id)](bool hovered, kit::Window&, kit::App& app) {
-        weak.update(app, [&](shell::Shell& self, shell::Shell::Cx& cx) {
-          if (hovered) {
-            self.overlays.menu_hover = id;
-          } else if (self.overlays.menu_hover == id) {
-            self.overlays.menu_hover.reset();
-          }
-          cx.notify();
-        });
-      });
+Element track_menu_hover(Element row, std::string id, const Send& send) {
+  row.on_hover([send, id = std::move(id)](bool hovered, kit::Window& window, kit::App& app) {
+    send(HoverMenuRow{id, hovered}, window, app);
+  });
   return row;
 }
 

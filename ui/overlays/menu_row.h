@@ -1,7 +1,8 @@
 // One row of a menu: an icon, a label that takes the free width and an optional trailing element
 // (a key cap, a key text), in the look every menu of the library window shares; the red look of a
-// destructive row, which follows the Shell's hovered menu row; and the hover listener that keeps
-// that row id current. The caller attaches the row's click. Sizes in logical pixels.
+// destructive row, which follows the overlay layer's hovered menu row; and the hover listener that
+// has the window keep that row id current. The caller attaches the row's click. Sizes in logical
+// pixels.
 #pragma once
 
 #include <optional>
@@ -11,7 +12,7 @@
 #include "kit/color.h"
 #include "kit/element.h"
 #include "ui/core/theme.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/overlay_commands.h"
 
 namespace overlays {
 
@@ -36,13 +37,13 @@ kit::Element menu_row(std::string id, std::optional<std::string_view> icon, std:
 kit::Hsla danger_colour(bool hovered, const theme::Theme& theme);
 
 // A destructive row: its icon and label in `danger_colour`, its background the danger fill while
-// `hovered` (the Shell's hovered menu row names it) and while the pointer is over it.
+// `hovered` (the overlay layer's hovered menu row names it) and while the pointer is over it.
 kit::Element danger_menu_row(std::string id, std::string_view icon, std::string label,
                              std::optional<kit::Element> trailing, bool hovered,
                              const theme::Theme& theme);
 
 // Keeps the overlay layer's `menu_hover` on the row `id` while the pointer is over it: entering
-// sets it, leaving clears it when it still names the row; each change re-renders the window.
-kit::Element track_menu_hover(kit::Element row, std::string id, shell::Shell::Cx& cx);
+// and leaving send `HoverMenuRow`, which sets it, or clears it when it still names the row.
+kit::Element track_menu_hover(kit::Element row, std::string id, const Send& send);
 
 }  // namespace overlays

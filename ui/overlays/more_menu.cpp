@@ -7,7 +7,6 @@
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/palette.h"
-#include "ui/overlays/menu_commands.h"
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/menu_row.h"
 #include "ui/overlays/overlay_frame.h"
@@ -17,7 +16,6 @@
 namespace overlays {
 
 using kit::Element;
-using shell::Shell;
 using views::ViewMode;
 
 namespace {
@@ -59,16 +57,11 @@ Element view_keys(const ViewRow& row, bool current, const theme::Theme& theme) {
   return keys;
 }
 
-// A click on a row runs `f` on the Shell.
-template <class F>
-kit::Handler<kit::ClickEvent> on_row(Shell::Cx& cx, F f) {
-  return cx.listener([f = std::move(f)](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                        Shell::Cx& cx) { f(self, window, cx); });
-}
-
 }  // namespace
 
-std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, Shell::Cx& cx) {
+std::vector<Element> more_menu_rows(const SlotFrame& slot) {
+  const theme::Theme& theme = slot.frame.theme;
+  auto on_row = [&](Command command) { return click_sends(slot.send, std::move(command)); };
   // The key cap of the action's binding (written `keystroke`, else its first).
   auto cap = [&](const kit::Action& action, std::string_view keystroke = {}) {
     return std::optional<Element>(widgets::keycap(core::cap_text(action, keystroke), theme));
@@ -77,59 +70,45 @@ std::vector<Element> more_menu_rows(Shell& shell, const theme::Theme& theme, She
   for (const ViewRow& row : kViewRows) {
     rows.push_back(
         menu_row(std::string("menu-view-").append(row.label), row.icon, std::string(row.label),
-                 view_keys(row, shell.body.view_mode == row.mode, theme), theme)
-            .on_click(on_row(cx, [mode = row.mode](Shell& s, kit::Window& w, Shell::Cx& cx) {
-              menu_set_view(s, mode, w, cx);
-            })));
+                 view_keys(row, slot.view_mode == row.mode, theme), theme)
+            .on_click(on_row(ChooseViewMode{row.mode})));
   }
   rows.push_back(menu_separator(theme));
 
-  const bool hidden_shown = shell.route.is<views::Route::Hidden>();
+  const bool hidden_shown = slot.route.is<views::Route::Hidden>();
   rows.push_back(menu_row("menu-hidden", "layers",
                           hidden_shown ? "Back to All" : "Show Hidden Items", std::nullopt, theme)
-                     .on_click(on_row(cx, [hidden_shown](Shell& s, kit::Window&, Shell::Cx& cx) {
-                       menu_toggle_hidden(s, hidden_shown, cx);
-                     })));
+                     .on_click(on_row(ToggleHidden{hidden_shown})));
   rows.push_back(menu_row("menu-info", "info-circle", core::menu_label(core::ToggleInfo{}),
                           cap(core::ToggleInfo{}, "i"), theme)
-                     .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
-                       menu_toggle_info(s, w, cx);
-                     })));
+                     .on_click(on_row(ToggleInfoPanel{})));
   Element empty = danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic",
                                   core::menu_label(core::EmptyTrash{}), cap(core::EmptyTrash{}),
-                                  shell.overlays.menu_hover == kEmptyTrashRow, theme)
-                      .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
-                        menu_empty_trash(s, w, cx);
-                      }));
-  rows.push_back(track_menu_hover(std::move(empty), kEmptyTrashRow, cx));
+                                  slot.overlay.menu_hover == kEmptyTrashRow, theme)
+                      .on_click(on_row(AskEmptyTrash{}));
+  rows.push_back(track_menu_hover(std::move(empty), kEmptyTrashRow, slot.send));
   rows.push_back(menu_separator(theme));
 
   rows.push_back(menu_row("menu-appearance", theme.is_light ? "moon" : "sun",
                           theme.is_light ? "Switch to Dark Mode" : "Switch to Light Mode",
                           cap(core::ToggleAppearance{}), theme)
-                     .on_click(on_row(cx, [](Shell& s, kit::Window& w, Shell::Cx& cx) {
-                       menu_switch_appearance(s, w, cx);
-                     })));
+                     .on_click(on_row(SwitchAppearance{})));
   rows.push_back(menu_row("menu-shortcuts", "keyboard", core::menu_label(core::ShowShortcuts{}),
                           cap(core::ShowShortcuts{}, "?"), theme)
-                     .on_click(on_row(
-                         cx, [](Shell& s, kit::Window&, Shell::Cx& cx) { s.show_shortcuts(cx); })));
+                     .on_click(on_row(ShowShortcutsSheet{})));
   rows.push_back(menu_row("menu-settings", "settings", core::menu_label(core::OpenSettings{}),
                           cap(core::OpenSettings{}), theme)
-                     .on_click(on_row(cx, [](Shell& s, kit::Window&, Shell::Cx& cx) {
-                       s.open_settings(SettingsPage::General, cx);
-                     })));
+                     .on_click(on_row(ShowSettings{})));
   return rows;
 }
 
-Element more_menu(Shell& shell, kit::Window&, Shell::Cx& cx) {
-  const theme::Theme& theme = widgets::current_theme(cx.app());
+Element more_menu(const SlotFrame& slot) {
   return kit::div()
       .id("more-menu")
       .absolute()
       .inset(0)
-      .child(plain_scrim(false, cx))
-      .child(menu_frame(shell, theme, more_menu_rows(shell, theme, cx), kMoreMenuRight));
+      .child(plain_scrim(false, slot.frame.theme, slot.send))
+      .child(menu_frame(slot.frame, more_menu_rows(slot), kMoreMenuRight));
 }
 
 }  // namespace overlays

@@ -15,8 +15,8 @@ namespace {
 
 }  // namespace
 
-kit::Element appear(kit::Element element, const shell::Shell& shell, const Appear& motion) {
-  if (!shell.animations_on()) return element;
+kit::Element appear(kit::Element element, const core::Frame& frame, const Appear& motion) {
+  if (!frame.animations_on) return element;
   const kit::Animation animation{kit::milliseconds(motion.duration_ms), kit::linear,
                                  kit::Playback::Once};
   return element.with_animation(motion.id, animation, [motion](kit::Element& e, float t) {
@@ -30,32 +30,28 @@ kit::Element appear(kit::Element element, const shell::Shell& shell, const Appea
   });
 }
 
-void dismiss_overlay(shell::Shell& shell, kit::Window& window, shell::Shell::Cx& cx) {
-  shell.close_overlay(window, cx);
+kit::Handler<kit::ClickEvent> dismiss_on_click(const Send& send) {
+  return click_sends(send, CloseOverlay{});
 }
 
-kit::Handler<kit::ClickEvent> dismiss_on_click(shell::Shell::Cx& cx) {
-  return cx.listener([](shell::Shell& self, const kit::ClickEvent&, kit::Window& window,
-                        shell::Shell::Cx& cx) { dismiss_overlay(self, window, cx); });
-}
-
-kit::Element plain_scrim(bool dim, shell::Shell::Cx& cx) {
-  auto close = [](shell::Shell& self, const kit::MouseDownEvent&, kit::Window& window,
-                  shell::Shell::Cx& cx) { dismiss_overlay(self, window, cx); };
+kit::Element plain_scrim(bool dim, const theme::Theme& theme, const Send& send) {
+  auto close = [send](const kit::MouseDownEvent&, kit::Window& window, kit::App& app) {
+    send(CloseOverlay{}, window, app);
+  };
   auto scrim = kit::div()
                    .id("scrim")
                    .absolute()
                    .inset(0)
                    .occlude()
-                   .on_mouse_down(kit::MouseButton::Left, cx.listener(close))
-                   .on_mouse_down(kit::MouseButton::Right, cx.listener(close));
-  if (dim) scrim.bg(widgets::current_theme(cx.app()).color(palette::kScrim));
+                   .on_mouse_down(kit::MouseButton::Left, close)
+                   .on_mouse_down(kit::MouseButton::Right, close);
+  if (dim) scrim.bg(theme.color(palette::kScrim));
   return scrim;
 }
 
-kit::Element scrim(const shell::Shell& shell, std::string animation_id, shell::Shell::Cx& cx) {
-  auto scrim = plain_scrim(true, cx);
-  if (!shell.animations_on()) return scrim;
+kit::Element scrim(const core::Frame& frame, std::string animation_id, const Send& send) {
+  auto scrim = plain_scrim(true, frame.theme, send);
+  if (!frame.animations_on) return scrim;
   return scrim.with_animation(
       std::move(animation_id),
       kit::Animation{kit::milliseconds(kScrimFadeMs), kit::linear, kit::Playback::Once},
@@ -76,15 +72,15 @@ kit::Element centring_layer() {
   return kit::div().absolute().inset(0).flex().items_center().justify_center();
 }
 
-kit::Element sheet_layer(std::string layer_id, const shell::Shell& shell,
+kit::Element sheet_layer(std::string layer_id, const core::Frame& frame,
                          std::string scrim_animation, kit::Element box, const Appear& motion,
-                         shell::Shell::Cx& cx) {
+                         const Send& send) {
   return kit::div()
       .id(std::move(layer_id))
       .absolute()
       .inset(0)
-      .child(scrim(shell, std::move(scrim_animation), cx))
-      .child(centring_layer().child(appear(std::move(box), shell, motion)));
+      .child(scrim(frame, std::move(scrim_animation), send))
+      .child(centring_layer().child(appear(std::move(box), frame, motion)));
 }
 
 float context_menu_height(size_t elements) {

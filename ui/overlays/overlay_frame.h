@@ -1,7 +1,8 @@
 // The pieces every overlay of the library window is built from: the two scrims behind menus and
 // sheets, the one-shot appear motions, the chrome of a sheet box and the placement of a context
-// menu at the pointer. Sizes in logical pixels, times in milliseconds; main thread, during
-// renders of the window's Shell.
+// menu at the pointer. They read the window's frame record (the theme, whether animations run)
+// and hand closing the overlay to the window's `Send`. Sizes in logical pixels, times in
+// milliseconds; main thread, during renders of the window.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,9 @@
 
 #include "kit/element.h"
 #include "kit/geometry.h"
+#include "ui/core/frame.h"
 #include "ui/core/theme.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/overlay_commands.h"
 
 namespace overlays {
 
@@ -33,19 +35,18 @@ inline constexpr Appear kContextIn{"context-in", 150, -4};
 // The picture-text sheet slides 6 px in from the right.
 inline constexpr Appear kPictureTextIn{"picture-text-in", 150, 6, true};
 
-// `element` with the motion when the window animates (`Shell::animations_on`), else as it rests.
-kit::Element appear(kit::Element element, const shell::Shell& shell, const Appear& motion);
+// `element` with the motion when the window animates (`core::Frame::animations_on`), else as it
+// rests.
+kit::Element appear(kit::Element element, const core::Frame& frame, const Appear& motion);
 
-// Closes the overlay (`Shell::close_overlay`): what the sheets' close buttons and the scrims do.
-void dismiss_overlay(shell::Shell& shell, kit::Window& window, shell::Shell::Cx& cx);
-// The click handler of a sheet's close button.
-kit::Handler<kit::ClickEvent> dismiss_on_click(shell::Shell::Cx& cx);
+// The click handler of a sheet's close button: sends `CloseOverlay`.
+kit::Handler<kit::ClickEvent> dismiss_on_click(const Send& send);
 
-// The full-window backdrop "scrim": the scrim colour when `dim`, else transparent. It takes the
-// pointer from everything beneath, and a left or right press on it closes the overlay.
-kit::Element plain_scrim(bool dim, shell::Shell::Cx& cx);
+// The full-window backdrop "scrim": the scrim colour of `theme` when `dim`, else transparent. It
+// takes the pointer from everything beneath, and a left or right press on it closes the overlay.
+kit::Element plain_scrim(bool dim, const theme::Theme& theme, const Send& send);
 // The dimming scrim, faded in under `animation_id` when the window animates.
-kit::Element scrim(const shell::Shell& shell, std::string animation_id, shell::Shell::Cx& cx);
+kit::Element scrim(const core::Frame& frame, std::string animation_id, const Send& send);
 
 // Sheet chrome shared by the keyboard-shortcuts sheet, the settings sheet and the collection
 // picker: corners of 16, the popover surface, a hairline border, the two sheet shadows; clips
@@ -57,9 +58,9 @@ kit::Element sheet_chrome(kit::Element box, const theme::Theme& theme);
 kit::Element centring_layer();
 // A centred sheet over the window: the layer `layer_id` holding the dimming scrim (fading in
 // under `scrim_animation`) and `box` in the middle, appearing with `motion`.
-kit::Element sheet_layer(std::string layer_id, const shell::Shell& shell,
+kit::Element sheet_layer(std::string layer_id, const core::Frame& frame,
                          std::string scrim_animation, kit::Element box, const Appear& motion,
-                         shell::Shell::Cx& cx);
+                         const Send& send);
 
 // Context menus at the pointer: each element (row or separator) is estimated at 31 px plus 12
 // px of padding; the menu keeps 4 px from the left and top edges and 8 px from the bottom, and

@@ -19,7 +19,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 // Title.
 constexpr float kTitleSize = 12;
@@ -35,7 +34,7 @@ constexpr float kQueryPadX = 12;
 constexpr float kQueryIcon = 15;
 constexpr float kQueryText = 15;
 
-Element query_row(const Shell& shell, const theme::Theme& theme) {
+Element query_row(const PickerState& picker, const theme::Theme& theme) {
   return div()
       .id("picker-query")
       .flex_row()
@@ -56,7 +55,7 @@ Element query_row(const Shell& shell, const theme::Theme& theme) {
                  .min_w(0)
                  .text_size(kQueryText)
                  .text_color(theme.color(palette::kStrongText))
-                 .child(kit::view(shell.overlays.picker->input)));
+                 .child(kit::view(picker.input)));
 }
 
 // The collection tree below `parent`, depth first, with the depth of each collection; with a
@@ -86,11 +85,13 @@ std::string picker_title(size_t count) {
   return "Move " + std::to_string(count) + " Items to a Collection";
 }
 
-Element picker(Shell& shell, kit::Window&, float window_width, float window_height, Shell::Cx& cx) {
-  if (!shell.overlays.picker) return div();
-  const theme::Theme& theme = widgets::current_theme(cx.app());
-  const std::string query = shell.overlays.picker->input.read(cx.app()).value();
-  const std::vector<overlays::PickerRow> rows = picker_choices(query, *shell.library(cx.app()));
+Element picker(const SlotFrame& slot, float window_width, float window_height,
+               const kit::App& app) {
+  if (!slot.overlay.picker) return div();
+  const PickerState& state = *slot.overlay.picker;
+  const theme::Theme& theme = slot.frame.theme;
+  const std::string query = state.input.read(app).value();
+  const std::vector<overlays::PickerRow> rows = picker_choices(query, *slot.frame.library);
   const kit::Bounds frame = picker_frame({window_width, window_height});
 
   auto list = div()
@@ -101,8 +102,14 @@ Element picker(Shell& shell, kit::Window&, float window_width, float window_heig
                   .p(kPickerListPad)
                   .gap(kPickerRowGap)
                   .overflow_y_scroll()
-                  .track_scroll(shell.overlays.picker->scroll);
-  for (size_t i = 0; i < rows.size(); ++i) list.child(picker_row(shell, rows[i], i, theme, cx));
+                  .track_scroll(state.scroll);
+  for (size_t i = 0; i < rows.size(); ++i) list.child(picker_row(slot, rows[i], i));
+  // The arrows' listeners send the highlight's move.
+  auto move_by = [send = slot.send](int step) {
+    return [send, step](const auto&, kit::Window& window, kit::App& app) {
+      send(MovePickerCursor{step}, window, app);
+    };
+  };
 
   auto sheet = div()
                    .id("picker")
@@ -115,12 +122,8 @@ Element picker(Shell& shell, kit::Window&, float window_width, float window_heig
                    .flex_col()
                    .on_any_mouse_down([](const kit::MouseDownEvent&, kit::Window& window,
                                          kit::App&) { window.stop_propagation(); })
-                   .on_action<kit::input::Up>(
-                       cx.listener([](Shell& self, const kit::input::Up&, kit::Window&,
-                                      Shell::Cx& cx) { picker_up(self, cx); }))
-                   .on_action<kit::input::Down>(
-                       cx.listener([](Shell& self, const kit::input::Down&, kit::Window&,
-                                      Shell::Cx& cx) { picker_down(self, cx); }))
+                   .on_action<kit::input::Up>(move_by(-1))
+                   .on_action<kit::input::Down>(move_by(1))
                    .child(div()
                               .flex_none()
                               .pt(kTitlePadTop)
@@ -128,28 +131,16 @@ Element picker(Shell& shell, kit::Window&, float window_width, float window_heig
                               .text_size(kTitleSize)
                               .font_weight(kTitleWeight)
                               .text_color(theme.color(palette::kGreyText))
-                              .child(picker_title(shell.overlays.picker->ids.size())))
-                   .child(query_row(shell, theme))
+                              .child(picker_title(state.ids.size())))
+                   .child(query_row(state, theme))
                    .child(std::move(list));
 
   return div()
       .id("picker-layer")
       .absolute()
       .inset(0)
-      .child(plain_scrim(true, cx))
+      .child(plain_scrim(true, theme, slot.send))
       .child(sheet_chrome(std::move(sheet), theme));
-}
-
-void picker_up(Shell& shell, Shell::Cx& cx) {
-  shell.move_list_cursor(-1, cx);
-}
-
-void picker_down(Shell& shell, Shell::Cx& cx) {
-  shell.move_list_cursor(1, cx);
-}
-
-void picker_pick_row(Shell& shell, size_t index, kit::Window& window, Shell::Cx& cx) {
-  shell.pick(true, index, window, cx);
 }
 
 std::vector<PickerRow> picker_choices(std::string_view query, const records::Library& library) {

@@ -1,8 +1,9 @@
 // The collection picker's overlay: a sheet under the window's top edge with a title, the query
-// row and the list of choices, over a dimming scrim; the handlers of its arrow keys and rows; and
-// the rows a query gives. Its state is the overlay layer's (`OverlayState::picker`), its commands
-// the Shell's (ui/shell/shell_picker.cpp). Sizes are logical pixels; the elements own nothing
-// beyond the values they capture.
+// row and the list of choices, over a dimming scrim, drawn from the slot's frame record; and the
+// rows a query gives. Its state is the overlay layer's (`OverlayState::picker`); its arrow keys
+// and rows send `MovePickerCursor` and `PickRow`, which the Shell carries out
+// (ui/shell/shell_picker.cpp). Sizes are logical pixels; the elements own nothing beyond the
+// values they capture.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +13,13 @@
 
 #include "kit/element.h"
 #include "kit/geometry.h"
-#include "kit/window.h"
 #include "library/records.h"
-#include "ui/core/theme.h"
 #include "ui/overlays/overlay_state.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/slot_frame.h"
+
+namespace kit {
+class App;
+}  // namespace kit
 
 namespace overlays {
 
@@ -46,20 +49,14 @@ std::vector<PickerRow> picker_choices(std::string_view query, const records::Lib
 std::string picker_title(size_t count);
 
 // The whole overlay layer in a window of `window_width` × `window_height`: the scrim (a press
-// closes the picker) and the sheet. Empty without picker state.
-kit::Element picker(shell::Shell& shell, kit::Window& window, float window_width,
-                    float window_height, shell::Shell::Cx& cx);
-
-// The up and down arrows typed into the query: move the highlight by one row. The action goes no
-// further (tile navigation never sees it).
-void picker_up(shell::Shell& shell, shell::Shell::Cx& cx);
-void picker_down(shell::Shell& shell, shell::Shell::Cx& cx);
-// A click on the row at `index` of the list: picks it.
-void picker_pick_row(shell::Shell& shell, size_t index, kit::Window& window, shell::Shell::Cx& cx);
+// closes the picker) and the sheet; `app` reads the query. Empty without picker state. The up
+// and down arrows typed into the query move the highlight by one row; the action goes no further
+// (tile navigation never sees it).
+kit::Element picker(const SlotFrame& slot, float window_width, float window_height,
+                    const kit::App& app);
 
 // One row of the picker's list, `index` its place there; highlighted at the cursor, a click
 // picks it (picker_row.cpp).
-kit::Element picker_row(const shell::Shell& shell, const PickerRow& row, size_t index,
-                        const theme::Theme& theme, shell::Shell::Cx& cx);
+kit::Element picker_row(const SlotFrame& slot, const PickerRow& row, size_t index);
 
 }  // namespace overlays

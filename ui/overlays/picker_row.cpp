@@ -2,7 +2,6 @@
 // row that creates the typed collection.
 #include <string>
 
-#include "kit/window.h"
 #include "ui/core/keymap.h"
 #include "ui/core/palette.h"
 #include "ui/overlays/picker.h"
@@ -13,9 +12,6 @@
 namespace overlays {
 
 namespace {
-
-using shell::Shell;
-using Cx = Shell::Cx;
 
 constexpr float kRowRadius = 8;
 constexpr float kRowPad = 10;
@@ -28,12 +24,12 @@ constexpr const char* kReturnKey = "enter";
 
 }  // namespace
 
-kit::Element picker_row(const Shell& shell, const overlays::PickerRow& row, size_t index,
-                        const theme::Theme& theme, Cx& cx) {
+kit::Element picker_row(const SlotFrame& slot, const overlays::PickerRow& row, size_t index) {
+  const theme::Theme& theme = slot.frame.theme;
   const bool create = row.id.empty();
-  const records::Collection* inbox_collection = shell.library(cx.app())->inbox();
+  const records::Collection* inbox_collection = slot.frame.library->inbox();
   const bool inbox = !create && inbox_collection && row.id == inbox_collection->id;
-  const bool lit = shell.overlays.picker && shell.overlays.picker->cursor == index;
+  const bool lit = slot.overlay.picker && slot.overlay.picker->cursor == index;
   const std::string_view icon = create ? "plus" : inbox ? "inbox" : "folder";
   std::string label = create ? "New Collection \u201c" + row.name + "\u201d" : row.name;
 
@@ -58,9 +54,7 @@ kit::Element picker_row(const Shell& shell, const overlays::PickerRow& row, size
                      .text_size(kLabelSize)
                      .text_color(theme.color(palette::kStrongText))
                      .child(std::move(label)))
-          .on_click(
-              cx.listener([index](Shell& self, const kit::ClickEvent&, kit::Window& window,
-                                  Cx& cx) { overlays::picker_pick_row(self, index, window, cx); }));
+          .on_click(click_sends(slot.send, PickRow{index}));
   if (lit) {
     element.bg(theme.color(palette::kAccentWash))
         .child(widgets::keycap(core::cap_text(kReturnKey), theme));

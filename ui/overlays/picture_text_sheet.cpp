@@ -92,7 +92,7 @@ Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::Picture
                                                             cx.app().platform()),
                                             false, cx);
                                       })))
-          .child(widgets::icon_button("picture-text-close", "close", t, dismiss_on_click(cx)));
+          .child(widgets::icon_button("picture-text-close", "close", t, dismiss_on_click(shell.overlay_send(cx))));
 
   // The text box is as tall as the wrapped text, up to the panel's limit; the text is measured
   // here because the panel itself has no height for the scroll frame to fill.
@@ -140,8 +140,8 @@ Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::Picture
       .id("picture-text-layer")
       .absolute()
       .inset(0)
-      .child(plain_scrim(false, cx))
-      .child(appear(std::move(panel), shell, kPictureTextIn));
+      .child(plain_scrim(false, t, shell.overlay_send(cx)))
+      .child(appear(std::move(panel), shell.frame(cx.app()), kPictureTextIn));
 }
 
 }  // namespace overlays

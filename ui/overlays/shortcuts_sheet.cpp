@@ -143,9 +143,9 @@ std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table
   return out;
 }
 
-Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::Cx& cx) {
-  const theme::Theme& t = widgets::current_theme(cx.app());
-  const float keys_width = shortcut_keys_width(cx.app().text_system());
+Element shortcuts_sheet(const SlotFrame& slot, float window_height, kit::TextSystem& text) {
+  const theme::Theme& t = slot.frame.theme;
+  const float keys_width = shortcut_keys_width(text);
   auto header =
       div()
           .id("shortcuts-header")
@@ -161,13 +161,13 @@ Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::
                      .font_weight(kTitleWeight)
                      .text_color(t.color(palette::kStrongText))
                      .child("Keyboard Shortcuts"))
-          .child(widgets::icon_button("shortcuts-close", "close", t, dismiss_on_click(cx)));
+          .child(widgets::icon_button("shortcuts-close", "close", t, dismiss_on_click(slot.send)));
 
   auto scroller = div()
                       .id("shortcuts-scroll")
                       .size_full()
                       .overflow_y_scroll()
-                      .track_scroll(shell.scroll_handles.shortcuts)
+                      .track_scroll(slot.shortcuts_scroll)
                       .pl(kPad)
                       .pr(kPad)
                       .pb(kPad)
@@ -178,7 +178,7 @@ Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::
                                  .child(column(shortcuts_left(), keys_width, t))
                                  .child(column(shortcuts_right(), keys_width, t)));
   auto body = div().id("shortcuts-body").flex_1().min_h(0).w_full().child(
-      scroll::scroll_frame("shortcuts", shell.scroll_handles.shortcuts, false, t,
+      scroll::scroll_frame("shortcuts", slot.shortcuts_scroll, false, t,
                            std::move(scroller)));
 
   auto sheet = sheet_chrome(div()
@@ -189,8 +189,8 @@ Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::
                                 .child(std::move(header))
                                 .child(std::move(body)),
                             t);
-  return sheet_layer("shortcuts-overlay", shell, "shortcuts-scrim", std::move(sheet),
-                     kShortcutsIn, cx);
+  return sheet_layer("shortcuts-overlay", slot.frame, "shortcuts-scrim", std::move(sheet),
+                     kShortcutsIn, slot.send);
 }
 
 }  // namespace overlays

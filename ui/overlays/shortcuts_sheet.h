@@ -9,7 +9,7 @@
 #include "kit/element.h"
 #include "ui/core/theme.h"
 #include "ui/overlays/shortcut_sheet_row.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/slot_frame.h"
 
 namespace overlays {
 
@@ -38,8 +38,8 @@ float shortcut_keys_width(kit::TextSystem& text);
 std::vector<kit::Element> shortcut_sections(const std::vector<ShortcutSection>& table,
                                             float keys_width, const theme::Theme& theme);
 
-// The whole overlay: scrim, sheet, header with its close button and the scrolling columns. The
-// body scrolls on the Shell's shortcuts handle.
-kit::Element shortcuts_sheet(shell::Shell& shell, float window_height, shell::Shell::Cx& cx);
+// The whole overlay: scrim, sheet, header with its close button and the scrolling columns, the
+// caps measured with `text`. The body scrolls on the slot frame's shortcuts handle.
+kit::Element shortcuts_sheet(const SlotFrame& slot, float window_height, kit::TextSystem& text);
 
 }  // namespace overlays

@@ -47,9 +47,11 @@
 #include "ui/media/preview_state.h"
 #include "ui/media/rolling_text.h"
 #include "ui/model/library_model.h"
+#include "ui/overlays/overlay_commands.h"
 #include "ui/overlays/overlay_state.h"
 #include "ui/overlays/settings/settings_commands.h"
 #include "ui/overlays/settings/settings_frame.h"
+#include "ui/overlays/slot_frame.h"
 #include "ui/shell/notice_state.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/shell/sidebar_state.h"
@@ -143,6 +145,12 @@ class Shell {
   overlays::SettingsFrame settings_frame(Cx& cx) const;
   kit::Element render_settings(overlays::SettingsPage page, kit::Window& window, Cx& cx);
   void carry_out(const overlays::SettingsCommand& command, kit::Window& window, Cx& cx);
+  // What the overlay slot's menus, picker and shortcuts sheet read of this window, the `Send`
+  // the overlays' listeners hand their commands to, and carrying those out
+  // (shell_overlay_commands.cpp).
+  overlays::SlotFrame slot_frame(Cx& cx) const;
+  overlays::Send overlay_send(Cx& cx) const;
+  void carry_out(const overlays::Command& command, kit::Window& window, Cx& cx);
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
   size_t rows_drawn() const { return body.built.size(); }
   size_t items_listed() const { return body.items.size(); }

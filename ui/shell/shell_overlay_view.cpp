@@ -28,8 +28,6 @@ namespace {
 using kit::div;
 using kit::Element;
 
-// The plus menu hangs this far from the window's right edge.
-constexpr float kPlusMenuRight = 114;
 // The in-window launcher: its width and its distance from the window's top edge.
 constexpr float kLauncherWidth = 640;
 constexpr float kLauncherTop = 64;
@@ -56,28 +54,28 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
   }
   if (overlays.overlay.is_none()) return div();
 
-  const theme::Theme& t = widgets::current_theme(cx.app());
+  const overlays::SlotFrame slot = slot_frame(cx);
+  const theme::Theme& t = slot.frame.theme;
   const kit::Size size = window.viewport_size();
 
-  if (overlays.overlay.is<overlays::Overlay::MoreMenu>())
-    return overlays::more_menu(*this, window, cx);
+  if (overlays.overlay.is<overlays::Overlay::MoreMenu>()) return overlays::more_menu(slot);
   if (overlays.overlay.is<overlays::Overlay::PlusMenu>()) {
     std::vector<Element> rows = overlays::plus_menu_rows(t, orlith::default_root().has_value());
     return layer()
         .id("plus-menu-layer")
-        .child(overlays::plain_scrim(false, cx))
-        .child(overlays::menu_frame(*this, t, std::move(rows), kPlusMenuRight).id("plus-menu"));
+        .child(overlays::plain_scrim(false, t, slot.send))
+        .child(overlays::menu_frame(slot.frame, std::move(rows), overlays::kPlusMenuRight).id("plus-menu"));
   }
   if (const auto* settings = overlays.overlay.get<overlays::Overlay::Settings>()) {
     return render_settings(settings->page, window, cx);
   }
   if (overlays.overlay.is<overlays::Overlay::Shortcuts>())
-    return overlays::shortcuts_sheet(*this, size.height, cx);
+    return overlays::shortcuts_sheet(slot, size.height, cx.app().text_system());
   if (overlays.overlay.is<overlays::Overlay::Launcher>()) {
     if (!overlays.launcher) return div();
     return layer()
         .id("launcher-layer")
-        .child(overlays::plain_scrim(true, cx))
+        .child(overlays::plain_scrim(true, t, slot.send))
         .child(div()
                    .absolute()
                    .top(kLauncherTop)
@@ -86,25 +84,24 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
                    .child(kit::view(*overlays.launcher)));
   }
   if (overlays.overlay.is<overlays::Overlay::Picker>()) {
-    return overlays::picker(*this, window, size.width, size.height, cx);
+    return overlays::picker(slot, size.width, size.height, cx.app());
   }
   if (const auto* menu = overlays.overlay.get<overlays::Overlay::ContextMenu>()) {
-    const records::LibraryPtr lib = library(cx.app());
     std::vector<Element> rows;
     const char* id = "item-menu";
     if (const auto* items = std::get_if<overlays::MenuTarget::Items>(&menu->target.value)) {
-      rows = overlays::item_menu(*this, items->ids, *lib, t, cx);
+      rows = overlays::item_menu(slot, items->ids);
     } else {
       const auto& collection = std::get<overlays::MenuTarget::Collection>(menu->target.value);
-      rows = overlays::collection_menu(*this, collection.id, *lib, t, cx);
+      rows = overlays::collection_menu(slot, collection.id);
       id = "collection-menu";
     }
     const kit::Point at = overlays::context_menu_origin(menu->at, size, rows.size());
     auto box = overlays::menu_list(t, std::move(rows)).id(id).absolute().left(at.x).top(at.y);
     return layer()
         .id("context-menu-layer")
-        .child(overlays::plain_scrim(false, cx))
-        .child(overlays::appear(std::move(box), *this, overlays::kContextIn));
+        .child(overlays::plain_scrim(false, t, slot.send))
+        .child(overlays::appear(std::move(box), slot.frame, overlays::kContextIn));
   }
   if (const auto* sheet = overlays.overlay.get<overlays::Overlay::PictureText>()) {
     return overlays::picture_text_sheet(*this, *sheet, window, cx);

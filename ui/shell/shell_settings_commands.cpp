@@ -31,9 +31,9 @@ kit::Element Shell::render_settings(overlays::SettingsPage page, kit::Window& wi
   overlays::note_settings_page(page, intel_page_seen, window, cx.app());
   const overlays::SettingsFrame record = settings_frame(cx);
   return overlays::sheet_layer(
-      "settings-overlay", *this, "settings-scrim",
+      "settings-overlay", record.frame, "settings-scrim",
       overlays::settings_sheet(record, page, window.viewport_size().height, cx.app()),
-      overlays::kSettingsIn, cx);
+      overlays::kSettingsIn, overlay_send(cx));
 }
 
 void Shell::carry_out(const overlays::SettingsCommand& command, kit::Window& window, Cx& cx) {
@@ -41,7 +41,7 @@ void Shell::carry_out(const overlays::SettingsCommand& command, kit::Window& win
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, overlays::CloseSettings>) {
-          overlays::dismiss_overlay(*this, window, cx);
+          close_overlay(window, cx);
         } else if constexpr (std::is_same_v<C, overlays::ShowSettingsPage>) {
           overlays::open_settings_page(overlays, c.page);
           cx.notify();

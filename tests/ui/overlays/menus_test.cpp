@@ -109,7 +109,7 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
   auto menu = [&](Ids ids, Route route = Route::All{}) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
       s.route = route;
-      return overlays::item_menu(s, ids, lib(), widgets::current_theme(app_), cx);
+      return overlays::item_menu(s.slot_frame(cx), ids);
     });
   };
   using V = std::vector<std::string>;
@@ -151,7 +151,7 @@ TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
       s.route = route;
       s.body.view_mode = mode;
-      return overlays::more_menu_rows(s, widgets::current_theme(app_), cx);
+      return overlays::more_menu_rows(s.slot_frame(cx));
     });
   };
   const auto all = more(Route::All{}, views::ViewMode::List);
@@ -166,7 +166,7 @@ TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
 
   auto col = [&](const std::string& id) {
     return build([&](shell::Shell& s, shell::Shell::Cx& cx) {
-      return overlays::collection_menu(s, id, lib(), widgets::current_theme(app_), cx);
+      return overlays::collection_menu(s.slot_frame(cx), id);
     });
   };
   const auto pinned_top = col(top);
@@ -480,10 +480,10 @@ TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
   };
   take("plus", rows_of(overlays::plus_menu_rows(theme, false)));
   take("more", build([&](shell::Shell& s, shell::Shell::Cx& cx) {
-         return overlays::more_menu_rows(s, theme, cx);
+         return overlays::more_menu_rows(s.slot_frame(cx));
        }));
   take("item", build([&](shell::Shell& s, shell::Shell::Cx& cx) {
-         return overlays::item_menu(s, {picture}, lib(), theme, cx);
+         return overlays::item_menu(s.slot_frame(cx), {picture});
        }));
   for (const auto* table : {&overlays::shortcuts_left(), &overlays::shortcuts_right()}) {
     for (const overlays::ShortcutSection& section : *table) {
