@@ -4,18 +4,17 @@
 #include <utility>
 #include <vector>
 
-#include "ui/shell/shell.h"
-
 namespace preview_demo {
 
 namespace {
 
 struct Hold {
-  kit::WeakEntity<shell::Shell> shell;
+  kit::EntityId window = 0;
+  std::function<bool()> alive;
   float progress = 0;
 };
 
-// The holds of Shells still alive (a closed window's hold is dropped on the next look-up).
+// The holds of windows still alive (a closed window's hold is dropped on the next look-up).
 std::vector<Hold>& holds() {
   static std::vector<Hold> list;
   return list;
@@ -23,15 +22,15 @@ std::vector<Hold>& holds() {
 
 }  // namespace
 
-void hold(const kit::WeakEntity<shell::Shell>& shell, float progress) {
-  holds().push_back({shell, std::clamp(progress, 0.0f, 1.0f)});
+void hold(kit::EntityId window, std::function<bool()> alive, float progress) {
+  holds().push_back({window, std::move(alive), std::clamp(progress, 0.0f, 1.0f)});
 }
 
-std::optional<float> held(const kit::Entity<shell::Shell>& shell) {
+std::optional<float> held(kit::EntityId window) {
   std::vector<Hold>& list = holds();
-  std::erase_if(list, [](const Hold& h) { return !h.shell.upgrade(); });
+  std::erase_if(list, [](const Hold& h) { return !h.alive(); });
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (it->shell.upgrade() == shell) return it->progress;
+    if (it->window == window) return it->progress;
   }
   return std::nullopt;
 }

@@ -7,10 +7,8 @@
 #include <cmath>
 
 #include "kit/clock.h"
-#include "kit/window.h"
 #include "ui/media/preview_strip.h"
 #include "ui/views/body.h"
-#include "ui/views/tile_view.h"
 
 namespace media {
 
@@ -32,151 +30,143 @@ constexpr float kPageGap = 24;
 
 // A swipe found horizontal: the strip follows it from where it stands (the previewed item's
 // page, or where a settling strip is now).
-void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx);
+WheelOutcome start_strip_drag(PreviewState& preview, const WheelFrame& frame, kit::Instant now,
+                              float dx);
 // A wheel notch, or any event while animations are off: pages once per burst.
-void step_by_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& event, kit::Instant now,
-                   Cx& cx);
+WheelOutcome step_by_wheel(PreviewState& preview, const kit::ScrollWheelEvent& event,
+                           kit::Instant now);
 
 }  // namespace
 
-void on_preview_scroll_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& event, Cx& cx) {
-  const kit::Instant now = cx.app().now();
-  if (event.delta.lines || !shell.animations_on()) {
-    step_by_wheel(shell, event, now, cx);
-    return;
-  }
-  if (shell.media.preview_fx) return;
+WheelOutcome on_preview_scroll_wheel(PreviewState& preview, const WheelFrame& frame,
+                                     const kit::ScrollWheelEvent& event, kit::Instant now) {
+  if (event.delta.lines || !frame.animations_on) return step_by_wheel(preview, event, now);
+  if (preview.preview_fx) return {};
   const kit::Point d = event.delta.delta;
   switch (event.touch_phase) {
     case kit::TouchPhase::Ended: {
-      if (shell.media.swipe.phase == media::SwipePhase::Paging) {
-        const records::LibraryPtr lib = shell.library(cx.app());
-        const std::vector<records::ItemPtr>& items =
-            views::body_items(shell.body, shell.route, lib);
+      WheelOutcome out;
+      if (preview.swipe.phase == media::SwipePhase::Paging) {
+        const std::vector<records::ItemPtr>& items = frame.items;
         const std::optional<size_t> at =
-            shell.media.preview ? views::position_of(items, *shell.media.preview) : std::nullopt;
-        if (at && shell.media.strip) {
+            preview.preview ? views::position_of(items, *preview.preview) : std::nullopt;
+        if (at && preview.strip) {
           const float last = static_cast<float>(items.size() - 1);
-          const auto target = static_cast<size_t>(shell.media.strip->strip.release(
-              shell.media.strip->page_width, now, last, static_cast<float>(*at)));
+          const auto target = static_cast<size_t>(preview.strip->strip.release(
+              preview.strip->page_width, now, last, static_cast<float>(*at)));
           if (target != *at) {
-            shell.media.step_direction = target > *at ? 1.0f : -1.0f;
+            preview.step_direction = target > *at ? 1.0f : -1.0f;
             // The strip shows the move; the stage starts afresh on the new item.
-            shell.media.preview_stage.staged_id.reset();
-            shell.media.preview_stage.picture.reset();
-            shell.media.preview_stage.morph_start.reset();
-            shell.media.preview_caches.remembered_stage_id = items[target]->id;
-            shell.retarget_preview(items[target]->id, cx);
-            for (const auto& [id, spot] : shell.body.spots) {
-              if (id == items[target]->id) {
-                shell.scroll_into_view(spot, cx);
-                break;
-              }
-            }
+            preview.preview_stage.staged_id.reset();
+            preview.preview_stage.picture.reset();
+            preview.preview_stage.morph_start.reset();
+            preview.preview_caches.remembered_stage_id = items[target]->id;
+            out.paging = SwipedTo{items[target]->id};
           }
         } else {
-          shell.media.strip.reset();
+          preview.strip.reset();
         }
-        cx.notify();
+        out.redraw = true;
       }
-      shell.media.swipe.phase = media::SwipePhase::Idle;
-      shell.media.swipe.quiet_until = now + kit::milliseconds(kQuietMs);
-      return;
+      preview.swipe.phase = media::SwipePhase::Idle;
+      preview.swipe.quiet_until = now + kit::milliseconds(kQuietMs);
+      return out;
     }
     case kit::TouchPhase::Started:
-      shell.media.swipe.phase = media::SwipePhase::Deciding;
-      shell.media.swipe.delta = {};
-      return;
+      preview.swipe.phase = media::SwipePhase::Deciding;
+      preview.swipe.delta = {};
+      return {};
     case kit::TouchPhase::Moved:
       break;
   }
-  switch (shell.media.swipe.phase) {
+  switch (preview.swipe.phase) {
     case media::SwipePhase::Deciding: {
-      shell.media.swipe.delta = shell.media.swipe.delta + d;
-      const float ax = std::abs(shell.media.swipe.delta.x),
-                  ay = std::abs(shell.media.swipe.delta.y);
-      if (ax + ay < kDecideDistance) return;
+      preview.swipe.delta = preview.swipe.delta + d;
+      const float ax = std::abs(preview.swipe.delta.x), ay = std::abs(preview.swipe.delta.y);
+      if (ax + ay < kDecideDistance) return {};
       if (ax > kHorizontalRatio * ay) {
-        start_strip_drag(shell, now, shell.media.swipe.delta.x, cx);
-        shell.media.swipe.phase = media::SwipePhase::Paging;
-      } else {
-        shell.media.swipe.phase = media::SwipePhase::Ignoring;
+        WheelOutcome out = start_strip_drag(preview, frame, now, preview.swipe.delta.x);
+        preview.swipe.phase = media::SwipePhase::Paging;
+        return out;
       }
-      return;
+      preview.swipe.phase = media::SwipePhase::Ignoring;
+      return {};
     }
     case media::SwipePhase::Idle:
-      if (!shell.media.swipe.quiet_until || now >= *shell.media.swipe.quiet_until)
-        step_by_wheel(shell, event, now, cx);
-      return;
+      if (!preview.swipe.quiet_until || now >= *preview.swipe.quiet_until)
+        return step_by_wheel(preview, event, now);
+      return {};
     case media::SwipePhase::Paging:
-      if (shell.media.strip) {
-        shell.media.strip->push(d.x, now);
-        cx.notify();
+      if (preview.strip) {
+        preview.strip->push(d.x, now);
+        return {.paging = {}, .redraw = true};
       }
-      return;
+      return {};
     case media::SwipePhase::Ignoring:
-      return;
+      return {};
   }
+  return {};
 }
 
 namespace {
 
-void start_strip_drag(shell::Shell& shell, kit::Instant now, float dx, Cx& cx) {
-  if (!shell.media.preview) return;
-  const records::LibraryPtr lib = shell.library(cx.app());
-  const std::vector<records::ItemPtr>& items = views::body_items(shell.body, shell.route, lib);
-  const std::optional<size_t> at = views::position_of(items, *shell.media.preview);
-  if (!at) return;
+WheelOutcome start_strip_drag(PreviewState& preview, const WheelFrame& frame, kit::Instant now,
+                              float dx) {
+  if (!preview.preview) return {};
+  const std::vector<records::ItemPtr>& items = frame.items;
+  const std::optional<size_t> at = views::position_of(items, *preview.preview);
+  if (!at) return {};
   const float last = static_cast<float>(items.size() - 1);
-  if (!shell.media.strip) {
+  if (!preview.strip) {
     preview_strip::StripState state;
-    state.anchor = *shell.media.preview;
+    state.anchor = *preview.preview;
     state.strip = preview_strip::Strip::Dragging{static_cast<float>(*at), 0, {}};
     state.last_update = now;
-    state.page_width = std::max(shell.workspace_size.width, kMinPageWidth) + kPageGap;
-    shell.media.strip = std::move(state);
+    state.page_width = std::max(frame.workspace_width, kMinPageWidth) + kPageGap;
+    preview.strip = std::move(state);
   } else {
-    const float from = shell.media.strip->strip.position(shell.media.strip->page_width, now, last);
-    shell.media.strip->strip = preview_strip::Strip::Dragging{from, 0, {}};
+    const float from = preview.strip->strip.position(preview.strip->page_width, now, last);
+    preview.strip->strip = preview_strip::Strip::Dragging{from, 0, {}};
   }
-  auto& drag = std::get<preview_strip::Strip::Dragging>(shell.media.strip->strip.value);
-  drag.drag = dx / (shell.media.strip->page_width *
-                    (1 - preview_strip::kMotionDamping * shell.media.strip->motion));
+  auto& drag = std::get<preview_strip::Strip::Dragging>(preview.strip->strip.value);
+  drag.drag = dx / (preview.strip->page_width *
+                    (1 - preview_strip::kMotionDamping * preview.strip->motion));
   drag.samples.emplace_back(now, dx);
-  cx.notify();
+  return {.paging = {}, .redraw = true};
 }
 
-void step_by_wheel(shell::Shell& shell, const kit::ScrollWheelEvent& event, kit::Instant now,
-                   Cx& cx) {
+WheelOutcome step_by_wheel(PreviewState& preview, const kit::ScrollWheelEvent& event,
+                           kit::Instant now) {
+  WheelSteps& wheel = preview.wheel;
   switch (event.touch_phase) {
     case kit::TouchPhase::Ended:
-      shell.media.wheel.locked = true;
-      shell.media.wheel.delta = {};
-      shell.media.wheel.last = now;
-      return;
+      wheel.locked = true;
+      wheel.delta = {};
+      wheel.last = now;
+      return {};
     case kit::TouchPhase::Started:
-      shell.media.wheel.last = now;
-      shell.media.wheel.delta = {};
-      shell.media.wheel.locked = false;
-      return;
+      wheel.last = now;
+      wheel.delta = {};
+      wheel.locked = false;
+      return {};
     case kit::TouchPhase::Moved:
       break;
   }
-  if (!shell.media.wheel.last ||
-      kit::to_milliseconds(now - *shell.media.wheel.last) > kWheelPauseMs) {
-    shell.media.wheel.locked = false;
-    shell.media.wheel.delta = {};
-  } else if (shell.media.wheel.locked) {
-    shell.media.wheel.last = now;
-    return;
+  if (!wheel.last || kit::to_milliseconds(now - *wheel.last) > kWheelPauseMs) {
+    wheel.locked = false;
+    wheel.delta = {};
+  } else if (wheel.locked) {
+    wheel.last = now;
+    return {};
   }
-  shell.media.wheel.last = now;
-  shell.media.wheel.delta = shell.media.wheel.delta + event.delta.pixels(kWheelLine);
-  const float ax = std::abs(shell.media.wheel.delta.x), ay = std::abs(shell.media.wheel.delta.y);
+  wheel.last = now;
+  wheel.delta = wheel.delta + event.delta.pixels(kWheelLine);
+  const float ax = std::abs(wheel.delta.x), ay = std::abs(wheel.delta.y);
   if (ax >= kWheelStep && ax > kHorizontalRatio * ay) {
-    shell.media.wheel.locked = true;
-    shell.step_preview(shell.media.wheel.delta.x < 0 ? 1 : -1, cx);
+    wheel.locked = true;
+    return {.paging = WheelStep{wheel.delta.x < 0 ? 1 : -1}};
   }
+  return {};
 }
 
 }  // namespace

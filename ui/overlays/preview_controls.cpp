@@ -1,6 +1,5 @@
 #include "ui/overlays/preview_controls.h"
 
-#include "ui/media/preview_wheel.h"
 
 namespace overlays {
 
@@ -19,7 +18,7 @@ kit::Handler<kit::ClickEvent> preview_prev(shell::Shell::Cx& cx) { return step_b
 
 kit::Handler<kit::ScrollWheelEvent> preview_wheel(shell::Shell::Cx& cx) {
   return cx.listener([](shell::Shell& self, const kit::ScrollWheelEvent& e, kit::Window&,
-                        shell::Shell::Cx& cx) { media::on_preview_scroll_wheel(self, e, cx); });
+                        shell::Shell::Cx& cx) { self.preview_scroll_wheel(e, cx); });
 }
 
 std::optional<std::filesystem::path> preview_picture(

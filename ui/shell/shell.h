@@ -151,6 +151,9 @@ class Shell {
   overlays::SlotFrame slot_frame(Cx& cx) const;
   overlays::Send overlay_send(Cx& cx) const;
   void carry_out(const overlays::Command& command, kit::Window& window, Cx& cx);
+  // The preview's side of the window (shell_media_commands.cpp): a wheel or trackpad event over
+  // the preview, paging as media::on_preview_scroll_wheel asks.
+  void preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx);
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
   size_t rows_drawn() const { return body.built.size(); }
   size_t items_listed() const { return body.items.size(); }
