@@ -47,10 +47,6 @@ info::InfoFrame Shell::info_frame(Cx& cx) const {
 }
 
 void Shell::carry_out(const info::Command& command, kit::Window& window, Cx& cx) {
-  auto update_model = [&](auto&& f) {
-    library_model.update(cx.app(),
-                         [&](model::LibraryModel& m, model::ModelContext& mcx) { f(m, mcx); });
-  };
   std::visit(
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
@@ -64,7 +60,7 @@ void Shell::carry_out(const info::Command& command, kit::Window& window, Cx& cx)
         } else if constexpr (std::is_same_v<C, info::BeginTags>) {
           begin_tags(c.id, window, cx);
         } else if constexpr (std::is_same_v<C, info::RemoveTag>) {
-          update_model([&](model::LibraryModel& m, model::ModelContext& mcx) {
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.remove_tag(c.id, c.tag_id, mcx);
           });
         } else if constexpr (std::is_same_v<C, info::AddTagName>) {
@@ -104,15 +100,17 @@ void Shell::carry_out(const info::Command& command, kit::Window& window, Cx& cx)
         } else if constexpr (std::is_same_v<C, info::RevealItem>) {
           if (c.path) cx.app().platform().reveal_path(*c.path);
         } else if constexpr (std::is_same_v<C, info::SetFavourite>) {
-          update_model([&](model::LibraryModel& m, model::ModelContext& mcx) {
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.set_favourite({c.id}, c.favourite, mcx);
           });
         } else if constexpr (std::is_same_v<C, info::RestoreItem>) {
-          update_model(
-              [&](model::LibraryModel& m, model::ModelContext& mcx) { m.restore({c.id}, mcx); });
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+            m.restore({c.id}, mcx);
+          });
         } else if constexpr (std::is_same_v<C, info::TrashItem>) {
-          update_model(
-              [&](model::LibraryModel& m, model::ModelContext& mcx) { m.trash({c.id}, mcx); });
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+            m.trash({c.id}, mcx);
+          });
           media.preview.reset();
           cx.notify();
         } else {

@@ -43,10 +43,6 @@ overlays::SlotFrame Shell::slot_frame(Cx& cx) const {
 }
 
 void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx& cx) {
-  auto update_model = [&](auto&& f) {
-    library_model.update(cx.app(),
-                         [&](model::LibraryModel& m, model::ModelContext& mcx) { f(m, mcx); });
-  };
   std::visit(
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
@@ -98,12 +94,12 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
           new_collection(c.id, window, cx);
         } else if constexpr (std::is_same_v<C, overlays::PinCollection>) {
           close_overlay(window, cx);
-          update_model([&](model::LibraryModel& m, model::ModelContext& mcx) {
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.pin_collection(c.id, !c.pinned, mcx);
           });
         } else if constexpr (std::is_same_v<C, overlays::MoveCollectionToTop>) {
           close_overlay(window, cx);
-          update_model([&](model::LibraryModel& m, model::ModelContext& mcx) {
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.move_collection(c.id, std::nullopt, mcx);
           });
         } else if constexpr (std::is_same_v<C, overlays::DeleteCollection>) {
@@ -112,7 +108,7 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
           // to the Inbox once it is gone. A deletion that failed leaves the window where it was.
           const std::optional<std::string> shown = route.collection_id();
           const std::vector<std::string> going = library(cx.app())->subtree(c.id);
-          update_model([&](model::LibraryModel& m, model::ModelContext& mcx) {
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.delete_collection(c.id, mcx);
           });
           if (!shown || std::find(going.begin(), going.end(), *shown) == going.end()) return;
@@ -137,12 +133,12 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
           open_picker(c.ids, window, cx);
         } else if constexpr (std::is_same_v<C, overlays::FavouriteItems>) {
           close_overlay(window, cx);
-          update_model([&](model::LibraryModel& m, model::ModelContext& mcx) {
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.set_favourite(c.ids, c.favourite, mcx);
           });
         } else if constexpr (std::is_same_v<C, overlays::HideItems>) {
           close_overlay(window, cx);
-          update_model([&](model::LibraryModel& m, model::ModelContext& mcx) {
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.set_hidden(c.ids, c.hidden, mcx);
           });
         } else if constexpr (std::is_same_v<C, overlays::CopyItems>) {
@@ -164,15 +160,17 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
           cx.app().platform().reveal_path((*item->path).string());
         } else if constexpr (std::is_same_v<C, overlays::RestoreItems>) {
           close_overlay(window, cx);
-          update_model(
-              [&](model::LibraryModel& m, model::ModelContext& mcx) { m.restore(c.ids, mcx); });
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+            m.restore(c.ids, mcx);
+          });
           selection.clear();
           cx.notify();
         } else {
           static_assert(std::is_same_v<C, overlays::TrashItems>, "an overlay command with no case");
           close_overlay(window, cx);
-          update_model(
-              [&](model::LibraryModel& m, model::ModelContext& mcx) { m.trash(c.ids, mcx); });
+          library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+            m.trash(c.ids, mcx);
+          });
           selection.clear();
           cx.notify();
         }
