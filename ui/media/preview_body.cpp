@@ -9,11 +9,8 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/palette.h"
-#include "ui/media/preview_demo.h"
-#include "ui/media/preview_flight.h"
 #include "ui/media/preview_geometry.h"
 #include "ui/media/preview_morph.h"
-#include "ui/media/video_sync.h"
 #include "ui/views/body.h"
 
 namespace media {
@@ -22,7 +19,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 // Below this the strip's motion value counts as calm.
 constexpr float kCalmMotion = 0.01f;
@@ -34,15 +30,16 @@ Element full_cover(Element child) {
 // Keeps a demo window's opening transition at its held progress: the flight starts from the
 // item's tile as soon as the item's thumbnail is known and the workspace under the preview has
 // laid the tile out (a frame later), else it zooms in.
-void hold_opening(Shell& shell, float progress, kit::Instant now, kit::App& app) {
-  if (!shell.media.preview) return;
-  std::optional<preview_fx::PreviewFx>& fx = shell.media.preview_fx;
-  const bool current = fx && !fx->closing && fx->item_id == *shell.media.preview;
+void hold_opening(PreviewState& preview, const PreviewBodyFrame& frame, float progress,
+                  kit::Instant now, kit::App& app, bool& wants_frame) {
+  if (!preview.preview) return;
+  std::optional<preview_fx::PreviewFx>& fx = preview.preview_fx;
+  const bool current = fx && !fx->closing && fx->item_id == *preview.preview;
   if (!current || !fx->from_tile) {
     fx.reset();
-    fx = begin_preview_morph(shell, false, *shell.media.preview, app);
+    fx = begin_preview_morph(preview, frame.flight, false, *preview.preview, app.now());
     // No tile laid out yet: one more frame, which draws the workspace under the flight.
-    if (!current && fx && fx->picture && !fx->from_tile) shell.wants_frame = true;
+    if (!current && fx && fx->picture && !fx->from_tile) wants_frame = true;
   }
   if (fx) fx->start = now - kit::milliseconds(progress * preview_fx::kOpenMs);
 }
@@ -50,64 +47,65 @@ void hold_opening(Shell& shell, float progress, kit::Instant now, kit::App& app)
 // Advances the preview's state for this frame, after its video slot: the strip's motion, the open
 // or close transition (held in a demo window) and the large pictures' record. The transition's
 // sample while it runs.
-std::optional<preview_fx::Sample> advance_preview(Shell& shell, kit::Instant now, Cx& cx) {
-  if (!shell.media.preview) {
-    shell.media.preview_stage = {};
-    shell.media.opened_on.reset();
+std::optional<preview_fx::Sample> advance_preview(PreviewState& preview,
+                                                  const PreviewBodyFrame& frame, kit::Instant now,
+                                                  kit::App& app, bool& wants_frame) {
+  if (!preview.preview) {
+    preview.preview_stage = {};
+    preview.opened_on.reset();
   }
 
   // The strip's motion value follows its speed; a settled, calm strip goes.
-  if (shell.media.strip && shell.media.preview) {
-    shell.media.strip->update_motion(now);
-    if (shell.media.strip->ended(now)) {
-      shell.media.strip.reset();
-    } else if (!shell.media.strip->strip.dragging() || shell.media.strip->motion > kCalmMotion) {
-      shell.wants_frame = true;
+  if (preview.strip && preview.preview) {
+    preview.strip->update_motion(now);
+    if (preview.strip->ended(now)) {
+      preview.strip.reset();
+    } else if (!preview.strip->strip.dragging() || preview.strip->motion > kCalmMotion) {
+      wants_frame = true;
     }
   } else {
-    shell.media.strip.reset();
+    preview.strip.reset();
   }
 
   // Only a demo window (which animates nothing of its own) holds its opening transition.
-  const std::optional<float> held = shell.animate ? std::nullopt : preview_demo::held(cx.entity());
-  if (held) hold_opening(shell, *held, now, cx.app());
+  const std::optional<float>& held = frame.held;
+  if (held) hold_opening(preview, frame, *held, now, app, wants_frame);
   std::optional<preview_fx::Sample> sample;
-  if (shell.media.preview_fx) {
-    sample = shell.media.preview_fx->sample(now);
-    const bool stale =
-        shell.media.preview_fx->closing
-            ? shell.media.preview.has_value()
-            : (!shell.media.preview || *shell.media.preview != shell.media.preview_fx->item_id);
-    if (stale || sample->done || (!shell.animations_on() && !held)) {
-      shell.media.preview_fx.reset();
+  if (preview.preview_fx) {
+    sample = preview.preview_fx->sample(now);
+    const bool stale = preview.preview_fx->closing
+                           ? preview.preview.has_value()
+                           : (!preview.preview || *preview.preview != preview.preview_fx->item_id);
+    if (stale || sample->done || (!frame.frame.animations_on && !held)) {
+      preview.preview_fx.reset();
       sample.reset();
     } else if (!held) {
-      shell.wants_frame = true;
+      wants_frame = true;
     }
   }
-  shell.media.large_picture_last = std::move(shell.media.large_picture_now);
-  shell.media.large_picture_now.reset();
+  preview.large_picture_last = std::move(preview.large_picture_now);
+  preview.large_picture_now.reset();
   return sample;
 }
 
 // The closing item's card (when no picture flies) and chrome, fading out.
-void add_closing(Element& body, Shell& shell, const records::LibraryPtr& lib,
+void add_closing(Element& body, const PreviewState& preview, const PreviewBodyFrame& frame,
                  const records::ItemPtr& closing, const preview_fx::Sample& sample, float opacity,
-                 const PreviewOverlay& overlay, Cx& cx) {
-  kit::App& app = cx.app();
-  const theme::Theme& t = widgets::current_theme(app);
-  if (!shell.media.preview_fx->picture) {
-    body.child(full_cover(div()
-                              .size_full()
-                              .flex()
-                              .items_center()
-                              .justify_center()
-                              .overflow_hidden()
-                              .pb(preview_geometry::kDockBand)
-                              .opacity(opacity)
-                              .child(overlay.card(*closing, t, shell.workspace_size.width, 1))));
+                 const PreviewOverlay& overlay) {
+  const theme::Theme& t = frame.frame.theme;
+  if (!preview.preview_fx->picture) {
+    body.child(
+        full_cover(div()
+                       .size_full()
+                       .flex()
+                       .items_center()
+                       .justify_center()
+                       .overflow_hidden()
+                       .pb(preview_geometry::kDockBand)
+                       .opacity(opacity)
+                       .child(overlay.card(*closing, t, frame.flight.workspace_size.width, 1))));
   }
-  const std::vector<records::ItemPtr>& items = views::body_items(shell.body, shell.route, lib);
+  const std::vector<records::ItemPtr>& items = frame.items;
   auto [buttons, dock] =
       overlay.chrome(closing, views::position_of(items, closing->id).value_or(0),
                      std::max<size_t>(items.size(), 1), std::nullopt, t, sample.fade_b);
@@ -115,9 +113,9 @@ void add_closing(Element& body, Shell& shell, const records::LibraryPtr& lib,
 }
 
 // The picture flying between its tile and the stage, with the large picture over it.
-Element flying_picture(const Shell& shell, const std::string& picture,
-                       const preview_flight::Flight& flight) {
-  const kit::Point origin = shell.content_size.get().origin;
+Element flying_picture(const PreviewState& preview, const PreviewBodyFrame& frame,
+                       const std::string& picture, const preview_flight::Flight& flight) {
+  const kit::Point origin = frame.flight.content.origin;
   auto out = div()
                  .absolute()
                  .left(flight.rect.origin.x - origin.x)
@@ -127,8 +125,8 @@ Element flying_picture(const Shell& shell, const std::string& picture,
                  .overflow_hidden()
                  .opacity(flight.opacity)
                  .child(kit::img(picture).absolute().inset(0).size_full());
-  if (shell.media.large_picture_now) {
-    out.child(kit::img(*shell.media.large_picture_now).absolute().inset(0).size_full());
+  if (preview.large_picture_now) {
+    out.child(kit::img(*preview.large_picture_now).absolute().inset(0).size_full());
   }
   return out;
 }
@@ -136,16 +134,16 @@ Element flying_picture(const Shell& shell, const std::string& picture,
 // The body while the preview opens or closes: the workspace under the backdrop, the preview
 // fading in or out over it (or the closing item's card and chrome), and the flying picture on
 // top.
-Element transition_body(Shell& shell, const records::LibraryPtr& lib, const records::ItemPtr& item,
-                        const preview_fx::Sample& sample, kit::Window& window,
-                        const PreviewOverlay& overlay, Cx& cx) {
-  kit::App& app = cx.app();
-  const theme::Theme& t = widgets::current_theme(app);
-  const preview_fx::PreviewFx& fx = *shell.media.preview_fx;
+Element transition_body(const PreviewState& preview, const PreviewBodyFrame& frame,
+                        const records::ItemPtr& item, const preview_fx::Sample& sample,
+                        kit::Window& window, const PreviewOverlay& overlay) {
+  const theme::Theme& t = frame.frame.theme;
+  const kit::Size workspace = frame.flight.workspace_size;
+  const preview_fx::PreviewFx& fx = *preview.preview_fx;
   const preview_flight::Flight flight =
-      preview_flight::at(fx, sample, preview_flight::target(fx, shell, app));
+      preview_flight::at(fx, sample, preview_flight::target(fx, frame.flight));
   Element body = div().relative().size_full();
-  body.child(full_cover(shell.render_body(window, cx)));
+  body.child(full_cover(frame.workspace()));
   body.child(full_cover(div().size_full().bg(t.color(palette::kSurface)).opacity(sample.fade_a)));
   if (item) {
     media::PreviewTransition transition;
@@ -153,12 +151,12 @@ Element transition_body(Shell& shell, const records::LibraryPtr& lib, const reco
                                   : media::PreviewTransition::Phase::Fading;
     transition.stage_fade = flight.opacity;
     transition.chrome_fade = sample.fade_b;
-    body.child(full_cover(overlay.stage(item, transition, shell.workspace_size.width,
-                                        shell.workspace_size.height, &window)));
-  } else if (const records::ItemPtr closing = lib->entry(fx.item_id)) {
-    add_closing(body, shell, lib, closing, sample, flight.opacity, overlay, cx);
+    body.child(
+        full_cover(overlay.stage(item, transition, workspace.width, workspace.height, &window)));
+  } else if (const records::ItemPtr closing = frame.frame.library->entry(fx.item_id)) {
+    add_closing(body, preview, frame, closing, sample, flight.opacity, overlay);
   }
-  if (fx.picture) body.child(flying_picture(shell, *fx.picture, flight));
+  if (fx.picture) body.child(flying_picture(preview, frame, *fx.picture, flight));
   return body;
 }
 
@@ -173,27 +171,28 @@ void evict_last_large_picture(const PreviewState& media, kit::App& app) {
 
 }  // namespace
 
-Element render_preview_body(Shell& shell, kit::Window& window, const PreviewOverlay& overlay,
-                            Cx& cx) {
-  kit::App& app = cx.app();
+PreviewBody render_preview_body(PreviewState& preview, const PreviewBodyFrame& frame,
+                                const PreviewOverlay& overlay, kit::Window& window, kit::App& app) {
   const kit::Instant now = window.frame_time();
+  PreviewBody out{.element = div()};
   // The video slot follows the previewed item before anything reads it.
-  sync_video(shell, cx);
-  if (video_wants_frames(shell.media)) shell.wants_frame = true;
-  const records::LibraryPtr lib = shell.library(app);
-  const std::optional<preview_fx::Sample> sample = advance_preview(shell, now, cx);
+  sync_video(preview, *frame.frame.library, frame.replies, app);
+  if (video_wants_frames(preview)) out.wants_frame = true;
+  const records::LibraryPtr& lib = frame.frame.library;
+  const std::optional<preview_fx::Sample> sample =
+      advance_preview(preview, frame, now, app, out.wants_frame);
 
-  const records::ItemPtr item = shell.media.preview ? lib->entry(*shell.media.preview) : nullptr;
-  Element body = div();
+  const records::ItemPtr item = preview.preview ? lib->entry(*preview.preview) : nullptr;
+  const kit::Size workspace = frame.flight.workspace_size;
   if (!sample) {
-    body = item ? overlay.stage(item, media::PreviewTransition{}, shell.workspace_size.width,
-                                shell.workspace_size.height, &window)
-                : shell.render_body(window, cx);
+    out.element = item ? overlay.stage(item, media::PreviewTransition{}, workspace.width,
+                                       workspace.height, &window)
+                       : frame.workspace();
   } else {
-    body = transition_body(shell, lib, item, *sample, window, overlay, cx);
+    out.element = transition_body(preview, frame, item, *sample, window, overlay);
   }
-  evict_last_large_picture(shell.media, app);
-  return body;
+  evict_last_large_picture(preview, app);
+  return out;
 }
 
 }  // namespace media

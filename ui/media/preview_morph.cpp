@@ -3,18 +3,16 @@
 
 #include <algorithm>
 
-#include "ui/media/preview_flight.h"
 #include "ui/media/preview_geometry.h"
-#include "ui/views/tile_view.h"
 
 namespace preview_flight {
 
-Flight target(const preview_fx::PreviewFx& fx, const shell::Shell& shell, kit::App& app) {
+Flight target(const preview_fx::PreviewFx& fx, const FlightFrame& frame) {
   const kit::Bounds stage =
-      preview_geometry::stage_rect(fx.aspect, shell.workspace_size, shell.content_size.get());
+      preview_geometry::stage_rect(fx.aspect, frame.workspace_size, frame.content);
   if (!fx.closing) return {stage, 0, 1};
   if (fx.from_tile) {
-    if (const std::optional<views::TileRect> tile = shell.tile_rect(fx.item_id, app)) {
+    if (const std::optional<views::TileRect> tile = frame.tile_rect(fx.item_id)) {
       return {tile->rect, tile->radius, tile->opacity};
     }
   }
@@ -35,24 +33,25 @@ Flight at(const preview_fx::PreviewFx& fx, const preview_fx::Sample& sample, con
 
 namespace media {
 
-std::optional<preview_fx::PreviewFx> begin_preview_morph(shell::Shell& shell, bool closing,
-                                                         const std::string& id, kit::App& app) {
-  const records::ItemPtr item = shell.library(app)->entry(id);
+std::optional<preview_fx::PreviewFx> begin_preview_morph(PreviewState& preview,
+                                                         const preview_flight::FlightFrame& frame,
+                                                         bool closing, const std::string& id,
+                                                         kit::Instant now) {
+  const records::ItemPtr item = frame.library->entry(id);
   if (!item) return std::nullopt;
   preview_fx::PreviewFx fx;
   fx.item_id = id;
   fx.closing = closing;
-  fx.start = app.now();
+  fx.start = now;
   if (item->kind != records::ItemKind::Text) {
-    if (const auto thumb = shell.library_model.read(app).thumb(id)) {
+    if (const auto thumb = frame.model.thumb(id)) {
       fx.picture = thumb->path.string();
       fx.aspect = static_cast<float>(thumb->width) / std::max<float>(thumb->height, 1);
     }
   }
   const kit::Bounds stage =
-      preview_geometry::stage_rect(fx.aspect, shell.workspace_size, shell.content_size.get());
-  const std::optional<views::TileRect> tile =
-      fx.picture ? shell.tile_rect(id, app) : std::nullopt;
+      preview_geometry::stage_rect(fx.aspect, frame.workspace_size, frame.content);
+  const std::optional<views::TileRect> tile = fx.picture ? frame.tile_rect(id) : std::nullopt;
   fx.from_tile = tile.has_value();
   if (closing) {
     fx.rect = stage;
@@ -66,18 +65,18 @@ std::optional<preview_fx::PreviewFx> begin_preview_morph(shell::Shell& shell, bo
   }
   // A transition still running hands over what it shows now, so that turning back half-way
   // goes on without a jump.
-  if (shell.media.preview_fx) {
-    const preview_fx::PreviewFx running = std::move(*shell.media.preview_fx);
-    shell.media.preview_fx.reset();
+  if (preview.preview_fx) {
+    const preview_fx::PreviewFx running = std::move(*preview.preview_fx);
+    preview.preview_fx.reset();
     const preview_fx::Sample sample = running.sample(fx.start);
     fx.start_fade_a = sample.fade_a;
     fx.start_fade_b = sample.fade_b;
     if (running.item_id == id) {
-      const preview_flight::Flight now =
-          preview_flight::at(running, sample, preview_flight::target(running, shell, app));
-      fx.rect = now.rect;
-      fx.radius = now.radius;
-      fx.opacity = now.opacity;
+      const preview_flight::Flight flown =
+          preview_flight::at(running, sample, preview_flight::target(running, frame));
+      fx.rect = flown.rect;
+      fx.radius = flown.radius;
+      fx.opacity = flown.opacity;
     }
   }
   return fx;

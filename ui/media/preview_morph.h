@@ -5,17 +5,19 @@
 #include <optional>
 #include <string>
 
-#include "kit/app.h"
+#include "kit/clock.h"
+#include "ui/media/preview_flight.h"
 #include "ui/media/preview_fx.h"
-
-namespace shell {
-class Shell;
-}
+#include "ui/media/preview_state.h"
 
 namespace media {
 
-// The open or close transition of item `id` starting now; none when the item is gone.
-std::optional<preview_fx::PreviewFx> begin_preview_morph(shell::Shell& shell, bool closing,
-                                                         const std::string& id, kit::App& app);
+// The open or close transition of item `id` starting at `now`, from what `frame` reads of the
+// window; none when the item is gone. A transition still running in `preview` ends here,
+// handing over where its picture is.
+std::optional<preview_fx::PreviewFx> begin_preview_morph(PreviewState& preview,
+                                                         const preview_flight::FlightFrame& frame,
+                                                         bool closing, const std::string& id,
+                                                         kit::Instant now);
 
 }  // namespace media

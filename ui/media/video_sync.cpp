@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
+#include "kit/app.h"
 #include "ui/media/video_media.h"
 #include "ui/media/video_slot.h"
 
@@ -38,42 +40,12 @@ bool same_media(const video::Source& a, const video::Source& b) {
   return a == b;
 }
 
-// The stream lookup's result, applied back on the main thread: cached whatever the slot shows,
-// and given to the slot only while it still waits for the same item (then true).
-bool open_resolved(media::PreviewState& preview, const std::string& item_id,
-                   const std::string& address, const video::StreamResult& result,
-                   const kit::App& app) {
-  if (const auto* stream = std::get_if<std::string>(&result)) preview.streams[address] = *stream;
-  if (!preview.video || preview.video->item_id != item_id || !preview.video->state.resolving()) {
-    return false;
-  }
-  if (const auto* stream = std::get_if<std::string>(&result)) {
-    preview.video->state = open_player({video::Source::Url{*stream}}, video_tools(app).sound);
-  } else {
-    const auto& error = std::get<video::StreamError>(result);
-    preview.video->state = {
-        VideoState::Failed{error.message ? *error.message : std::string(kNeedsYtDlp)}};
-  }
-  return true;
-}
-
-// The notice, once the player finds ffmpeg missing for the copy it would move in.
-void tell_copy_tool_missing(video::Player& player, kit::Context<shell::Shell>& cx) {
-  player.on_copy_tool_missing([weak = cx.weak_entity(), app = &cx.app()] {
-    weak.update(*app, [](shell::Shell& self, kit::Context<shell::Shell>& cx) {
-      self.toast(std::string(kNeedsFfmpeg), false, cx);
-    });
-  });
-}
-
+// Looks up the stream of page `address` in the background; the answer goes to the window.
 void resolve_stream(const std::string& item_id, const std::string& address,
-                    kit::Context<shell::Shell>& cx) {
-  kit::App* app = &cx.app();
-  app->background([address, lookup = video_tools(*app).stream_url] { return lookup(address); })
-      .then([weak = cx.weak_entity(), app, item_id, address](const video::StreamResult& result) {
-        weak.update(*app, [&](shell::Shell& self, kit::Context<shell::Shell>& cx) {
-          if (open_resolved(self.media, item_id, address, result, cx.app())) cx.notify();
-        });
+                    const media::VideoReplies& replies, kit::App& app) {
+  app.background([address, lookup = video_tools(app).stream_url] { return lookup(address); })
+      .then([found = replies.stream_found, item_id, address](const video::StreamResult& result) {
+        found(item_id, address, result);
       });
 }
 
@@ -83,36 +55,55 @@ void resolve_stream(const std::string& item_id, const std::string& address,
 
 namespace media {
 
-void sync_video(shell::Shell& shell, Cx& cx) {
-  const records::Item* item =
-      shell.media.preview ? shell.library(cx.app())->item(*shell.media.preview) : nullptr;
+void sync_video(PreviewState& preview, const records::Library& library, const VideoReplies& replies,
+                kit::App& app) {
+  const records::Item* item = preview.preview ? library.item(*preview.preview) : nullptr;
   std::optional<video::Source> source = item ? playback::video_media(*item) : std::nullopt;
   if (!source) {
-    shell.media.video.reset();
+    preview.video.reset();
     return;
   }
-  if (shell.media.video && shell.media.video->item_id == item->id &&
-      playback::same_media(shell.media.video->media, *source))
+  if (preview.video && preview.video->item_id == item->id &&
+      playback::same_media(preview.video->media, *source))
     return;
 
   playback::VideoState state;
-  const bool sound = playback::video_tools(cx.app()).sound;
+  const bool sound = playback::video_tools(app).sound;
   if (source->is_file()) {
     state = playback::open_player(*source, sound);
-    if (video::Player* player = state.player()) playback::tell_copy_tool_missing(*player, cx);
+    // The notice, once the player finds ffmpeg missing for the copy it would move in.
+    if (video::Player* player = state.player()) {
+      player->on_copy_tool_missing(replies.copy_tool_missing);
+    }
   } else {
     const std::string& address = std::get<video::Source::Url>(source->value).address;
-    if (auto found = shell.media.streams.find(address); found != shell.media.streams.end()) {
+    if (auto found = preview.streams.find(address); found != preview.streams.end()) {
       state = playback::open_player({video::Source::Url{found->second}}, sound);
     } else {
       state = {playback::VideoState::Resolving{}};
-      playback::resolve_stream(item->id, address, cx);
+      playback::resolve_stream(item->id, address, replies, app);
     }
   }
   // The old slot, with its player and its sound, goes.
-  shell.media.video.reset();
-  shell.media.video =
-      playback::VideoSlot{std::move(*source), std::move(state), item->id, {}, false};
+  preview.video.reset();
+  preview.video = playback::VideoSlot{std::move(*source), std::move(state), item->id, {}, false};
+}
+
+bool open_resolved(PreviewState& preview, const std::string& item_id, const std::string& address,
+                   const video::StreamResult& result, const kit::App& app) {
+  if (const auto* stream = std::get_if<std::string>(&result)) preview.streams[address] = *stream;
+  if (!preview.video || preview.video->item_id != item_id || !preview.video->state.resolving()) {
+    return false;
+  }
+  if (const auto* stream = std::get_if<std::string>(&result)) {
+    preview.video->state =
+        playback::open_player({video::Source::Url{*stream}}, playback::video_tools(app).sound);
+  } else {
+    const auto& error = std::get<video::StreamError>(result);
+    preview.video->state = {playback::VideoState::Failed{
+        error.message ? *error.message : std::string(playback::kNeedsYtDlp)}};
+  }
+  return true;
 }
 
 bool seek_video(PreviewState& preview, float pointer_x) {

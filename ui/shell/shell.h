@@ -46,8 +46,10 @@
 #include "ui/info/info_frame.h"
 #include "ui/info/info_state.h"
 #include "ui/media/media_commands.h"
+#include "ui/media/preview_flight.h"
 #include "ui/media/preview_state.h"
 #include "ui/media/rolling_text.h"
+#include "ui/media/video_sync.h"
 #include "ui/model/library_model.h"
 #include "ui/overlays/overlay_commands.h"
 #include "ui/overlays/overlay_state.h"
@@ -155,10 +157,14 @@ class Shell {
   void carry_out(const overlays::Command& command, kit::Window& window, Cx& cx);
   // The preview's side of the window (shell_media_commands.cpp): a wheel or trackpad event over
   // the preview, paging as media::on_preview_scroll_wheel asks; the `Send` the video stage's
-  // listeners hand their commands to, and carrying those out.
+  // listeners hand their commands to, and carrying those out; where the video slot's late news
+  // (a stream found, ffmpeg missing) reaches this window.
   void preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx);
   media::Send media_send(Cx& cx) const;
   void carry_out(const media::Command& command, kit::Window& window, Cx& cx);
+  media::VideoReplies video_replies(Cx& cx) const;
+  // What the preview's flying picture reads of this window (its tiles through tile_rect).
+  preview_flight::FlightFrame flight_frame(const kit::App& app) const;
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
   size_t rows_drawn() const { return body.built.size(); }
   size_t items_listed() const { return body.items.size(); }

@@ -12,6 +12,7 @@
 #include "ui/core/palette.h"
 #include "ui/info/info_panel.h"
 #include "ui/media/preview_body.h"
+#include "ui/media/preview_demo.h"
 #include "ui/overlays/preview_chrome.h"
 #include "ui/overlays/preview_overlay.h"
 #include "ui/shell/shell.h"
@@ -41,6 +42,21 @@ media::PreviewOverlay preview_overlay(Shell& shell, Shell::Cx& cx) {
           const std::optional<media::StripInfo>& strip, const theme::Theme& theme, float opacity) {
         return overlays::preview_chrome(shell, item, index, count, strip, theme, opacity, cx);
       }};
+}
+
+// What the content card's body reads of the window in this frame.
+media::PreviewBodyFrame preview_body_frame(Shell& shell, kit::Window& window, Shell::Cx& cx) {
+  kit::App& app = cx.app();
+  const records::LibraryPtr& lib = shell.library(app);
+  return {
+      .frame = shell.frame(app),
+      .flight = shell.flight_frame(app),
+      .items = views::body_items(shell.body, shell.route, lib),
+      // Only a demo window (which animates nothing of its own) holds its opening transition.
+      .held = shell.animate ? std::nullopt : preview_demo::held(cx.entity()),
+      .replies = shell.video_replies(cx),
+      .workspace = [&shell, &window, &cx] { return shell.render_body(window, cx); },
+  };
 }
 
 }  // namespace
@@ -177,6 +193,9 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                   .text_color(t.color(palette::kStrongText));
   root = add_window_listeners(add_adding_handlers(add_action_handlers(std::move(root), cx), cx), cx);
 
+  media::PreviewBody body_drawn = media::render_preview_body(
+      media, preview_body_frame(*this, window, cx), preview_overlay(*this, cx), window, cx.app());
+  if (body_drawn.wants_frame) wants_frame = true;
   auto card = div()
                   .id("content")
                   .size_full()
@@ -193,8 +212,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                              .min_h(0)
                              .w_full()
                              .flex_col()
-                             .child(media::render_preview_body(*this, window,
-                                                               preview_overlay(*this, cx), cx)))
+                             .child(std::move(body_drawn.element)))
                   .child(kit::size_probe(content_size).absolute().inset(0));
   if (selection.size() >= 2 && !media.preview) card.child(render_bulk_bar(t, cx));
   card.child(views::render_drop_target(route, *library(cx.app()), dragging, t));

@@ -1,6 +1,7 @@
 // The preview's side of the window: what the preview's handlers read of the window (the wheel's
 // frame record), the paging they ask for and the video stage's commands, carried out with the
-// window's state.
+// window's state, and the video slot's late news, taken in on the main thread.
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -67,6 +68,37 @@ void Shell::carry_out(const media::Command& command, kit::Window&, Cx& cx) {
         }
       },
       command);
+}
+
+media::VideoReplies Shell::video_replies(Cx& cx) const {
+  return media::VideoReplies{
+      .stream_found =
+          [weak = cx.weak_entity(), app = &cx.app()](const std::string& item_id,
+                                                     const std::string& address,
+                                                     const video::StreamResult& result) {
+            weak.update(*app, [&](Shell& self, Cx& cx) {
+              if (media::open_resolved(self.media, item_id, address, result, cx.app())) {
+                cx.notify();
+              }
+            });
+          },
+      .copy_tool_missing =
+          [weak = cx.weak_entity(), app = &cx.app()] {
+            weak.update(*app, [](Shell& self, Cx& cx) {
+              self.toast(std::string(playback::kNeedsFfmpeg), false, cx);
+            });
+          },
+  };
+}
+
+preview_flight::FlightFrame Shell::flight_frame(const kit::App& app) const {
+  return preview_flight::FlightFrame{
+      .library = library(app),
+      .model = library_model.read(app),
+      .workspace_size = workspace_size,
+      .content = content_size.get(),
+      .tile_rect = [this, &app](const std::string& id) { return tile_rect(id, app); },
+  };
 }
 
 }  // namespace shell

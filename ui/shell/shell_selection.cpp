@@ -103,7 +103,8 @@ void Shell::release_item(const std::string& id, Cx& cx) {
 
 void Shell::open_preview(const std::string& id, bool animate_it, Cx& cx) {
   if (animate_it && !media.preview && animations_on()) {
-    media.preview_fx = media::begin_preview_morph(*this, false, id, cx.app());
+    media.preview_fx =
+        media::begin_preview_morph(media, flight_frame(cx.app()), false, id, cx.app().now());
   } else {
     media.preview_fx.reset();
   }
@@ -115,7 +116,8 @@ void Shell::open_preview(const std::string& id, bool animate_it, Cx& cx) {
 void Shell::close_preview(bool animate_it, Cx& cx) {
   if (!media.preview) return;
   if (animate_it && animations_on()) {
-    media.preview_fx = media::begin_preview_morph(*this, true, *media.preview, cx.app());
+    media.preview_fx = media::begin_preview_morph(media, flight_frame(cx.app()), true,
+                                                  *media.preview, cx.app().now());
   } else {
     media.preview_fx.reset();
   }

@@ -156,7 +156,7 @@ TEST_F(PreviewCommands, OpeningFliesFromTheTileAndClosingTurnsBackWithoutAJump) 
   ASSERT_TRUE(s.media.preview_fx) << "still flying at 120 ms";
   const preview_fx::PreviewFx opening = *s.media.preview_fx;
   const preview_flight::Flight now = preview_flight::at(
-      opening, opening.sample(app_.now()), preview_flight::target(opening, s, app_));
+      opening, opening.sample(app_.now()), preview_flight::target(opening, s.flight_frame(app_)));
 
   act([&](shell::Shell& s, shell::Shell::Cx& cx) { s.close_preview(true, cx); });
   ASSERT_TRUE(s.media.preview_fx);

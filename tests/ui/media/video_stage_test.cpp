@@ -40,7 +40,7 @@ struct StageHost {
 
   kit::Element render(kit::Window& window, kit::Context<StageHost>& cx) {
     auto stage = shell.update(cx.app(), [&](Shell& s, Shell::Cx& scx) {
-      media::sync_video(s, scx);
+      media::sync_video(s.media, *s.library(scx.app()), s.video_replies(scx), scx.app());
       const records::Item* item = s.library(scx.app())->item(item_id);
       return item ? media::render_video_stage(s.media, *item, kBackdrop, picture, std::nullopt,
                                               kArea.width, kArea.height, window, s.media_send(scx),
@@ -253,6 +253,42 @@ TEST_F(VideoStageTest, PreviewedVideoSlidesInAndHidesDuringTheFlight) {
       EXPECT_EQ(drawn_opacity(*overlay.node(), "video-stage"), opacity);
     });
   }
+}
+
+// The stage's commands, as the window carries them out one after another on a playing clip; then
+// on an empty slot, where they change nothing.
+TEST_F(VideoStageTest, WindowCarriesOutTheStageCommands) {
+  id_ = seed_video(clip_);
+  start({});
+  ASSERT_TRUE(wait_for_player([](video::Player& p) { return p.status().ready(); }));
+  const auto carry_out = [&](const media::Command& command) {
+    entity_.update(app_, [&](Shell& s, Shell::Cx& cx) { s.carry_out(command, *host_window_, cx); });
+  };
+  struct Case {
+    const char* what;
+    media::Command command;
+    bool playing, muted, scrubbing;
+  };
+  const Case cases[] = {
+      {"mute", media::ToggleMuted{}, true, true, false},
+      {"a move without the track held", media::ScrubTo{0}, true, true, false},
+      {"a press on the track", media::StartScrubbing{0}, true, true, true},
+      {"a move while held", media::ScrubTo{0}, true, true, true},
+      {"the release", media::StopScrubbing{}, true, true, false},
+      {"pause", media::TogglePlaying{}, false, true, false},
+      {"unmute", media::ToggleMuted{}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    carry_out(c.command);
+    EXPECT_EQ(player()->playing(), c.playing) << c.what;
+    EXPECT_EQ(player()->muted(), c.muted) << c.what;
+    EXPECT_EQ(slot().scrubbing, c.scrubbing) << c.what;
+  }
+
+  preview(std::nullopt);
+  host_window_->draw_frame();
+  for (const Case& c : cases) carry_out(c.command);
+  EXPECT_FALSE(shell().media.video);
 }
 
 TEST_F(VideoStageTest, BrokenFilePlayerShowsItsFailure) {
