@@ -1,6 +1,6 @@
 // The overlay slot's side of the window: the record its menus, the collection picker and the
-// keyboard-shortcuts sheet are drawn from (`overlays::SlotFrame`, with the `Send` their listeners
-// and the scrims use), and the commands they send, carried out with the window's state.
+// sheets are drawn from (`overlays::SlotFrame`, with the `Send` their listeners and the scrims
+// use), and the commands they send, carried out with the window's state.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -37,7 +37,9 @@ overlays::SlotFrame Shell::slot_frame(Cx& cx) const {
       .route = route,
       .view_mode = body.view_mode,
       .overlay = overlays,
+      .info_visible = info.info_visible,
       .shortcuts_scroll = scroll_handles.shortcuts,
+      .picture_text_scroll = scroll_handles.picture_text,
       .send = overlay_send(cx),
   };
 }
@@ -46,7 +48,7 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
   std::visit(
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
-        // The scrims, the hovered row and the picker.
+        // The scrims, the hovered row, the picker and the picture-text sheet.
         if constexpr (std::is_same_v<C, overlays::CloseOverlay>) {
           close_overlay(window, cx);
         } else if constexpr (std::is_same_v<C, overlays::HoverMenuRow>) {
@@ -60,6 +62,9 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
           move_list_cursor(c.step, cx);
         } else if constexpr (std::is_same_v<C, overlays::PickRow>) {
           pick(true, c.index, window, cx);
+        } else if constexpr (std::is_same_v<C, overlays::CopyPictureText>) {
+          toast(copy::copy_text(c.text, std::string(copy::kCopiedTheText), cx.app().platform()),
+                false, cx);
           // The more menu.
         } else if constexpr (std::is_same_v<C, overlays::ChooseViewMode>) {
           set_view_mode(c.mode, cx);
