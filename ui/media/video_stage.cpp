@@ -7,8 +7,11 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "kit/app.h"
 #include "kit/effects.h"
+#include "kit/window.h"
 #include "ui/core/palette.h"
 #include "ui/core/theme.h"
 #include "ui/media/video_corners.h"
@@ -26,7 +29,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 // The stage.
 constexpr float kStageRadius = 12;
@@ -98,17 +100,12 @@ bool shows_poster(const VideoStageFrame& frame, const video::Player* player) {
   return !player || frame.reading.frame.isNull();
 }
 
-// Pauses a playing player, else plays it (from the start when it had finished); false when the
-// preview has no player.
-bool toggle(media::PreviewState& preview) {
-  video::Player* player = preview.video ? preview.video->state.player() : nullptr;
-  if (!player) return false;
-  if (player->playing()) {
-    player->pause();
-  } else {
-    player->play();
-  }
-  return true;
+// A click listener of a control that sends `command`, the stage under it not clicked.
+kit::Handler<kit::ClickEvent> control_sends(const Send& send, Command command) {
+  return [send, command](const kit::ClickEvent&, kit::Window& window, kit::App& app) {
+    window.stop_propagation();
+    send(command, window, app);
+  };
 }
 
 Element video_button(std::string id, std::string_view icon) {
@@ -209,7 +206,8 @@ Element message_panel(const playback::CentreOverlay::Message& message) {
 // The stage's box, sized to the video: a click toggles playing once it is ready, and the
 // pointer drags the play head while the track is held, over the stage or outside it, until the
 // left button comes up.
-Element stage_box(kit::Size size, const std::vector<kit::BoxShadow>& shadows, bool ready, Cx& cx) {
+Element stage_box(kit::Size size, const std::vector<kit::BoxShadow>& shadows, bool ready,
+                  const Send& send) {
   Element stage = div()
                       .id("video-stage")
                       .relative()
@@ -221,29 +219,18 @@ Element stage_box(kit::Size size, const std::vector<kit::BoxShadow>& shadows, bo
                       .bg(kit::black())
                       .shadow(shadows);
   if (ready) {
-    stage.cursor_pointer().on_click(
-        cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&, Cx& cx) {
-          if (toggle(self.media)) cx.notify();
-        }));
+    stage.cursor_pointer().on_click([send](const kit::ClickEvent&, kit::Window& window,
+                                           kit::App& app) { send(TogglePlaying{}, window, app); });
   }
+  const auto stop = [send](const kit::MouseUpEvent&, kit::Window& window, kit::App& app) {
+    send(StopScrubbing{}, window, app);
+  };
   stage
-      .on_mouse_move(
-          cx.listener([](Shell& self, const kit::MouseMoveEvent& e, kit::Window&, Cx& cx) {
-            if (self.media.video && self.media.video->scrubbing)
-              seek_video(self.media, e.position.x, cx);
-          }))
-      .on_mouse_up(kit::MouseButton::Left,
-                   cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
-                     if (!self.media.video || !self.media.video->scrubbing) return;
-                     self.media.video->scrubbing = false;
-                     cx.notify();
-                   }))
-      .on_mouse_up_out(kit::MouseButton::Left,
-                       cx.listener([](Shell& self, const kit::MouseUpEvent&, kit::Window&, Cx& cx) {
-                         if (!self.media.video || !self.media.video->scrubbing) return;
-                         self.media.video->scrubbing = false;
-                         cx.notify();
-                       }));
+      .on_mouse_move([send](const kit::MouseMoveEvent& e, kit::Window& window, kit::App& app) {
+        send(ScrubTo{e.position.x}, window, app);
+      })
+      .on_mouse_up(kit::MouseButton::Left, stop)
+      .on_mouse_up_out(kit::MouseButton::Left, stop);
   return stage;
 }
 
@@ -268,11 +255,11 @@ std::optional<Element> frame_or_poster(const playback::VideoSlot& slot,
 
 // The centre overlay: a message, the loading pill or the big play disc.
 std::optional<Element> centre_layer(const playback::VideoSlot& slot, const PlayerReading& r,
-                                    Cx& cx) {
+                                    const kit::App& app) {
   const playback::CentreOverlay overlay =
-      playback::centre_overlay(slot, r.status, r.playing, [&cx] {
+      playback::centre_overlay(slot, r.status, r.playing, [&app] {
         // Searched at every render: the hint goes once the tool is installed.
-        return playback::video_tools(cx.app()).find_yt_dlp().has_value();
+        return playback::video_tools(app).find_yt_dlp().has_value();
       });
   if (const auto* message = std::get_if<playback::CentreOverlay::Message>(&overlay.value)) {
     return centred(message_panel(*message));
@@ -288,7 +275,7 @@ std::optional<Element> centre_layer(const playback::VideoSlot& slot, const Playe
 
 // The scrubber's track: the played share filled, and a press that starts scrubbing once the
 // length is known.
-Element scrub_track(const playback::VideoSlot& slot, const PlayerReading& r, Cx& cx) {
+Element scrub_track(const playback::VideoSlot& slot, const PlayerReading& r, const Send& send) {
   const float fill =
       r.duration_known ? std::clamp(static_cast<float>(r.current / r.duration), 0.f, 1.f) : 0.f;
   Element track =
@@ -310,21 +297,18 @@ Element scrub_track(const playback::VideoSlot& slot, const PlayerReading& r, Cx&
                       div().w(kit::relative(fill)).h_full().rounded(kRailRadius).bg(kit::white())))
           .child(kit::size_probe(slot.track).absolute().inset(0));
   if (r.duration_known) {
-    track.on_mouse_down(
-        kit::MouseButton::Left,
-        cx.listener([](Shell& self, const kit::MouseDownEvent& e, kit::Window& window, Cx& cx) {
-          window.stop_propagation();
-          if (!self.media.video) return;
-          self.media.video->scrubbing = true;
-          seek_video(self.media, e.position.x, cx);
-        }));
+    track.on_mouse_down(kit::MouseButton::Left,
+                        [send](const kit::MouseDownEvent& e, kit::Window& window, kit::App& app) {
+                          window.stop_propagation();
+                          send(StartScrubbing{e.position.x}, window, app);
+                        });
   }
   return track;
 }
 
 // The controls bar along the bottom: play and pause, the time, the track and mute.
-Element controls_bar(const playback::VideoSlot& slot, const PlayerReading& r, Cx& cx) {
-  Element track = scrub_track(slot, r, cx);
+Element controls_bar(const playback::VideoSlot& slot, const PlayerReading& r, const Send& send) {
+  Element track = scrub_track(slot, r, send);
   return div()
       .absolute()
       .left(0)
@@ -340,11 +324,7 @@ Element controls_bar(const playback::VideoSlot& slot, const PlayerReading& r, Cx
       .bg(kit::linear_gradient(180, {kit::black().with_alpha(0), 0},
                                {kit::black().with_alpha(kBarAlpha), 1}))
       .child(video_button("video-play", r.playing ? "pause" : "play")
-                 .on_click(cx.listener(
-                     [](Shell& self, const kit::ClickEvent&, kit::Window& window, Cx& cx) {
-                       window.stop_propagation();
-                       if (toggle(self.media)) cx.notify();
-                     })))
+                 .on_click(control_sends(send, TogglePlaying{})))
       .child(div()
                  .flex_none()
                  .text_color(kit::white())
@@ -353,15 +333,7 @@ Element controls_bar(const playback::VideoSlot& slot, const PlayerReading& r, Cx
                  .child(playback::time_label(r.current, r.duration, r.duration_known)))
       .child(std::move(track))
       .child(video_button("video-mute", r.muted ? "volume-off" : "volume")
-                 .on_click(cx.listener(
-                     [](Shell& self, const kit::ClickEvent&, kit::Window& window, Cx& cx) {
-                       window.stop_propagation();
-                       video::Player* player =
-                           self.media.video ? self.media.video->state.player() : nullptr;
-                       if (!player) return;
-                       player->set_muted(!player->muted());
-                       cx.notify();
-                     })));
+                 .on_click(control_sends(send, ToggleMuted{})));
 }
 
 }  // namespace
@@ -385,25 +357,25 @@ std::optional<VideoStageFrame> settle_video_stage(PreviewState& preview, const r
 }
 
 Element draw_video_stage(const PreviewState& preview, const VideoStageFrame& frame,
-                         kit::Hsla backdrop, const std::optional<std::string>& poster, Cx& cx) {
+                         kit::Hsla backdrop, const std::optional<std::string>& poster,
+                         const Send& send, const theme::Theme& theme, kit::App& app) {
   const playback::VideoSlot& slot = *preview.video;
   const PlayerReading& r = frame.reading;
-  const theme::Theme& t = widgets::current_theme(cx.app());
-  const kit::Hsla shadow = t.color(palette::kShadow);
+  const kit::Hsla shadow = theme.color(palette::kShadow);
   std::vector<kit::BoxShadow> shadows = {
       {shadow, kShadowOffset, kShadowBlur, kShadowSpread},
       {shadow.opacity(0.5f), kNearShadowOffset, kNearShadowBlur, 0},
   };
   const bool ready = r.status && r.status->ready();
 
-  Element stage = stage_box(frame.size, shadows, ready, cx);
+  Element stage = stage_box(frame.size, shadows, ready, send);
   if (std::optional<Element> picture = frame_or_poster(slot, frame, poster)) {
     stage.child(std::move(*picture));
   }
-  if (std::optional<Element> overlay = centre_layer(slot, r, cx)) {
+  if (std::optional<Element> overlay = centre_layer(slot, r, app)) {
     stage.child(std::move(*overlay));
   }
-  if (ready) stage.child(controls_bar(slot, r, cx));
+  if (ready) stage.child(controls_bar(slot, r, send));
   // The corner masks over everything.
   stage.child(playback::corner_masks(backdrop, std::move(shadows), kStageRadius));
   return stage;
@@ -414,11 +386,12 @@ std::optional<kit::Element> render_video_stage(PreviewState& preview, const reco
                                                kit::Cell<std::optional<kit::Size>> picture_size,
                                                const std::optional<std::string>& poster,
                                                float width, float height, kit::Window& window,
-                                               Cx& cx) {
+                                               const Send& send, const theme::Theme& theme,
+                                               kit::App& app) {
   const std::optional<VideoStageFrame> frame =
       settle_video_stage(preview, item, std::move(picture_size), poster, width, height, window);
   if (!frame) return std::nullopt;
-  return draw_video_stage(preview, *frame, backdrop, poster, cx);
+  return draw_video_stage(preview, *frame, backdrop, poster, send, theme, app);
 }
 
 }  // namespace media

@@ -2,7 +2,8 @@
 // status overlay, the bottom controls (play and pause, time, scrubber, mute) and the corner
 // masks. It draws the window's one video slot (`PreviewState::video`) and keeps nothing of its
 // own: each frame first settles what the stage changes (`settle_video_stage`), then draws from
-// that (`draw_video_stage`), which changes nothing. Sizes are logical pixels.
+// that (`draw_video_stage`), which changes nothing. What the user does on it, its listeners hand
+// to the window as commands (`Send`, media_commands.h). Sizes are logical pixels.
 #pragma once
 
 #include <optional>
@@ -13,13 +14,12 @@
 #include "kit/scroll.h"
 #include "kit/video_player.h"
 #include "library/records.h"
+#include "ui/core/theme.h"
+#include "ui/media/media_commands.h"
 #include "ui/media/preview_state.h"
 #include "ui/media/video_player.h"
-#include "ui/shell/shell.h"
 
 namespace media {
-
-using Cx = shell::Shell::Cx;
 
 // What the stage reads of the player in one frame.
 struct PlayerReading {
@@ -46,20 +46,23 @@ std::optional<VideoStageFrame> settle_video_stage(PreviewState& preview, const r
                                                   kit::Cell<std::optional<kit::Size>> picture_size,
                                                   const std::optional<std::string>& poster,
                                                   float width, float height, kit::Window& window);
-// The stage `frame` settled, for the slot of `preview`.
+// The stage `frame` settled, for the slot of `preview`, in `theme`; its listeners hand their
+// commands to `send`. `app` is read for the video tools (whether yt-dlp is installed).
 kit::Element draw_video_stage(const PreviewState& preview, const VideoStageFrame& frame,
-                              kit::Hsla backdrop, const std::optional<std::string>& poster, Cx& cx);
+                              kit::Hsla backdrop, const std::optional<std::string>& poster,
+                              const Send& send, const theme::Theme& theme, kit::App& app);
 
 // The video stage of `item` fitted into `width` × `height`, or nothing when the slot is not
 // this item's (the preview then shows a picture). `picture_size` holds the preview picture's
 // pixel size (the stage overwrites it with the video's own once known); `poster` is that
 // picture's path; `backdrop` the colour behind the stage. Asks for frames while it plays.
-// settle_video_stage, then draw_video_stage.
+// settle_video_stage, then draw_video_stage (with `send`, `theme` and `app`).
 std::optional<kit::Element> render_video_stage(PreviewState& preview, const records::Item& item,
                                                kit::Hsla backdrop,
                                                kit::Cell<std::optional<kit::Size>> picture_size,
                                                const std::optional<std::string>& poster,
                                                float width, float height, kit::Window& window,
-                                               Cx& cx);
+                                               const Send& send, const theme::Theme& theme,
+                                               kit::App& app);
 
 }  // namespace media

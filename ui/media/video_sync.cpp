@@ -1,5 +1,5 @@
 // Keeping the window's video slot in step with the previewed item, finding the stream of a web
-// video in the background, and seeking.
+// video in the background, and its controls: playing, seeking and muting.
 #include "ui/media/video_sync.h"
 
 #include <algorithm>
@@ -115,8 +115,8 @@ void sync_video(shell::Shell& shell, Cx& cx) {
       playback::VideoSlot{std::move(*source), std::move(state), item->id, {}, false};
 }
 
-void seek_video(PreviewState& preview, float pointer_x, Cx& cx) {
-  if (!preview.video) return;
+bool seek_video(PreviewState& preview, float pointer_x) {
+  if (!preview.video) return false;
   const kit::Bounds track = preview.video->track.get();
   const float f = track.size.width > 0
                       ? std::clamp((pointer_x - track.left()) / track.size.width, 0.f, 1.f)
@@ -124,7 +124,25 @@ void seek_video(PreviewState& preview, float pointer_x, Cx& cx) {
   if (video::Player* player = preview.video->state.player(); player && player->duration_known()) {
     player->seek(std::max(static_cast<double>(f) * player->duration(), 0.0));
   }
-  cx.notify();
+  return true;
+}
+
+bool toggle_playing(PreviewState& preview) {
+  video::Player* player = preview.video ? preview.video->state.player() : nullptr;
+  if (!player) return false;
+  if (player->playing()) {
+    player->pause();
+  } else {
+    player->play();
+  }
+  return true;
+}
+
+bool toggle_muted(PreviewState& preview) {
+  video::Player* player = preview.video ? preview.video->state.player() : nullptr;
+  if (!player) return false;
+  player->set_muted(!player->muted());
+  return true;
 }
 
 bool video_wants_frames(const PreviewState& preview) {

@@ -145,7 +145,8 @@ Element stage_content(const Shell& shell, const PreviewFrame& frame, const theme
                   .flex()
                   .justify_center()
                   .child(media::draw_video_stage(shell.media, *frame.video,
-                                                 t.color(palette::kSurface), frame.poster, cx));
+                                                 t.color(palette::kSurface), frame.poster,
+                                                 shell.media_send(cx), t, cx.app()));
   } else if (frame.picture) {
     content = picture_stage(shell.media, frame, t);
   } else {

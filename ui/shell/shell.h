@@ -10,7 +10,8 @@
 // the collection picker (shell_picker.cpp), adding things (shell_adding.cpp), copying
 // (shell_copy.cpp), the window's frame (shell_layout.cpp, the header, sidebar and chrome files),
 // and the frame records and commands of the workspace body (shell_view_commands.cpp) and of the
-// info panel (shell_info_commands.cpp) and of the settings sheet (shell_settings_commands.cpp).
+// info panel (shell_info_commands.cpp), of the settings sheet (shell_settings_commands.cpp) and
+// of the preview (shell_media_commands.cpp).
 // What each area draws for the window is that area's own (views::render_body, …).
 #pragma once
 
@@ -44,6 +45,7 @@
 #include "ui/info/info_commands.h"
 #include "ui/info/info_frame.h"
 #include "ui/info/info_state.h"
+#include "ui/media/media_commands.h"
 #include "ui/media/preview_state.h"
 #include "ui/media/rolling_text.h"
 #include "ui/model/library_model.h"
@@ -152,8 +154,11 @@ class Shell {
   overlays::Send overlay_send(Cx& cx) const;
   void carry_out(const overlays::Command& command, kit::Window& window, Cx& cx);
   // The preview's side of the window (shell_media_commands.cpp): a wheel or trackpad event over
-  // the preview, paging as media::on_preview_scroll_wheel asks.
+  // the preview, paging as media::on_preview_scroll_wheel asks; the `Send` the video stage's
+  // listeners hand their commands to, and carrying those out.
   void preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx);
+  media::Send media_send(Cx& cx) const;
+  void carry_out(const media::Command& command, kit::Window& window, Cx& cx);
   // The tiles or rows the workspace body built in the last frame, and the items it shows.
   size_t rows_drawn() const { return body.built.size(); }
   size_t items_listed() const { return body.items.size(); }

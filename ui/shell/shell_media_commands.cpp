@@ -1,10 +1,12 @@
 // The preview's side of the window: what the preview's handlers read of the window (the wheel's
-// frame record), and the paging they ask for, carried out with the window's state.
+// frame record), the paging they ask for and the video stage's commands, carried out with the
+// window's state.
 #include <type_traits>
 #include <variant>
 
 #include "kit/app.h"
 #include "ui/media/preview_wheel.h"
+#include "ui/media/video_sync.h"
 #include "ui/shell/shell.h"
 #include "ui/views/body.h"
 
@@ -36,6 +38,35 @@ void Shell::preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx) {
       },
       outcome.paging);
   if (outcome.redraw) cx.notify();
+}
+
+media::Send Shell::media_send(Cx& cx) const {
+  return cx.listener([](Shell& self, const media::Command& command, kit::Window& window, Cx& cx) {
+    self.carry_out(command, window, cx);
+  });
+}
+
+void Shell::carry_out(const media::Command& command, kit::Window&, Cx& cx) {
+  std::visit(
+      [&](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, media::TogglePlaying>) {
+          if (media::toggle_playing(media)) cx.notify();
+        } else if constexpr (std::is_same_v<C, media::StartScrubbing>) {
+          if (!media.video) return;
+          media.video->scrubbing = true;
+          if (media::seek_video(media, c.x)) cx.notify();
+        } else if constexpr (std::is_same_v<C, media::ScrubTo>) {
+          if (media.video && media.video->scrubbing && media::seek_video(media, c.x)) cx.notify();
+        } else if constexpr (std::is_same_v<C, media::StopScrubbing>) {
+          if (!media.video || !media.video->scrubbing) return;
+          media.video->scrubbing = false;
+          cx.notify();
+        } else if constexpr (std::is_same_v<C, media::ToggleMuted>) {
+          if (media::toggle_muted(media)) cx.notify();
+        }
+      },
+      command);
 }
 
 }  // namespace shell

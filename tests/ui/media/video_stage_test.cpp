@@ -43,7 +43,8 @@ struct StageHost {
       media::sync_video(s, scx);
       const records::Item* item = s.library(scx.app())->item(item_id);
       return item ? media::render_video_stage(s.media, *item, kBackdrop, picture, std::nullopt,
-                                              kArea.width, kArea.height, window, scx)
+                                              kArea.width, kArea.height, window, s.media_send(scx),
+                                              widgets::current_theme(scx.app()), scx.app())
                   : std::nullopt;
     });
     kit::Element root =
