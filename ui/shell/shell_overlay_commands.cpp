@@ -1,6 +1,7 @@
 // The overlay slot's side of the window: the record its menus, the collection picker and the
 // sheets are drawn from (`overlays::SlotFrame`, with the `Send` their listeners and the scrims
-// use), and the commands they send, carried out with the window's state.
+// use), the preview overlay's record (`overlays::PreviewOverlayFrame`), and the commands they
+// send, carried out with the window's state.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "kit/window.h"
 #include "ui/desktop/copy.h"
 #include "ui/shell/shell.h"
+#include "ui/views/body.h"
 
 namespace shell {
 
@@ -41,6 +43,19 @@ overlays::SlotFrame Shell::slot_frame(Cx& cx) const {
       .shortcuts_scroll = scroll_handles.shortcuts,
       .picture_text_scroll = scroll_handles.picture_text,
       .send = overlay_send(cx),
+  };
+}
+
+overlays::PreviewOverlayFrame Shell::preview_overlay_frame(Cx& cx) {
+  const kit::App& app = cx.app();
+  return overlays::PreviewOverlayFrame{
+      .frame = frame(app),
+      .items = views::body_items(body, route, library(app)),
+      .model = library_model.read(app),
+      .library_model = library_model,
+      .toolbar = toolbar_frame(cx),
+      .send = overlay_send(cx),
+      .media_send = media_send(cx),
   };
 }
 
@@ -170,14 +185,24 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
           });
           selection.clear();
           cx.notify();
-        } else {
-          static_assert(std::is_same_v<C, overlays::TrashItems>, "an overlay command with no case");
+        } else if constexpr (std::is_same_v<C, overlays::TrashItems>) {
           close_overlay(window, cx);
           library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.trash(c.ids, mcx);
           });
           selection.clear();
           cx.notify();
+          // The preview's chrome and stage.
+        } else if constexpr (std::is_same_v<C, overlays::StepPreview>) {
+          step_preview(c.step, cx);
+        } else if constexpr (std::is_same_v<C, overlays::ScrollPreview>) {
+          preview_scroll_wheel(c.event, cx);
+        } else if constexpr (std::is_same_v<C, overlays::TogglePreviewInfo>) {
+          toggle_info(cx);
+        } else {
+          static_assert(std::is_same_v<C, overlays::ClosePreview>,
+                        "an overlay command with no case");
+          close_preview(true, cx);
         }
       },
       command);
