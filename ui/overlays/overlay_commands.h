@@ -1,6 +1,7 @@
 // What the overlay slot's menus, the collection picker and the sheets ask of the library window
 // when the user acts on them: closing the overlay, the hovered menu row, the picker's highlight
-// and pick, the menus' rows (menu_commands.h, item_menu_commands.h); the `Command` variant of
+// and pick, copying the picture-text sheet's text, the menus' rows (menu_commands.h,
+// item_menu_commands.h) and the preview's chrome (preview_commands.h); the `Command` variant of
 // them all, and `Send`, through which a frame's listeners hand a command to the window. The
 // window (its Shell, ui/shell/shell_overlay_commands.cpp) makes the `Send` once a frame and
 // carries each command out with its own state when the event comes.
@@ -14,6 +15,7 @@
 #include "kit/element.h"
 #include "ui/overlays/item_menu_commands.h"
 #include "ui/overlays/menu_commands.h"
+#include "ui/overlays/preview_commands.h"
 
 namespace kit {
 class App;
@@ -37,14 +39,20 @@ struct MovePickerCursor {
 struct PickRow {
   size_t index = 0;
 };
+// The picture-text sheet's copy button: `text` copied, with the notice that says so; the sheet
+// stays open.
+struct CopyPictureText {
+  std::string text;
+};
 
 using Command =
-    std::variant<CloseOverlay, HoverMenuRow, MovePickerCursor, PickRow, ChooseViewMode,
-                 ToggleHidden, ToggleInfoPanel, AskEmptyTrash, SwitchAppearance,
+    std::variant<CloseOverlay, HoverMenuRow, MovePickerCursor, PickRow, CopyPictureText,
+                 ChooseViewMode, ToggleHidden, ToggleInfoPanel, AskEmptyTrash, SwitchAppearance,
                  ShowShortcutsSheet, ShowSettings, OpenCollection, RenameCollection,
                  NewCollectionInside, PinCollection, MoveCollectionToTop, DeleteCollection,
-                 PreviewItem, ShowInfo, RenameItem, MoveItems, FavouriteItems, HideItems,
-                 CopyItems, CopyLink, RevealItem, RestoreItems, TrashItems>;
+                 PreviewItem, ShowInfo, RenameItem, MoveItems, FavouriteItems, HideItems, CopyItems,
+                 CopyLink, RevealItem, RestoreItems, TrashItems, StepPreview, ScrollPreview,
+                 TogglePreviewInfo, ClosePreview>;
 
 // Hands a command to the window, from a listener of this frame's elements.
 using Send = std::function<void(const Command&, kit::Window&, kit::App&)>;

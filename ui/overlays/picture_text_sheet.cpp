@@ -4,9 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "kit/window.h"
 #include "ui/core/palette.h"
-#include "ui/desktop/copy.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/views/scroll_frame.h"
 #include "ui/widgets/icon_button.h"
@@ -43,8 +41,8 @@ float picture_text_height(float window_height) {
 
 kit::Point picture_text_origin(kit::Point at, kit::Size window, bool info_visible) {
   const float h = picture_text_height(window.height);
-  const float right = std::max(window.width - kPictureTextWidth - kPictureTextEdge,
-                               kPictureTextEdge);
+  const float right =
+      std::max(window.width - kPictureTextWidth - kPictureTextEdge, kPictureTextEdge);
   const float x = info_visible ? std::min(at.x, window.width - kPictureTextInfoWidth) : at.x;
   const float left =
       std::clamp(x - kPictureTextWidth - kPictureTextAnchorGap, kPictureTextEdge, right);
@@ -53,46 +51,38 @@ kit::Point picture_text_origin(kit::Point at, kit::Size window, bool info_visibl
   return {left, top};
 }
 
-Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::PictureText& sheet,
-                           kit::Window& window, shell::Shell::Cx& cx) {
-  const records::LibraryPtr lib = shell.library(cx.app());
-  const records::ItemPtr item = lib->entry(sheet.item);
+Element picture_text_sheet(const SlotFrame& slot, const Overlay::PictureText& sheet,
+                           kit::Size window, kit::TextSystem& text_system) {
+  const records::ItemPtr item = slot.frame.library->entry(sheet.item);
   if (!item || !item->ocrText || item->ocrText->empty()) return div();
   const std::string& text = *item->ocrText;
 
-  const theme::Theme& t = widgets::current_theme(cx.app());
-  const kit::Size size = window.viewport_size();
-  const float h = picture_text_height(size.height);
-  const kit::Point origin = picture_text_origin(sheet.at, size, shell.info.info_visible);
+  const theme::Theme& t = slot.frame.theme;
+  const float h = picture_text_height(window.height);
+  const kit::Point origin = picture_text_origin(sheet.at, window, slot.info_visible);
 
-  Element header =
-      div()
-          .id("picture-text-header")
-          .flex_row()
-          .flex_none()
-          .items_center()
-          .h(kHeaderHeight)
-          .pl(kHeaderPadLeft)
-          .pr(kHeaderPadRight)
-          .gap(kHeaderGap)
-          .border_b(1)
-          .border_color(t.color(palette::kFaintInk))
-          .child(div()
-                     .flex_1()
-                     .min_w(0)
-                     .text_size(kTitleSize)
-                     .font_weight(kTitleWeight)
-                     .text_color(t.color(palette::kStrongText))
-                     .child("Text in Picture"))
-          .child(widgets::icon_button("picture-text-copy", "copy", t,
-                                      cx.listener([text](shell::Shell& self, const kit::ClickEvent&,
-                                                         kit::Window&, shell::Shell::Cx& cx) {
-                                        self.toast(
-                                            copy::copy_text(text, std::string(copy::kCopiedTheText),
-                                                            cx.app().platform()),
-                                            false, cx);
-                                      })))
-          .child(widgets::icon_button("picture-text-close", "close", t, dismiss_on_click(shell.overlay_send(cx))));
+  Element header = div()
+                       .id("picture-text-header")
+                       .flex_row()
+                       .flex_none()
+                       .items_center()
+                       .h(kHeaderHeight)
+                       .pl(kHeaderPadLeft)
+                       .pr(kHeaderPadRight)
+                       .gap(kHeaderGap)
+                       .border_b(1)
+                       .border_color(t.color(palette::kFaintInk))
+                       .child(div()
+                                  .flex_1()
+                                  .min_w(0)
+                                  .text_size(kTitleSize)
+                                  .font_weight(kTitleWeight)
+                                  .text_color(t.color(palette::kStrongText))
+                                  .child("Text in Picture"))
+                       .child(widgets::icon_button("picture-text-copy", "copy", t,
+                                                   click_sends(slot.send, CopyPictureText{text})))
+                       .child(widgets::icon_button("picture-text-close", "close", t,
+                                                   dismiss_on_click(slot.send)));
 
   // The text box is as tall as the wrapped text, up to the panel's limit; the text is measured
   // here because the panel itself has no height for the scroll frame to fill.
@@ -100,10 +90,10 @@ Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::Picture
   style.font_size = kBodyText;
   style.line_height = kit::LineHeight{false, kBodyLine};
   const float text_height =
-      cx.app().text_system().measure(text, style, kPictureTextWidth - 2 * kBodyPadX - 2, 0).height;
+      text_system.measure(text, style, kPictureTextWidth - 2 * kBodyPadX - 2, 0).height;
   const float body_height = std::min(text_height + 2 * kBodyPadY, h - kBodyInset);
 
-  const kit::ScrollHandle& handle = shell.scroll_handles.picture_text;
+  const kit::ScrollHandle& handle = slot.picture_text_scroll;
   Element scroller = div()
                          .id("picture-text-scroll")
                          .size_full()
@@ -116,8 +106,12 @@ Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::Picture
                          .line_height(kBodyLine)
                          .text_color(t.color(palette::kStrongText))
                          .child(div().id("picture-text-body").child(text));
-  Element body = div().flex_col().flex_none().h(body_height).child(
-      scroll::scroll_frame("picture-text", handle, false, t, std::move(scroller)));
+  Element body =
+      div()
+          .flex_col()
+          .flex_none()
+          .h(body_height)
+          .child(scroll::scroll_frame("picture-text", handle, false, t, std::move(scroller)));
 
   Element panel = div()
                       .id("picture-text")
@@ -140,8 +134,8 @@ Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::Picture
       .id("picture-text-layer")
       .absolute()
       .inset(0)
-      .child(plain_scrim(false, t, shell.overlay_send(cx)))
-      .child(appear(std::move(panel), shell.frame(cx.app()), kPictureTextIn));
+      .child(plain_scrim(false, t, slot.send))
+      .child(appear(std::move(panel), slot.frame, kPictureTextIn));
 }
 
 }  // namespace overlays

@@ -1,12 +1,15 @@
 // The picture-text sheet: a small floating panel beside the point where it was asked for,
 // showing the whole text read from an item's picture, with a copy button and a close button.
-// The text is read from the library snapshot on every render. Main thread, during renders of the
-// window's Shell; sizes in logical pixels.
+// The text is read from the slot frame's library snapshot on every render; copying and closing
+// go to the slot frame's `Send`. Main thread, during renders of the window; sizes in logical
+// pixels.
 #pragma once
 
 #include "kit/element.h"
 #include "kit/geometry.h"
-#include "ui/shell/shell.h"
+#include "kit/text.h"
+#include "ui/overlays/overlay_state.h"
+#include "ui/overlays/slot_frame.h"
 
 namespace overlays {
 
@@ -26,9 +29,10 @@ float picture_text_height(float window_height);
 // The panel's top-left corner for an anchor `at` in a window of `window` size.
 kit::Point picture_text_origin(kit::Point at, kit::Size window, bool info_visible);
 
-// The sheet of `sheet.item` over a transparent scrim; an empty element when the item is gone or
-// has no text.
-kit::Element picture_text_sheet(shell::Shell& shell, const overlays::Overlay::PictureText& sheet,
-                                kit::Window& window, shell::Shell::Cx& cx);
+// The sheet of `sheet.item` over a transparent scrim in a window of `window` size, the text
+// measured with `text_system`; an empty element when the item is gone or has no text. The text
+// scrolls on the slot frame's picture-text handle.
+kit::Element picture_text_sheet(const SlotFrame& slot, const Overlay::PictureText& sheet,
+                                kit::Size window, kit::TextSystem& text_system);
 
 }  // namespace overlays

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/app.h"
 #include "ui/core/palette.h"
 #include "ui/info/item_toolbar.h"
 #include "ui/overlays/preview_controls.h"
@@ -24,7 +23,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 
 // The chrome rises this far into place as it fades in; the corner buttons sit 14 from the corner
 // and the dock 16 above the bottom.
@@ -78,7 +76,9 @@ constexpr float kSiteMark = 40;
 constexpr float kLinkTitle = 20;
 constexpr int kLinkTitleWeight = 600;
 
-float smoothstep(float s) { return s * s * (3 - 2 * s); }
+float smoothstep(float s) {
+  return s * s * (3 - 2 * s);
+}
 
 size_t digits(size_t n) {
   size_t d = 1;
@@ -130,7 +130,7 @@ std::optional<std::string> scrub_picture(const records::Item& page,
 
 // The previous and next buttons around the counter.
 Element dock_nav(size_t index, size_t count, float opacity, const theme::Theme& theme,
-                 Shell::Cx& cx) {
+                 const Send& send) {
   const std::string counter_text = std::to_string(index + 1) + " / " + std::to_string(count);
   return div()
       .flex_row()
@@ -138,9 +138,8 @@ Element dock_nav(size_t index, size_t count, float opacity, const theme::Theme& 
       .p_x(kNavPadding)
       .gap(kNavGap)
       .opacity(opacity)
-      .child(dim(
-          widgets::icon_button("preview-prev", "alt-arrow-left", theme, overlays::preview_prev(cx)),
-          index == 0))
+      .child(dim(widgets::icon_button("preview-prev", "alt-arrow-left", theme, preview_prev(send)),
+                 index == 0))
       .child(div()
                  .id("preview-counter")
                  .flex_none()
@@ -151,8 +150,7 @@ Element dock_nav(size_t index, size_t count, float opacity, const theme::Theme& 
                  .font_weight(kCounterWeight)
                  .text_color(theme.color(palette::kGreyText))
                  .child(counter_text))
-      .child(dim(widgets::icon_button("preview-next", "alt-arrow-right", theme,
-                                      overlays::preview_next(cx)),
+      .child(dim(widgets::icon_button("preview-next", "alt-arrow-right", theme, preview_next(send)),
                  index + 1 >= count));
 }
 
@@ -204,25 +202,22 @@ void record_scrub_pictures(media::PreviewState& preview, const model::LibraryMod
   }
 }
 
-std::pair<Element, Element> preview_chrome(Shell& shell, const records::ItemPtr& item, size_t index,
-                                           size_t count,
+std::pair<Element, Element> preview_chrome(const media::PreviewState& preview,
+                                           const PreviewOverlayFrame& view,
+                                           const records::ItemPtr& item, size_t index, size_t count,
                                            const std::optional<media::StripInfo>& strip_info,
-                                           const theme::Theme& theme, float opacity,
-                                           Shell::Cx& cx) {
+                                           const theme::Theme& theme, float opacity) {
   const float rise = (1 - opacity) * kRise;
   const float m = strip_info ? strip_info->motion : 0;
-  Element buttons = div()
-                        .id("preview-corner")
-                        .absolute()
-                        .top(kCornerInset - rise / 2)
-                        .right(kCornerInset)
-                        .opacity(opacity * (strip_info ? 1 - m : 1))
-                        .child(views::preview_buttons(
-                            widgets::current_theme(cx.app()),
-                            cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                           Shell::Cx& cx) { self.toggle_info(cx); }),
-                            cx.listener([](Shell& self, const kit::ClickEvent&, kit::Window&,
-                                           Shell::Cx& cx) { self.close_preview(true, cx); })));
+  Element buttons =
+      div()
+          .id("preview-corner")
+          .absolute()
+          .top(kCornerInset - rise / 2)
+          .right(kCornerInset)
+          .opacity(opacity * (strip_info ? 1 - m : 1))
+          .child(views::preview_buttons(theme, click_sends(view.send, TogglePreviewInfo{}),
+                                        click_sends(view.send, ClosePreview{})));
 
   const float nav_opacity =
       strip_info ? 1 - smoothstep(std::clamp(m / kNavFadeMotion, 0.0f, 1.0f)) : 1;
@@ -239,28 +234,26 @@ std::pair<Element, Element> preview_chrome(Shell& shell, const records::ItemPtr&
                      .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
                      .overflow_hidden()
                      .pr(kDockEndPadding)
-                     .child(dock_nav(index, count, nav_opacity, theme, cx))
+                     .child(dock_nav(index, count, nav_opacity, theme, view.send))
                      .child(div()
                                 .flex_none()
                                 .w(1)
                                 .h(kSeparatorHeight)
                                 .m_x(kSeparatorMargin)
                                 .bg(theme.color(palette::kInk).with_alpha(kSeparatorAlpha)))
-                     .child(info::item_toolbar(shell.toolbar_frame(cx), "preview", *item, false,
-                                               theme));
+                     .child(info::item_toolbar(view.toolbar, "preview", *item, false, theme));
   if (!strip_info || m <= 0) {
-    dock.h(kDockHeight).child(kit::size_probe(shell.media.dock_size).absolute().inset(0));
+    dock.h(kDockHeight).child(kit::size_probe(preview.dock_size).absolute().inset(0));
   } else {
-    const float recorded = shell.media.dock_size.get().width > 0 ? shell.media.dock_size.get().width
-                                                                 : kDockDefaultWidth;
+    const float recorded =
+        preview.dock_size.get().width > 0 ? preview.dock_size.get().width : kDockDefaultWidth;
     const kit::Size size{recorded + (kDockWideWidth - recorded) * m,
                          kDockHeight + kDockGrowHeight * m};
     dock.w(size.width).h(size.height);
     if (const std::optional<ScrubSpan> span = scrub_span(strip_info)) {
-      const model::LibraryModel& model = shell.library_model.read(cx.app());
       for (long long i = span->first; i <= span->last; ++i) {
         dock.child(scrub_square(*(*strip_info->items)[static_cast<size_t>(i)], i, *span,
-                                strip_info->position, size, model, theme));
+                                strip_info->position, size, view.model, theme));
       }
     }
   }
@@ -276,8 +269,8 @@ std::pair<Element, Element> preview_chrome(Shell& shell, const records::ItemPtr&
   return {std::move(buttons), std::move(wrapper)};
 }
 
-Element preview_card_stage(const Shell& shell, const records::Item& item, const theme::Theme& theme,
-                           float width, float scale, kit::App& app) {
+Element preview_card_stage(const records::Library& library, const records::Item& item,
+                           const theme::Theme& theme, float width, float scale) {
   const float d = scale;
   const std::string domain = domain_text(item);
   Element card = div()
@@ -308,8 +301,7 @@ Element preview_card_stage(const Shell& shell, const records::Item& item, const 
     card.w(kLinkCardWidth * d)
         .p(kCardPadding * d)
         .gap(kLinkGap * d)
-        .child(
-            widgets::site_mark(shell.library(app)->favicon(domain), domain, theme, kSiteMark * d))
+        .child(widgets::site_mark(library.favicon(domain), domain, theme, kSiteMark * d))
         .child(div()
                    .text_size(kLinkTitle * d)
                    .font_weight(kLinkTitleWeight)

@@ -1,24 +1,19 @@
 #include "ui/overlays/preview_controls.h"
 
-
 namespace overlays {
 
-namespace {
-
-kit::Handler<kit::ClickEvent> step_by(int step, shell::Shell::Cx& cx) {
-  return cx.listener([step](shell::Shell& self, const kit::ClickEvent&, kit::Window&,
-                            shell::Shell::Cx& cx) { self.step_preview(step, cx); });
+kit::Handler<kit::ClickEvent> preview_next(const Send& send) {
+  return click_sends(send, StepPreview{1});
 }
 
-}  // namespace
+kit::Handler<kit::ClickEvent> preview_prev(const Send& send) {
+  return click_sends(send, StepPreview{-1});
+}
 
-kit::Handler<kit::ClickEvent> preview_next(shell::Shell::Cx& cx) { return step_by(1, cx); }
-
-kit::Handler<kit::ClickEvent> preview_prev(shell::Shell::Cx& cx) { return step_by(-1, cx); }
-
-kit::Handler<kit::ScrollWheelEvent> preview_wheel(shell::Shell::Cx& cx) {
-  return cx.listener([](shell::Shell& self, const kit::ScrollWheelEvent& e, kit::Window&,
-                        shell::Shell::Cx& cx) { self.preview_scroll_wheel(e, cx); });
+kit::Handler<kit::ScrollWheelEvent> preview_wheel(const Send& send) {
+  return [send](const kit::ScrollWheelEvent& event, kit::Window& window, kit::App& app) {
+    send(ScrollPreview{event}, window, app);
+  };
 }
 
 std::optional<std::filesystem::path> preview_picture(

@@ -1,6 +1,7 @@
 // What the preview's controls do: the next and previous buttons, and the picture lookups made
 // while the preview draws, which also warm the previews of the staged item's neighbours so that
-// paging finds them ready. Main thread, during renders and input of the window's Shell.
+// paging finds them ready. The buttons and the wheel hand their paging to the overlays' `Send`.
+// Main thread, during renders and input of the window.
 #pragma once
 
 #include <cstddef>
@@ -12,17 +13,18 @@
 #include "kit/element.h"
 #include "library/records.h"
 #include "ui/model/library_model.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/overlay_commands.h"
 
 namespace overlays {
 
 // Click handlers of the icon buttons "preview-next" and "preview-prev": the preview steps by +1
-// or −1 through the route's items.
-kit::Handler<kit::ClickEvent> preview_next(shell::Shell::Cx& cx);
-kit::Handler<kit::ClickEvent> preview_prev(shell::Shell::Cx& cx);
+// or −1 through the route's items (`StepPreview`).
+kit::Handler<kit::ClickEvent> preview_next(const Send& send);
+kit::Handler<kit::ClickEvent> preview_prev(const Send& send);
 
-// Wheel and trackpad scrolls over the preview: they page through the route's items.
-kit::Handler<kit::ScrollWheelEvent> preview_wheel(shell::Shell::Cx& cx);
+// Wheel and trackpad scrolls over the preview: they page through the route's items
+// (`ScrollPreview`).
+kit::Handler<kit::ScrollWheelEvent> preview_wheel(const Send& send);
 
 // The large picture the preview shows for item `id`: its cached preview, or nothing while the
 // model starts making it.

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/clock.h"
 #include "kit/app.h"
+#include "kit/clock.h"
 #include "ui/media/preview_geometry.h"
 #include "ui/overlays/preview_chrome.h"
 #include "ui/overlays/preview_controls.h"
@@ -18,8 +18,6 @@
 namespace overlays {
 
 namespace {
-
-using shell::Shell;
 
 // The frame's morph between items.
 constexpr double kMorphMs = 280;
@@ -36,13 +34,13 @@ bool is_card(const records::Item& item, const std::shared_ptr<const thumbs::Thum
 
 // The strip's pages within the visible span, the previewed one with its large picture; their
 // pictures are the frame's.
-StripFrame settle_strip(Shell& shell, const model::LibraryModel& model, const PreviewFrame& frame,
-                        kit::Instant now, kit::App& app) {
+StripFrame settle_strip(media::PreviewState& preview, const PreviewOverlayFrame& view,
+                        const PreviewFrame& frame, kit::Instant now, kit::App& app) {
   const std::vector<records::ItemPtr>& items = *frame.items;
   StripFrame strip;
-  strip.page_width = shell.media.strip->page_width;
+  strip.page_width = preview.strip->page_width;
   strip.position =
-      shell.media.strip->strip.position(strip.page_width, now, static_cast<float>(frame.count - 1));
+      preview.strip->strip.position(strip.page_width, now, static_cast<float>(frame.count - 1));
   strip.scale = 1 - kStripShrink * frame.motion;
   if (items.empty()) return strip;
   const float p = strip.position;
@@ -52,17 +50,17 @@ StripFrame settle_strip(Shell& shell, const model::LibraryModel& model, const Pr
                              static_cast<long long>(items.size()) - 1);
   for (long long i = first; i <= last; ++i) {
     StripPage page{static_cast<size_t>(i), items[static_cast<size_t>(i)], nullptr, {}};
-    page.thumb = model.thumb(page.item->id);
+    page.thumb = view.model.thumb(page.item->id);
     if (is_card(*page.item, page.thumb)) {
       page.thumb.reset();
     } else {
       page.picture = page.thumb->path.string();
       if (page.item->id == frame.item->id) {
-        if (auto large = overlays::preview_picture(shell.library_model, page.item->id, app)) {
+        if (auto large = preview_picture(view.library_model, page.item->id, app)) {
           page.picture = large->string();
         }
       }
-      shell.media.pictures_now[page.picture] = page.item->id;
+      preview.pictures_now[page.picture] = page.item->id;
     }
     strip.pages.push_back(std::move(page));
   }
@@ -72,12 +70,13 @@ StripFrame settle_strip(Shell& shell, const model::LibraryModel& model, const Pr
 // The picture stage: the frame morphs from its size at the last change of item, and the large
 // picture comes after warming the neighbours' previews. The stage's pictures are the frame's;
 // frames are asked for while the morph runs.
-PictureFrame settle_picture(Shell& shell, const PreviewFrame& frame, std::optional<size_t> found,
-                            kit::Instant now, kit::App& app) {
+PictureFrame settle_picture(media::PreviewState& preview, const PreviewOverlayFrame& view,
+                            PreviewFrame& frame, std::optional<size_t> found, kit::Instant now,
+                            kit::App& app) {
   const records::ItemPtr& item = frame.item;
   const thumbs::Thumb& thumb = *frame.thumb;
   const kit::Size fitted = preview_geometry::fit_pixels(thumb.width, thumb.height, frame.area);
-  media::PreviewStage& st = shell.media.preview_stage;
+  media::PreviewStage& st = preview.preview_stage;
   float eased = 1;
   if (st.morph_start) {
     const double elapsed = std::max(0.0, kit::to_milliseconds(now - *st.morph_start));
@@ -107,22 +106,22 @@ PictureFrame settle_picture(Shell& shell, const PreviewFrame& frame, std::option
     if (st.generation == 0) st.from = fitted;
   }
   std::optional<std::filesystem::path> large =
-      found ? overlays::preview_picture_warm(shell.library_model, *frame.items, *found, app)
-            : overlays::preview_picture(shell.library_model, item->id, app);
+      found ? preview_picture_warm(view.library_model, *frame.items, *found, app)
+            : preview_picture(view.library_model, item->id, app);
   st.large_picture.reset();
   if (large && *large != thumb.path) st.large_picture = large->string();
-  shell.media.pictures_now[thumb_path] = item->id;
+  preview.pictures_now[thumb_path] = item->id;
   if (st.large_picture) {
-    shell.media.large_picture_now = st.large_picture;
-    shell.media.pictures_now[*st.large_picture] = item->id;
+    preview.large_picture_now = st.large_picture;
+    preview.pictures_now[*st.large_picture] = item->id;
   }
 
   PictureFrame picture;
   picture.fitted = fitted;
   picture.eased = eased;
-  picture.still = st.generation == 0 || !shell.animations_on();
+  picture.still = st.generation == 0 || !view.frame.animations_on;
   picture.size = picture.still ? fitted : lerp_size(st.from, st.to, eased);
-  if (!picture.still && eased < 1) shell.wants_frame = true;
+  if (!picture.still && eased < 1) frame.wants_frame = true;
   return picture;
 }
 
@@ -133,28 +132,26 @@ std::optional<media::StripInfo> strip_info(const PreviewFrame& frame) {
   return media::StripInfo{frame.items, frame.strip->position, frame.motion};
 }
 
-PreviewFrame settle_preview(Shell& shell, const records::ItemPtr& item,
+PreviewFrame settle_preview(media::PreviewState& preview, const PreviewOverlayFrame& view,
+                            const records::ItemPtr& item,
                             const media::PreviewTransition& transition, float width, float height,
-                            kit::Window* window, Shell::Cx& cx) {
-  kit::App& app = cx.app();
+                            kit::Window* window, kit::App& app) {
   const kit::Instant now = app.now();
-  const records::LibraryPtr lib = shell.library(app);
-  const model::LibraryModel& model = shell.library_model.read(app);
-  if (shell.media.opened_on && *shell.media.opened_on != item->id) shell.media.opened_on.reset();
+  if (preview.opened_on && *preview.opened_on != item->id) preview.opened_on.reset();
 
   PreviewFrame frame;
   frame.item = item;
   frame.transition = transition;
   frame.area = preview_geometry::stage_area(width, height);
-  frame.items = &views::body_items(shell.body, shell.route, lib);
+  frame.items = &view.items;
   frame.count = std::max<size_t>(frame.items->size(), 1);
   const std::optional<size_t> found = views::position_of(*frame.items, item->id);
   frame.index = found.value_or(0);
-  frame.motion = shell.media.strip ? shell.media.strip->motion : 0;
-  frame.thumb = model.thumb(item->id);
+  frame.motion = preview.strip ? preview.strip->motion : 0;
+  frame.thumb = view.model.thumb(item->id);
 
-  if (shell.media.strip) {
-    frame.strip = settle_strip(shell, model, frame, now, app);
+  if (preview.strip) {
+    frame.strip = settle_strip(preview, view, frame, now, app);
   } else {
     if (window) {
       kit::Cell<std::optional<kit::Size>> picture_size;
@@ -164,15 +161,15 @@ PreviewFrame settle_preview(Shell& shell, const records::ItemPtr& item,
                                    static_cast<float>(frame.thumb->height)});
         poster = frame.thumb->path.string();
       }
-      frame.video = media::settle_video_stage(shell.media, *item, picture_size, poster,
+      frame.video = media::settle_video_stage(preview, *item, picture_size, poster,
                                               frame.area.width, frame.area.height, *window);
       if (frame.video) frame.poster = std::move(poster);
     }
     if (!frame.video && !is_card(*item, frame.thumb)) {
-      frame.picture = settle_picture(shell, frame, found, now, app);
+      frame.picture = settle_picture(preview, view, frame, found, now, app);
     }
   }
-  record_scrub_pictures(shell.media, model, strip_info(frame));
+  record_scrub_pictures(preview, view.model, strip_info(frame));
   return frame;
 }
 

@@ -1,9 +1,10 @@
 // The preview overlay's state for one frame, settled before the overlay is drawn: the route's
 // items and where the previewed one stands among them, the strip's pages while it moves, the
-// video stage, and the picture stage's morph between items. Settling changes the preview's state
-// (`PreviewState`: the stage it remembers, the frame's pictures, the video slot's sizes) and asks
-// the library model for large pictures; the drawing (`draw_preview`) then only reads the record
-// made here and that state. Sizes are logical pixels.
+// video stage, and the picture stage's morph between items. Settling reads the preview overlay's
+// frame record (`PreviewOverlayFrame`), changes the preview's state (`PreviewState`: the stage it
+// remembers, the frame's pictures, the video slot's sizes) and asks the library model for large
+// pictures; the drawing (`draw_preview`) then only reads the record made here and that state.
+// Sizes are logical pixels.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,7 @@
 #include "library/thumbs.h"
 #include "ui/media/preview_state.h"
 #include "ui/media/video_stage.h"
-#include "ui/shell/shell.h"
+#include "ui/overlays/preview_overlay_frame.h"
 
 namespace overlays {
 
@@ -53,17 +54,19 @@ struct PictureFrame {
 struct PreviewFrame {
   records::ItemPtr item;
   media::PreviewTransition transition;
-  kit::Size area;                                      // the stage's
+  kit::Size area;                                        // the stage's
   const std::vector<records::ItemPtr>* items = nullptr;  // the route's, kept by the body
-  size_t count = 1;                                    // the counter's, at least 1
-  size_t index = 0;                                    // the item's among them, 0 when not there
-  float motion = 0;                                    // the strip's
-  std::shared_ptr<const thumbs::Thumb> thumb;          // the item's
+  size_t count = 1;                                      // the counter's, at least 1
+  size_t index = 0;                                      // the item's among them, 0 when not there
+  float motion = 0;                                      // the strip's
+  std::shared_ptr<const thumbs::Thumb> thumb;            // the item's
   // One of these, or none for a card.
   std::optional<StripFrame> strip;
   std::optional<media::VideoStageFrame> video;
   std::optional<std::string> poster;  // the video's: the item's thumbnail
   std::optional<PictureFrame> picture;
+  // The picture stage's morph runs: the window asks for the next frame.
+  bool wants_frame = false;
 };
 
 // The strip as the chrome sees it, while it moves.
@@ -72,8 +75,9 @@ std::optional<media::StripInfo> strip_info(const PreviewFrame& frame);
 // Settles the preview's state for a frame of `item` in a body of `width` × `height` during
 // `transition` (the arguments of render_preview) and returns what the drawing reads; the chrome's
 // pictures are counted too.
-PreviewFrame settle_preview(shell::Shell& shell, const records::ItemPtr& item,
+PreviewFrame settle_preview(media::PreviewState& preview, const PreviewOverlayFrame& view,
+                            const records::ItemPtr& item,
                             const media::PreviewTransition& transition, float width, float height,
-                            kit::Window* window, shell::Shell::Cx& cx);
+                            kit::Window* window, kit::App& app);
 
 }  // namespace overlays

@@ -23,7 +23,6 @@ namespace {
 
 using kit::div;
 using kit::Element;
-using shell::Shell;
 using Phase = media::PreviewTransition::Phase;
 
 // The slide-in of cards.
@@ -51,8 +50,8 @@ void follow_transition(Element& stage, const media::PreviewTransition& transitio
 }
 
 // Strip mode: the pages within the visible span, the current one with its large picture.
-Element strip_content(const Shell& shell, const PreviewFrame& frame, const theme::Theme& t,
-                      kit::App& app) {
+Element strip_content(const PreviewOverlayFrame& view, const PreviewFrame& frame,
+                      const theme::Theme& t) {
   const StripFrame& strip = *frame.strip;
   const kit::Size area = frame.area;
   const float m = frame.motion;
@@ -61,7 +60,7 @@ Element strip_content(const Shell& shell, const PreviewFrame& frame, const theme
   for (const StripPage& page : strip.pages) {
     Element inner = div();
     if (!page.thumb) {
-      inner = preview_card_stage(shell, *page.item, t, area.width, s, app);
+      inner = preview_card_stage(*view.frame.library, *page.item, t, area.width, s);
     } else {
       const kit::Size fitted =
           preview_geometry::fit_pixels(page.thumb->width, page.thumb->height, area);
@@ -134,8 +133,8 @@ Element picture_stage(const media::PreviewState& media, const PreviewFrame& fram
 }
 
 // The stage of the previewed item: its video, its picture or its card.
-Element stage_content(const Shell& shell, const PreviewFrame& frame, const theme::Theme& t,
-                      Shell::Cx& cx) {
+Element stage_content(const media::PreviewState& preview, const PreviewOverlayFrame& view,
+                      const PreviewFrame& frame, const theme::Theme& t, kit::App& app) {
   const records::ItemPtr& item = frame.item;
   Element content = div();
   if (frame.video) {
@@ -144,19 +143,18 @@ Element stage_content(const Shell& shell, const PreviewFrame& frame, const theme
                   .w(frame.area.width)
                   .flex()
                   .justify_center()
-                  .child(media::draw_video_stage(shell.media, *frame.video,
-                                                 t.color(palette::kSurface), frame.poster,
-                                                 shell.media_send(cx), t, cx.app()));
+                  .child(media::draw_video_stage(preview, *frame.video, t.color(palette::kSurface),
+                                                 frame.poster, view.media_send, t, app));
   } else if (frame.picture) {
-    content = picture_stage(shell.media, frame, t);
+    content = picture_stage(preview, frame, t);
   } else {
-    content = preview_card_stage(shell, *item, t, frame.area.width, 1, cx.app());
+    content = preview_card_stage(*view.frame.library, *item, t, frame.area.width, 1);
   }
   follow_transition(content, frame.transition);
   // What has no thumbnail (a card, or a video without its poster) slides in from the side the
   // preview stepped from.
-  if (!frame.thumb && shell.animations_on() && shell.media.opened_on != item->id) {
-    const float direction = shell.media.step_direction;
+  if (!frame.thumb && view.frame.animations_on && preview.opened_on != item->id) {
+    const float direction = preview.step_direction;
     content = div()
                   .flex_none()
                   .child(std::move(content))
@@ -173,26 +171,30 @@ Element stage_content(const Shell& shell, const PreviewFrame& frame, const theme
 
 }  // namespace
 
-Element render_preview(Shell& shell, const records::ItemPtr& item,
-                       const media::PreviewTransition& transition, float width, float height,
-                       kit::Window* window, Shell::Cx& cx) {
-  const PreviewFrame frame = settle_preview(shell, item, transition, width, height, window, cx);
-  return draw_preview(shell, frame, cx);
+Element render_preview(media::PreviewState& preview, const PreviewOverlayFrame& view,
+                       const records::ItemPtr& item, const media::PreviewTransition& transition,
+                       float width, float height, kit::Window* window, kit::App& app,
+                       bool& wants_frame) {
+  const PreviewFrame frame =
+      settle_preview(preview, view, item, transition, width, height, window, app);
+  if (frame.wants_frame) wants_frame = true;
+  return draw_preview(preview, view, frame, app);
 }
 
-Element draw_preview(Shell& shell, const PreviewFrame& frame, Shell::Cx& cx) {
-  const theme::Theme& t = widgets::current_theme(cx.app());
+Element draw_preview(const media::PreviewState& preview, const PreviewOverlayFrame& view,
+                     const PreviewFrame& frame, kit::App& app) {
+  const theme::Theme& t = view.frame.theme;
   const media::PreviewTransition& transition = frame.transition;
   Element content =
-      frame.strip ? strip_content(shell, frame, t, cx.app()) : stage_content(shell, frame, t, cx);
+      frame.strip ? strip_content(view, frame, t) : stage_content(preview, view, frame, t, app);
 
   const size_t counter =
       frame.strip ? static_cast<size_t>(std::clamp(std::round(frame.strip->position), 0.0f,
                                                    static_cast<float>(frame.count - 1)))
                   : frame.index;
   const float chrome_opacity = transition.phase == Phase::None ? 1 : transition.chrome_fade;
-  auto [buttons, dock] = preview_chrome(shell, frame.item, counter, frame.count, strip_info(frame),
-                                        t, chrome_opacity, cx);
+  auto [buttons, dock] = preview_chrome(preview, view, frame.item, counter, frame.count,
+                                        strip_info(frame), t, chrome_opacity);
 
   auto root = div()
                   .id("preview")
@@ -202,7 +204,7 @@ Element draw_preview(Shell& shell, const PreviewFrame& frame, Shell::Cx& cx) {
                   .items_center()
                   .justify_center()
                   .pb(preview_geometry::kDockBand)
-                  .on_scroll_wheel(overlays::preview_wheel(cx));
+                  .on_scroll_wheel(preview_wheel(view.send));
   if (transition.phase == Phase::None) {
     root.bg(theme::lerp(t.color(palette::kSurface), t.color(palette::kBackdrop), frame.motion));
   }

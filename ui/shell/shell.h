@@ -53,6 +53,7 @@
 #include "ui/model/library_model.h"
 #include "ui/overlays/overlay_commands.h"
 #include "ui/overlays/overlay_state.h"
+#include "ui/overlays/preview_overlay_frame.h"
 #include "ui/overlays/settings/settings_commands.h"
 #include "ui/overlays/settings/settings_frame.h"
 #include "ui/overlays/slot_frame.h"
@@ -149,12 +150,16 @@ class Shell {
   overlays::SettingsFrame settings_frame(Cx& cx) const;
   kit::Element render_settings(overlays::SettingsPage page, kit::Window& window, Cx& cx);
   void carry_out(const overlays::SettingsCommand& command, kit::Window& window, Cx& cx);
-  // What the overlay slot's menus, picker and shortcuts sheet read of this window, the `Send`
-  // the overlays' listeners hand their commands to, and carrying those out
-  // (shell_overlay_commands.cpp).
+  // What the overlay slot's menus, picker and sheets read of this window, the `Send` the
+  // overlays' listeners (the preview's chrome among them) hand their commands to, and carrying
+  // those out (shell_overlay_commands.cpp).
   overlays::SlotFrame slot_frame(Cx& cx) const;
   overlays::Send overlay_send(Cx& cx) const;
   void carry_out(const overlays::Command& command, kit::Window& window, Cx& cx);
+  // What the preview overlay, its chrome and its card stage read of this window (the route's
+  // items are brought up to date first), with the overlays' and the video stage's `Send`s
+  // (shell_overlay_commands.cpp).
+  overlays::PreviewOverlayFrame preview_overlay_frame(Cx& cx);
   // The preview's side of the window (shell_media_commands.cpp): a wheel or trackpad event over
   // the preview, paging as media::on_preview_scroll_wheel asks; the `Send` the video stage's
   // listeners hand their commands to, and carrying those out; where the video slot's late news

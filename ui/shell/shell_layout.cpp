@@ -28,19 +28,22 @@ using kit::Element;
 
 constexpr float kRootTextSize = 13;
 
-// The preview overlay's pieces the content card's body draws.
-media::PreviewOverlay preview_overlay(Shell& shell, Shell::Cx& cx) {
+// The preview overlay's pieces the content card's body draws, from this frame's record.
+media::PreviewOverlay preview_overlay(Shell& shell, const overlays::PreviewOverlayFrame& view,
+                                      kit::App& app) {
   return {
       [&](const records::ItemPtr& item, const media::PreviewTransition& transition, float width,
           float height, kit::Window* window) {
-        return overlays::render_preview(shell, item, transition, width, height, window, cx);
+        return overlays::render_preview(shell.media, view, item, transition, width, height, window,
+                                        app, shell.wants_frame);
       },
       [&](const records::Item& item, const theme::Theme& theme, float width, float scale) {
-        return overlays::preview_card_stage(shell, item, theme, width, scale, cx.app());
+        return overlays::preview_card_stage(*view.frame.library, item, theme, width, scale);
       },
       [&](const records::ItemPtr& item, size_t index, size_t count,
           const std::optional<media::StripInfo>& strip, const theme::Theme& theme, float opacity) {
-        return overlays::preview_chrome(shell, item, index, count, strip, theme, opacity, cx);
+        return overlays::preview_chrome(shell.media, view, item, index, count, strip, theme,
+                                        opacity);
       }};
 }
 
@@ -62,8 +65,8 @@ media::PreviewBodyFrame preview_body_frame(Shell& shell, kit::Window& window, Sh
 }  // namespace
 
 kit::Size workspace_size_for(kit::Size window, float header_height, bool sidebar, bool info) {
-  const float width = window.width - (sidebar ? kSidebarWidth : 0) - 2 * kContentInset -
-                      (info ? kInfoWidth : 0);
+  const float width =
+      window.width - (sidebar ? kSidebarWidth : 0) - 2 * kContentInset - (info ? kInfoWidth : 0);
   const float height = window.height - header_height - 2 * kContentInset;
   return {std::max(width, kMinWorkspace), std::max(height, kMinWorkspace)};
 }
@@ -191,10 +194,13 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                   .bg(t.color(palette::kBaseSurface))
                   .text_size(kRootTextSize)
                   .text_color(t.color(palette::kStrongText));
-  root = add_window_listeners(add_adding_handlers(add_action_handlers(std::move(root), cx), cx), cx);
+  root =
+      add_window_listeners(add_adding_handlers(add_action_handlers(std::move(root), cx), cx), cx);
 
-  media::PreviewBody body_drawn = media::render_preview_body(
-      media, preview_body_frame(*this, window, cx), preview_overlay(*this, cx), window, cx.app());
+  const overlays::PreviewOverlayFrame preview_view = preview_overlay_frame(cx);
+  media::PreviewBody body_drawn =
+      media::render_preview_body(media, preview_body_frame(*this, window, cx),
+                                 preview_overlay(*this, preview_view, cx.app()), window, cx.app());
   if (body_drawn.wants_frame) wants_frame = true;
   auto card = div()
                   .id("content")
@@ -236,12 +242,7 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                  .w_full()
                  .flex_row()
                  .child(std::move(sidebar))
-                 .child(div()
-                            .flex_1()
-                            .h_full()
-                            .min_w(0)
-                            .p(kContentInset)
-                            .child(std::move(card)));
+                 .child(div().flex_1().h_full().min_w(0).p(kContentInset).child(std::move(card)));
 
   const bool info_drawn =
       info.info_visible || (info.info_slide_end && *info.info_slide_end > window.frame_time());

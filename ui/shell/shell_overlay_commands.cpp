@@ -1,6 +1,7 @@
 // The overlay slot's side of the window: the record its menus, the collection picker and the
-// keyboard-shortcuts sheet are drawn from (`overlays::SlotFrame`, with the `Send` their listeners
-// and the scrims use), and the commands they send, carried out with the window's state.
+// sheets are drawn from (`overlays::SlotFrame`, with the `Send` their listeners and the scrims
+// use), the preview overlay's record (`overlays::PreviewOverlayFrame`), and the commands they
+// send, carried out with the window's state.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "kit/window.h"
 #include "ui/desktop/copy.h"
 #include "ui/shell/shell.h"
+#include "ui/views/body.h"
 
 namespace shell {
 
@@ -37,8 +39,23 @@ overlays::SlotFrame Shell::slot_frame(Cx& cx) const {
       .route = route,
       .view_mode = body.view_mode,
       .overlay = overlays,
+      .info_visible = info.info_visible,
       .shortcuts_scroll = scroll_handles.shortcuts,
+      .picture_text_scroll = scroll_handles.picture_text,
       .send = overlay_send(cx),
+  };
+}
+
+overlays::PreviewOverlayFrame Shell::preview_overlay_frame(Cx& cx) {
+  const kit::App& app = cx.app();
+  return overlays::PreviewOverlayFrame{
+      .frame = frame(app),
+      .items = views::body_items(body, route, library(app)),
+      .model = library_model.read(app),
+      .library_model = library_model,
+      .toolbar = toolbar_frame(cx),
+      .send = overlay_send(cx),
+      .media_send = media_send(cx),
   };
 }
 
@@ -46,7 +63,7 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
   std::visit(
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
-        // The scrims, the hovered row and the picker.
+        // The scrims, the hovered row, the picker and the picture-text sheet.
         if constexpr (std::is_same_v<C, overlays::CloseOverlay>) {
           close_overlay(window, cx);
         } else if constexpr (std::is_same_v<C, overlays::HoverMenuRow>) {
@@ -60,6 +77,9 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
           move_list_cursor(c.step, cx);
         } else if constexpr (std::is_same_v<C, overlays::PickRow>) {
           pick(true, c.index, window, cx);
+        } else if constexpr (std::is_same_v<C, overlays::CopyPictureText>) {
+          toast(copy::copy_text(c.text, std::string(copy::kCopiedTheText), cx.app().platform()),
+                false, cx);
           // The more menu.
         } else if constexpr (std::is_same_v<C, overlays::ChooseViewMode>) {
           set_view_mode(c.mode, cx);
@@ -165,14 +185,24 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
           });
           selection.clear();
           cx.notify();
-        } else {
-          static_assert(std::is_same_v<C, overlays::TrashItems>, "an overlay command with no case");
+        } else if constexpr (std::is_same_v<C, overlays::TrashItems>) {
           close_overlay(window, cx);
           library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.trash(c.ids, mcx);
           });
           selection.clear();
           cx.notify();
+          // The preview's chrome and stage.
+        } else if constexpr (std::is_same_v<C, overlays::StepPreview>) {
+          step_preview(c.step, cx);
+        } else if constexpr (std::is_same_v<C, overlays::ScrollPreview>) {
+          preview_scroll_wheel(c.event, cx);
+        } else if constexpr (std::is_same_v<C, overlays::TogglePreviewInfo>) {
+          toggle_info(cx);
+        } else {
+          static_assert(std::is_same_v<C, overlays::ClosePreview>,
+                        "an overlay command with no case");
+          close_preview(true, cx);
         }
       },
       command);

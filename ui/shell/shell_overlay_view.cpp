@@ -15,8 +15,8 @@
 #include "ui/overlays/menu_frame.h"
 #include "ui/overlays/more_menu.h"
 #include "ui/overlays/overlay_frame.h"
-#include "ui/overlays/picture_text_sheet.h"
 #include "ui/overlays/picker.h"
+#include "ui/overlays/picture_text_sheet.h"
 #include "ui/overlays/plus_menu.h"
 #include "ui/overlays/shortcuts_sheet.h"
 #include "ui/shell/shell.h"
@@ -33,7 +33,9 @@ constexpr float kLauncherWidth = 640;
 constexpr float kLauncherTop = 64;
 
 // A full-window layer.
-Element layer() { return div().absolute().inset(0); }
+Element layer() {
+  return div().absolute().inset(0);
+}
 
 }  // namespace
 
@@ -64,7 +66,8 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
     return layer()
         .id("plus-menu-layer")
         .child(overlays::plain_scrim(false, t, slot.send))
-        .child(overlays::menu_frame(slot.frame, std::move(rows), overlays::kPlusMenuRight).id("plus-menu"));
+        .child(overlays::menu_frame(slot.frame, std::move(rows), overlays::kPlusMenuRight)
+                   .id("plus-menu"));
   }
   if (const auto* settings = overlays.overlay.get<overlays::Overlay::Settings>()) {
     return render_settings(settings->page, window, cx);
@@ -104,7 +107,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
         .child(overlays::appear(std::move(box), slot.frame, overlays::kContextIn));
   }
   if (const auto* sheet = overlays.overlay.get<overlays::Overlay::PictureText>()) {
-    return overlays::picture_text_sheet(*this, *sheet, window, cx);
+    return overlays::picture_text_sheet(slot, *sheet, size, cx.app().text_system());
   }
   return div();
 }

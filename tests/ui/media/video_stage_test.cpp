@@ -249,7 +249,8 @@ TEST_F(VideoStageTest, PreviewedVideoSlidesInAndHidesDuringTheFlight) {
     entity_.update(app_, [&](Shell& s, Shell::Cx& cx) {
       const records::ItemPtr item = s.library(cx.app())->entry(id_);
       const kit::Element overlay =
-          overlays::render_preview(s, item, transition, 1000, 700, &window, cx);
+          overlays::render_preview(s.media, s.preview_overlay_frame(cx), item, transition, 1000,
+                                   700, &window, cx.app(), s.wants_frame);
       EXPECT_EQ(drawn_opacity(*overlay.node(), "video-stage"), opacity);
     });
   }

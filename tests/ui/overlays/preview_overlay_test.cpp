@@ -1,4 +1,6 @@
 #include <cmath>
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -95,8 +97,8 @@ TEST_F(PreviewOverlay, InDemoModePicturesChangeSizeAtOnce) {
 // How much a button stands out from the dock behind it: the summed colour difference of its
 // pixels from the dock's colour at its left edge.
 double contrast(const QImage& image, const kit::Bounds& button, const kit::Bounds& dock) {
-  const QColor behind = image.pixelColor(static_cast<int>(dock.left() + 3),
-                                         static_cast<int>(dock.center().y));
+  const QColor behind =
+      image.pixelColor(static_cast<int>(dock.left() + 3), static_cast<int>(dock.center().y));
   double sum = 0;
   for (int y = static_cast<int>(button.top()); y < static_cast<int>(button.bottom()); ++y) {
     for (int x = static_cast<int>(button.left()); x < static_cast<int>(button.right()); ++x) {
@@ -151,6 +153,40 @@ TEST_F(PreviewOverlay, TheArrowsDimAtTheEnds) {
   EXPECT_NEAR(bounds_size(window, "preview-counter").width, (2 * 1 + 3) * 7.5f + 12, 1);
 }
 
+// The dock's arrows and the corner buttons hand their commands to the window: paging, the info
+// panel shown and hidden with the preview left open, and closing.
+TEST_F(PreviewOverlay, TheChromeButtonsStepShowInfoAndClose) {
+  const std::string c = seed_item(ItemKind::Text, "C");
+  const std::string b = seed_item(ItemKind::Text, "B");
+  seed_item(ItemKind::Text, "A");
+  kit::Window& window = open_with_thumbnails(kWindow);
+  act([&](shell::Shell& s, shell::Shell::Cx& cx) {
+    s.animate = false;
+    s.open_preview(b, false, cx);
+  });
+  window.draw_frame();
+  struct Case {
+    const char* button;
+    std::optional<std::string> previewed;
+    bool info;
+  };
+  const Case cases[] = {
+      {"preview-next", c, false},
+      {"preview-prev", b, false},
+      {"preview-info", b, true},
+      {"preview-info", b, false},
+      {"preview-close", std::nullopt, false},
+  };
+  for (const Case& k : cases) {
+    const auto button = window.element_bounds(k.button);
+    ASSERT_TRUE(button) << k.button;
+    window.simulate_click(button->center());
+    window.draw_frame();
+    EXPECT_EQ(shell(window).media.preview, k.previewed) << k.button;
+    EXPECT_EQ(shell(window).info.info_visible, k.info) << k.button;
+  }
+}
+
 TEST_F(PreviewOverlay, TheStripBuildsTheVisiblePagesAndTheScrubberSevenEachSide) {
   std::vector<std::string> ids(30);
   for (int i = 29; i >= 0; --i) ids[i] = seed_item(ItemKind::Text, "Note " + std::to_string(i));
@@ -167,8 +203,7 @@ TEST_F(PreviewOverlay, TheStripBuildsTheVisiblePagesAndTheScrubberSevenEachSide)
   });
   window.draw_frame();
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(window.element_bounds("preview-scrub-" + std::to_string(i)).has_value(), i <= 7)
-        << i;
+    EXPECT_EQ(window.element_bounds("preview-scrub-" + std::to_string(i)).has_value(), i <= 7) << i;
   }
   const auto ring = window.element_bounds("preview-scrub-ring");
   const auto first = window.element_bounds("preview-scrub-0");
@@ -213,8 +248,9 @@ TEST_F(PreviewOverlay, DrawingASettledFrameChangesNothing) {
       }
       s.media.pictures_now.clear();
       const records::ItemPtr item = s.library(cx.app())->entry(*s.media.preview);
-      const overlays::PreviewFrame frame =
-          overlays::settle_preview(s, item, {}, kWindow.width, kWindow.height, &window, cx);
+      const overlays::PreviewOverlayFrame view = s.preview_overlay_frame(cx);
+      const overlays::PreviewFrame frame = overlays::settle_preview(
+          s.media, view, item, {}, kWindow.width, kWindow.height, &window, cx.app());
       EXPECT_EQ(frame.strip.has_value(), c.strip) << c.what;
       EXPECT_FALSE(s.media.pictures_now.empty()) << c.what;
       // What settling wrote, taken back: the drawing must not write it again.
@@ -223,7 +259,7 @@ TEST_F(PreviewOverlay, DrawingASettledFrameChangesNothing) {
       s.wants_frame = false;
       const auto settled = state(s);
       for (int drawn = 0; drawn < 2; ++drawn) {
-        overlays::draw_preview(s, frame, cx);
+        overlays::draw_preview(s.media, view, frame, cx.app());
         EXPECT_TRUE(state(s) == settled) << c.what << ", drawing " << drawn + 1;
       }
     });
