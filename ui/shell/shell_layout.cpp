@@ -212,13 +212,8 @@ Element Shell::render(kit::Window& window, Cx& cx) {
                   .border_color(t.color(palette::kFaintInk))
                   .bg(t.color(palette::kSurface))
                   .relative()
-                  .child(div()
-                             .id("body")
-                             .flex_1()
-                             .min_h(0)
-                             .w_full()
-                             .flex_col()
-                             .child(std::move(body_drawn.element)))
+                  .child(div().id("body").flex_1().min_h(0).w_full().flex_col().child(
+                      std::move(body_drawn.element)))
                   .child(kit::size_probe(content_size).absolute().inset(0));
   if (selection.size() >= 2 && !media.preview) card.child(render_bulk_bar(t, cx));
   card.child(views::render_drop_target(route, *library(cx.app()), dragging, t));
