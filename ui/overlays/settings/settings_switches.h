@@ -36,7 +36,7 @@ inline constexpr std::array kSwitchPrefs{
 // has none.
 const SwitchPref* switch_pref(SettingsPage page, std::string_view id);
 
-// The switch `id` of the page being drawn, showing its preference in `in.current`; a click flips
+// The switch `id` of the page being drawn, showing its preference in `in.current`; a click
 // sends `FlipSwitch`.
 kit::Element pref_switch(const PageInput& in, std::string_view id);
 
