@@ -225,11 +225,12 @@ const SidebarCounts& SidebarTally::count(const records::Library& library) {
     recount_parts(runs, homes, stale);
   }
 
+  SidebarCounts counts = sum_counts(runs, homes, inbox);
   items_ = items;
+  runs_ = std::move(runs);
   homes_ = homes;
   inbox_ = inbox ? std::optional<std::string>(*inbox) : std::nullopt;
-  counts_ = sum_counts(runs, homes, inbox);
-  runs_ = std::move(runs);
+  counts_ = std::move(counts);
   counted_ = true;
   return counts_;
 }
