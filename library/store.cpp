@@ -144,11 +144,9 @@ Result<records::Library> load_in_one_read(util::sql::Connection& db, const fs::p
 // program's commit comes between their beginnings and all of them read one state; the lock goes
 // as soon as they have begun, before the reading, so that another program's writes wait for
 // no more than that. Where the lock is not to be had at once (another program is writing), or
-// a reader cannot be opened, the library is read on `db` alone as before. So it is where `db`
-// may only read: SQLite answers its "BEGIN IMMEDIATE" with a read that holds no lock.
+// a reader cannot be opened, the library is read on `db` alone as before.
 Result<records::Library> load_library(util::sql::Connection& db, const fs::path& db_path,
                                       const fs::path& root) {
-  if (db.read_only()) return load_in_one_read(db, root);
   std::vector<util::sql::Connection> readers;
   for (size_t i = 0; i < records::Library::kLoadConnections; ++i) {
     Result<util::sql::Connection> reader = open_reader(db_path);
@@ -258,11 +256,12 @@ Result<Store> Store::open(const fs::path& root) {
     VL_TRY(check_library(look, db_path));
   }
   VL_ASSIGN_OR_RETURN(auto db, open_connection(db_path).context(context));
-  // SQLite opens a file it may not write for reading alone. On a read-only disk a library then
-  // opens only where the log and shared memory of its last session are still beside it, and no
-  // edit could be kept: it is refused, as it is without them.
-  if (db.read_only() && internal::write_refusal(db_path) == EROFS)
-    return util::errno_error(context, EROFS);
+  // SQLite opens a file it may not write for reading alone. A library on a read-only disk, or
+  // one this user may read but not write, then opens wherever another program's log and shared
+  // memory are beside it (a session still open, or one that ended without closing), and no
+  // edit could be kept: it is refused here, as it is without them.
+  if (db.read_only())
+    return util::errno_error(context, internal::write_refusal(db_path).value_or(EACCES));
   VL_TRY(harden(db));
   VL_TRY(configure_session(db));
   // Again once recovered: a rolled back journal may take back a change to the schema. Before
