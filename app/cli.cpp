@@ -11,9 +11,10 @@ namespace app {
 namespace {
 
 constexpr const char* kLibraryHelp =
-    "Library folder (Orlith format), created when missing, used for this run only. Without it: "
-    "the last library opened, else `~/Pictures/Velloran Library`, which imports "
-    "`~/Pictures/Orlith Library` once when it is first created";
+    "Library folder (Orlith format), created when missing, used for this run only and not "
+    "remembered. Without it: the library the settings file names (the last one opened without "
+    "--library), else `~/Pictures/Velloran Library`, which imports `~/Pictures/Orlith Library` "
+    "once when it is first created";
 
 // An empty path would be the current folder.
 std::string refuse_empty(std::string& value) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "app/start.h"
 #include "ui/temp_home.h"
 
@@ -43,6 +46,28 @@ TEST(CommandLine, HelpOpensWithTheAboutLineThenTheUsage) {
   const std::string help = testing::internal::GetCapturedStdout();
   EXPECT_EQ(help.substr(0, help.find("Options:")),
             "Visual bookmark library\nUsage: velloran [OPTIONS]\n\n");
+}
+
+// What a plain start opens, as the manual page and the README say it: the settings file's
+// library, which only a start without --library records.
+TEST(CommandLine, HelpSaysWhichLibraryAPlainStartOpens) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(std::get<int>(parse({"--help"})), 0);
+  std::string help;
+  for (char c : testing::internal::GetCapturedStdout()) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!help.empty() && help.back() != ' ') help += ' ';
+    } else {
+      help += c;
+    }
+  }
+  for (const char* said :
+       {"used for this run only and not remembered",
+        "Without it: the library the settings file names (the last one opened without "
+        "--library), else `~/Pictures/Velloran Library`"}) {
+    EXPECT_NE(help.find(said), std::string::npos) << said << "\n" << help;
+  }
+  EXPECT_EQ(help.find("the last library opened"), std::string::npos) << help;
 }
 
 TEST(CommandLine, LibraryChoice) {
