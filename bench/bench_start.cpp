@@ -63,7 +63,7 @@ int run_open_child(const char* library) {
 }
 
 struct ChildRun {
-  std::string out;   // what it wrote to standard output
+  std::string out;   // what it wrote to standard output and standard error (its log)
   double marker_ms;  // from the start of the process to the first `marker` in it
 };
 
@@ -78,6 +78,7 @@ ChildRun run_self(const std::vector<std::string>& args, const fs::path& home,
   if (pid < 0) fail("fork");
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
     setenv("HOME", home.c_str(), 1);

@@ -72,6 +72,19 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
+// What the program wrote besides its log: the lines that are not log lines ("[time level
+// target] message").
+std::string without_log(const std::string& text) {
+  std::string rest;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (text[at] != '[') rest += text.substr(at, end - at);
+    at = end;
+  }
+  return rest;
+}
+
 // A run that goes on (it does not quit after its first frame) until the test ends it.
 class RunningProgram {
  public:
@@ -99,15 +112,16 @@ class RunningProgram {
     return status;
   }
 
-  std::string out() const { return read_file(out_); }
+  // What it wrote to standard error: its log.
+  std::string log() const { return read_file(err_); }
 
-  // Waits until the output holds `count` times `part`: true then, false when the run ended or
+  // Waits until the log holds `count` times `part`: true then, false when the run ended or
   // the generous limit for a stuck run passed first.
   bool wait_for(const std::string& part, size_t count = 1) {
     constexpr auto kStep = std::chrono::milliseconds(20);
     constexpr int kSteps = 1500;
     for (int step = 0; step < kSteps; ++step) {
-      if (count_of(out(), part) >= count) return true;
+      if (count_of(log(), part) >= count) return true;
       if (pid_ <= 0) break;
       if (waitpid(pid_, nullptr, WNOHANG) != 0) {
         pid_ = -1;  // ended and reaped: its id is no longer ours to signal
@@ -115,7 +129,7 @@ class RunningProgram {
       }
       std::this_thread::sleep_for(kStep);
     }
-    return count_of(out(), part) >= count;
+    return count_of(log(), part) >= count;
   }
 
  private:
@@ -143,9 +157,13 @@ TEST(Startup, LibraryThatCannotBeOpenedGivesOneLine) {
   ProgramRun run = run_program(home, "--library " + quoted(library.string()));
   EXPECT_EQ(run.status, 1);
   const std::string prefix = "velloran: cannot open library at " + library.string() + ": ";
-  EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-  EXPECT_FALSE(contains(run.out, "first frame")) << run.out;
+  // Besides the log's line, which carries the chain of causes.
+  const std::string said = without_log(run.err);
+  EXPECT_EQ(said.rfind(prefix, 0), 0u) << run.err;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << run.err;
+  EXPECT_TRUE(contains(run.err, "error velloran::lib] cannot open library at ")) << run.err;
+  EXPECT_FALSE(contains(run.err, "first frame")) << run.err;
+  EXPECT_EQ(run.out, "");
   EXPECT_FALSE(fs::exists(settings::path()));
 }
 
@@ -166,9 +184,9 @@ TEST(Startup, ALibraryOnAReadOnlyDiskIsNamedAsSuch) {
              " " + folder + " && " + program_command(home, "--library " + folder, "", out, err));
   const int raw = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_EQ(read_file(err), "velloran: cannot open library at " + library.string() +
-                                ": the folder is on a read-only disk\n");
-  EXPECT_FALSE(contains(read_file(out), "showing: ")) << read_file(out);
+  EXPECT_EQ(without_log(read_file(err)), "velloran: cannot open library at " + library.string() +
+                                             ": the folder is on a read-only disk\n");
+  EXPECT_FALSE(contains(read_file(err), "showing: ")) << read_file(err);
 }
 
 TEST(Startup, TheFirstWindowShowsTheItems) {
@@ -185,8 +203,10 @@ TEST(Startup, TheFirstWindowShowsTheItems) {
   }
   ProgramRun run = run_program(home, "--library " + quoted(library.string()));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(contains(run.out, "opened library at " + library.string() + " (3 items)")) << run.out;
-  EXPECT_TRUE(contains(run.out, "first frame: 3 rows of 3 items")) << run.out;
+  EXPECT_TRUE(contains(run.err, "opened library at " + library.string() + " (3 items)")) << run.err;
+  EXPECT_TRUE(contains(run.err, "first frame: 3 rows of 3 items")) << run.err;
+  // The log goes to standard error alone: standard output is left for what is asked of it.
+  EXPECT_EQ(run.out, "");
 }
 
 // The first frame comes after the library's items are in the window, however the start's
@@ -209,9 +229,9 @@ TEST(Startup, EveryFirstFrameShowsTheItems) {
   for (int start = 0; start < kStarts; ++start) {
     ProgramRun run = run_program(home, "--library " + quoted(library.string()));
     ASSERT_EQ(run.status, 0) << run.err;
-    const size_t line = run.out.find("first frame: ");
-    ASSERT_NE(line, std::string::npos) << run.out;
-    const std::string rest = run.out.substr(line + std::string("first frame: ").size());
+    const size_t line = run.err.find("first frame: ");
+    ASSERT_NE(line, std::string::npos) << run.err;
+    const std::string rest = run.err.substr(line + std::string("first frame: ").size());
     EXPECT_GT(std::stoul(rest), 0u) << "start " << start << ": " << rest;
     EXPECT_TRUE(contains(rest.substr(0, rest.find('\n')), items))
         << "start " << start << ": " << rest;
@@ -231,7 +251,7 @@ TEST(Startup, TheStartUpWorkBeginsAfterTheFirstFrame) {
     ASSERT_TRUE(store->insert_item(link, std::nullopt).ok());
   }
   RunningProgram run(home, "--library " + quoted(library.string()), "work");
-  EXPECT_TRUE(run.wait_for("could not fetch ")) << run.out();
+  EXPECT_TRUE(run.wait_for("could not fetch ")) << run.log();
 }
 
 TEST(Startup, LibraryOptionNeverWritesSettings) {
@@ -247,8 +267,8 @@ TEST(Startup, LibraryOptionNeverWritesSettings) {
     ProgramRun run = run_program(home, "--library " + quoted(library.string()));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(
-        contains(run.out, std::string(word) + " library at " + library.string() + " (0 items)"))
-        << run.out;
+        contains(run.err, std::string(word) + " library at " + library.string() + " (0 items)"))
+        << run.err;
   }
   EXPECT_TRUE(fs::exists(library / "library.sqlite"));
   EXPECT_EQ(read_file(settings::path()), text);
@@ -259,7 +279,7 @@ TEST(Startup, FirstRunRecordsTheDefaultLibrary) {
   TempHome home;
   ProgramRun quiet = run_program(home, "", "VELLORAN_LOG=warn");
   EXPECT_EQ(quiet.status, 0) << quiet.err;
-  EXPECT_FALSE(contains(quiet.out, "library at")) << quiet.out;
+  EXPECT_FALSE(contains(quiet.err, "library at")) << quiet.err;
 
   settings::Settings expected;
   expected.library = home.home() / "Pictures/Velloran Library";
@@ -276,12 +296,12 @@ TEST(Startup, RemembersLibraryAndLaunchAtLogin) {
 
   ProgramRun demo = run_program(home, "", "VELLORAN_DEMO=light");
   EXPECT_EQ(demo.status, 0) << demo.err;
-  EXPECT_TRUE(contains(demo.out, "created library at " + before.library->string())) << demo.out;
+  EXPECT_TRUE(contains(demo.err, "created library at " + before.library->string())) << demo.err;
   EXPECT_FALSE(fs::exists(desktop::autostart_entry_path()));
 
   ProgramRun run = run_program(home, "");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(contains(run.out, "opened library at " + before.library->string())) << run.out;
+  EXPECT_TRUE(contains(run.err, "opened library at " + before.library->string())) << run.err;
   EXPECT_TRUE(contains(read_file(desktop::autostart_entry_path()),
                        "Exec=\"" + std::string(VELLORAN_APP_PATH) + "\""));
   EXPECT_EQ(settings::Settings::load(), before);
@@ -305,12 +325,12 @@ TEST(Startup, DamagedSettingsAreToldOnceAndKeptAside) {
 
     ProgramRun first = run_program(home, "");
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_TRUE(contains(first.out, "created library at " + library.string())) << first.out;
-    EXPECT_EQ(count_of(first.out, "could not be read whole"), 1u) << first.out;
-    EXPECT_TRUE(contains(first.out,
+    EXPECT_TRUE(contains(first.err, "created library at " + library.string())) << first.err;
+    EXPECT_EQ(count_of(first.err, "could not be read whole"), 1u) << first.err;
+    EXPECT_TRUE(contains(first.err,
                          "first frame notice: Some settings couldn't be read and were "
                          "reset \u00b7 the old file is kept as settings.json.broken"))
-        << first.out;
+        << first.err;
     EXPECT_EQ(read_file(settings::broken_path()), text);
     settings::Reading now = settings::read();
     EXPECT_TRUE(now.faults.empty());
@@ -319,9 +339,9 @@ TEST(Startup, DamagedSettingsAreToldOnceAndKeptAside) {
 
     ProgramRun second = run_program(home, "");
     EXPECT_EQ(second.status, 0) << second.err;
-    EXPECT_TRUE(contains(second.out, "opened library at " + library.string())) << second.out;
-    EXPECT_FALSE(contains(second.out, "could not be read whole")) << second.out;
-    EXPECT_FALSE(contains(second.out, "first frame notice")) << second.out;
+    EXPECT_TRUE(contains(second.err, "opened library at " + library.string())) << second.err;
+    EXPECT_FALSE(contains(second.err, "could not be read whole")) << second.err;
+    EXPECT_FALSE(contains(second.err, "first frame notice")) << second.err;
   }
 }
 
@@ -332,18 +352,18 @@ TEST(Startup, AnEmptyLibraryPathIsRefused) {
   ProgramRun given = run_program(home, "--library ''");
   EXPECT_NE(given.status, 0);
   EXPECT_TRUE(contains(given.err, "the library path is empty")) << given.err;
-  EXPECT_FALSE(contains(given.out, "library at")) << given.out;
+  EXPECT_FALSE(contains(given.err, "library at")) << given.err;
   EXPECT_FALSE(fs::exists(home.root() / "library.sqlite"));
 
   write_file(settings::path(), R"({"library": ""})");
   ProgramRun remembered = run_program(home, "");
   EXPECT_EQ(remembered.status, 0) << remembered.err;
   const fs::path fallback = home.home() / "Pictures/Velloran Library";
-  EXPECT_TRUE(contains(remembered.out, "created library at " + fallback.string()))
-      << remembered.out;
-  EXPECT_TRUE(contains(remembered.out, "library: an empty path")) << remembered.out;
-  EXPECT_TRUE(contains(remembered.out, "first frame notice: Some settings couldn't be read"))
-      << remembered.out;
+  EXPECT_TRUE(contains(remembered.err, "created library at " + fallback.string()))
+      << remembered.err;
+  EXPECT_TRUE(contains(remembered.err, "library: an empty path")) << remembered.err;
+  EXPECT_TRUE(contains(remembered.err, "first frame notice: Some settings couldn't be read"))
+      << remembered.err;
   EXPECT_FALSE(fs::exists(home.root() / "library.sqlite"));
 }
 
@@ -352,7 +372,7 @@ TEST(Startup, AnEmptyLibraryPathIsRefused) {
 TEST(Startup, LaterStartsOnTheRunningLibraryHandOver) {
   TempHome home;
   RunningProgram first(home, "", "first");
-  ASSERT_TRUE(first.wait_for("created library at ")) << first.out();
+  ASSERT_TRUE(first.wait_for("created library at ")) << first.log();
   const fs::path library = home.home() / "Pictures/Velloran Library";
   const fs::path link = home.home() / "link-to-library";
   fs::create_symlink(library, link);
@@ -367,10 +387,10 @@ TEST(Startup, LaterStartsOnTheRunningLibraryHandOver) {
   for (const std::string& args : later_starts) {
     ProgramRun later = run_program(home, args);
     EXPECT_EQ(later.status, 0) << args << "\n" << later.err;
-    EXPECT_TRUE(contains(later.out, kHandedOver)) << args << "\n" << later.out;
-    EXPECT_FALSE(contains(later.out, "library at")) << args << "\n" << later.out;
-    EXPECT_FALSE(contains(later.out, "first frame")) << args << "\n" << later.out;
-    EXPECT_TRUE(first.wait_for(kToldOfLaterStart, ++told)) << args << "\n" << first.out();
+    EXPECT_TRUE(contains(later.err, kHandedOver)) << args << "\n" << later.err;
+    EXPECT_FALSE(contains(later.err, "library at")) << args << "\n" << later.err;
+    EXPECT_FALSE(contains(later.err, "first frame")) << args << "\n" << later.err;
+    EXPECT_TRUE(first.wait_for(kToldOfLaterStart, ++told)) << args << "\n" << first.log();
   }
 }
 
@@ -379,14 +399,14 @@ TEST(Startup, StartsOnOtherLibrariesRunOnTheirOwn) {
   const fs::path one = home.home() / "one";
   const fs::path two = home.home() / "two";
   RunningProgram first(home, "--library " + quoted(one.string()), "first");
-  ASSERT_TRUE(first.wait_for("created library at " + one.string())) << first.out();
+  ASSERT_TRUE(first.wait_for("created library at " + one.string())) << first.log();
 
   ProgramRun other = run_program(home, "--library " + quoted(two.string()));
   EXPECT_EQ(other.status, 0) << other.err;
-  EXPECT_TRUE(contains(other.out, "created library at " + two.string())) << other.out;
-  EXPECT_TRUE(contains(other.out, "first frame: 0 rows of 0 items")) << other.out;
-  EXPECT_FALSE(contains(other.out, kHandedOver)) << other.out;
-  EXPECT_FALSE(contains(first.out(), kToldOfLaterStart)) << first.out();
+  EXPECT_TRUE(contains(other.err, "created library at " + two.string())) << other.err;
+  EXPECT_TRUE(contains(other.err, "first frame: 0 rows of 0 items")) << other.err;
+  EXPECT_FALSE(contains(other.err, kHandedOver)) << other.err;
+  EXPECT_FALSE(contains(first.log(), kToldOfLaterStart)) << first.log();
 }
 
 // A logout or a session manager ends the program with SIGTERM or SIGHUP: it quits as Ctrl+Q
@@ -396,11 +416,11 @@ TEST(Startup, TheSessionsSignalsQuitCleanly) {
     SCOPED_TRACE(name);
     TempHome home;
     RunningProgram run(home, "--library " + quoted((home.home() / "lib").string()), name);
-    ASSERT_TRUE(run.wait_for("created library at ")) << run.out();
+    ASSERT_TRUE(run.wait_for("created library at ")) << run.log();
     const int status = run.stop(signal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_TRUE(contains(run.out(), std::string(name) + " from the session: quitting"))
-        << run.out();
+    EXPECT_TRUE(contains(run.log(), std::string(name) + " from the session: quitting"))
+        << run.log();
   }
 }
 
@@ -410,14 +430,14 @@ TEST(Startup, KilledInstanceDoesNotBlockTheNextStart) {
   const fs::path library = home.home() / "lib";
   {
     RunningProgram killed(home, "--library " + quoted(library.string()), "killed");
-    ASSERT_TRUE(killed.wait_for("created library at ")) << killed.out();
+    ASSERT_TRUE(killed.wait_for("created library at ")) << killed.log();
     killed.stop(SIGKILL);
   }
   ProgramRun next = run_program(home, "--library " + quoted(library.string()));
   EXPECT_EQ(next.status, 0) << next.err;
-  EXPECT_TRUE(contains(next.out, "opened library at " + library.string())) << next.out;
-  EXPECT_TRUE(contains(next.out, "first frame: 0 rows of 0 items")) << next.out;
-  EXPECT_FALSE(contains(next.out, kHandedOver)) << next.out;
+  EXPECT_TRUE(contains(next.err, "opened library at " + library.string())) << next.err;
+  EXPECT_TRUE(contains(next.err, "first frame: 0 rows of 0 items")) << next.err;
+  EXPECT_FALSE(contains(next.err, kHandedOver)) << next.err;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "library/store.h"
 #include "../ui/temp_home.h"
+#include "library/store.h"
 #include "ui/desktop/alert.h"
 #include "x11_support.h"
 
@@ -26,9 +26,8 @@ std::string run_command(const QString& program, const QStringList& args) {
     ADD_FAILURE() << program.toStdString() << " did not end";
     return {};
   }
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " "
-                                   << args.join(' ').toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << args.join(' ').toStdString()
+                                   << ": " << process.readAllStandardError().toStdString();
   return process.readAllStandardOutput().trimmed().toStdString();
 }
 
@@ -63,16 +62,20 @@ TEST(OpenFailureX11, AReadOnlyDiskIsNamedInABoxAndTheProgramQuitsWhenItCloses) {
   ASSERT_TRUE(program.waitForFinished(x11_test::kPatienceMs));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 1);
-  const std::string out = program.readAllStandardOutput().toStdString();
-  EXPECT_NE(out.find("showing: Velloran can't open the library in \u201c" + library.string() +
-                     "\u201d: the folder is on a read-only disk."),
-            std::string::npos)
-      << out;
-  // Its first line: a sanitizer build adds its own report after it.
+  // Standard error: the log's lines, and the line for a person (a sanitizer build adds its own
+  // report after it).
   const std::string errors = program.readAllStandardError().toStdString();
-  EXPECT_EQ(errors.substr(0, errors.find('\n') + 1),
+  EXPECT_NE(errors.find("showing: Velloran can't open the library in \u201c" + library.string() +
+                        "\u201d: the folder is on a read-only disk."),
+            std::string::npos)
+      << errors;
+  const std::string lines = "\n" + errors;
+  const size_t said = lines.find("\nvelloran: cannot open library at ");
+  ASSERT_NE(said, std::string::npos) << errors;
+  EXPECT_EQ(lines.substr(said + 1, lines.find('\n', said + 1) - said),
             "velloran: cannot open library at " + library.string() +
                 ": the folder is on a read-only disk\n");
+  EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
 }
 
 }  // namespace

@@ -79,10 +79,10 @@ class SessionX11 : public ::testing::Test {
     });
     return found.substr(0, found.find('\n'));
   }
-  // Runs events until the program's output (its log) holds `text`.
+  // Runs events until the program's log (its standard error) holds `text`.
   bool output_shows(const std::string& text) {
     return x11_test::wait_until(app_, [&] {
-      output_ += program_.readAllStandardOutput().toStdString();
+      output_ += program_.readAllStandardError().toStdString();
       return output_.find(text) != std::string::npos;
     });
   }
@@ -266,7 +266,7 @@ TEST_F(SessionX11, QuitWhileAddingAsksAndQuitLeavesTheAddsOut) {
   quit_and_answer({"Tab", "space"});  // from the default answer to the other one
   ASSERT_TRUE(program_ended()) << output_;
   EXPECT_EQ(program_.exitCode(), 0);
-  output_ += program_.readAllStandardOutput().toStdString();
+  output_ += program_.readAllStandardError().toStdString();
   EXPECT_NE(output_.find("answered: Quit"), std::string::npos) << output_;
   EXPECT_EQ(partial_files(), 0u);
   release_lock();
@@ -294,7 +294,7 @@ TEST_F(SessionX11, EscapeAtTheQuitQuestionKeepsAdding) {
   x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+q"});
   ASSERT_TRUE(program_ended()) << output_;
   EXPECT_EQ(program_.exitCode(), 0);
-  output_ += program_.readAllStandardOutput().toStdString();
+  output_ += program_.readAllStandardError().toStdString();
   EXPECT_EQ(output_.find("asking:", output_.find("asking:") + 1), std::string::npos) << output_;
   EXPECT_EQ(library_rows(), 4);
 }

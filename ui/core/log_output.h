@@ -1,5 +1,6 @@
-// The process's log output: lines on standard output with time stamp, level, target and
-// message, filtered by VELLORAN_LOG (spdlog's level syntax, default "info").
+// The process's log output: lines on standard error with time stamp, level, target and
+// message, filtered by VELLORAN_LOG (spdlog's level syntax, default "info"). Standard output
+// stays for what the program is asked to print (--help, --version).
 #pragma once
 
 #include <optional>

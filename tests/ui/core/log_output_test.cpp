@@ -2,9 +2,15 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
+#include "kit/stderr_lines.h"
 #include "ui/core/log_target.h"
 
 namespace {
@@ -43,6 +49,36 @@ TEST(LogOutput, FilterFromTheEnvironment) {
   }
   unsetenv("VELLORAN_LOG");
   core::setup_log_output();
+}
+
+// The log is the program's diagnostics: on standard error, as the desktop's programs write
+// theirs, and nothing of it on standard output, which a script reading the program gets.
+TEST(LogOutput, LinesGoToStandardErrorAlone) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  core::setup_log_output();  // over the captured standard error
+  core::log_target("velloran::lib")->info("opened a library");
+  spdlog::warn("a warning");
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  core::setup_log_output();
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find(" info velloran::lib] opened a library\n"), std::string::npos) << err;
+  EXPECT_NE(err.find(" warning velloran] a warning\n"), std::string::npos) << err;
+}
+
+// While the lines that libraries write to standard error are caught for the log, the log's own
+// lines still go out as they are, not back into the log among them.
+TEST(LogOutput, LinesStayOutOfTheCaughtStandardError) {
+  core::setup_log_output();
+  std::vector<std::string> caught;
+  kit::set_stderr_line_handler([&](std::string_view line) { caught.emplace_back(line); });
+  kit::catch_stderr_lines([] {
+    spdlog::warn("a line of the log");
+    std::fputs("a line of a library\n", stderr);
+  });
+  kit::set_stderr_line_handler({});
+  EXPECT_EQ(caught, std::vector<std::string>{"a line of a library"});
 }
 
 }  // namespace
