@@ -24,7 +24,10 @@ kit::Element page_column() {
 kit::Element general_page(const PageInput& in) {
   const theme::Theme& t = in.theme;
   std::vector<kit::Element> rows;
-  rows.push_back(settings_row("Theme", "Follows the window background; blur stays on either way.",
+  // The theme is every window's and panel's, and is not kept: each start is dark.
+  rows.push_back(settings_row("Theme",
+                              "Every window and panel turns dark or light until Velloran quits; "
+                              "it starts dark.",
                               settings_children(t, in.frame.send), t));
   rows.push_back(settings_row("Launch at Login",
                               "Opens Velloran when you log in, so " +

@@ -12,6 +12,7 @@
 
 #include "../../shell/shell_test_support.h"
 #include "kit/window.h"
+#include "support/files.h"
 #include "ui/core/app_prefs.h"
 #include "ui/core/primary_run.h"
 #include "ui/core/settings.h"
@@ -152,8 +153,7 @@ TEST_F(SettingsSheetTest, FrameSizeFollowsTheWindowHeight) {
   kit::Window& window = open_sheet(SettingsPage::General);
   const kit::Bounds box = window.element_bounds("settings-sheet").value();
   EXPECT_FLOAT_EQ(box.size.width, overlays::kSettingsWidth);
-  EXPECT_FLOAT_EQ(box.size.height,
-                  overlays::settings_height(window.viewport_size().height));
+  EXPECT_FLOAT_EQ(box.size.height, overlays::settings_height(window.viewport_size().height));
   for (const char* id : {"scrim", "settings-close", "settings-page", "settings-nav"}) {
     EXPECT_TRUE(window.element_bounds(id)) << id;
   }
@@ -164,7 +164,7 @@ TEST_F(SettingsSheetTest, NavigationSelectsEachPage) {
   const std::vector<std::pair<std::string, std::string>> pages{
       {"General", "appearance-Dark"},       {"Browser", "settings-title"},
       {"Collect + Find", "pref-shelf-pin"}, {"Shortcuts", "hotkey-1"},
-      {"Intelligence", "pref-meaning"}, {"Library", "reveal-library"},
+      {"Intelligence", "pref-meaning"},     {"Library", "reveal-library"},
       {"Support", "support-shortcuts"},     {"About", "about-version"}};
   kit::Window& window = open_sheet(SettingsPage::General);
   for (size_t i = 0; i < pages.size(); ++i) {
@@ -297,6 +297,29 @@ TEST_F(SettingsSheetTest, AppearanceSegmentsSwitchOnlyToTheOtherTheme) {
   EXPECT_TRUE(widgets::current_theme(app_).is_light);
 }
 
+// The theme row says what its switch does on this desktop: it recolours the windows for this run
+// and keeps nothing in the settings file; nothing is blurred behind a window here.
+TEST_F(SettingsSheetTest, TheThemeRowSaysWhatItsSwitchDoes) {
+  kit::Window& window = open_sheet(SettingsPage::General);
+  const std::vector<std::string> texts = page_texts(window, overlays::general_page);
+  const auto theme = std::find(texts.begin(), texts.end(), "Theme");
+  ASSERT_NE(theme, texts.end());
+  ASSERT_NE(theme + 1, texts.end());
+  EXPECT_EQ(*(theme + 1),
+            "Every window and panel turns dark or light until Velloran quits; it starts dark.");
+  for (const std::string& text : texts) {
+    EXPECT_EQ(text.find("blur"), std::string::npos) << text;
+    EXPECT_EQ(text.find("background"), std::string::npos) << text;
+  }
+
+  const std::string before = test_support::read_file(settings::path());
+  click(window, "appearance-Light");
+  app_.advance_clock(kit::milliseconds(shell::kAppearanceMs + 50));
+  app_.run_until_idle();
+  EXPECT_TRUE(widgets::current_theme(app_).is_light);
+  EXPECT_EQ(test_support::read_file(settings::path()), before);
+}
+
 TEST_F(SettingsSheetTest, OpeningStartsAtTheTopAndRedrawsKeepThePlace) {
   kit::Window& window = open_sheet(SettingsPage::CollectFind);
   kit::ScrollHandle handle = shell(window).scroll_handles.settings;  // shares the offset
@@ -367,7 +390,8 @@ TEST_F(SettingsSheetTest, ImportTextFollowsTheOrlithLibraryAndTheLastImport) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
   const fs::path orlith = home_.home() / "Pictures" / "Orlith Library";
-  EXPECT_EQ(overlays::import_text(std::nullopt, 1.7e9), "Choose a Orlith library folder to import.");
+  EXPECT_EQ(overlays::import_text(std::nullopt, 1.7e9),
+            "Choose a Orlith library folder to import.");
   EXPECT_EQ(overlays::import_text(orlith, std::nullopt), "Found at ~/Pictures/Orlith Library");
   EXPECT_EQ(overlays::import_text(orlith, 1700000000.9),
             "Imported Nov 14 at 22:13. Run again to bring over anything new.");
