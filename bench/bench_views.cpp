@@ -4,12 +4,22 @@
 //   views.list_scroll_ms: the same for the list;
 //   views.timeline_scroll_ms: the same for the timeline;
 //   views.select_all_ms: Select All and the frame that shows it, median of a few runs.
-// Background jobs of the model are held back, so that only the window draws.
+// Background jobs of the model are held back, so that only the window draws. Then, on a library
+// of 20,000 pictures of 800 × 600 whose thumbnails are not made yet, its model's jobs on the
+// background executor as in the program:
+//   views.deep_jump_fill_ms: from a jump to the middle of the cards until every tile on screen
+//   shows its picture; a wait that reaches kDeepCapMs stops there (and says so).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 
 #include "bench/library_gen.h"
 #include "bench/scratch_dir.h"
@@ -33,6 +43,20 @@ constexpr int kSettleMs = 300;
 constexpr float kWheelLines = 3;
 const kit::Size kWindowSize{1440, 900};
 
+constexpr int kDeepItems = 20'000;
+// The pictures the items' files are links to.
+constexpr int kDeepPictures = 240;
+constexpr int kDeepWidth = 800;
+constexpr int kDeepHeight = 600;
+constexpr double kDeepCapMs = 60'000;
+constexpr double kLookUpGiveUpMs = 60'000;
+constexpr int kJpegQuality = 85;
+constexpr int kFrameMs = 16;
+// The pictures are bright; a tile without one is the dark theme's raised surface.
+constexpr int kShownBrightness = 150;
+// A tile showing less than this much of its height on screen is not looked at.
+constexpr float kLeastShown = 8;
+
 [[noreturn]] void fail(const std::string& what) { bench::fail("bench_views", what); }
 
 // The median frame while the body scrolls down by wheel notches.
@@ -55,6 +79,116 @@ double scroll_frames(kit::Window& window, kit::App& app, kit::Entity<shell::Shel
   }
   if (shell.read(app).scroll_handles.workspace.offset().y >= 0) fail("the body did not scroll");
   return bench::median(frames);
+}
+
+// Bright pictures of `kDeepWidth` × `kDeepHeight`, each of its own colours, in `dir`.
+std::vector<fs::path> make_pictures(const fs::path& dir) {
+  fs::create_directories(dir);
+  std::vector<fs::path> out;
+  for (int i = 0; i < kDeepPictures; ++i) {
+    QImage image(kDeepWidth, kDeepHeight, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(i * 37 % 360, 150, 250));
+    QPainter painter(&image);
+    for (int r = 0; r < 6; ++r) {
+      painter.fillRect(QRect(r * 120 + i % 40, r * 80 + i % 30, 160, 120),
+                       QColor::fromHsv((i * 37 + r * 50) % 360, 200, 230));
+    }
+    painter.end();
+    const fs::path path = dir / ("picture-" + std::to_string(i) + ".jpg");
+    if (!image.save(QString::fromStdString(path.string()), "JPEG", kJpegQuality)) {
+      fail("save " + path.string());
+    }
+    out.push_back(path);
+  }
+  return out;
+}
+
+// Whether every tile on screen shows its picture in `frame`; at least one is on screen.
+bool tiles_show_pictures(const QImage& frame, const kit::Window& window,
+                         const views::BodyState& body) {
+  const auto area = window.element_bounds("cards-scroll");
+  if (!area) return false;
+  const double scale = frame.devicePixelRatio();
+  size_t seen = 0;
+  for (const std::string& id : body.built) {
+    const auto box = window.element_bounds("tile-" + id);
+    if (!box || !box->intersects(*area)) continue;
+    const kit::Bounds shown = box->intersect(*area);
+    if (shown.size.height < kLeastShown) continue;
+    ++seen;
+    const double x = box->left() + box->size.width * 0.3;
+    const double y = shown.top() + shown.size.height / 2;
+    const QColor c = frame.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    if (std::max({c.red(), c.green(), c.blue()}) < kShownBrightness) return false;
+  }
+  return seen > 0;
+}
+
+// Runs the event loop (the model's finished jobs, the pictures decoded) for `ms`.
+void run_events_for(int ms) {
+  const auto until = bench::Clock::now() + std::chrono::milliseconds(ms);
+  do {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  } while (bench::Clock::now() < until);
+}
+
+// views.deep_jump_fill_ms (above); the wait, and whether it reached the cap.
+std::pair<double, bool> deep_jump_fill(kit::App& app, const fs::path& scratch) {
+  const fs::path root = scratch / "deep";
+  if (auto created = store::Store::create(root); !created.ok()) {
+    fail("create: " + created.error().full());
+  }
+  bench::generate_pictures(root, kDeepItems, make_pictures(scratch / "pictures"), kDeepWidth,
+                           kDeepHeight);
+  auto opened = store::Store::open(root);
+  if (!opened.ok()) fail("open: " + opened.error().full());
+  fs::create_directories(scratch / "no-data");
+  thumbs::ThumbCache cache{scratch / "deep-thumbs", {scratch / "no-data"}};
+  auto model = model::new_library_model(app, std::move(opened).value(), cache, false,
+                                        bench::offline_services());
+  kit::Entity<shell::Shell> shell;
+  kit::Window& window = bench::open_library_window(app, model, kWindowSize, shell);
+  window.draw_frame();
+
+  // The start-up look-up ends, and the library-wide pass is under way from the top.
+  const auto opened_at = bench::Clock::now();
+  for (;;) {
+    const model::LibraryModel& m = model.read(app);
+    if (m.thumbnails_queued() + m.thumbnails_running() + m.thumb_memo()->size() >=
+        static_cast<size_t>(kDeepItems)) {
+      break;
+    }
+    if (bench::ms_since(opened_at) > kLookUpGiveUpMs) fail("the thumbnails were not looked up");
+    run_events_for(kFrameMs);
+    window.draw_frame();
+  }
+  window.draw_frame();
+  if (model.read(app).thumb_memo()->size() * 2 > static_cast<size_t>(kDeepItems)) {
+    fail("the pass reached the middle before the jump");
+  }
+
+  kit::ScrollHandle handle = shell.read(app).scroll_handles.workspace;
+  const auto t0 = bench::Clock::now();
+  handle.set_offset({0, -handle.max_offset().y / 2});
+  double waited = 0;
+  bool capped = false;
+  for (;;) {
+    const QImage frame = window.draw_frame();
+    waited = bench::ms_since(t0);
+    if (tiles_show_pictures(frame, window, shell.read(app).body)) break;
+    if (waited >= kDeepCapMs) {
+      capped = true;
+      waited = kDeepCapMs;
+      break;
+    }
+    run_events_for(kFrameMs);
+  }
+  if (-handle.offset().y < handle.max_offset().y / 4) fail("the cards did not jump");
+  // The pass stops here: its jobs would run on under the next benchmark.
+  model.update(app, [](model::LibraryModel& m, model::ModelContext& cx) { m.stop_adds(cx); });
+  window.close();
+  return {waited, capped};
 }
 
 }  // namespace
@@ -101,6 +235,15 @@ int main(int argc, char** argv) {
   }
   if (shell_entity.read(app).selection.size() < 1000) fail("Select All selected too little");
   std::printf("views.select_all_ms: %.3f\n", bench::median(selects));
+  std::fflush(stdout);
+
+  window.close();
+  const auto [fill_ms, capped] = deep_jump_fill(app, scratch.path());
+  if (capped) {
+    std::fprintf(stderr, "bench_views: the tiles on screen still waited after %.0f ms\n",
+                 kDeepCapMs);
+  }
+  std::printf("views.deep_jump_fill_ms: %.1f\n", fill_ms);
   std::fflush(stdout);
   return 0;
 }

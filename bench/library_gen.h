@@ -1,5 +1,6 @@
-// The library of the benchmarks: 100,000 items with collections, tags, homes, canvas positions
-// and embeddings, written with plain SQL into a folder made by Store::create.
+// The libraries of the benchmarks, written with plain SQL into a folder made by Store::create:
+// 100,000 items with collections, tags, homes, canvas positions and embeddings; and a library
+// of pictures only, each a file of its own.
 #pragma once
 
 #include <sqlite3.h>
@@ -263,6 +264,51 @@ inline void generate(const fs::path& root, int embedding_every = kEmbeddingEvery
   check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db,
         "checkpoint");
+  sqlite3_close(db);
+}
+
+// `count` picture items whose files are links to `pictures` in turn (so that many files cost
+// the disk only the pictures), each `width` × `height`, the first added last. The files are
+// "items/pictures/IMG_<n>.jpg": each has a thumbnail key of its own.
+inline void generate_pictures(const fs::path& root, int count,
+                              const std::vector<fs::path>& pictures, int width, int height) {
+  const fs::path folder = root / "items" / "pictures";
+  fs::create_directories(folder);
+  sqlite3* db = nullptr;
+  check(sqlite3_open((root / "library.sqlite").c_str(), &db), db, "open");
+  check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  sqlite3_stmt* item = nullptr;
+  check(sqlite3_prepare_v2(db,
+                           "INSERT INTO item (id, kind, filePath, fileHash, fileSize, width, "
+                           "height, createdAt, addedAt, modifiedAt) VALUES (?1, 'image', ?2, "
+                           "?3, ?4, ?5, ?6, ?7, ?7, ?7)",
+                           -1, &item, nullptr),
+        db, "prepare item");
+  std::mt19937_64 random(7);
+  for (int i = 0; i < count; ++i) {
+    const fs::path& picture = pictures[static_cast<size_t>(i) % pictures.size()];
+    const std::string name = "IMG_" + std::to_string(100000 + i) + ".jpg";
+    std::error_code ec;
+    fs::create_hard_link(picture, folder / name, ec);
+    if (ec && ec != std::errc::file_exists) {
+      std::fprintf(stderr, "bench: link %s: %s\n", name.c_str(), ec.message().c_str());
+      std::exit(1);
+    }
+    const std::string id = util::uuid_v4();
+    const std::string path = "pictures/" + name;
+    const std::string hash = hex(random, 64);
+    sqlite3_bind_text(item, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(item, 2, path.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(item, 3, hash.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(item, 4, static_cast<int64_t>(fs::file_size(picture)));
+    sqlite3_bind_double(item, 5, width);
+    sqlite3_bind_double(item, 6, height);
+    sqlite3_bind_double(item, 7, 1.6e9 + i * 60.0);
+    check(sqlite3_step(item), db, "insert item");
+    sqlite3_reset(item);
+  }
+  sqlite3_finalize(item);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   sqlite3_close(db);
 }
 

@@ -34,6 +34,7 @@
 #include "ui/desktop/drop_payload.h"
 #include "ui/desktop/screenshot.h"
 #include "ui/model/model_notices.h"
+#include "ui/model/thumb_queue.h"
 
 namespace model {
 
@@ -290,6 +291,10 @@ class LibraryModel {
   void finish_enrichment(const std::string& id, util::Result<records::LinkUpdate> result,
                          ModelContext& cx);
   void queue_thumbs(const std::vector<std::string>& ids, ModelContext& cx);
+  // The items a library window builds now, those on screen first: the thumbnails still to be
+  // made of them are made before the rest of the library's, in this order, until the window
+  // shows others (the window drawn last is the one followed).
+  void show_thumbs(const std::vector<std::string>& ids, ModelContext& cx);
   void pump_thumbs(ModelContext& cx);
   void finish_thumb(const std::string& id, util::Result<thumbs::Thumb> result, ModelContext& cx);
   void thumb_ready(const std::string& id, thumbs::Thumb thumb, ModelContext& cx);
@@ -359,7 +364,7 @@ class LibraryModel {
   std::optional<std::string> status_;
   std::deque<std::pair<std::string, std::string>> enrich_queue_;
   size_t enrich_running_ = 0;
-  std::deque<std::pair<std::string, fs::path>> thumb_queue_;
+  ThumbQueue thumb_queue_;
   std::unordered_set<std::string> thumbs_pending_;
   size_t thumbs_running_ = 0;
   // Background jobs whose continuation has not run yet; when the last one ends, the memory

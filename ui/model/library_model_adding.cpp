@@ -566,8 +566,7 @@ void LibraryModel::stop_adds(ModelContext& cx) {
   held_tries_ = 0;
   drop_copies(held);
   // Nothing new starts either: it would only hold the quit up.
-  for (const auto& queued : thumb_queue_) thumbs_pending_.erase(queued.first);
-  thumb_queue_.clear();
+  while (auto queued = thumb_queue_.take()) thumbs_pending_.erase(queued->first);
   enrich_queue_.clear();
   set_status(std::nullopt, cx);
   cx.notify();

@@ -164,7 +164,7 @@ void LibraryModel::queue_thumbs(const std::vector<std::string>& ids, ModelContex
       thumb_ready(id, std::move(*cached), cx);
     } else {
       thumbs_pending_.insert(id);
-      thumb_queue_.emplace_back(id, std::move(path));
+      thumb_queue_.push(id, std::move(path));
     }
   }
   pump_thumbs(cx);
@@ -217,7 +217,7 @@ void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelC
       thumb_ready(entry.id, std::move(*entry.thumb), cx);
     } else {
       thumbs_pending_.insert(entry.id);
-      thumb_queue_.emplace_back(entry.id, std::move(entry.path));
+      thumb_queue_.push(std::move(entry.id), std::move(entry.path));
     }
   }
   if (!moved.empty()) queue_thumbs(moved, cx);
@@ -239,18 +239,22 @@ void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& 
       thumbs_pending_.erase(entry.id);
       thumb_ready(entry.id, std::move(*entry.thumb), cx);
     } else {
-      thumb_queue_.emplace_back(entry.id, std::move(entry.path));
+      thumb_queue_.push(std::move(entry.id), std::move(entry.path));
     }
   }
   if (!moved.empty()) queue_thumbs(moved, cx);
   pump_thumbs(cx);
 }
 
+void LibraryModel::show_thumbs(const std::vector<std::string>& ids, ModelContext& cx) {
+  if (thumb_queue_.show(ids)) pump_thumbs(cx);
+}
+
 void LibraryModel::pump_thumbs(ModelContext& cx) {
-  while (thumbs_running_ < kMaxThumbnails && !thumb_queue_.empty()) {
-    std::string id = std::move(thumb_queue_.front().first);
-    fs::path path = std::move(thumb_queue_.front().second);
-    thumb_queue_.pop_front();
+  while (thumbs_running_ < kMaxThumbnails) {
+    std::optional<ThumbQueue::Entry> next = thumb_queue_.take();
+    if (!next) break;
+    auto [id, path] = std::move(*next);
     ++thumbs_running_;
     start_job(
         JobKind::Thumb, [cache = thumbs_, path]() { return thumb_job(cache, path); },

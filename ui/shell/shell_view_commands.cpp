@@ -2,7 +2,7 @@
 // window's `core::Frame`, the body's `views::ViewFrame` with the `Send` its listeners use), the
 // commands the body, its tiles and the board send, carried out with the window's state, and the
 // body's questions the rest of the window asks (a tile's rectangle, scrolling one into view,
-// fitting the board).
+// fitting the board); and the tiles the body built, handed to the model for their thumbnails.
 #include <type_traits>
 #include <variant>
 
@@ -45,6 +45,10 @@ kit::Element Shell::render_body(kit::Window& window, Cx& cx) {
   kit::Element element =
       views::render_body(body, view_frame(cx), workspace_size.width, workspace_size.height, window);
   if (body.wants_frame) wants_frame = true;
+  // The thumbnails of what the body built are made first, those on screen before the rest.
+  library_model.update(cx.app(), [&](model::LibraryModel& model, model::ModelContext& mcx) {
+    model.show_thumbs(body.built, mcx);
+  });
   return element;
 }
 

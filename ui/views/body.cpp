@@ -33,14 +33,15 @@ bool tile_visible(const BodyState& body, const std::string& id) {
   return std::find(body.built.begin(), body.built.end(), id) != body.built.end();
 }
 
-kit::Element render_body(BodyState& body, const ViewFrame& view, float width, float height,
+void note_built(BodyState& body, const std::string& id, bool on_screen) {
+  (on_screen ? body.built : body.built_beyond).push_back(id);
+}
+
+namespace {
+
+kit::Element render_view(BodyState& body, const ViewFrame& view,
+                         const std::vector<records::ItemPtr>& items, float width, float height,
                          kit::Window& window) {
-  const records::LibraryPtr& lib = view.frame.library;
-  const std::vector<records::ItemPtr>& items = body_items(body, view.route, lib);
-  body.built.clear();
-  body.spots_from = lib;
-  body.spots_route = view.route;
-  body.wants_frame = false;
   if (items.empty()) {
     body.spots.clear();
     body.spots_on_board = false;
@@ -60,6 +61,22 @@ kit::Element render_body(BodyState& body, const ViewFrame& view, float width, fl
       return render_canvas(body, view, width, height);
   }
   return kit::div();
+}
+
+}  // namespace
+
+kit::Element render_body(BodyState& body, const ViewFrame& view, float width, float height,
+                         kit::Window& window) {
+  const records::LibraryPtr& lib = view.frame.library;
+  const std::vector<records::ItemPtr>& items = body_items(body, view.route, lib);
+  body.built.clear();
+  body.built_beyond.clear();
+  body.spots_from = lib;
+  body.spots_route = view.route;
+  body.wants_frame = false;
+  kit::Element element = render_view(body, view, items, width, height, window);
+  body.built.insert(body.built.end(), body.built_beyond.begin(), body.built_beyond.end());
+  return element;
 }
 
 }  // namespace views

@@ -35,6 +35,8 @@ std::optional<size_t> position_of(const std::vector<records::ItemPtr>& items,
                                   const std::string& id);
 // Whether an item has a tile or row built in the last frame of the workspace.
 bool tile_visible(const BodyState& body, const std::string& id);
+// Records a tile or row a view builds, on screen or in the band beyond it (`BodyState::built`).
+void note_built(BodyState& body, const std::string& id, bool on_screen);
 
 // The views of the body (body_cards.cpp, body_list.cpp, body_timeline.cpp, body_empty.cpp).
 kit::Element render_cards(BodyState& body, const ViewFrame& view,

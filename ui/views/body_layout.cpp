@@ -129,18 +129,35 @@ void list_spot_rects(Spots& out) {
 std::optional<Band> build_band(float viewport_height, bool laid_out, float scrolled, float inset) {
   if (viewport_height <= 0 || !laid_out) return std::nullopt;
   const float s = std::max(scrolled, 0.f) - inset;
-  return Band{s - viewport_height, s + 2 * viewport_height};
+  return Band{s - viewport_height, s + 2 * viewport_height, s, s + viewport_height};
 }
+
+namespace {
+
+// The rows of a list that meet the band `above` viewports above the visible one to `below`
+// viewports below it.
+std::pair<size_t, size_t> list_rows(size_t count, float row_height, float viewport_height,
+                                    bool laid_out, float scrolled, double above, double below) {
+  if (viewport_height <= 0 || !laid_out) return {0, count};
+  const double s = std::max(scrolled, 0.f);
+  const double end_row =
+      std::max(std::ceil((s + (1.0 + below) * viewport_height) / row_height), 0.0);
+  const size_t end = std::min(count, static_cast<size_t>(end_row));
+  const double first_row = std::max(std::floor((s - above * viewport_height) / row_height), 0.0);
+  const size_t first = std::min(end, static_cast<size_t>(first_row));
+  return {first, end};
+}
+
+}  // namespace
 
 std::pair<size_t, size_t> list_range(size_t count, float row_height, float viewport_height,
                                      bool laid_out, float scrolled) {
-  if (viewport_height <= 0 || !laid_out) return {0, count};
-  const double s = std::max(scrolled, 0.f);
-  const double end_row = std::max(std::ceil((s + 2.0 * viewport_height) / row_height), 0.0);
-  const size_t end = std::min(count, static_cast<size_t>(end_row));
-  const double first_row = std::max(std::floor((s - viewport_height) / row_height), 0.0);
-  const size_t first = std::min(end, static_cast<size_t>(first_row));
-  return {first, end};
+  return list_rows(count, row_height, viewport_height, laid_out, scrolled, 1, 1);
+}
+
+std::pair<size_t, size_t> list_shown(size_t count, float row_height, float viewport_height,
+                                     bool laid_out, float scrolled) {
+  return list_rows(count, row_height, viewport_height, laid_out, scrolled, 0, 0);
 }
 
 std::string day_label(const records::DateTime& added) {

@@ -60,17 +60,24 @@ void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>&
 void list_spot_rects(Spots& out);
 
 // The vertical band, in content coordinates, that a frame builds: one viewport above and one
-// below the visible one. None while the container has not been laid out or the workspace has no
-// height: then everything is built.
+// below the visible one (`shown_top` to `shown_bottom`). None while the container has not been
+// laid out or the workspace has no height: then everything is built.
 struct Band {
   float top = 0;
   float bottom = 0;
+  float shown_top = 0;
+  float shown_bottom = 0;
   bool meets(float y, float height) const { return y <= bottom && y + height >= top; }
+  // Whether a tile of `height` at `y` is on screen.
+  bool shows(float y, float height) const { return y <= shown_bottom && y + height >= shown_top; }
 };
 // `scrolled` is how far the content is scrolled down (≥ 0), `inset` the container's top padding.
 std::optional<Band> build_band(float viewport_height, bool laid_out, float scrolled, float inset);
 // The rows [first, end) of a list of `count` rows of `row_height` that a frame builds.
 std::pair<size_t, size_t> list_range(size_t count, float row_height, float viewport_height,
+                                     bool laid_out, float scrolled);
+// The rows [first, end) of such a list on screen.
+std::pair<size_t, size_t> list_shown(size_t count, float row_height, float viewport_height,
                                      bool laid_out, float scrolled);
 
 // "Monday, March 3": the item's added time in the local time zone, English names whatever the

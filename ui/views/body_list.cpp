@@ -15,6 +15,8 @@ kit::Element render_list(BodyState& body, const ViewFrame& view,
   // From the first frame on, as the cards do.
   const auto [first, end] =
       views::list_range(items.size(), views::kListRowHeight, height, true, -handle.offset().y);
+  const auto [shown_first, shown_end] =
+      views::list_shown(items.size(), views::kListRowHeight, height, true, -handle.offset().y);
   body.memo.spot_ids(body.memo.ids(items, body.items_from), body.spots);
   views::list_spot_rects(body.spots);
   body.spots_on_board = false;
@@ -31,7 +33,7 @@ kit::Element render_list(BodyState& body, const ViewFrame& view,
                       .child(kit::div().flex_none().h(static_cast<float>(first) *
                                                       views::kListRowHeight));
   for (size_t i = first; i < end; ++i) {
-    body.built.push_back(items[i]->id);
+    note_built(body, items[i]->id, i >= shown_first && i < shown_end);
     scroller.child(list_row(items[i], ctx));
   }
   scroller.child(

@@ -32,11 +32,14 @@ struct BodyState {
   bool wants_frame = false;
 
   // The route's items of the last frame, with the snapshot and route they were taken from, and
-  // the ids of the tiles or rows built.
+  // the ids of the tiles or rows built: those on screen first, then those of the band beyond it,
+  // each part in route order (the model makes the thumbnails in this order first).
   records::LibraryPtr items_from;
   views::Route items_route;
   std::vector<records::ItemPtr> items;
   std::vector<std::string> built;
+  // While a frame is built, its tiles beyond the screen; they join `built` at the end.
+  std::vector<std::string> built_beyond;
   // The per-snapshot memos and per-frame buffers of the views (body_memo.h).
   BodyMemo memo;
   // The snapshot and route the spots were last laid out for: while both hold, every spot is

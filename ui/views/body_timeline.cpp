@@ -55,7 +55,7 @@ kit::Element render_timeline(BodyState& body, const ViewFrame& view,
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = layout.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
-    body.built.push_back(items[i]->id);
+    note_built(body, items[i]->id, !band || band->shows(at.y, heights[i]));
     area.child(kit::div()
                    .absolute()
                    .left(at.x - views::kBodyPadX)

@@ -75,6 +75,7 @@ Element render_canvas(BodyState& body, const ViewFrame& view, float width, float
   const bool cull = shown.width > 0 && shown.height > 0;
   const kit::Bounds near{{scrolled.x - shown.width, scrolled.y - shown.height},
                          {3 * shown.width, 3 * shown.height}};
+  const kit::Bounds seen{scrolled, shown};
   for (const ::canvas::Placed& p : placed) {
     const kit::Bounds rect = ::canvas::tile_rect(p, extent, zoom);
     body.spots.emplace_back(p.item->id, spot_of(rect));
@@ -82,7 +83,7 @@ Element render_canvas(BodyState& body, const ViewFrame& view, float width, float
                  rect.bottom() < near.top() || rect.top() > near.bottom())) {
       continue;
     }
-    body.built.push_back(p.item->id);
+    note_built(body, p.item->id, !cull || rect.intersects(seen));
     Element tile = views::tile(p.item, ctx, rect.size.width, rect.size.height);
     content.child(div()
                       .absolute()

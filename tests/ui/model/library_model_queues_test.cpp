@@ -112,6 +112,51 @@ TEST_F(ModelQueues, AtMostThreeThumbnailsAndNoneTwice) {
   EXPECT_EQ(runner_->size(), 0u);
 }
 
+TEST_F(ModelQueues, TheThumbnailsShownGoFirstAndTheRestFollow) {
+  constexpr int kItems = 40;
+  for (int i = 0; i < kItems; ++i) {
+    seed_picture(std::to_string(i) + ".png", QColor(i * 6, 90, 0), 4, 4);
+  }
+  open();
+  std::vector<std::string> pass;  // the library-wide pass: the snapshot's order
+  for (const records::ItemPtr& item : lib().items()) pass.push_back(item->id);
+  // Runs the `n` oldest thumbnail jobs; the items they made, in order.
+  auto made_next = [&](size_t n) {
+    std::vector<std::string> made;
+    for (size_t i = 0; i < n; ++i) {
+      std::set<std::string> before;
+      for (const auto& id : pass) {
+        if (m().thumb(id)) before.insert(id);
+      }
+      EXPECT_TRUE(runner_->release(JobKind::Thumb));
+      for (const auto& id : pass) {
+        if (m().thumb(id) && !before.contains(id)) made.push_back(id);
+      }
+    }
+    return made;
+  };
+  using Ids = std::vector<std::string>;
+  auto ids = [&](ptrdiff_t from, ptrdiff_t to) {
+    return Ids(pass.begin() + from, pass.begin() + to);
+  };
+
+  // A window jumps deep: the jobs running finish, then the shown items come, in screen order.
+  ASSERT_EQ(runner_->count(JobKind::Thumb), 3u);
+  with([&](auto& m, auto& cx) { m.show_thumbs({pass[31], pass[30], pass[32], pass[33]}, cx); });
+  EXPECT_EQ(runner_->count(JobKind::Thumb), 3u);
+  EXPECT_EQ(made_next(3), ids(0, 3));
+  // It scrolls on before the last of them started: the newly shown ones come first.
+  with([&](auto& m, auto& cx) { m.show_thumbs(ids(20, 23), cx); });
+  EXPECT_EQ(made_next(3), (Ids{pass[31], pass[30], pass[32]}));
+  EXPECT_EQ(made_next(3), ids(20, 23));
+  // The one scrolled away waits for its turn in the pass, which goes on.
+  EXPECT_EQ(made_next(3), ids(3, 6));
+  EXPECT_EQ(m().thumb(pass[33]), nullptr);
+  runner_->release_all();
+  for (const auto& id : pass) EXPECT_NE(m().thumb(id), nullptr) << id;
+  EXPECT_EQ(m().thumbnails_queued(), 0u);
+}
+
 TEST_F(ModelQueues, ColoursOfSixHundredMillisecondsAreWrittenTogether) {
   std::vector<std::string> ids;
   for (int i = 0; i < 4; ++i)

@@ -52,12 +52,18 @@ TEST(BodyLayout, BuildBandsReachOneViewportEachWay) {
   EXPECT_FALSE(band->meets(90, 7));
   EXPECT_TRUE(band->meets(2798, 10));
   EXPECT_FALSE(band->meets(2799, 10));
+  EXPECT_TRUE(band->shows(990, 8)) << "on screen: the 900 px from 998 down";
+  EXPECT_FALSE(band->shows(990, 7));
+  EXPECT_TRUE(band->shows(1898, 10));
+  EXPECT_FALSE(band->shows(1899, 10));
 
   using Range = std::pair<size_t, size_t>;
   EXPECT_EQ(views::list_range(500, 34, 340, true, 0), (Range{0, 20}));
   EXPECT_EQ(views::list_range(500, 34, 340, true, 3400), (Range{90, 120}));
   EXPECT_EQ(views::list_range(100, 34, 340, true, 3400), (Range{90, 100}));
   EXPECT_EQ(views::list_range(500, 34, 340, false, 3400), (Range{0, 500}));
+  EXPECT_EQ(views::list_shown(500, 34, 340, true, 3400), (Range{100, 110}));
+  EXPECT_EQ(views::list_shown(500, 34, 340, true, 3417), (Range{100, 111}));
 }
 
 class Timeline : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,86 @@ TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
   window.draw_frame();
   EXPECT_GT(shell(window).rows_drawn(), 0u);
   EXPECT_LT(shell(window).rows_drawn(), 300u) << "the board's first frame builds what is in view";
+}
+
+TEST_F(BodyTest, TheThumbnailsOnScreenAreMadeFirst) {
+  // Pictures whose thumbnails are not made yet, many screens of them.
+  for (int i = 0; i < 200; ++i) {
+    seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), 4, 4);
+  }
+  open();
+  app_.set_global(theme::Theme::dark());
+  kit::WindowOptions options;
+  options.size = {1440, 900};
+  kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
+    entity_ = shell::new_shell(app, w, model_);
+    return entity_;
+  });
+  window.draw_frame();
+  window.draw_frame();
+  const auto items = shown();
+  // The items whose tiles show in the cards' viewport now.
+  auto on_screen = [&] {
+    std::set<std::string> ids;
+    const auto area = window.element_bounds("cards-scroll");
+    for (const auto& item : items) {
+      const auto box = window.element_bounds("tile-" + item->id);
+      if (box && area && box->intersects(*area)) ids.insert(item->id);
+    }
+    return ids;
+  };
+  // Runs the `n` oldest thumbnail jobs and draws; the items they made.
+  auto made_next = [&](size_t n) {
+    std::set<std::string> made;
+    for (size_t i = 0; i < n; ++i) {
+      std::set<std::string> before;
+      for (const auto& item : items) {
+        if (m().thumb(item->id)) before.insert(item->id);
+      }
+      EXPECT_TRUE(runner_->release(model::JobKind::Thumb));
+      for (const auto& item : items) {
+        if (m().thumb(item->id) && !before.contains(item->id)) made.insert(item->id);
+      }
+    }
+    window.draw_frame();
+    return made;
+  };
+  auto is_subset = [](const std::set<std::string>& part, const std::set<std::string>& whole) {
+    return std::includes(whole.begin(), whole.end(), part.begin(), part.end());
+  };
+
+  // The jump: the jobs of the pass's start finish, then the tiles on screen get theirs.
+  window.simulate_wheel(window.element_bounds("cards-scroll")->center(), {false, {0, -6000}});
+  window.draw_frame();
+  const std::set<std::string> deep = on_screen();
+  ASSERT_GT(deep.size(), 6u);
+  {
+    // Those on screen come before those built a good way off it.
+    const auto area = window.element_bounds("cards-scroll");
+    const kit::Bounds near{{area->left(), area->top() - 50},
+                           {area->size.width, area->size.height + 100}};
+    std::optional<size_t> last_on_screen, first_far;
+    const auto& built = shell(window).body.built;
+    for (size_t i = 0; i < built.size(); ++i) {
+      if (deep.contains(built[i])) last_on_screen = i;
+      const auto box = window.element_bounds("tile-" + built[i]);
+      if (!first_far && box && !box->intersects(near)) first_far = i;
+    }
+    ASSERT_TRUE(last_on_screen && first_far);
+    EXPECT_LT(*last_on_screen, *first_far);
+  }
+  EXPECT_FALSE(is_subset(made_next(3), deep)) << "the jobs that ran go on";
+  EXPECT_TRUE(is_subset(made_next(3), deep));
+  EXPECT_TRUE(is_subset(made_next(3), deep));
+
+  // Back at the top, the tiles there come before the rest of those deep down.
+  window.simulate_wheel(window.element_bounds("cards-scroll")->center(), {false, {0, 6000}});
+  window.draw_frame();
+  const std::set<std::string> top = on_screen();
+  made_next(3);  // the deep ones started before
+  EXPECT_TRUE(is_subset(made_next(3), top));
+  runner_->release_all();
+  for (const auto& item : items) EXPECT_NE(m().thumb(item->id), nullptr);
 }
 
 TEST_F(BodyTest, TheEmptyStateOffersWhatTheRouteTakes) {
