@@ -19,8 +19,9 @@
 namespace info {
 
 inline constexpr double kInfoSlideMs = 220;
-// A note being typed is written this long after its last change, so that a crash loses at most
-// that much of it; leaving the editor writes it at once.
+// A note being typed is written this long after the first change since its last write (so a
+// moment after a pause, and as often while the typing goes on), so that a crash loses at most
+// this much of it; leaving the editor writes it at once.
 inline constexpr std::chrono::milliseconds kNoteSaveDelay{1000};
 
 struct NoteEditor {
@@ -28,7 +29,7 @@ struct NoteEditor {
   kit::Entity<kit::TextInput> input;  // multi-line
   kit::Subscription subscription;
   model::NoteEditing editing;  // its undo step, shared by its writes
-  kit::Task save;              // the write due kNoteSaveDelay after the last change
+  kit::Task save;              // the write due, kNoteSaveDelay after a change
 };
 struct TagEditor {
   std::string item;

@@ -1,7 +1,7 @@
 // The window's inline editors: the note editor (multi-line), the tag editor and the
 // rename editor (single-line), how each opens, which input events commit or close it, and the
 // commits, each handed to one model operation. At most one editor of each kind per window. A
-// note is also written while it is typed, a moment after each pause.
+// note is also written while it is typed, a moment after its changes.
 #include <string>
 #include <utility>
 
@@ -46,9 +46,11 @@ void save_note(Shell& self, Shell::Cx& cx) {
   });
 }
 
-// Each change starts the wait for the write again: one write per pause in the typing.
+// The first change after a write starts the wait for the next one, which writes what is typed
+// by then: a pause writes it a moment after the last key, and typing on without one is written
+// as often, so a crash never loses more than that moment.
 void save_note_later(Shell& self, Shell::Cx& cx) {
-  if (!self.info.note_editor) return;
+  if (!self.info.note_editor || !self.info.note_editor->save.finished()) return;
   self.info.note_editor->save =
       cx.spawn([](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
         co_await app.timer(info::kNoteSaveDelay);
@@ -57,7 +59,7 @@ void save_note_later(Shell& self, Shell::Cx& cx) {
 }
 
 // The note editor: Return makes a new line; Ctrl+Return and leaving the field save; what is
-// typed is saved a moment after each pause.
+// typed is saved as it goes.
 void on_note_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::Cx& cx) {
   if (e.kind == InputEvent::Kind::Change) save_note_later(self, cx);
   const bool commit =

@@ -83,8 +83,10 @@ class ShellEdits : public ShellTest {
     EXPECT_TRUE(found.ok() && *found);
     return row->column_opt_text(0);
   }
-  // Lets the time of a note's save go by but for a moment.
-  void almost_a_pause() { app_.advance_clock(info::kNoteSaveDelay - kit::milliseconds(1)); }
+  // Lets the time until a note's save go by but for a moment.
+  void almost_the_rest(kit::Duration rest = info::kNoteSaveDelay) {
+    app_.advance_clock(rest - kit::milliseconds(1));
+  }
 };
 
 TEST_F(ShellEdits, TagReturnKeepsTheFieldOpenAndEmptyAndLeavingItAddsAndCloses) {
@@ -149,9 +151,9 @@ TEST_F(ShellEdits, NoteReturnBreaksTheLineAndCtrlReturnOrLeavingSaves) {
   EXPECT_EQ(note_of(item), "one\ntwo!");
 }
 
-// A note being typed reaches the disk a moment after each pause, before its editor is left, so
+// A note being typed reaches the disk a moment after it changed, before its editor is left, so
 // that a crash loses at most that moment; the editor goes on as it was, and no notice comes.
-TEST_F(ShellEdits, ANoteBeingTypedIsWrittenAMomentAfterEachPause) {
+TEST_F(ShellEdits, ANoteBeingTypedIsWrittenAMomentAfterItChanged) {
   ASSERT_TRUE(core::register_actions().ok());
   kit::Window& window = open_window();
   const shell::Shell& s = shell(window);
@@ -162,18 +164,18 @@ TEST_F(ShellEdits, ANoteBeingTypedIsWrittenAMomentAfterEachPause) {
   const size_t steps = m().undo_stack().size();
 
   type(window, "Meeting at");
-  almost_a_pause();
+  almost_the_rest();
   EXPECT_EQ(on_disk(id, "note"), std::nullopt);
   app_.advance_clock(kit::milliseconds(1));
   EXPECT_EQ(on_disk(id, "note"), "Meeting at");
   EXPECT_EQ(on_disk(id, "title"), "Meeting at");
 
-  // Each key starts the wait again.
+  // Typing on without a pause is written as often: never more than that moment is unsaved.
   type(window, " noon");
-  almost_a_pause();
+  app_.advance_clock(info::kNoteSaveDelay / 2);
   type(window, "!");
   key(window, "left");
-  almost_a_pause();
+  almost_the_rest(info::kNoteSaveDelay / 2);
   EXPECT_EQ(on_disk(id, "note"), "Meeting at");
   const auto caret = s.info.note_editor->input.read(app_).selection_bytes();
   app_.advance_clock(kit::milliseconds(1));
