@@ -1,7 +1,7 @@
 // The program on an X server without a tray host (Xvfb and openbox have none): closing its last
 // library window quits it, unless it holds a system-wide key, which then still reaches it; and
 // Ctrl+Q while things are still being added asks first; however it ends, or its window closes,
-// what is being typed is kept.
+// what is being typed is kept, and a note being typed is on the disk a moment after its keys.
 #include <signal.h>
 #include <sqlite3.h>
 
@@ -94,7 +94,8 @@ class SessionX11 : public ::testing::Test {
     x11_test::xdotool(app_, {"key", "--clearmodifiers", keys});
   }
   // Starts a new note (Ctrl+Alt+N) and types `text` into it; returns once the program has taken
-  // every key: the note's text, selected and copied, is on the clipboard. Nothing saves it yet.
+  // every key: the note's text, selected and copied, is on the clipboard. The note is written a
+  // moment after its last key.
   void type_note(const QString& text) {
     press_in_window("ctrl+alt+n");
     // The note's row is written as its editor opens: keys typed before would go to the window.
@@ -332,7 +333,9 @@ TEST_F(SessionX11, ANoteBeingTypedIsKeptHoweverTheProgramEndsOrItsWindowCloses) 
     SCOPED_TRACE(ending.what);
     ASSERT_NO_FATAL_FAILURE(start("", {}, std::string("lib-") + ending.what));
     type_note(typed);
-    EXPECT_EQ(notes(), std::vector<std::string>{""});
+    // The last key is in the field alone when the program is told to end.
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "End"});
+    x11_test::xdotool(app_, {"type", "!"});
     ending.end();
     if (ending.quits) {
       EXPECT_TRUE(program_ended());
@@ -340,11 +343,26 @@ TEST_F(SessionX11, ANoteBeingTypedIsKeptHoweverTheProgramEndsOrItsWindowCloses) 
       EXPECT_EQ(program_.exitCode(), 0);
     }
     EXPECT_TRUE(x11_test::wait_until(app_, [&] {
-      return notes() == std::vector<std::string>{typed.toStdString()};
+      return notes() == std::vector<std::string>{typed.toStdString() + "!"};
     })) << (notes().empty() ? "no item" : notes().front());
     EXPECT_EQ(program_.state() == QProcess::Running, !ending.quits);
     kill_program();
   }
+}
+
+// A note being typed is written a moment after its keys, its editor still open: a kill -9 (or a
+// power cut) then leaves the note, not an empty one.
+TEST_F(SessionX11, ANoteBeingTypedOutlivesAKillAMomentAfterItsKeys) {
+  const std::string typed = "Meeting at noon";
+  ASSERT_NO_FATAL_FAILURE(start(""));
+  type_note(QString::fromStdString(typed));
+  EXPECT_TRUE(x11_test::wait_until(app_, [&] {
+    return notes() == std::vector<std::string>{typed};
+  })) << (notes().empty() ? "no item" : notes().front());
+  ::kill(static_cast<pid_t>(program_.processId()), SIGKILL);
+  EXPECT_TRUE(program_ended());
+  EXPECT_EQ(program_.exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(notes(), std::vector<std::string>{typed});
 }
 
 }  // namespace

@@ -1,26 +1,35 @@
 // A library window's info panel as the window remembers it: whether it is asked for, the panel's
 // slide and when a closing slide ends, the visibility the last frame saw, and the note and tag
-// editors typed into in the panel. The panel's rows are made every frame from the snapshot
-// (info_panel.h). Main thread only.
+// editors typed into in the panel, with the note's save while it is typed. The panel's rows are
+// made every frame from the snapshot (info_panel.h). Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "kit/clock.h"
 #include "kit/entity.h"
+#include "kit/executor.h"
 #include "kit/text_input.h"
+#include "ui/model/library_model.h"
 #include "ui/widgets/slide.h"
 
 namespace info {
 
 inline constexpr double kInfoSlideMs = 220;
+// A note being typed is written this long after the first change since its last write (so a
+// moment after a pause, and as often while the typing goes on), so that a crash loses at most
+// this much of it; leaving the editor writes it at once.
+inline constexpr std::chrono::milliseconds kNoteSaveDelay{1000};
 
 struct NoteEditor {
   std::string item;
   kit::Entity<kit::TextInput> input;  // multi-line
   kit::Subscription subscription;
+  model::NoteEditing editing;  // its undo step, shared by its writes
+  kit::Task save;              // the write due, kNoteSaveDelay after a change
 };
 struct TagEditor {
   std::string item;

@@ -116,12 +116,14 @@ void LibraryModel::set_status(std::optional<std::string> status, ModelContext&) 
   status_ = std::move(status);
 }
 
-void LibraryModel::record_undo(const std::string& label, const std::vector<std::string>& item_ids,
-                               const std::vector<std::string>& collection_ids) {
+std::optional<uint64_t> LibraryModel::record_undo(const std::string& label,
+                                                  const std::vector<std::string>& item_ids,
+                                                  const std::vector<std::string>& collection_ids) {
   store::Snapshot snapshot = store_.capture(item_ids, collection_ids);
-  if (snapshot.items.empty() && snapshot.collections.empty()) return;
+  if (snapshot.items.empty() && snapshot.collections.empty()) return std::nullopt;
   if (undo_.size() >= kUndoLimit) undo_.pop_front();
-  undo_.push_back(UndoEntry{std::move(snapshot), label});
+  undo_.push_back(UndoEntry{std::move(snapshot), label, ++undo_serial_});
+  return undo_serial_;
 }
 
 void LibraryModel::undo(ModelContext& cx) {

@@ -113,6 +113,16 @@ struct ScreenshotOutcome {
 struct UndoEntry {
   store::Snapshot snapshot;
   std::string label;
+  uint64_t serial = 0;  // names the step while it is on the stack; never reused
+};
+
+// One editing of a note, from its editor's opening to its leaving. Its text is written as it is
+// typed, and the whole editing is one undo step, recorded by its first write.
+struct NoteEditing {
+  // The step that first write recorded.
+  std::optional<uint64_t> step;
+  // Whether a note item's title follows its note, as it did before that first write.
+  bool title_follows = false;
 };
 
 // Shared thumbnails by item id: readers keep the map they took; the model changes a copy (which
@@ -207,8 +217,10 @@ class LibraryModel {
 
   // --- Undo and the end of every write ---
   void undo(ModelContext& cx);
-  void record_undo(const std::string& label, const std::vector<std::string>& item_ids,
-                   const std::vector<std::string>& collection_ids);
+  // The step's serial, or nothing when no id was known and no step recorded.
+  std::optional<uint64_t> record_undo(const std::string& label,
+                                      const std::vector<std::string>& item_ids,
+                                      const std::vector<std::string>& collection_ids);
   // Logs and shows a failed write; tells the observers in both cases. True on success.
   bool report_store_error(const util::Status& outcome, ModelContext& cx);
 
@@ -221,6 +233,11 @@ class LibraryModel {
   void set_favourite(const std::vector<std::string>& ids, bool favourite, ModelContext& cx);
   void rename_item(const std::string& id, const std::string& title, ModelContext& cx);
   void set_note(const std::string& id, const std::string& note, ModelContext& cx);
+  // A write of a note being typed, as it is typed and when its editor is left: no notice, and
+  // an undo step only for the editing's first write (again only when that step was undone
+  // meanwhile), so that one Undo brings back the note as it was before the editing.
+  void set_note(const std::string& id, const std::string& note, NoteEditing& editing,
+                ModelContext& cx);
   void add_tag(const std::string& id, const std::string& name, ModelContext& cx);
   void remove_tag(const std::string& id, const std::string& tag_id, ModelContext& cx);
   void pin_collection(const std::string& id, bool pinned, ModelContext& cx);
@@ -361,6 +378,7 @@ class LibraryModel {
   thumbs::ThumbCache thumbs_;
   std::shared_ptr<ThumbMemo> thumb_memo_;
   std::deque<UndoEntry> undo_;
+  uint64_t undo_serial_ = 0;  // the last step's
   std::optional<std::string> status_;
   std::deque<std::pair<std::string, std::string>> enrich_queue_;
   size_t enrich_running_ = 0;

@@ -1,5 +1,6 @@
 // The library model's edits: each decides whether anything is to be done, records its undo step,
 // writes through the Store and raises its notice.
+#include <algorithm>
 #include <unordered_set>
 
 #include "library/util/unicode.h"
@@ -72,15 +73,26 @@ void LibraryModel::rename_item(const std::string& id, const std::string& title, 
 }
 
 void LibraryModel::set_note(const std::string& id, const std::string& note, ModelContext& cx) {
+  NoteEditing once;
+  set_note(id, note, once, cx);
+}
+
+void LibraryModel::set_note(const std::string& id, const std::string& note, NoteEditing& editing,
+                            ModelContext& cx) {
   records::LibraryPtr lib = library();  // keeps `item` alive across the writes
   const records::Item* item = lib->item(id);
   if (!item) return;
   if (trimmed(note) == item->note.value_or("")) return;
-  bool title_follows_note =
-      !item->title || (item->note && *item->title == ingest::text_title(*item->note));
-  record_undo("Edit Note", {id}, {});
+  const bool stepped = editing.step && std::any_of(undo_.begin(), undo_.end(), [&](const auto& e) {
+                         return e.serial == *editing.step;
+                       });
+  if (!stepped) {
+    editing.title_follows =
+        !item->title || (item->note && *item->title == ingest::text_title(*item->note));
+    editing.step = record_undo("Edit Note", {id}, {});
+  }
   util::Status outcome = store_.set_note(id, note);
-  if (outcome.ok() && title_follows_note && item->kind == records::ItemKind::Text) {
+  if (outcome.ok() && editing.title_follows && item->kind == records::ItemKind::Text) {
     outcome = store_.set_title(id, ingest::text_title(note));
   }
   report_store_error(outcome, cx);

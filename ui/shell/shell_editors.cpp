@@ -1,6 +1,7 @@
 // The window's inline editors: the note editor (multi-line), the tag editor and the
 // rename editor (single-line), how each opens, which input events commit or close it, and the
-// commits, each handed to one model operation. At most one editor of each kind per window.
+// commits, each handed to one model operation. At most one editor of each kind per window. A
+// note is also written while it is typed, a moment after its changes.
 #include <string>
 #include <utility>
 
@@ -34,8 +35,33 @@ kit::Subscription on_input(const kit::Entity<kit::TextInput>& input, kit::Window
       });
 }
 
-// The note editor: Return makes a new line; Ctrl+Return and leaving the field save.
+// Writes the text of the note being typed, leaving the editor as it is: its caret, its
+// selection and the keyboard focus stay.
+void save_note(Shell& self, Shell::Cx& cx) {
+  if (!self.info.note_editor) return;
+  info::NoteEditor& editor = *self.info.note_editor;
+  const std::string text = text::area_value_of(editor.input, cx.app());
+  update_model(self.library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+    m.set_note(editor.item, text, editor.editing, mcx);
+  });
+}
+
+// The first change after a write starts the wait for the next one, which writes what is typed
+// by then: a pause writes it a moment after the last key, and typing on without one is written
+// as often, so a crash never loses more than that moment.
+void save_note_later(Shell& self, Shell::Cx& cx) {
+  if (!self.info.note_editor || !self.info.note_editor->save.finished()) return;
+  self.info.note_editor->save =
+      cx.spawn([](kit::WeakEntity<Shell> weak, kit::App& app) -> kit::Task {
+        co_await app.timer(info::kNoteSaveDelay);
+        weak.update(app, [](Shell& self, Shell::Cx& cx) { save_note(self, cx); });
+      });
+}
+
+// The note editor: Return makes a new line; Ctrl+Return and leaving the field save; what is
+// typed is saved as it goes.
 void on_note_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::Cx& cx) {
+  if (e.kind == InputEvent::Kind::Change) save_note_later(self, cx);
   const bool commit =
       (e.kind == InputEvent::Kind::Enter && e.secondary) || e.kind == InputEvent::Kind::Blur;
   if (commit) self.commit_note(window, cx);
@@ -84,7 +110,7 @@ void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
   auto input = widgets::note_input(cx.app(), item->note ? std::string(*item->note) : std::string());
   auto subscription = on_input(input, window, cx, on_note_event);
   input.read(cx.app()).focus(window);
-  info.note_editor = info::NoteEditor{id, std::move(input), std::move(subscription)};
+  info.note_editor = info::NoteEditor{id, std::move(input), std::move(subscription), {}, {}};
   cx.notify();
 }
 
@@ -132,8 +158,10 @@ void Shell::commit_note(kit::Window& window, Cx& cx) {
   info::NoteEditor editor = std::move(*info.note_editor);
   info.note_editor.reset();
   const std::string text = text::area_value_of(editor.input, cx.app());
+  // The last text, in the editing's one undo step; a write still waiting is dropped with the
+  // editor.
   update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-    m.set_note(editor.item, text, mcx);
+    m.set_note(editor.item, text, editor.editing, mcx);
   });
   refocus_if(*this, editor.input, window);
   cx.notify();

@@ -236,6 +236,35 @@ TEST_F(ModelEdits, ANoteItemsTitleFollowsItsFirstLineUnlessSetByHand) {
   EXPECT_EQ(lib().item(*made)->note, "First line\nmore");
 }
 
+// The writes of one editing of a note are one step, whose undo brings back the note and the
+// title that followed it as they were before the editing; a write after that step was undone
+// records the editing again.
+TEST_F(ModelEdits, TheWritesOfOneNoteEditingAreOneStep) {
+  open();
+  auto made = with([](auto& m, auto& cx) { return m.add_text("Ferry at 7", {}, {}, cx); });
+  ASSERT_TRUE(made);
+  const size_t steps = m().undo_stack().size();
+  take_events();
+  model::NoteEditing editing;
+  with([&](auto& m, auto& cx) {
+    m.set_note(*made, "Ferry at 8", editing, cx);
+    m.set_note(*made, "Ferry at 8 or 9", editing, cx);
+    m.set_note(*made, "  Ferry at 8 or 9  ", editing, cx);
+  });
+  EXPECT_EQ(lib().item(*made)->title, "Ferry at 8 or 9");
+  EXPECT_EQ(m().undo_stack().size(), steps + 1);
+  EXPECT_TRUE(take_events().empty());
+
+  with([&](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(lib().item(*made)->note, "Ferry at 7");
+  EXPECT_EQ(lib().item(*made)->title, "Ferry at 7");
+  with([&](auto& m, auto& cx) { m.set_note(*made, "Ferry at 10", editing, cx); });
+  EXPECT_EQ(lib().item(*made)->title, "Ferry at 10");
+  ASSERT_EQ(m().undo_stack().size(), steps + 1);
+  with([&](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(lib().item(*made)->note, "Ferry at 7");
+}
+
 TEST_F(ModelEdits, CanvasPositionsAreWrittenWithoutAStep) {
   std::string a = seed_item(ItemKind::Text, "a");
   open();

@@ -1,4 +1,5 @@
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/open_address.h"
+#include "ui/info/info_state.h"
 #include "ui/views/tile_heights.h"
 
 namespace {
@@ -67,6 +69,23 @@ class ShellEdits : public ShellTest {
   std::string note_of(const std::string& id) {
     const auto& note = lib().item(id)->note;
     return note ? std::string(*note) : std::string();
+  }
+  // A column of an item's row as a crash would leave it, read beside the writer: the text, or
+  // nothing for NULL.
+  std::optional<std::string> on_disk(const std::string& id, const std::string& column) {
+    auto db =
+        util::sql::Connection::open((root() / "library.sqlite").string(), SQLITE_OPEN_READONLY);
+    EXPECT_TRUE(db.ok());
+    auto row = db->prepare("SELECT " + column + " FROM item WHERE id = ?1");
+    EXPECT_TRUE(row.ok());
+    EXPECT_TRUE(row->bind(1, id).ok());
+    auto found = row->step();
+    EXPECT_TRUE(found.ok() && *found);
+    return row->column_opt_text(0);
+  }
+  // Lets the time until a note's save go by but for a moment.
+  void almost_the_rest(kit::Duration rest = info::kNoteSaveDelay) {
+    app_.advance_clock(rest - kit::milliseconds(1));
   }
 };
 
@@ -130,6 +149,156 @@ TEST_F(ShellEdits, NoteReturnBreaksTheLineAndCtrlReturnOrLeavingSaves) {
   blur(window);
   EXPECT_FALSE(s.info.note_editor);
   EXPECT_EQ(note_of(item), "one\ntwo!");
+}
+
+// A note being typed reaches the disk a moment after it changed, before its editor is left, so
+// that a crash loses at most that moment; the editor goes on as it was, and no notice comes.
+TEST_F(ShellEdits, ANoteBeingTypedIsWrittenAMomentAfterItChanged) {
+  ASSERT_TRUE(core::register_actions().ok());
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  run_action(window, core::NewNote{});
+  ASSERT_TRUE(s.info.note_editor);
+  const std::string id = s.info.note_editor->item;
+  const std::string shown = notice_text(window);
+  const size_t steps = m().undo_stack().size();
+
+  type(window, "Meeting at");
+  almost_the_rest();
+  EXPECT_EQ(on_disk(id, "note"), std::nullopt);
+  app_.advance_clock(kit::milliseconds(1));
+  EXPECT_EQ(on_disk(id, "note"), "Meeting at");
+  EXPECT_EQ(on_disk(id, "title"), "Meeting at");
+
+  // Typing on without a pause is written as often: never more than that moment is unsaved.
+  type(window, " noon");
+  app_.advance_clock(info::kNoteSaveDelay / 2);
+  type(window, "!");
+  key(window, "left");
+  almost_the_rest(info::kNoteSaveDelay / 2);
+  EXPECT_EQ(on_disk(id, "note"), "Meeting at");
+  const auto caret = s.info.note_editor->input.read(app_).selection_bytes();
+  app_.advance_clock(kit::milliseconds(1));
+  window.draw_frame();
+  EXPECT_EQ(on_disk(id, "note"), "Meeting at noon!");
+  EXPECT_EQ(on_disk(id, "title"), "Meeting at noon!");
+  EXPECT_EQ(m().undo_stack().size(), steps + 1);
+
+  // The editor stays open on the note with the keys, its caret where it was; the selection and
+  // the notice are those of before.
+  ASSERT_TRUE(s.info.note_editor);
+  EXPECT_EQ(s.info.note_editor->item, id);
+  EXPECT_TRUE(s.editing(window));
+  EXPECT_EQ(s.info.note_editor->input.read(app_).selection_bytes(), caret);
+  EXPECT_EQ(s.selection, Ids{id});
+  EXPECT_EQ(notice_text(window), shown);
+  type(window, "?");
+  EXPECT_EQ(s.info.note_editor->input.read(app_).value(), "Meeting at noon?!");
+}
+
+// However many times a note was written while typed, the editing is one undo step: Undo after
+// its editor is left brings back the note, and the title that follows it, as they were.
+TEST_F(ShellEdits, ANoteWrittenWhileTypedIsUndoneInOneStep) {
+  ASSERT_TRUE(core::register_actions().ok());
+  const std::string item = seed_item(ItemKind::Text);
+  ASSERT_TRUE(seed().set_note(item, "Ferry at 7").ok());
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  act(window, [&](auto& s, auto& cx) {
+    s.selection = {item};
+    s.begin_note(item, window, cx);
+  });
+  const size_t steps = m().undo_stack().size();
+  key(window, "ctrl-a");
+  type(window, "Ferry at 8");
+  app_.advance_clock(info::kNoteSaveDelay);
+  type(window, " or 9");
+  app_.advance_clock(info::kNoteSaveDelay);
+  EXPECT_EQ(on_disk(item, "note"), "Ferry at 8 or 9");
+  type(window, "!");
+  key(window, "ctrl-enter");
+  EXPECT_FALSE(s.info.note_editor);
+  EXPECT_EQ(on_disk(item, "note"), "Ferry at 8 or 9!");
+  EXPECT_EQ(lib().item(item)->title, "Ferry at 8 or 9!");
+  EXPECT_EQ(m().undo_stack().size(), steps + 1);
+
+  run_action(window, core::Undo{});
+  EXPECT_EQ(note_of(item), "Ferry at 7");
+  EXPECT_EQ(lib().item(item)->title, std::nullopt);
+  EXPECT_EQ(on_disk(item, "note"), "Ferry at 7");
+  EXPECT_EQ(m().undo_stack().size(), steps);
+  EXPECT_EQ(notice_text(window), "Undid Edit Note");
+}
+
+// Only a change is written, and an emptied note as leaving its editor would: no write and no
+// undo step for an editor opened and left alone, a key taken back or the caret moved; a note
+// emptied is stored as none; a new note left empty stays a note without text.
+TEST_F(ShellEdits, ANoteIsWrittenWhileTypedOnlyWhenItChanged) {
+  ASSERT_TRUE(core::register_actions().ok());
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  auto edit_new = [&] {
+    run_action(window, core::NewNote{});
+    return s.info.note_editor ? s.info.note_editor->item : std::string();
+  };
+  auto edit_old = [&] {
+    const std::string item = seed_item(ItemKind::Image, "Harbour");
+    EXPECT_TRUE(store_now().set_note(item, "Ferry at 7").ok());
+    act(window, [&](auto& s, auto& cx) {
+      s.selection = {item};
+      s.begin_note(item, window, cx);
+    });
+    return item;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string()> open;
+    std::function<void()> keys;
+    std::optional<std::string> note;
+    size_t steps;
+  };
+  const std::vector<Case> cases = {
+      {"a note left alone", edit_old, [] {}, "Ferry at 7", 0},
+      {"a key taken back", edit_old,
+       [&] {
+         type(window, "x");
+         key(window, "backspace");
+       },
+       "Ferry at 7", 0},
+      {"the caret moved", edit_old, [&] { key(window, "left"); }, "Ferry at 7", 0},
+      {"a note emptied", edit_old,
+       [&] {
+         key(window, "ctrl-a");
+         key(window, "backspace");
+       },
+       std::nullopt, 1},
+      {"a new note left empty", edit_new, [] {}, std::nullopt, 0},
+      {"a new note typed and emptied again", edit_new,
+       [&] {
+         type(window, "x");
+         key(window, "backspace");
+       },
+       std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = c.open();
+    ASSERT_TRUE(s.info.note_editor);
+    const std::optional<std::string> modified = on_disk(id, "modifiedAt");
+    const size_t steps = m().undo_stack().size();
+    c.keys();
+    app_.advance_clock(info::kNoteSaveDelay * 3);
+    EXPECT_TRUE(s.info.note_editor);
+    EXPECT_EQ(on_disk(id, "note"), c.note);
+    EXPECT_EQ(m().undo_stack().size(), steps + c.steps);
+    if (c.steps == 0) {
+      EXPECT_EQ(on_disk(id, "modifiedAt"), modified);
+    }
+    blur(window);
+    EXPECT_EQ(on_disk(id, "note"), c.note);
+    EXPECT_EQ(m().undo_stack().size(), steps + c.steps);
+    ASSERT_TRUE(lib().item(id));
+  }
 }
 
 TEST_F(ShellEdits, ANewNoteEditorSavesTheNoteBeingTyped) {
