@@ -10,6 +10,7 @@
 #   VELLORAN_LAZY_LOAD           option: the stubs load the libraries at their first use
 #   VELLORAN_SONAME_<ID>         the SONAME of each library below
 #   VELLORAN_LIBRARY_FILE_<ID>   its development package's lib<name>.so
+#   VELLORAN_LOADED_FILES        all of those files
 #   VELLORAN_LOADED_DEPENDS      the packages the program needs, for the Debian package's Depends
 #   VELLORAN_LOADED_RECOMMENDS   and those it uses when present, for its Recommends
 include(${CMAKE_CURRENT_LIST_DIR}/soname.cmake)
@@ -30,6 +31,7 @@ if(VELLORAN_LAZY_LOAD AND NOT VELLORAN_LAZY_LOAD_POSSIBLE)
 endif()
 
 set(VELLORAN_LOADED_DEPENDS "")
+set(VELLORAN_LOADED_FILES "")
 set(VELLORAN_LOADED_RECOMMENDS "")
 
 # velloran_loaded_library(<ID> <SONAME> <pkg-config module> <library> DEPENDS|RECOMMENDS <package>)
@@ -50,6 +52,7 @@ function(velloran_loaded_library id soname module library relation package)
   velloran_check_soname(${found} ${soname})
   set(VELLORAN_SONAME_${id} ${soname} PARENT_SCOPE)
   set(VELLORAN_LIBRARY_FILE_${id} ${found} PARENT_SCOPE)
+  set(VELLORAN_LOADED_FILES ${VELLORAN_LOADED_FILES} ${found} PARENT_SCOPE)
   set(packages ${VELLORAN_LOADED_${relation}})
   list(APPEND packages "${package}")
   list(REMOVE_DUPLICATES packages)
