@@ -13,10 +13,6 @@ CMAKE_FLAGS ?=
 # `make package` use neither, as a distribution's build does.
 DEV_FLAGS = -DVELLORAN_CCACHE=ON -DVELLORAN_LLD=ON
 
-# The package's time (`make package`): the newest release's day, unless the caller sets one.
-RELEASE_DAY = $(shell sed -n 's/^velloran_release.[^ ]* \([0-9-]*\).*/\1/p' app/releases.cmake | head -n 1)
-PACKAGE_EPOCH = $(or $(SOURCE_DATE_EPOCH),$(shell date -u -d '$(RELEASE_DAY)' +%s))
-
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # Seconds one input may take before the fuzzer counts it as a hang.
@@ -54,21 +50,21 @@ package-configure: build-deps
 	  $(CMAKE_FLAGS) >/dev/null
 
 # The program alone, stripped, with its desktop entry, icons, metainfo, manual page, copyright
-# file and changelog.
+# file and changelog; folders rwxr-xr-x whatever the caller's umask (scripts/install-tree).
 install: package-configure
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target velloran
 	@bash scripts/install-tree install $(PACKAGE_BUILD) --prefix $(PREFIX) --strip
 
-# Removes what `make install` put under the same DESTDIR, and the folders it made there.
+# Removes what every `make install` put under the same DESTDIR, and the folders they made there.
 uninstall:
 	@bash scripts/install-tree uninstall $(PACKAGE_BUILD)
 
-# A Debian package of the program in $(PACKAGE_BUILD) (velloran_<version>_<arch>.deb).
-# Its files' times are SOURCE_DATE_EPOCH's: the caller's, else the newest release's day
-# (app/releases.cmake), so that the same sources give the same package.
+# A Debian package of the program in $(PACKAGE_BUILD) (velloran_<version>_<arch>.deb), the same
+# from the same sources whatever the caller's umask: its files' times are SOURCE_DATE_EPOCH's,
+# the caller's, else the newest release's day (scripts/make-package).
 package: package-configure
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target velloran
-	@cd $(PACKAGE_BUILD) && SOURCE_DATE_EPOCH=$(PACKAGE_EPOCH) cpack -G DEB
+	@bash scripts/make-package $(PACKAGE_BUILD)
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -1,5 +1,5 @@
-# The libraries the program loads by name: libvips, Tesseract, libcurl and GLib's object, input
-# and output and keyring libraries (at their first use through the stubs of
+# The libraries the program loads by name: libvips, Tesseract (with Leptonica), libcurl and GLib's
+# object, input and output and keyring libraries (at their first use through the stubs of
 # library/util/lazy_stubs.S, or linked as usual), and OpenBLAS (library/clip/blas.cpp, when
 # present). For each: the SONAME the program loads, checked here against the installed
 # development package so that a new version of the library stops the build instead of going
@@ -10,6 +10,7 @@
 #   VELLORAN_LAZY_LOAD           option: the stubs load the libraries at their first use
 #   VELLORAN_SONAME_<ID>         the SONAME of each library below
 #   VELLORAN_LIBRARY_FILE_<ID>   its development package's lib<name>.so
+#   VELLORAN_LOADED_FILES        all of those files
 #   VELLORAN_LOADED_DEPENDS      the packages the program needs, for the Debian package's Depends
 #   VELLORAN_LOADED_RECOMMENDS   and those it uses when present, for its Recommends
 include(${CMAKE_CURRENT_LIST_DIR}/soname.cmake)
@@ -30,6 +31,7 @@ if(VELLORAN_LAZY_LOAD AND NOT VELLORAN_LAZY_LOAD_POSSIBLE)
 endif()
 
 set(VELLORAN_LOADED_DEPENDS "")
+set(VELLORAN_LOADED_FILES "")
 set(VELLORAN_LOADED_RECOMMENDS "")
 
 # velloran_loaded_library(<ID> <SONAME> <pkg-config module> <library> DEPENDS|RECOMMENDS <package>)
@@ -50,6 +52,7 @@ function(velloran_loaded_library id soname module library relation package)
   velloran_check_soname(${found} ${soname})
   set(VELLORAN_SONAME_${id} ${soname} PARENT_SCOPE)
   set(VELLORAN_LIBRARY_FILE_${id} ${found} PARENT_SCOPE)
+  set(VELLORAN_LOADED_FILES ${VELLORAN_LOADED_FILES} ${found} PARENT_SCOPE)
   set(packages ${VELLORAN_LOADED_${relation}})
   list(APPEND packages "${package}")
   list(REMOVE_DUPLICATES packages)
@@ -62,6 +65,8 @@ endfunction()
 # at the size of those headers).
 #   libvips 8.12:       gifsave and the loaders' "fail_on"
 #   Tesseract 5.3.0:    Debian's shlibs for anything built against it
+#   Leptonica 1.80.0:   leptSetStderrHandler (Tesseract brings Leptonica, its picture layer, whose
+#                       function the program calls too, found through Tesseract's handle)
 #   libcurl 7.85.0:     CURLOPT_PROTOCOLS_STR and CURLOPT_REDIR_PROTOCOLS_STR
 #   GLib 2.26.0:        g_bus_get_sync and g_dbus_connection_call_sync
 #   libsecret 0.7:      the secret_password_*_sync functions
@@ -69,6 +74,7 @@ endfunction()
 velloran_loaded_library(VIPS libvips.so.42 vips vips DEPENDS "libvips42 (>= 8.12)")
 velloran_loaded_library(TESSERACT libtesseract.so.5 tesseract tesseract
                         DEPENDS "libtesseract5 (>= 5.3.0)")
+velloran_loaded_library(LEPT liblept.so.5 lept lept DEPENDS "liblept5 (>= 1.80.0)")
 velloran_loaded_library(CURL libcurl.so.4 libcurl curl DEPENDS "libcurl4 (>= 7.85.0)")
 velloran_loaded_library(GOBJECT libgobject-2.0.so.0 gobject-2.0 gobject-2.0
                         DEPENDS "libglib2.0-0 (>= 2.26.0)")

@@ -2,7 +2,6 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +14,7 @@
 
 #include "library/records.h"
 #include "library/util/arena.h"
+#include "library/util/byte_order.h"
 #include "library/util/fan_out.h"
 #include "library/util/unicode.h"
 
@@ -277,14 +277,7 @@ TextList parse_palette(std::string_view s, std::vector<std::string>& colors) {
 bool read_embedding(std::string_view blob, EmbeddingValues& values) {
   if (blob.size() / 4 != kEmbeddingSize) return false;
   std::memcpy(values.data(), blob.data(), kEmbeddingSize * 4);
-  if constexpr (std::endian::native == std::endian::big) {
-    for (float& v : values) {
-      uint32_t bits;
-      std::memcpy(&bits, &v, 4);
-      bits = __builtin_bswap32(bits);
-      std::memcpy(&v, &bits, 4);
-    }
-  }
+  util::from_little_endian(std::span<float>(values.data(), values.size()));
   return true;
 }
 

@@ -12,10 +12,9 @@
 #include <cstring>
 #include <limits>
 
-namespace clip {
+#include "library/util/byte_order.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "weights are stored little-endian and read in place");
+namespace clip {
 
 namespace {
 
@@ -97,10 +96,12 @@ util::Status WeightFile::read_into(std::string_view name, std::span<const uint64
   for (auto d : shape) count *= d;
   if (out.size() != count) return fail("has another size than its buffer");
 
+  // The values are stored little-endian: read as they are, then put into this processor's order.
   uint64_t offset = header_.data_start + tensor->begin;
   if (tensor->dtype == "F32") {
     auto read = read_at(fd_, out.data(), out.size_bytes(), offset);
     if (!read.ok()) return std::move(read).error().context(fmt::format("tensor {}", name));
+    util::from_little_endian(out);
     return {};
   }
   std::vector<uint16_t> halves(std::min(out.size(), kHalfChunk));
@@ -108,6 +109,7 @@ util::Status WeightFile::read_into(std::string_view name, std::span<const uint64
     size_t n = std::min(halves.size(), out.size() - done);
     auto read = read_at(fd_, halves.data(), n * 2, offset + done * 2);
     if (!read.ok()) return std::move(read).error().context(fmt::format("tensor {}", name));
+    util::from_little_endian(std::span(halves.data(), n));
     for (size_t i = 0; i < n; ++i) out[done + i] = half_to_float(halves[i]);
     done += n;
   }

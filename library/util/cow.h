@@ -45,6 +45,23 @@ struct StringEq {
   bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
 
+// A text's hash in 64 bits on every processor: the tables below take a key's slot from the
+// low bits and its shard from bits 40 to 47. Where size_t has 32 bits, the 32-bit hash is
+// spread over all 64 (MurmurHash3's finaliser, a bijection).
+inline uint64_t text_hash64(std::string_view s) {
+  const uint64_t h = std::hash<std::string_view>{}(s);
+  if constexpr (sizeof(size_t) >= sizeof(uint64_t)) {
+    return h;
+  } else {
+    constexpr uint64_t kMix1 = 0xff51afd7ed558ccdULL;
+    constexpr uint64_t kMix2 = 0xc4ceb9fe1a85ec53ULL;
+    uint64_t x = h;
+    x = (x ^ (x >> 33)) * kMix1;
+    x = (x ^ (x >> 33)) * kMix2;
+    return x ^ (x >> 33);
+  }
+}
+
 // A hash map split into shards held by shared handle. Copying the map copies the
 // shard handles only; a write copies the one shard it touches when that shard is
 // shared with another copy.
@@ -126,8 +143,9 @@ class CowMap {
  private:
   template <typename Q>
   size_t shard_of(const Q& key) const {
-    size_t h = Hash{}(key);
-    return (h ^ (h >> 17) ^ (h >> 33)) % kShards;
+    // Mixed in 64 bits, so that the shifts hold where size_t has 32 (the last then adds nothing).
+    const uint64_t h = Hash{}(key);
+    return static_cast<size_t>((h ^ (h >> 17) ^ (h >> 33)) % kShards);
   }
   Shard& own(size_t s) { return own_shared(shards_[s]); }
 
@@ -324,7 +342,7 @@ void reinsert_probed(Slots& slots, Slots& old, Used used) {
   const size_t mask = slots.size() - 1;
   for (auto& slot : old) {
     if (!used(slot)) continue;
-    size_t i = slot.hash & mask;
+    size_t i = static_cast<size_t>(slot.hash) & mask;
     while (used(slots[i])) i = (i + 1) & mask;
     slots[i] = std::move(slot);
   }
@@ -337,7 +355,7 @@ void erase_probed(Slots& slots, size_t i, Used used) {
   const size_t mask = slots.size() - 1;
   slots[i] = Slot();
   for (size_t j = (i + 1) & mask; used(slots[j]); j = (j + 1) & mask) {
-    const size_t home = slots[j].hash & mask;
+    const size_t home = static_cast<size_t>(slots[j].hash) & mask;
     // Move back unless the entry's home lies cyclically in (i, j].
     const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
     if (!stays) {
@@ -362,7 +380,7 @@ class CowKeyedSet {
   static constexpr size_t kShards = 256;
 
   const V* find(std::string_view key) const {
-    const size_t h = StringHash{}(key);
+    const uint64_t h = text_hash64(key);
     const auto& shard = shards_[shard_of(h)];
     if (!shard) return nullptr;
     const size_t i = shard->slot_of(key, h);
@@ -373,7 +391,7 @@ class CowKeyedSet {
   // Inserts the value, or replaces the one with the same key.
   void set(V value) {
     const std::string_view key = KeyOf{}(value);
-    const size_t h = StringHash{}(key);
+    const uint64_t h = text_hash64(key);
     Shard& shard = own(shard_of(h));
     shard.grow_for(shard.count + 1);
     Slot& slot = shard.slots[shard.slot_of(key, h)];
@@ -386,7 +404,7 @@ class CowKeyedSet {
   }
 
   bool erase(std::string_view key) {
-    const size_t h = StringHash{}(key);
+    const uint64_t h = text_hash64(key);
     const size_t s = shard_of(h);
     if (!shards_[s]) return false;
     const size_t i = shards_[s]->slot_of(key, h);
@@ -418,7 +436,7 @@ class CowKeyedSet {
  private:
   struct Slot {
     V value{};
-    size_t hash = 0;
+    uint64_t hash = 0;
   };
   struct Shard {
     std::vector<Slot> slots;  // a power of two in size, at most seven eighths full
@@ -426,8 +444,8 @@ class CowKeyedSet {
 
     size_t mask() const { return slots.size() - 1; }
     // The slot holding `key`, or the free slot where it would go.
-    size_t slot_of(std::string_view key, size_t h) const {
-      size_t i = h & mask();
+    size_t slot_of(std::string_view key, uint64_t h) const {
+      size_t i = static_cast<size_t>(h) & mask();
       while (slots[i].value && (slots[i].hash != h || KeyOf{}(slots[i].value) != key))
         i = (i + 1) & mask();
       return i;
@@ -448,7 +466,7 @@ class CowKeyedSet {
     };
   };
 
-  static size_t shard_of(size_t h) { return (h >> 40) % kShards; }
+  static size_t shard_of(uint64_t h) { return static_cast<size_t>((h >> 40) % kShards); }
   Shard& own(size_t s) { return own_shared(shards_[s]); }
 
   std::array<std::shared_ptr<Shard>, kShards> shards_{};
@@ -501,7 +519,7 @@ class CowTextMap {
   static constexpr size_t kShards = 256;
 
   const V* find(std::string_view key) const {
-    const size_t h = hash_of(key);
+    const uint64_t h = hash_of(key);
     const auto& shard = shards_[shard_of(h)];
     if (!shard) return nullptr;
     const Slot& slot = shard->slots[shard->slot_of(key, h)];
@@ -511,7 +529,7 @@ class CowTextMap {
 
   // Exclusive access to the value of `key` (inserted default-constructed when missing).
   V& mut(std::string_view key) {
-    const size_t h = hash_of(key);
+    const uint64_t h = hash_of(key);
     Shard& shard = own(shard_of(h));
     shard.grow_for(shard.count + 1);
     const size_t i = shard.slot_of(key, h);
@@ -526,7 +544,7 @@ class CowTextMap {
   }
   // Exclusive access to an existing value, or nullptr.
   V* find_mut(std::string_view key) {
-    const size_t h = hash_of(key);
+    const uint64_t h = hash_of(key);
     const size_t s = shard_of(h);
     if (!shards_[s] || !shards_[s]->slots[shards_[s]->slot_of(key, h)].hash) return nullptr;
     Shard& shard = own(s);
@@ -534,7 +552,7 @@ class CowTextMap {
   }
   void set(std::string_view key, V value) { mut(key) = std::move(value); }
   bool erase(std::string_view key) {
-    const size_t h = hash_of(key);
+    const uint64_t h = hash_of(key);
     const size_t s = shard_of(h);
     if (!shards_[s]) return false;
     const size_t i = shards_[s]->slot_of(key, h);
@@ -576,7 +594,7 @@ class CowTextMap {
 
  private:
   struct Slot {
-    size_t hash = 0;  // 0 marks a free slot
+    uint64_t hash = 0;  // 0 marks a free slot
     CompactKey key;
     V value{};
   };
@@ -587,8 +605,8 @@ class CowTextMap {
 
     size_t mask() const { return slots.size() - 1; }
     // The slot holding `key`, or the free slot where it would go.
-    size_t slot_of(std::string_view key, size_t h) const {
-      size_t i = h & mask();
+    size_t slot_of(std::string_view key, uint64_t h) const {
+      size_t i = static_cast<size_t>(h) & mask();
       while (slots[i].hash && (slots[i].hash != h || slots[i].key.view() != key))
         i = (i + 1) & mask();
       return i;
@@ -609,11 +627,11 @@ class CowTextMap {
     };
   };
 
-  static size_t hash_of(std::string_view key) {
-    const size_t h = StringHash{}(key);
+  static uint64_t hash_of(std::string_view key) {
+    const uint64_t h = text_hash64(key);
     return h ? h : 1;
   }
-  static size_t shard_of(size_t h) { return (h >> 40) % kShards; }
+  static size_t shard_of(uint64_t h) { return static_cast<size_t>((h >> 40) % kShards); }
   Shard& own(size_t s) { return own_shared(shards_[s]); }
 
   std::array<std::shared_ptr<Shard>, kShards> shards_{};

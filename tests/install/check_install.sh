@@ -4,8 +4,11 @@
 # entry's program is installed, and its icon name resolves in the hicolor theme (scalable and
 # 256 px); and what a distribution reads: the manual page formats without warnings, the
 # copyright file is machine-readable with the icons' and the URL test data's stanzas, and the
-# changelog, the metainfo's newest release and `velloran --version` name one version. Then
-# `make uninstall` must leave nothing of it, neither files nor the folders the install made.
+# changelog, the metainfo's newest release and `velloran --version` name one version. The
+# install runs under umask 077, and its folders must still be rwxr-xr-x and its files rw-r--r--
+# (rwxr-xr-x for the program). A second install under another prefix goes into the same
+# DESTDIR, and a third into another DESTDIR: `make uninstall` must leave nothing of the first
+# two, neither files nor the folders the installs made, and all of the third.
 # Exits 77 (skipped) when a validator is not installed.
 set -euo pipefail
 build=$1
@@ -22,14 +25,25 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-DESTDIR=$scratch/root bash "$source/scripts/install-tree" install "$build" --prefix /usr/local \
-  >"$scratch/install.log"
+(
+  umask 077
+  for install in root:/usr/local root:/opt/velloran other:/usr/local; do
+    DESTDIR=$scratch/${install%%:*} bash "$source/scripts/install-tree" install "$build" \
+      --prefix "${install#*:}"
+  done
+) >"$scratch/install.log"
 root=$scratch/root/usr/local
 status=0
 fail() {
   echo "FAILED: $*"
   status=1
 }
+
+# Readable by all whatever the installer's umask.
+modes=$(cd "$scratch/root" && find . -mindepth 1 \( -type d ! -perm 755 \) -o \
+  \( -type f ! -perm 644 ! -path '*/bin/velloran' \) -o \( -path '*/bin/velloran' ! -perm 755 \) |
+  xargs -r stat -c '%A %n' | tr '\n' ' ')
+[ -z "$modes" ] || fail "installed under umask 077 with other modes than rwxr-xr-x and rw-r--r--: $modes"
 
 # The value of `key` in the desktop entry's main group.
 entry_value() {
@@ -117,11 +131,23 @@ else
   fail "no changelog at share/doc/velloran/changelog.gz"
 fi
 
-[ $status -eq 0 ] && echo "installed tree checked: $(cd "$scratch/root" && find . -type f | sort | tr '\n' ' ')"
+[ $status -eq 0 ] && echo "installed tree checked: $(cd "$root" && find . -type f | sort | tr '\n' ' ')"
 
 # (Without the make variables of a `make test` this runs under.)
-env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source" uninstall PACKAGE_BUILD="$build" \
-  DESTDIR="$scratch/root" >"$scratch/uninstall.log" 2>&1 || fail "make uninstall: $(cat "$scratch/uninstall.log")"
-left=$(cd "$scratch/root" && find . -mindepth 1 | sort | tr '\n' ' ')
-[ -z "$left" ] || fail "make uninstall left $left"
+uninstall() {
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source" uninstall PACKAGE_BUILD="$build" \
+    DESTDIR="$1" >"$scratch/uninstall.log" 2>&1 || fail "make uninstall: $(cat "$scratch/uninstall.log")"
+}
+files_under() {
+  (cd "$1" && find . -mindepth 1 ${2:-} | sort | tr '\n' ' ')
+}
+other_files=$(files_under "$scratch/other" "-type f")
+uninstall "$scratch/root"
+left=$(files_under "$scratch/root")
+[ -z "$left" ] || fail "make uninstall after installs under /usr/local and /opt/velloran left $left"
+[ "$(files_under "$scratch/other" "-type f")" = "$other_files" ] ||
+  fail "make uninstall removed files of another DESTDIR: $(files_under "$scratch/other" "-type f")"
+uninstall "$scratch/other"
+left=$(files_under "$scratch/other")
+[ -z "$left" ] || fail "make uninstall of the other DESTDIR left $left"
 exit $status
