@@ -36,7 +36,7 @@ Element menu_box(const theme::Theme& theme, std::vector<Element> elements) {
 }  // namespace
 
 Element menu_list(const theme::Theme& theme, std::vector<Element> elements) {
-  return menu_box(theme, std::move(elements)).w(kMenuWidth);
+  return menu_box(theme, std::move(elements)).min_w(kMenuWidth);
 }
 
 Element menu_frame(const core::Frame& frame, std::vector<Element> elements, float right) {

@@ -11,10 +11,14 @@
 #include "../shell/shell_test_support.h"
 #include "kit/window.h"
 #include "library/support/store_access.h"
+#include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/overlays/collection_menu.h"
 #include "ui/overlays/item_menu.h"
+#include "ui/overlays/menu_frame.h"
+#include "ui/overlays/menu_row.h"
 #include "ui/overlays/more_menu.h"
+#include "ui/overlays/overlay_frame.h"
 #include "ui/overlays/plus_menu.h"
 #include "ui/overlays/settings/shortcut_rows.h"
 #include "ui/overlays/shortcuts_sheet.h"
@@ -137,6 +141,30 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
             (Row{"ctx-trash", "Move to Trash|Backspace", icon("trash-bin-minimalistic")}));
   EXPECT_EQ(menu({note}, Route::Trash{}).back(),
             (Row{"ctx-trash", "Restore from Trash|Backspace", icon("arrow-up-right")}));
+}
+
+// The item menu grows to its widest row, so that a long key cap never cuts a label short:
+// "Restore from Trash" beside "Backspace", opened in the window's bottom-right corner, shows
+// whole and inside the window.
+TEST_F(MenusTest, TheItemMenuKeepsItsWidestRowWholeInsideTheWindow) {
+  const std::string a = seed_item(ItemKind::Text, "a");
+  kit::Window& window = open_sized({1280, 800});
+  with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash({a}, cx); });
+  change(window, [&](shell::Shell& s, auto& cx) {
+    s.navigate(Route::Trash{}, cx);
+    s.overlays.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{{a}}}, {1270, 790}};
+  });
+  window.draw_frame();
+  const std::optional<kit::Bounds> box = window.element_bounds("item-menu");
+  ASSERT_TRUE(box);
+  kit::TextStyle label;
+  label.font_size = overlays::kMenuRowText;
+  const float row = 2 * overlays::kMenuRowPadding + overlays::kMenuRowIcon +
+                    2 * overlays::kMenuRowGap +
+                    app_.text_system().advance("Restore from Trash", label) +
+                    overlays::keycap_width(core::cap_text(core::Delete{}), app_.text_system());
+  EXPECT_GE(box->size.width, 2 * overlays::kMenuBoxPadding + row);
+  EXPECT_LE(box->origin.x + box->size.width, 1280 - overlays::kMenuEdge);
 }
 
 TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {

@@ -27,9 +27,9 @@ TEST(OverlayPlacement, ContextMenusStayInsideTheWindow) {
   };
   const Case cases[] = {
       {"room everywhere", {100, 120}, {1200, 800}, 5, {100, 120}},
-      // 8 elements: 31 × 8 + 12 = 260 high; bottom room 8, right room 244.
-      {"bottom-right corner", {1190, 790}, {1200, 800}, 8, {956, 532}},
-      {"small window", {390, 290}, {400, 300}, 8, {156, 32}},
+      // 8 elements: 31 × 8 + 12 = 260 high; bottom room 8, right room 284.
+      {"bottom-right corner", {1190, 790}, {1200, 800}, 8, {916, 532}},
+      {"small window", {390, 290}, {400, 300}, 8, {116, 32}},
       {"taller than the window", {50, 50}, {600, 200}, 10, {50, 4}},
       {"narrower than a menu", {100, 20}, {240, 600}, 3, {4, 20}},
       {"left of the edge", {-30, -10}, {800, 600}, 3, {4, 4}},
