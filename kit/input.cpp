@@ -118,26 +118,19 @@ std::string modifiers_text(const Modifiers& modifiers) {
   return out;
 }
 
-std::string Keystroke::display(Look look) const {
+std::string Keystroke::display() const {
   std::string out = modifiers_text(modifiers);
   if (key.size() == 1) {
     out += static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
     return out;
   }
-  static const std::pair<std::string_view, std::string_view> kSymbols[] = {
-      {"enter", "\u21a9"}, {"backspace", "\u232b"}, {"left", "\u2190"},
-      {"right", "\u2192"}, {"up", "\u2191"},        {"down", "\u2193"},
-  };
-  if (look == Look::Cap) {
-    for (auto& [k, v] : kSymbols)
-      if (k == key) return out + std::string(v);
-  }
+  // The arrow keys by the arrows they carry, the others by their names.
   static const std::pair<std::string_view, std::string_view> kNames[] = {
-      {"escape", "Esc"},  {"space", "Space"},         {"enter", "Enter"},
-      {"tab", "Tab"},     {"backspace", "Backspace"}, {"delete", "Del"},
-      {"left", "Left"},   {"right", "Right"},         {"up", "Up"},
-      {"down", "Down"},   {"home", "Home"},           {"end", "End"},
-      {"pageup", "PgUp"}, {"pagedown", "PgDown"},     {"insert", "Ins"},
+      {"escape", "Escape"},  {"space", "Space"},         {"enter", "Return"},
+      {"tab", "Tab"},        {"backspace", "Backspace"}, {"delete", "Delete"},
+      {"left", "\u2190"},    {"right", "\u2192"},        {"up", "\u2191"},
+      {"down", "\u2193"},    {"home", "Home"},           {"end", "End"},
+      {"pageup", "Page Up"}, {"pagedown", "Page Down"},  {"insert", "Insert"},
   };
   for (auto& [k, v] : kNames)
     if (k == key) return out + std::string(v);

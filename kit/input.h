@@ -92,13 +92,10 @@ struct Keystroke {
   static std::optional<Keystroke> parse(std::string_view text);
   // The keystroke as a binding text ("ctrl-shift-l").
   std::string to_string() const;
-  // Where a keystroke is shown: the key column of a menu bar's menu, with every key by its name
-  // ("Ctrl+Shift+Backspace", "Enter"), or a key cap drawn in a window, where Return, Backspace
-  // and the arrows are their symbols ("Ctrl+Shift+⌫", "↩", "←").
-  enum class Look { Menu, Cap };
-  // The keystroke as people read it: `modifiers_text`, then the key (a character upper-cased,
-  // a named key by its name or symbol).
-  std::string display(Look look = Look::Menu) const;
+  // The keystroke as people read it, in menus and key caps alike: `modifiers_text`, then the
+  // key as the Linux desktop names it: a character upper-cased, the arrow keys by their arrows,
+  // every other named key by its name ("Ctrl+Shift+Backspace", "Return", "Escape", "Delete").
+  std::string display() const;
   // The keystrokes a typed key may be bound as: itself, and for a shifted punctuation key also
   // the character without "shift" ("?") and the unshifted key with it ("shift-/").
   std::vector<Keystroke> match_candidates() const;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -223,6 +224,41 @@ Subscription Window::observe_activation(std::function<void(bool, Window&, App&)>
 
 // Menus.
 
+namespace {
+
+// The text Qt shows for a label: "&" before its access key, any "&" of its own doubled.
+QString with_access_key(const std::string& label, size_t key) {
+  QString out;
+  for (size_t i = 0; i < label.size();) {
+    if (i == key) out += QLatin1Char('&');
+    // One whole UTF-8 character at a time.
+    size_t end = i + 1;
+    while (end < label.size() && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) ++end;
+    const QString piece = QString::fromUtf8(label.data() + i, static_cast<qsizetype>(end - i));
+    out += piece == QLatin1String("&") ? QStringLiteral("&&") : piece;
+    i = end;
+  }
+  return out;
+}
+
+// F10 opens the bar's first menu, its first item chosen, as on the rest of the desktop.
+void open_first_menu(QMenuBar* bar) {
+  const QList<QAction*> titles = bar->actions();
+  if (titles.isEmpty()) return;
+  bar->setActiveAction(titles.first());
+  QMenu* menu = titles.first()->menu();
+  if (!menu) return;
+  for (QAction* item : menu->actions()) {
+    if (item->isSeparator() || !item->isEnabled()) continue;
+    menu->setActiveAction(item);
+    break;
+  }
+}
+
+constexpr char kOpenMenusName[] = "kit-open-menus";
+
+}  // namespace
+
 void Window::install_menus(const std::vector<Menu>& menus, const Keymap& keymap) {
   if (kind_ == WindowKind::Panel) return;
   QMenuBar* bar = top_->menuBar();
@@ -230,15 +266,18 @@ void Window::install_menus(const std::vector<Menu>& menus, const Keymap& keymap)
   std::weak_ptr<bool> alive = alive_;
   std::vector<QMenu*> opened;
   std::vector<std::pair<Keystroke, QAction*>> keys;
-  for (const auto& menu : menus) {
-    QMenu* m = bar->addMenu(QString::fromStdString(menu.title));
+  const MenuAccessKeys access = menu_access_keys(menus);
+  for (size_t at = 0; at < menus.size(); ++at) {
+    const Menu& menu = menus[at];
+    QMenu* m = bar->addMenu(with_access_key(menu.title, access.titles[at]));
     opened.push_back(m);
-    for (const auto& item : menu.items) {
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+      const MenuItem& item = menu.items[i];
       if (item.kind == MenuItem::Kind::Separator) {
         m->addSeparator();
         continue;
       }
-      QString label = QString::fromStdString(item.label);
+      QString label = with_access_key(item.label, access.items[at][i]);
       const KeyBinding* b = keymap.menu_binding_for(item.action->type_id());
       if (b) label += QLatin1Char('\t') + QString::fromStdString(b->keystroke.display());
       QAction* a = m->addAction(label);
@@ -250,7 +289,15 @@ void Window::install_menus(const std::vector<Menu>& menus, const Keymap& keymap)
       });
     }
   }
-  for (QMenu* m : opened) m->installEventFilter(new detail::MenuKeys(keys, m));
+  for (QMenu* m : opened) m->installEventFilter(new detail::MenuKeys(keys, surface_, m));
+  if (!top_->findChild<QAction*>(QLatin1String(kOpenMenusName))) {
+    auto* open = new QAction(top_.get());
+    open->setObjectName(QLatin1String(kOpenMenusName));
+    open->setShortcut(QKeySequence(Qt::Key_F10));
+    open->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(open, &QAction::triggered, bar, [bar] { open_first_menu(bar); });
+    top_->addAction(open);
+  }
 }
 
 }  // namespace kit

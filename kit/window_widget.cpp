@@ -262,10 +262,18 @@ bool MenuKeys::eventFilter(QObject*, QEvent* event) {
   const auto stroke =
       keystroke_from_qt(key->key(), key->modifiers().toInt(), key->text().toStdString());
   if (!stroke) return false;
+  const auto close_menus = [] {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  };
+  if (!stroke->modifiers.any() && (stroke->key == "escape" || stroke->key == "f10")) {
+    close_menus();
+    if (surface_) surface_->setFocus(Qt::PopupFocusReason);
+    return true;
+  }
   for (const auto& [keys, action] : keys_) {
     if (keys != *stroke) continue;
     // As a click on the item does, the menus close first.
-    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    close_menus();
     action->trigger();
     return true;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QWidget>
 
 #include "kit/input.h"
@@ -53,12 +54,14 @@ class Surface final : public QWidget {
 
 // Watches an open menu of the menu bar, which holds the keyboard while it is open: a keystroke
 // with Ctrl, Alt or Super that the bar shows beside one of its items (Ctrl+Q beside Quit)
-// closes the menus and chooses that item, as the key does in the window. The menu's own keys
-// (arrows, Return, letters) stay the menu's.
+// closes the menus and chooses that item, as the key does in the window. Escape and F10 close
+// the menus and give the keyboard back to the window's surface at once (Qt's bar would keep it
+// for its own keyboard navigation, until a click or a second Escape). The menu's other keys
+// (arrows, Return, access keys) stay the menu's.
 class MenuKeys final : public QObject {
  public:
-  MenuKeys(std::vector<std::pair<Keystroke, QAction*>> keys, QObject* parent)
-      : QObject(parent), keys_(std::move(keys)) {}
+  MenuKeys(std::vector<std::pair<Keystroke, QAction*>> keys, QWidget* surface, QObject* parent)
+      : QObject(parent), keys_(std::move(keys)), surface_(surface) {}
   // True for a keystroke that a menu leaves alone.
   static bool menus_leave_alone(const Keystroke& keystroke);
 
@@ -67,6 +70,7 @@ class MenuKeys final : public QObject {
 
  private:
   std::vector<std::pair<Keystroke, QAction*>> keys_;  // the actions belong to the bar's menus
+  QPointer<QWidget> surface_;
 };
 
 class TopLevel final : public QMainWindow {

@@ -51,7 +51,7 @@ TEST(App, MenusShowKeystrokesAndDispatchToTheWindow) {
       {KeyBinding::must("ctrl-,", OpenSettings{}), KeyBinding::must("ctrl-n", NewWindow{})});
   app.set_menus({{"velloran",
                   {MenuItem::item("Settings…", OpenSettings{}), MenuItem::separator(),
-                   MenuItem::item("New Window", NewWindow{})}}});
+                   MenuItem::item("Salt & Sand", NewWindow{})}}});
   Window& w = open_root(app);
   QMenuBar* bar = w.qt_window()->menuBar();
   ASSERT_EQ(bar->actions().size(), 1);
@@ -59,8 +59,11 @@ TEST(App, MenusShowKeystrokesAndDispatchToTheWindow) {
   ASSERT_TRUE(menu);
   auto items = menu->actions();
   ASSERT_EQ(items.size(), 3);
-  EXPECT_EQ(items[0]->text().toStdString(), "Settings…\tCtrl+,");
+  // Each label with its access key marked for Qt, and an "&" of its own doubled.
+  EXPECT_EQ(bar->actions()[0]->text().toStdString(), "&velloran");
+  EXPECT_EQ(items[0]->text().toStdString(), "&Settings…\tCtrl+,");
   EXPECT_TRUE(items[1]->isSeparator());
+  EXPECT_EQ(items[2]->text().toStdString(), "S&alt && Sand\tCtrl+N");
   items[0]->trigger();
   items[2]->trigger();
   EXPECT_EQ(w.root<Root>()->read(app).settings, 1);

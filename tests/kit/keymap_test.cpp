@@ -66,33 +66,36 @@ TEST(Keystroke, TheOlderCmdSpellingReadsAsCtrl) {
   }
 }
 
-TEST(Keystroke, ShownWithTheModifiersInOneOrderAndKeysByNameOrSymbol) {
+// One text for a keystroke wherever a person reads it, menus and key caps alike: the keys by the
+// names the Linux desktop gives them, never the symbols of another platform's keyboards.
+TEST(Keystroke, ShownWithTheModifiersInOneOrderAndKeysByTheirLinuxNames) {
   struct Case {
     const char* binding;
-    const char* menu;
-    const char* cap;
+    const char* shown;
   };
   const Case cases[] = {
-      {"shift-ctrl-s", "Ctrl+Shift+S", "Ctrl+Shift+S"},
-      {"alt-ctrl-n", "Ctrl+Alt+N", "Ctrl+Alt+N"},
-      {"super-shift-alt-ctrl-x", "Ctrl+Alt+Shift+Super+X", "Ctrl+Alt+Shift+Super+X"},
-      {"ctrl-shift-backspace", "Ctrl+Shift+Backspace", "Ctrl+Shift+\u232b"},
-      {"enter", "Enter", "\u21a9"},
-      {"ctrl-enter", "Ctrl+Enter", "Ctrl+\u21a9"},
-      {"up", "Up", "\u2191"},
-      {"left", "Left", "\u2190"},
-      {"space", "Space", "Space"},
-      {"escape", "Esc", "Esc"},
-      {"delete", "Del", "Del"},
-      {"?", "?", "?"},
-      {"ctrl-,", "Ctrl+,", "Ctrl+,"},
+      {"shift-ctrl-s", "Ctrl+Shift+S"},
+      {"alt-ctrl-n", "Ctrl+Alt+N"},
+      {"super-shift-alt-ctrl-x", "Ctrl+Alt+Shift+Super+X"},
+      {"ctrl-shift-backspace", "Ctrl+Shift+Backspace"},
+      {"backspace", "Backspace"},
+      {"enter", "Return"},
+      {"ctrl-enter", "Ctrl+Return"},
+      {"up", "\u2191"},
+      {"left", "\u2190"},
+      {"space", "Space"},
+      {"escape", "Escape"},
+      {"delete", "Delete"},
+      {"pageup", "Page Up"},
+      {"f10", "F10"},
+      {"?", "?"},
+      {"ctrl-,", "Ctrl+,"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.binding);
     const std::optional<Keystroke> keystroke = Keystroke::parse(c.binding);
     ASSERT_TRUE(keystroke);
-    EXPECT_EQ(keystroke->display(), c.menu);
-    EXPECT_EQ(keystroke->display(Keystroke::Look::Cap), c.cap);
+    EXPECT_EQ(keystroke->display(), c.shown);
   }
   EXPECT_EQ(modifiers_text({.control = true, .shift = true}), "Ctrl+Shift+");
   EXPECT_EQ(modifiers_text({}), "");

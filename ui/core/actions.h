@@ -61,6 +61,7 @@ struct ActionFacts {
   X(DeselectAll, Window, "Deselect All", Acts)               \
   X(OpenSettings, Window, "Settings", Asks)                  \
   X(ShowShortcuts, Window, "Keyboard Shortcuts", Acts)       \
+  X(ShowAbout, Window, "About", Acts)                        \
   X(ToggleAppearance, Window, "Switch Appearance", Acts)     \
   X(GoAll, Window, "All", Acts)                              \
   X(GoInbox, Window, "Inbox", Acts)                          \

@@ -79,7 +79,7 @@ std::string cap_text(const kit::Action& action, std::string_view keystroke) {
   for (const kit::KeyBinding& binding : bindings) {
     if (binding.action->type_id() != action.type_id()) continue;
     if (!wanted || binding.keystroke == *wanted) {
-      return binding.keystroke.display(kit::Keystroke::Look::Cap);
+      return binding.keystroke.display();
     }
   }
   return {};
@@ -87,7 +87,7 @@ std::string cap_text(const kit::Action& action, std::string_view keystroke) {
 
 std::string cap_text(std::string_view keystroke) {
   const std::optional<kit::Keystroke> parsed = kit::Keystroke::parse(keystroke);
-  return parsed ? parsed->display(kit::Keystroke::Look::Cap) : std::string();
+  return parsed ? parsed->display() : std::string();
 }
 
 }  // namespace core

@@ -16,12 +16,12 @@ namespace core {
 std::vector<kit::KeyBinding> bind_keys();
 
 // The text a key cap in a window shows for the action's binding in this key map
-// (`kit::Keystroke::display` with the cap look: "Ctrl+Shift+S", "↩"): the binding written
-// `keystroke` when one is given (the "i" of ToggleInfo, whose first binding is "]"), else the
-// first. Empty when the key map binds the action to no such keystroke.
+// (`kit::Keystroke::display`, as the menu bar shows it: "Ctrl+Shift+S", "Return"): the binding
+// written `keystroke` when one is given (the "i" of ToggleInfo, whose first binding is "]"),
+// else the first. Empty when the key map binds the action to no such keystroke.
 std::string cap_text(const kit::Action& action, std::string_view keystroke = {});
 // The same text for a key that a view handles itself, written as in a binding ("ctrl-enter" gives
-// "Ctrl+↩"); empty for a text that is not a keystroke.
+// "Ctrl+Return"); empty for a text that is not a keystroke.
 std::string cap_text(std::string_view keystroke);
 
 }  // namespace core

@@ -24,22 +24,20 @@ MenuItem line() {
   return MenuItem::separator();
 }
 
-Menu application_menu() {
-  return {kDisplayName,
-          {item(OpenSettings{}), line(), item(std::string("Quit ") + kDisplayName, Quit{})}};
-}
-
+// Quit is File's last item, as in every program of the Linux desktop.
 Menu file_menu() {
   return {"File",
           {item(NewWindow{}), item(NewCollection{}), item(NewNote{}), line(), item(ImportFiles{}),
            item(CaptureScreenshot{}), item(ImportOrlith{}), line(), item(EmptyTrash{}),
-           item(CloseWindow{})}};
+           item(CloseWindow{}), line(), item(Quit{})}};
 }
 
+// Settings is Edit's last item, where the desktop's programs keep their preferences.
 Menu edit_menu() {
   return {"Edit",
           {item(Undo{}), line(), item(CopyItems{}), item(PasteItems{}), item(SelectAll{}),
-           item(DeselectAll{}), line(), item(CopyColour{}), item(CopyPath{})}};
+           item(DeselectAll{}), line(), item(CopyColour{}), item(CopyPath{}), line(),
+           item(OpenSettings{})}};
 }
 
 Menu view_menu() {
@@ -64,15 +62,14 @@ Menu item_menu() {
 }
 
 Menu help_menu() {
-  return {"Help", {item(ShowShortcuts{})}};
+  return {"Help", {item(ShowShortcuts{}), item(std::string("About ") + kDisplayName, ShowAbout{})}};
 }
 
 }  // namespace
 
 std::vector<Menu> app_menus() {
   (void)register_actions();  // a failure is logged there
-  return {application_menu(), file_menu(), edit_menu(), view_menu(),
-          go_menu(),          item_menu(), help_menu()};
+  return {file_menu(), edit_menu(), view_menu(), go_menu(), item_menu(), help_menu()};
 }
 
 }  // namespace core

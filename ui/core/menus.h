@@ -1,5 +1,6 @@
-// The application's menu bar: menus of action items, each labelled by its action's facts (or by
-// the menu where it says something else) and shown with its action's keystroke.
+// The application's menu bar, laid out as on the Linux desktop (Quit last in File, Settings last
+// in Edit, About in Help): menus of action items, each labelled by its action's facts (or by the
+// menu where it says something else) and shown with its action's keystroke.
 #pragma once
 
 #include <vector>

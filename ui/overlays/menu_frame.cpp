@@ -36,12 +36,12 @@ Element menu_box(const theme::Theme& theme, std::vector<Element> elements) {
 }  // namespace
 
 Element menu_list(const theme::Theme& theme, std::vector<Element> elements) {
-  return menu_box(theme, std::move(elements)).w(kMenuWidth);
+  return menu_box(theme, std::move(elements)).min_w(kMenuWidth);
 }
 
 Element menu_frame(const core::Frame& frame, std::vector<Element> elements, float right) {
-  // The header menus' key caps can be long ("Ctrl+Shift+⌫" beside "Empty the Trash…"): the
-  // box widens to keep every label whole, growing leftwards from its anchor.
+  // The header menus' key caps can be long ("Ctrl+Shift+Backspace" beside "Empty the
+  // Trash…"): the box widens to keep every label whole, growing leftwards from its anchor.
   Element box = menu_box(frame.theme, std::move(elements))
                     .id("menu-box")
                     .min_w(kMenuWidth)

@@ -12,7 +12,7 @@
 
 namespace overlays {
 
-// The box: 236 wide, 6 of padding, 1 between its elements, corners of 12.
+// The box: 236 wide at least, 6 of padding, 1 between its elements, corners of 12.
 inline constexpr float kMenuWidth = 236;
 inline constexpr float kMenuBoxPadding = 6;
 inline constexpr float kMenuGap = 1;
@@ -29,15 +29,15 @@ inline constexpr float kMenuInDrop = 4;
 inline constexpr float kSeparatorHeight = 1;
 inline constexpr float kSeparatorMargin = 5;
 
-// The menu box holding `elements` in order (rows and separators). It keeps presses and clicks
-// from reaching anything beneath it.
+// The menu box holding `elements` in order (rows and separators), at least 236 wide and as
+// wide as its widest row ("Restore from Trash" beside "Backspace"). It keeps presses and
+// clicks from reaching anything beneath it.
 kit::Element menu_list(const theme::Theme& theme, std::vector<kit::Element> elements);
 
 // The menu box placed under the header, `right` px from the window's right edge, entering with
 // the one-shot "menu-in" animation while the window's animations are on, in the frame's theme. It
 // is at least 236 wide and grows to its widest row, so long key caps never cut a label short.
-kit::Element menu_frame(const core::Frame& frame, std::vector<kit::Element> elements,
-                        float right);
+kit::Element menu_frame(const core::Frame& frame, std::vector<kit::Element> elements, float right);
 
 // The separator between groups of rows: a 1 px bar in the faint ink.
 kit::Element menu_separator(const theme::Theme& theme);

@@ -64,10 +64,11 @@ kit::Element sheet_layer(std::string layer_id, const core::Frame& frame,
 
 // Context menus at the pointer: each element (row or separator) is estimated at 31 px plus 12
 // px of padding; the menu keeps 4 px from the left and top edges and 8 px from the bottom, and
-// its left edge at most 244 px from the right edge.
+// its left edge at most 284 px from the right edge, room for the widest of them (the item
+// menu's "Restore from Trash" beside its "Backspace" cap) and 8 px.
 inline constexpr float kMenuElementHeight = 31;
 inline constexpr float kMenuPadding = 12;
-inline constexpr float kMenuRightRoom = 244;
+inline constexpr float kMenuRightRoom = 284;
 inline constexpr float kMenuEdge = 4;
 inline constexpr float kMenuBottomRoom = 8;
 float context_menu_height(size_t elements);

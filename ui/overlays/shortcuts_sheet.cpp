@@ -28,7 +28,7 @@ constexpr float kRowGap = 10;
 
 using core::cap_text;
 
-// Two ways to the same thing: "Esc or Ctrl+[".
+// Two ways to the same thing: "Escape or Ctrl+[".
 std::string either(const std::string& one, const std::string& other) {
   return one + " or " + other;
 }
@@ -116,20 +116,18 @@ const std::vector<ShortcutSection>& shortcuts_right() {
   return table;
 }
 
-float shortcut_keys_width(kit::TextSystem& text) {
+float shortcut_keys_width(const std::vector<ShortcutSection>& table, kit::TextSystem& text) {
   float widest = kShortcutKeysWidth;
-  for (const auto* table : {&shortcuts_left(), &shortcuts_right()}) {
-    for (const ShortcutSection& section : *table) {
-      for (const ShortcutEntry& entry : section.rows) {
-        widest = std::max(widest, keycap_width(entry.keys, text));
-      }
+  for (const ShortcutSection& section : table) {
+    for (const ShortcutEntry& entry : section.rows) {
+      widest = std::max(widest, keycap_width(entry.keys, text));
     }
   }
   return widest;
 }
 
-std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table,
-                                       float keys_width, const theme::Theme& theme) {
+std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table, float keys_width,
+                                       const theme::Theme& theme) {
   std::vector<Element> out;
   out.reserve(table.size());
   for (const ShortcutSection& section : table) {
@@ -145,7 +143,6 @@ std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table
 
 Element shortcuts_sheet(const SlotFrame& slot, float window_height, kit::TextSystem& text) {
   const theme::Theme& t = slot.frame.theme;
-  const float keys_width = shortcut_keys_width(text);
   auto header =
       div()
           .id("shortcuts-header")
@@ -175,11 +172,17 @@ Element shortcuts_sheet(const SlotFrame& slot, float window_height, kit::TextSys
                                  .flex_row()
                                  .items_start()
                                  .gap(kColumnGap)
-                                 .child(column(shortcuts_left(), keys_width, t))
-                                 .child(column(shortcuts_right(), keys_width, t)));
-  auto body = div().id("shortcuts-body").flex_1().min_h(0).w_full().child(
-      scroll::scroll_frame("shortcuts", slot.shortcuts_scroll, false, t,
-                           std::move(scroller)));
+                                 .child(column(shortcuts_left(),
+                                               shortcut_keys_width(shortcuts_left(), text), t))
+                                 .child(column(shortcuts_right(),
+                                               shortcut_keys_width(shortcuts_right(), text), t)));
+  auto body = div()
+                  .id("shortcuts-body")
+                  .flex_1()
+                  .min_h(0)
+                  .w_full()
+                  .child(scroll::scroll_frame("shortcuts", slot.shortcuts_scroll, false, t,
+                                              std::move(scroller)));
 
   auto sheet = sheet_chrome(div()
                                 .id("shortcuts-sheet")

@@ -29,9 +29,10 @@ struct ShortcutSection {
 const std::vector<ShortcutSection>& shortcuts_left();
 const std::vector<ShortcutSection>& shortcuts_right();
 
-// The key column of both columns: as wide as the widest cap of either table, at least
-// kShortcutKeysWidth.
-float shortcut_keys_width(kit::TextSystem& text);
+// The key column of a column of the sheet: as wide as the widest cap of its table, at least
+// kShortcutKeysWidth. Each column has its own, so that a long cap on one side ("Ctrl+Shift+
+// Backspace") leaves the other side's labels their room.
+float shortcut_keys_width(const std::vector<ShortcutSection>& table, kit::TextSystem& text);
 
 // One element per section of `table`, in order: the heading, then a row per entry with its cap in
 // a column `keys_width` wide.

@@ -159,6 +159,9 @@ constexpr Body kRun<core::OpenSettings> =
 template <>
 constexpr Body kRun<core::ShowShortcuts> = [](Shell& s, W&, Cx& cx) { s.show_shortcuts(cx); };
 template <>
+constexpr Body kRun<core::ShowAbout> =
+    [](Shell& s, W&, Cx& cx) { s.open_settings(overlays::SettingsPage::About, cx); };
+template <>
 constexpr Body kRun<core::ZoomIn> = [](Shell& s, W&, Cx& cx) { s.zoom(::canvas::kZoomStep, cx); };
 template <>
 constexpr Body kRun<core::ZoomOut> =

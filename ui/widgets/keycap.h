@@ -1,6 +1,7 @@
-// The key cap: a small rounded box showing a shortcut ("Ctrl+1", "Ctrl+Shift+⌫", "↩") beside a
-// menu row, a settings row, a sidebar row or a sheet row. Sizes in logical pixels; colours from
-// the theme given at build time, so a theme switch restyles every cap on the next frame.
+// The key cap: a small rounded box showing a shortcut ("Ctrl+1", "Ctrl+Shift+Backspace",
+// "Return") beside a menu row, a settings row, a sidebar row or a sheet row. Sizes in logical
+// pixels; colours from the theme given at build time, so a theme switch restyles every cap on
+// the next frame.
 #pragma once
 
 #include <string>

@@ -38,6 +38,7 @@ const std::vector<std::string> kNames = {
     "velloran::DeselectAll",
     "velloran::OpenSettings",
     "velloran::ShowShortcuts",
+    "velloran::ShowAbout",
     "velloran::ToggleAppearance",
     "velloran::GoAll",
     "velloran::GoInbox",
@@ -69,7 +70,7 @@ const std::vector<std::string> kNames = {
 // Claims a name that the application already uses.
 KIT_ACTION(Impostor, "velloran::Quit");
 
-TEST(Actions, FiftyTwoDistinctNamesInOrderAskedOfTypeOrValue) {
+TEST(Actions, FiftyThreeDistinctNamesInOrderAskedOfTypeOrValue) {
   std::vector<std::string> of_types, of_values;
   for_each_action([&]<class A>() {
     of_types.emplace_back(A::kName);

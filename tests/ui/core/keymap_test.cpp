@@ -92,7 +92,7 @@ TEST(KeyMap, FiftyFourBindingsInOrderWithTheirContexts) {
   }
 }
 
-TEST(KeyMap, NoKeystrokeTwiceAndFourActionsWithoutKeys) {
+TEST(KeyMap, NoKeystrokeTwiceAndFiveActionsWithoutKeys) {
   std::set<std::string> keystrokes, actions;
   for (const auto& b : bind_keys()) {
     EXPECT_TRUE(keystrokes.insert(b.keystroke.to_string()).second) << b.keystroke.to_string();
@@ -103,9 +103,9 @@ TEST(KeyMap, NoKeystrokeTwiceAndFourActionsWithoutKeys) {
   for_each_action([&]<class A>() {
     if (!actions.count(std::string(A::kName))) unbound.emplace_back(A::kName);
   });
-  EXPECT_EQ(unbound,
-            (std::vector<std::string>{"velloran::GoLinks", "velloran::GoHidden",
-                                      "velloran::RevealInFinder", "velloran::ImportOrlith"}));
+  EXPECT_EQ(unbound, (std::vector<std::string>{"velloran::ShowAbout", "velloran::GoLinks",
+                                               "velloran::GoHidden", "velloran::RevealInFinder",
+                                               "velloran::ImportOrlith"}));
 }
 
 TEST(KeyMap, ActionsAreRegisteredBeforeTheKeyMapIsMade) {

@@ -1,9 +1,12 @@
 #include "ui/core/menus.h"
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,10 +35,9 @@ struct MenuRow {
 
 const Entry kLine = {kSeparator, "", ""};
 
-// The menu bar, in order, with the keystrokes as the menus show them.
+// The menu bar, in order, with the keystrokes as the menus show them: laid out as on the Linux
+// desktop, Quit last in File, Settings last in Edit and About in Help.
 const std::vector<MenuRow> kMenus = {
-    {"Velloran",
-     {{"Settings…", "OpenSettings", "Ctrl+,"}, kLine, {"Quit Velloran", "Quit", "Ctrl+Q"}}},
     {"File",
      {{"New Window", "NewWindow", "Ctrl+N"},
       {"New Collection", "NewCollection", "Ctrl+Shift+N"},
@@ -46,7 +48,9 @@ const std::vector<MenuRow> kMenus = {
       {"Import from Orlith…", "ImportOrlith", ""},
       kLine,
       {"Empty the Trash…", "EmptyTrash", "Ctrl+Shift+Backspace"},
-      {"Close", "CloseWindow", "Ctrl+W"}}},
+      {"Close", "CloseWindow", "Ctrl+W"},
+      kLine,
+      {"Quit", "Quit", "Ctrl+Q"}}},
     {"Edit",
      {{"Undo", "Undo", "Ctrl+Z"},
       kLine,
@@ -56,7 +60,9 @@ const std::vector<MenuRow> kMenus = {
       {"Deselect All", "DeselectAll", "Ctrl+Shift+A"},
       kLine,
       {"Copy the Colour", "CopyColour", "C"},
-      {"Copy the File Path", "CopyPath", "P"}}},
+      {"Copy the File Path", "CopyPath", "P"},
+      kLine,
+      {"Settings…", "OpenSettings", "Ctrl+,"}}},
     {"View",
      {{"Cards", "ViewCards", "Ctrl+Alt+1"},
       {"List", "ViewList", "Ctrl+Alt+2"},
@@ -79,7 +85,7 @@ const std::vector<MenuRow> kMenus = {
       {"Hidden", "GoHidden", ""},
       {"Trash", "GoTrash", "Ctrl+4"}}},
     {"Item",
-     {{"Open", "Open", "Enter"},
+     {{"Open", "Open", "Return"},
       {"Peek", "TogglePreview", "Space"},
       {"Get Info, Tags and Notes", "ToggleInfo", "]"},
       {"Rename…", "RenameItem", "R"},
@@ -92,14 +98,15 @@ const std::vector<MenuRow> kMenus = {
       {"Show in Folder", "RevealInFinder", ""},
       kLine,
       {"Delete", "Delete", "Backspace"}}},
-    {"Help", {{"Keyboard Shortcuts", "ShowShortcuts", "Ctrl+/"}}},
+    {"Help",
+     {{"Keyboard Shortcuts", "ShowShortcuts", "Ctrl+/"}, {"About Velloran", "ShowAbout", ""}}},
 };
 
 std::string short_name(std::string_view name) {
   return std::string(name.substr(name.find("::") + 2));
 }
 
-TEST(MenuBar, SevenMenusOfActionItemsAndSeparators) {
+TEST(MenuBar, SixMenusOfActionItemsAndSeparators) {
   auto menus = app_menus();
   ASSERT_EQ(menus.size(), kMenus.size());
   size_t items = 0, separators = 0;
@@ -120,8 +127,8 @@ TEST(MenuBar, SevenMenusOfActionItemsAndSeparators) {
       ++items;
     }
   }
-  EXPECT_EQ(items, 45u);
-  EXPECT_EQ(separators, 10u);
+  EXPECT_EQ(items, 46u);
+  EXPECT_EQ(separators, 11u);
 }
 
 // A library window's root view that records the window actions it handles.
@@ -161,6 +168,21 @@ class InstalledMenuBar : public ::testing::Test {
 
   QMenuBar* bar() const { return window_->qt_window()->menuBar(); }
 
+  // A title or an item's text as the menus show it, without the mark of its access key.
+  static std::string shown(const QAction* action) {
+    QString text = action->text();
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text.toStdString();
+  }
+  // The access key of a title or an item, upper-cased; nothing when it has none.
+  static std::optional<char> access_key(const QAction* action) {
+    const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+    if (mnemonic.isEmpty()) return std::nullopt;
+    return static_cast<char>(mnemonic[0].key());
+  }
+
   std::vector<std::string> handled_;
   kit::App app_{kit::AppOptions::for_testing()};
   kit::Window* window_ = nullptr;
@@ -172,7 +194,7 @@ TEST_F(InstalledMenuBar, EachWindowShowsTheMenusWithTheirKeystrokes) {
   for (size_t m = 0; m < kMenus.size(); ++m) {
     QMenu* menu = menus[m]->menu();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->title().toStdString(), kMenus[m].title);
+    EXPECT_EQ(shown(menus[m]), kMenus[m].title);
     auto items = menu->actions();
     ASSERT_EQ(items.size(), static_cast<qsizetype>(kMenus[m].entries.size())) << kMenus[m].title;
     for (size_t i = 0; i < kMenus[m].entries.size(); ++i) {
@@ -182,9 +204,28 @@ TEST_F(InstalledMenuBar, EachWindowShowsTheMenusWithTheirKeystrokes) {
         continue;
       }
       std::string text = want.shown.empty() ? want.label : want.label + "\t" + want.shown;
-      EXPECT_EQ(items[i]->text().toStdString(), text);
+      EXPECT_EQ(shown(items[i]), text);
     }
   }
+}
+
+// Every title and item has an access key, a letter or digit of its label shown underlined, and no
+// two of one menu share one: Alt+F opens File, then Q chooses Quit.
+TEST_F(InstalledMenuBar, EveryTitleAndItemHasAnAccessKeyOfItsOwn) {
+  std::string titles;
+  for (QAction* title : bar()->actions()) {
+    const std::optional<char> key = access_key(title);
+    ASSERT_TRUE(key) << shown(title);
+    titles += *key;
+    std::set<char> taken;
+    for (QAction* item : title->menu()->actions()) {
+      if (item->isSeparator()) continue;
+      const std::optional<char> item_key = access_key(item);
+      ASSERT_TRUE(item_key) << shown(item);
+      EXPECT_TRUE(taken.insert(*item_key).second) << shown(title) << " ▸ " << shown(item);
+    }
+  }
+  EXPECT_EQ(titles, "FEVGIH");
 }
 
 TEST_F(InstalledMenuBar, ChoosingAnItemDispatchesItsAction) {

@@ -73,6 +73,9 @@ TEST(Readme, EveryKeyItNamesIsTheOneTheMenusShow) {
       {"File", "New Collection", NewCollection::id(), "{item} ({key}) makes a collection"},
       {"Item", "Move to Collection…", MoveToCollection::id(), "or {item} ({key})."},
       {"View", "Show or Hide Info", ToggleInfo::id(), "The info panel ({key}) shows"},
+      {"File", "Quit", Quit::id(), "{item} ({key}) is File's last item"},
+      {"Edit", "Settings…", OpenSettings::id(), "{item} ({key}) Edit's"},
+      {"Help", "Keyboard Shortcuts", ShowShortcuts::id(), "Keyboard Shortcuts ({key}) and About"},
   };
   const std::string readme = readme_text();
   ASSERT_FALSE(readme.empty());

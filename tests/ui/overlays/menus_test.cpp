@@ -11,10 +11,14 @@
 #include "../shell/shell_test_support.h"
 #include "kit/window.h"
 #include "library/support/store_access.h"
+#include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/overlays/collection_menu.h"
 #include "ui/overlays/item_menu.h"
+#include "ui/overlays/menu_frame.h"
+#include "ui/overlays/menu_row.h"
 #include "ui/overlays/more_menu.h"
+#include "ui/overlays/overlay_frame.h"
 #include "ui/overlays/plus_menu.h"
 #include "ui/overlays/settings/shortcut_rows.h"
 #include "ui/overlays/shortcuts_sheet.h"
@@ -58,7 +62,6 @@ std::string icon(const char* name) {
   return std::string("icons/") + name + ".svg";
 }
 
-
 class MenusTest : public ShellTest {
  protected:
   template <class F>
@@ -89,7 +92,6 @@ class MenusTest : public ShellTest {
     app_.run_until_idle();
     window.draw_frame();
   }
-
 };
 
 TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
@@ -118,14 +120,13 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
             (V{"ctx-move", "ctx-fav", "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
   // A link has no Copy the Link row; a picture saved from the web has one; a file shows its
   // folder.
-  EXPECT_EQ(ids_of(menu({link})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move",
-                                           "ctx-fav", "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
+  EXPECT_EQ(ids_of(menu({link})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav",
+                                     "ctx-hide", "ctx-copy", "-", "ctx-trash"}));
   EXPECT_EQ(ids_of(menu({web_picture})),
             (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav", "ctx-hide",
                "ctx-copy-link", "-", "ctx-trash"}));
-  EXPECT_EQ(ids_of(menu({file})),
-            (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav", "ctx-hide",
-                     "ctx-copy", "ctx-reveal", "-", "ctx-trash"}));
+  EXPECT_EQ(ids_of(menu({file})), (V{"ctx-open", "ctx-info", "ctx-rename", "ctx-move", "ctx-fav",
+                                     "ctx-hide", "ctx-copy", "ctx-reveal", "-", "ctx-trash"}));
   // An id the library no longer has.
   EXPECT_EQ(ids_of(menu({"gone"})), (V{"ctx-move", "ctx-fav", "ctx-hide", "-", "ctx-trash"}));
 
@@ -137,9 +138,33 @@ TEST_F(MenusTest, ItemMenuRowsFollowTheItemsAndTheRoute) {
   EXPECT_EQ(menu({note}, Route::Hidden{})[5],
             (Row{"ctx-hide", "Show in All Views|H", icon("layers")}));
   EXPECT_EQ(menu({note}, Route::All{}).back(),
-            (Row{"ctx-trash", "Move to Trash|\u232b", icon("trash-bin-minimalistic")}));
+            (Row{"ctx-trash", "Move to Trash|Backspace", icon("trash-bin-minimalistic")}));
   EXPECT_EQ(menu({note}, Route::Trash{}).back(),
-            (Row{"ctx-trash", "Restore from Trash|\u232b", icon("arrow-up-right")}));
+            (Row{"ctx-trash", "Restore from Trash|Backspace", icon("arrow-up-right")}));
+}
+
+// The item menu grows to its widest row, so that a long key cap never cuts a label short:
+// "Restore from Trash" beside "Backspace", opened in the window's bottom-right corner, shows
+// whole and inside the window.
+TEST_F(MenusTest, TheItemMenuKeepsItsWidestRowWholeInsideTheWindow) {
+  const std::string a = seed_item(ItemKind::Text, "a");
+  kit::Window& window = open_sized({1280, 800});
+  with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash({a}, cx); });
+  change(window, [&](shell::Shell& s, auto& cx) {
+    s.navigate(Route::Trash{}, cx);
+    s.overlays.overlay = Overlay::ContextMenu{MenuTarget{MenuTarget::Items{{a}}}, {1270, 790}};
+  });
+  window.draw_frame();
+  const std::optional<kit::Bounds> box = window.element_bounds("item-menu");
+  ASSERT_TRUE(box);
+  kit::TextStyle label;
+  label.font_size = overlays::kMenuRowText;
+  const float row = 2 * overlays::kMenuRowPadding + overlays::kMenuRowIcon +
+                    2 * overlays::kMenuRowGap +
+                    app_.text_system().advance("Restore from Trash", label) +
+                    overlays::keycap_width(core::cap_text(core::Delete{}), app_.text_system());
+  EXPECT_GE(box->size.width, 2 * overlays::kMenuBoxPadding + row);
+  EXPECT_LE(box->origin.x + box->size.width, 1280 - overlays::kMenuEdge);
 }
 
 TEST_F(MenusTest, MoreAndCollectionMenusReadTheirState) {
@@ -580,7 +605,7 @@ TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
     const std::optional<kit::Keystroke> wanted = kit::Keystroke::parse(keystroke);
     for (const kit::KeyBinding& binding : bindings) {
       if (binding.action->name() == "velloran::" + action && binding.keystroke == wanted) {
-        return binding.keystroke.display(kit::Keystroke::Look::Cap);
+        return binding.keystroke.display();
       }
     }
     ADD_FAILURE() << action << " is not bound to " << keystroke;
@@ -608,12 +633,22 @@ TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
   }
   for (const auto& [place, keys] : shown) EXPECT_TRUE(checked.count(place)) << place << " " << keys;
 
-  // What the rule gives, in words and symbols.
+  // What the rule gives: the keys by their Linux names, as the menu bar shows them ("Empty the
+  // Trash…  Ctrl+Shift+Backspace"), never by another platform's symbols.
   EXPECT_EQ(shown["sheet Capture Screenshot"], "Ctrl+Shift+S");
   EXPECT_EQ(shown["sheet New Note"], "Ctrl+Alt+N");
-  EXPECT_EQ(shown["more menu-empty-trash"], "Ctrl+Shift+\u232b");
-  EXPECT_EQ(shown["sheet Open"], "\u21a9");
+  EXPECT_EQ(shown["more menu-empty-trash"], "Ctrl+Shift+Backspace");
+  EXPECT_EQ(shown["item ctx-trash"], "Backspace");
+  EXPECT_EQ(shown["sheet Delete"], "Backspace");
+  EXPECT_EQ(shown["sheet Open"], "Return");
+  EXPECT_EQ(shown["sheet Back"], "Escape or Ctrl+[");
   EXPECT_EQ(shown["item ctx-open"], "Space");
+  for (const auto& [place, keys] : shown) {
+    for (const char* symbol : {"\u232b", "\u2326", "\u21a9", "\u23ce", "\u21e7", "\u2318", "\u2325",
+                               "\u2303", "\u238b"}) {
+      EXPECT_EQ(keys.find(symbol), std::string::npos) << place << " " << keys;
+    }
+  }
 }
 
 TEST_F(MenusTest, TheTrashRowTurnsRedUnderThePointerAndTheMarkGoesWithTheMenu) {

@@ -27,9 +27,9 @@ TEST(OverlayPlacement, ContextMenusStayInsideTheWindow) {
   };
   const Case cases[] = {
       {"room everywhere", {100, 120}, {1200, 800}, 5, {100, 120}},
-      // 8 elements: 31 × 8 + 12 = 260 high; bottom room 8, right room 244.
-      {"bottom-right corner", {1190, 790}, {1200, 800}, 8, {956, 532}},
-      {"small window", {390, 290}, {400, 300}, 8, {156, 32}},
+      // 8 elements: 31 × 8 + 12 = 260 high; bottom room 8, right room 284.
+      {"bottom-right corner", {1190, 790}, {1200, 800}, 8, {916, 532}},
+      {"small window", {390, 290}, {400, 300}, 8, {116, 32}},
       {"taller than the window", {50, 50}, {600, 200}, 10, {50, 4}},
       {"narrower than a menu", {100, 20}, {240, 600}, 3, {4, 20}},
       {"left of the edge", {-30, -10}, {800, 600}, 3, {4, 4}},
@@ -59,8 +59,7 @@ TEST(PreviewWarming, WarmsTheStagedItemsNeighbours) {
     std::vector<size_t> warmed;
   };
   const Case cases[] = {
-      {0, 5, {1}},     {2, 5, {1, 3}}, {4, 5, {3}},
-      {0, 1, {}},      {0, 0, {}},     {7, 5, {}},
+      {0, 5, {1}}, {2, 5, {1, 3}}, {4, 5, {3}}, {0, 1, {}}, {0, 0, {}}, {7, 5, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(overlays::warm_positions(c.staged, c.count), c.warmed)
@@ -131,11 +130,14 @@ TEST_F(OverlaySlot, ShortcutKeyColumnFitsItsWidestCap) {
   kit::Window& window = open_window();
   window.resize({1000, 900});
   set_overlay(window, Overlay::Shortcuts{});
-  const float widest = overlays::shortcut_keys_width(app_.text_system());
-  // The widest cap: the keys of Empty the Trash.
+  const float right =
+      overlays::shortcut_keys_width(overlays::shortcuts_right(), app_.text_system());
+  // The widest cap: the keys of Empty the Trash, on the right; the left column keeps its own,
+  // narrower key column.
   const std::string empty_trash = core::cap_text(core::EmptyTrash{});
-  EXPECT_FLOAT_EQ(widest, overlays::keycap_width(empty_trash, app_.text_system()));
-  EXPECT_GT(widest, overlays::kShortcutKeysWidth);
+  EXPECT_FLOAT_EQ(right, overlays::keycap_width(empty_trash, app_.text_system()));
+  EXPECT_GT(right, overlays::kShortcutKeysWidth);
+  EXPECT_LT(overlays::shortcut_keys_width(overlays::shortcuts_left(), app_.text_system()), right);
   // Every cap ends before its label, and the labels of a column start together.
   for (const auto* table : {&overlays::shortcuts_left(), &overlays::shortcuts_right()}) {
     std::optional<float> label_x;

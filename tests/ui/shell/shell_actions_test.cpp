@@ -206,6 +206,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
       {"velloran::OpenSettings", none,
        overlay_is(Overlay::Settings{overlays::SettingsPage::General})},
       {"velloran::ShowShortcuts", none, overlay_is(Overlay::Shortcuts{})},
+      {"velloran::ShowAbout", none, overlay_is(Overlay::Settings{overlays::SettingsPage::About})},
       {"velloran::ZoomIn", none,
        [](auto& s, kit::Window&) { EXPECT_FLOAT_EQ(s.body.canvas.zoom, 1.2f); }},
       {"velloran::ZoomOut", none,
