@@ -27,6 +27,7 @@
 #include "ui/intel/intel.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/library_window.h"
+#include "ui/shell/notice_texts.h"
 #include "ui/shell/shell.h"
 #include "ui/views/sidebar_counts.h"
 
@@ -78,9 +79,7 @@ void tell_damaged_settings(const std::vector<std::string>& faults, kit::Window& 
   logger()->warn("settings file {} could not be read whole, the rest stands: {}",
                  settings::path().string(), fmt::join(faults, "; "));
   const bool replaced = core::primary_run() && settings::read().faults.empty();
-  std::string text = replaced ? "Some settings couldn't be read and were reset \u00b7 the old "
-                                "file is kept as settings.json.broken"
-                              : "Some settings couldn't be read and were reset for this run";
+  std::string text(replaced ? shell::kSettingsResetFileKept : shell::kSettingsResetThisRun);
   shell::notice_in_library_window(window, std::move(text), app);
 }
 

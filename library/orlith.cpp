@@ -296,10 +296,8 @@ bool is_library(const fs::path& folder) {
 }
 
 std::optional<fs::path> default_root() {
-  auto home = util::folders::home();
-  if (!home) return std::nullopt;
-  fs::path root = *home / "Pictures" / "Orlith Library";
-  if (!is_library(root)) return std::nullopt;
+  std::optional<fs::path> root = util::folders::default_orlith_library();
+  if (!root || !is_library(*root)) return std::nullopt;
   return root;
 }
 

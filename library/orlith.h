@@ -28,7 +28,8 @@ struct CopyReport {
 // True when "<folder>/library.sqlite" is a regular file (links followed).
 bool is_library(const fs::path& folder);
 
-// "~/Pictures/Orlith Library" when there is a home folder and that folder is a library.
+// Orlith's library folder (`util::folders::default_orlith_library`) when there is a home folder
+// and that folder is a library.
 std::optional<fs::path> default_root();
 
 // Copies the other library's item files and site icons into our `items` and

@@ -79,9 +79,10 @@ fs::path default_library() {
   return (h ? *h : fs::temp_directory_path()) / "Pictures" / "Velloran Library";
 }
 
-fs::path default_orlith_library() {
+std::optional<fs::path> default_orlith_library() {
   auto h = home();
-  return (h ? *h : fs::temp_directory_path()) / "Pictures" / "Orlith Library";
+  if (!h) return std::nullopt;
+  return *h / "Pictures" / "Orlith Library";
 }
 
 fs::path autostart_dir() {

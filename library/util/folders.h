@@ -21,8 +21,8 @@ fs::path data_dir();
 fs::path cache_dir();
 // ~/Pictures/Velloran Library
 fs::path default_library();
-// ~/Pictures/Orlith Library
-fs::path default_orlith_library();
+// ~/Pictures/Orlith Library, where Orlith keeps its library; nothing without a home folder.
+std::optional<fs::path> default_orlith_library();
 // $XDG_CONFIG_HOME/autostart
 fs::path autostart_dir();
 

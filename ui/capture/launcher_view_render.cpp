@@ -1,6 +1,6 @@
 // Drawing the launcher: the card with its query row, status line, tile strip, sections of rows,
-// empty block and key hints; in the panel, the margin around it. Colours are theme colours by
-// number, sizes logical px.
+// empty block and key hints; in the panel, the margin around it. Colours are the theme's by
+// role, sizes logical px.
 #include <ctime>
 #include <string>
 
@@ -9,8 +9,8 @@
 #include "ui/capture/launcher_view.h"
 #include "ui/core/app_name.h"
 #include "ui/core/keymap.h"
+#include "ui/core/month_names.h"
 #include "ui/core/palette.h"
-#include "ui/info/info_text.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/keycap.h"
 #include "ui/widgets/themed_inputs.h"
@@ -112,7 +112,7 @@ std::string short_day(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return {};
-  return std::string(info::month_abbreviation(local.tm_mon)) + " " + std::to_string(local.tm_mday);
+  return std::string(core::month_abbreviation(local.tm_mon)) + " " + std::to_string(local.tm_mday);
 }
 
 bool clicked_with_control(const kit::ClickEvent& e) {

@@ -82,7 +82,7 @@ float column_offset(const RailLayout& layout) {
 }
 
 float column_x(const RailLayout& layout) {
-  return column_offset(layout) + kColumnHalf;
+  return column_offset(layout) + kBandHalf;
 }
 
 float list_height(const RailLayout& layout) {
@@ -211,7 +211,7 @@ Placement place_rail(kit::Point at, size_t n, const kit::Bounds& visible) {
   kit::Bounds frame = frame_for(layout.side);
   const float into = at.x - frame.left();
   const float column = column_offset(layout) * s;
-  if (into >= column && into <= column + 2 * kColumnHalf * s) {
+  if (into >= column && into <= column + kTrackThickness * s) {
     layout.side = !layout.side;
     frame = frame_for(layout.side);
   }

@@ -18,8 +18,10 @@ namespace rail {
 inline constexpr float kRailPad = 38;
 inline constexpr float kCaptionBand = 62;
 inline constexpr float kMinRadialWidth = 152;
-// Half the width of a slot's band (the track is 60 px thick) and the aim's extra tolerance.
-inline constexpr float kBandHalf = 30;
+// The track's thickness (a slot's band across the circle, and the list's column), half of it,
+// and the aim's extra tolerance.
+inline constexpr float kTrackThickness = 60;
+inline constexpr float kBandHalf = kTrackThickness / 2;
 inline constexpr float kAimTolerance = 5;
 // List rows, the margin above the first, the padding under the last and the list's width.
 inline constexpr float kRowHeight = 48;
@@ -27,9 +29,9 @@ inline constexpr float kListTop = 6;
 inline constexpr float kListPad = 12;
 inline constexpr float kListWidth = 224;
 inline constexpr float kMinListHeight = 50;
-// The bubble column's x with the list left of the pointer (its x offset: 164 + 30) or right.
-inline constexpr float kColumnOffsetLeft = 164;
-inline constexpr float kColumnHalf = 30;
+// The bubble column's offset with the list left of the pointer: at the panel's right edge
+// (164, its centre at 164 + 30).
+inline constexpr float kColumnOffsetLeft = kListWidth - kTrackThickness;
 // The gap left between neighbouring slot regions on the circle.
 inline constexpr float kSlotGap = 16;
 

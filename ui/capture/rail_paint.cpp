@@ -22,8 +22,7 @@ constexpr float kQuarterCircle = 0.5522848f;
 // Antialiased edges reach this far past a path's bounds, in px.
 constexpr float kAntialiasMargin = 2;
 
-// The track: 60 px thick; its shadow 5 px below it.
-constexpr float kTrackThickness = 60;
+// The track's shadow: 5 px below it.
 constexpr float kShadowDrop = 5;
 struct TrackLayer {
   float dy;     // times s

@@ -24,7 +24,6 @@ namespace {
 using Seconds = std::chrono::duration<float>;
 
 // The mat and its frame.
-constexpr float kMatWidth = 280;
 constexpr float kMatSlide = 16;
 constexpr float kInnerRadius = 14;
 constexpr kit::BoxShadow kMatShadowFar{{}, {0, 18}, 48, -8};
@@ -49,7 +48,6 @@ constexpr float kStackHeight = 40;
 constexpr std::array<float, 3> kStackLeft = {2, 10, 18};
 constexpr std::array<float, 3> kStackTop = {6, 3, 6};
 // Cells.
-constexpr float kGridWidth = 260;
 constexpr float kCellRadius = 9;
 constexpr float kCellPad = 9;
 constexpr float kCellIcon = 18;
@@ -256,7 +254,7 @@ kit::Element ShelfView::render(kit::Window& window, Cx& cx) {
           .p(kMatPadding)
           .rounded(kMatRadius)
           .bg(mat_background(t, opaque_))
-          .border(1)
+          .border(kMatBorder)
           .border_color(mat_accent ? t.color(palette::kAccent) : line)
           .shadow({far, near})
           .opacity(w)
@@ -422,9 +420,9 @@ kit::Element ShelfView::grid(const std::vector<ShelfCell>& shown, float t_page, 
                  .overflow_y_scroll()
                  .track_scroll(grid_scroll_)
                  .pt(4)
-                 .pr(10)
+                 .pr(kGridSidePadding)
                  .pb(10)
-                 .pl(10);
+                 .pl(kGridSidePadding);
   if (shown.empty()) {
     return box.child(kit::div()
                          .w_full()

@@ -11,18 +11,12 @@
 
 #include "kit/clock.h"
 #include "kit/geometry.h"
+#include "ui/capture/shelf_sizes.h"
 #include "ui/desktop/global_mouse.h"
 #include "ui/desktop/screens.h"
 
 namespace shelf {
 
-// The panel's width, and how much taller it is than the view's content (the mat's shadow).
-inline constexpr float kPanelWidth = 316;
-inline constexpr float kPanelExtraHeight = 36;
-// Where the mat sits in the panel: the room left and right of it, and its corner radius.
-inline constexpr float kMatLeft = 26;
-inline constexpr float kMatRight = 10;
-inline constexpr float kMatRadius = 22;
 // The auto-hide poll while the shelf is shown, and how long the pointer may stay outside.
 inline constexpr std::chrono::milliseconds kAutoHidePoll{120};
 inline constexpr std::chrono::milliseconds kAutoHideAfter{450};
@@ -39,7 +33,8 @@ const desktop::ScreenFrames* screen_under(const std::vector<desktop::ScreenFrame
 float height_limit(const kit::Bounds& visible);
 
 // The panel's frame on a work area for a view of that content height (a NaN height counts as
-// the limit): 316 wide at the right edge, centred vertically, 36 taller than the content.
+// the limit): kPanelWidth wide at the right edge, centred vertically, kPanelExtraHeight taller
+// than the content.
 kit::Bounds panel_frame(const kit::Bounds& visible, float view_height);
 
 // The right-edge trigger of a hidden shelf: counts pointer moves pressed against the right

@@ -15,24 +15,11 @@
 
 #include "library/downloads.h"
 #include "library/records.h"
+#include "ui/capture/shelf_sizes.h"
 #include "ui/intel/meaning_hits.h"
 
 namespace shelf {
 
-// Sizes the rows, the grid and the header share with the drawing.
-inline constexpr float kRowHeight = 56;
-inline constexpr float kRowGap = 4;
-inline constexpr float kCellSide = 116;
-inline constexpr float kCellGap = 8;
-inline constexpr float kHeaderHeight = 52;
-inline constexpr float kMatPadding = 9;
-inline constexpr float kStatusHeight = 38;
-inline constexpr float kMinContentHeight = 220;
-inline constexpr float kDefaultMaxHeight = 640;
-// The mat's padding with the header, and the room below the rows and the grid.
-inline constexpr float kChromeHeight = kMatPadding * 2 + kHeaderHeight;
-inline constexpr float kRowsBottom = 8;
-inline constexpr float kGridBottom = 16;
 // Downloads listed, and library items a search lists at most.
 inline constexpr size_t kDownloadsListed = 24;
 inline constexpr size_t kSearchItems = 40;

@@ -1,4 +1,5 @@
-// The colour theme: its numbered colours and whether it is the light one; dark by default.
+// The colour theme: its colours, one for each role of the palette, and whether it is the light
+// one; dark by default.
 #pragma once
 
 #include <array>
@@ -26,20 +27,20 @@ Hsla to_hsla(Rgba c);
 // The blend of two colours at t, through RGB (t is not clamped).
 Hsla lerp(Hsla a, Hsla b, float t);
 
-constexpr int kColorCount = 33;
+constexpr int kColorCount = palette::kRoleCount;
 // The share of the accent's alpha a text selection keeps, in each theme.
 constexpr float kLightSelection = 0.28f;
 constexpr float kDarkSelection = 0.38f;
 
 struct Theme {
-  // Views refer to the colours by their numbers.
+  // The colour of each role, at the role's place (palette.h).
   std::array<Hsla, kColorCount> colors{};
   bool is_light = false;
 
   bool operator==(const Theme&) const = default;
 
-  // Colour number `n` of the table.
-  const Hsla& color(int n) const { return colors[n]; }
+  // The colour of `role`.
+  const Hsla& color(palette::Role role) const { return colors[role]; }
   // A text field's caret (the accent) and its selection: the accent with its alpha lowered, more
   // in a light theme than in a dark one.
   Hsla caret() const { return colors[palette::kAccent]; }

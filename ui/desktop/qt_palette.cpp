@@ -18,7 +18,7 @@ void apply_theme_palette(kit::App& app) {
 }  // namespace
 
 QPalette theme_palette(const theme::Theme& theme) {
-  auto colour = [&theme](int n) { return theme.color(n).to_qcolor(); };
+  auto colour = [&theme](palette::Role role) { return theme.color(role).to_qcolor(); };
   // Bevels and frames (light, mid, dark, shadow) are made from the button and window colours.
   QPalette colours(colour(palette::kRaisedSurface), colour(palette::kSurface));
   colours.setColor(QPalette::WindowText, colour(palette::kPrimaryText));

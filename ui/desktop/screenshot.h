@@ -22,10 +22,6 @@ struct Tool {
 // The tools tried in order when the portal does not answer.
 std::vector<Tool> default_tools();
 
-// What the user is told when neither the portal nor any of the default tools is there.
-inline constexpr const char* kNoToolNotice =
-    "No screenshot tool found: install gnome-screenshot, spectacle or maim";
-
 struct Options {
   // Ask org.freedesktop.portal.Screenshot first.
   bool use_portal = true;

@@ -116,7 +116,7 @@ void add_ai(Element& content, const records::Item& item, const theme::Theme& the
                      .child(ask_button("claude-art", true, item.id, busy, "Art Prompt", "pen",
                                        theme, send)));
   if (job) {
-    auto state_line = [&](std::string text, int colour) {
+    auto state_line = [&](std::string text, palette::Role colour) {
       return div()
           .id("info-ai-state")
           .text_size(kStateText)

@@ -65,7 +65,8 @@ Element row_text(std::string text, const theme::Theme& theme) {
       .child(std::move(text));
 }
 
-Element row_icon(std::string_view name, float size, int colour, const theme::Theme& theme) {
+Element row_icon(std::string_view name, float size, palette::Role colour,
+                 const theme::Theme& theme) {
   return icons::icon(name, size).text_color(theme.color(colour));
 }
 

@@ -9,15 +9,13 @@
 #include <fmt/ranges.h>
 
 #include "library/util/unicode.h"
+#include "ui/core/month_names.h"
+#include "ui/core/size_text.h"
 
 namespace info {
 
 namespace {
 
-constexpr uint64_t kKilobyte = 1024;
-constexpr uint64_t kMegabyte = 1024 * 1024;
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int kFirstYear = 1900;
 constexpr const char* kPathJoin = " \u203a ";
 
@@ -83,25 +81,12 @@ std::vector<std::string> breadcrumb(const std::vector<const records::Collection*
   return names;
 }
 
-std::string size_text(uint64_t bytes) {
-  if (bytes < kKilobyte) return fmt::format("{} B", bytes);
-  if (bytes < kMegabyte) {
-    return fmt::format("{:.0f} KB", static_cast<double>(bytes) / kKilobyte);
-  }
-  return fmt::format("{:.1f} MB", static_cast<double>(bytes) / kMegabyte);
-}
-
-std::string_view month_abbreviation(int month) {
-  if (month < 0 || month >= static_cast<int>(std::size(kMonths))) return {};
-  return kMonths[month];
-}
-
 std::string added_text(const records::DateTime& added) {
   const std::time_t time = static_cast<std::time_t>(added.secs);
   std::tm local{};
   if (!localtime_r(&time, &local)) return {};
-  return fmt::format("{} {}, {} at {:02}:{:02}", month_abbreviation(local.tm_mon), local.tm_mday,
-                     local.tm_year + kFirstYear, local.tm_hour, local.tm_min);
+  return fmt::format("{} {}, {} at {:02}:{:02}", core::month_abbreviation(local.tm_mon),
+                     local.tm_mday, local.tm_year + kFirstYear, local.tm_hour, local.tm_min);
 }
 
 std::string panel_title(size_t selected) {
@@ -130,7 +115,7 @@ std::vector<std::pair<std::string, std::string>> details_of(const records::Item&
     rows.emplace_back("Dimensions", fmt::format("{} \u00d7 {}", static_cast<int64_t>(*item.width),
                                                 static_cast<int64_t>(*item.height)));
   }
-  if (item.fileSize) rows.emplace_back("Size", size_text(*item.fileSize));
+  if (item.fileSize) rows.emplace_back("Size", core::size_text(*item.fileSize));
   rows.emplace_back("Added", added_text(item.added));
   if (auto name = item.file_name()) rows.emplace_back("File", std::move(*name));
   return rows;

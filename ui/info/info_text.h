@@ -1,6 +1,6 @@
 // The texts and numbers of the info panel, apart from any drawing: the wrapped-line estimate of a
 // text block, palette colours read from their stored texts, a colour's label, the tag editor's
-// suggestions, the names of a collection path, and the size and date wording of the details.
+// suggestions, the names of a collection path, and the date wording of the details.
 // Widths are logical pixels; sizes are bytes; times are seconds since 1970.
 #pragma once
 
@@ -44,11 +44,6 @@ std::vector<std::string> tag_suggestions(const std::vector<records::Tag>& librar
 // The names of the collections, in the order given (ancestors top level first).
 std::vector<std::string> breadcrumb(const std::vector<const records::Collection*>& ancestors);
 
-// A file size: "1023 B", "2 KB" (whole kilobytes, rounded), "5.5 MB" (one decimal).
-std::string size_text(uint64_t bytes);
-// The English abbreviation of a month, 0 for January ("Jan") to 11 ("Dec"), whatever the locale;
-// empty out of that range.
-std::string_view month_abbreviation(int month);
 // The added time in local time: "Nov 14, 2023 at 22:13", with English month names whatever the
 // locale.
 std::string added_text(const records::DateTime& added);

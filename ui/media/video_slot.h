@@ -25,10 +25,6 @@ inline constexpr std::string_view kNeedsYtDlp = "This site needs yt-dlp to play 
 inline constexpr std::string_view kInstallHint =
     "Install it with `sudo apt install yt-dlp`, then open this again.";
 inline constexpr std::string_view kOpenInBrowser = "Open in Browser";
-// The notice while a WebM or Matroska video plays without ffmpeg: it has no length to move in.
-inline constexpr std::string_view kNeedsFfmpeg =
-    "Moving through WebM and Matroska videos needs ffmpeg: install it with "
-    "`sudo apt install ffmpeg`.";
 
 struct VideoState {
   struct Resolving {

@@ -124,6 +124,8 @@ struct NoteEditing {
   // Whether a note item's title follows its note, as it did before that first write.
   bool title_follows = false;
 };
+// The steps the undo stack keeps: recording one more lets the oldest go.
+inline constexpr size_t kUndoLimit = 50;
 
 // Shared thumbnails by item id: readers keep the map they took; the model changes a copy (which
 // shares the unchanged shards).
@@ -172,7 +174,6 @@ struct Services {
 // How many background jobs of each queue may run at once.
 inline constexpr size_t kMaxEnrichments = 4;
 inline constexpr size_t kMaxThumbnails = 3;
-inline constexpr size_t kUndoLimit = 50;
 // Palettes that arrive within this time of the first are written together.
 inline constexpr double kColourFlushMs = 600;
 // The rows of adds that met another program's lock on the database are tried again after

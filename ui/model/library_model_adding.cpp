@@ -469,7 +469,7 @@ void LibraryModel::finish_screenshot(util::Result<ScreenshotOutcome> result, con
   }
   if (result->no_tool) {
     model_log()->warn("screenshot failed: no portal and no capture tool");
-    toast(screenshot::kNoToolNotice, cx);
+    toast(std::string(kNoScreenshotTool), cx);
     return;
   }
   ImportBatch& batch = result->batch;

@@ -23,6 +23,9 @@ inline constexpr std::string_view kSavedTheLink = "Saved the link";
 inline constexpr std::string_view kAddedANote = "Added a note";
 inline constexpr std::string_view kImageNotDownloaded = "Couldn't download that image";
 inline constexpr std::string_view kCaptureCancelled = "Capture Cancelled";
+// When neither the screenshot portal nor any of `screenshot::default_tools` is there.
+inline constexpr std::string_view kNoScreenshotTool =
+    "No screenshot tool found: install gnome-screenshot, spectacle or maim";
 inline constexpr std::string_view kFolderEmpty = "That Folder Is Empty";
 inline constexpr std::string_view kTrashAlreadyEmpty = "The Trash is already empty";
 inline constexpr std::string_view kNothingToUndo = "Nothing to undo";

@@ -90,7 +90,7 @@ float context_menu_height(size_t elements) {
 kit::Point context_menu_origin(kit::Point at, kit::Size window, size_t elements) {
   const float height = context_menu_height(elements);
   return {std::max(std::min(at.x, window.width - kMenuRightRoom), kMenuEdge),
-          std::max(std::min(at.y, window.height - height - kMenuBottomRoom), kMenuEdge)};
+          std::max(std::min(at.y, window.height - height - kMenuFarEdge), kMenuEdge)};
 }
 
 }  // namespace overlays

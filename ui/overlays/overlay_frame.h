@@ -12,6 +12,8 @@
 #include "kit/geometry.h"
 #include "ui/core/frame.h"
 #include "ui/core/theme.h"
+#include "ui/overlays/menu_frame.h"
+#include "ui/overlays/menu_row.h"
 #include "ui/overlays/overlay_commands.h"
 
 namespace overlays {
@@ -62,15 +64,17 @@ kit::Element sheet_layer(std::string layer_id, const core::Frame& frame,
                          std::string scrim_animation, kit::Element box, const Appear& motion,
                          const Send& send);
 
-// Context menus at the pointer: each element (row or separator) is estimated at 31 px plus 12
-// px of padding; the menu keeps 4 px from the left and top edges and 8 px from the bottom, and
-// its left edge at most 284 px from the right edge, room for the widest of them (the item
-// menu's "Restore from Trash" beside its "Backspace" cap) and 8 px.
-inline constexpr float kMenuElementHeight = 31;
-inline constexpr float kMenuPadding = 12;
-inline constexpr float kMenuRightRoom = 284;
+// Context menus at the pointer: each element (row or separator) is estimated at a row and the
+// gap after it (31 px), plus the box's padding above and below (12 px); the menu keeps 4 px from
+// the left and top edges and 8 px from the right and bottom ones, its left edge at most the
+// widest menu's width and those 8 px (284 px) from the right edge. The widest is the item
+// menu's "Restore from Trash" beside its "Backspace" cap; menus grow to their widest row.
+inline constexpr float kMenuElementHeight = kMenuRowHeight + kMenuGap;
+inline constexpr float kMenuPadding = 2 * kMenuBoxPadding;
+inline constexpr float kMenuWidestWidth = 276;
 inline constexpr float kMenuEdge = 4;
-inline constexpr float kMenuBottomRoom = 8;
+inline constexpr float kMenuFarEdge = 8;
+inline constexpr float kMenuRightRoom = kMenuWidestWidth + kMenuFarEdge;
 float context_menu_height(size_t elements);
 // The top-left corner of a menu of `elements` opened at `at` in a window of `window` size.
 kit::Point context_menu_origin(kit::Point at, kit::Size window, size_t elements);

@@ -8,6 +8,7 @@
 #include "kit/app.h"
 #include "ui/media/preview_wheel.h"
 #include "ui/media/video_sync.h"
+#include "ui/shell/notice_texts.h"
 #include "ui/shell/shell.h"
 #include "ui/views/body.h"
 
@@ -85,7 +86,7 @@ media::VideoReplies Shell::video_replies(Cx& cx) const {
       .copy_tool_missing =
           [weak = cx.weak_entity(), app = &cx.app()] {
             weak.update(*app, [](Shell& self, Cx& cx) {
-              self.toast(std::string(playback::kNeedsFfmpeg), false, cx);
+              self.toast(std::string(kNeedsFfmpeg), false, cx);
             });
           },
   };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/core/month_names.h"
 
 namespace views {
 
@@ -14,16 +15,13 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kWeekdays = {
     "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-constexpr std::array<std::string_view, 12> kMonths = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
 
 std::string label_of(const std::tm& local) {
   std::string out;
   out.reserve(32);
   out += kWeekdays[static_cast<size_t>(local.tm_wday) % kWeekdays.size()];
   out += ", ";
-  out += kMonths[static_cast<size_t>(local.tm_mon) % kMonths.size()];
+  out += core::month_name(local.tm_mon);
   out += ' ';
   out += std::to_string(local.tm_mday);
   return out;

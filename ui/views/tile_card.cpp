@@ -67,7 +67,7 @@ Element site_mark(const records::Item& item, const TileCtx& ctx, float size) {
 
 // A raised box holding one centred icon.
 Element placeholder(const theme::Theme& t, std::string_view icon_name, float icon_size,
-                    int colour) {
+                    palette::Role colour) {
   return div()
       .flex()
       .items_center()

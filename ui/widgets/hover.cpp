@@ -12,7 +12,7 @@ Element hover_wash(Element e, const theme::Theme& theme, float alpha) {
   return hover_fill_with(std::move(e), theme.color(palette::kInk).with_alpha(alpha));
 }
 
-Element hover_fill(Element e, const theme::Theme& theme, int colour) {
+Element hover_fill(Element e, const theme::Theme& theme, palette::Role colour) {
   return hover_fill_with(std::move(e), theme.color(colour));
 }
 

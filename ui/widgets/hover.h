@@ -24,8 +24,8 @@ inline constexpr float kPressSink = 1;
 // --- Hover looks ---
 // Background ink at `alpha`.
 kit::Element hover_wash(kit::Element e, const theme::Theme& theme, float alpha);
-// Background theme colour `colour` (a place in the theme, 5 or 11 for instance).
-kit::Element hover_fill(kit::Element e, const theme::Theme& theme, int colour);
+// The theme's colour of role `colour` as background (palette::kFaintInkWash, for instance).
+kit::Element hover_fill(kit::Element e, const theme::Theme& theme, palette::Role colour);
 // Background white at `alpha` (controls over pictures).
 kit::Element hover_white(kit::Element e, float alpha);
 // Background in the caller's colour.

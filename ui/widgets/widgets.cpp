@@ -26,7 +26,7 @@ constexpr float kThumbShadowAlpha = 0.25f;
 constexpr kit::Point kThumbShadowOffset{0, 1};
 constexpr float kThumbShadowBlur = 2;
 
-// Site marks: corner radius and letter size as fractions of the side; theme colours by number.
+// Site marks: corner radius and letter size as fractions of the side, and the letter's weight.
 constexpr float kMarkRadius = 0.25f;
 constexpr float kMarkLetter = 0.55f;
 constexpr int kMarkLetterWeight = 700;

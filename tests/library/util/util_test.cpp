@@ -96,6 +96,8 @@ TEST(Folders, RedirectedForTests) {
   EXPECT_EQ(util::folders::config_dir(), "/tmp/velloran-home/.config/velloran");
   EXPECT_EQ(util::folders::cache_dir(), "/tmp/velloran-home/.cache/velloran");
   EXPECT_EQ(util::folders::default_library(), "/tmp/velloran-home/Pictures/Velloran Library");
+  EXPECT_EQ(util::folders::default_orlith_library(),
+            std::filesystem::path("/tmp/velloran-home/Pictures/Orlith Library"));
   util::folders::clear_root_for_testing();
 }
 

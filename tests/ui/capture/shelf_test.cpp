@@ -363,6 +363,43 @@ TEST_F(ShelfTest, CellsOpenAndDragOut) {
   }
 }
 
+// The sizes worked out from each other hold when laid out: the mat fills the panel between its
+// room on the left and on the right, and a page's grid, inside the mat, lines its cells up two
+// by two within its padding, as the content height counts them.
+TEST_F(ShelfTest, TheMatFillsThePanelAndItsGridHoldsTwoCellsALine) {
+  const std::string id = collection("Trips");
+  for (const char* title : {"one", "two", "three"}) item_in(id, title);
+  app_.set_reduce_motion(true);
+  start();
+  ctl([](ShelfController& s, auto& cx) { s.show(true, cx); });
+  view([&](ShelfView& s, auto& cx) { s.open_page(ShelfPage::collection(id), cx); });
+  app_.run_until_idle();
+  kit::Window& window = c().window();
+  window.draw_frame();
+  const auto bounds = [&](const std::string& element) {
+    const std::optional<kit::Bounds> b = window.element_bounds(element);
+    EXPECT_TRUE(b) << element;
+    return b.value_or(kit::Bounds{});
+  };
+  EXPECT_FLOAT_EQ(window.viewport_size().width, shelf::kPanelWidth);
+  const kit::Bounds mat = bounds("shelf-mat");
+  EXPECT_FLOAT_EQ(mat.left(), shelf::kMatLeft);
+  EXPECT_FLOAT_EQ(mat.right(), shelf::kPanelWidth - shelf::kMatRight);
+
+  const kit::Bounds grid = bounds("shelf-grid");
+  EXPECT_FLOAT_EQ(grid.size.width, shelf::kGridWidth);
+  EXPECT_GE(grid.left(), mat.left());
+  EXPECT_LE(grid.right(), mat.right());
+  const kit::Bounds first = bounds("shelf-cell-0");
+  const kit::Bounds second = bounds("shelf-cell-1");
+  const kit::Bounds third = bounds("shelf-cell-2");
+  EXPECT_FLOAT_EQ(first.left(), grid.left() + shelf::kGridSidePadding);
+  EXPECT_FLOAT_EQ(second.top(), first.top());
+  EXPECT_LE(second.right(), grid.right() - shelf::kGridSidePadding);
+  EXPECT_FLOAT_EQ(third.left(), first.left());
+  EXPECT_FLOAT_EQ(third.top(), first.bottom() + shelf::kCellGap);
+}
+
 TEST_F(ShelfTest, EdgeOpenedShelfHidesAfterThePointerLeavesUnlessPinnedOrOpenedByKey) {
   start();
   const uint64_t awake = desktop::stay_awake_count();

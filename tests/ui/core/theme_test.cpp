@@ -15,24 +15,23 @@ struct Srgb {
 };
 
 // Each colour of both themes as 8-bit sRGB with its alpha.
-constexpr Srgb kHex[33][2] = {
+constexpr Srgb kHex[theme::kColorCount][2] = {
     {{0x121217, 1}, {0xFFFFFF, 1}},         {{0x050507, 1}, {0xE2E2E7, 1}},
-    {{0x202026, 1}, {0xF1F1F4, 1}},         {{0x101014, 0.42f}, {0xFFFFFF, 0.5f}},
-    {{0xFFFFFF, 0.14f}, {0x000000, 0.09f}}, {{0xFFFFFF, 0.07f}, {0x000000, 0.05f}},
-    {{0xF4F4F6, 1}, {0x1C1C1E, 1}},         {{0xFFFFFF, 0.74f}, {0x000000, 0.62f}},
-    {{0xFFFFFF, 0.52f}, {0x000000, 0.45f}}, {{0xFFFFFF, 0.09f}, {0x000000, 0.05f}},
-    {{0xFFFFFF, 0.07f}, {0x000000, 0.06f}}, {{0xFFFFFF, 0.16f}, {0x000000, 0.1f}},
-    {{0xF2F2F4, 1}, {0x1C1C1E, 1}},         {{0xA9A9B1, 1}, {0x6E6E73, 1}},
-    {{0x6E6E77, 1}, {0x9A9AA0, 1}},         {{0xFFFFFF, 0.08f}, {0x000000, 0.08f}},
-    {{0x7B96F2, 1}, {0x4F6EF7, 1}},         {{0x5965E0, 1}, {0x4455D8, 1}},
-    {{0x5965E0, 0.28f}, {0x4455D8, 0.16f}}, {{0x2A2A30, 0.94f}, {0xFFFFFF, 0.92f}},
-    {{0xFFFFFF, 0.1f}, {0x000000, 0.08f}},  {{0x171B1F, 1}, {0xF5F5F7, 1}},
-    {{0x29292B, 1}, {0xF4F4F5, 1}},         {{0x1F1F21, 1}, {0xFFFFFF, 1}},
-    {{0x0F0F13, 1}, {0xEBEBEF, 1}},         {{0x000000, 0.55f}, {0x000000, 0.35f}},
-    {{0x4F63E6, 1}, {0x3B5BDB, 1}},         {{0xFFFFFF, 0.16f}, {0x000000, 0.14f}},
-    {{0xFF5F57, 1}, {0xE5484D, 1}},         {{0x991B1B, 1}, {0x991B1B, 1}},
-    {{0xFEE2E2, 1}, {0xFEE2E2, 1}},         {{0x000000, 0.45f}, {0x000000, 0.18f}},
-    {{0xFFFFFF, 1}, {0x000000, 1}},
+    {{0x202026, 1}, {0xF1F1F4, 1}},         {{0xFFFFFF, 0.14f}, {0x000000, 0.09f}},
+    {{0xFFFFFF, 0.07f}, {0x000000, 0.05f}}, {{0xF4F4F6, 1}, {0x1C1C1E, 1}},
+    {{0xFFFFFF, 0.74f}, {0x000000, 0.62f}}, {{0xFFFFFF, 0.52f}, {0x000000, 0.45f}},
+    {{0xFFFFFF, 0.09f}, {0x000000, 0.05f}}, {{0xFFFFFF, 0.07f}, {0x000000, 0.06f}},
+    {{0xFFFFFF, 0.16f}, {0x000000, 0.1f}},  {{0xF2F2F4, 1}, {0x1C1C1E, 1}},
+    {{0xA9A9B1, 1}, {0x6E6E73, 1}},         {{0x6E6E77, 1}, {0x9A9AA0, 1}},
+    {{0xFFFFFF, 0.08f}, {0x000000, 0.08f}}, {{0x7B96F2, 1}, {0x4F6EF7, 1}},
+    {{0x5965E0, 1}, {0x4455D8, 1}},         {{0x5965E0, 0.28f}, {0x4455D8, 0.16f}},
+    {{0x2A2A30, 0.94f}, {0xFFFFFF, 0.92f}}, {{0xFFFFFF, 0.1f}, {0x000000, 0.08f}},
+    {{0x171B1F, 1}, {0xF5F5F7, 1}},         {{0x29292B, 1}, {0xF4F4F5, 1}},
+    {{0x1F1F21, 1}, {0xFFFFFF, 1}},         {{0x0F0F13, 1}, {0xEBEBEF, 1}},
+    {{0x000000, 0.55f}, {0x000000, 0.35f}}, {{0x4F63E6, 1}, {0x3B5BDB, 1}},
+    {{0xFFFFFF, 0.16f}, {0x000000, 0.14f}}, {{0xFF5F57, 1}, {0xE5484D, 1}},
+    {{0x991B1B, 1}, {0x991B1B, 1}},         {{0xFEE2E2, 1}, {0xFEE2E2, 1}},
+    {{0x000000, 0.45f}, {0x000000, 0.18f}}, {{0xFFFFFF, 1}, {0x000000, 1}},
 };
 
 Hsla from_hex(Srgb c) {
@@ -78,8 +77,8 @@ TEST(Theme, MixFromDarkToLight) {
 }
 
 TEST(Theme, GreysStayGrey) {
-  const Hsla white = Theme::dark().colors[32];
-  const Hsla black = Theme::light().colors[32];
+  const Hsla white = Theme::dark().color(palette::kInk);
+  const Hsla black = Theme::light().color(palette::kInk);
   for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
     Hsla c = theme::lerp(white, black, t);
     EXPECT_EQ(c.s, 0);

@@ -17,10 +17,10 @@ TEST(Alert, TheBoxHasTheTextAboveTheDetailInTheThemesColours) {
     EXPECT_EQ(box->informativeText(), "the detail");
     EXPECT_TRUE(box->standardButtons() == QMessageBox::StandardButtons(QMessageBox::Ok));
     const QPalette& palette = box->palette();
-    EXPECT_EQ(palette.color(QPalette::Window), theme.color(0).to_qcolor());
-    EXPECT_EQ(palette.color(QPalette::WindowText), theme.color(6).to_qcolor());
-    EXPECT_EQ(palette.color(QPalette::Button), theme.color(2).to_qcolor());
-    EXPECT_EQ(palette.color(QPalette::Highlight), theme.color(16).to_qcolor());
+    EXPECT_EQ(palette.color(QPalette::Window), theme.color(palette::kSurface).to_qcolor());
+    EXPECT_EQ(palette.color(QPalette::WindowText), theme.color(palette::kPrimaryText).to_qcolor());
+    EXPECT_EQ(palette.color(QPalette::Button), theme.color(palette::kRaisedSurface).to_qcolor());
+    EXPECT_EQ(palette.color(QPalette::Highlight), theme.color(palette::kAccent).to_qcolor());
   }
 }
 

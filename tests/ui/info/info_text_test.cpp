@@ -9,7 +9,6 @@
 
 namespace {
 
-using info::size_text;
 using info::wrapped_lines;
 
 TEST(InfoText, WrappedLinesEstimate) {
@@ -40,15 +39,6 @@ TEST(InfoText, PaletteTextsAndLabels) {
   EXPECT_EQ(colours, expected);
   EXPECT_EQ(info::colour_label(colours[0]), "#00FF7F");
   EXPECT_EQ(info::colour_label(colours[2]), "#A0B1C2");
-}
-
-TEST(InfoText, SizeWording) {
-  const std::vector<std::pair<uint64_t, std::string>> cases = {
-      {0, "0 B"},           {1023, "1023 B"},       {1024, "1 KB"},
-      {2047, "2 KB"},       {1048575, "1024 KB"},   {1048576, "1.0 MB"},
-      {5767168, "5.5 MB"},
-  };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
 }
 
 TEST(InfoText, AddedWordingInLocalTimeWithEnglishMonths) {

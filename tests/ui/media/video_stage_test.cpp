@@ -23,6 +23,7 @@
 #include "ui/media/video_stage.h"
 #include "ui/media/video_sync.h"
 #include "ui/overlays/preview_overlay.h"
+#include "ui/shell/notice_texts.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(VideoStageTest, WebmWithoutFfmpegPlaysAndSaysWhatIsMissing) {
   start({});
   ASSERT_TRUE(wait_for_player([](video::Player& p) { return p.status().ready(); }));
   ASSERT_TRUE(video_clip::wait_until([&] { return shell().shown_notice(app_).has_value(); }));
-  EXPECT_EQ(shell().shown_notice(app_)->text, playback::kNeedsFfmpeg);
+  EXPECT_EQ(shell().shown_notice(app_)->text, shell::kNeedsFfmpeg);
 }
 
 TEST_F(VideoStageTest, WebVideoStreamIsLookedUpOnceAndCached) {

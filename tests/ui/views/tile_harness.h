@@ -35,8 +35,11 @@ struct TileHarness {
         grid.child(rows ? views::list_row(item, ctx)
                         : views::tile(item, ctx, tile_w, tile_h));
       }
-      auto root =
-          kit::div().size_full().flex_row().bg(ctx.theme.color(0)).text_color(ctx.theme.color(12));
+      auto root = kit::div()
+                      .size_full()
+                      .flex_row()
+                      .bg(ctx.theme.color(palette::kSurface))
+                      .text_color(ctx.theme.color(palette::kStrongText));
       if (drop_row) {
         const records::Library& lib = *ctx.library;
         const auto contents =

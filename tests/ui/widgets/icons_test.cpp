@@ -180,8 +180,8 @@ class IconDrawing : public ::testing::Test {
 
 TEST_F(IconDrawing, EveryIconDrawsInItsSquareAtEverySize) {
   const theme::Theme dark = theme::Theme::dark();
-  const kit::Hsla background = dark.color(0);
-  const kit::Hsla ink = dark.color(12);
+  const kit::Hsla background = dark.color(palette::kSurface);
+  const kit::Hsla ink = dark.color(palette::kStrongText);
   kit::Window& window = open(background, ink, kNames);
   const QImage frame = window.draw_frame();
   for (float size : kSizes) {
@@ -243,7 +243,8 @@ struct ContactSheet {
     for (size_t i = 0; i < kNames.size(); ++i) {
       auto sizes = kit::div().flex().flex_row().items_end().gap(6).h(34);
       for (float size : kSizes) sizes.child(icons::icon(kNames[i], size));
-      sizes.child(icons::icon(kNames[i], 32).text_color(theme.color(i % 3 == 0 ? 16 : 12)));
+      const palette::Role ink = i % 3 == 0 ? palette::kAccent : palette::kStrongText;
+      sizes.child(icons::icon(kNames[i], 32).text_color(theme.color(ink)));
       grid.child(kit::div()
                      .flex()
                      .flex_col()
@@ -251,12 +252,12 @@ struct ContactSheet {
                      .w(176)
                      .p(6)
                      .rounded(6)
-                     .bg(theme.color(2))
-                     .text_color(theme.color(13))
+                     .bg(theme.color(palette::kRaisedSurface))
+                     .text_color(theme.color(palette::kGreyText))
                      .child(std::move(sizes))
                      .child(kit::div().text_size(10).line_height(13).child(kNames[i])));
     }
-    return kit::div().size_full().bg(theme.color(0)).p(10).child(std::move(grid));
+    return kit::div().size_full().bg(theme.color(palette::kSurface)).p(10).child(std::move(grid));
   }
 };
 

@@ -74,9 +74,9 @@ TEST_F(KeycapTest, CapColoursFollowTheTheme) {
   for (const theme::Theme& t : {theme::Theme::dark(), theme::Theme::light()}) {
     const Element cap = widgets::keycap("Ctrl+1", t);
     const kit::Style& s = cap.node()->style;
-    EXPECT_EQ(background(s), t.color(32).with_alpha(0.09f));
-    EXPECT_EQ(s.border_color, t.color(32).with_alpha(0.06f));
-    EXPECT_EQ(s.text.color, t.color(13));
+    EXPECT_EQ(background(s), t.color(palette::kInk).with_alpha(0.09f));
+    EXPECT_EQ(s.border_color, t.color(palette::kInk).with_alpha(0.06f));
+    EXPECT_EQ(s.text.color, t.color(palette::kGreyText));
     EXPECT_EQ(s.text.font_weight, 600);
   }
 }
@@ -94,18 +94,21 @@ TEST_F(KeycapTest, WashesLightenDarkAndDarkenLight) {
 
 TEST_F(KeycapTest, LooksSetWhatTheySayAndASecondHoverReplacesTheFirst) {
   const theme::Theme t = theme::Theme::dark();
-  EXPECT_EQ(background(hovered(widgets::hover_fill(div(), t, 5))), t.color(5));
-  EXPECT_EQ(hovered(widgets::hover_text_with(div(), t.color(12))).text.color, t.color(12));
+  EXPECT_EQ(background(hovered(widgets::hover_fill(div(), t, palette::kFaintInkWash))),
+            t.color(palette::kFaintInkWash));
+  EXPECT_EQ(hovered(widgets::hover_text_with(div(), t.color(palette::kStrongText))).text.color,
+            t.color(palette::kStrongText));
   const kit::Style danger = hovered(widgets::hover_danger_fill(div(), t));
-  EXPECT_EQ(background(danger), t.color(29));
-  EXPECT_EQ(danger.border_color, t.color(29));
+  EXPECT_EQ(background(danger), t.color(palette::kDangerFill));
+  EXPECT_EQ(danger.border_color, t.color(palette::kDangerFill));
 
-  const kit::Style sunk = pressed(widgets::press_sink_with(div(), t.color(32).with_alpha(0.14f)));
-  EXPECT_EQ(background(sunk), t.color(32).with_alpha(0.14f));
+  const kit::Style sunk =
+      pressed(widgets::press_sink_with(div(), t.color(palette::kInk).with_alpha(0.14f)));
+  EXPECT_EQ(background(sunk), t.color(palette::kInk).with_alpha(0.14f));
   EXPECT_EQ(sunk.padding.top, kit::px(1));
   EXPECT_FLOAT_EQ(pressed(widgets::press_dim(div())).opacity, 0.88f);
 
-  const Element both = widgets::hover_dim(widgets::hover_fill(div(), t, 5));
+  const Element both = widgets::hover_dim(widgets::hover_fill(div(), t, palette::kFaintInkWash));
   const kit::Style s = hovered(both);
   EXPECT_FALSE(s.background.has_value());
   EXPECT_FLOAT_EQ(s.opacity, 0.9f);

@@ -84,12 +84,12 @@ TEST_F(TextInputs, AreaGrowsFromTwoToFourteenLines) {
 TEST_F(TextInputs, AppearanceComesFromTheTheme) {
   for (const theme::Theme& t : {theme::Theme::dark(), theme::Theme::light()}) {
     const kit::TextInputAppearance look = text::input_appearance(t);
-    EXPECT_EQ(look.text, t.color(12));
-    EXPECT_EQ(look.placeholder, t.color(14));
-    EXPECT_EQ(look.faint, t.color(15));
-    EXPECT_EQ(look.accent, t.color(16));
-    EXPECT_FLOAT_EQ(look.selection.a, t.color(16).a * (t.is_light ? 0.28f : 0.38f));
-    EXPECT_EQ(look.selection.with_alpha(1), t.color(16).with_alpha(1));
+    EXPECT_EQ(look.text, t.color(palette::kStrongText));
+    EXPECT_EQ(look.placeholder, t.color(palette::kDimText));
+    EXPECT_EQ(look.faint, t.color(palette::kFaintInk));
+    EXPECT_EQ(look.accent, t.color(palette::kAccent));
+    EXPECT_FLOAT_EQ(look.selection.a, t.color(palette::kAccent).a * (t.is_light ? 0.28f : 0.38f));
+    EXPECT_EQ(look.selection.with_alpha(1), t.color(palette::kAccent).with_alpha(1));
   }
 }
 

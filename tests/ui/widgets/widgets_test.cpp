@@ -107,7 +107,7 @@ TEST(SiteMark, ShowsTheStoredIconElseTheLetterOnStrongText) {
   const auto lettered = widgets::site_mark(std::nullopt, "élan.fr", theme, side);
   const auto& box = *lettered.node();
   EXPECT_EQ(box.kind, kit::NodeKind::Div);
-  EXPECT_EQ(box.style.background, kit::Fill(theme.color(12)));
+  EXPECT_EQ(box.style.background, kit::Fill(theme.color(palette::kStrongText)));
   EXPECT_EQ(box.style.radii, kit::Corners<float>::all(5));
   EXPECT_EQ(box.style.width, px(side));
   EXPECT_EQ(box.style.grow, 0);
@@ -117,7 +117,7 @@ TEST(SiteMark, ShowsTheStoredIconElseTheLetterOnStrongText) {
   EXPECT_EQ(letter.content, "É");
   EXPECT_EQ(letter.style.text.font_size, 0.55f * side);
   EXPECT_EQ(letter.style.text.font_weight, 700);
-  EXPECT_EQ(letter.style.text.color, theme.color(0));
+  EXPECT_EQ(letter.style.text.color, theme.color(palette::kSurface));
 
   const auto empty = widgets::site_mark(std::nullopt, "", theme, side);
   EXPECT_TRUE(empty.node()->children.empty());

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "library/util/folders.h"
-#include "ui/info/info_text.h"
+#include "ui/core/month_names.h"
 #include "ui/model/library_model.h"
 #include "ui/views/sidebar_counts.h"
 
@@ -58,7 +58,7 @@ std::string format_import_time(double seconds) {
   const auto time = static_cast<std::time_t>(whole);
   std::tm local{};
   if (!localtime_r(&time, &local)) return {};
-  return fmt::format("{} {} at {:02}:{:02}", info::month_abbreviation(local.tm_mon), local.tm_mday,
+  return fmt::format("{} {} at {:02}:{:02}", core::month_abbreviation(local.tm_mon), local.tm_mday,
                      local.tm_hour, local.tm_min);
 }
 

@@ -279,9 +279,10 @@ TEST_F(SettingsSheetTest, KnobAnimationBlendsPlaceAndTrack) {
   EXPECT_FLOAT_EQ(start.x, overlays::kKnobOffX);
   EXPECT_FLOAT_EQ(mid.x, 10);
   EXPECT_FLOAT_EQ(end.x, overlays::kKnobOnX);
-  EXPECT_EQ(start.track, t.color(27));
-  EXPECT_EQ(end.track, t.color(26));
-  EXPECT_EQ(mid.track, theme::lerp(t.color(27), t.color(26), 0.5f));
+  EXPECT_EQ(start.track, t.color(palette::kSwitchTrack));
+  EXPECT_EQ(end.track, t.color(palette::kAccentFill));
+  EXPECT_EQ(mid.track,
+            theme::lerp(t.color(palette::kSwitchTrack), t.color(palette::kAccentFill), 0.5f));
   EXPECT_FLOAT_EQ(overlays::toggle_knob_animation(false, 0.25f, t).x, 14);
 }
 
