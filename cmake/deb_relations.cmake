@@ -2,9 +2,11 @@
 cmake_policy(VERSION 3.25)
 
 # velloran_merge_relations(<out> <field>...): the fields ("a (>= 1), b, c | d") joined into one
-# in which a package named on its own more than once, as `p` or `p (>= version)`, is named once,
-# where it was first, with the highest of those versions (by dpkg --compare-versions).
-# Alternatives and other relations stay as they are; an exact repeat of one is left out.
+# in which a package named on its own more than once, as `p`, `p (>= version)` or
+# `p (>> version)` (dpkg-shlibdeps writes both), is named once, where it was first, with the
+# strongest of those lower bounds: the highest version (by dpkg --compare-versions), and at one
+# version ">>" over ">=". Alternatives and other relations stay as they are; an exact repeat of
+# one is left out.
 function(velloran_merge_relations out)
   # Each entry: a package's name, or a relation of another form as it is (with a space).
   set(entries "")
@@ -15,24 +17,31 @@ function(velloran_merge_relations out)
       if(relation STREQUAL "")
         continue()
       endif()
-      if(NOT relation MATCHES "^([a-z0-9][a-z0-9.+-]+)( \\(>= ([^)]+)\\))?$")
+      if(NOT relation MATCHES "^([a-z0-9][a-z0-9.+-]+)( \\((>=|>>) ([^)]+)\\))?$")
         if(NOT relation IN_LIST entries)
           list(APPEND entries "${relation}")
         endif()
         continue()
       endif()
       set(name ${CMAKE_MATCH_1})
-      set(version "${CMAKE_MATCH_3}")
+      set(op "${CMAKE_MATCH_3}")
+      set(version "${CMAKE_MATCH_4}")
       if(NOT name IN_LIST entries)
         list(APPEND entries ${name})
+        set(op_${name} "${op}")
         set(version_${name} "${version}")
       elseif(NOT version STREQUAL "")
-        set(newer 0)
+        set(stronger 0)
         if(NOT "${version_${name}}" STREQUAL "")
           execute_process(COMMAND dpkg --compare-versions "${version}" gt "${version_${name}}"
-                          RESULT_VARIABLE newer)
+                          RESULT_VARIABLE stronger)
+          if(NOT stronger EQUAL 0 AND op STREQUAL ">>" AND "${op_${name}}" STREQUAL ">=")
+            execute_process(COMMAND dpkg --compare-versions "${version}" eq "${version_${name}}"
+                            RESULT_VARIABLE stronger)
+          endif()
         endif()
-        if(newer EQUAL 0)
+        if(stronger EQUAL 0)
+          set(op_${name} "${op}")
           set(version_${name} "${version}")
         endif()
       endif()
@@ -43,7 +52,7 @@ function(velloran_merge_relations out)
     if(entry MATCHES " " OR "${version_${entry}}" STREQUAL "")
       list(APPEND merged "${entry}")
     else()
-      list(APPEND merged "${entry} (>= ${version_${entry}})")
+      list(APPEND merged "${entry} (${op_${entry}} ${version_${entry}})")
     endif()
   endforeach()
   list(JOIN merged ", " merged)

@@ -13,7 +13,10 @@ set(cases
   "an epoch over a larger number@libx11-6 (>= 2:1.2.99.901)@libx11-6 (>= 1.8)@libx11-6 (>= 2:1.2.99.901)"
   "a tilde before the release@libicu72 (>= 72.1~rc-1~)@libicu72 (>= 72.1)@libicu72 (>= 72.1)"
   "alternatives as they are, once@a | b, c@a | b, c (<< 2)@a | b, c, c (<< 2)"
-  "nothing on one side@libc6 (>= 2.34)@@libc6 (>= 2.34)")
+  "nothing on one side@libc6 (>= 2.34)@@libc6 (>= 2.34)"
+  "a strict bound below a higher one@libvips42 (>= 8.12)@libvips42 (>> 8.0.2-1~)@libvips42 (>= 8.12)"
+  "a strict bound above@libfoo1 (>= 1.0)@libfoo1 (>> 1.2)@libfoo1 (>> 1.2)"
+  "a strict bound at the same version@libfoo1 (>= 1.2)@libfoo1 (>> 1.2)@libfoo1 (>> 1.2)")
 set(failed "")
 foreach(case IN LISTS cases)
   string(REPLACE "@" ";" parts "${case}")
