@@ -1,5 +1,5 @@
-// The cards view: the route's tiles in a masonry of equal columns, only those within one
-// viewport of the visible band built, each at its displayed (possibly gliding) point.
+// The cards view: the route's tiles in a masonry of equal columns, only those of the build band
+// (body_layout.h) built, each at its displayed (possibly gliding) point.
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/views/body.h"

@@ -127,7 +127,8 @@ void list_spot_rects(Spots& out) {
 std::optional<Band> build_band(float viewport_height, bool laid_out, float scrolled, float inset) {
   if (viewport_height <= 0 || !laid_out) return std::nullopt;
   const float s = std::max(scrolled, 0.f) - inset;
-  return Band{s - viewport_height, s + 2 * viewport_height, s, s + viewport_height};
+  const float beyond = kBandScreens * viewport_height;
+  return Band{s - beyond, s + viewport_height + beyond, s, s + viewport_height};
 }
 
 namespace {
@@ -150,7 +151,8 @@ std::pair<size_t, size_t> list_rows(size_t count, float row_height, float viewpo
 
 std::pair<size_t, size_t> list_range(size_t count, float row_height, float viewport_height,
                                      bool laid_out, float scrolled) {
-  return list_rows(count, row_height, viewport_height, laid_out, scrolled, 1, 1);
+  return list_rows(count, row_height, viewport_height, laid_out, scrolled, kBandScreens,
+                   kBandScreens);
 }
 
 std::pair<size_t, size_t> list_shown(size_t count, float row_height, float viewport_height,

@@ -59,8 +59,12 @@ void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>&
                 float width, kit::Point offset, Spots& out);
 void list_spot_rects(Spots& out);
 
-// The vertical band, in content coordinates, that a frame builds: one viewport above and one
-// below the visible one (`shown_top` to `shown_bottom`). None while the container has not been
+// How far beyond the visible screen a view builds its tiles or rows, in screens: this many above
+// and below it (and to each side of the canvas board's).
+inline constexpr float kBandScreens = 1;
+
+// The vertical band, in content coordinates, that a frame builds: kBandScreens viewports above
+// and below the visible one (`shown_top` to `shown_bottom`). None while the container has not been
 // laid out or the workspace has no height: then everything is built.
 struct Band {
   float top = 0;

@@ -1,5 +1,5 @@
 // The timeline view: the route's items in runs of the same local day, each day a header and a
-// masonry of its tiles. Only the headers and tiles within one viewport of the visible band are
+// masonry of its tiles. Only the headers and tiles of the build band (body_layout.h) are
 // built (a library of many thousand items stays quick); the look is that of a full column.
 #include "kit/app.h"
 #include "kit/window.h"
