@@ -14,7 +14,8 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
                           kit::Window& window) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = make_tile_ctx(view, false);
-  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
+  const std::vector<float>& heights =
+      body.memo.heights(items, ctx.thumbnails, columns.width, body.items_from);
   const views::Packed& packed = body.memo.packed(heights, columns);
   const views::LayoutIds& ids = body.memo.ids(items, body.items_from);
   body.memo.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},

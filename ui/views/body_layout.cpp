@@ -78,10 +78,16 @@ Packed pack(const std::vector<float>& heights, Columns columns) {
   return out;
 }
 
-// The masonry rule (masonry.h) with each tile's point taken as it is placed: the running height
-// of the column a tile goes to is its y.
 void pack_into(const std::vector<float>& heights, Columns columns, Packed& out) {
+  pack_from(heights, columns, 0, out);
+}
+
+// The masonry rule (masonry.h) with each tile's point taken as it is placed: the running height
+// of the column a tile goes to is its y. The running heights before `first` are read back from
+// the last tile of each column there, as the rule left them.
+void pack_from(const std::vector<float>& heights, Columns columns, size_t first, Packed& out) {
   const size_t n = std::max<size_t>(columns.count, 1);
+  first = std::min({first, heights.size(), out.points.size()});
   out.points.resize(heights.size());
   out.height = 0;
   std::array<float, kMaxColumns> fixed_running{};
@@ -97,7 +103,18 @@ void pack_into(const std::vector<float>& heights, Columns columns, Packed& out) 
     used = spilled_used.get();
   }
   const float stride = columns.width + kTileGap;
-  for (size_t i = 0; i < heights.size(); ++i) {
+  // Columns that all stand at one x (no width) are told apart by no point: pack them all.
+  if (!(std::abs(stride) > 0)) first = 0;
+  size_t found = 0;
+  for (size_t j = first; j-- > 0 && found < n;) {
+    const auto column = static_cast<size_t>(std::lround(out.points[j].x / stride));
+    const size_t c = std::min(column, n - 1);
+    if (used[c]) continue;
+    used[c] = true;
+    ++found;
+    running[c] = out.points[j].y + (heights[j] + kTileGap);
+  }
+  for (size_t i = first; i < heights.size(); ++i) {
     size_t pick = 0;
     for (size_t c = 1; c < n; ++c) {
       if (running[c] < running[pick]) pick = c;

@@ -51,6 +51,9 @@ struct Packed {
 Packed pack(const std::vector<float>& heights, Columns columns);
 // The same into `out`, reusing its memory.
 void pack_into(const std::vector<float>& heights, Columns columns, Packed& out);
+// The same from the tile `first` on: `out` holds a packing at `columns` of heights that are
+// those of `heights` before `first`, whose points it keeps for those tiles.
+void pack_from(const std::vector<float>& heights, Columns columns, size_t first, Packed& out);
 
 // The rectangles of laid-out tiles, into entries that hold the ids already (`out` has one per
 // point, or per row); the list's rows are (16, i × 34), 1 wide (a single nominal column) and

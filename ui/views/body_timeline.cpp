@@ -25,7 +25,8 @@ kit::Element render_timeline(BodyState& body, const ViewFrame& view,
                              float height) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = make_tile_ctx(view, false);
-  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
+  const std::vector<float>& heights =
+      body.memo.heights(items, ctx.thumbnails, columns.width, body.items_from);
   const std::vector<views::DayGroup>& groups = body.memo.groups(items);
   const views::TimelineLayout& layout = body.memo.timeline(groups, heights, columns);
   body.memo.timeline_spots(body.memo.ids(items, body.items_from), heights,
