@@ -265,6 +265,12 @@ class ChunkedList {
       for (const auto& v : *chunk) f(v);
   }
 
+  // f(first, count) for each chunk, in order: the `count` values from `first` lie side by side.
+  template <typename F>
+  void for_each_chunk(F&& f) const {
+    for (const auto& chunk : chunks_) f(chunk->data(), chunk->size());
+  }
+
   // f(v) for the values at positions [first, last), in order.
   template <typename F>
   void for_range(size_t first, size_t last, F&& f) const {

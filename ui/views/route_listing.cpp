@@ -19,17 +19,12 @@ bool reads_items_alone(const Route& route) {
          !route.is<Route::Similar>();
 }
 
-// The item list as runs of items that lie side by side in memory: its chunks (two chunks that
-// happen to touch make one run).
+// The item list as runs of items that lie side by side in memory: its chunks.
 template <class Run>
 std::vector<Run> chunk_runs(const util::ChunkedList<records::ItemPtr>& items) {
   std::vector<Run> runs;
-  items.for_each([&](const records::ItemPtr& item) {
-    if (!runs.empty() && runs.back().first + runs.back().size == &item) {
-      ++runs.back().size;
-    } else {
-      runs.push_back({&item, 1, 0});
-    }
+  items.for_each_chunk([&](const records::ItemPtr* first, size_t size) {
+    if (size > 0) runs.push_back({first, size, 0});
   });
   return runs;
 }
