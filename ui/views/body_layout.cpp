@@ -129,8 +129,8 @@ void pack_from(const std::vector<float>& heights, Columns columns, size_t first,
 }
 
 void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
-                float width, kit::Point offset, Spots& out) {
-  for (size_t i = 0; i < out.size(); ++i) {
+                float width, kit::Point offset, Spots& out, size_t first) {
+  for (size_t i = first; i < out.size(); ++i) {
     out[i].second = {points[i].x + offset.x, points[i].y + offset.y, width, heights[i]};
   }
 }

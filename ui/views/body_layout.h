@@ -56,10 +56,10 @@ void pack_into(const std::vector<float>& heights, Columns columns, Packed& out);
 void pack_from(const std::vector<float>& heights, Columns columns, size_t first, Packed& out);
 
 // The rectangles of laid-out tiles, into entries that hold the ids already (`out` has one per
-// point, or per row); the list's rows are (16, i × 34), 1 wide (a single nominal column) and
-// 34 high.
+// point, or per row), from the tile `first` on; the list's rows are (16, i × 34), 1 wide (a
+// single nominal column) and 34 high.
 void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
-                float width, kit::Point offset, Spots& out);
+                float width, kit::Point offset, Spots& out, size_t first = 0);
 void list_spot_rects(Spots& out);
 
 // How far beyond the visible screen a view builds its tiles or rows, in screens: this many above

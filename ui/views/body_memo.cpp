@@ -236,6 +236,7 @@ const Packed& BodyMemo::packed(const std::vector<float>& heights, Columns column
   pack_from(heights, columns, from, packed_);
   made_.packed += heights.size() - std::min(from, heights.size());
   ++packed_made_;
+  packed_from_ = from;
   packed_heights_ = ours ? heights_made_ : 0;
   packed_width_ = heights_width_;
   packed_columns_ = columns;
@@ -310,19 +311,27 @@ bool BodyMemo::spot_ids(const LayoutIds& ids, Spots& spots) {
   return !held;
 }
 
-void BodyMemo::layout_spots(SpotLayout layout, uint64_t made, const std::vector<kit::Point>& points,
-                            const LayoutIds& ids, const std::vector<float>& heights, float width,
-                            kit::Point offset, Spots& spots) {
+void BodyMemo::layout_spots(SpotLayout layout, uint64_t made, size_t from,
+                            const std::vector<kit::Point>& points, const LayoutIds& ids,
+                            const std::vector<float>& heights, float width, kit::Point offset,
+                            Spots& spots) {
   const SpotRects rects{layout, made, width, offset};
-  const bool rects_held = spot_rects_ == rects;
+  const std::optional<SpotRects> before = spot_rects_;
   const bool ids_written = spot_ids(ids, spots);
-  if (!rects_held || ids_written) spot_rects(points, heights, width, offset, spots);
+  if (before != rects || ids_written) {
+    // The rectangles of the layout before this one, which kept the points before `from`.
+    const bool follows = !ids_written && before && before->layout == layout &&
+                         before->made + 1 == made && before->width == width &&
+                         before->offset == offset;
+    spot_rects(points, heights, width, offset, spots, follows ? from : 0);
+  }
   spot_rects_ = rects;
 }
 
 void BodyMemo::cards_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
                            kit::Point offset, Spots& spots) {
-  layout_spots(SpotLayout::Cards, packed_made_, packed_.points, ids, heights, width, offset, spots);
+  layout_spots(SpotLayout::Cards, packed_made_, packed_from_, packed_.points, ids, heights, width,
+               offset, spots);
 }
 
 const TimelineLayout& BodyMemo::timeline(const std::vector<DayGroup>& groups,
@@ -345,7 +354,7 @@ const TimelineLayout& BodyMemo::timeline(const std::vector<DayGroup>& groups,
 
 void BodyMemo::timeline_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
                               Spots& spots) {
-  layout_spots(SpotLayout::Timeline, timeline_made_, timeline_.points, ids, heights, width, {0, 0},
+  layout_spots(SpotLayout::Timeline, timeline_made_, 0, timeline_.points, ids, heights, width, {0, 0},
                spots);
 }
 

@@ -118,7 +118,9 @@ class BodyMemo {
 
   // Which layout's rectangles the spots hold.
   enum class SpotLayout : uint8_t { Cards, Timeline };
-  void layout_spots(SpotLayout layout, uint64_t made, const std::vector<kit::Point>& points,
+  // `made` counts the layouts of that kind; the last one kept the points before `from`.
+  void layout_spots(SpotLayout layout, uint64_t made, size_t from,
+                    const std::vector<kit::Point>& points,
                     const LayoutIds& ids, const std::vector<float>& heights, float width,
                     kit::Point offset, Spots& spots);
 
@@ -172,6 +174,7 @@ class BodyMemo {
   std::optional<SpotRects> spot_rects_;
   // Count the packings and timeline layouts made, so that what is made from them can tell.
   uint64_t packed_made_ = 0;
+  size_t packed_from_ = 0;
   uint64_t timeline_made_ = 0;
   // The timeline's layout, what it was made from, and its buffers.
   TimelineLayout timeline_;

@@ -176,6 +176,7 @@ TEST(BodyMemo, AChangeMakesAgainWhatItChangedOnly) {
   };
 
   BodyMemo memo;
+  Spots spots;
   auto lay_out = [&] {
     memo.items_changed();
     const std::vector<float>& heights =
@@ -190,6 +191,14 @@ TEST(BodyMemo, AChangeMakesAgainWhatItChangedOnly) {
     std::vector<std::string_view> ids;
     for (const records::ItemPtr& item : state.items) ids.push_back(item->id);
     EXPECT_EQ(*memo.ids(state.items), ids);
+    // The spots hold the whole packing's rectangles.
+    memo.cards_spots(memo.ids(state.items), heights, state.columns.width, {kBodyPadX, 0}, spots);
+    ASSERT_EQ(spots.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      const Spot expected{whole.points[i].x + kBodyPadX, whole.points[i].y, state.columns.width,
+                          fresh[i]};
+      ASSERT_EQ(spots[i].second, expected) << i;
+    }
   };
   lay_out();
   for (const Case& c : cases) {
