@@ -5,7 +5,7 @@
 //   views.timeline_scroll_ms: the same for the timeline;
 //   views.select_all_ms: Select All and the frame that shows it, median of a few runs;
 //   views.thumb_result_ms: the frame of the cards that takes in one new thumbnail (of another
-//   shape than the item had, so that its tile's height changes), an item halfway down the
+//   shape than the item had, so that its tile's height changes), a picture halfway down the
 //   route; views.thumb_result_vs_frame: that over a frame with nothing new, the two taken in
 //   turn, medians of a few runs;
 //   views.text_result_ms, views.text_result_vs_frame: the same for one new picture text (the
@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
   std::printf("views.select_all_ms: %.3f\n", bench::median(selects));
   std::fflush(stdout);
 
-  // One new thumbnail, then one new picture text, for an item halfway down the cards.
+  // One new thumbnail, then one new picture text, for a picture halfway down the cards.
   window.dispatch_action(core::DeselectAll{});
   shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>&) {
     s.scroll_handles.workspace.set_offset({0, 0});
@@ -277,7 +277,12 @@ int main(int argc, char** argv) {
   window.draw_frame();
   const std::vector<records::ItemPtr> route =
       views::items_for(views::Route{}, *model.read(app).library());
-  const std::string middle = route.at(route.size() / 2)->id;
+  // The first picture from halfway down: its thumbnail sets its tile's height.
+  const auto picture = std::find_if(
+      route.begin() + static_cast<std::ptrdiff_t>(route.size() / 2), route.end(),
+      [](const records::ItemPtr& item) { return item->kind == records::ItemKind::Image; });
+  if (picture == route.end()) fail("no picture halfway down");
+  const std::string middle = (*picture)->id;
   const std::vector<thumbs::Thumb> shapes = bench::make_thumbs(scratch.path() / "result-shapes");
   if (shapes.size() < 2) fail("save a thumbnail");
   const auto [thumb_ms, thumb_ratio] = result_frames(window, [&](int run) {
