@@ -163,20 +163,27 @@ void SidebarTally::recount_parts(const std::vector<Run>& runs, const Homes& home
   }
 }
 
-void SidebarTally::take_trashed_homes(Run& run, const Homes& homes) {
-  std::vector<const std::string*> found;
-  for (std::string_view id : run.trashed) {
-    const records::CollectionRef* home = homes.find(id);
-    if (home && *home) found.push_back(home->get());
+void SidebarTally::take_trashed_homes(Run& run, const Homes& homes,
+                                      const std::bitset<Homes::kShards>& stale) {
+  const bool all = !run.trashed_homes_taken;
+  if (all) {
+    run.trashed_home.assign(run.trashed.size(), nullptr);
+    run.trashed_homes.clear();
   }
-  homes_walked_ += run.trashed.size();
-  std::sort(found.begin(), found.end());
-  run.trashed_homes.clear();
-  for (const std::string* home : found) {
-    if (run.trashed_homes.empty() || run.trashed_homes.back().first != home) {
-      run.trashed_homes.emplace_back(home, 0);
+  for (size_t k = 0; k < run.trashed.size(); ++k) {
+    if (!all && !stale.test(run.trashed_parts[k])) continue;
+    ++homes_walked_;
+    const records::CollectionRef* found = homes.find(run.trashed[k]);
+    const std::string* home = found && *found ? found->get() : nullptr;
+    // The last homes, still held, keep the text this item was counted under.
+    const std::string* was = run.trashed_home[k];
+    if (was == home) continue;
+    if (was) {
+      const auto it = run.trashed_homes.find(was);
+      if (--it->second == 0) run.trashed_homes.erase(it);
     }
-    ++run.trashed_homes.back().second;
+    if (home) ++run.trashed_homes[home];
+    run.trashed_home[k] = home;
   }
   run.trashed_homes_taken = true;
 }
@@ -244,12 +251,11 @@ const SidebarCounts& SidebarTally::count(const records::Library& library) {
   } else if (stale.any()) {
     recount_parts(runs, homes, stale);
   }
-  // The homes of the trashed items of the runs counted now, or of a part that changed.
-  for (Run& run : runs) {
-    const bool held = run.trashed_homes_taken &&
-                      std::none_of(run.trashed_parts.begin(), run.trashed_parts.end(),
-                                   [&](uint8_t part) { return stale.test(part); });
-    if (!held) take_trashed_homes(run, homes);
+  // The homes of the trashed items of the runs counted now, or in a part that changed.
+  if (stale.any()) {
+    for (Run& run : runs) take_trashed_homes(run, homes, stale);
+  } else {
+    for (const size_t r : fresh) take_trashed_homes(runs[r], homes, stale);
   }
 
   SidebarCounts counts = sum_counts(runs, inbox);

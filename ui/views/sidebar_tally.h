@@ -47,9 +47,10 @@ class SidebarTally {
     std::vector<std::string_view> trashed;  // ids of its items in the Trash
     std::vector<uint8_t> trashed_parts;     // per trashed id, the part of the homes holding it
     std::vector<uint8_t> parts;             // per item, the part of the homes that holds its id
-    // The homes of its trashed items, by their texts, and how many each (while none of their
-    // parts changes).
-    std::vector<std::pair<const std::string*, size_t>> trashed_homes;
+    // The home of each trashed item (null for none) and how many of them each home holds, by
+    // the homes' texts: taken again for the items whose part of the homes changed.
+    std::vector<const std::string*> trashed_home;
+    std::unordered_map<const std::string*, size_t> trashed_homes;
     bool trashed_homes_taken = false;
   };
   // One part of the homes: the items per home text, trashed ones included.
@@ -75,8 +76,9 @@ class SidebarTally {
   // hold.
   void recount_parts(const std::vector<Run>& runs, const Homes& homes,
                      const std::bitset<Homes::kShards>& stale);
-  // Takes the homes of `run`'s trashed items from `homes`.
-  void take_trashed_homes(Run& run, const Homes& homes);
+  // Takes the homes of `run`'s trashed items from `homes`: of all, or once taken, of those in
+  // the parts marked `stale`.
+  void take_trashed_homes(Run& run, const Homes& homes, const std::bitset<Homes::kShards>& stale);
   // The counts of `runs` and of the homes' parts as counted.
   SidebarCounts sum_counts(const std::vector<Run>& runs,
                            std::optional<std::string_view> inbox) const;
