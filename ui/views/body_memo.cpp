@@ -61,8 +61,7 @@ void BodyMemo::Alignment::follow(std::vector<T>& values, size_t after) const {
   values = std::move(out);
 }
 
-void BodyMemo::take(const std::vector<records::ItemPtr>& items,
-                    std::shared_ptr<const void> owner) {
+void BodyMemo::take(const std::vector<records::ItemPtr>& items, std::shared_ptr<const void> owner) {
   if (taken_generation_ == generation_) return;
   // The items taken before are still held here, so that no fresh item can stand at the address
   // of one of them.
@@ -118,8 +117,7 @@ void BodyMemo::take(const std::vector<records::ItemPtr>& items,
   if (!taken_owner_) taken_copy_ = items;
 }
 
-void BodyMemo::shape_item(size_t i, const records::Item& item,
-                          const model::ThumbMemo* thumbnails) {
+void BodyMemo::shape_item(size_t i, const records::Item& item, const model::ThumbMemo* thumbnails) {
   const auto* found = thumbnails ? thumbnails->find(item.id) : nullptr;
   const thumbs::Thumb* thumb = found && *found ? found->get() : nullptr;
   shapes_[i] = tile_shape(item, thumb);
@@ -230,9 +228,9 @@ const Packed& BodyMemo::packed(const std::vector<float>& heights, Columns column
   const bool same_layout = ours && packed_width_ == heights_width_ && packed_columns_ == columns;
   if (same_layout && packed_heights_ == heights_made_) return packed_;
   // One change of the heights since: the tiles before it keep their places.
-  const size_t from =
-      same_layout && packed_heights_ != 0 && packed_heights_ + 1 == heights_made_ ? heights_from_
-                                                                                   : 0;
+  const size_t from = same_layout && packed_heights_ != 0 && packed_heights_ + 1 == heights_made_
+                          ? heights_from_
+                          : 0;
   pack_from(heights, columns, from, packed_);
   made_.packed += heights.size() - std::min(from, heights.size());
   ++packed_made_;
@@ -354,8 +352,8 @@ const TimelineLayout& BodyMemo::timeline(const std::vector<DayGroup>& groups,
 
 void BodyMemo::timeline_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
                               Spots& spots) {
-  layout_spots(SpotLayout::Timeline, timeline_made_, 0, timeline_.points, ids, heights, width, {0, 0},
-               spots);
+  layout_spots(SpotLayout::Timeline, timeline_made_, 0, timeline_.points, ids, heights, width,
+               {0, 0}, spots);
 }
 
 }  // namespace views

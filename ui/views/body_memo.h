@@ -120,9 +120,9 @@ class BodyMemo {
   enum class SpotLayout : uint8_t { Cards, Timeline };
   // `made` counts the layouts of that kind; the last one kept the points before `from`.
   void layout_spots(SpotLayout layout, uint64_t made, size_t from,
-                    const std::vector<kit::Point>& points,
-                    const LayoutIds& ids, const std::vector<float>& heights, float width,
-                    kit::Point offset, Spots& spots);
+                    const std::vector<kit::Point>& points, const LayoutIds& ids,
+                    const std::vector<float>& heights, float width, kit::Point offset,
+                    Spots& spots);
 
   uint64_t generation_ = 1;
   // The items last taken, without a reference each: `taken_owner_` (or `taken_copy_`) keeps

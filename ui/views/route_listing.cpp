@@ -15,8 +15,7 @@ namespace {
 // Whether `route`'s rule reads nothing of the library but the item: the items of a run then
 // show as they did while the run stays.
 bool reads_items_alone(const Route& route) {
-  return !route.is<Route::Inbox>() && !route.is<Route::Collection>() &&
-         !route.is<Route::Similar>();
+  return !route.is<Route::Inbox>() && !route.is<Route::Collection>() && !route.is<Route::Similar>();
 }
 
 // The item list as runs of items that lie side by side in memory: its chunks.
