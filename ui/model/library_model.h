@@ -218,10 +218,12 @@ class LibraryModel {
 
   // --- Undo and the end of every write ---
   void undo(ModelContext& cx);
-  // The step's serial, or nothing when no id was known and no step recorded.
+  // The step's serial, or nothing when no id was known and no step recorded. `parts`: those the
+  // edit changes of the items, the only ones its undo writes back.
   std::optional<uint64_t> record_undo(const std::string& label,
                                       const std::vector<std::string>& item_ids,
-                                      const std::vector<std::string>& collection_ids);
+                                      const std::vector<std::string>& collection_ids,
+                                      store::ItemParts parts);
   // Logs and shows a failed write; tells the observers in both cases. True on success.
   bool report_store_error(const util::Status& outcome, ModelContext& cx);
 
