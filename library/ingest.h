@@ -149,6 +149,7 @@ inline constexpr size_t kMaxWalkFiles = 5000;
 // Past that bound, the walk counts the files it leaves out by their names alone, up to this
 // many; beyond them it stops, and says there were more.
 inline constexpr size_t kMaxLeftOutCounted = 100000;
+// How far one walk goes: the files it takes, and how many past them it counts.
 struct WalkBounds {
   size_t files = kMaxWalkFiles;
   size_t counted = kMaxLeftOutCounted;

@@ -81,7 +81,8 @@ class FolderWalk {
   void walk_given(const fs::path& folder) {
     const uint64_t before = counted_;
     walk(folder, 0);
-    if (counted_ > before || stopped_) out_.left_out.push_back({folder, counted_ - before, stopped_});
+    if (counted_ > before || stopped_)
+      out_.left_out.push_back({folder, counted_ - before, stopped_});
   }
 
   void walk(const fs::path& folder, int depth) {

@@ -143,10 +143,20 @@ TEST(IngestFiles, TheFilesLeftOutAtTheBoundAreCountedByGivenFolder) {
   } cases[] = {
       {"all taken at the bound", {top}, {.files = 6}, 6, {}},
       {"one folder over it", {top}, {.files = 3}, 3, {{top, 3, false}}},
-      {"the next folder wholly", {top, other}, {.files = 5}, 5, {{top, 1, false}, {other, 2, false}}},
-      {"a given file taken whatever the count", {top, tmp / "single.png"}, {.files = 3}, 4,
+      {"the next folder wholly",
+       {top, other},
+       {.files = 5},
+       5,
+       {{top, 1, false}, {other, 2, false}}},
+      {"a given file taken whatever the count",
+       {top, tmp / "single.png"},
+       {.files = 3},
+       4,
        {{top, 3, false}}},
-      {"the count stopped at its own bound", {top, other}, {.files = 3, .counted = 2}, 3,
+      {"the count stopped at its own bound",
+       {top, other},
+       {.files = 3, .counted = 2},
+       3,
        {{top, 2, true}, {other, 0, true}}},
   };
   for (const auto& c : cases) {

@@ -194,7 +194,8 @@ TEST_F(UndoTest, RestoringWritesBackOnlyTheSnapshotsParts) {
   const std::vector<Part> table = {
       {"title", {.title = true}, [](auto& lib, auto& id) { return lib.item(id)->title == "t0"; }},
       {"note", {.note = true}, [](auto& lib, auto& id) { return !lib.item(id)->note; }},
-      {"favourite", {.favourite = true},
+      {"favourite",
+       {.favourite = true},
        [](auto& lib, auto& id) { return !lib.item(id)->favourite; }},
       {"hidden", {.hidden = true}, [](auto& lib, auto& id) { return !lib.item(id)->hiddenAt; }},
       {"trash", {.trash = true}, [](auto& lib, auto& id) { return lib.item(id)->live(); }},

@@ -79,7 +79,7 @@ std::optional<std::string> import_notice(const ImportSummary& summary) {
   if (summary.added == 1) parts.emplace_back(kAddedToLibrary);
   if (summary.added > 1) parts.push_back("Added " + grouped(summary.added) + " items");
   if (summary.duplicates > 0) {
-    parts.push_back(summary.added > 0 ? std::to_string(summary.duplicates) + " already here"
+    parts.push_back(summary.added > 0 ? grouped(summary.duplicates) + " already here"
                                       : std::string(kAlreadyInLibrary));
   }
   if (summary.failed > 0) parts.push_back(count_files(summary.failed) + " couldn't be read");

@@ -533,8 +533,9 @@ TEST_F(ModelAdding, AFolderAddSaysWhatTheWalksBoundLeftOut) {
     while (line.ends_with('\n')) line.pop_back();
     if (line.starts_with("left out")) left_out.push_back(line);
   }
-  EXPECT_EQ(left_out, (Strings{"left out 1 file of " + big.string() + ": at most 2 are added at a time",
-                               "left out 1 file of " + more.string() + ": at most 2 are added at a time"}));
+  EXPECT_EQ(left_out,
+            (Strings{"left out 1 file of " + big.string() + ": at most 2 are added at a time",
+                     "left out 1 file of " + more.string() + ": at most 2 are added at a time"}));
 }
 
 // The counts of an import's notice are written with their thousands set apart, the files left out
@@ -544,25 +545,29 @@ TEST(ImportNotice, CountsAndWhatTheWalkLeftOut) {
       ": at most " + model::grouped(ingest::kMaxWalkFiles) + " are added at a time";
   struct Case {
     size_t added;
+    uint64_t duplicates;
     uint64_t failed;
     uint64_t left_out;
     bool more_left_out;
     std::string notice;
   };
   const std::vector<Case> cases = {
-      {1234567, 0, 0, false, "Added 1,234,567 items"},
-      {999, 1000, 0, false, "Added 999 items \u00b7 1,000 files couldn't be read"},
-      {ingest::kMaxWalkFiles, 0, 15000, false,
+      {1234567, 0, 0, 0, false, "Added 1,234,567 items"},
+      {999, 1000, 1000, 0, false,
+       "Added 999 items \u00b7 1,000 already here \u00b7 1,000 files couldn't be read"},
+      {ingest::kMaxWalkFiles, 0, 0, 15000, false,
        "Added " + model::grouped(ingest::kMaxWalkFiles) +
            " items \u00b7 15,000 files in those folders were left out" + at_most},
-      {1, 0, 1, false, "Added to your library \u00b7 1 file in those folders was left out" + at_most},
-      {2, 0, ingest::kMaxLeftOutCounted, true,
+      {1, 0, 0, 1, false,
+       "Added to your library \u00b7 1 file in those folders was left out" + at_most},
+      {2, 0, 0, ingest::kMaxLeftOutCounted, true,
        "Added 2 items \u00b7 more than " + model::grouped(ingest::kMaxLeftOutCounted) +
            " files in those folders were left out" + at_most},
   };
   for (const auto& c : cases) {
     model::ImportSummary summary;
     summary.added = c.added;
+    summary.duplicates = c.duplicates;
     summary.failed = c.failed;
     summary.left_out = c.left_out;
     summary.more_left_out = c.more_left_out;

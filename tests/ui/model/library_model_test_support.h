@@ -234,7 +234,7 @@ class ModelTest : public ::testing::Test {
   bool use_app_pool_ = false;  // jobs on the application's own background executor
   model::StartWork start_work_ = model::StartWork::Now;
   ingest::CopyBytes copy_file_;  // how added files are copied; empty: as the application does
-  ingest::WalkBounds walk_{};     // how far the walk of added folders goes
+  ingest::WalkBounds walk_{};    // how far the walk of added folders goes
   std::optional<store::Store> pending_store_;
   kit::Entity<model::LibraryModel> model_;
   std::vector<kit::Subscription> subscriptions_;
