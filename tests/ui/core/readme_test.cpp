@@ -8,21 +8,26 @@
 #include <gtest/gtest.h>
 
 #include "kit/keymap.h"
+#include "library/ingest.h"
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/menus.h"
 #include "ui/desktop/hotkeys.h"
+#include "ui/model/model_notices.h"
 
 namespace core {
 namespace {
 
-// The README with every run of white space made one space, as it reads.
-std::string readme_text() {
-  std::ifstream in(std::string(VELLORAN_SOURCE_DIR) + "/README.md");
+// A file of the checkout with every run of white space made one space, as it reads.
+std::string words_of(const std::string& file) {
+  std::ifstream in(std::string(VELLORAN_SOURCE_DIR) + "/" + file);
   std::ostringstream out;
   std::string word;
   while (in >> word) out << word << ' ';
   return out.str();
+}
+std::string readme_text() {
+  return words_of("README.md");
 }
 
 // The keystroke the menus show beside an action's items.
@@ -101,6 +106,14 @@ TEST(Readme, TheDesktopWideKeysAndPanelsAreTheProgramsOwn) {
     EXPECT_NE(readme.find(phrase), std::string::npos) << phrase;
   }
   EXPECT_EQ(readme.find("drop ring"), std::string::npos);
+}
+
+// The most files an add takes from folders, as the README and the manual page say it.
+TEST(Readme, TheBoundOfAFolderAddIsTheWalksOwn) {
+  const std::string phrase = "at most " + model::grouped(ingest::kMaxWalkFiles) + " files";
+  for (const char* file : {"README.md", "app/velloran.1.in"}) {
+    EXPECT_NE(words_of(file).find(phrase), std::string::npos) << file;
+  }
 }
 
 }  // namespace
