@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/keymap.h"
+#include "library/util/unicode.h"
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/menus.h"
@@ -16,13 +17,17 @@
 namespace core {
 namespace {
 
-// The README with every run of white space made one space, as it reads.
-std::string readme_text() {
-  std::ifstream in(std::string(VELLORAN_SOURCE_DIR) + "/README.md");
+// A file of the checkout with every run of white space made one space, as it reads.
+std::string source_text(const std::string& file) {
+  std::ifstream in(std::string(VELLORAN_SOURCE_DIR) + "/" + file);
   std::ostringstream out;
   std::string word;
   while (in >> word) out << word << ' ';
   return out.str();
+}
+
+std::string readme_text() {
+  return source_text("README.md");
 }
 
 // The keystroke the menus show beside an action's items.
@@ -100,7 +105,15 @@ TEST(Readme, TheDesktopWideKeysAndPanelsAreTheProgramsOwn) {
   for (const std::string& phrase : phrases) {
     EXPECT_NE(readme.find(phrase), std::string::npos) << phrase;
   }
-  EXPECT_EQ(readme.find("drop ring"), std::string::npos);
+  // So do the package's description, the software centres' metainfo and the release notes.
+  for (const char* file :
+       {"README.md", "CMakeLists.txt", "app/velloran.metainfo.xml.in", "app/releases.cmake"}) {
+    SCOPED_TRACE(file);
+    const std::string text = source_text(file);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("Drop Rail"), std::string::npos);
+    EXPECT_EQ(util::unicode::ascii_lower(text).find("drop ring"), std::string::npos);
+  }
 }
 
 }  // namespace
