@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/util/atomic_file.h"
@@ -118,8 +119,7 @@ TEST_F(ModelQueues, AtMostTheLimitOfThumbnailsAndNoneTwice) {
 }
 
 TEST_F(ModelQueues, TheThumbnailsShownGoFirstAndTheRestFollow) {
-  // The pass's first jobs, then a shown batch deep in the library of one more than run at once,
-  // and between them a batch shown on the way back.
+  // Items shown deep in the library, one more than run at once, and later some nearer its start.
   constexpr size_t kDeep = 10 * kMaxThumbnails;
   constexpr size_t kBack = 5 * kMaxThumbnails;
   constexpr size_t kItems = kDeep + kMaxThumbnails + 2;
