@@ -135,7 +135,18 @@ using ThumbMemo = util::CowStringMap<std::shared_ptr<const thumbs::Thumb>>;
 using ThumbMemoPtr = std::shared_ptr<const ThumbMemo>;
 
 // The kinds of background job, so that a test can step each kind by hand.
-enum class JobKind { Import, Download, Screenshot, OrlithCopy, Enrich, Thumb, Lookup, Preview };
+enum class JobKind {
+  Import,
+  Download,
+  Screenshot,
+  OrlithCopy,
+  Enrich,
+  Thumb,
+  Lookup,
+  Preview,
+  // The thumbnail cache's files that runs ended by a crash or a kill left part-written.
+  CacheLeftovers
+};
 
 // Where the model's slow jobs run. A job runs off the main thread and returns its completion,
 // which the runner then calls on the main thread (never inside `run`).

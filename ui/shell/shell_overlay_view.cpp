@@ -10,6 +10,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/orlith.h"
+#include "ui/capture/launcher_view.h"
 #include "ui/overlays/collection_menu.h"
 #include "ui/overlays/item_menu.h"
 #include "ui/overlays/menu_frame.h"
@@ -28,8 +29,7 @@ namespace {
 using kit::div;
 using kit::Element;
 
-// The in-window launcher: its width and its distance from the window's top edge.
-constexpr float kLauncherWidth = 640;
+// The in-window launcher's distance from the window's top edge.
 constexpr float kLauncherTop = 64;
 
 // A full-window layer.
@@ -82,7 +82,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
         .child(div()
                    .absolute()
                    .top(kLauncherTop)
-                   .left(std::max((size.width - kLauncherWidth) / 2, 0.0f))
+                   .left(std::max((size.width - launcher::kCardWidth) / 2, 0.0f))
                    .occlude()
                    .child(kit::view(*overlays.launcher)));
   }

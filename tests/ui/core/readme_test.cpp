@@ -9,6 +9,7 @@
 
 #include "kit/keymap.h"
 #include "library/ingest.h"
+#include "library/util/unicode.h"
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/menus.h"
@@ -105,7 +106,15 @@ TEST(Readme, TheDesktopWideKeysAndPanelsAreTheProgramsOwn) {
   for (const std::string& phrase : phrases) {
     EXPECT_NE(readme.find(phrase), std::string::npos) << phrase;
   }
-  EXPECT_EQ(readme.find("drop ring"), std::string::npos);
+  // So do the package's description, the software centres' metainfo and the release notes.
+  for (const char* file :
+       {"README.md", "CMakeLists.txt", "app/velloran.metainfo.xml.in", "app/releases.cmake"}) {
+    SCOPED_TRACE(file);
+    const std::string text = words_of(file);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("Drop Rail"), std::string::npos);
+    EXPECT_EQ(util::unicode::ascii_lower(text).find("drop ring"), std::string::npos);
+  }
 }
 
 // The most files an add takes from folders, as the README and the manual page say it.

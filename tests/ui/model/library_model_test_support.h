@@ -158,6 +158,8 @@ class ModelTest : public ::testing::Test {
     thumbs::ThumbCache cache{home_.root() / "thumbs", {home_.root() / "no-data"}};
     model_ = model::new_library_model(app_, std::move(*pending_store_), cache, remember, services,
                                       start_work_);
+    // The start's tidying of the thumbnail cache, done before the tests' steps.
+    if (!use_app_pool_) runner_->release(model::JobKind::CacheLeftovers);
     pending_store_.reset();
     using Handle = kit::Entity<model::LibraryModel>;
     subscriptions_.push_back(app_.subscribe<model::ModelEvent, model::LibraryModel>(

@@ -134,7 +134,7 @@ Element settings_button(std::string id, std::string_view label, bool accent,
                         const theme::Theme& theme) {
   Element button = button_box(std::move(id), label);
   if (accent) {
-    button.bg(theme.color(palette::kAccentFill)).text_color(kit::white());
+    button.bg(theme.color(palette::kAccentFill)).text_color(theme.color(palette::kTextOnAccent));
     return widgets::hover_dim(std::move(button));
   }
   button.bg(theme.color(palette::kInk).with_alpha(kButtonAlpha))
