@@ -21,20 +21,30 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
                               body.spots);
   body.spots_on_board = false;
 
+  // Items that came or went above the tile looked at leave it where it is on screen: the view
+  // scrolls with it, and no tile glides for that.
+  const kit::ScrollHandle& handle = view.workspace_scroll;
+  if (const float moved = follow_anchor(body.anchor, view.route, items, packed.points, handle);
+      moved != 0) {
+    body.motion.shift(moved);
+  }
   const views::GridMotion::Placed& placed = body.motion.place(
       view.route, view.frame.animations_on, ids, packed.points, window.frame_time());
   body.wants_frame = placed.running;
 
-  const kit::ScrollHandle& handle = view.workspace_scroll;
   // Before its first layout the scroller stands where its offset says (the top, unless a scroll
   // was asked for): the first frame builds a screenful too, not every tile.
   const auto band = views::build_band(height, true, -handle.offset().y, views::kCardsPadTop);
   const float count = static_cast<float>(columns.count);
   auto area = kit::div().relative().w(columns.width * count + (count - 1) * views::kTileGap).h(
       packed.height);
+  body.anchor.reset();
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = placed.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
+    if (!body.anchor && band && band->holds(at.y, heights[i])) {
+      body.anchor = ScrollAnchor{view.route, items[i]->id, i, packed.points[i].y};
+    }
     note_built(body, items[i]->id, !band || band->shows(at.y, heights[i]));
     area.child(kit::div().absolute().left(at.x).top(at.y).child(
         tile(items[i], ctx, columns.width, heights[i])));
