@@ -39,9 +39,11 @@ bool tile_visible(const BodyState& body, const std::string& id);
 void note_built(BodyState& body, const std::string& id, bool on_screen);
 
 // The views of the body (body_cards.cpp, body_list.cpp, body_timeline.cpp, body_empty.cpp).
+// The cards follow `anchor`, the tile the last frame was held by (none when that frame showed
+// another view).
 kit::Element render_cards(BodyState& body, const ViewFrame& view,
                           const std::vector<records::ItemPtr>& items, float width, float height,
-                          kit::Window& window);
+                          const std::optional<ScrollAnchor>& anchor, kit::Window& window);
 kit::Element render_list(BodyState& body, const ViewFrame& view,
                          const std::vector<records::ItemPtr>& items, float height);
 kit::Element render_timeline(BodyState& body, const ViewFrame& view,

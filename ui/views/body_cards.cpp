@@ -11,7 +11,7 @@ namespace views {
 
 kit::Element render_cards(BodyState& body, const ViewFrame& view,
                           const std::vector<records::ItemPtr>& items, float width, float height,
-                          kit::Window& window) {
+                          const std::optional<ScrollAnchor>& anchor, kit::Window& window) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = make_tile_ctx(view, false);
   const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
@@ -24,7 +24,7 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
   // Items that came or went above the tile looked at leave it where it is on screen: the view
   // scrolls with it, and no tile glides for that.
   const kit::ScrollHandle& handle = view.workspace_scroll;
-  if (const float moved = follow_anchor(body.anchor, view.route, items, packed.points, handle);
+  if (const float moved = follow_anchor(anchor, view.route, items, packed.points, handle);
       moved != 0) {
     body.motion.shift(moved);
   }
@@ -38,7 +38,6 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
   const float count = static_cast<float>(columns.count);
   auto area = kit::div().relative().w(columns.width * count + (count - 1) * views::kTileGap).h(
       packed.height);
-  body.anchor.reset();
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = placed.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;

@@ -406,11 +406,22 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
     with([&](model::LibraryModel& m, model::ModelContext& cx) {
       m.add_paths({(files() / c.folder).string()}, std::nullopt, cx);
     });
+    // Scrolled down, the tile looked at stays at its height on screen, gliding or not (the
+    // masonry packs the columns again, which may move it across).
+    const auto expect_held = [&] {
+      if (c.scrolled == 0) return;
+      const auto box = window.element_bounds("tile-" + looked_at->first);
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->top(), looked_at->second.top());
+      EXPECT_TRUE(box->left() >= area.left() && box->bottom() <= area.bottom() &&
+                  box->right() <= area.right());
+    };
     size_t batches = 0;
     while (runner_->release(model::JobKind::Import)) {
       SCOPED_TRACE("after batch " + std::to_string(++batches));
-      // The tiles' glides end; the pictures' decodes have not come back yet.
       window.draw_frame();
+      expect_held();
+      // The tiles' glides end; the pictures' decodes have not come back yet.
       app_.virtual_clock()->advance(kit::milliseconds(views::kTileGlideMs));
       const QImage frame = window.draw_frame();
       const float scale = static_cast<float>(frame.devicePixelRatio());
@@ -426,14 +437,8 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
         const auto newest = window.element_bounds("tile-" + shown().front()->id);
         ASSERT_TRUE(newest);
         EXPECT_EQ(newest->top(), area.top() + views::kCardsPadTop);
-      } else {
-        // At the same height: the masonry packs the columns again, which may move it across.
-        const auto box = window.element_bounds("tile-" + looked_at->first);
-        ASSERT_TRUE(box);
-        EXPECT_EQ(box->top(), looked_at->second.top());
-        EXPECT_TRUE(box->left() >= area.left() && box->bottom() <= area.bottom() &&
-                    box->right() <= area.right());
       }
+      expect_held();
     }
     EXPECT_GT(batches, 1u);
     EXPECT_EQ(lib().size(), static_cast<size_t>(made));
