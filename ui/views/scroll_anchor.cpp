@@ -18,7 +18,7 @@ float follow_anchor(const std::optional<ScrollAnchor>& anchor, const Route& rout
   }
   if (!at || *at >= points.size()) return 0;
   const float moved = points[*at].y - anchor->top;
-  if (moved != 0) handle.set_offset({offset.x, offset.y - moved});
+  if (moved != 0) handle.shift({0, -moved});
   return moved;
 }
 

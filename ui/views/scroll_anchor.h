@@ -26,7 +26,8 @@ struct ScrollAnchor {
   float top = 0;
 };
 
-// Scrolls `handle` down by as far as the anchor's tile moved down in this layout of `route`
+// Scrolls `handle` down (`kit::ScrollHandle::shift`, which a glide follows) by as far as the
+// anchor's tile moved down in this layout of `route`
 // (`points`, one per item of `items`), while the view is scrolled at all; returns that distance
 // (0 when nothing was held: no anchor, another route, the tile gone or where it was).
 float follow_anchor(const std::optional<ScrollAnchor>& anchor, const Route& route,
