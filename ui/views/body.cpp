@@ -49,15 +49,15 @@ kit::Element render_view(BodyState& body, const ViewFrame& view,
     return render_empty(view);
   }
   if (view.route.is<views::Route::Links>() && body.view_mode == views::ViewMode::Cards) {
-    return render_list(body, view, items, height);
+    return render_list(body, view, items, height, anchor);
   }
   switch (body.view_mode) {
     case views::ViewMode::Cards:
       return render_cards(body, view, items, width, height, anchor, window);
     case views::ViewMode::List:
-      return render_list(body, view, items, height);
+      return render_list(body, view, items, height, anchor);
     case views::ViewMode::Timeline:
-      return render_timeline(body, view, items, width, height);
+      return render_timeline(body, view, items, width, height, anchor);
     case views::ViewMode::Canvas:
       return render_canvas(body, view, width, height);
   }

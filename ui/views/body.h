@@ -39,16 +39,17 @@ bool tile_visible(const BodyState& body, const std::string& id);
 void note_built(BodyState& body, const std::string& id, bool on_screen);
 
 // The views of the body (body_cards.cpp, body_list.cpp, body_timeline.cpp, body_empty.cpp).
-// The cards follow `anchor`, the tile the last frame was held by (none when that frame showed
-// another view).
+// Each follows `anchor`, the tile or row the last frame was held by (scroll_anchor.h), and
+// notes the one this frame is held by in `BodyState::anchor`.
 kit::Element render_cards(BodyState& body, const ViewFrame& view,
                           const std::vector<records::ItemPtr>& items, float width, float height,
                           const std::optional<ScrollAnchor>& anchor, kit::Window& window);
 kit::Element render_list(BodyState& body, const ViewFrame& view,
-                         const std::vector<records::ItemPtr>& items, float height);
+                         const std::vector<records::ItemPtr>& items, float height,
+                         const std::optional<ScrollAnchor>& anchor);
 kit::Element render_timeline(BodyState& body, const ViewFrame& view,
-                             const std::vector<records::ItemPtr>& items, float width,
-                             float height);
+                             const std::vector<records::ItemPtr>& items, float width, float height,
+                             const std::optional<ScrollAnchor>& anchor);
 kit::Element render_empty(const ViewFrame& view);
 // One button of the empty state: the accent fill when primary, else the faint wash.
 kit::Element empty_button(std::string id, std::string_view label, bool primary,

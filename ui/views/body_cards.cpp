@@ -24,7 +24,9 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
   // Items that came or went above the tile looked at leave it where it is on screen: the view
   // scrolls with it, and no tile glides for that.
   const kit::ScrollHandle& handle = view.workspace_scroll;
-  if (const float moved = follow_anchor(anchor, view.route, items, packed.points, handle);
+  const auto top_of = [&](size_t i) { return packed.points[i].y; };
+  if (const float moved =
+          follow_anchor(anchor, AnchorLayout::Cards, view.route, items, top_of, handle);
       moved != 0) {
     body.motion.shift(moved);
   }
@@ -42,7 +44,7 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
     const kit::Point at = placed.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
     if (!body.anchor && band && band->holds(at.y, heights[i])) {
-      body.anchor = ScrollAnchor{view.route, items[i]->id, i, packed.points[i].y};
+      body.anchor = ScrollAnchor{AnchorLayout::Cards, view.route, items[i]->id, i, top_of(i)};
     }
     note_built(body, items[i]->id, !band || band->shows(at.y, heights[i]));
     area.child(kit::div().absolute().left(at.x).top(at.y).child(

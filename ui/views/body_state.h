@@ -41,7 +41,8 @@ struct BodyState {
   std::vector<std::string> built;
   // While a frame is built, its tiles beyond the screen; they join `built` at the end.
   std::vector<std::string> built_beyond;
-  // The tile the cards' last frame was held by (scroll_anchor.h), for the next frame.
+  // The tile or row the last frame of the cards, the list or the timeline was held by
+  // (scroll_anchor.h), for the next frame.
   std::optional<ScrollAnchor> anchor;
   // The per-snapshot memos and per-frame buffers of the views (body_memo.h).
   BodyMemo memo;

@@ -338,8 +338,8 @@ TEST_F(BodyTest, TheThumbnailsOnScreenAreMadeFirst) {
 
 // An add brings its items in batches. After each one the tiles in view show, a picture still
 // being decoded as its card, and the view stays with what the person looks at: at the top of
-// the list the newest item comes in at the top; scrolled down, the first tile wholly in view
-// stays at its height on screen.
+// the cards the newest item comes in at the top; scrolled down, the first tile or row wholly in
+// view stays at its height on screen, in each view.
 TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
   // Pictures of many shapes, so that the tiles' heights differ.
   const auto shape = [](int i) { return std::pair{30 + (i * 7) % 30, 20 + (i * 11) % 40}; };
@@ -360,19 +360,29 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
   });
   struct Case {
     const char* where;
+    views::ViewMode mode;
+    const char* scroller;
     float scrolled;
-    const char* folder;
   };
-  const Case cases[] = {{"at the top", 0, "first"}, {"scrolled down", 1500, "second"}};
+  const Case cases[] = {
+      {"the cards at the top", views::ViewMode::Cards, "cards-scroll", 0},
+      {"the cards scrolled down", views::ViewMode::Cards, "cards-scroll", 1500},
+      {"the list scrolled down", views::ViewMode::List, "list-scroll", 1500},
+      {"the timeline scrolled down", views::ViewMode::Timeline, "timeline-scroll", 1500},
+  };
   int made = kSeeded;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
+    const bool list = c.mode == views::ViewMode::List;
+    const std::string prefix = list ? "row-" : "tile-";
+    const fs::path folder = files() / c.where;
     for (int i = 0; i < kAddedEach; ++i, ++made) {
       const auto [w, h] = shape(made);
-      write_file(files() / c.folder / (std::to_string(made) + ".png"),
+      write_file(folder / (std::to_string(made) + ".png"),
                  png_bytes(w, h, QColor(made, 255 - made, 200)));
     }
     entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
+      s.body.view_mode = c.mode;
       s.scroll_handles.workspace.set_offset({0, -c.scrolled});
       cx.notify();
     });
@@ -380,12 +390,12 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
     window.draw_frame();
     app_.run_until_idle();
     window.draw_frame();
-    const kit::Bounds area = *window.element_bounds("cards-scroll");
-    // The tiles in view, away from the faded edges, with where they are.
+    const kit::Bounds area = *window.element_bounds(c.scroller);
+    // The tiles or rows in view, away from the faded edges, with where they are.
     const auto in_view = [&] {
       std::vector<std::pair<std::string, kit::Bounds>> tiles;
       for (const auto& item : shown()) {
-        const auto box = window.element_bounds("tile-" + item->id);
+        const auto box = window.element_bounds(prefix + item->id);
         if (!box || box->center().y < area.top() + scroll::kEdgeFade ||
             box->center().y > area.bottom() - scroll::kEdgeFade) {
           continue;
@@ -404,13 +414,13 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
     ASSERT_TRUE(looked_at);
 
     with([&](model::LibraryModel& m, model::ModelContext& cx) {
-      m.add_paths({(files() / c.folder).string()}, std::nullopt, cx);
+      m.add_paths({folder.string()}, std::nullopt, cx);
     });
     // Scrolled down, the tile looked at stays at its height on screen, gliding or not (the
     // masonry packs the columns again, which may move it across).
     const auto expect_held = [&] {
       if (c.scrolled == 0) return;
-      const auto box = window.element_bounds("tile-" + looked_at->first);
+      const auto box = window.element_bounds(prefix + looked_at->first);
       ASSERT_TRUE(box);
       EXPECT_EQ(box->top(), looked_at->second.top());
       EXPECT_TRUE(box->left() >= area.left() && box->bottom() <= area.bottom() &&
@@ -424,21 +434,23 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
       // The tiles' glides end; the pictures' decodes have not come back yet.
       app_.virtual_clock()->advance(kit::milliseconds(views::kTileGlideMs));
       const QImage frame = window.draw_frame();
-      const float scale = static_cast<float>(frame.devicePixelRatio());
-      const auto pixel = [&](kit::Point at) {
-        return frame.pixelColor(static_cast<int>(at.x * scale), static_cast<int>(at.y * scale));
-      };
-      // The body's own colour, in its padding left of the tiles.
-      const QColor body = pixel({area.left() + views::kBodyPadX / 2, area.center().y});
+      expect_held();
       const auto tiles = in_view();
       ASSERT_GT(tiles.size(), 6u);
-      for (const auto& [id, box] : tiles) EXPECT_NE(pixel(box.center()), body) << id;
+      if (!list) {
+        const float scale = static_cast<float>(frame.devicePixelRatio());
+        const auto pixel = [&](kit::Point at) {
+          return frame.pixelColor(static_cast<int>(at.x * scale), static_cast<int>(at.y * scale));
+        };
+        // The body's own colour, in its padding left of the tiles.
+        const QColor body = pixel({area.left() + views::kBodyPadX / 2, area.center().y});
+        for (const auto& [id, box] : tiles) EXPECT_NE(pixel(box.center()), body) << id;
+      }
       if (c.scrolled == 0) {
-        const auto newest = window.element_bounds("tile-" + shown().front()->id);
+        const auto newest = window.element_bounds(prefix + shown().front()->id);
         ASSERT_TRUE(newest);
         EXPECT_EQ(newest->top(), area.top() + views::kCardsPadTop);
       }
-      expect_held();
     }
     EXPECT_GT(batches, 1u);
     EXPECT_EQ(lib().size(), static_cast<size_t>(made));
