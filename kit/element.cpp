@@ -259,6 +259,11 @@ Element& Element::object_fit(ObjectFit fit) {
   return *this;
 }
 
+Element& Element::fill_until_loaded(Fill fill) {
+  node_->extra().unloaded_fill = std::move(fill);
+  return *this;
+}
+
 Element& Element::on_layout(std::function<void(const Bounds&)> fn) {
   node_->extra().on_layout = std::move(fn);
   return *this;

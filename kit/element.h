@@ -177,6 +177,8 @@ struct NodeExtra {
   std::function<void(const Bounds&, Window&, Painter&)> paint_fn;
   std::function<void(const Bounds&)> on_layout;
   std::optional<ScrollHandle> scroll;
+  // A picture's fill while it has nothing to draw.
+  std::optional<Fill> unloaded_fill;
   uint64_t view_id = 0;
   std::function<std::shared_ptr<Node>(Window&, App&)> render_view;
 };
@@ -338,6 +340,9 @@ class Element : public Styled<Element> {
   // Ties a scrolling box to a handle holding its offset.
   Element& track_scroll(const ScrollHandle& handle);
   Element& object_fit(ObjectFit fit);
+  // Fills a picture's box while the picture has nothing to draw (not decoded yet, or unreadable);
+  // a picture drawn covers nothing of it.
+  Element& fill_until_loaded(Fill fill);
   // Called with the element's bounds after each layout.
   Element& on_layout(std::function<void(const Bounds&)> fn);
   // Runs fn(element, eased progress) every frame while the animation runs, and with the end

@@ -412,9 +412,13 @@ void Window::paint_content(Node& n, Painter& p) {
       if (clip) p.pop_clip();
       break;
     }
-    case NodeKind::Image:
-      p.picture(n.content, content_box(n), n.fit, n.style.radii);
+    case NodeKind::Image: {
+      const Bounds box = content_box(n);
+      if (!p.picture(n.content, box, n.fit, n.style.radii) && n.x && n.x->unloaded_fill) {
+        p.fill(box, *n.x->unloaded_fill, n.style.radii);
+      }
       break;
+    }
     case NodeKind::Svg:
       p.icon(n.content, content_box(n), n.text.color);
       break;
