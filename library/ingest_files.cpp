@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "library/ingest.h"
+#include "library/util/file_offsets.h"
 #include "library/util/unicode.h"
 
 namespace ingest {

@@ -10,6 +10,7 @@
 #include "library/ingest.h"
 #include "library/thumbs_internal.h"
 #include "library/util/atomic_file.h"
+#include "library/util/file_offsets.h"
 #include "library/util/folders.h"
 #include "library/util/unicode.h"
 
