@@ -343,7 +343,8 @@ class Element : public Styled<Element> {
   // `Window::move_focus`): the focus ring. A press of a mouse button hides it until the next.
   Element& focus_ring(const StyleFn& f);
   // The element (which tracks a focus handle) takes the window's focus in the first frame it is
-  // drawn in, unless the focus is inside it already: an overlay that has the keys while it shows.
+  // drawn in, unless the focus is inside it already, and in every frame whose focused element
+  // is gone, instead of the root: an overlay that has the keys while it shows.
   Element& autofocus();
   Element& key_context(std::string name);
   // Blocks the pointer for the elements painted before it.

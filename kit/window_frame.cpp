@@ -407,6 +407,12 @@ void Window::paint_node(Node& n, Painter& p) {
   if (n.style.has_border()) {
     p.borders(b, n.style.border_widths, n.style.border_color, n.style.radii);
   }
+  if (const Style::Outline& o = n.style.outline; o.width > 0) {
+    const float out = o.offset + o.width;
+    const Corners<float>& r = n.style.radii;
+    p.borders(b.inflate(out), Edges<float>::all(o.width), o.color,
+              {r.top_left + out, r.top_right + out, r.bottom_right + out, r.bottom_left + out});
+  }
   if (faded) p.pop_opacity();
 }
 

@@ -90,7 +90,8 @@ void Window::take_autofocus() {
   for (const std::vector<Node*>& path : autofocus_paths_) {
     const FocusId id = path.back()->ia->focus.id();
     seen.insert(id);
-    if (autofocus_seen_.count(id)) continue;
+    // Drawn before, it keeps the focus only from falling back to the root (its stop gone).
+    if (autofocus_seen_.count(id) && !focus_path_.empty()) continue;
     // The focus already inside the element (an input the overlay focused as it opened) stays.
     if (std::find(focus_path_.begin(), focus_path_.end(), path.back()) != focus_path_.end())
       continue;

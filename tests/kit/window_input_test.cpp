@@ -194,10 +194,14 @@ TEST_F(TabOrderTest, AFocusInsideTheSheetAsItAppearsStays) {
   window_->refresh();
   window_->draw_frame();
   EXPECT_EQ(window_->focused(), FocusHandle::named("b").id());
-  // Drawn again, the sheet does not take the focus back.
+  // Drawn again, the sheet does not take the focus back from an element outside it...
   window_->focus(root_focus_);
   window_->draw_frame();
   EXPECT_EQ(window_->focused(), root_focus_.id());
+  // ...but from an element that is gone it does, rather than the root.
+  window_->focus(FocusHandle::named("gone"));
+  window_->draw_frame();
+  EXPECT_EQ(window_->focused(), sheet_.id());
 }
 
 }  // namespace
