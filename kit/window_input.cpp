@@ -73,9 +73,8 @@ bool Window::contains_focused(FocusId id) const {
 std::optional<std::string> Window::move_focus(int step) {
   if (tab_stops_.empty()) return std::nullopt;
   const auto count = static_cast<std::ptrdiff_t>(tab_stops_.size());
-  const auto at = std::find_if(tab_stops_.begin(), tab_stops_.end(), [&](const Node* n) {
-    return focused_ == n->ia->focus.id();
-  });
+  const auto at = std::find_if(tab_stops_.begin(), tab_stops_.end(),
+                               [&](const Node* n) { return focused_ == n->ia->focus.id(); });
   std::ptrdiff_t next = step >= 0 ? 0 : count - 1;
   if (at != tab_stops_.end()) next = ((at - tab_stops_.begin() + step) % count + count) % count;
   const Node& stop = *tab_stops_[static_cast<size_t>(next)];

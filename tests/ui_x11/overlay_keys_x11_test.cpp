@@ -32,7 +32,8 @@ class OverlayKeysX11 : public ModelTest {
     app_.bind_keys(core::bind_keys());
     window_ = &shell::open_main_window(app_, model_);
     ASSERT_TRUE(wait_until(app_, [&] { return window_->qt_window()->isActiveWindow(); }));
-    ASSERT_TRUE(wait_until(app_, [&] { return window_->element_bounds("tile-" + a_).has_value(); }));
+    ASSERT_TRUE(
+        wait_until(app_, [&] { return window_->element_bounds("tile-" + a_).has_value(); }));
   }
 
   const shell::Shell& shell() { return window_->root<shell::Shell>()->read(app_); }
@@ -41,8 +42,8 @@ class OverlayKeysX11 : public ModelTest {
     const kit::Point at = window_->element_bounds(id)->center();
     const QPoint screen = window_->qt_window()->centralWidget()->mapToGlobal(
         QPoint(static_cast<int>(at.x), static_cast<int>(at.y)));
-    x11_test::xdotool(app_, {"mousemove", QString::number(screen.x()),
-                             QString::number(screen.y()), "click", button});
+    x11_test::xdotool(app_, {"mousemove", QString::number(screen.x()), QString::number(screen.y()),
+                             "click", button});
   }
   void keys(const QStringList& names) {
     QStringList args{"key", "--delay", "30"};

@@ -21,9 +21,9 @@ std::vector<Element> collection_menu(const SlotFrame& slot, const std::string& i
                      .on_click(on_row(RenameCollection{id})));
   rows.push_back(menu_row(slot, "ctx-col-new", "plus", "New Collection Inside", std::nullopt)
                      .on_click(on_row(NewCollectionInside{id})));
-  rows.push_back(menu_row(slot, "ctx-col-pin", "pin", pinned ? "Unpin Collection" : "Pin to Top",
-                          std::nullopt)
-                     .on_click(on_row(PinCollection{id, pinned})));
+  rows.push_back(
+      menu_row(slot, "ctx-col-pin", "pin", pinned ? "Unpin Collection" : "Pin to Top", std::nullopt)
+          .on_click(on_row(PinCollection{id, pinned})));
   if (collection->parentId) {
     rows.push_back(
         menu_row(slot, "ctx-col-top", "arrow-up-right", "Move to Top Level", std::nullopt)

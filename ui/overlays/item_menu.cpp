@@ -59,14 +59,14 @@ std::vector<Element> item_menu(const SlotFrame& slot, const std::vector<std::str
   rows.push_back(menu_row(slot, "ctx-move", "folder", "Move to Collection\u2026",
                           cap(core::MoveToCollection{}))
                      .on_click(on_row(MoveItems{ids})));
-  rows.push_back(
-      menu_row(slot, "ctx-fav", all_favourite ? "heart-bold" : "heart",
-               all_favourite ? "Remove from Favourites" : "Favourite", cap(core::ToggleFavourite{}))
-          .on_click(on_row(FavouriteItems{ids, !all_favourite})));
-  rows.push_back(
-      menu_row(slot, "ctx-hide", "layers", hidden_route ? "Show in All Views" : "Hide from the All View",
-               cap(core::Hide{}))
-          .on_click(on_row(HideItems{ids, !hidden_route})));
+  rows.push_back(menu_row(slot, "ctx-fav", all_favourite ? "heart-bold" : "heart",
+                          all_favourite ? "Remove from Favourites" : "Favourite",
+                          cap(core::ToggleFavourite{}))
+                     .on_click(on_row(FavouriteItems{ids, !all_favourite})));
+  rows.push_back(menu_row(slot, "ctx-hide", "layers",
+                          hidden_route ? "Show in All Views" : "Hide from the All View",
+                          cap(core::Hide{}))
+                     .on_click(on_row(HideItems{ids, !hidden_route})));
   if (std::optional<std::string> title = item_menu_copy_title(ids, library)) {
     rows.push_back(menu_row(slot, "ctx-copy", "copy", std::move(*title), cap(core::CopyItems{}))
                        .on_click(on_row(CopyItems{ids})));

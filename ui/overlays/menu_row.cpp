@@ -15,23 +15,23 @@ namespace {
 Element row_box(const SlotFrame& slot, std::string id) {
   const theme::Theme& theme = slot.frame.theme;
   kit::FocusHandle stop = kit::FocusHandle::named(id);
-  Element row = kit::div()
-                    .id(id)
-                    .tab_stop(stop)
-                    .flex_row()
-                    .flex_none()
-                    .items_center()
-                    .h(kMenuRowHeight)
-                    .p_x(kMenuRowPadding)
-                    .gap(kMenuRowGap)
-                    .rounded(kMenuRowRadius)
-                    .cursor_pointer()
-                    .text_size(kMenuRowText)
-                    .text_color(theme.color(palette::kStrongText))
-                    .on_hover([send = slot.send, id](bool hovered, kit::Window& window,
-                                                     kit::App& app) {
-                      send(HoverMenuRow{id, hovered}, window, app);
-                    });
+  Element row =
+      kit::div()
+          .id(id)
+          .tab_stop(stop)
+          .flex_row()
+          .flex_none()
+          .items_center()
+          .h(kMenuRowHeight)
+          .p_x(kMenuRowPadding)
+          .gap(kMenuRowGap)
+          .rounded(kMenuRowRadius)
+          .cursor_pointer()
+          .text_size(kMenuRowText)
+          .text_color(theme.color(palette::kStrongText))
+          .on_hover([send = slot.send, id](bool hovered, kit::Window& window, kit::App& app) {
+            send(HoverMenuRow{id, hovered}, window, app);
+          });
   return widgets::press_fill_with(std::move(row),
                                   theme.color(palette::kInk).with_alpha(kMenuRowPressAlpha));
 }

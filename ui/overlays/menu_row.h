@@ -12,8 +12,8 @@
 
 #include "kit/color.h"
 #include "kit/element.h"
-#include "ui/core/theme.h"
 #include "kit/input.h"
+#include "ui/core/theme.h"
 #include "ui/overlays/slot_frame.h"
 
 namespace overlays {

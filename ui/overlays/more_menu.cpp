@@ -67,10 +67,10 @@ std::vector<Element> more_menu_rows(const SlotFrame& slot) {
   };
   std::vector<Element> rows;
   for (const ViewRow& row : kViewRows) {
-    rows.push_back(
-        menu_row(slot, std::string("menu-view-").append(row.label), row.icon,
-                 std::string(row.label), view_keys(row, slot.view_mode == row.mode, theme))
-            .on_click(on_row(ChooseViewMode{row.mode})));
+    rows.push_back(menu_row(slot, std::string("menu-view-").append(row.label), row.icon,
+                            std::string(row.label),
+                            view_keys(row, slot.view_mode == row.mode, theme))
+                       .on_click(on_row(ChooseViewMode{row.mode})));
   }
   rows.push_back(menu_separator(theme));
 
@@ -93,8 +93,8 @@ std::vector<Element> more_menu_rows(const SlotFrame& slot) {
   rows.push_back(menu_row(slot, "menu-shortcuts", "keyboard",
                           core::menu_label(core::ShowShortcuts{}), cap(core::ShowShortcuts{}, "?"))
                      .on_click(on_row(ShowShortcutsSheet{})));
-  rows.push_back(menu_row(slot, "menu-settings", "settings",
-                          core::menu_label(core::OpenSettings{}), cap(core::OpenSettings{}))
+  rows.push_back(menu_row(slot, "menu-settings", "settings", core::menu_label(core::OpenSettings{}),
+                          cap(core::OpenSettings{}))
                      .on_click(on_row(ShowSettings{})));
   return rows;
 }

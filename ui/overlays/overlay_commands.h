@@ -51,13 +51,13 @@ struct CopyPictureText {
 };
 
 using Command =
-    std::variant<CloseOverlay, HoverMenuRow, MoveMenuHover, MovePickerCursor, PickRow, CopyPictureText,
-                 ChooseViewMode, ToggleHidden, ToggleInfoPanel, AskEmptyTrash, SwitchAppearance,
-                 ShowShortcutsSheet, ShowSettings, OpenCollection, RenameCollection,
-                 NewCollectionInside, PinCollection, MoveCollectionToTop, DeleteCollection,
-                 PreviewItem, ShowInfo, RenameItem, MoveItems, FavouriteItems, HideItems, CopyItems,
-                 CopyLink, RevealItem, RestoreItems, TrashItems, StepPreview, ScrollPreview,
-                 TogglePreviewInfo, ClosePreview>;
+    std::variant<CloseOverlay, HoverMenuRow, MoveMenuHover, MovePickerCursor, PickRow,
+                 CopyPictureText, ChooseViewMode, ToggleHidden, ToggleInfoPanel, AskEmptyTrash,
+                 SwitchAppearance, ShowShortcutsSheet, ShowSettings, OpenCollection,
+                 RenameCollection, NewCollectionInside, PinCollection, MoveCollectionToTop,
+                 DeleteCollection, PreviewItem, ShowInfo, RenameItem, MoveItems, FavouriteItems,
+                 HideItems, CopyItems, CopyLink, RevealItem, RestoreItems, TrashItems, StepPreview,
+                 ScrollPreview, TogglePreviewInfo, ClosePreview>;
 
 // Hands a command to the window, from a listener of this frame's elements.
 using Send = std::function<void(const Command&, kit::Window&, kit::App&)>;

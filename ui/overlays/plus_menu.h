@@ -16,9 +16,9 @@ namespace overlays {
 
 // A menu row (the shared look) whose click dispatches `action` to the window, which runs its
 // handler; the row leaves the overlay slot alone.
-kit::Element plus_row(const SlotFrame& slot, std::string id,
-                      std::optional<std::string_view> icon, std::string label,
-                      std::optional<kit::Element> trailing, const kit::Action& action);
+kit::Element plus_row(const SlotFrame& slot, std::string id, std::optional<std::string_view> icon,
+                      std::string label, std::optional<kit::Element> trailing,
+                      const kit::Action& action);
 
 // The plus menu's elements in order: the adding rows, a separator, New Collection, and "Import from
 // Orlith" when `orlith_found` (the default Orlith library exists).

@@ -44,9 +44,11 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
   if (overlays.overlay.is_none()) return drawn;
   // The overlay has the window's keys while it shows: its layer takes the focus, and the
   // bindings of the items, the route and the view behind it leave "Overlay" alone.
-  Element layer_with_keys =
-      layer().key_context("Overlay").track_focus(overlays.focus).autofocus().child(
-          std::move(drawn));
+  Element layer_with_keys = layer()
+                                .key_context("Overlay")
+                                .track_focus(overlays.focus)
+                                .autofocus()
+                                .child(std::move(drawn));
   if (overlays.overlay.is<overlays::Overlay::MoreMenu>() ||
       overlays.overlay.is<overlays::Overlay::PlusMenu>() ||
       overlays.overlay.is<overlays::Overlay::ContextMenu>()) {

@@ -122,8 +122,9 @@ TEST_F(OverlayKeys, NoItemKeyReachesWhatAnOverlayCovers) {
          settle(w);
        }},
   };
-  const char* keys[] = {"delete", "backspace", "ctrl-backspace", "f", "h", "space", "enter",
-                        "left", "right", "up", "down", "ctrl-a", "ctrl-[", "ctrl-2"};
+  const char* keys[] = {"delete", "backspace", "ctrl-backspace", "f",     "h",
+                        "space",  "enter",     "left",           "right", "up",
+                        "down",   "ctrl-a",    "ctrl-[",         "ctrl-2"};
   const std::string before = behind(window);
   for (const Case& c : overlays) {
     for (const char* key : keys) {
@@ -222,10 +223,10 @@ TEST_F(OverlayKeys, TabMovesAlongASheetsControlsAndSpaceOrReturnPressesThem) {
   const QImage frame = window.draw_frame();
   const kit::Bounds nav = *window.element_bounds("settings-nav-Browser");
   const float ring_x = nav.left() - widgets::kFocusRingOffset - widgets::kFocusRingWidth / 2;
-  const theme::Rgba accent =
-      theme::to_rgb(widgets::current_theme(app_).color(palette::kAccent));
-  const QColor drawn = frame.pixelColor(static_cast<int>(ring_x * frame.devicePixelRatio()),
-                                        static_cast<int>(nav.center().y * frame.devicePixelRatio()));
+  const theme::Rgba accent = theme::to_rgb(widgets::current_theme(app_).color(palette::kAccent));
+  const QColor drawn =
+      frame.pixelColor(static_cast<int>(ring_x * frame.devicePixelRatio()),
+                       static_cast<int>(nav.center().y * frame.devicePixelRatio()));
   constexpr float kChannel = 1.0f / 64;
   EXPECT_NEAR(drawn.redF(), accent.r, kChannel);
   EXPECT_NEAR(drawn.greenF(), accent.g, kChannel);
