@@ -106,10 +106,11 @@ bool Window::press_focused_stop(const KeyDownEvent& e) {
   if (ks.key != "space" && ks.key != "enter") return false;
   if (ks.modifiers.control || ks.modifiers.alt || ks.modifiers.shift || ks.modifiers.meta)
     return false;
-  if (focus_path_.empty()) return false;
-  Node* stop = focus_path_.back();
-  if (!stop->ia || !stop->ia->tab_stop || stop->ia->listeners.click.empty()) return false;
-  if (!focused_ || stop->ia->focus.id() != *focused_) return false;
+  // The stop found in the last frame's tab order: Tab may have moved the focus since.
+  const auto at = std::find_if(tab_stops_.begin(), tab_stops_.end(),
+                               [&](const Node* n) { return focused_ == n->ia->focus.id(); });
+  if (at == tab_stops_.end() || (*at)->ia->listeners.click.empty()) return false;
+  Node* stop = *at;
   const Bounds& b = stop->layout.bounds;
   const Point centre{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
   const MouseDownEvent down{MouseButton::Left, centre, {}, 1};

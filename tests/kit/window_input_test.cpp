@@ -168,7 +168,12 @@ TEST_F(TabOrderTest, TheSheetTakesTheFocusAndTabWalksItsStops) {
   EXPECT_TRUE(window_->simulate_keystroke("space"));
   EXPECT_TRUE(window_->simulate_keystroke("enter"));
   EXPECT_FALSE(window_->simulate_keystroke("ctrl-enter"));
-  EXPECT_EQ(log_, (std::vector<std::string>{"click c", "click c"}));
+  // Typed before the next frame, a key after Tab presses the stop Tab moved to.
+  EXPECT_TRUE(window_->simulate_keystroke("tab"));
+  EXPECT_TRUE(window_->simulate_keystroke("space"));
+  window_->draw_frame();
+  EXPECT_EQ(log_, (std::vector<std::string>{"click c", "click c", "click a"}));
+  EXPECT_EQ(type("shift-tab"), "c");
   EXPECT_TRUE(window_->focus_visible());
 
   // A press hides the ring; a press on the stop keeps the focus there.

@@ -121,6 +121,15 @@ TEST_F(OverlayKeys, NoItemKeyReachesWhatAnOverlayCovers) {
          w.simulate_click(w.element_bounds("add")->center());
          settle(w);
        }},
+      // Settings chosen with the keys in the more menu, its last row: the row that had the keys
+      // is gone, and the sheet has them.
+      {"settings from the more menu",
+       [&](kit::Window& w) {
+         w.simulate_click(w.element_bounds("more")->center());
+         settle(w);
+         type(w, "up");
+         type(w, "enter");
+       }},
   };
   const char* keys[] = {"delete", "backspace", "ctrl-backspace", "f",     "h",
                         "space",  "enter",     "left",           "right", "up",
