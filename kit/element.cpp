@@ -239,6 +239,25 @@ Element& Element::track_focus(const FocusHandle& handle) {
   return *this;
 }
 
+Element& Element::tab_stop(const FocusHandle& handle) {
+  Interactivity& ia = node_->interactivity();
+  ia.focus = handle;
+  ia.tab_stop = true;
+  return *this;
+}
+
+Element& Element::focus_ring(const StyleFn& f) {
+  StyleRefinement r;
+  f(r);
+  node_->interactivity().focus_ring_style = std::move(r);
+  return *this;
+}
+
+Element& Element::autofocus() {
+  node_->interactivity().autofocus = true;
+  return *this;
+}
+
 Element& Element::key_context(std::string name) {
   node_->interactivity().key_context.push_back(std::move(name));
   return *this;

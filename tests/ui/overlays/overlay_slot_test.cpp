@@ -256,7 +256,7 @@ TEST_F(OverlaySlot, MenuHoverIsKeptOnlyWhileAMenuTracksIt) {
       {Overlay::MoreMenu{}, true},
       {Overlay::ContextMenu{MenuTarget{MenuTarget::Items{{id}}}, {20, 20}}, true},
       {Overlay::Shortcuts{}, false},
-      {Overlay::PlusMenu{}, false},
+      {Overlay::PlusMenu{}, true},
       {Overlay{}, false},
   };
   for (const auto& [overlay, kept] : cases) {
