@@ -45,16 +45,20 @@ class BodyTest : public ShellTest {
     open();
     runner_->release_all();
     app_.run_until_idle();
-    app_.set_global(theme::Theme::dark());
-    kit::WindowOptions options;
-    options.size = size;
-    kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-      entity_ = shell::new_shell(app, w, model_);
-      return entity_;
-    });
+    kit::Window& window = open_window(size);
     window.draw_frame();
     window.draw_frame();
     return window;
+  }
+  // A library window of `size` over the open library, in the dark theme, not drawn yet.
+  kit::Window& open_window(kit::Size size = {1440, 900}) {
+    app_.set_global(theme::Theme::dark());
+    kit::WindowOptions options;
+    options.size = size;
+    return app_.open_window(options, [&](kit::Window& w, kit::App& app) {
+      entity_ = shell::new_shell(app, w, model_);
+      return entity_;
+    });
   }
   void set_route(const Route& route, views::ViewMode mode, kit::Window& window) {
     entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
@@ -206,13 +210,7 @@ TEST_F(BodyTest, LinksShowAsAListInCardsModeOnly) {
 TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
   for (int i = 0; i < 300; ++i) seed_item(records::ItemKind::Text, "Note " + std::to_string(i));
   open();
-  app_.set_global(theme::Theme::dark());
-  kit::WindowOptions options;
-  options.size = {1440, 900};
-  kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-    entity_ = shell::new_shell(app, w, model_);
-    return entity_;
-  });
+  kit::Window& window = open_window();
   const auto items = shown();
   for (views::ViewMode mode :
        {views::ViewMode::Cards, views::ViewMode::List, views::ViewMode::Timeline}) {
@@ -262,13 +260,7 @@ TEST_F(BodyTest, TheThumbnailsOnScreenAreMadeFirst) {
     seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), 4, 4);
   }
   open();
-  app_.set_global(theme::Theme::dark());
-  kit::WindowOptions options;
-  options.size = {1440, 900};
-  kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-    entity_ = shell::new_shell(app, w, model_);
-    return entity_;
-  });
+  kit::Window& window = open_window();
   window.draw_frame();
   window.draw_frame();
   const auto items = shown();
@@ -351,13 +343,7 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
   }
   open();
   runner_->release_all();
-  app_.set_global(theme::Theme::dark());
-  kit::WindowOptions options;
-  options.size = {1440, 900};
-  kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-    entity_ = shell::new_shell(app, w, model_);
-    return entity_;
-  });
+  kit::Window& window = open_window();
   struct Case {
     const char* where;
     views::ViewMode mode;
