@@ -239,6 +239,25 @@ Element& Element::track_focus(const FocusHandle& handle) {
   return *this;
 }
 
+Element& Element::tab_stop(const FocusHandle& handle) {
+  Interactivity& ia = node_->interactivity();
+  ia.focus = handle;
+  ia.tab_stop = true;
+  return *this;
+}
+
+Element& Element::focus_ring(const StyleFn& f) {
+  StyleRefinement r;
+  f(r);
+  node_->interactivity().focus_ring_style = std::move(r);
+  return *this;
+}
+
+Element& Element::autofocus() {
+  node_->interactivity().autofocus = true;
+  return *this;
+}
+
 Element& Element::key_context(std::string name) {
   node_->interactivity().key_context.push_back(std::move(name));
   return *this;
@@ -256,6 +275,11 @@ Element& Element::track_scroll(const ScrollHandle& handle) {
 
 Element& Element::object_fit(ObjectFit fit) {
   node_->fit = fit;
+  return *this;
+}
+
+Element& Element::fill_until_loaded(Fill fill) {
+  node_->extra().unloaded_fill = std::move(fill);
   return *this;
 }
 

@@ -148,10 +148,13 @@ struct Interactivity {
   std::optional<StyleRefinement> hover_style;
   std::optional<StyleRefinement> active_style;
   std::optional<StyleRefinement> drag_over_style;
+  std::optional<StyleRefinement> focus_ring_style;
   std::string group;
   std::vector<std::pair<std::string, StyleRefinement>> group_hover;
   FocusHandle focus;
   KeyContext key_context;
+  bool tab_stop = false;
+  bool autofocus = false;
   bool occlude = false;
   std::shared_ptr<const DragSource> drag_source;
   std::vector<std::pair<std::type_index, StyleRefinement>> drag_over_typed;
@@ -177,6 +180,8 @@ struct NodeExtra {
   std::function<void(const Bounds&, Window&, Painter&)> paint_fn;
   std::function<void(const Bounds&)> on_layout;
   std::optional<ScrollHandle> scroll;
+  // A picture's fill while it has nothing to draw.
+  std::optional<Fill> unloaded_fill;
   uint64_t view_id = 0;
   std::function<std::shared_ptr<Node>(Window&, App&)> render_view;
 };
@@ -332,12 +337,26 @@ class Element : public Styled<Element> {
   }
 
   Element& track_focus(const FocusHandle& handle);
+  // Tracks the handle and puts the element in the window's tab order, the tab stops of a frame
+  // in tree order: Tab and Shift+Tab move the focus to the next and the previous one (when no
+  // listener or binding takes them), and Space or Return on the focused stop is a click on it.
+  Element& tab_stop(const FocusHandle& handle);
+  // Style laid over the element while it holds the focus given by the keyboard (Tab, or
+  // `Window::move_focus`): the focus ring. A press of a mouse button hides it until the next.
+  Element& focus_ring(const StyleFn& f);
+  // The element (which tracks a focus handle) takes the window's focus in the first frame it is
+  // drawn in, unless the focus is inside it already, and in every frame whose focused element
+  // is gone, instead of the root: an overlay that has the keys while it shows.
+  Element& autofocus();
   Element& key_context(std::string name);
   // Blocks the pointer for the elements painted before it.
   Element& occlude();
   // Ties a scrolling box to a handle holding its offset.
   Element& track_scroll(const ScrollHandle& handle);
   Element& object_fit(ObjectFit fit);
+  // Fills a picture's box while the picture has nothing to draw (not decoded yet, or unreadable);
+  // a picture drawn covers nothing of it.
+  Element& fill_until_loaded(Fill fill);
   // Called with the element's bounds after each layout.
   Element& on_layout(std::function<void(const Bounds&)> fn);
   // Runs fn(element, eased progress) every frame while the animation runs, and with the end

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kit {
 
@@ -14,6 +15,10 @@ class FocusHandle {
   FocusHandle() = default;
   // A new handle, focused nowhere yet.
   static FocusHandle create();
+  // The handle named `name`: the same for every call with that name, and never one `create`
+  // gives. For an element rebuilt every frame without state of its own (a menu row, a button),
+  // named by its element id.
+  static FocusHandle named(std::string_view name);
 
   FocusId id() const { return id_; }
   explicit operator bool() const { return id_ != 0; }

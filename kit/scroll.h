@@ -19,6 +19,14 @@ class ScrollHandle {
     st_->offset = p;
     st_->to_bottom = false;
   }
+  // Moves the offset by `d` for content that moved under the box by as much (the box keeping
+  // what it shows in place): a glide over the handle moves its course by as much (`shifted`).
+  void shift(Point d) {
+    st_->offset = st_->offset + d;
+    st_->shifted = st_->shifted + d;
+  }
+  // All that `shift` moved the offset by.
+  Point shifted() const { return st_->shifted; }
   // Scrolls to the end of the vertical axis as the next layout finds it, so that content added
   // in the same frame is shown too.
   void scroll_to_bottom() {
@@ -49,6 +57,7 @@ class ScrollHandle {
  private:
   struct State {
     Point offset;
+    Point shifted;
     Point max_offset;
     Bounds bounds;
     Size content;

@@ -108,6 +108,14 @@ struct Style {
   std::optional<Fill> background;
   Corners<float> radii;
   std::vector<BoxShadow> shadows;
+  // A line drawn around the border box, `offset` outside it, taking no room (a focus ring).
+  struct Outline {
+    Hsla color = transparent_black();
+    float width = 0;
+    float offset = 0;
+    bool operator==(const Outline&) const = default;
+  };
+  Outline outline;
   float opacity = 1;
   std::optional<Cursor> cursor;
   TextStyleRefinement text;
@@ -425,6 +433,9 @@ class Styled {
   }
   Derived& opacity(float o) {
     return set([o](Style& s) { s.opacity = o; });
+  }
+  Derived& outline(Hsla color, float width, float offset) {
+    return set([=](Style& s) { s.outline = {color, width, offset}; });
   }
   Derived& cursor(Cursor c) {
     return set([c](Style& s) { s.cursor = c; });

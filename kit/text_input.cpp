@@ -376,6 +376,11 @@ TextInput& TextInput::multi_line(int min_lines, int max_lines) {
   return *this;
 }
 
+TextInput& TextInput::tab_stop(bool on) {
+  tab_stop_ = on;
+  return *this;
+}
+
 TextInput& TextInput::masked(bool on) {
   masked_ = on;
   painted_->masked = on;
@@ -878,6 +883,7 @@ Element TextInput::render(Window& window, Context<TextInput>& cx) {
           .cursor_text()
           .on_key_down(cx.listener([](TextInput& self, const KeyDownEvent& e, Window& w,
                                       Context<TextInput>& cx) { self.key_down(e, w, cx); }));
+  if (tab_stop_) e.tab_stop(focus_);
   return with_actions(with_pointer(std::move(e), window, cx), cx);
 }
 

@@ -100,6 +100,8 @@ class TextInput {
   TextInput& multi_line(int min_lines = 2, int max_lines = 14);
   // Shows a bullet for every character; copying and cutting do nothing.
   TextInput& masked(bool on = true);
+  // Puts the input in its window's tab order (`Element::tab_stop`).
+  TextInput& tab_stop(bool on = true);
   TextInput& placeholder(std::string text);
   TextInput& appearance(const TextInputAppearance& appearance);
   // The initial text, without undo history; a single line takes line breaks as spaces (so make
@@ -188,6 +190,7 @@ class TextInput {
   int min_lines_ = 1;
   int max_lines_ = 1;
   bool masked_ = false;
+  bool tab_stop_ = false;
   QString preedit_;
   int preedit_cursor_ = 0;
   std::optional<float> goal_x_;

@@ -161,6 +161,12 @@ class Window : public LayoutHost {
   std::optional<FocusId> focused() const { return focused_; }
   bool is_focused(FocusId id) const { return focused_ == id; }
   bool contains_focused(FocusId id) const;
+  // Moves the focus by `step` places in the last frame's tab order (wrapping; from outside it,
+  // forwards to the first stop and backwards to the last) and shows its focus ring. The id of
+  // the element it moved to, or nothing when the frame has no tab stop.
+  std::optional<std::string> move_focus(int step);
+  // The focus was last given by the keyboard: the focused element shows its focus ring.
+  bool focus_visible() const { return focus_visible_; }
   // The key contexts along the focus path, root first.
   std::vector<KeyContext> context_path() const;
 
@@ -302,6 +308,10 @@ class Window : public LayoutHost {
   void update_drag_targets(const DragPayload* payload);
   void dispatch_typed_drop(const DragPayload& payload);
   bool route_returning_drag(const ExternalDragEvent& e);
+  // Space or Return on the focused tab stop: a click on it. True when it took the key.
+  bool press_focused_stop(const KeyDownEvent& e);
+  // The focus goes to the autofocus elements that appeared in this frame (build_tree).
+  void take_autofocus();
   void hand_off_drag(const DragData& data);
   QImage drag_image(Point& hotspot);
   void end_drag();
@@ -322,6 +332,11 @@ class Window : public LayoutHost {
   std::vector<Node*> focus_path_;
   std::vector<FocusId> focus_ids_;  // the focus handles along the focus path, kept while rendering
   std::vector<Node*> customs_;      // custom elements, in tree order
+  std::vector<Node*> tab_stops_;    // the tab order, in tree order
+  // The autofocus elements of this frame with the path to each, and the handles of those of
+  // the last frame.
+  std::vector<std::vector<Node*>> autofocus_paths_;
+  std::unordered_set<FocusId> autofocus_seen_;
   std::deque<std::string> global_ids_;
   std::unordered_set<std::string_view> ids_seen_;  // the global ids of this frame, for checks
   std::vector<uint32_t> position_;  // child indices from the nearest element with an id
@@ -360,6 +375,7 @@ class Window : public LayoutHost {
   std::unordered_set<const Node*> hovered_nodes_;
   std::unordered_set<uint64_t> hover_style_keys_;
   std::optional<FocusId> focused_;
+  bool focus_visible_ = false;
   bool propagate_ = true;
   bool default_prevented_ = false;
   bool external_drag_ = false;

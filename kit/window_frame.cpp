@@ -229,6 +229,8 @@ void Window::build_tree() {
   with_id_.clear();
   focus_path_.clear();
   customs_.clear();
+  tab_stops_.clear();
+  autofocus_paths_.clear();
   rendered_views_.clear();
   // The last tree goes before the next is built, so the next reuses its memory while warm.
   root_.reset();
@@ -244,7 +246,9 @@ void Window::build_tree() {
   std::vector<Node*> path;
   resolve(root, 0, nullptr, 0, TextStyle{}, path);
   root_ = std::move(root);
+  take_autofocus();
   if (focused_ && focus_path_.empty()) focused_.reset();  // the focus falls back to the root
+  if (!focused_) focus_visible_ = false;
   focus_ids_.clear();
   for (Node* n : focus_path_)
     if (n->ia && n->ia->focus) focus_ids_.push_back(n->ia->focus.id());
@@ -287,6 +291,8 @@ void Window::resolve(std::shared_ptr<Node>& slot, uint64_t parent_key,
       if (group_hovered(group, n, path)) style.apply_to(n.style);
     if (ia.active_style && pressed_keys_.count(n.key)) ia.active_style->apply_to(n.style);
     if (ia.drag_over_style && drag_over_keys_.count(n.key)) ia.drag_over_style->apply_to(n.style);
+    if (ia.focus_ring_style && focus_visible_ && ia.focus && focused_ == ia.focus.id())
+      ia.focus_ring_style->apply_to(n.style);
     if (!ia.drag_over_typed.empty()) apply_drag_over(n);
   }
   if (CustomElement* c = n.custom()) {
@@ -310,6 +316,10 @@ void Window::resolve(std::shared_ptr<Node>& slot, uint64_t parent_key,
   hidden_depth_ += hidden;
   path.push_back(&n);
   if (focused_ && n.ia && n.ia->focus && n.ia->focus.id() == *focused_) focus_path_ = path;
+  if (n.ia && n.ia->focus && hidden_depth_ == 0) {
+    if (n.ia->tab_stop) tab_stops_.push_back(&n);
+    if (n.ia->autofocus) autofocus_paths_.push_back(path);
+  }
   for (size_t i = 0; i < n.children.size(); ++i) {
     resolve(n.children[i], n.key, inner_gid, i, n.text, path);
   }
@@ -397,6 +407,12 @@ void Window::paint_node(Node& n, Painter& p) {
   if (n.style.has_border()) {
     p.borders(b, n.style.border_widths, n.style.border_color, n.style.radii);
   }
+  if (const Style::Outline& o = n.style.outline; o.width > 0) {
+    const float out = o.offset + o.width;
+    const Corners<float>& r = n.style.radii;
+    p.borders(b.inflate(out), Edges<float>::all(o.width), o.color,
+              {r.top_left + out, r.top_right + out, r.bottom_right + out, r.bottom_left + out});
+  }
   if (faded) p.pop_opacity();
 }
 
@@ -412,9 +428,13 @@ void Window::paint_content(Node& n, Painter& p) {
       if (clip) p.pop_clip();
       break;
     }
-    case NodeKind::Image:
-      p.picture(n.content, content_box(n), n.fit, n.style.radii);
+    case NodeKind::Image: {
+      const Bounds box = content_box(n);
+      if (!p.picture(n.content, box, n.fit, n.style.radii) && n.x && n.x->unloaded_fill) {
+        p.fill(box, *n.x->unloaded_fill, n.style.radii);
+      }
       break;
+    }
     case NodeKind::Svg:
       p.icon(n.content, content_box(n), n.text.color);
       break;

@@ -70,6 +70,61 @@ bool Window::contains_focused(FocusId id) const {
   return std::find(focus_ids_.begin(), focus_ids_.end(), id) != focus_ids_.end();
 }
 
+std::optional<std::string> Window::move_focus(int step) {
+  if (tab_stops_.empty()) return std::nullopt;
+  const auto count = static_cast<std::ptrdiff_t>(tab_stops_.size());
+  const auto at = std::find_if(tab_stops_.begin(), tab_stops_.end(),
+                               [&](const Node* n) { return focused_ == n->ia->focus.id(); });
+  std::ptrdiff_t next = step >= 0 ? 0 : count - 1;
+  if (at != tab_stops_.end()) next = ((at - tab_stops_.begin() + step) % count + count) % count;
+  const Node& stop = *tab_stops_[static_cast<size_t>(next)];
+  focused_ = stop.ia->focus.id();
+  focus_visible_ = true;
+  refresh();
+  return stop.id;
+}
+
+void Window::take_autofocus() {
+  std::unordered_set<FocusId> seen;
+  for (const std::vector<Node*>& path : autofocus_paths_) {
+    const FocusId id = path.back()->ia->focus.id();
+    seen.insert(id);
+    // Drawn before, it keeps the focus only from falling back to the root (its stop gone).
+    if (autofocus_seen_.count(id) && !focus_path_.empty()) continue;
+    // The focus already inside the element (an input the overlay focused as it opened) stays.
+    if (std::find(focus_path_.begin(), focus_path_.end(), path.back()) != focus_path_.end())
+      continue;
+    focused_ = id;
+    focus_path_ = path;
+    focus_visible_ = false;
+  }
+  autofocus_seen_ = std::move(seen);
+}
+
+bool Window::press_focused_stop(const KeyDownEvent& e) {
+  const Keystroke& ks = e.keystroke;
+  if (ks.key != "space" && ks.key != "enter") return false;
+  if (ks.modifiers.control || ks.modifiers.alt || ks.modifiers.shift || ks.modifiers.meta)
+    return false;
+  // The stop found in the last frame's tab order: Tab may have moved the focus since.
+  const auto at = std::find_if(tab_stops_.begin(), tab_stops_.end(),
+                               [&](const Node* n) { return focused_ == n->ia->focus.id(); });
+  if (at == tab_stops_.end() || (*at)->ia->listeners.click.empty()) return false;
+  Node* stop = *at;
+  const Bounds& b = stop->layout.bounds;
+  const Point centre{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
+  const MouseDownEvent down{MouseButton::Left, centre, {}, 1};
+  const ClickEvent click{down, MouseUpEvent{MouseButton::Left, centre, {}, 1}};
+  // Kept: a listener may draw a frame, which replaces the node.
+  const auto listeners = stop->ia->listeners.click;
+  propagate_ = true;
+  for (const auto& fn : listeners) {
+    fn(click, *this, app_);
+    if (!propagate_) break;
+  }
+  return true;
+}
+
 std::vector<Node*> Window::dispatch_path() const {
   if (!focus_path_.empty()) return focus_path_;
   if (root_) return {root_.get()};
@@ -229,7 +284,8 @@ void Window::handle_mouse_down(MouseButton button, Point p, Modifiers mods, int 
   default_prevented_ = false;
   pending_clicks_.clear();
   pending_drag_.reset();
-  bool pressed_changed = false;
+  bool pressed_changed = focus_visible_;
+  focus_visible_ = false;
   auto for_button = [button](const auto& l) { return !l.button || *l.button == button; };
   // Every element hears the capture phase: those under the pointer their capture listeners, the
   // others their "down outside" listeners.
@@ -359,8 +415,10 @@ bool Window::handle_key_down(const KeyDownEvent& e) {
     run_listeners(n.ia->listeners.key_down, phase, propagate_,
                   [&](const auto& l) { l.fn(e, *this, app_); });
   };
-  // Between the phases the key map turns the keystroke into actions.
+  // Between the phases the focused tab stop takes Space and Return, and the key map turns the
+  // keystroke into actions.
   auto bindings = [&] {
+    if (press_focused_stop(e)) return true;
     for (const KeyBinding* b : app_.keymap().bindings_for(e.keystroke, context_path())) {
       // Kept: a handler may change the key map.
       auto action = b->action;
@@ -369,7 +427,11 @@ bool Window::handle_key_down(const KeyDownEvent& e) {
     propagate_ = true;
     return false;
   };
-  return walk(dispatch_path(), visit, bindings);
+  if (walk(dispatch_path(), visit, bindings)) return true;
+  // Tab and Shift+Tab that nothing took move along the tab order.
+  const Modifiers& mods = e.keystroke.modifiers;
+  if (e.keystroke.key != "tab" || mods.control || mods.alt || mods.meta) return false;
+  return move_focus(mods.shift ? -1 : 1).has_value();
 }
 
 void Window::handle_key_up(const KeyUpEvent& e) {
@@ -539,6 +601,12 @@ namespace kit {
 FocusHandle FocusHandle::create() {
   static std::atomic<FocusId> last{0};
   return FocusHandle(++last);
+}
+
+FocusHandle FocusHandle::named(std::string_view name) {
+  // The top bit keeps named handles apart from the counted ones.
+  constexpr FocusId kNamed = FocusId{1} << 63;
+  return FocusHandle(static_cast<FocusId>(std::hash<std::string_view>()(name)) | kNamed);
 }
 
 void FocusHandle::focus(Window& window) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -143,8 +144,19 @@ records::ItemKind kind_for_path(const fs::path& path);
 // A folder that stands for one document (".app", ".pages", ...); never walked.
 bool is_package(const fs::path& folder);
 
+// The most files one add takes from the folders it walks: the rest are left out, and counted.
+inline constexpr size_t kMaxWalkFiles = 5000;
+// Past that bound, the walk counts the files it leaves out by their names alone, up to this
+// many; beyond them it stops, and says there were more.
+inline constexpr size_t kMaxLeftOutCounted = 100000;
+// How far one walk goes: the files it takes, and how many past them it counts.
+struct WalkBounds {
+  size_t files = kMaxWalkFiles;
+  size_t counted = kMaxLeftOutCounted;
+};
+
 // The files among dropped paths: folders walked (sorted, hidden entries left out,
-// at most 12 levels deep, stopping at 5,000 paths), packages and links to folders
+// at most 12 levels deep, stopping at `kMaxWalkFiles` paths), packages and links to folders
 // inside them left out (a dropped link to a folder is walked: the user chose it).
 std::vector<fs::path> collect_files(const std::vector<fs::path>& paths);
 // Walks one folder into `out` at the given depth.
@@ -154,15 +166,26 @@ void collect_dir(const fs::path& folder, int depth, std::vector<fs::path>& out);
 // folders) are neither a folder nor a regular file: FIFOs, sockets, devices, dangling
 // links, link loops. Hidden names, and paths with nothing there, are left out of both; of
 // the given paths themselves, these are counted apart. Links to folders met inside a walked
-// folder are not followed, only counted.
+// folder are not followed, only counted. The given folders the bound on files kept the walk
+// from taking whole are listed with the number of their files it left out.
 struct CollectedFiles {
   std::vector<fs::path> files;
   uint64_t unreadable = 0;
   uint64_t missing = 0;  // given paths with nothing there
   uint64_t hidden = 0;   // given files whose names begin with "." (left out)
   uint64_t linked_folders = 0;
+  struct LeftOut {
+    fs::path folder;
+    uint64_t files = 0;
+    // The counting stopped at its bound in this folder or before it: more were left out.
+    bool more = false;
+  };
+  std::vector<LeftOut> left_out;
+  // The files left out in all, and whether more were left out than that.
+  uint64_t left_out_files() const;
+  bool more_left_out() const { return !left_out.empty() && left_out.back().more; }
 };
-CollectedFiles gather_files(const std::vector<fs::path>& paths);
+CollectedFiles gather_files(const std::vector<fs::path>& paths, const WalkBounds& bounds = {});
 
 // Copies every byte of one open file into another, both at their current offsets, in
 // chunks; a stop that is set between them ends the copy with `stopped_error`.

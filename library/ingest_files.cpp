@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "library/ingest.h"
+#include "library/util/file_offsets.h"
 #include "library/util/unicode.h"
 
 namespace ingest {
@@ -18,7 +19,6 @@ namespace ingest {
 namespace {
 
 constexpr int kMaxDepth = 12;
-constexpr size_t kMaxPaths = 5000;
 
 constexpr std::array<std::string_view, 13> kImageExtensions = {
     "png", "jpg",  "jpeg", "gif", "webp", "heic", "heif",
@@ -70,43 +70,87 @@ bool first_visit(const fs::path& folder, Visited& visited) {
   return visited.insert({st.st_dev, st.st_ino}).second;
 }
 
-// Walks one folder into `out`, counting the entries that are neither a folder nor a
-// regular file, and the links to folders, which are left out.
-void walk(const fs::path& folder, int depth, CollectedFiles& out, Visited& visited) {
-  if (depth > kMaxDepth || out.files.size() >= kMaxPaths) return;
-  if (!first_visit(folder, visited)) return;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return;
-  std::vector<fs::directory_entry> entries;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    entries.push_back(*it);
+// One walk of folders into `out`, counting the entries that are neither a folder nor a regular
+// file, and the links to folders, which are left out. Once it holds `bounds.files` files it
+// takes no more: it goes on reading names, to count the files it leaves out, until it has
+// counted `bounds.counted` of them.
+class FolderWalk {
+ public:
+  FolderWalk(CollectedFiles& out, const WalkBounds& bounds) : out_(out), bounds_(bounds) {}
+
+  // Walks a given folder, which is listed with the number of its files left out, if any.
+  void walk_given(const fs::path& folder) {
+    const uint64_t before = counted_;
+    walk(folder, 0);
+    if (counted_ > before || stopped_)
+      out_.left_out.push_back({folder, counted_ - before, stopped_});
   }
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return a.path().filename().native() < b.path().filename().native();
-  });
-  for (const auto& entry : entries) {
-    if (entry.path().filename().native().starts_with('.')) continue;
-    fs::file_status st = entry.status(ec);  // follows links
+
+  void walk(const fs::path& folder, int depth) {
+    if (depth > kMaxDepth || stopped_) return;
+    if (!first_visit(folder, visited_)) return;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    if (full()) {
+      // Only counted: the listing's order will do.
+      for (; it != fs::directory_iterator() && !stopped_; it.increment(ec)) {
+        if (ec) break;
+        visit(*it, depth);
+      }
+      return;
+    }
+    std::vector<fs::directory_entry> entries;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      entries.push_back(*it);
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      return a.path().filename().native() < b.path().filename().native();
+    });
+    for (const auto& entry : entries) {
+      if (stopped_) return;
+      visit(entry, depth);
+    }
+  }
+
+ private:
+  bool full() const { return out_.files.size() >= bounds_.files; }
+
+  void visit(const fs::directory_entry& entry, int depth) {
+    if (entry.path().filename().native().starts_with('.')) return;
+    // The listing's type, without a look at the entry itself unless it is a link (followed).
+    std::error_code ec;
+    const bool folder = entry.is_directory(ec);
     if (ec) {
-      ++out.unreadable;  // a dangling link or a link loop
-      continue;
+      if (!full()) ++out_.unreadable;  // a dangling link or a link loop
+      return;
     }
-    if (fs::is_directory(st)) {
+    if (folder) {
       // A link to a folder may lead anywhere (the home folder, the whole disk): not followed.
-      if (entry.is_symlink(ec))
-        ++out.linked_folders;
-      else if (!is_package(entry.path()))
-        walk(entry.path(), depth + 1, out, visited);
-    } else if (fs::is_regular_file(st)) {
-      out.files.push_back(entry.path());
-      if (out.files.size() >= kMaxPaths) return;
-    } else {
-      ++out.unreadable;
+      if (entry.is_symlink(ec)) {
+        if (!full()) ++out_.linked_folders;
+      } else if (!is_package(entry.path())) {
+        walk(entry.path(), depth + 1);
+      }
+    } else if (entry.is_regular_file(ec)) {
+      if (!full())
+        out_.files.push_back(entry.path());
+      else if (counted_ < bounds_.counted)
+        ++counted_;
+      else
+        stopped_ = true;
+    } else if (!full()) {
+      ++out_.unreadable;
     }
   }
-}
+
+  CollectedFiles& out_;
+  const WalkBounds& bounds_;
+  Visited visited_;
+  uint64_t counted_ = 0;  // the files left out
+  bool stopped_ = false;  // at the bound of that count
+};
 
 // Errors that a write into the library gives when its disk or file system refuses more.
 bool is_write_side(int err) {
@@ -180,15 +224,22 @@ bool is_package(const fs::path& folder) {
 }
 
 void collect_dir(const fs::path& folder, int depth, std::vector<fs::path>& out) {
-  Visited visited;
-  CollectedFiles collected{std::move(out), 0};
-  walk(folder, depth, collected, visited);
+  CollectedFiles collected;
+  collected.files = std::move(out);
+  const WalkBounds bounds;
+  FolderWalk(collected, bounds).walk(folder, depth);
   out = std::move(collected.files);
 }
 
-CollectedFiles gather_files(const std::vector<fs::path>& paths) {
+uint64_t CollectedFiles::left_out_files() const {
+  uint64_t n = 0;
+  for (const auto& folder : left_out) n += folder.files;
+  return n;
+}
+
+CollectedFiles gather_files(const std::vector<fs::path>& paths, const WalkBounds& bounds) {
   CollectedFiles out;
-  Visited visited;
+  FolderWalk walk(out, bounds);
   for (const auto& path : paths) {
     auto name = last_name(path);
     bool hidden = name && name->starts_with('.');
@@ -208,7 +259,7 @@ CollectedFiles gather_files(const std::vector<fs::path>& paths) {
       continue;
     }
     if (fs::is_directory(st)) {
-      if (!is_package(path)) walk(path, 0, out, visited);
+      if (!is_package(path)) walk.walk_given(path);
     } else if (fs::is_regular_file(st)) {
       if (hidden)
         ++out.hidden;

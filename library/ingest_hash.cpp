@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "library/ingest.h"
+#include "library/util/file_offsets.h"
 #include "library/util/hex.h"
 
 namespace ingest {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/ingest.h"
+#include "library/util/file_offsets.h"
 
 namespace ingest {
 

@@ -44,10 +44,25 @@ struct ItemState {
   std::vector<TagState> tags;
 };
 
+// The parts of an item's undoable state that an edit changes. An undo writes back those parts
+// only: the others keep what later writes gave them (a note still being typed, say).
+struct ItemParts {
+  bool title = false;
+  bool note = false;
+  bool favourite = false;
+  bool hidden = false;
+  bool trash = false;
+  bool home = false;
+  bool tags = false;
+  static constexpr ItemParts all() { return {true, true, true, true, true, true, true}; }
+};
+
 // The undo state of a set of items and collections.
 struct Snapshot {
   std::vector<ItemState> items;
   std::vector<records::Collection> collections;
+  // The parts of the items that restoring writes back; the collections are written whole.
+  ItemParts parts = ItemParts::all();
 };
 
 // Rows a merge added to the open library.
@@ -121,7 +136,9 @@ class Store {
 
   // --- Undo ---
   Snapshot capture(const std::vector<std::string>& item_ids,
-                   const std::vector<std::string>& collection_ids) const;
+                   const std::vector<std::string>& collection_ids,
+                   ItemParts parts = ItemParts::all()) const;
+  // Writes the snapshot's collections, and its items' captured parts over their current ones.
   Status restore(const Snapshot& snapshot);
 
   // --- Orlith merge ---

@@ -34,6 +34,19 @@ ItemState item_state(const records::Library& lib, const records::Item& item) {
   return state;
 }
 
+// What restoring writes for one item: the captured value of each part the step's edit changed,
+// the current value of the others.
+ItemState written_state(const ItemState& captured, ItemState current, const ItemParts& parts) {
+  if (parts.title) current.title = captured.title;
+  if (parts.note) current.note = captured.note;
+  if (parts.favourite) current.favourite = captured.favourite;
+  if (parts.hidden) current.hiddenAt = captured.hiddenAt;
+  if (parts.trash) current.deletedAt = captured.deletedAt;
+  if (parts.home) current.home = captured.home;
+  if (parts.tags) current.tags = captured.tags;
+  return current;
+}
+
 // The prepared statements of one restore, run once per captured row.
 struct RestoreStatements {
   util::sql::Statement collection;
@@ -93,9 +106,10 @@ Status restore_item(RestoreStatements& s, const ItemState& state, double now) {
 }  // namespace
 
 Snapshot Store::capture(const std::vector<std::string>& item_ids,
-                        const std::vector<std::string>& collection_ids) const {
+                        const std::vector<std::string>& collection_ids, ItemParts parts) const {
   const records::Library& lib = *library_;
   Snapshot snapshot;
+  snapshot.parts = parts;
   for (const auto& id : item_ids) {
     if (const records::Item* item = lib.item(id)) snapshot.items.push_back(item_state(lib, *item));
   }
@@ -111,13 +125,18 @@ Snapshot Store::capture(const std::vector<std::string>& item_ids,
 
 Status Store::restore(const Snapshot& snapshot) {
   double now = util::now_seconds();
+  const records::LibraryPtr lib = library_;  // the current state, as written in the database
   VL_TRY(in_transaction(db_, [&]() -> Status {
     VL_ASSIGN_OR_RETURN(auto s, RestoreStatements::prepare(db_));
     for (const auto& c : snapshot.collections) {
       VL_TRY(
           rerun(s.collection, c.id, c.name, c.parentId, c.pinnedAt, c.deletedAt, c.sortIndex, now));
     }
-    for (const auto& state : snapshot.items) VL_TRY(restore_item(s, state, now));
+    for (const auto& state : snapshot.items) {
+      const records::Item* item = lib->item(state.id);
+      VL_TRY(restore_item(
+          s, item ? written_state(state, item_state(*lib, *item), snapshot.parts) : state, now));
+    }
     return {};
   }));
   VL_TRY(reload());

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -84,17 +85,23 @@ struct ThumbCache {
   // modification second (the path alone when the file's status cannot be read).
   static std::string key(const fs::path& file);
 
+  // Removes the temporary files that runs ended by a crash or a kill left part-written, those
+  // of runs still going kept; done when a library opens over the cache. How many went.
+  size_t remove_leftovers() const;
+
   // The valid cached thumbnail of the file, if any; never fails.
   std::optional<Thumb> lookup(const fs::path& file) const;
   // Makes the thumbnail, palette and mean colour of the file anew and writes
-  // "{key}.jpg", then "{key}.json". Pictures are decoded in process; other files go
+  // "{key}.jpg", then "{key}.json", each under a temporary name renamed into place when whole
+  // (a failure leaves no thumbnail under its name). Pictures are decoded in process; other files go
   // to the thumbnailers installed on the system. A `stop` that is set ends a picture's decode
   // part-way, with an error and nothing written (nor handed to the thumbnailers).
   util::Result<Thumb> generate(const fs::path& file, const std::atomic<bool>* stop = nullptr) const;
 
   // "{key}-preview.jpg" when it exists.
   std::optional<fs::path> lookup_preview(const fs::path& file) const;
-  // "{key}-preview.jpg", made first (longest side at most 1600) when it does not exist.
+  // "{key}-preview.jpg", made first (longest side at most 1600) when it does not exist, under
+  // a temporary name renamed into place when whole.
   util::Result<fs::path> generate_preview(const fs::path& file) const;
 
   // The data folders in use: `data_dirs`, or the XDG ones.

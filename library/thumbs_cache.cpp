@@ -2,14 +2,15 @@
 #include <sys/stat.h>
 
 #include <fmt/format.h>
-#include <cerrno>
+#include <array>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "library/ingest.h"
 #include "library/thumbs_internal.h"
+#include "library/util/atomic_file.h"
+#include "library/util/file_offsets.h"
 #include "library/util/folders.h"
 #include "library/util/unicode.h"
 
@@ -23,10 +24,15 @@ void append_u64_le(std::string& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
+// Nothing when the file cannot be read whole, a folder in its place included (whose read
+// fails: the stream's own reads report that, where reading through its buffer would throw).
 std::optional<std::string> read_whole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  std::array<char, 4096> chunk;
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
+    text.append(chunk.data(), static_cast<size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
   return text;
 }
@@ -34,14 +40,6 @@ std::optional<std::string> read_whole(const fs::path& path) {
 bool status_readable(const fs::path& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
-}
-
-util::Status write_whole(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.close();
-  if (!out) return util::errno_error("write " + path.string(), errno);
-  return {};
 }
 
 // A folder of the environment when it names an absolute path.
@@ -115,11 +113,21 @@ util::Result<Thumb> ThumbCache::generate(const fs::path& file,
   const RgbImage& picture = *decoded;
 
   Palette palette = palette_of(picture);
-  VL_TRY(detail::write_jpeg(picture, thumb_path, kThumbQuality));
   Thumb thumb{thumb_path, picture.width, picture.height, std::move(palette.colours), palette.mean};
   VL_ASSIGN_OR_RETURN(std::string record, record_json(thumb));
-  VL_TRY(write_whole(record_path, record));
+  // Each file whole under its own name or not there; the record, which makes the pair valid,
+  // last. A thumbnail whose record could not be written goes again.
+  VL_TRY(detail::write_jpeg(picture, thumb_path, kThumbQuality));
+  if (auto written = util::replace_file(record_path, record, {}, util::Outlast::Crash);
+      !written.ok()) {
+    fs::remove(thumb_path, ec);
+    return std::move(written).error();
+  }
   return thumb;
+}
+
+size_t ThumbCache::remove_leftovers() const {
+  return util::remove_abandoned_temporaries(dir);
 }
 
 std::optional<fs::path> ThumbCache::lookup_preview(const fs::path& file) const {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "library/thumbs_internal.h"
+#include "library/util/atomic_file.h"
 #include "library/util/unicode.h"
 #include "library/util/vips.h"
 
@@ -229,8 +230,11 @@ const char* document_loader(std::string_view mime) {
   return nullptr;
 }
 
-util::Status save_pixels(const fs::path& path, const char* saver, uint32_t width, uint32_t height,
-                         int bands, std::span<const uint8_t> pixels, int quality) {
+namespace {
+
+// 8-bit pixels (1 to 4 bands, rows top to bottom) as a libvips picture, for writing `path`.
+util::Result<ImagePtr> pixels_image(const fs::path& path, uint32_t width, uint32_t height,
+                                    int bands, std::span<const uint8_t> pixels) {
   util::vips::ensure_started();
   if (pixels.size() != static_cast<size_t>(width) * height * static_cast<size_t>(bands))
     return util::Error("the picture's pixels do not match its size")
@@ -244,7 +248,19 @@ util::Status save_pixels(const fs::path& path, const char* saver, uint32_t width
   if (vips_copy(image.get(), &tagged, "interpretation", kind, nullptr) != 0)
     return util::Error(util::vips::reason("no picture")).context("write " + path.string());
   image.reset(tagged);
+  return image;
+}
 
+util::Error encode_error(const fs::path& path) {
+  return util::Error(util::vips::reason("the picture could not be encoded"))
+      .context(fmt::format("write {}", path.string()));
+}
+
+}  // namespace
+
+util::Status save_pixels(const fs::path& path, const char* saver, uint32_t width, uint32_t height,
+                         int bands, std::span<const uint8_t> pixels, int quality) {
+  VL_ASSIGN_OR_RETURN(ImagePtr image, pixels_image(path, width, height, bands, pixels));
   const char* name = path.c_str();
   int failed;
   std::string_view which = saver;
@@ -258,14 +274,21 @@ util::Status save_pixels(const fs::path& path, const char* saver, uint32_t width
     failed = vips_gifsave(image.get(), name, nullptr);
   else
     return util::Error(fmt::format("no encoder {}", saver)).context("write " + path.string());
-  if (failed)
-    return util::Error(util::vips::reason("the picture could not be encoded"))
-        .context(fmt::format("write {}", path.string()));
+  if (failed) return encode_error(path);
   return {};
 }
 
 util::Status write_jpeg(const RgbImage& picture, const fs::path& path, int quality) {
-  return save_pixels(path, "jpegsave", picture.width, picture.height, 3, picture.pixels, quality);
+  VL_ASSIGN_OR_RETURN(ImagePtr image,
+                      pixels_image(path, picture.width, picture.height, 3, picture.pixels));
+  void* data = nullptr;
+  size_t size = 0;
+  if (vips_image_write_to_buffer(image.get(), fmt::format(".jpg[Q={},strip]", quality).c_str(),
+                                 &data, &size, nullptr) != 0)
+    return encode_error(path);
+  std::unique_ptr<void, decltype(&g_free)> owned(data, &g_free);
+  return util::replace_file(path, std::string_view(static_cast<const char*>(data), size), {},
+                            util::Outlast::Crash);
 }
 
 }  // namespace detail

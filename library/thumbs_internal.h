@@ -39,7 +39,8 @@ const char* document_loader(std::string_view mime);
 util::Status save_pixels(const fs::path& path, const char* saver, uint32_t width, uint32_t height,
                          int bands, std::span<const uint8_t> pixels, int quality = 75);
 
-// An RGB picture as a JPEG of the given quality.
+// An RGB picture as a JPEG of the given quality, written whole under a temporary name and
+// renamed into place (`util::replace_file`), so that `path` never holds a part of it.
 util::Status write_jpeg(const RgbImage& picture, const fs::path& path, int quality);
 
 // --- MIME types (thumbs_mime.cpp) ---

@@ -1,7 +1,5 @@
-// Previews: a larger JPEG of a picture, written under a part name and renamed when whole.
+// Previews: a larger JPEG of a picture, written under a temporary name and renamed when whole.
 #include <sys/stat.h>
-
-#include <fmt/format.h>
 
 #include "library/thumbs_internal.h"
 
@@ -27,27 +25,13 @@ util::Result<fs::path> ThumbCache::generate_preview(const fs::path& file) const 
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return util::Error(ec.message(), ec.value()).context("create " + dir.string());
-  std::string k = key(file);
-  fs::path preview = dir / (k + "-preview.jpg");
-  fs::path part = dir / (k + "-preview.part.jpg");
+  fs::path preview = dir / (key(file) + "-preview.jpg");
   struct stat st;
   if (::stat(preview.c_str(), &st) == 0) return preview;
 
-  fs::remove(part, ec);  // a part left by an earlier, interrupted attempt
   auto picture = decode_for_preview(*this, file);
   if (!picture.ok()) return std::move(picture).error();
-  if (auto written = detail::write_jpeg(*picture, part, kPreviewQuality); !written.ok()) {
-    fs::remove(part, ec);
-    return std::move(written).error();
-  }
-  fs::rename(part, preview, ec);
-  if (ec) {
-    util::Error error =
-        util::Error(ec.message(), ec.value())
-            .context(fmt::format("rename {} → {}", part.string(), preview.string()));
-    fs::remove(part, ec);
-    return error;
-  }
+  VL_TRY(detail::write_jpeg(*picture, preview, kPreviewQuality));
   return preview;
 }
 

@@ -1,12 +1,16 @@
 #include "library/util/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace util {
@@ -14,6 +18,25 @@ namespace util {
 namespace fs = std::filesystem;
 
 namespace {
+
+// What a temporary file's name adds to its target's, before the writer's process id.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The process that writes the temporary file of this name, when it is one.
+std::optional<pid_t> temporary_writer(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  const std::string_view digits = name.substr(mark + kTemporaryMark.size());
+  pid_t pid = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// Whether a process of this id runs (another user's too).
+bool process_runs(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
 
 // The temporary file being written: closes the descriptor and removes the file unless it was
 // renamed into place.
@@ -39,14 +62,15 @@ class TempFile {
     return {};
   }
 
-  Status write(std::string_view text) {
+  Status write(std::string_view text, Outlast outlast) {
     while (!text.empty()) {
       ssize_t n = ::write(fd_, text.data(), text.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return errno_error("write " + path_.string(), errno);
       text.remove_prefix(static_cast<size_t>(n));
     }
-    if (::fsync(fd_) != 0) return errno_error("sync " + path_.string(), errno);
+    if (outlast == Outlast::PowerLoss && ::fsync(fd_) != 0)
+      return errno_error("sync " + path_.string(), errno);
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return errno_error("close " + path_.string(), errno);
@@ -79,8 +103,8 @@ void sync_folder(const fs::path& folder) {
 
 }  // namespace
 
-Status replace_file(const fs::path& link_or_path, std::string_view text,
-                    std::string_view temp_name) {
+Status replace_file(const fs::path& link_or_path, std::string_view text, std::string_view temp_name,
+                    Outlast outlast) {
   std::error_code ec;
   fs::path path = link_or_path;
   if (fs::is_symlink(path, ec)) {
@@ -88,14 +112,32 @@ Status replace_file(const fs::path& link_or_path, std::string_view text,
     if (!ec) path = target;
   }
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  TempFile file(temp_name.empty()
-                    ? folder / (path.filename().string() + ".tmp-" + std::to_string(::getpid()))
-                    : folder / temp_name);
+  TempFile file(temp_name.empty() ? folder / temporary_path(path, ::getpid()).filename()
+                                  : folder / temp_name);
   VL_TRY(file.create(path));
-  VL_TRY(file.write(text));
+  VL_TRY(file.write(text, outlast));
   VL_TRY(file.rename_to(path));
-  sync_folder(folder);
+  if (outlast == Outlast::PowerLoss) sync_folder(folder);
   return {};
+}
+
+fs::path temporary_path(const fs::path& path, long process_id) {
+  return path.parent_path() /
+         (path.filename().string() + std::string(kTemporaryMark) + std::to_string(process_id));
+}
+
+size_t remove_abandoned_temporaries(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  size_t removed = 0;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::optional<pid_t> writer = temporary_writer(it->path().filename().native());
+    if (!writer || process_runs(*writer)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace util

@@ -48,10 +48,17 @@ void end_at_stop(VipsImage* image, const std::atomic<bool>* stop) {
 }
 
 util::Status check_decode_limit(uint64_t width, uint64_t height, uint64_t bytes_per_pixel) {
-  unsigned __int128 need = static_cast<unsigned __int128>(width) * height * bytes_per_pixel;
-  if (need > kDecodeLimitBytes)
-    return util::Error(fmt::format(
-        "the picture is too large to decode ({}×{} pixels need more than 512 MiB)", width, height));
+  // A product past 64 bits is past the limit as well; no wider type is needed, which 32-bit
+  // processors lack.
+  uint64_t pixels = 0;
+  uint64_t need = 0;
+  if (__builtin_mul_overflow(width, height, &pixels) ||
+      __builtin_mul_overflow(pixels, bytes_per_pixel, &need) || need > kDecodeLimitBytes) {
+    constexpr int kMebibyteShift = 20;
+    return util::Error(fmt::format("the picture is too large to decode ({}×{} pixels need more "
+                                   "than {} MiB)",
+                                   width, height, kDecodeLimitBytes >> kMebibyteShift));
+  }
   return {};
 }
 

@@ -8,7 +8,8 @@
 # install runs under umask 077, and its folders must still be rwxr-xr-x and its files rw-r--r--
 # (rwxr-xr-x for the program). A second install under another prefix goes into the same
 # DESTDIR, and a third into another DESTDIR: `make uninstall` must leave nothing of the first
-# two, neither files nor the folders the installs made, and all of the third.
+# two, neither files nor the folders the installs made, and all of the third; it must find an
+# install by any spelling of its DESTDIR, and say so when a DESTDIR has none.
 # Exits 77 (skipped) when a validator is not installed.
 set -euo pipefail
 build=$1
@@ -150,4 +151,34 @@ left=$(files_under "$scratch/root")
 uninstall "$scratch/other"
 left=$(files_under "$scratch/other")
 [ -z "$left" ] || fail "make uninstall of the other DESTDIR left $left"
+
+# One folder by two spellings, `<install's DESTDIR>|<uninstall's DESTDIR>` (relative ones from the
+# checkout, where make runs; `record:` an install recorded with the spelling as given, as
+# records were written before): the uninstall finds the install's record.
+ln -s "$scratch" "$scratch/link"
+relative=$(realpath --relative-to="$source" "$scratch")
+for spellings in "$scratch/a|$scratch/a/" "$scratch/b/|$scratch/b" "$scratch/c|$relative/c" \
+  "$relative/d|$scratch/d" "$scratch//e/.|$scratch/link/e" "record:$scratch/f/|$scratch/f"; do
+  spelt=${spellings%|*}
+  given=${spelt#record:}
+  folder=$(cd "$source" && realpath -m "$given")
+  (cd "$source" && DESTDIR=$given bash scripts/install-tree install "$build" --prefix /usr/local) \
+    >>"$scratch/install.log"
+  if [ "$spelt" != "$given" ]; then
+    GIVEN=$given FOLDER=$folder awk -F '\t' -v OFS='\t' \
+      '$2 == ENVIRON["FOLDER"] { $2 = ENVIRON["GIVEN"] } { print }' "$build/installed.txt" \
+      >"$scratch/installed.txt"
+    cp "$scratch/installed.txt" "$build/installed.txt"
+  fi
+  uninstall "${spellings#*|}"
+  left=$(files_under "$folder")
+  [ -z "$left" ] || fail "make uninstall DESTDIR=${spellings#*|} after an install with DESTDIR=$spelt left $left"
+done
+# A DESTDIR without an install: said on stderr, and a failure.
+if env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source" uninstall PACKAGE_BUILD="$build" \
+  DESTDIR="$scratch/none" >"$scratch/uninstall.log" 2>"$scratch/uninstall.err"; then
+  fail "make uninstall of a DESTDIR without an install succeeded"
+fi
+grep -qF "nothing was installed with DESTDIR=$scratch/none" "$scratch/uninstall.err" ||
+  fail "make uninstall of a DESTDIR without an install said: $(cat "$scratch/uninstall.err")"
 exit $status

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
 
 #include "ingest_test_support.h"
@@ -100,14 +101,15 @@ TEST(IngestFiles, CollectFilesStopsAtTheCapAndAtTheDepthLimit) {
   TempFolder tmp;
   fs::path many = tmp / "many";
   fs::create_directories(many);
-  for (int i = 0; i < 6000; ++i) {
+  const size_t cap = ingest::kMaxWalkFiles;
+  for (size_t i = 0; i < cap + 1000; ++i) {
     std::ofstream(many / ("f" + std::to_string(100000 + i))) << "";
     if (i % 100 == 0) std::ofstream(many / (".h" + std::to_string(i))) << "";
   }
   auto files = ingest::collect_files({many, tmp / "many" / "f100000"});
-  // 5,000 from the walk; a file given at the top is added whatever the count.
-  ASSERT_EQ(files.size(), 5001u);
-  EXPECT_EQ(files[4999], many / "f104999");
+  // The cap's worth from the walk; a file given at the top is added whatever the count.
+  ASSERT_EQ(files.size(), cap + 1);
+  EXPECT_EQ(files[cap - 1], many / ("f" + std::to_string(100000 + cap - 1)));
 
   fs::path deep = tmp / "deep";
   for (int level = 0; level <= 13; ++level) {
@@ -117,6 +119,59 @@ TEST(IngestFiles, CollectFilesStopsAtTheCapAndAtTheDepthLimit) {
   auto deep_files = ingest::collect_files({tmp / "deep"});
   // The top folder and 12 levels below it are read; the 13th is not.
   EXPECT_EQ(deep_files.size(), 13u);
+}
+
+// The files a walk leaves out at its bound are counted, by given folder, up to a bound of their
+// own; hidden entries, packages and links to folders are left out of that count as of the walk.
+TEST(IngestFiles, TheFilesLeftOutAtTheBoundAreCountedByGivenFolder) {
+  TempFolder tmp;
+  const fs::path top = tmp / "top";
+  const fs::path other = tmp / "other";
+  for (const char* name : {"a/1.png", "a/2.png", "b/1.png", "b/2.png", "b/3.png", "c/1.png",
+                           ".hidden/1.png", "Tool.app/1.png"})
+    write_file(top / name, "x");
+  for (const char* name : {"1.png", "deep/2.png"}) write_file(other / name, "x");
+  fs::create_directory_symlink(other, top / "0-link");
+  write_file(tmp / "single.png", "x");
+  using LeftOut = std::vector<std::tuple<fs::path, uint64_t, bool>>;
+  struct Case {
+    const char* what;
+    std::vector<fs::path> given;
+    ingest::WalkBounds bounds;
+    size_t taken;
+    LeftOut left_out;
+  } cases[] = {
+      {"all taken at the bound", {top}, {.files = 6}, 6, {}},
+      {"one folder over it", {top}, {.files = 3}, 3, {{top, 3, false}}},
+      {"the next folder wholly",
+       {top, other},
+       {.files = 5},
+       5,
+       {{top, 1, false}, {other, 2, false}}},
+      {"a given file taken whatever the count",
+       {top, tmp / "single.png"},
+       {.files = 3},
+       4,
+       {{top, 3, false}}},
+      {"the count stopped at its own bound",
+       {top, other},
+       {.files = 3, .counted = 2},
+       3,
+       {{top, 2, true}, {other, 0, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ingest::CollectedFiles collected = ingest::gather_files(c.given, c.bounds);
+    EXPECT_EQ(collected.files.size(), c.taken);
+    LeftOut left_out;
+    for (const auto& folder : collected.left_out)
+      left_out.emplace_back(folder.folder, folder.files, folder.more);
+    EXPECT_EQ(left_out, c.left_out);
+    EXPECT_EQ(collected.linked_folders, 1u);
+  }
+  // The walk takes the files in the order of their names.
+  EXPECT_EQ(ingest::gather_files({top}, {.files = 3}).files,
+            (std::vector<fs::path>{top / "a/1.png", top / "a/2.png", top / "b/1.png"}));
 }
 
 TEST(IngestFiles, CollectFilesWalksEachFolderOnceDespiteLinkLoops) {

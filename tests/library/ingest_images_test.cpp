@@ -98,10 +98,33 @@ TEST(IngestImages, CorruptAndHugePicturesFailBeforeDecoding) {
   EXPECT_FALSE(ingest::prepare_image_bytes(bytes_of(truncated)).ok());
   EXPECT_FALSE(ingest::prepare_image_bytes(bytes_of("BM\x10\0")).ok());
   EXPECT_FALSE(ingest::prepare_image_bytes(bytes_of(std::string("II*\0\x08\0\0\0", 8))).ok());
+}
 
-  EXPECT_TRUE(util::vips::check_decode_limit(16384, 8192, 4).ok());  // exactly 512 MiB
-  EXPECT_FALSE(util::vips::check_decode_limit(16384, 8193, 4).ok());
-  EXPECT_FALSE(util::vips::check_decode_limit(UINT64_MAX, UINT64_MAX, 8).ok());
+TEST(IngestImages, DecodeLimitHoldsForEverySize) {
+  constexpr uint64_t kLimit = util::vips::kDecodeLimitBytes;
+  constexpr uint64_t k2To32 = uint64_t{1} << 32;
+  struct Case {
+    uint64_t width, height, bytes_per_pixel;
+    bool fits;
+  } cases[] = {
+      {16384, 8192, 4, true},  // exactly the limit
+      {16384, 8193, 4, false},
+      {kLimit, 1, 1, true},
+      {kLimit + 1, 1, 1, false},
+      {1, kLimit / 8, 8, true},
+      {1, kLimit / 8 + 1, 8, false},
+      {0, UINT64_MAX, 8, true},
+      {UINT64_MAX, UINT64_MAX, 8, false},
+      // Products past 64 bits, which a 64-bit product would wrap to a size within the limit.
+      {k2To32, k2To32, 1, false},                     // width × height is 2^64
+      {k2To32, k2To32 / 4, 4, false},                 // the bytes are 2^64
+      {(uint64_t{1} << 61) + 1, 1, 8, false},         // the bytes are 2^64 + 8
+      {k2To32 + 1, k2To32 - 1, 1, false},             // 2^64 - 1, just within 64 bits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bytes_per_pixel);
+    EXPECT_EQ(util::vips::check_decode_limit(c.width, c.height, c.bytes_per_pixel).ok(), c.fits);
+  }
 }
 
 TEST(IngestImages, WriteImageClaimsAFreshNameInTheMonthFolder) {

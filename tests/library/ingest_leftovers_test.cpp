@@ -18,12 +18,7 @@ namespace fs = std::filesystem;
 using ingest_test::read_file;
 using ingest_test::TempFolder;
 using ingest_test::write_file;
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
-  return out;
-}
+using test_support::names_in;
 
 TEST(IngestLeftovers, OnlyOurTemporaryFilesAndTheirUnreferencedNamesGo) {
   TempFolder tmp;

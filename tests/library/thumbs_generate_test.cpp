@@ -1,14 +1,23 @@
 // Making thumbnails and previews: pictures decoded in process, the decode limit, and the
 // system thumbnailers (stand-in scripts in a temporary data folder).
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "ingest_test_support.h"
 #include "library/thumbs.h"
 #include "library/thumbs_internal.h"
+#include "library/util/atomic_file.h"
+#include "support/child_process.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -16,6 +25,7 @@ namespace fs = std::filesystem;
 using ingest_test::read_file;
 using ingest_test::TempFolder;
 using ingest_test::write_file;
+using test_support::names_in;
 using thumbs::Rgb;
 using thumbs::RgbImage;
 using thumbs::ThumbCache;
@@ -75,6 +85,38 @@ std::string png_bomb(uint32_t width, uint32_t height) {
   return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", empty_zlib) +
          chunk("IEND", "");
 }
+
+// How each name in a folder came about since the watch began: "created" or "written" in place,
+// "renamed" into place.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO), 0)
+        << folder;
+  }
+  ~FolderWatch() { ::close(fd_); }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  std::map<std::string, std::set<std::string>> arrivals() const {
+    std::map<std::string, std::set<std::string>> out;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        const std::string name = event->len ? event->name : "";
+        if (event->mask & IN_CREATE) out[name].insert("created");
+        if (event->mask & IN_MODIFY) out[name].insert("written");
+        if (event->mask & IN_MOVED_TO) out[name].insert("renamed");
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return out;
+  }
+
+ private:
+  int fd_;
+};
 
 class ThumbGenerate : public ::testing::Test {
  protected:
@@ -206,6 +248,62 @@ TEST_F(ThumbGenerate, AStopEndsTheDecodeAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(cache.dir / (ThumbCache::key(file) + ".jpg")));
 }
 
+// A thumbnail, its record and a preview each take their names by a rename once whole: none is
+// created or written in place, where a kill would leave it cut short, and no temporary stays.
+TEST_F(ThumbGenerate, FilesTakeTheirNamesOnlyWhenWhole) {
+  fs::path file = tmp / "photo.png";
+  save(file, "pngsave", halves(2000, 1000, {10, 20, 30}, {200, 100, 50}));
+  fs::create_directories(cache.dir);
+  FolderWatch watch(cache.dir);
+  ASSERT_TRUE(cache.generate(file).ok());
+  ASSERT_TRUE(cache.generate_preview(file).ok());
+
+  const std::string key = ThumbCache::key(file);
+  const std::set<std::string> names = {key + ".jpg", key + ".json", key + "-preview.jpg"};
+  const auto arrivals = watch.arrivals();
+  for (const std::string& name : names) {
+    ASSERT_TRUE(arrivals.contains(name)) << name;
+    EXPECT_EQ(arrivals.at(name), std::set<std::string>{"renamed"}) << name;
+  }
+  EXPECT_EQ(names_in(cache.dir), names);
+  EXPECT_TRUE(cache.lookup(file));
+}
+
+// A thumbnail cut short (a full disk, a name that cannot be taken) leaves no file under its
+// names and no temporary one: the lookup finds nothing and the next pass makes it again.
+TEST_F(ThumbGenerate, AWriteCutShortLeavesNothing) {
+  fs::path file = tmp / "photo.png";
+  save(file, "pngsave", halves(2000, 1000, {10, 20, 30}, {200, 100, 50}));
+  const std::string key = ThumbCache::key(file);
+  struct Case {
+    const char* what;
+    std::string blocked;  // a folder in this file's place
+    rlim_t size_limit;    // 0: none
+  };
+  const Case cases[] = {
+      {"the disk fills up while the thumbnail is written", "", 256},
+      {"the thumbnail's name is taken", key + ".jpg", 0},
+      {"the record's name is taken", key + ".json", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(cache.dir);
+    fs::create_directories(cache.dir);
+    std::set<std::string> left;
+    if (!c.blocked.empty()) {
+      fs::create_directories(cache.dir / c.blocked / "inside");
+      left.insert(c.blocked);
+    }
+    {
+      std::optional<test_support::FileSizeLimit> limit;
+      if (c.size_limit) limit.emplace(c.size_limit);
+      EXPECT_FALSE(cache.generate(file).ok());
+    }
+    EXPECT_EQ(names_in(cache.dir), left);
+    EXPECT_FALSE(cache.lookup(file));
+  }
+}
+
 TEST_F(ThumbGenerate, ThumbnailerOutputBecomesTheThumbnail) {
   fs::path frame = tmp / "frame.png";
   save(frame, "pngsave", halves(800, 400, {250, 250, 250}, {250, 250, 250}));
@@ -293,17 +391,29 @@ TEST_F(ThumbGenerate, DocumentsUseThePictureLibraryFirst) {
   EXPECT_EQ(thumb->palette.front(), (Rgb{0, 0, 255}));
 }
 
-TEST_F(ThumbGenerate, PreviewIsWrittenUnderAPartNameThenRenamed) {
+// What a run that was killed while writing left goes when the cache is opened again; a
+// running writer's temporary stays.
+TEST_F(ThumbGenerate, PreviewIsMadeOnceAndLeftoversGoWhenTheCacheOpens) {
   fs::path file = tmp / "big.png";
   save(file, "pngsave", halves(2000, 1000, {10, 10, 10}, {240, 240, 240}));
   std::string key = ThumbCache::key(file);
-  fs::path part = cache.dir / (key + "-preview.part.jpg");
-  write_file(part, "left over from an interrupted run");
+  fs::create_directories(cache.dir);
+  const pid_t ended = test_support::ended_process_id();
+  ASSERT_GT(ended, 0);
+  const std::vector<fs::path> leftovers = {
+      util::temporary_path(cache.dir / (key + "-preview.jpg"), ended),
+      util::temporary_path(cache.dir / (key + ".jpg"), ended)};
+  for (const fs::path& leftover : leftovers) write_file(leftover, "left over from a killed run");
+  const fs::path running = util::temporary_path(cache.dir / "other.json", ::getpid());
+  write_file(running, "being written");
+  EXPECT_EQ(cache.remove_leftovers(), leftovers.size());
+  for (const fs::path& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover;
+  EXPECT_TRUE(fs::exists(running));
+  fs::remove(running);
 
   auto preview = cache.generate_preview(file);
   ASSERT_TRUE(preview.ok()) << preview.error().full();
   EXPECT_EQ(*preview, cache.dir / (key + "-preview.jpg"));
-  EXPECT_FALSE(fs::exists(part));
   RgbImage written = decode(*preview);
   EXPECT_EQ(written.width, 1600u);
   EXPECT_EQ(written.height, 800u);
@@ -327,9 +437,7 @@ TEST_F(ThumbGenerate, SmallPreviewIsNotEnlargedAndFailureLeavesNothing) {
   auto failed = cache.generate_preview(corrupt);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message(), "decode " + corrupt.string());
-  std::string key = ThumbCache::key(corrupt);
-  EXPECT_FALSE(fs::exists(cache.dir / (key + "-preview.jpg")));
-  EXPECT_FALSE(fs::exists(cache.dir / (key + "-preview.part.jpg")));
+  EXPECT_EQ(names_in(cache.dir), std::set<std::string>{ThumbCache::key(small) + "-preview.jpg"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -178,6 +179,46 @@ TEST_F(UndoTest, RemovedTagsComeBack) {
   EXPECT_EQ(lib().tag(**dog)->name, "dog");
   EXPECT_EQ(lib().tags_for(item).size(), 2u);
   EXPECT_NE(mirror().find("\"name\": \"dog\""), std::string::npos);
+}
+
+// Restoring writes back the parts its snapshot names and leaves the others as later writes made
+// them.
+TEST_F(UndoTest, RestoringWritesBackOnlyTheSnapshotsParts) {
+  std::string work = add_collection("Work", std::nullopt);
+  struct Part {
+    const char* name;
+    store::ItemParts parts;
+    // Whether the item's part is as it was before the changes.
+    std::function<bool(const records::Library&, const std::string&)> as_before;
+  };
+  const std::vector<Part> table = {
+      {"title", {.title = true}, [](auto& lib, auto& id) { return lib.item(id)->title == "t0"; }},
+      {"note", {.note = true}, [](auto& lib, auto& id) { return !lib.item(id)->note; }},
+      {"favourite",
+       {.favourite = true},
+       [](auto& lib, auto& id) { return !lib.item(id)->favourite; }},
+      {"hidden", {.hidden = true}, [](auto& lib, auto& id) { return !lib.item(id)->hiddenAt; }},
+      {"trash", {.trash = true}, [](auto& lib, auto& id) { return lib.item(id)->live(); }},
+      {"home", {.home = true}, [&](auto& lib, auto& id) { return lib.home_id(id) == inbox_; }},
+      {"tags", {.tags = true}, [](auto& lib, auto& id) { return lib.tags_for(id).empty(); }},
+  };
+  for (const Part& part : table) {
+    SCOPED_TRACE(part.name);
+    std::string item = add_item("t0");
+    store::Snapshot snap = store_->capture({item}, {}, part.parts);
+    ASSERT_TRUE(store_->set_title(item, "t1").ok());
+    ASSERT_TRUE(store_->set_note(item, "n1").ok());
+    ASSERT_TRUE(store_->set_favourite({item}, true).ok());
+    ASSERT_TRUE(store_->set_hidden({item}, true).ok());
+    ASSERT_TRUE(store_->set_trashed({item}, true).ok());
+    ASSERT_TRUE(store_->move_to_collection({item}, work).ok());
+    ASSERT_TRUE(store_->add_tag(item, "red").ok());
+
+    ASSERT_TRUE(store_->restore(snap).ok());
+    for (const Part& other : table) {
+      EXPECT_EQ(other.as_before(lib(), item), &other == &part) << other.name;
+    }
+  }
 }
 
 TEST_F(UndoTest, AFailingStatementRestoresNothing) {

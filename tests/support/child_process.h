@@ -73,4 +73,13 @@ class ChildProcess {
   int status_ = -1;
 };
 
+// The id of a process that has ended, as that of a run a crash or a kill ended: a child that
+// exits at once, waited for. Not reused before many more processes start.
+inline pid_t ended_process_id() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
 }  // namespace test_support

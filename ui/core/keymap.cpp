@@ -9,35 +9,39 @@ namespace core {
 std::vector<kit::KeyBinding> bind_keys() {
   (void)register_actions();  // a failure is logged there
   using kit::KeyBinding;
+  // The window's own keys, whatever it shows.
   constexpr std::string_view kShell = "Shell";
-  constexpr std::string_view kShellOutsideLauncher = "Shell && !Launcher";
-  constexpr std::string_view kShellOutsideInput = "Shell && !Input";
+  // Keys acting on what the window shows (its route, its view, the things in it): not while an
+  // overlay, the in-window launcher among them, has the keys.
+  constexpr std::string_view kShellInFront = "Shell && !Overlay";
+  // Keys acting on the items, which are typed into a focused text input instead.
+  constexpr std::string_view kShellOutsideInput = "Shell && !Overlay && !Input";
   return {
       KeyBinding::must("ctrl-q", Quit{}),
       KeyBinding::must("ctrl-w", CloseWindow{}),
       KeyBinding::must("ctrl-n", NewWindow{}),
       KeyBinding::must("ctrl-k", Search{}, kShell),
-      KeyBinding::must("ctrl-[", Back{}, kShell),
-      KeyBinding::must("ctrl-]", Forward{}, kShell),
-      KeyBinding::must("ctrl-alt-1", ViewCards{}, kShell),
-      KeyBinding::must("ctrl-alt-2", ViewList{}, kShell),
-      KeyBinding::must("ctrl-alt-3", ViewTimeline{}, kShell),
-      KeyBinding::must("ctrl-alt-4", ViewCanvas{}, kShell),
+      KeyBinding::must("ctrl-[", Back{}, kShellInFront),
+      KeyBinding::must("ctrl-]", Forward{}, kShellInFront),
+      KeyBinding::must("ctrl-alt-1", ViewCards{}, kShellInFront),
+      KeyBinding::must("ctrl-alt-2", ViewList{}, kShellInFront),
+      KeyBinding::must("ctrl-alt-3", ViewTimeline{}, kShellInFront),
+      KeyBinding::must("ctrl-alt-4", ViewCanvas{}, kShellInFront),
       KeyBinding::must("escape", Cancel{}, kShell),
       KeyBinding::must("ctrl-,", OpenSettings{}),
       KeyBinding::must("ctrl-/", ShowShortcuts{}, kShell),
       KeyBinding::must("ctrl-shift-l", ToggleAppearance{}),
-      KeyBinding::must("ctrl-shift-n", NewCollection{}, kShell),
-      KeyBinding::must("ctrl-alt-n", NewNote{}, kShell),
-      KeyBinding::must("ctrl-o", ImportFiles{}, kShell),
-      KeyBinding::must("ctrl-shift-s", CaptureScreenshot{}, kShell),
-      KeyBinding::must("ctrl-=", ZoomIn{}, kShell),
-      KeyBinding::must("ctrl--", ZoomOut{}, kShell),
-      KeyBinding::must("ctrl-0", ZoomFit{}, kShell),
-      KeyBinding::must("ctrl-1", GoAll{}, kShellOutsideLauncher),
-      KeyBinding::must("ctrl-2", GoInbox{}, kShellOutsideLauncher),
-      KeyBinding::must("ctrl-3", GoFavourites{}, kShellOutsideLauncher),
-      KeyBinding::must("ctrl-4", GoTrash{}, kShellOutsideLauncher),
+      KeyBinding::must("ctrl-shift-n", NewCollection{}, kShellInFront),
+      KeyBinding::must("ctrl-alt-n", NewNote{}, kShellInFront),
+      KeyBinding::must("ctrl-o", ImportFiles{}, kShellInFront),
+      KeyBinding::must("ctrl-shift-s", CaptureScreenshot{}, kShellInFront),
+      KeyBinding::must("ctrl-=", ZoomIn{}, kShellInFront),
+      KeyBinding::must("ctrl--", ZoomOut{}, kShellInFront),
+      KeyBinding::must("ctrl-0", ZoomFit{}, kShellInFront),
+      KeyBinding::must("ctrl-1", GoAll{}, kShellInFront),
+      KeyBinding::must("ctrl-2", GoInbox{}, kShellInFront),
+      KeyBinding::must("ctrl-3", GoFavourites{}, kShellInFront),
+      KeyBinding::must("ctrl-4", GoTrash{}, kShellInFront),
       KeyBinding::must("[", ToggleSidebar{}, kShellOutsideInput),
       KeyBinding::must("]", ToggleInfo{}, kShellOutsideInput),
       KeyBinding::must("i", ToggleInfo{}, kShellOutsideInput),

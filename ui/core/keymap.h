@@ -10,9 +10,10 @@
 namespace core {
 
 // The key bindings of the application, in order, for kit::App::bind_keys. The contexts are
-// "Shell" (a library window's root view), "Launcher" (the launcher view) and "Input" (a focused
-// text input). Registers the actions first (register_actions), so that every action is known
-// before the key map is installed.
+// "Shell" (a library window's root view), "Overlay" (what the window's overlay slot holds: a
+// menu, a sheet, the picker or the in-window launcher, which has the keys while it shows) and
+// "Input" (a focused text input). Registers the actions first (register_actions), so that every
+// action is known before the key map is installed.
 std::vector<kit::KeyBinding> bind_keys();
 
 // The text a key cap in a window shows for the action's binding in this key map

@@ -44,6 +44,8 @@ enum Role : int {
   kShadow,
   // White in the dark theme, black in the light one; every use sets its own alpha.
   kInk,
+  // Text and icons on the accent colours: white in both themes.
+  kTextOnAccent,
   // How many roles there are: the theme's colour count.
   kRoleCount
 };

@@ -178,6 +178,11 @@ constexpr RoleColours kRoleColours[] = {
         .dark = {0.0f, 0.0f, 1.0f, 1.0f},
         .light = {0.0f, 0.0f, 0.0f, 1.0f},
     },
+    {
+        .role = palette::kTextOnAccent,
+        .dark = {0.0f, 0.0f, 1.0f, 1.0f},
+        .light = {0.0f, 0.0f, 1.0f, 1.0f},
+    },
 };
 
 // Every role has its row, in its place.

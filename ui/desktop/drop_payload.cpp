@@ -136,11 +136,14 @@ std::string decode_text(std::string_view bytes) {
   static constexpr std::string_view kMarkUtf8 = "\xEF\xBB\xBF";
   const bool le_bom = bytes.starts_with(kLittleEndianMark);
   const bool be_bom = bytes.starts_with(kBigEndianMark);
-  const bool bare_utf16 = !le_bom && !be_bom && bytes.size() >= 2 && bytes.size() % 2 == 0 &&
-                          bytes[0] != 0 && bytes[1] == 0;
-  if (!le_bom && !be_bom && !bare_utf16) return util::unicode::sanitize_utf8(bytes);
+  // Without a mark, text that starts with an ASCII character: its zero byte comes second in
+  // little-endian order, first in big-endian order.
+  const bool bare = !le_bom && !be_bom && bytes.size() >= 2 && bytes.size() % 2 == 0 &&
+                    (bytes[0] == 0) != (bytes[1] == 0);
+  const bool bare_be = bare && bytes[0] == 0;
+  if (!le_bom && !be_bom && !bare) return util::unicode::sanitize_utf8(bytes);
   if (le_bom || be_bom) bytes.remove_prefix(kLittleEndianMark.size());
-  std::string text = utf16_to_utf8(bytes, be_bom);
+  std::string text = utf16_to_utf8(bytes, be_bom || bare_be);
   if (text.starts_with(kMarkUtf8)) text.erase(0, kMarkUtf8.size());
   return text;
 }

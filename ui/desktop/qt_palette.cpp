@@ -31,7 +31,7 @@ QPalette theme_palette(const theme::Theme& theme) {
   colours.setColor(QPalette::ToolTipBase, colour(palette::kFloatingSurface));
   colours.setColor(QPalette::ToolTipText, colour(palette::kPrimaryText));
   colours.setColor(QPalette::Highlight, colour(palette::kAccent));
-  colours.setColor(QPalette::HighlightedText, colour(palette::kTextOnDanger));  // white on a strong fill
+  colours.setColor(QPalette::HighlightedText, colour(palette::kTextOnAccent));
   colours.setColor(QPalette::Link, colour(palette::kAccent));
   colours.setColor(QPalette::LinkVisited, colour(palette::kAccent));
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})

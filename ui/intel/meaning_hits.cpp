@@ -21,24 +21,29 @@ constexpr size_t kLanes = 4;
 constexpr size_t kStep = 8 * kLanes;
 static_assert(records::kEmbeddingSize % kStep == 0);
 
-inline Lanes load(const float* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+// sum += a × b, lane by lane, of the four floats at `a` and at `b`. The sum is passed by
+// reference: a vector passed or returned by value changes the calling convention where the
+// baseline has no vector registers (i686), which GCC warns of.
+inline void add_product(Lanes& sum, const float* a, const float* b) {
+  Lanes x;
+  Lanes y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  sum += x * y;
 }
 
 // The dot product of two embeddings, their cosine similarity (both are unit length).
 inline float dot(const float* a, const float* b) {
   Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
   for (size_t i = 0; i < records::kEmbeddingSize; i += kStep) {
-    s0 += load(a + i) * load(b + i);
-    s1 += load(a + i + kLanes) * load(b + i + kLanes);
-    s2 += load(a + i + 2 * kLanes) * load(b + i + 2 * kLanes);
-    s3 += load(a + i + 3 * kLanes) * load(b + i + 3 * kLanes);
-    s4 += load(a + i + 4 * kLanes) * load(b + i + 4 * kLanes);
-    s5 += load(a + i + 5 * kLanes) * load(b + i + 5 * kLanes);
-    s6 += load(a + i + 6 * kLanes) * load(b + i + 6 * kLanes);
-    s7 += load(a + i + 7 * kLanes) * load(b + i + 7 * kLanes);
+    add_product(s0, a + i, b + i);
+    add_product(s1, a + i + kLanes, b + i + kLanes);
+    add_product(s2, a + i + 2 * kLanes, b + i + 2 * kLanes);
+    add_product(s3, a + i + 3 * kLanes, b + i + 3 * kLanes);
+    add_product(s4, a + i + 4 * kLanes, b + i + 4 * kLanes);
+    add_product(s5, a + i + 5 * kLanes, b + i + 5 * kLanes);
+    add_product(s6, a + i + 6 * kLanes, b + i + 6 * kLanes);
+    add_product(s7, a + i + 7 * kLanes, b + i + 7 * kLanes);
   }
   const Lanes all = ((s0 + s1) + (s2 + s3)) + ((s4 + s5) + (s6 + s7));
   return (all[0] + all[1]) + (all[2] + all[3]);

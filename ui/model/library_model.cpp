@@ -118,8 +118,9 @@ void LibraryModel::set_status(std::optional<std::string> status, ModelContext&) 
 
 std::optional<uint64_t> LibraryModel::record_undo(const std::string& label,
                                                   const std::vector<std::string>& item_ids,
-                                                  const std::vector<std::string>& collection_ids) {
-  store::Snapshot snapshot = store_.capture(item_ids, collection_ids);
+                                                  const std::vector<std::string>& collection_ids,
+                                                  store::ItemParts parts) {
+  store::Snapshot snapshot = store_.capture(item_ids, collection_ids, parts);
   if (snapshot.items.empty() && snapshot.collections.empty()) return std::nullopt;
   if (undo_.size() >= kUndoLimit) undo_.pop_front();
   undo_.push_back(UndoEntry{std::move(snapshot), label, ++undo_serial_});

@@ -79,6 +79,8 @@ struct ImportBatch {
   bool nothing_found = false;          // the given paths held no file at all
   uint64_t unsaved = 0;                // files read but not written into the library
   uint64_t linked_folders = 0;         // links to folders inside the given ones, not followed
+  uint64_t left_out = 0;               // files of the given folders past the walk's bound
+  bool more_left_out = false;          // more than that: their count stopped at its own bound
   // Why every one of `failed` and `unsaved` failed, when one cause explains them all.
   std::optional<std::string> reason;
 };
@@ -133,7 +135,18 @@ using ThumbMemo = util::CowStringMap<std::shared_ptr<const thumbs::Thumb>>;
 using ThumbMemoPtr = std::shared_ptr<const ThumbMemo>;
 
 // The kinds of background job, so that a test can step each kind by hand.
-enum class JobKind { Import, Download, Screenshot, OrlithCopy, Enrich, Thumb, Lookup, Preview };
+enum class JobKind {
+  Import,
+  Download,
+  Screenshot,
+  OrlithCopy,
+  Enrich,
+  Thumb,
+  Lookup,
+  Preview,
+  // The thumbnail cache's files that runs ended by a crash or a kill left part-written.
+  CacheLeftovers
+};
 
 // Where the model's slow jobs run. A job runs off the main thread and returns its completion,
 // which the runner then calls on the main thread (never inside `run`).
@@ -169,6 +182,8 @@ struct Services {
   fs::path temp_dir;
   // Copies an added file's bytes into the library; empty: `ingest::copy_bytes`.
   ingest::CopyBytes copy_file;
+  // How far the walk of added folders goes.
+  ingest::WalkBounds walk{};
 };
 
 // How many background jobs of each queue may run at once.
@@ -218,10 +233,12 @@ class LibraryModel {
 
   // --- Undo and the end of every write ---
   void undo(ModelContext& cx);
-  // The step's serial, or nothing when no id was known and no step recorded.
+  // The step's serial, or nothing when no id was known and no step recorded. `parts`: those the
+  // edit changes of the items, the only ones its undo writes back.
   std::optional<uint64_t> record_undo(const std::string& label,
                                       const std::vector<std::string>& item_ids,
-                                      const std::vector<std::string>& collection_ids);
+                                      const std::vector<std::string>& collection_ids,
+                                      store::ItemParts parts);
   // Logs and shows a failed write; tells the observers in both cases. True on success.
   bool report_store_error(const util::Status& outcome, ModelContext& cx);
 

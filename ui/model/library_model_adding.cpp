@@ -55,6 +55,9 @@ struct ImportTally {
   uint64_t hidden = 0;
   uint64_t unsaved = 0;
   uint64_t linked_folders = 0;
+  uint64_t left_out = 0;
+  bool more_left_out = false;
+  size_t walk_files = 0;  // the most files the walk of the folders takes
   bool nothing_found = false;
   std::set<std::string> reasons;  // the causes named by the parts that failed
   bool unexplained = false;       // some failure had no named cause
@@ -74,6 +77,8 @@ struct ImportTally {
     hidden += batch.hidden;
     unsaved += batch.unsaved;
     linked_folders += batch.linked_folders;
+    left_out += batch.left_out;
+    more_left_out = more_left_out || batch.more_left_out;
     nothing_found = nothing_found || batch.nothing_found;
     if (batch.failed + batch.unsaved > 0) count_failure(batch.reason);
   }
@@ -93,6 +98,9 @@ std::optional<std::string> notice_of(const ImportTally& tally) {
       .unsaved = tally.unsaved,
       .hidden = tally.hidden,
       .linked_folders = tally.linked_folders,
+      .left_out = tally.left_out,
+      .more_left_out = tally.more_left_out,
+      .walk_files = tally.walk_files,
       .nothing_found = tally.nothing_found,
       .reason = failures && !tally.unexplained && tally.reasons.size() == 1
                     ? std::optional<std::string>(*tally.reasons.begin())
@@ -150,7 +158,7 @@ ImportBatch import_paths_job(ImportRun& run) {
   if (!run.expanded) {
     run.expanded = true;
     ingest::CollectedFiles collected =
-        ingest::gather_files(std::vector<fs::path>(run.paths.begin(), run.paths.end()));
+        ingest::gather_files(std::vector<fs::path>(run.paths.begin(), run.paths.end()), run.walk);
     run.files = std::move(collected.files);
     run.found.store(run.files.size(), std::memory_order_relaxed);
     batch.nothing_found = run.files.empty();
@@ -166,6 +174,15 @@ ImportBatch import_paths_job(ImportRun& run) {
     if (collected.linked_folders > 0)
       model_log()->info("left out {}: links are not followed",
                         count_files(collected.linked_folders, "linked folder"));
+    batch.left_out = collected.left_out_files();
+    batch.more_left_out = collected.more_left_out();
+    for (const auto& folder : collected.left_out) {
+      const std::string files = folder.files == 0 ? "the files"
+                                : folder.more     ? "more than " + count_files(folder.files)
+                                                  : count_files(folder.files);
+      model_log()->warn("left out {} of {}: at most {} are added at a time", files,
+                        folder.folder.string(), grouped(run.walk.files));
+    }
     // Looked up in the snapshot, not copied: a copy of a large library's hashes per import
     // would cost memory that the worker's heap keeps.
     run.library_hashes = run.library->sorted_live_hashes();
@@ -330,10 +347,12 @@ void LibraryModel::add_paths(const std::vector<std::string>& paths, const Target
   run->library = library();  // its hashes are gathered off the main thread
   run->thumbs = thumbs_;
   run->copy = services_.copy_file;
+  run->walk = services_.walk;
   run->workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxImportWorkers);
   set_status("Adding to your library\u2026", cx);
   cx.notify();
   auto tally = std::make_shared<ImportTally>();
+  tally->walk_files = run->walk.files;
   start_job(
       JobKind::Import, [run]() { return import_paths_job(*run); },
       [run, tally, target](LibraryModel& model, ImportBatch batch, ModelContext& cx) {

@@ -23,7 +23,7 @@ void LibraryModel::move_items(const std::vector<std::string>& ids, const std::st
   if (ids.empty()) return;
   const records::Collection* collection = library()->collection(collection_id);
   std::string name = collection ? collection->name : std::string();
-  record_undo("Move", ids, {});
+  record_undo("Move", ids, {}, {.home = true});
   if (report_store_error(store_.move_to_collection(ids, collection_id), cx)) {
     undo_toast(moved_notice(ids.size(), name), cx);
   }
@@ -31,7 +31,7 @@ void LibraryModel::move_items(const std::vector<std::string>& ids, const std::st
 
 void LibraryModel::trash(const std::vector<std::string>& ids, ModelContext& cx) {
   if (ids.empty()) return;
-  record_undo("Move to Trash", ids, {});
+  record_undo("Move to Trash", ids, {}, {.trash = true});
   if (report_store_error(store_.set_trashed(ids, true), cx)) {
     undo_toast(trashed_notice(ids.size()), cx);
   }
@@ -39,7 +39,7 @@ void LibraryModel::trash(const std::vector<std::string>& ids, ModelContext& cx) 
 
 void LibraryModel::restore(const std::vector<std::string>& ids, ModelContext& cx) {
   if (ids.empty()) return;
-  record_undo("Restore", ids, {});
+  record_undo("Restore", ids, {}, {.trash = true});
   if (report_store_error(store_.set_trashed(ids, false), cx)) {
     undo_toast(restored_notice(ids.size()), cx);
   }
@@ -47,7 +47,7 @@ void LibraryModel::restore(const std::vector<std::string>& ids, ModelContext& cx
 
 void LibraryModel::set_hidden(const std::vector<std::string>& ids, bool hidden, ModelContext& cx) {
   if (ids.empty()) return;
-  record_undo(hidden ? "Hide" : "Show", ids, {});
+  record_undo(hidden ? "Hide" : "Show", ids, {}, {.hidden = true});
   if (report_store_error(store_.set_hidden(ids, hidden), cx)) {
     undo_toast(std::string(hidden_notice(hidden)), cx);
   }
@@ -56,7 +56,7 @@ void LibraryModel::set_hidden(const std::vector<std::string>& ids, bool hidden, 
 void LibraryModel::set_favourite(const std::vector<std::string>& ids, bool favourite,
                                  ModelContext& cx) {
   if (ids.empty()) return;
-  record_undo(favourite ? "Favourite" : "Unfavourite", ids, {});
+  record_undo(favourite ? "Favourite" : "Unfavourite", ids, {}, {.favourite = true});
   if (report_store_error(store_.set_favourite(ids, favourite), cx)) {
     toast(std::string(favourite_notice(favourite)), cx);
   }
@@ -68,7 +68,7 @@ void LibraryModel::rename_item(const std::string& id, const std::string& title, 
   if (!item) return;
   const std::string& current = item->title ? *item->title : item->display_title;
   if (trimmed(title) == current) return;
-  record_undo("Rename", {id}, {});
+  record_undo("Rename", {id}, {}, {.title = true});
   report_store_error(store_.set_title(id, title), cx);
 }
 
@@ -89,7 +89,7 @@ void LibraryModel::set_note(const std::string& id, const std::string& note, Note
   if (!stepped) {
     editing.title_follows =
         !item->title || (item->note && *item->title == ingest::text_title(*item->note));
-    editing.step = record_undo("Edit Note", {id}, {});
+    editing.step = record_undo("Edit Note", {id}, {}, {.title = true, .note = true});
   }
   util::Status outcome = store_.set_note(id, note);
   if (outcome.ok() && editing.title_follows && item->kind == records::ItemKind::Text) {
@@ -100,24 +100,24 @@ void LibraryModel::set_note(const std::string& id, const std::string& note, Note
 
 void LibraryModel::add_tag(const std::string& id, const std::string& name, ModelContext& cx) {
   if (trimmed(name).empty()) return;
-  record_undo("Add Tag", {id}, {});
+  record_undo("Add Tag", {id}, {}, {.tags = true});
   auto added = store_.add_tag(id, name);
   report_store_error(added.ok() ? util::ok_status() : util::Status(added.error()), cx);
 }
 
 void LibraryModel::remove_tag(const std::string& id, const std::string& tag_id, ModelContext& cx) {
-  record_undo("Remove Tag", {id}, {});
+  record_undo("Remove Tag", {id}, {}, {.tags = true});
   report_store_error(store_.remove_tag(id, tag_id), cx);
 }
 
 void LibraryModel::pin_collection(const std::string& id, bool pinned, ModelContext& cx) {
-  record_undo(pinned ? "Pin" : "Unpin", {}, {id});
+  record_undo(pinned ? "Pin" : "Unpin", {}, {id}, {});
   report_store_error(store_.set_collection_pinned(id, pinned), cx);
 }
 
 void LibraryModel::move_collection(const std::string& id, const std::optional<std::string>& parent,
                                    ModelContext& cx) {
-  record_undo("Move Collection", {}, {id});
+  record_undo("Move Collection", {}, {id}, {});
   report_store_error(store_.move_collection(id, parent), cx);
 }
 
@@ -127,7 +127,7 @@ void LibraryModel::rename_collection(const std::string& id, const std::string& n
   if (!collection) return;
   std::string wanted = trimmed(name);
   if (wanted == collection->name || wanted.empty()) return;
-  record_undo("Rename Collection", {}, {id});
+  record_undo("Rename Collection", {}, {id}, {});
   report_store_error(store_.rename_collection(id, name), cx);
 }
 
@@ -153,7 +153,7 @@ void LibraryModel::delete_collection(const std::string& id, ModelContext& cx) {
     auto home = lib->home_id(item->id);
     if (home && below.contains(*home)) items.push_back(item->id);
   }
-  record_undo("Delete Collection", items, {id});
+  record_undo("Delete Collection", items, {id}, {.home = true});
   if (report_store_error(store_.delete_collection(id), cx)) {
     undo_toast(deleted_notice(name), cx);
   }

@@ -37,6 +37,7 @@ struct ImportRun {
   std::vector<std::string_view> library_hashes;
   thumbs::ThumbCache thumbs;  // the pictures' thumbnails are made as they arrive
   ingest::CopyBytes copy;
+  ingest::WalkBounds walk;
   size_t workers = 1;
   // Filled by the jobs.
   bool expanded = false;

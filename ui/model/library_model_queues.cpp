@@ -64,6 +64,9 @@ std::string lower_extension(const fs::path& path) {
 }  // namespace
 
 void LibraryModel::queue_startup(ModelContext& cx) {
+  start_job(
+      JobKind::CacheLeftovers, [cache = thumbs_]() { return cache.remove_leftovers(); },
+      [](LibraryModel&, size_t, ModelContext&) {}, cx);
   records::LibraryPtr lib = library();
   if (lib->size() > kLookupChunk) {
     look_up_library(lib, cx);

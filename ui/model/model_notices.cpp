@@ -47,16 +47,39 @@ std::string undid_notice(std::string_view label) {
   return "Undid " + std::string(label);
 }
 
-std::string count_files(uint64_t n, std::string_view kind) {
-  return std::to_string(n) + " " + std::string(kind) + (n == 1 ? "" : "s");
+std::string grouped(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  constexpr size_t kGroup = 3;
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % kGroup == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
+
+std::string count_files(uint64_t n, std::string_view kind) {
+  return grouped(n) + " " + std::string(kind) + (n == 1 ? "" : "s");
+}
+
+namespace {
+
+// "15,000 files in those folders were left out: at most 5,000 are added at a time".
+std::string left_out_part(const ImportSummary& summary) {
+  const bool one = summary.left_out == 1 && !summary.more_left_out;
+  return (summary.more_left_out ? "more than " : "") + count_files(summary.left_out) +
+         " in those folders " + (one ? "was" : "were") + " left out: at most " +
+         grouped(summary.walk_files) + " are added at a time";
+}
+
+}  // namespace
 
 std::optional<std::string> import_notice(const ImportSummary& summary) {
   std::vector<std::string> parts;
   if (summary.added == 1) parts.emplace_back(kAddedToLibrary);
-  if (summary.added > 1) parts.push_back("Added " + std::to_string(summary.added) + " items");
+  if (summary.added > 1) parts.push_back("Added " + grouped(summary.added) + " items");
   if (summary.duplicates > 0) {
-    parts.push_back(summary.added > 0 ? std::to_string(summary.duplicates) + " already here"
+    parts.push_back(summary.added > 0 ? grouped(summary.duplicates) + " already here"
                                       : std::string(kAlreadyInLibrary));
   }
   if (summary.failed > 0) parts.push_back(count_files(summary.failed) + " couldn't be read");
@@ -68,6 +91,7 @@ std::optional<std::string> import_notice(const ImportSummary& summary) {
   if (summary.hidden > 0) parts.push_back(count_files(summary.hidden, "hidden file") + " skipped");
   if (summary.linked_folders > 0)
     parts.push_back(count_files(summary.linked_folders, "linked folder") + " skipped");
+  if (summary.left_out > 0 || summary.more_left_out) parts.push_back(left_out_part(summary));
   if (parts.empty() && summary.nothing_found) parts.emplace_back(kFolderEmpty);
   if (parts.empty()) return std::nullopt;
   std::string text = parts[0];

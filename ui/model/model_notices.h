@@ -51,7 +51,9 @@ std::string orlith_imported_notice(size_t n);
 std::string import_failed_notice(std::string_view why);
 // "Undid Move to Trash".
 std::string undid_notice(std::string_view label);
-// "1 file", "3 files"; with `kind` "hidden file", "1 hidden file".
+// A count as the notices write it, its thousands set apart by commas: "15,000".
+std::string grouped(uint64_t n);
+// "1 file", "3 files", "15,000 files"; with `kind` "hidden file", "1 hidden file".
 std::string count_files(uint64_t n, std::string_view kind = "file");
 
 // What an import of files did, counted in files.
@@ -64,6 +66,11 @@ struct ImportSummary {
   uint64_t unsaved = 0;  // copied, but their rows could not be written
   uint64_t hidden = 0;
   uint64_t linked_folders = 0;
+  // Files of the given folders that the walk left out (more than that when `more_left_out`),
+  // as it takes at most `walk_files`.
+  uint64_t left_out = 0;
+  bool more_left_out = false;
+  size_t walk_files = 0;
   bool nothing_found = false;
   // The one cause of the failed and unsaved files, when there is one.
   std::optional<std::string> reason{};

@@ -48,50 +48,47 @@ std::vector<Element> item_menu(const SlotFrame& slot, const std::vector<std::str
 
   std::vector<Element> rows;
   if (single) {
-    rows.push_back(menu_row("ctx-open", "zoom-in", "Open", cap(core::TogglePreview{}), theme)
+    rows.push_back(menu_row(slot, "ctx-open", "zoom-in", "Open", cap(core::TogglePreview{}))
                        .on_click(on_row(PreviewItem{ids})));
     rows.push_back(
-        menu_row("ctx-info", "info-circle", "Get Info", cap(core::ToggleInfo{}, "i"), theme)
+        menu_row(slot, "ctx-info", "info-circle", "Get Info", cap(core::ToggleInfo{}, "i"))
             .on_click(on_row(ShowInfo{})));
-    rows.push_back(menu_row("ctx-rename", "pen", "Rename\u2026", cap(core::RenameItem{}), theme)
+    rows.push_back(menu_row(slot, "ctx-rename", "pen", "Rename\u2026", cap(core::RenameItem{}))
                        .on_click(on_row(RenameItem{ids})));
   }
-  rows.push_back(menu_row("ctx-move", "folder", "Move to Collection\u2026",
-                          cap(core::MoveToCollection{}), theme)
+  rows.push_back(menu_row(slot, "ctx-move", "folder", "Move to Collection\u2026",
+                          cap(core::MoveToCollection{}))
                      .on_click(on_row(MoveItems{ids})));
-  rows.push_back(
-      menu_row("ctx-fav", all_favourite ? "heart-bold" : "heart",
-               all_favourite ? "Remove from Favourites" : "Favourite", cap(core::ToggleFavourite{}),
-               theme)
-          .on_click(on_row(FavouriteItems{ids, !all_favourite})));
-  rows.push_back(
-      menu_row("ctx-hide", "layers", hidden_route ? "Show in All Views" : "Hide from the All View",
-               cap(core::Hide{}), theme)
-          .on_click(on_row(HideItems{ids, !hidden_route})));
+  rows.push_back(menu_row(slot, "ctx-fav", all_favourite ? "heart-bold" : "heart",
+                          all_favourite ? "Remove from Favourites" : "Favourite",
+                          cap(core::ToggleFavourite{}))
+                     .on_click(on_row(FavouriteItems{ids, !all_favourite})));
+  rows.push_back(menu_row(slot, "ctx-hide", "layers",
+                          hidden_route ? "Show in All Views" : "Hide from the All View",
+                          cap(core::Hide{}))
+                     .on_click(on_row(HideItems{ids, !hidden_route})));
   if (std::optional<std::string> title = item_menu_copy_title(ids, library)) {
-    rows.push_back(menu_row("ctx-copy", "copy", std::move(*title), cap(core::CopyItems{}), theme)
+    rows.push_back(menu_row(slot, "ctx-copy", "copy", std::move(*title), cap(core::CopyItems{}))
                        .on_click(on_row(CopyItems{ids})));
   }
   if (single && single->sourceURL && single->kind != records::ItemKind::Link) {
-    rows.push_back(menu_row("ctx-copy-link", "link", "Copy the Link", std::nullopt, theme)
+    rows.push_back(menu_row(slot, "ctx-copy-link", "link", "Copy the Link", std::nullopt)
                        .on_click(on_row(CopyLink{ids})));
   }
   if (single && single->path) {
-    rows.push_back(menu_row("ctx-reveal", "folder", "Show in Folder", std::nullopt, theme)
+    rows.push_back(menu_row(slot, "ctx-reveal", "folder", "Show in Folder", std::nullopt)
                        .on_click(on_row(RevealItem{ids})));
   }
   rows.push_back(menu_separator(theme));
   if (trash_route) {
     rows.push_back(
-        menu_row("ctx-trash", "arrow-up-right", "Restore from Trash", cap(core::Delete{}), theme)
+        menu_row(slot, "ctx-trash", "arrow-up-right", "Restore from Trash", cap(core::Delete{}))
             .on_click(on_row(RestoreItems{ids})));
   } else {
-    const bool hovered = slot.overlay.menu_hover == kTrashRow;
-    Element trash =
-        danger_menu_row(kTrashRow, "trash-bin-minimalistic", "Move to Trash",
-                        trash_cap(danger_colour(hovered, theme), hovered, theme), hovered, theme)
-            .on_click(on_row(TrashItems{ids}));
-    rows.push_back(track_menu_hover(std::move(trash), kTrashRow, slot.send));
+    const bool hovered = menu_row_hovered(slot, kTrashRow);
+    rows.push_back(danger_menu_row(slot, kTrashRow, "trash-bin-minimalistic", "Move to Trash",
+                                   trash_cap(danger_colour(hovered, theme), hovered, theme))
+                       .on_click(on_row(TrashItems{ids})));
   }
   return rows;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kit/animation.h"
+#include "kit/window.h"
 #include "ui/core/palette.h"
 #include "ui/widgets/widgets.h"
 

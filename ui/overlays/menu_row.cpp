@@ -12,19 +12,26 @@ using kit::Element;
 
 namespace {
 
-Element row_box(std::string id, const theme::Theme& theme) {
-  Element row = kit::div()
-                    .id(std::move(id))
-                    .flex_row()
-                    .flex_none()
-                    .items_center()
-                    .h(kMenuRowHeight)
-                    .p_x(kMenuRowPadding)
-                    .gap(kMenuRowGap)
-                    .rounded(kMenuRowRadius)
-                    .cursor_pointer()
-                    .text_size(kMenuRowText)
-                    .text_color(theme.color(palette::kStrongText));
+Element row_box(const SlotFrame& slot, std::string id) {
+  const theme::Theme& theme = slot.frame.theme;
+  kit::FocusHandle stop = kit::FocusHandle::named(id);
+  Element row =
+      kit::div()
+          .id(id)
+          .tab_stop(stop)
+          .flex_row()
+          .flex_none()
+          .items_center()
+          .h(kMenuRowHeight)
+          .p_x(kMenuRowPadding)
+          .gap(kMenuRowGap)
+          .rounded(kMenuRowRadius)
+          .cursor_pointer()
+          .text_size(kMenuRowText)
+          .text_color(theme.color(palette::kStrongText))
+          .on_hover([send = slot.send, id](bool hovered, kit::Window& window, kit::App& app) {
+            send(HoverMenuRow{id, hovered}, window, app);
+          });
   return widgets::press_fill_with(std::move(row),
                                   theme.color(palette::kInk).with_alpha(kMenuRowPressAlpha));
 }
@@ -38,32 +45,43 @@ void fill_row(Element& row, std::optional<std::string_view> icon, std::string la
 
 }  // namespace
 
-Element menu_row(std::string id, std::optional<std::string_view> icon, std::string label,
-                 std::optional<Element> trailing, const theme::Theme& theme) {
-  Element row = widgets::hover_wash(row_box(std::move(id), theme), theme, kMenuRowHoverAlpha);
+Element menu_row(const SlotFrame& slot, std::string id, std::optional<std::string_view> icon,
+                 std::string label, std::optional<Element> trailing) {
+  const theme::Theme& theme = slot.frame.theme;
+  const bool hovered = menu_row_hovered(slot, id);
+  Element row = row_box(slot, std::move(id));
+  if (hovered) row.bg(theme.color(palette::kInk).with_alpha(kMenuRowHoverAlpha));
   fill_row(row, icon, std::move(label), std::move(trailing), theme.color(palette::kGreyText));
   return row;
+}
+
+bool menu_row_hovered(const SlotFrame& slot, std::string_view id) {
+  return slot.overlay.menu_hover == id;
 }
 
 kit::Hsla danger_colour(bool hovered, const theme::Theme& theme) {
   return theme.color(hovered ? palette::kTextOnDanger : palette::kDanger);
 }
 
-Element danger_menu_row(std::string id, std::string_view icon, std::string label,
-                        std::optional<Element> trailing, bool hovered, const theme::Theme& theme) {
+Element danger_menu_row(const SlotFrame& slot, std::string id, std::string_view icon,
+                        std::string label, std::optional<Element> trailing) {
+  const theme::Theme& theme = slot.frame.theme;
+  const bool hovered = menu_row_hovered(slot, id);
   const kit::Hsla colour = danger_colour(hovered, theme);
-  Element row = widgets::hover_danger(row_box(std::move(id), theme), theme);
+  Element row = row_box(slot, std::move(id));
   row.text_color(colour);
   if (hovered) row.bg(theme.color(palette::kDangerFill));
   fill_row(row, icon, std::move(label), std::move(trailing), colour);
   return row;
 }
 
-Element track_menu_hover(Element row, std::string id, const Send& send) {
-  row.on_hover([send, id = std::move(id)](bool hovered, kit::Window& window, kit::App& app) {
-    send(HoverMenuRow{id, hovered}, window, app);
-  });
-  return row;
+int menu_key_step(const kit::Keystroke& keystroke) {
+  const kit::Modifiers& mods = keystroke.modifiers;
+  if (mods.control || mods.alt || mods.meta) return 0;
+  if (keystroke.key == "down" && !mods.shift) return 1;
+  if (keystroke.key == "up" && !mods.shift) return -1;
+  if (keystroke.key == "tab") return mods.shift ? -1 : 1;
+  return 0;
 }
 
 }  // namespace overlays

@@ -1,8 +1,9 @@
 // One row of a menu: an icon, a label that takes the free width and an optional trailing element
-// (a key cap, a key text), in the look every menu of the library window shares; the red look of a
-// destructive row, which follows the overlay layer's hovered menu row; and the hover listener that
-// has the window keep that row id current. The caller attaches the row's click. Sizes in logical
-// pixels.
+// (a key cap, a key text), in the look every menu of the library window shares, and the red look
+// of a destructive row. A row shows hovered while the overlay layer's hovered menu row names it:
+// the pointer coming onto it or the arrow keys moving there (`menu_key_step`) make it so. Each
+// row is a tab stop named by its id, so that Return or Space chooses the hovered row. The caller
+// attaches the row's click. Sizes in logical pixels.
 #pragma once
 
 #include <optional>
@@ -11,8 +12,9 @@
 
 #include "kit/color.h"
 #include "kit/element.h"
+#include "kit/input.h"
 #include "ui/core/theme.h"
-#include "ui/overlays/overlay_commands.h"
+#include "ui/overlays/slot_frame.h"
 
 namespace overlays {
 
@@ -28,22 +30,25 @@ inline constexpr float kMenuRowIcon = 14;
 inline constexpr float kMenuRowHoverAlpha = 0.09f;
 inline constexpr float kMenuRowPressAlpha = 0.14f;
 
-// A row with the element id `id`; `icon` and `trailing` are left out when absent.
-kit::Element menu_row(std::string id, std::optional<std::string_view> icon, std::string label,
-                      std::optional<kit::Element> trailing, const theme::Theme& theme);
+// A row with the element id `id` in a menu drawn from `slot`; `icon` and `trailing` are left out
+// when absent.
+kit::Element menu_row(const SlotFrame& slot, std::string id, std::optional<std::string_view> icon,
+                      std::string label, std::optional<kit::Element> trailing);
+
+// The row `id` of the menu drawn from `slot` shows hovered.
+bool menu_row_hovered(const SlotFrame& slot, std::string_view id);
 
 // The colour of a destructive row's text and icon: the text on danger while `hovered`, else the
 // danger colour.
 kit::Hsla danger_colour(bool hovered, const theme::Theme& theme);
 
 // A destructive row: its icon and label in `danger_colour`, its background the danger fill while
-// `hovered` (the overlay layer's hovered menu row names it) and while the pointer is over it.
-kit::Element danger_menu_row(std::string id, std::string_view icon, std::string label,
-                             std::optional<kit::Element> trailing, bool hovered,
-                             const theme::Theme& theme);
+// it shows hovered.
+kit::Element danger_menu_row(const SlotFrame& slot, std::string id, std::string_view icon,
+                             std::string label, std::optional<kit::Element> trailing);
 
-// Keeps the overlay layer's `menu_hover` on the row `id` while the pointer is over it: entering
-// and leaving send `HoverMenuRow`, which sets it, or clears it when it still names the row.
-kit::Element track_menu_hover(kit::Element row, std::string id, const Send& send);
+// How many rows a key moves a menu's hovered row by: Down and Tab one down, Up and Shift+Tab one
+// up; 0 for any other key.
+int menu_key_step(const kit::Keystroke& keystroke);
 
 }  // namespace overlays

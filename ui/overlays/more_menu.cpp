@@ -37,7 +37,6 @@ constexpr std::array kViewRows{
     view_row<core::ViewTimeline>(ViewMode::Timeline, "clock-circle"),
     view_row<core::ViewCanvas>(ViewMode::Canvas, "board"),
 };
-constexpr const char* kEmptyTrashRow = "menu-empty-trash";
 
 // The key text of a view-mode row, with the check mark on the current mode's row.
 Element view_keys(const ViewRow& row, bool current, const theme::Theme& theme) {
@@ -68,36 +67,34 @@ std::vector<Element> more_menu_rows(const SlotFrame& slot) {
   };
   std::vector<Element> rows;
   for (const ViewRow& row : kViewRows) {
-    rows.push_back(
-        menu_row(std::string("menu-view-").append(row.label), row.icon, std::string(row.label),
-                 view_keys(row, slot.view_mode == row.mode, theme), theme)
-            .on_click(on_row(ChooseViewMode{row.mode})));
+    rows.push_back(menu_row(slot, std::string("menu-view-").append(row.label), row.icon,
+                            std::string(row.label),
+                            view_keys(row, slot.view_mode == row.mode, theme))
+                       .on_click(on_row(ChooseViewMode{row.mode})));
   }
   rows.push_back(menu_separator(theme));
 
   const bool hidden_shown = slot.route.is<views::Route::Hidden>();
-  rows.push_back(menu_row("menu-hidden", "layers",
-                          hidden_shown ? "Back to All" : "Show Hidden Items", std::nullopt, theme)
+  rows.push_back(menu_row(slot, "menu-hidden", "layers",
+                          hidden_shown ? "Back to All" : "Show Hidden Items", std::nullopt)
                      .on_click(on_row(ToggleHidden{hidden_shown})));
-  rows.push_back(menu_row("menu-info", "info-circle", core::menu_label(core::ToggleInfo{}),
-                          cap(core::ToggleInfo{}, "i"), theme)
+  rows.push_back(menu_row(slot, "menu-info", "info-circle", core::menu_label(core::ToggleInfo{}),
+                          cap(core::ToggleInfo{}, "i"))
                      .on_click(on_row(ToggleInfoPanel{})));
-  Element empty = danger_menu_row(kEmptyTrashRow, "trash-bin-minimalistic",
-                                  core::menu_label(core::EmptyTrash{}), cap(core::EmptyTrash{}),
-                                  slot.overlay.menu_hover == kEmptyTrashRow, theme)
-                      .on_click(on_row(AskEmptyTrash{}));
-  rows.push_back(track_menu_hover(std::move(empty), kEmptyTrashRow, slot.send));
+  rows.push_back(danger_menu_row(slot, "menu-empty-trash", "trash-bin-minimalistic",
+                                 core::menu_label(core::EmptyTrash{}), cap(core::EmptyTrash{}))
+                     .on_click(on_row(AskEmptyTrash{})));
   rows.push_back(menu_separator(theme));
 
-  rows.push_back(menu_row("menu-appearance", theme.is_light ? "moon" : "sun",
+  rows.push_back(menu_row(slot, "menu-appearance", theme.is_light ? "moon" : "sun",
                           theme.is_light ? "Switch to Dark Mode" : "Switch to Light Mode",
-                          cap(core::ToggleAppearance{}), theme)
+                          cap(core::ToggleAppearance{}))
                      .on_click(on_row(SwitchAppearance{})));
-  rows.push_back(menu_row("menu-shortcuts", "keyboard", core::menu_label(core::ShowShortcuts{}),
-                          cap(core::ShowShortcuts{}, "?"), theme)
+  rows.push_back(menu_row(slot, "menu-shortcuts", "keyboard",
+                          core::menu_label(core::ShowShortcuts{}), cap(core::ShowShortcuts{}, "?"))
                      .on_click(on_row(ShowShortcutsSheet{})));
-  rows.push_back(menu_row("menu-settings", "settings", core::menu_label(core::OpenSettings{}),
-                          cap(core::OpenSettings{}), theme)
+  rows.push_back(menu_row(slot, "menu-settings", "settings", core::menu_label(core::OpenSettings{}),
+                          cap(core::OpenSettings{}))
                      .on_click(on_row(ShowSettings{})));
   return rows;
 }

@@ -26,10 +26,15 @@ namespace overlays {
 
 // A press on a scrim or a sheet's close button: closes the overlay (`Shell::close_overlay`).
 struct CloseOverlay {};
-// The pointer came onto a destructive menu row (`hovered`) or left it.
+// The pointer came onto a menu row (`hovered`) or left it; a row it comes onto takes the keys'
+// place too, so that Return chooses it.
 struct HoverMenuRow {
   std::string id;
   bool hovered = false;
+};
+// The arrow keys (and Tab) in a menu: the hovered row moves by `step` rows, wrapping.
+struct MoveMenuHover {
+  int step = 0;
 };
 // The up and down arrows typed into the picker's query: the highlight moves by `step` rows.
 struct MovePickerCursor {
@@ -46,13 +51,13 @@ struct CopyPictureText {
 };
 
 using Command =
-    std::variant<CloseOverlay, HoverMenuRow, MovePickerCursor, PickRow, CopyPictureText,
-                 ChooseViewMode, ToggleHidden, ToggleInfoPanel, AskEmptyTrash, SwitchAppearance,
-                 ShowShortcutsSheet, ShowSettings, OpenCollection, RenameCollection,
-                 NewCollectionInside, PinCollection, MoveCollectionToTop, DeleteCollection,
-                 PreviewItem, ShowInfo, RenameItem, MoveItems, FavouriteItems, HideItems, CopyItems,
-                 CopyLink, RevealItem, RestoreItems, TrashItems, StepPreview, ScrollPreview,
-                 TogglePreviewInfo, ClosePreview>;
+    std::variant<CloseOverlay, HoverMenuRow, MoveMenuHover, MovePickerCursor, PickRow,
+                 CopyPictureText, ChooseViewMode, ToggleHidden, ToggleInfoPanel, AskEmptyTrash,
+                 SwitchAppearance, ShowShortcutsSheet, ShowSettings, OpenCollection,
+                 RenameCollection, NewCollectionInside, PinCollection, MoveCollectionToTop,
+                 DeleteCollection, PreviewItem, ShowInfo, RenameItem, MoveItems, FavouriteItems,
+                 HideItems, CopyItems, CopyLink, RevealItem, RestoreItems, TrashItems, StepPreview,
+                 ScrollPreview, TogglePreviewInfo, ClosePreview>;
 
 // Hands a command to the window, from a listener of this frame's elements.
 using Send = std::function<void(const Command&, kit::Window&, kit::App&)>;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kit/entity.h"
+#include "kit/focus.h"
 #include "kit/geometry.h"
 #include "kit/scroll.h"
 #include "kit/text_input.h"
@@ -136,7 +137,10 @@ struct OverlayState {
   std::optional<size_t> overlay_seen;
   std::optional<kit::Entity<launcher::LauncherView>> launcher;
   std::optional<kit::Subscription> launcher_subscription;
+  // The row a menu shows hovered: the one under the pointer, or the one the arrow keys moved to.
   std::optional<std::string> menu_hover;
+  // The overlay layer's focus: it takes the window's keys while the slot holds an overlay.
+  kit::FocusHandle focus = kit::FocusHandle::create();
 
   // Editors.
   std::optional<RenameEditor> rename;

@@ -7,6 +7,7 @@
 #include "ui/core/palette.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/widgets.h"
 
@@ -79,10 +80,14 @@ Element picture_text_sheet(const SlotFrame& slot, const Overlay::PictureText& sh
                                   .font_weight(kTitleWeight)
                                   .text_color(t.color(palette::kStrongText))
                                   .child("Text in Picture"))
-                       .child(widgets::icon_button("picture-text-copy", "copy", t,
-                                                   click_sends(slot.send, CopyPictureText{text})))
-                       .child(widgets::icon_button("picture-text-close", "close", t,
-                                                   dismiss_on_click(slot.send)));
+                       .child(widgets::focusable(
+                           widgets::icon_button("picture-text-copy", "copy", t,
+                                                click_sends(slot.send, CopyPictureText{text})),
+                           "picture-text-copy", t))
+                       .child(widgets::focusable(
+                           widgets::icon_button("picture-text-close", "close", t,
+                                                dismiss_on_click(slot.send)),
+                           "picture-text-close", t));
 
   // The text box is as tall as the wrapped text, up to the panel's limit; the text is measured
   // here because the panel itself has no height for the scroll frame to fill.

@@ -8,6 +8,7 @@
 #include "ui/core/palette.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/section_label.h"
 
@@ -158,7 +159,9 @@ Element shortcuts_sheet(const SlotFrame& slot, float window_height, kit::TextSys
                      .font_weight(kTitleWeight)
                      .text_color(t.color(palette::kStrongText))
                      .child("Keyboard Shortcuts"))
-          .child(widgets::icon_button("shortcuts-close", "close", t, dismiss_on_click(slot.send)));
+          .child(widgets::focusable(
+              widgets::icon_button("shortcuts-close", "close", t, dismiss_on_click(slot.send)),
+              "shortcuts-close", t));
 
   auto scroller = div()
                       .id("shortcuts-scroll")

@@ -352,8 +352,10 @@ class Shell {
   kit::Element render_notice(const ShownNotice& notice, const theme::Theme& theme, Cx& cx);
   // The root's window-level listeners (shell_window_chrome.cpp).
   kit::Element add_window_listeners(kit::Element root, Cx& cx);
-  // The overlay slot (shell_overlay_view.cpp): nothing while it holds none.
+  // The overlay slot (shell_overlay_view.cpp): nothing while it holds none, else what it holds
+  // in the layer that has the window's keys.
   kit::Element render_overlay(kit::Window& window, Cx& cx);
+  kit::Element render_overlay_content(kit::Window& window, Cx& cx);
 
   void add_drop(desktop::drop::DropPayload payload, Cx& cx);
 };

@@ -74,6 +74,8 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
   shell.overlays.api_key_input.update(cx.app(),
                                       [](kit::TextInput& input, kit::Context<kit::TextInput>& icx) {
                                         input.set_masked(true, icx);
+                                        // Settings ▸ Intelligence reaches it with Tab.
+                                        input.tab_stop();
                                       });
   shell.appearance_target = widgets::current_theme(cx.app());
 

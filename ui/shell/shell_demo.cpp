@@ -18,17 +18,19 @@ namespace shell {
 
 namespace {
 
-constexpr std::array<std::string_view, 32> kStateWords{
-    "selected",  "multi",      "preview",   "preview-info", "info",     "edit-note",
-    "tags",      "list",       "timeline",  "canvas",       "launcher", "settings",
-    "shortcuts", "nosidebar",  "more-menu", "plus-menu",    "picker",   "context",
-    "ocr",       "ocr-full",   "scrolled",  "video",        "links",    "similar",
-    "trash",     "collection", "light",     "ring",         "shelf",    "panel",
+constexpr std::array<std::string_view, 34> kStateWords{
+    "selected", "multi", "preview", "preview-info", "info", "edit-note", "tags", "list", "timeline",
+    "canvas", "launcher", "settings", "shortcuts", "nosidebar", "more-menu", "plus-menu", "picker",
+    "context", "ocr", "ocr-full", "scrolled", "video", "links", "similar", "trash", "collection",
+    "light", "ring", "shelf", "panel",
     // Preview: the first item of a kind ("image", "text", "link", "video"), previewed.
     "preview-of",
     // Preview of the first item of a kind with its opening transition held at a progress:
     // "preview-morph:<kind>:<0..1>" (half-way without a number).
-    "preview-morph"};
+    "preview-morph",
+    // The keys of the open overlay, once its first frame is drawn: "tab:<n>" moves the focus ring
+    // n controls along, "down:<n>" the hovered menu row n rows down (one without a number).
+    "tab", "down"};
 
 // Where the context menu of the "context" state opens.
 constexpr kit::Point kDemoMenuAt{520, 260};
@@ -248,6 +250,21 @@ void Shell::apply_demo(std::string_view value, kit::Window& window, Cx& cx) {
         preview_item(item->id);
         preview_demo::hold(cx.weak_entity(), at);
       }
+    } else if (name == "tab" || name == "down") {
+      const int times = static_cast<int>(number_or(argument, 1));
+      const bool tab = name == "tab";
+      window.after_next_frame(
+          [weak = cx.weak_entity(), times, tab](kit::Window& shown, kit::App& app) {
+            weak.update(app, [&](Shell& self, Cx& cx) {
+              for (int i = 0; i < times; ++i) {
+                if (tab) {
+                  shown.move_focus(1);
+                } else {
+                  self.carry_out(overlays::Command{overlays::MoveMenuHover{1}}, shown, cx);
+                }
+              }
+            });
+          });
     } else if (name == "trash") {
       route = views::Route::Trash{};
     } else if (name == "collection") {

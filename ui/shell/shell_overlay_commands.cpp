@@ -69,10 +69,17 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
         } else if constexpr (std::is_same_v<C, overlays::HoverMenuRow>) {
           if (c.hovered) {
             overlays.menu_hover = c.id;
+            window.focus(kit::FocusHandle::named(c.id));
           } else if (overlays.menu_hover == c.id) {
             overlays.menu_hover.reset();
           }
           cx.notify();
+        } else if constexpr (std::is_same_v<C, overlays::MoveMenuHover>) {
+          // The rows are the menu's tab stops, named by their ids.
+          if (std::optional<std::string> row = window.move_focus(c.step)) {
+            overlays.menu_hover = std::move(*row);
+            cx.notify();
+          }
         } else if constexpr (std::is_same_v<C, overlays::MovePickerCursor>) {
           move_list_cursor(c.step, cx);
         } else if constexpr (std::is_same_v<C, overlays::PickRow>) {

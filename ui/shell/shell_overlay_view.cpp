@@ -10,6 +10,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/orlith.h"
+#include "ui/capture/launcher_view.h"
 #include "ui/overlays/collection_menu.h"
 #include "ui/overlays/item_menu.h"
 #include "ui/overlays/menu_frame.h"
@@ -28,8 +29,7 @@ namespace {
 using kit::div;
 using kit::Element;
 
-// The in-window launcher: its width and its distance from the window's top edge.
-constexpr float kLauncherWidth = 640;
+// The in-window launcher's distance from the window's top edge.
 constexpr float kLauncherTop = 64;
 
 // A full-window layer.
@@ -40,8 +40,33 @@ Element layer() {
 }  // namespace
 
 Element Shell::render_overlay(kit::Window& window, Cx& cx) {
-  // Only the more menu and the context menus track a hovered row.
+  Element drawn = render_overlay_content(window, cx);
+  if (overlays.overlay.is_none()) return drawn;
+  // The overlay has the window's keys while it shows: its layer takes the focus, and the
+  // bindings of the items, the route and the view behind it leave "Overlay" alone.
+  Element layer_with_keys = layer()
+                                .key_context("Overlay")
+                                .track_focus(overlays.focus)
+                                .autofocus()
+                                .child(std::move(drawn));
+  if (overlays.overlay.is<overlays::Overlay::MoreMenu>() ||
+      overlays.overlay.is<overlays::Overlay::PlusMenu>() ||
+      overlays.overlay.is<overlays::Overlay::ContextMenu>()) {
+    layer_with_keys.on_key_down(
+        cx.listener([](Shell& self, const kit::KeyDownEvent& e, kit::Window& window, Cx& cx) {
+          const int step = overlays::menu_key_step(e.keystroke);
+          if (step == 0) return;
+          window.stop_propagation();
+          self.carry_out(overlays::Command{overlays::MoveMenuHover{step}}, window, cx);
+        }));
+  }
+  return layer_with_keys;
+}
+
+Element Shell::render_overlay_content(kit::Window& window, Cx& cx) {
+  // Only the menus track a hovered row.
   if (!overlays.overlay.is<overlays::Overlay::MoreMenu>() &&
+      !overlays.overlay.is<overlays::Overlay::PlusMenu>() &&
       !overlays.overlay.is<overlays::Overlay::ContextMenu>())
     overlays.menu_hover.reset();
   // Every opening of a sheet starts at its top; re-renders keep the position.
@@ -62,7 +87,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
 
   if (overlays.overlay.is<overlays::Overlay::MoreMenu>()) return overlays::more_menu(slot);
   if (overlays.overlay.is<overlays::Overlay::PlusMenu>()) {
-    std::vector<Element> rows = overlays::plus_menu_rows(t, orlith::default_root().has_value());
+    std::vector<Element> rows = overlays::plus_menu_rows(slot, orlith::default_root().has_value());
     return layer()
         .id("plus-menu-layer")
         .child(overlays::plain_scrim(false, t, slot.send))
@@ -82,7 +107,7 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
         .child(div()
                    .absolute()
                    .top(kLauncherTop)
-                   .left(std::max((size.width - kLauncherWidth) / 2, 0.0f))
+                   .left(std::max((size.width - launcher::kCardWidth) / 2, 0.0f))
                    .occlude()
                    .child(kit::view(*overlays.launcher)));
   }

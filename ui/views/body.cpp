@@ -1,6 +1,7 @@
 // The workspace body's dispatch: the route's items in the view mode (Links shows as a list while
 // the mode is Cards), or the empty state.
 #include <algorithm>
+#include <utility>
 
 #include "kit/app.h"
 #include "kit/window.h"
@@ -41,22 +42,22 @@ namespace {
 
 kit::Element render_view(BodyState& body, const ViewFrame& view,
                          const std::vector<records::ItemPtr>& items, float width, float height,
-                         kit::Window& window) {
+                         const std::optional<ScrollAnchor>& anchor, kit::Window& window) {
   if (items.empty()) {
     body.spots.clear();
     body.spots_on_board = false;
     return render_empty(view);
   }
   if (view.route.is<views::Route::Links>() && body.view_mode == views::ViewMode::Cards) {
-    return render_list(body, view, items, height);
+    return render_list(body, view, items, height, anchor);
   }
   switch (body.view_mode) {
     case views::ViewMode::Cards:
-      return render_cards(body, view, items, width, height, window);
+      return render_cards(body, view, items, width, height, anchor, window);
     case views::ViewMode::List:
-      return render_list(body, view, items, height);
+      return render_list(body, view, items, height, anchor);
     case views::ViewMode::Timeline:
-      return render_timeline(body, view, items, width, height);
+      return render_timeline(body, view, items, width, height, anchor);
     case views::ViewMode::Canvas:
       return render_canvas(body, view, width, height);
   }
@@ -74,7 +75,9 @@ kit::Element render_body(BodyState& body, const ViewFrame& view, float width, fl
   body.spots_from = lib;
   body.spots_route = view.route;
   body.wants_frame = false;
-  kit::Element element = render_view(body, view, items, width, height, window);
+  // The tile a frame is held by counts for the next frame only.
+  const std::optional<ScrollAnchor> anchor = std::exchange(body.anchor, std::nullopt);
+  kit::Element element = render_view(body, view, items, width, height, anchor, window);
   body.built.insert(body.built.end(), body.built_beyond.begin(), body.built_beyond.end());
   return element;
 }

@@ -39,14 +39,17 @@ bool tile_visible(const BodyState& body, const std::string& id);
 void note_built(BodyState& body, const std::string& id, bool on_screen);
 
 // The views of the body (body_cards.cpp, body_list.cpp, body_timeline.cpp, body_empty.cpp).
+// Each follows `anchor`, the tile or row the last frame was held by (scroll_anchor.h), and
+// notes the one this frame is held by in `BodyState::anchor`.
 kit::Element render_cards(BodyState& body, const ViewFrame& view,
                           const std::vector<records::ItemPtr>& items, float width, float height,
-                          kit::Window& window);
+                          const std::optional<ScrollAnchor>& anchor, kit::Window& window);
 kit::Element render_list(BodyState& body, const ViewFrame& view,
-                         const std::vector<records::ItemPtr>& items, float height);
+                         const std::vector<records::ItemPtr>& items, float height,
+                         const std::optional<ScrollAnchor>& anchor);
 kit::Element render_timeline(BodyState& body, const ViewFrame& view,
-                             const std::vector<records::ItemPtr>& items, float width,
-                             float height);
+                             const std::vector<records::ItemPtr>& items, float width, float height,
+                             const std::optional<ScrollAnchor>& anchor);
 kit::Element render_empty(const ViewFrame& view);
 // One button of the empty state: the accent fill when primary, else the faint wash.
 kit::Element empty_button(std::string id, std::string_view label, bool primary,

@@ -11,7 +11,7 @@ namespace views {
 
 kit::Element render_cards(BodyState& body, const ViewFrame& view,
                           const std::vector<records::ItemPtr>& items, float width, float height,
-                          kit::Window& window) {
+                          const std::optional<ScrollAnchor>& anchor, kit::Window& window) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = make_tile_ctx(view, false);
   const std::vector<float>& heights =
@@ -22,11 +22,19 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
                               body.spots);
   body.spots_on_board = false;
 
+  // Items that came or went above the tile looked at leave it where it is on screen: the view
+  // scrolls with it, and no tile glides for that.
+  const kit::ScrollHandle& handle = view.workspace_scroll;
+  const auto top_of = [&](size_t i) { return packed.points[i].y; };
+  if (const float moved =
+          follow_anchor(anchor, AnchorLayout::Cards, view.route, items, top_of, handle);
+      moved != 0) {
+    body.motion.shift(moved);
+  }
   const views::GridMotion::Placed& placed = body.motion.place(
       view.route, view.frame.animations_on, ids, packed.points, window.frame_time());
   body.wants_frame = placed.running;
 
-  const kit::ScrollHandle& handle = view.workspace_scroll;
   // Before its first layout the scroller stands where its offset says (the top, unless a scroll
   // was asked for): the first frame builds a screenful too, not every tile.
   const auto band = views::build_band(height, true, -handle.offset().y, views::kCardsPadTop);
@@ -36,6 +44,9 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = placed.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
+    if (!body.anchor && band && band->holds(at.y, heights[i])) {
+      body.anchor = ScrollAnchor{AnchorLayout::Cards, view.route, items[i]->id, i, top_of(i)};
+    }
     note_built(body, items[i]->id, !band || band->shows(at.y, heights[i]));
     area.child(kit::div().absolute().left(at.x).top(at.y).child(
         tile(items[i], ctx, columns.width, heights[i])));

@@ -77,6 +77,8 @@ struct Band {
   bool meets(float y, float height) const { return y <= bottom && y + height >= top; }
   // Whether a tile of `height` at `y` is on screen.
   bool shows(float y, float height) const { return y <= shown_bottom && y + height >= shown_top; }
+  // Whether all of it is on screen.
+  bool holds(float y, float height) const { return y >= shown_top && y + height <= shown_bottom; }
 };
 // `scrolled` is how far the content is scrolled down (≥ 0), `inset` the container's top padding.
 std::optional<Band> build_band(float viewport_height, bool laid_out, float scrolled, float inset);

@@ -10,8 +10,11 @@
 namespace views {
 
 kit::Element render_list(BodyState& body, const ViewFrame& view,
-                         const std::vector<records::ItemPtr>& items, float height) {
+                         const std::vector<records::ItemPtr>& items, float height,
+                         const std::optional<ScrollAnchor>& anchor) {
   const kit::ScrollHandle& handle = view.workspace_scroll;
+  const auto top_of = [](size_t i) { return static_cast<float>(i) * views::kListRowHeight; };
+  follow_anchor(anchor, AnchorLayout::List, view.route, items, top_of, handle);
   // From the first frame on, as the cards do.
   const auto [first, end] =
       views::list_range(items.size(), views::kListRowHeight, height, true, -handle.offset().y);
@@ -32,8 +35,13 @@ kit::Element render_list(BodyState& body, const ViewFrame& view,
                       .pl(views::kBodyPadX)
                       .child(kit::div().flex_none().h(static_cast<float>(first) *
                                                       views::kListRowHeight));
+  const float scrolled = -handle.offset().y;
   for (size_t i = first; i < end; ++i) {
     note_built(body, items[i]->id, i >= shown_first && i < shown_end);
+    if (!body.anchor && top_of(i) >= scrolled &&
+        top_of(i) + views::kListRowHeight <= scrolled + height) {
+      body.anchor = ScrollAnchor{AnchorLayout::List, view.route, items[i]->id, i, top_of(i)};
+    }
     scroller.child(list_row(items[i], ctx));
   }
   scroller.child(

@@ -14,6 +14,7 @@
 #include "ui/views/grid_motion.h"
 #include "ui/views/route.h"
 #include "ui/views/route_listing.h"
+#include "ui/views/scroll_anchor.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/spot.h"
 
@@ -43,6 +44,9 @@ struct BodyState {
   std::vector<std::string> built;
   // While a frame is built, its tiles beyond the screen; they join `built` at the end.
   std::vector<std::string> built_beyond;
+  // The tile or row the last frame of the cards, the list or the timeline was held by
+  // (scroll_anchor.h), for the next frame.
+  std::optional<ScrollAnchor> anchor;
   // The per-snapshot memos and per-frame buffers of the views (body_memo.h).
   BodyMemo memo;
   // The snapshot and route the spots were last laid out for: while both hold, every spot is

@@ -21,8 +21,8 @@ constexpr int kHeaderWeight = 600;
 }  // namespace
 
 kit::Element render_timeline(BodyState& body, const ViewFrame& view,
-                             const std::vector<records::ItemPtr>& items, float width,
-                             float height) {
+                             const std::vector<records::ItemPtr>& items, float width, float height,
+                             const std::optional<ScrollAnchor>& anchor) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = make_tile_ctx(view, false);
   const std::vector<float>& heights =
@@ -34,6 +34,8 @@ kit::Element render_timeline(BodyState& body, const ViewFrame& view,
   body.spots_on_board = false;
 
   const kit::ScrollHandle& handle = view.workspace_scroll;
+  const auto top_of = [&](size_t i) { return layout.points[i].y; };
+  follow_anchor(anchor, AnchorLayout::Timeline, view.route, items, top_of, handle);
   // From the first frame on, as the cards do.
   const auto band = views::build_band(height, true, -handle.offset().y, 0);
   auto area = kit::div().relative().w_full().h(layout.height);
@@ -57,6 +59,9 @@ kit::Element render_timeline(BodyState& body, const ViewFrame& view,
     const kit::Point at = layout.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;
     note_built(body, items[i]->id, !band || band->shows(at.y, heights[i]));
+    if (!body.anchor && band && band->holds(at.y, heights[i])) {
+      body.anchor = ScrollAnchor{AnchorLayout::Timeline, view.route, items[i]->id, i, at.y};
+    }
     area.child(kit::div()
                    .absolute()
                    .left(at.x - views::kBodyPadX)

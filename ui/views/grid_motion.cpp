@@ -164,6 +164,16 @@ GridMotion::Placed GridMotion::current_positions(const std::vector<TilePoint>& i
   return placed;
 }
 
+void GridMotion::shift(float dy) {
+  for (kit::Point& point : previous_) point.y += dy;
+  for (size_t i = 0; i < glides_.size(); ++i) {
+    if (!gliding_[i]) continue;
+    glides_[i].from.y += dy;
+    glides_[i].to.y += dy;
+  }
+  placed_is_layout_ = false;
+}
+
 void GridMotion::prune(kit::Instant now) {
   if (glide_count_ == 0) return;
   for (size_t i = 0; i < gliding_.size(); ++i) {

@@ -73,6 +73,11 @@ class GridMotion {
   // The point to draw each tile at `now`: on its glide while that runs, else its layout point.
   Placed current_positions(const std::vector<TilePoint>& items, kit::Instant now) const;
 
+  // Moves the last layout's points and the running glides down by `dy`: the content moved
+  // under a view that follows it by as much (scrolled to keep a tile in place), so that no tile
+  // glides for it.
+  void shift(float dy);
+
   // Drops the glides whose time is up at `now` (a glide that starts after `now` stays); those of
   // items the last layout did not hold are gone already.
   void prune(kit::Instant now);

@@ -18,7 +18,23 @@ bool moved_elsewhere(kit::Point offset, kit::Point last) {
          std::abs(offset.y - last.y) > kOverrideTolerance;
 }
 
-void Glide::aim(kit::Instant now, kit::Point current, kit::Point delta, kit::Point max) {
+namespace {
+
+// Moves the glide's course by what the handle was shifted by since it last looked.
+void follow_shifts(Glide& glide, const kit::ScrollHandle& handle) {
+  const kit::Point moved = handle.shifted() - glide.shifted;
+  if (moved == kit::Point{}) return;
+  glide.shifted = handle.shifted();
+  glide.target = glide.target + moved;
+  glide.last = glide.last + moved;
+  if (glide.from) glide.from = *glide.from + moved;
+}
+
+}  // namespace
+
+void Glide::aim(kit::Instant now, kit::Point current, kit::Point delta, kit::Point max,
+                kit::Point shifted_now) {
+  shifted = shifted_now;
   const kit::Point base = start ? target : current;
   target = {std::clamp(base.x + delta.x, -max.x, 0.f), std::clamp(base.y + delta.y, -max.y, 0.f)};
   from = current;
@@ -35,6 +51,7 @@ kit::Point Glide::at(kit::Instant now) const {
 
 bool Glide::advance(kit::ScrollHandle& handle, kit::Instant now) {
   if (!start) return false;
+  follow_shifts(*this, handle);
   if (moved_elsewhere(handle.offset(), last)) {
     start.reset();
     return false;
@@ -53,6 +70,7 @@ bool Glide::advance(kit::ScrollHandle& handle, kit::Instant now) {
 }
 
 bool Glide::step(kit::ScrollHandle& handle, kit::Instant now) {
+  follow_shifts(*this, handle);
   if (moved_elsewhere(handle.offset(), last)) return false;
   kit::Point offset = target;
   bool running = false;

@@ -40,12 +40,17 @@ struct Glide {
   std::optional<kit::Point> from;
   // A frame has drawn the glide since it was last aimed.
   bool drawn = false;
+  // The handle's shifts (`kit::ScrollHandle::shifted`) the course was last moved for: a shift
+  // since moves it by as much, so that content moving under the view does not end the glide.
+  kit::Point shifted{};
 
   bool running() const { return start.has_value(); }
 
   // Starts a glide by `delta` from `current`, or extends a running one: a running glide's target
   // is the base, so notches in quick succession add up. The target is clamped into [-max, 0].
-  void aim(kit::Instant now, kit::Point current, kit::Point delta, kit::Point max);
+  // `shifted` is the handle's `shifted()` now.
+  void aim(kit::Instant now, kit::Point current, kit::Point delta, kit::Point max,
+           kit::Point shifted = {});
 
   // The offset on the way at `now`: from + (target − from) × eased progress.
   kit::Point at(kit::Instant now) const;

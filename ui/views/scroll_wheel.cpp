@@ -21,7 +21,8 @@ void on_wheel(const kit::ScrollWheelEvent& event, Glide& glide, const kit::Scrol
   const kit::Point amounts = wheel_amounts(event.delta.delta, handle.max_offset());
   if (amounts == kit::Point{}) return;
   const float line = window.line_height();
-  glide.aim(app.now(), handle.offset(), {amounts.x * line, amounts.y * line}, handle.max_offset());
+  glide.aim(app.now(), handle.offset(), {amounts.x * line, amounts.y * line}, handle.max_offset(),
+            handle.shifted());
   window.stop_propagation();
   window.refresh();
 }

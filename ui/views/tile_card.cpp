@@ -81,7 +81,11 @@ Element placeholder(const theme::Theme& t, std::string_view icon_name, float ico
 Element picture_card(const records::Item& item, const thumbs::Thumb* thumb, const TileCtx& ctx) {
   if (!thumb) return placeholder(ctx.theme, "photo", kPhotoIcon, palette::kDimText);
   Element box = div().relative().size_full().rounded(kCardRadius).overflow_hidden();
-  box.child(kit::img(thumb->path.string()).size_full().rounded(kCardRadius));
+  // Until its picture is decoded, the tile shows as the card a picture without one does.
+  box.child(kit::img(thumb->path.string())
+                .size_full()
+                .rounded(kCardRadius)
+                .fill_until_loaded(ctx.theme.color(palette::kRaisedSurface)));
   if (item.kind == records::ItemKind::Video) box.child(video_badge());
   return box;
 }
@@ -207,7 +211,10 @@ Element file_card(const records::Item& item, const thumbs::Thumb* thumb, const T
       .size_full()
       .rounded(kCardRadius)
       .overflow_hidden()
-      .child(kit::img(thumb->path.string()).size_full().rounded(kCardRadius))
+      .child(kit::img(thumb->path.string())
+                 .size_full()
+                 .rounded(kCardRadius)
+                 .fill_until_loaded(t.color(palette::kRaisedSurface)))
       .child(div()
                  .absolute()
                  .left(0)

@@ -58,7 +58,8 @@ bool scroll_into_view(BodyState& body, kit::ScrollHandle workspace, bool animate
   }
   if (animate) {
     body.glide = scroll::Glide{};
-    body.glide->aim(now, offset, target - offset, {std::max(max.x, 0.0f), std::max(max.y, 0.0f)});
+    body.glide->aim(now, offset, target - offset, {std::max(max.x, 0.0f), std::max(max.y, 0.0f)},
+                    handle.shifted());
     body.glide_on_board = body.spots_on_board;
   } else {
     handle.set_offset(target);

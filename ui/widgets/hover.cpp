@@ -30,10 +30,6 @@ Element hover_text_with(Element e, Hsla colour) {
   return e;
 }
 
-Element hover_danger(Element e, const theme::Theme& theme) {
-  return hover_fill_with(std::move(e), theme.color(palette::kDangerFill));
-}
-
 Element hover_danger_fill(Element e, const theme::Theme& theme) {
   const Hsla fill = theme.color(palette::kDangerFill);
   e.hover([fill](StyleRefinement& s) { s.bg(fill).border_color(fill); });

@@ -32,8 +32,6 @@ kit::Element hover_white(kit::Element e, float alpha);
 kit::Element hover_fill_with(kit::Element e, kit::Hsla colour);
 // Text in the caller's colour.
 kit::Element hover_text_with(kit::Element e, kit::Hsla colour);
-// Background of the danger fill (destructive menu rows).
-kit::Element hover_danger(kit::Element e, const theme::Theme& theme);
 // Background and border of the danger fill (destructive toolbar button).
 kit::Element hover_danger_fill(kit::Element e, const theme::Theme& theme);
 // Opacity 0.9 (buttons filled with the accent).

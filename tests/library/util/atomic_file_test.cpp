@@ -1,19 +1,21 @@
 #include "library/util/atomic_file.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "library/util/remove_guard.h"
+#include "support/child_process.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::FileSizeLimit;
 using test_support::read_file;
 using test_support::write_file;
 
@@ -21,28 +23,6 @@ size_t entries(const fs::path& folder) {
   return static_cast<size_t>(
       std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
-
-// Caps the size of files this process may write, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t old_handler_ = SIG_DFL;
-};
 
 TEST(ReplaceFile, KeepsLinksAndPermissions) {
   auto dir = util::TempDir::create("velloran-replace-");
@@ -69,6 +49,31 @@ TEST(ReplaceFile, NewFile) {
   ASSERT_TRUE(util::replace_file(file, "text").ok());
   EXPECT_EQ(read_file(file), "text");
   EXPECT_FALSE(util::replace_file(dir->path() / "missing" / "x", "text").ok());
+  ASSERT_TRUE(util::replace_file(file, "unsynced", {}, util::Outlast::Crash).ok());
+  EXPECT_EQ(read_file(file), "unsynced");
+  EXPECT_EQ(entries(dir->path()), 1u);
+}
+
+// What a process ended by a crash or a kill left under its temporary names goes; a running
+// process's temporary files and every other file stay.
+TEST(ReplaceFile, TemporariesOfEndedProcessesAreRemoved) {
+  auto dir = util::TempDir::create("velloran-replace-");
+  ASSERT_TRUE(dir.ok());
+  const pid_t ended = test_support::ended_process_id();
+  ASSERT_GT(ended, 0);
+  const fs::path thumb = dir->path() / "key.jpg";
+  const fs::path record = dir->path() / "key.json";
+  const std::vector<fs::path> abandoned = {util::temporary_path(thumb, ended),
+                                           util::temporary_path(record, ended)};
+  const std::vector<fs::path> kept = {thumb, util::temporary_path(record, ::getpid()),
+                                      dir->path() / "draft.tmp-notes"};
+  for (const auto& file : abandoned) write_file(file, "cut sh");
+  for (const auto& file : kept) write_file(file, "whole");
+
+  EXPECT_EQ(util::remove_abandoned_temporaries(dir->path()), abandoned.size());
+  for (const auto& file : abandoned) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const auto& file : kept) EXPECT_EQ(read_file(file), "whole") << file;
+  EXPECT_EQ(util::remove_abandoned_temporaries(dir->path() / "missing"), 0u);
 }
 
 // A write that fails part-way (the disk fills up) or at the rename loses nothing: the old

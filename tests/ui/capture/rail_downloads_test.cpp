@@ -19,14 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using desktop::drop::DropPayload;
+using test_support::names_in;
 using test_support::read_file;
 using test_support::write_file;
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
-  return out;
-}
 
 class RailDownloads : public ::testing::Test {
  protected:

@@ -8,21 +8,27 @@
 #include <gtest/gtest.h>
 
 #include "kit/keymap.h"
+#include "library/ingest.h"
+#include "library/util/unicode.h"
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/menus.h"
 #include "ui/desktop/hotkeys.h"
+#include "ui/model/model_notices.h"
 
 namespace core {
 namespace {
 
-// The README with every run of white space made one space, as it reads.
-std::string readme_text() {
-  std::ifstream in(std::string(VELLORAN_SOURCE_DIR) + "/README.md");
+// A file of the checkout with every run of white space made one space, as it reads.
+std::string words_of(const std::string& file) {
+  std::ifstream in(std::string(VELLORAN_SOURCE_DIR) + "/" + file);
   std::ostringstream out;
   std::string word;
   while (in >> word) out << word << ' ';
   return out.str();
+}
+std::string readme_text() {
+  return words_of("README.md");
 }
 
 // The keystroke the menus show beside an action's items.
@@ -100,7 +106,23 @@ TEST(Readme, TheDesktopWideKeysAndPanelsAreTheProgramsOwn) {
   for (const std::string& phrase : phrases) {
     EXPECT_NE(readme.find(phrase), std::string::npos) << phrase;
   }
-  EXPECT_EQ(readme.find("drop ring"), std::string::npos);
+  // So do the package's description, the software centres' metainfo and the release notes.
+  for (const char* file :
+       {"README.md", "CMakeLists.txt", "app/velloran.metainfo.xml.in", "app/releases.cmake"}) {
+    SCOPED_TRACE(file);
+    const std::string text = words_of(file);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("Drop Rail"), std::string::npos);
+    EXPECT_EQ(util::unicode::ascii_lower(text).find("drop ring"), std::string::npos);
+  }
+}
+
+// The most files an add takes from folders, as the README and the manual page say it.
+TEST(Readme, TheBoundOfAFolderAddIsTheWalksOwn) {
+  const std::string phrase = "at most " + model::grouped(ingest::kMaxWalkFiles) + " files";
+  for (const char* file : {"README.md", "app/velloran.1.in"}) {
+    EXPECT_NE(words_of(file).find(phrase), std::string::npos) << file;
+  }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ constexpr Srgb kHex[theme::kColorCount][2] = {
     {{0xFFFFFF, 0.16f}, {0x000000, 0.14f}}, {{0xFF5F57, 1}, {0xE5484D, 1}},
     {{0x991B1B, 1}, {0x991B1B, 1}},         {{0xFEE2E2, 1}, {0xFEE2E2, 1}},
     {{0x000000, 0.45f}, {0x000000, 0.18f}}, {{0xFFFFFF, 1}, {0x000000, 1}},
+    {{0xFFFFFF, 1}, {0xFFFFFF, 1}},
 };
 
 Hsla from_hex(Srgb c) {

@@ -74,7 +74,10 @@ TEST(DropText, DecodesUtf8AndUtf16) {
       {"caf\xE9", "caf\xEF\xBF\xBD"},                  // broken UTF-8
       {"\xFF\xFEh\0i\0"s, "hi"},                       // little-endian mark
       {"\xFE\xFF\0h\0i"s, "hi"},                       // big-endian mark
-      {"h\0i\0"s, "hi"},                               // Firefox: no mark
+      {"h\0i\0"s, "hi"},                               // Firefox: no mark, little-endian
+      {"\0h\0i"s, "hi"},                               // no mark, big-endian
+      {"\0c\0a\0f\0\xE9"s, "caf\xC3\xA9"},              // no mark, big-endian, past ASCII
+      {"c\0a\0f\0\xE9\0"s, "caf\xC3\xA9"},              // no mark, little-endian, past ASCII
       {"\xFF\xFE\xFF\xFEh\0"s, "h"},                   // a second mark is dropped too
       {"\xFF\xFE=\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},  // a surrogate pair
       {"\xFF\xFE\x00\xDE"

@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include "kit/app.h"
+#include "kit/color.h"
 #include "ui/core/palette.h"
 
 namespace {
@@ -36,6 +37,8 @@ TEST(QtPalette, QtsOwnWidgetsFollowTheTheme) {
                 theme.color(palette::kPrimaryText).to_qcolor());
       EXPECT_EQ(palette.color(QPalette::Button), theme.color(palette::kRaisedSurface).to_qcolor());
       EXPECT_EQ(palette.color(QPalette::Highlight), theme.color(palette::kAccent).to_qcolor());
+      // Selected text, on the accent, is white in both themes.
+      EXPECT_EQ(palette.color(QPalette::HighlightedText), kit::white().to_qcolor());
     }
   }
   following.reset();

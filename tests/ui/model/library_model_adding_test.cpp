@@ -14,10 +14,13 @@
 #include <set>
 #include <thread>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+
 #include "library/support/http_server.h"
 #include "library/support/store_access.h"
 #include "library_model_test_support.h"
 #include "support/child_process.h"
+#include "ui/model/library_model_jobs.h"
 
 namespace {
 
@@ -489,6 +492,88 @@ TEST_F(ModelAdding, WhatIsLeftOutIsNamedWithItsCause) {
     EXPECT_EQ(notices(), Strings{"toast: " + c.notice});
   }
   EXPECT_EQ(lib().size(), 1u);
+}
+
+// A folder add takes at most the walk's bound of files: the summary says how many it left out
+// and why, and the log names each given folder it did not take whole.
+TEST_F(ModelAdding, AFolderAddSaysWhatTheWalksBoundLeftOut) {
+  walk_.files = 2;
+  open();
+  const fs::path big = files() / "big";
+  const fs::path more = files() / "more";
+  write_file(big / "a" / "1.png", png_bytes(4, 4, Qt::red));
+  write_file(big / "a" / "2.png", png_bytes(5, 5, Qt::red));
+  write_file(big / "b" / "1.png", png_bytes(6, 6, Qt::red));
+  write_file(more / "1.png", png_bytes(7, 7, Qt::red));
+  write_file(files() / "small" / "1.png", png_bytes(8, 8, Qt::red));
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+  sink->set_pattern("%v");
+  model::model_log()->sinks().push_back(sink);
+
+  struct Case {
+    std::vector<std::string> given;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {{big.string(), more.string()},
+       "Added 2 items \u00b7 2 files in those folders were left out: at most 2 are added at a "
+       "time"},
+      {{(files() / "small").string()}, "Added to your library"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    with([&](auto& m, auto& cx) { m.add_paths(c.given, std::nullopt, cx); });
+    runner_->release_all();
+    EXPECT_EQ(notices(), Strings{"toast: " + c.notice});
+  }
+  std::erase(model::model_log()->sinks(), sink);
+  EXPECT_EQ(lib().size(), 3u);
+  Strings left_out;
+  for (std::string line : sink->last_formatted()) {
+    while (line.ends_with('\n')) line.pop_back();
+    if (line.starts_with("left out")) left_out.push_back(line);
+  }
+  EXPECT_EQ(left_out,
+            (Strings{"left out 1 file of " + big.string() + ": at most 2 are added at a time",
+                     "left out 1 file of " + more.string() + ": at most 2 are added at a time"}));
+}
+
+// The counts of an import's notice are written with their thousands set apart, the files left out
+// at the walk's bound with the bound.
+TEST(ImportNotice, CountsAndWhatTheWalkLeftOut) {
+  const std::string at_most =
+      ": at most " + model::grouped(ingest::kMaxWalkFiles) + " are added at a time";
+  struct Case {
+    size_t added;
+    uint64_t duplicates;
+    uint64_t failed;
+    uint64_t left_out;
+    bool more_left_out;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {1234567, 0, 0, 0, false, "Added 1,234,567 items"},
+      {999, 1000, 1000, 0, false,
+       "Added 999 items \u00b7 1,000 already here \u00b7 1,000 files couldn't be read"},
+      {ingest::kMaxWalkFiles, 0, 0, 15000, false,
+       "Added " + model::grouped(ingest::kMaxWalkFiles) +
+           " items \u00b7 15,000 files in those folders were left out" + at_most},
+      {1, 0, 0, 1, false,
+       "Added to your library \u00b7 1 file in those folders was left out" + at_most},
+      {2, 0, 0, ingest::kMaxLeftOutCounted, true,
+       "Added 2 items \u00b7 more than " + model::grouped(ingest::kMaxLeftOutCounted) +
+           " files in those folders were left out" + at_most},
+  };
+  for (const auto& c : cases) {
+    model::ImportSummary summary;
+    summary.added = c.added;
+    summary.duplicates = c.duplicates;
+    summary.failed = c.failed;
+    summary.left_out = c.left_out;
+    summary.more_left_out = c.more_left_out;
+    summary.walk_files = ingest::kMaxWalkFiles;
+    EXPECT_EQ(model::import_notice(summary), c.notice);
+  }
 }
 
 TEST_F(ModelAdding, AFileThatChangesWhileItIsCopiedIsSaidToHaveChanged) {

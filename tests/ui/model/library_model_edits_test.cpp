@@ -265,6 +265,59 @@ TEST_F(ModelEdits, TheWritesOfOneNoteEditingAreOneStep) {
   EXPECT_EQ(lib().item(*made)->note, "Ferry at 7");
 }
 
+// An undo takes back what its edit changed and nothing else: a note typed on after another edit
+// of its item keeps every word when that edit is undone, and the next undo takes back the whole
+// editing of the note, as before. An edit of another item meanwhile is undone the same way.
+TEST_F(ModelEdits, AnUndoLeavesTheNoteTypedAfterItsEdit) {
+  open();
+  using Edit = std::function<void(model::LibraryModel&, model::ModelContext&, const std::string&)>;
+  using Done = std::function<bool(const records::Library&, const std::string&)>;
+  struct Case {
+    const char* label;
+    Edit edit;
+    Done done;
+    bool on_the_note = true;  // else on another item
+  };
+  const Edit favourite = [](auto& m, auto& cx, auto& id) { m.set_favourite({id}, true, cx); };
+  const Done favoured = [](auto& lib, auto& id) { return lib.item(id)->favourite; };
+  const std::vector<Case> cases = {
+      {"Favourite", favourite, favoured},
+      {"Add Tag", [](auto& m, auto& cx, auto& id) { m.add_tag(id, "red", cx); },
+       [](auto& lib, auto& id) { return !lib.tags_for(id).empty(); }},
+      {"Move to Trash", [](auto& m, auto& cx, auto& id) { m.trash({id}, cx); },
+       [](auto& lib, auto& id) { return !lib.item(id)->live(); }},
+      {"Hide", [](auto& m, auto& cx, auto& id) { m.set_hidden({id}, true, cx); },
+       [](auto& lib, auto& id) { return lib.item(id)->hiddenAt.has_value(); }},
+      {"Favourite", favourite, favoured, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + (c.on_the_note ? "" : " of another item"));
+    // A note item without a title: its title follows the note, and is written with it.
+    const std::string note = seed_item(ItemKind::Text);
+    const std::string edited = c.on_the_note ? note : seed_item(ItemKind::Text, "other");
+    const size_t steps = m().undo_stack().size();
+    model::NoteEditing editing;
+    with([&](auto& m, auto& cx) {
+      m.set_note(note, "abc", editing, cx);
+      c.edit(m, cx, edited);
+      m.set_note(note, "abcdef", editing, cx);
+    });
+    ASSERT_TRUE(c.done(lib(), edited));
+    ASSERT_EQ(m().undo_stack().back().label, c.label);
+
+    with([](auto& m, auto& cx) { m.undo(cx); });
+    EXPECT_FALSE(c.done(lib(), edited));
+    EXPECT_EQ(lib().item(note)->note, "abcdef");
+    EXPECT_EQ(lib().item(note)->title, "abcdef");
+
+    with([](auto& m, auto& cx) { m.undo(cx); });
+    EXPECT_EQ(m().undo_stack().size(), steps);
+    EXPECT_EQ(lib().item(note)->note, std::nullopt);
+    EXPECT_EQ(lib().item(note)->title, std::nullopt);
+    EXPECT_FALSE(c.done(lib(), edited));
+  }
+}
+
 TEST_F(ModelEdits, CanvasPositionsAreWrittenWithoutAStep) {
   std::string a = seed_item(ItemKind::Text, "a");
   open();

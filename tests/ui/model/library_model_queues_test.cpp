@@ -4,13 +4,17 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "library/util/atomic_file.h"
 #include "library_model_test_support.h"
+#include "support/child_process.h"
 
 namespace {
 
 using model::JobKind;
+using model::kMaxThumbnails;
 using records::ItemKind;
 
 class ModelQueues : public ModelTest {
@@ -88,21 +92,23 @@ TEST_F(ModelQueues, StartUpWorkWaitsUntilAskedFor) {
   EXPECT_EQ(runner_->size(), queued);
 }
 
-TEST_F(ModelQueues, AtMostThreeThumbnailsAndNoneTwice) {
+TEST_F(ModelQueues, AtMostTheLimitOfThumbnailsAndNoneTwice) {
+  constexpr size_t kWaiting = 2;
   std::vector<std::string> ids;
-  for (int i = 0; i < 5; ++i) {
-    ids.push_back(seed_picture(std::to_string(i) + ".png", QColor(40 * i, 80, 120)));
+  for (size_t i = 0; i < kMaxThumbnails + kWaiting; ++i) {
+    ids.push_back(
+        seed_picture(std::to_string(i) + ".png", QColor(static_cast<int>(40 * i % 256), 80, 120)));
   }
   std::string gone = seed_picture("gone.png", Qt::white);
   fs::remove(*seed().library()->item(gone)->path);
   std::string note = seed_item(ItemKind::Text, "note");
   open();
 
-  EXPECT_EQ(runner_->count(JobKind::Thumb), 3u);
-  EXPECT_EQ(m().thumbnails_queued(), 2u);
+  EXPECT_EQ(runner_->count(JobKind::Thumb), kMaxThumbnails);
+  EXPECT_EQ(m().thumbnails_queued(), kWaiting);
   with([&](auto& m, auto& cx) { m.queue_thumbs({ids[0], gone, note, "unknown"}, cx); });
-  EXPECT_EQ(runner_->count(JobKind::Thumb), 3u);
-  EXPECT_EQ(m().thumbnails_queued(), 2u);
+  EXPECT_EQ(runner_->count(JobKind::Thumb), kMaxThumbnails);
+  EXPECT_EQ(m().thumbnails_queued(), kWaiting);
 
   runner_->release_all();
   for (const auto& id : ids) EXPECT_NE(m().thumb(id), nullptr) << id;
@@ -113,9 +119,12 @@ TEST_F(ModelQueues, AtMostThreeThumbnailsAndNoneTwice) {
 }
 
 TEST_F(ModelQueues, TheThumbnailsShownGoFirstAndTheRestFollow) {
-  constexpr int kItems = 40;
-  for (int i = 0; i < kItems; ++i) {
-    seed_picture(std::to_string(i) + ".png", QColor(i * 6, 90, 0), 4, 4);
+  // Items shown deep in the library, one more than run at once, and later some nearer its start.
+  constexpr size_t kDeep = 10 * kMaxThumbnails;
+  constexpr size_t kBack = 5 * kMaxThumbnails;
+  constexpr size_t kItems = kDeep + kMaxThumbnails + 2;
+  for (size_t i = 0; i < kItems; ++i) {
+    seed_picture(std::to_string(i) + ".png", QColor(static_cast<int>(i * 6 % 256), 90, 0), 4, 4);
   }
   open();
   std::vector<std::string> pass;  // the library-wide pass: the snapshot's order
@@ -136,22 +145,26 @@ TEST_F(ModelQueues, TheThumbnailsShownGoFirstAndTheRestFollow) {
     return made;
   };
   using Ids = std::vector<std::string>;
-  auto ids = [&](ptrdiff_t from, ptrdiff_t to) {
-    return Ids(pass.begin() + from, pass.begin() + to);
+  auto ids = [&](size_t from, size_t to) {
+    return Ids(pass.begin() + static_cast<ptrdiff_t>(from),
+               pass.begin() + static_cast<ptrdiff_t>(to));
   };
+  // In screen order, which is not the pass's: its first two change places.
+  Ids deep = ids(kDeep, kDeep + kMaxThumbnails + 1);
+  std::swap(deep[0], deep[1]);
 
   // A window jumps deep: the jobs running finish, then the shown items come, in screen order.
-  ASSERT_EQ(runner_->count(JobKind::Thumb), 3u);
-  with([&](auto& m, auto& cx) { m.show_thumbs({pass[31], pass[30], pass[32], pass[33]}, cx); });
-  EXPECT_EQ(runner_->count(JobKind::Thumb), 3u);
-  EXPECT_EQ(made_next(3), ids(0, 3));
+  ASSERT_EQ(runner_->count(JobKind::Thumb), kMaxThumbnails);
+  with([&](auto& m, auto& cx) { m.show_thumbs(deep, cx); });
+  EXPECT_EQ(runner_->count(JobKind::Thumb), kMaxThumbnails);
+  EXPECT_EQ(made_next(kMaxThumbnails), ids(0, kMaxThumbnails));
   // It scrolls on before the last of them started: the newly shown ones come first.
-  with([&](auto& m, auto& cx) { m.show_thumbs(ids(20, 23), cx); });
-  EXPECT_EQ(made_next(3), (Ids{pass[31], pass[30], pass[32]}));
-  EXPECT_EQ(made_next(3), ids(20, 23));
+  with([&](auto& m, auto& cx) { m.show_thumbs(ids(kBack, kBack + kMaxThumbnails), cx); });
+  EXPECT_EQ(made_next(kMaxThumbnails), Ids(deep.begin(), deep.end() - 1));
+  EXPECT_EQ(made_next(kMaxThumbnails), ids(kBack, kBack + kMaxThumbnails));
   // The one scrolled away waits for its turn in the pass, which goes on.
-  EXPECT_EQ(made_next(3), ids(3, 6));
-  EXPECT_EQ(m().thumb(pass[33]), nullptr);
+  EXPECT_EQ(made_next(kMaxThumbnails), ids(kMaxThumbnails, 2 * kMaxThumbnails));
+  EXPECT_EQ(m().thumb(deep.back()), nullptr);
   runner_->release_all();
   for (const auto& id : pass) EXPECT_NE(m().thumb(id), nullptr) << id;
   EXPECT_EQ(m().thumbnails_queued(), 0u);
@@ -410,10 +423,29 @@ TEST_F(ModelQueues, ALargeLibraryIsLookedUpInTheBackground) {
   runner_->release(JobKind::Lookup);
   EXPECT_NE(m().thumb(ids[0]), nullptr);
   EXPECT_EQ(m().thumb(ids[1]), nullptr);
-  EXPECT_EQ(runner_->count(JobKind::Thumb), 3u);
-  EXPECT_EQ(m().thumbnails_queued(), kItems / 2 - 3u);
+  EXPECT_EQ(runner_->count(JobKind::Thumb), kMaxThumbnails);
+  EXPECT_EQ(m().thumbnails_queued(), static_cast<size_t>(kItems / 2) - kMaxThumbnails);
   runner_->release_all();
   for (const auto& id : ids) ASSERT_NE(m().thumb(id), nullptr);
+}
+
+// What a run that was killed while making thumbnails left part-written in the cache goes once
+// the library opens again; what a running program writes stays.
+TEST_F(ModelQueues, TheThumbnailCachesLeftoversGoAtTheStart) {
+  const pid_t ended = test_support::ended_process_id();
+  ASSERT_GT(ended, 0);
+  const fs::path folder = cache().dir;
+  const fs::path leftover = util::temporary_path(folder / "cut-short.jpg", ended);
+  const fs::path running = util::temporary_path(folder / "being-made.jpg", ::getpid());
+  write_file(leftover, "cut sh");
+  write_file(running, "being made");
+  start_work_ = model::StartWork::WhenAsked;
+  open();
+  EXPECT_TRUE(fs::exists(leftover));
+  with([](auto& m, auto& cx) { m.start_work(cx); });
+  runner_->release_all();
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(running));
 }
 
 }  // namespace

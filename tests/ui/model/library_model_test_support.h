@@ -153,10 +153,13 @@ class ModelTest : public ::testing::Test {
     services.capture.search_path = {home_.root() / "tools"};
     services.temp_dir = home_.root() / "tmp";
     services.copy_file = copy_file_;
+    services.walk = walk_;
     fs::create_directories(home_.root() / "no-data");
     thumbs::ThumbCache cache{home_.root() / "thumbs", {home_.root() / "no-data"}};
     model_ = model::new_library_model(app_, std::move(*pending_store_), cache, remember, services,
                                       start_work_);
+    // The start's tidying of the thumbnail cache, done before the tests' steps.
+    if (!use_app_pool_) runner_->release(model::JobKind::CacheLeftovers);
     pending_store_.reset();
     using Handle = kit::Entity<model::LibraryModel>;
     subscriptions_.push_back(app_.subscribe<model::ModelEvent, model::LibraryModel>(
@@ -233,6 +236,7 @@ class ModelTest : public ::testing::Test {
   bool use_app_pool_ = false;  // jobs on the application's own background executor
   model::StartWork start_work_ = model::StartWork::Now;
   ingest::CopyBytes copy_file_;  // how added files are copied; empty: as the application does
+  ingest::WalkBounds walk_{};    // how far the walk of added folders goes
   std::optional<store::Store> pending_store_;
   kit::Entity<model::LibraryModel> model_;
   std::vector<kit::Subscription> subscriptions_;

@@ -494,7 +494,6 @@ TEST_F(MenusTest, ADeletionThatFailsLeavesTheWindowOnItsCollection) {
 TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
   const std::string picture = seed_picture("red.png", Qt::red);
   open_sized({1280, 800});
-  const theme::Theme& theme = widgets::current_theme(app_);
 
   std::map<std::string, std::string> shown;  // "{place} {row}" → the key text drawn
   auto take = [&](const std::string& place, const std::vector<Row>& rows) {
@@ -503,7 +502,9 @@ TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
       if (bar != std::string::npos) shown[place + " " + row.id] = row.text.substr(bar + 1);
     }
   };
-  take("plus", rows_of(overlays::plus_menu_rows(theme, false)));
+  take("plus", build([&](shell::Shell& s, shell::Shell::Cx& cx) {
+         return overlays::plus_menu_rows(s.slot_frame(cx), false);
+       }));
   take("more", build([&](shell::Shell& s, shell::Shell::Cx& cx) {
          return overlays::more_menu_rows(s.slot_frame(cx));
        }));
@@ -662,7 +663,7 @@ TEST_F(MenusTest, TheTrashRowTurnsRedUnderThePointerAndTheMarkGoesWithTheMenu) {
   EXPECT_EQ(state().overlays.menu_hover, "ctx-trash");
   window.simulate_mouse_move(window.element_bounds("ctx-move")->center());
   app_.run_until_idle();
-  EXPECT_FALSE(state().overlays.menu_hover);
+  EXPECT_EQ(state().overlays.menu_hover, "ctx-move");
 
   window.simulate_mouse_move(window.element_bounds("ctx-trash")->center());
   app_.run_until_idle();

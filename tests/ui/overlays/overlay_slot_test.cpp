@@ -126,6 +126,21 @@ TEST_F(OverlaySlot, ShortcutsSheetSizeAndScroll) {
   EXPECT_FLOAT_EQ(window.element_bounds("shortcuts-sheet")->size.height, 720);
 }
 
+// The launcher in a library window stands in the window's middle, whatever its width.
+TEST_F(OverlaySlot, TheLauncherIsCentred) {
+  kit::Window& window = open_window();
+  window.dispatch_action(core::Search{});
+  for (float width : {800.0f, 1000.0f, 1441.0f}) {
+    SCOPED_TRACE(width);
+    window.resize({width, 700});
+    window.draw_frame();
+    const auto card = window.element_bounds("launcher-panel");
+    ASSERT_TRUE(card);
+    // Within the half pixel that snapping to whole pixels moves it.
+    EXPECT_NEAR(card->origin.x + card->size.width / 2, width / 2, 0.5f);
+  }
+}
+
 TEST_F(OverlaySlot, ShortcutKeyColumnFitsItsWidestCap) {
   kit::Window& window = open_window();
   window.resize({1000, 900});
@@ -241,7 +256,7 @@ TEST_F(OverlaySlot, MenuHoverIsKeptOnlyWhileAMenuTracksIt) {
       {Overlay::MoreMenu{}, true},
       {Overlay::ContextMenu{MenuTarget{MenuTarget::Items{{id}}}, {20, 20}}, true},
       {Overlay::Shortcuts{}, false},
-      {Overlay::PlusMenu{}, false},
+      {Overlay::PlusMenu{}, true},
       {Overlay{}, false},
   };
   for (const auto& [overlay, kept] : cases) {

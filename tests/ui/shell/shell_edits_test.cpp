@@ -230,6 +230,65 @@ TEST_F(ShellEdits, ANoteWrittenWhileTypedIsUndoneInOneStep) {
   EXPECT_EQ(notice_text(window), "Undid Edit Note");
 }
 
+// A note typed in one window while the same item is favourited, tagged, trashed or hidden from
+// another: Ctrl+Z takes back that edit and leaves the note as typed, in the window and on disk;
+// a second Ctrl+Z takes back the whole editing of the note.
+TEST_F(ShellEdits, UndoingAnEditFromAnotherWindowKeepsTheNoteTypedSince) {
+  ASSERT_TRUE(core::register_actions().ok());
+  kit::Window& typing = open_window();
+  kit::Window& other = another_window();
+  const shell::Shell& s = shell(typing);
+  struct Case {
+    const char* what;
+    std::function<void()> keys;  // in the other window, on the item selected there
+    std::function<bool(const std::string&)> done;
+  };
+  const std::vector<Case> cases = {
+      {"favourite", [&] { key(other, "f"); },
+       [&](const std::string& id) { return lib().item(id)->favourite; }},
+      {"add a tag",
+       [&] {
+         act(other, [&](auto& s, auto& cx) { s.begin_tags(s.selection.front(), other, cx); });
+         type(other, "red");
+         key(other, "enter");
+         blur(other);
+       },
+       [&](const std::string& id) { return !tag_names(id).empty(); }},
+      {"move to the Trash", [&] { key(other, "delete"); },
+       [&](const std::string& id) { return !lib().item(id)->live(); }},
+      {"hide", [&] { key(other, "h"); },
+       [&](const std::string& id) { return lib().item(id)->hiddenAt.has_value(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string item = seed_item(ItemKind::Image, "Harbour");
+    act(other, [&](auto& s, auto&) { s.selection = {item}; });
+    act(typing, [&](auto& s, auto& cx) {
+      s.selection = {item};
+      s.begin_note(item, typing, cx);
+    });
+    type(typing, "first");
+    app_.advance_clock(info::kNoteSaveDelay);
+    ASSERT_EQ(on_disk(item, "note"), "first");
+    c.keys();
+    ASSERT_TRUE(c.done(item));
+    ASSERT_TRUE(s.info.note_editor);
+    type(typing, "second");
+    blur(typing);
+    ASSERT_EQ(on_disk(item, "note"), "firstsecond");
+
+    key(typing, "ctrl-z");
+    EXPECT_FALSE(c.done(item));
+    EXPECT_EQ(note_of(item), "firstsecond");
+    EXPECT_EQ(on_disk(item, "note"), "firstsecond");
+
+    key(typing, "ctrl-z");
+    EXPECT_EQ(notice_text(typing), "Undid Edit Note");
+    EXPECT_EQ(on_disk(item, "note"), std::nullopt);
+    EXPECT_FALSE(c.done(item));
+  }
+}
+
 // Only a change is written, and an emptied note as leaving its editor would: no write and no
 // undo step for an editor opened and left alone, a key taken back or the caret moved; a note
 // emptied is stored as none; a new note left empty stays a note without text.

@@ -10,7 +10,9 @@
 #include "ui/core/actions.h"
 #include "ui/views/body.h"
 #include "ui/views/body_layout.h"
+#include "ui/views/grid_motion.h"
 #include "ui/views/route_items.h"
+#include "ui/views/scroll_frame.h"
 #include "ui/views/tile_heights.h"
 
 namespace {
@@ -43,16 +45,20 @@ class BodyTest : public ShellTest {
     open();
     runner_->release_all();
     app_.run_until_idle();
-    app_.set_global(theme::Theme::dark());
-    kit::WindowOptions options;
-    options.size = size;
-    kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-      entity_ = shell::new_shell(app, w, model_);
-      return entity_;
-    });
+    kit::Window& window = open_window(size);
     window.draw_frame();
     window.draw_frame();
     return window;
+  }
+  // A library window of `size` over the open library, in the dark theme, not drawn yet.
+  kit::Window& open_window(kit::Size size = {1440, 900}) {
+    app_.set_global(theme::Theme::dark());
+    kit::WindowOptions options;
+    options.size = size;
+    return app_.open_window(options, [&](kit::Window& w, kit::App& app) {
+      entity_ = shell::new_shell(app, w, model_);
+      return entity_;
+    });
   }
   void set_route(const Route& route, views::ViewMode mode, kit::Window& window) {
     entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
@@ -204,13 +210,7 @@ TEST_F(BodyTest, LinksShowAsAListInCardsModeOnly) {
 TEST_F(BodyTest, OnlyTilesNearTheViewAreBuiltFromTheFirstFrame) {
   for (int i = 0; i < 300; ++i) seed_item(records::ItemKind::Text, "Note " + std::to_string(i));
   open();
-  app_.set_global(theme::Theme::dark());
-  kit::WindowOptions options;
-  options.size = {1440, 900};
-  kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-    entity_ = shell::new_shell(app, w, model_);
-    return entity_;
-  });
+  kit::Window& window = open_window();
   const auto items = shown();
   for (views::ViewMode mode :
        {views::ViewMode::Cards, views::ViewMode::List, views::ViewMode::Timeline}) {
@@ -260,13 +260,7 @@ TEST_F(BodyTest, TheThumbnailsOnScreenAreMadeFirst) {
     seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), 4, 4);
   }
   open();
-  app_.set_global(theme::Theme::dark());
-  kit::WindowOptions options;
-  options.size = {1440, 900};
-  kit::Window& window = app_.open_window(options, [&](kit::Window& w, kit::App& app) {
-    entity_ = shell::new_shell(app, w, model_);
-    return entity_;
-  });
+  kit::Window& window = open_window();
   window.draw_frame();
   window.draw_frame();
   const auto items = shown();
@@ -332,6 +326,121 @@ TEST_F(BodyTest, TheThumbnailsOnScreenAreMadeFirst) {
   EXPECT_TRUE(is_subset(made_next(3), top));
   runner_->release_all();
   for (const auto& item : items) EXPECT_NE(m().thumb(item->id), nullptr);
+}
+
+// An add brings its items in batches. After each one the tiles in view show, a picture still
+// being decoded as its card, and the view stays with what the person looks at: at the top of
+// the cards the newest item comes in at the top; scrolled down, the first tile or row wholly in
+// view stays at its height on screen, in each view.
+TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
+  // Pictures of many shapes, so that the tiles' heights differ.
+  const auto shape = [](int i) { return std::pair{30 + (i * 7) % 30, 20 + (i * 11) % 40}; };
+  constexpr int kSeeded = 120;
+  constexpr int kAddedEach = 40;
+  for (int i = 0; i < kSeeded; ++i) {
+    const auto [w, h] = shape(i);
+    seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), w, h);
+  }
+  open();
+  runner_->release_all();
+  kit::Window& window = open_window();
+  struct Case {
+    const char* where;
+    views::ViewMode mode;
+    const char* scroller;
+    float scrolled;
+  };
+  const Case cases[] = {
+      {"the cards at the top", views::ViewMode::Cards, "cards-scroll", 0},
+      {"the cards scrolled down", views::ViewMode::Cards, "cards-scroll", 1500},
+      {"the list scrolled down", views::ViewMode::List, "list-scroll", 1500},
+      {"the timeline scrolled down", views::ViewMode::Timeline, "timeline-scroll", 1500},
+  };
+  int made = kSeeded;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const bool list = c.mode == views::ViewMode::List;
+    const std::string prefix = list ? "row-" : "tile-";
+    const fs::path folder = files() / c.where;
+    for (int i = 0; i < kAddedEach; ++i, ++made) {
+      const auto [w, h] = shape(made);
+      write_file(folder / (std::to_string(made) + ".png"),
+                 png_bytes(w, h, QColor(made, 255 - made, 200)));
+    }
+    entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
+      s.body.view_mode = c.mode;
+      s.scroll_handles.workspace.set_offset({0, -c.scrolled});
+      cx.notify();
+    });
+    // Every picture in view decoded, as a person looking at the window sees it.
+    window.draw_frame();
+    app_.run_until_idle();
+    window.draw_frame();
+    const kit::Bounds area = *window.element_bounds(c.scroller);
+    // The tiles or rows in view, away from the faded edges, with where they are.
+    const auto in_view = [&] {
+      std::vector<std::pair<std::string, kit::Bounds>> tiles;
+      for (const auto& item : shown()) {
+        const auto box = window.element_bounds(prefix + item->id);
+        if (!box || box->center().y < area.top() + scroll::kEdgeFade ||
+            box->center().y > area.bottom() - scroll::kEdgeFade) {
+          continue;
+        }
+        tiles.emplace_back(item->id, *box);
+      }
+      return tiles;
+    };
+    std::optional<std::pair<std::string, kit::Bounds>> looked_at;
+    for (const auto& [id, box] : in_view()) {
+      if (box.top() >= area.top() && box.bottom() <= area.bottom()) {
+        looked_at = {id, box};
+        break;
+      }
+    }
+    ASSERT_TRUE(looked_at);
+
+    with([&](model::LibraryModel& m, model::ModelContext& cx) {
+      m.add_paths({folder.string()}, std::nullopt, cx);
+    });
+    // Scrolled down, the tile looked at stays at its height on screen, gliding or not (the
+    // masonry packs the columns again, which may move it across).
+    const auto expect_held = [&] {
+      if (c.scrolled == 0) return;
+      const auto box = window.element_bounds(prefix + looked_at->first);
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->top(), looked_at->second.top());
+      EXPECT_TRUE(box->left() >= area.left() && box->bottom() <= area.bottom() &&
+                  box->right() <= area.right());
+    };
+    size_t batches = 0;
+    while (runner_->release(model::JobKind::Import)) {
+      SCOPED_TRACE("after batch " + std::to_string(++batches));
+      window.draw_frame();
+      expect_held();
+      // The tiles' glides end; the pictures' decodes have not come back yet.
+      app_.virtual_clock()->advance(kit::milliseconds(views::kTileGlideMs));
+      const QImage frame = window.draw_frame();
+      expect_held();
+      const auto tiles = in_view();
+      ASSERT_GT(tiles.size(), 6u);
+      if (!list) {
+        const float scale = static_cast<float>(frame.devicePixelRatio());
+        const auto pixel = [&](kit::Point at) {
+          return frame.pixelColor(static_cast<int>(at.x * scale), static_cast<int>(at.y * scale));
+        };
+        // The body's own colour, in its padding left of the tiles.
+        const QColor body = pixel({area.left() + views::kBodyPadX / 2, area.center().y});
+        for (const auto& [id, box] : tiles) EXPECT_NE(pixel(box.center()), body) << id;
+      }
+      if (c.scrolled == 0) {
+        const auto newest = window.element_bounds(prefix + shown().front()->id);
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(newest->top(), area.top() + views::kCardsPadTop);
+      }
+    }
+    EXPECT_GT(batches, 1u);
+    EXPECT_EQ(lib().size(), static_cast<size_t>(made));
+  }
 }
 
 TEST_F(BodyTest, TheEmptyStateOffersWhatTheRouteTakes) {

@@ -239,5 +239,27 @@ TEST(ScrollGlide, StepWritesUntilSomethingElseMoves) {
   EXPECT_EQ(handle.offset(), (Point{0, -30}));
 }
 
+// Content moving under the view, which scrolls with it (`shift`), moves a running glide's course
+// by as much on either way of driving it, rather than ending it as another mover would.
+TEST(ScrollGlide, AShiftOfTheHandleMovesTheGlideAlong) {
+  const kit::Instant t0 = kit::Instant{} + std::chrono::hours(1);
+  for (const bool stepped : {false, true}) {
+    SCOPED_TRACE(stepped ? "step" : "advance");
+    kit::ScrollHandle handle;
+    handle.set_layout({{0, 0}, {100, 100}}, {100, 1100}, {0, 1000});
+    handle.shift({0, -40});  // before the glide: not followed
+    Glide g;
+    g.aim(t0, handle.offset(), {0, -200}, handle.max_offset(), handle.shifted());
+    const auto drive = [&](kit::Instant at) {
+      return stepped ? g.step(handle, at) : g.advance(handle, at);
+    };
+    EXPECT_TRUE(drive(t0));
+    handle.shift({0, -300});
+    EXPECT_TRUE(drive(t0 + milliseconds(120)));
+    EXPECT_FALSE(drive(t0 + milliseconds(240)));
+    EXPECT_FLOAT_EQ(handle.offset().y, -40 - 200 - 300);
+  }
+}
+
 }  // namespace
 }  // namespace scroll

@@ -2,6 +2,7 @@
 #include "ui/overlays/settings/settings_commands.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/overlays/settings/settings_rows.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/keycap.h"
 
@@ -23,7 +24,8 @@ kit::Element support_page(const PageInput& in) {
                               widgets::keycap("?", t), t))
           .on_click(settings_click(in.frame.send, ShowShortcuts{}));
   std::vector<kit::Element> rows;
-  rows.push_back(widgets::hover_wash(std::move(row), t, kRowHoverAlpha));
+  rows.push_back(widgets::focusable(widgets::hover_wash(std::move(row), t, kRowHoverAlpha),
+                                    "support-shortcuts", t));
   return page_column().child(settings_section("lifebuoy", "Support", std::move(rows), t));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/core/palette.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
@@ -42,8 +43,9 @@ Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme
   const bool selected = page == current;
   const kit::Hsla ink =
       theme.color(selected ? palette::kStrongText : palette::kGreyText);
+  const std::string id = "settings-nav-" + std::string(settings_page_name(page));
   Element entry = div()
-                      .id("settings-nav-" + std::string(settings_page_name(page)))
+                      .id(id)
                       .flex_row()
                       .items_center()
                       .flex_none()
@@ -57,6 +59,7 @@ Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme
                       .child(icons::icon(settings_page_icon(page), kEntryIcon))
                       .child(div().truncate().child(std::string(settings_page_name(page))))
                       .on_click(settings_click(send, ShowSettingsPage{page}));
+  entry = widgets::focusable(std::move(entry), id, theme);
   if (selected) return entry.bg(theme.color(palette::kInk).with_alpha(kCurrentAlpha));
   return widgets::hover_wash(std::move(entry), theme, kHoverAlpha);
 }

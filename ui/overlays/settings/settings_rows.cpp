@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/core/palette.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
 
@@ -132,9 +133,9 @@ Element settings_link(std::string id, std::string_view label, const theme::Theme
 
 Element settings_button(std::string id, std::string_view label, bool accent,
                         const theme::Theme& theme) {
-  Element button = button_box(std::move(id), label);
+  Element button = widgets::focusable(button_box(id, label), id, theme);
   if (accent) {
-    button.bg(theme.color(palette::kAccentFill)).text_color(kit::white());
+    button.bg(theme.color(palette::kAccentFill)).text_color(theme.color(palette::kTextOnAccent));
     return widgets::hover_dim(std::move(button));
   }
   button.bg(theme.color(palette::kInk).with_alpha(kButtonAlpha))

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/core/palette.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace overlays {
 
@@ -24,8 +25,9 @@ constexpr float kSelectedAlpha = 0.14f;
 
 Element segment(std::string_view label, bool dark, bool selected, const theme::Theme& theme,
                 const SettingsSend& send) {
+  const std::string id = "appearance-" + std::string(label);
   Element e = div()
-                  .id("appearance-" + std::string(label))
+                  .id(id)
                   .flex_row()
                   .items_center()
                   .flex_none()
@@ -39,7 +41,7 @@ Element segment(std::string_view label, bool dark, bool selected, const theme::T
                   .child(std::string(label))
                   .on_click(settings_click(send, PickAppearance{dark}));
   if (selected) e.bg(theme.color(palette::kInk).with_alpha(kSelectedAlpha));
-  return e;
+  return widgets::focusable(std::move(e), id, theme);
 }
 
 }  // namespace

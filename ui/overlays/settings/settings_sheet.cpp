@@ -13,6 +13,7 @@
 #include "ui/overlays/settings/settings_nav.h"
 #include "ui/overlays/settings/settings_pages.h"
 #include "ui/views/scroll_frame.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/icon_button.h"
 
 namespace overlays {
@@ -112,8 +113,10 @@ Element settings_sheet(const SettingsFrame& frame, SettingsPage page, float wind
                       .absolute()
                       .top(kCloseInset)
                       .right(kCloseInset)
-                      .child(widgets::icon_button("settings-close", "close", theme,
-                                                  settings_click(frame.send, CloseSettings{})));
+                      .child(widgets::focusable(
+                          widgets::icon_button("settings-close", "close", theme,
+                                               settings_click(frame.send, CloseSettings{})),
+                          "settings-close", theme));
   return sheet_chrome(div()
                           .id("settings-sheet")
                           .relative()

@@ -5,6 +5,7 @@
 #include "kit/animation.h"
 #include "kit/clock.h"
 #include "ui/overlays/settings/switch_animation.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/widgets.h"
 
 namespace overlays {
@@ -33,7 +34,7 @@ kit::Element switch_row(std::string id, bool on, bool animate, uint64_t flips,
       e.bg(toggle_knob_animation(on, t, theme).track);
     });
   }
-  return track.child(std::move(knob));
+  return widgets::focusable(std::move(track), id, theme).child(std::move(knob));
 }
 
 }  // namespace overlays
