@@ -3,7 +3,13 @@
 //   views.cards_scroll_ms: the median frame (wheel event and drawing) while the cards scroll;
 //   views.list_scroll_ms: the same for the list;
 //   views.timeline_scroll_ms: the same for the timeline;
-//   views.select_all_ms: Select All and the frame that shows it, median of a few runs.
+//   views.select_all_ms: Select All and the frame that shows it, median of a few runs;
+//   views.thumb_result_ms: the frame of the cards that takes in one new thumbnail (of another
+//   shape than the item had, so that its tile's height changes), a picture halfway down the
+//   route; views.thumb_result_vs_frame: that over a frame with nothing new, the two taken in
+//   turn, medians of a few runs;
+//   views.text_result_ms, views.text_result_vs_frame: the same for one new picture text (the
+//   item's text written through the store: a new snapshot with one item changed).
 // Background jobs of the model are held back, so that only the window draws. Then, on a library
 // of 20,000 pictures of 800 × 600 whose thumbnails are not made yet, its model's jobs on the
 // background executor as in the program:
@@ -14,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -32,6 +39,8 @@
 #include "ui/core/theme.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/shell.h"
+#include "ui/views/grid_motion.h"
+#include "ui/views/route_items.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +48,7 @@ namespace {
 
 constexpr int kScrollFrames = 150;
 constexpr int kSelectRuns = 7;
+constexpr int kResultRuns = 15;
 constexpr int kSettleMs = 300;
 constexpr float kWheelLines = 3;
 const kit::Size kWindowSize{1440, 900};
@@ -79,6 +89,28 @@ double scroll_frames(kit::Window& window, kit::App& app, kit::Entity<shell::Shel
   }
   if (shell.read(app).scroll_handles.workspace.offset().y >= 0) fail("the body did not scroll");
   return bench::median(frames);
+}
+
+// The median frame that takes in one result made by `give` (for the run given), and its ratio
+// to the median frame with nothing new, the two measured in turn, each once the tiles' glides
+// of the last result have ended.
+template <class Give>
+std::pair<double, double> result_frames(kit::Window& window, const Give& give) {
+  std::vector<double> plain;
+  std::vector<double> taking;
+  for (int run = 0; run < kResultRuns; ++run) {
+    bench::run_loop_for(static_cast<int>(views::kTileGlideMs) + kFrameMs);
+    window.draw_frame();
+    auto t0 = bench::Clock::now();
+    window.draw_frame();
+    plain.push_back(bench::ms_since(t0));
+    give(run);
+    t0 = bench::Clock::now();
+    window.draw_frame();
+    taking.push_back(bench::ms_since(t0));
+  }
+  const double taken = bench::median(taking);
+  return {taken, taken / bench::median(plain)};
 }
 
 // Bright pictures of `kDeepWidth` × `kDeepHeight`, each of its own colours, in `dir`.
@@ -235,6 +267,40 @@ int main(int argc, char** argv) {
   }
   if (shell_entity.read(app).selection.size() < 1000) fail("Select All selected too little");
   std::printf("views.select_all_ms: %.3f\n", bench::median(selects));
+  std::fflush(stdout);
+
+  // One new thumbnail, then one new picture text, for a picture halfway down the cards.
+  window.dispatch_action(core::DeselectAll{});
+  shell_entity.update(app, [&](shell::Shell& s, kit::Context<shell::Shell>&) {
+    s.scroll_handles.workspace.set_offset({0, 0});
+  });
+  window.draw_frame();
+  const std::vector<records::ItemPtr> route =
+      views::items_for(views::Route{}, *model.read(app).library());
+  // The first picture from halfway down: its thumbnail sets its tile's height.
+  const auto picture = std::find_if(
+      route.begin() + static_cast<std::ptrdiff_t>(route.size() / 2), route.end(),
+      [](const records::ItemPtr& item) { return item->kind == records::ItemKind::Image; });
+  if (picture == route.end()) fail("no picture halfway down");
+  const std::string middle = (*picture)->id;
+  const std::vector<thumbs::Thumb> shapes = bench::make_thumbs(scratch.path() / "result-shapes");
+  if (shapes.size() < 2) fail("save a thumbnail");
+  const auto [thumb_ms, thumb_ratio] = result_frames(window, [&](int run) {
+    model.update(app, [&](model::LibraryModel& m, model::ModelContext& cx) {
+      // Two shapes in turn: each result changes the tile's height.
+      m.thumb_ready(middle, shapes[static_cast<size_t>(run) % 2], cx);
+    });
+  });
+  std::printf("views.thumb_result_ms: %.3f\n", thumb_ms);
+  std::printf("views.thumb_result_vs_frame: %.3f\n", thumb_ratio);
+  const auto [text_ms, text_ratio] = result_frames(window, [&](int run) {
+    model.update(app, [&](model::LibraryModel& m, model::ModelContext& cx) {
+      m.store_reading(middle, "words read in the picture, run " + std::to_string(run), {}, cx);
+    });
+  });
+  if (!model.read(app).library()->item(middle)->ocrText) fail("the picture text was not written");
+  std::printf("views.text_result_ms: %.3f\n", text_ms);
+  std::printf("views.text_result_vs_frame: %.3f\n", text_ratio);
   std::fflush(stdout);
 
   window.close();

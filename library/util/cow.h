@@ -140,9 +140,20 @@ class CowMap {
         for (const auto& [k, v] : *shard) f(k, v);
   }
 
+  // The part of any such map that holds `key` (< kShards).
+  template <typename Q>
+  static size_t part_of(const Q& key) {
+    return shard_of(key);
+  }
+  // True when this map and `other` share that part, so that the entry (or absence) of every
+  // key in it is certainly the same in both.
+  bool shares_part(size_t part, const CowMap& other) const {
+    return shards_[part] == other.shards_[part];
+  }
+
  private:
   template <typename Q>
-  size_t shard_of(const Q& key) const {
+  static size_t shard_of(const Q& key) {
     // Mixed in 64 bits, so that the shifts hold where size_t has 32 (the last then adds nothing).
     const uint64_t h = Hash{}(key);
     return static_cast<size_t>((h ^ (h >> 17) ^ (h >> 33)) % kShards);
@@ -252,6 +263,12 @@ class ChunkedList {
   void for_each(F&& f) const {
     for (const auto& chunk : chunks_)
       for (const auto& v : *chunk) f(v);
+  }
+
+  // f(first, count) for each chunk, in order: the `count` values from `first` lie side by side.
+  template <typename F>
+  void for_each_chunk(F&& f) const {
+    for (const auto& chunk : chunks_) f(chunk->data(), chunk->size());
   }
 
   // f(v) for the values at positions [first, last), in order.

@@ -14,7 +14,7 @@ namespace views {
 const std::vector<records::ItemPtr>& body_items(BodyState& body, const Route& route,
                                                 const records::LibraryPtr& lib) {
   if (lib != body.items_from || route != body.items_route) {
-    body.items = items_for(route, *lib);
+    body.listing.list(route, *lib, body.items);
     body.items_from = lib;
     body.items_route = route;
     body.memo.items_changed();

@@ -1,5 +1,5 @@
-// The cards view: the route's tiles in a masonry of equal columns, only those within one
-// viewport of the visible band built, each at its displayed (possibly gliding) point.
+// The cards view: the route's tiles in a masonry of equal columns, only those of the build band
+// (body_layout.h) built, each at its displayed (possibly gliding) point.
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/views/body.h"
@@ -14,7 +14,8 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
                           const std::optional<ScrollAnchor>& anchor, kit::Window& window) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = make_tile_ctx(view, false);
-  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
+  const std::vector<float>& heights =
+      body.memo.heights(items, ctx.thumbnails, columns.width, body.items_from);
   const views::Packed& packed = body.memo.packed(heights, columns);
   const views::LayoutIds& ids = body.memo.ids(items, body.items_from);
   body.memo.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},

@@ -78,10 +78,16 @@ Packed pack(const std::vector<float>& heights, Columns columns) {
   return out;
 }
 
-// The masonry rule (masonry.h) with each tile's point taken as it is placed: the running height
-// of the column a tile goes to is its y.
 void pack_into(const std::vector<float>& heights, Columns columns, Packed& out) {
+  pack_from(heights, columns, 0, out);
+}
+
+// The masonry rule (masonry.h) with each tile's point taken as it is placed: the running height
+// of the column a tile goes to is its y. The running heights before `first` are read back from
+// the last tile of each column there, as the rule left them.
+void pack_from(const std::vector<float>& heights, Columns columns, size_t first, Packed& out) {
   const size_t n = std::max<size_t>(columns.count, 1);
+  first = std::min({first, heights.size(), out.points.size()});
   out.points.resize(heights.size());
   out.height = 0;
   std::array<float, kMaxColumns> fixed_running{};
@@ -97,7 +103,18 @@ void pack_into(const std::vector<float>& heights, Columns columns, Packed& out) 
     used = spilled_used.get();
   }
   const float stride = columns.width + kTileGap;
-  for (size_t i = 0; i < heights.size(); ++i) {
+  // Columns that all stand at one x (no width) are told apart by no point: pack them all.
+  if (!(std::abs(stride) > 0)) first = 0;
+  size_t found = 0;
+  for (size_t j = first; j-- > 0 && found < n;) {
+    const auto column = static_cast<size_t>(std::lround(out.points[j].x / stride));
+    const size_t c = std::min(column, n - 1);
+    if (used[c]) continue;
+    used[c] = true;
+    ++found;
+    running[c] = out.points[j].y + (heights[j] + kTileGap);
+  }
+  for (size_t i = first; i < heights.size(); ++i) {
     size_t pick = 0;
     for (size_t c = 1; c < n; ++c) {
       if (running[c] < running[pick]) pick = c;
@@ -112,8 +129,8 @@ void pack_into(const std::vector<float>& heights, Columns columns, Packed& out) 
 }
 
 void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
-                float width, kit::Point offset, Spots& out) {
-  for (size_t i = 0; i < out.size(); ++i) {
+                float width, kit::Point offset, Spots& out, size_t first) {
+  for (size_t i = first; i < out.size(); ++i) {
     out[i].second = {points[i].x + offset.x, points[i].y + offset.y, width, heights[i]};
   }
 }
@@ -127,7 +144,8 @@ void list_spot_rects(Spots& out) {
 std::optional<Band> build_band(float viewport_height, bool laid_out, float scrolled, float inset) {
   if (viewport_height <= 0 || !laid_out) return std::nullopt;
   const float s = std::max(scrolled, 0.f) - inset;
-  return Band{s - viewport_height, s + 2 * viewport_height, s, s + viewport_height};
+  const float beyond = kBandScreens * viewport_height;
+  return Band{s - beyond, s + viewport_height + beyond, s, s + viewport_height};
 }
 
 namespace {
@@ -150,7 +168,8 @@ std::pair<size_t, size_t> list_rows(size_t count, float row_height, float viewpo
 
 std::pair<size_t, size_t> list_range(size_t count, float row_height, float viewport_height,
                                      bool laid_out, float scrolled) {
-  return list_rows(count, row_height, viewport_height, laid_out, scrolled, 1, 1);
+  return list_rows(count, row_height, viewport_height, laid_out, scrolled, kBandScreens,
+                   kBandScreens);
 }
 
 std::pair<size_t, size_t> list_shown(size_t count, float row_height, float viewport_height,

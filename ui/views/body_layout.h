@@ -51,16 +51,23 @@ struct Packed {
 Packed pack(const std::vector<float>& heights, Columns columns);
 // The same into `out`, reusing its memory.
 void pack_into(const std::vector<float>& heights, Columns columns, Packed& out);
+// The same from the tile `first` on: `out` holds a packing at `columns` of heights that are
+// those of `heights` before `first`, whose points it keeps for those tiles.
+void pack_from(const std::vector<float>& heights, Columns columns, size_t first, Packed& out);
 
 // The rectangles of laid-out tiles, into entries that hold the ids already (`out` has one per
-// point, or per row); the list's rows are (16, i × 34), 1 wide (a single nominal column) and
-// 34 high.
+// point, or per row), from the tile `first` on; the list's rows are (16, i × 34), 1 wide (a
+// single nominal column) and 34 high.
 void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
-                float width, kit::Point offset, Spots& out);
+                float width, kit::Point offset, Spots& out, size_t first = 0);
 void list_spot_rects(Spots& out);
 
-// The vertical band, in content coordinates, that a frame builds: one viewport above and one
-// below the visible one (`shown_top` to `shown_bottom`). None while the container has not been
+// How far beyond the visible screen a view builds its tiles or rows, in screens: this many above
+// and below it (and to each side of the canvas board's).
+inline constexpr float kBandScreens = 1;
+
+// The vertical band, in content coordinates, that a frame builds: kBandScreens viewports above
+// and below the visible one (`shown_top` to `shown_bottom`). None while the container has not been
 // laid out or the workspace has no height: then everything is built.
 struct Band {
   float top = 0;

@@ -1,5 +1,5 @@
-// The list view: one 34 px row per item, only the rows within one viewport of the visible band
-// built, with two fixed spacers standing in for the rest.
+// The list view: one 34 px row per item, only the rows of the build band (body_layout.h) built,
+// with two fixed spacers standing in for the rest.
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/views/body.h"

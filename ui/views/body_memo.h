@@ -1,11 +1,17 @@
 // What the workspace body keeps between frames so that a frame over a large library does no
-// per-item look-up: the shown items' tile shapes (made again when the items or the thumbnails
-// change), their id list for the glides, the timeline's day groups, and the buffers a frame
-// lays out into. The Shell owns one; `items_changed` is called whenever the body's items are
-// taken again.
+// per-item look-up: the shown items' tile shapes and heights, their masonry packing, their id
+// list for the glides, the timeline's day groups, and the buffers a frame lays out into. The
+// Shell owns one; `items_changed` is called whenever the body's items are taken again.
+//
+// A new snapshot shares its unchanged items with the last (the same `records::ItemPtr`), and a
+// new thumbnail map its unchanged parts: the memo lines the new items up with the last ones by
+// pointer and looks again only at the items that differ and those whose part of the thumbnail
+// map differs, so that a change costs in proportion to what it changed. The heights are made
+// again for those items only, and the packing from the first tile whose height changed.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,19 +29,24 @@ class BodyMemo {
   // The items the body shows may differ from the last ones: the memos are made again on use.
   void items_changed() { ++generation_; }
 
-  // The tile shapes of `items` (the body's items) with the thumbnails of `thumbnails`.
+  // The tile shapes of `items` (the body's items) with the thumbnails of `thumbnails`, made
+  // again for the items that are not those of the last call or whose thumbnail changed. The memo
+  // keeps `owner` (what holds the items: the library snapshot they were listed from) until the
+  // next items; without an owner it keeps a copy of the items.
   const std::vector<TileShape>& shapes(const std::vector<records::ItemPtr>& items,
-                                       const model::ThumbMemoPtr& thumbnails);
-  // The tile heights of `items` at column width `width`: made again only when the shapes or the
-  // width change.
+                                       const model::ThumbMemoPtr& thumbnails,
+                                       std::shared_ptr<const void> owner = nullptr);
+  // The tile heights of `items` at column width `width`: made again for the shapes made again,
+  // all of them when the width changes.
   const std::vector<float>& heights(const std::vector<records::ItemPtr>& items,
-                                    const model::ThumbMemoPtr& thumbnails, float width);
+                                    const model::ThumbMemoPtr& thumbnails, float width,
+                                    std::shared_ptr<const void> owner = nullptr);
   // The masonry packing of `heights` (the last `heights` result) into `columns`: made again
-  // only when the heights or the columns change.
+  // from the first tile whose height changed, all of it when the columns change.
   const Packed& packed(const std::vector<float>& heights, Columns columns);
   // The ids of `items`; the same list object as long as the ids stay the same. The list keeps
-  // `owner` (what holds the items: the library snapshot they were listed from) for as long as
-  // it lives; without an owner it keeps a copy of the items.
+  // `owner` (as for `shapes`) for as long as it lives; without an owner it keeps a copy of the
+  // items.
   const LayoutIds& ids(const std::vector<records::ItemPtr>& items,
                        std::shared_ptr<const void> owner = nullptr);
   // Every id of `items` selected, as texts of their own with their membership table: made on
@@ -66,26 +77,83 @@ class BodyMemo {
   void timeline_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
                       Spots& spots);
 
+  // What the memo has made so far: tile shapes, and tiles placed by packings (tests count what
+  // a change makes again).
+  struct Made {
+    uint64_t shapes = 0;
+    uint64_t packed = 0;
+  };
+  const Made& made() const { return made_; }
+
  private:
+  // Where the items taken last lay in the list taken before them. Items [0, front) and the last
+  // `back` are the same in both; each item between them is at `middle[i - front]` there, or
+  // kFresh when it was not there.
+  struct Alignment {
+    static constexpr size_t kFresh = SIZE_MAX;
+    size_t before = 0;
+    size_t front = 0;
+    size_t back = 0;
+    std::vector<size_t> middle;
+    // The two lists are as long and no item moved: the fresh ones took the places of others.
+    bool in_place = false;
+    // Where the item `i` of `after` items was, or kFresh.
+    size_t was(size_t i, size_t after) const;
+    // `values` (one per item of the list before) rearranged for the `after` items taken, a
+    // fresh item's value default.
+    template <class T>
+    void follow(std::vector<T>& values, size_t after) const;
+  };
+  // Takes `items` as this generation's, lining them up with the last ones taken.
+  void take(const std::vector<records::ItemPtr>& items, std::shared_ptr<const void> owner);
+  // Makes the shape of the item `i`, `item`, with its thumbnail in `thumbnails`.
+  void shape_item(size_t i, const records::Item& item, const model::ThumbMemo* thumbnails);
+  // Adds to `remade` (ascending) the items whose thumbnail in `thumbnails` differs from the one
+  // they were shaped with, looking only at those in parts that `thumbnails` does not share with
+  // the map the shapes were made with.
+  void find_new_thumbnails(const std::vector<records::ItemPtr>& items,
+                           const model::ThumbMemo* thumbnails, std::vector<size_t>& remade) const;
+  // The heights changed, none before the tile `from`.
+  void heights_changed(size_t from);
+
   // Which layout's rectangles the spots hold.
   enum class SpotLayout : uint8_t { Cards, Timeline };
-  void layout_spots(SpotLayout layout, uint64_t made, const std::vector<kit::Point>& points,
-                    const LayoutIds& ids, const std::vector<float>& heights, float width,
-                    kit::Point offset, Spots& spots);
+  // `made` counts the layouts of that kind; the last one kept the points before `from`.
+  void layout_spots(SpotLayout layout, uint64_t made, size_t from,
+                    const std::vector<kit::Point>& points, const LayoutIds& ids,
+                    const std::vector<float>& heights, float width, kit::Point offset,
+                    Spots& spots);
 
   uint64_t generation_ = 1;
+  // The items last taken, without a reference each: `taken_owner_` (or `taken_copy_`) keeps
+  // them. How they lie against those taken before (at `aligned_from_`, a generation).
+  uint64_t taken_generation_ = 0;
+  std::vector<const records::Item*> taken_;
+  std::shared_ptr<const void> taken_owner_;
+  std::vector<records::ItemPtr> taken_copy_;
+  Alignment aligned_;
+  uint64_t aligned_from_ = 0;
+
   uint64_t shapes_generation_ = 0;
   model::ThumbMemoPtr shapes_thumbnails_;
   std::vector<TileShape> shapes_;
-  // Counts the times the shapes were made, so that what is made from them can tell.
-  uint64_t shapes_made_ = 0;
-  uint64_t heights_shapes_ = 0;
+  // Per item, the thumbnail its shape was made with (null for none; `shapes_thumbnails_` holds
+  // it) and the part of the thumbnail map that holds its id.
+  std::vector<const thumbs::Thumb*> shape_thumbs_;
+  std::vector<uint8_t> thumb_parts_;
+  static_assert(model::ThumbMemo::kShards <= UINT8_MAX + 1);
+  // The heights of the shapes at `heights_width_`, kept with the shapes once asked for. Counts
+  // their changes, so that what is made from them can tell; the last changed none before
+  // `heights_from_`.
   float heights_width_ = 0;
   std::vector<float> heights_;
-  uint64_t packed_shapes_ = 0;
+  uint64_t heights_made_ = 0;
+  size_t heights_from_ = 0;
+  uint64_t packed_heights_ = 0;
   float packed_width_ = 0;
   Columns packed_columns_;
   Packed packed_;
+  Made made_;
   uint64_t ids_generation_ = 0;
   LayoutIds ids_;
   LayoutIds all_selected_from_;
@@ -106,10 +174,11 @@ class BodyMemo {
   std::optional<SpotRects> spot_rects_;
   // Count the packings and timeline layouts made, so that what is made from them can tell.
   uint64_t packed_made_ = 0;
+  size_t packed_from_ = 0;
   uint64_t timeline_made_ = 0;
   // The timeline's layout, what it was made from, and its buffers.
   TimelineLayout timeline_;
-  uint64_t timeline_shapes_ = 0;
+  uint64_t timeline_heights_ = 0;
   float timeline_width_ = 0;
   Columns timeline_columns_;
   uint64_t timeline_groups_ = 0;

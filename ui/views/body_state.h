@@ -13,6 +13,7 @@
 #include "ui/views/canvas_state.h"
 #include "ui/views/grid_motion.h"
 #include "ui/views/route.h"
+#include "ui/views/route_listing.h"
 #include "ui/views/scroll_anchor.h"
 #include "ui/views/scroll_glide.h"
 #include "ui/views/spot.h"
@@ -38,6 +39,8 @@ struct BodyState {
   records::LibraryPtr items_from;
   views::Route items_route;
   std::vector<records::ItemPtr> items;
+  // Lists `items` again from what a new snapshot changed.
+  RouteListing listing;
   std::vector<std::string> built;
   // While a frame is built, its tiles beyond the screen; they join `built` at the end.
   std::vector<std::string> built_beyond;

@@ -1,5 +1,5 @@
 // The timeline view: the route's items in runs of the same local day, each day a header and a
-// masonry of its tiles. Only the headers and tiles within one viewport of the visible band are
+// masonry of its tiles. Only the headers and tiles of the build band (body_layout.h) are
 // built (a library of many thousand items stays quick); the look is that of a full column.
 #include "kit/app.h"
 #include "kit/window.h"
@@ -25,7 +25,8 @@ kit::Element render_timeline(BodyState& body, const ViewFrame& view,
                              const std::optional<ScrollAnchor>& anchor) {
   const views::Columns columns = views::columns_for(width);
   const views::TileCtx ctx = make_tile_ctx(view, false);
-  const std::vector<float>& heights = body.memo.heights(items, ctx.thumbnails, columns.width);
+  const std::vector<float>& heights =
+      body.memo.heights(items, ctx.thumbnails, columns.width, body.items_from);
   const std::vector<views::DayGroup>& groups = body.memo.groups(items);
   const views::TimelineLayout& layout = body.memo.timeline(groups, heights, columns);
   body.memo.timeline_spots(body.memo.ids(items, body.items_from), heights,

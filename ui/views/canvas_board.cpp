@@ -7,6 +7,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/views/body.h"
+#include "ui/views/body_layout.h"
 #include "ui/views/canvas_board.h"
 #include "ui/views/canvas_layout.h"
 #include "ui/views/scroll_frame.h"
@@ -69,12 +70,13 @@ Element render_canvas(BodyState& body, const ViewFrame& view, float width, float
   Element content = div();
   const kit::Size size = ::canvas::content_size(extent, zoom, shown);
   content.relative().w(size.width).h(size.height).flex_none();
-  // Only the tiles within one viewport of the visible area are built (every tile is still
-  // recorded in the spots); a large board pans quickly.
+  // Only the tiles within kBandScreens viewports of the visible area are built (every tile is
+  // still recorded in the spots); a large board pans quickly.
   const kit::Point scrolled{-body.canvas.scroll.offset().x, -body.canvas.scroll.offset().y};
   const bool cull = shown.width > 0 && shown.height > 0;
-  const kit::Bounds near{{scrolled.x - shown.width, scrolled.y - shown.height},
-                         {3 * shown.width, 3 * shown.height}};
+  const kit::Size beyond{views::kBandScreens * shown.width, views::kBandScreens * shown.height};
+  const kit::Bounds near{{scrolled.x - beyond.width, scrolled.y - beyond.height},
+                         {shown.width + 2 * beyond.width, shown.height + 2 * beyond.height}};
   const kit::Bounds seen{scrolled, shown};
   for (const ::canvas::Placed& p : placed) {
     const kit::Bounds rect = ::canvas::tile_rect(p, extent, zoom);

@@ -22,11 +22,12 @@ constexpr size_t kMostThreads = 4;
 std::vector<std::pair<const records::ItemPtr*, size_t>> runs_of(
     const util::ChunkedList<records::ItemPtr>& items) {
   std::vector<std::pair<const records::ItemPtr*, size_t>> runs;
-  items.for_each([&](const records::ItemPtr& item) {
-    if (!runs.empty() && runs.back().first + runs.back().second == &item) {
-      ++runs.back().second;
+  items.for_each_chunk([&](const records::ItemPtr* first, size_t size) {
+    if (size == 0) return;
+    if (!runs.empty() && runs.back().first + runs.back().second == first) {
+      runs.back().second += size;
     } else {
-      runs.emplace_back(&item, 1);
+      runs.emplace_back(first, size);
     }
   });
   return runs;
@@ -46,6 +47,7 @@ void SidebarTally::count_stretch(const records::ItemPtr* from, const records::It
     }
     if (!item.live()) {
       into.trashed.push_back(item.id);
+      into.trashed_parts.push_back(*parts);
       continue;
     }
     if (!item.hiddenAt) ++into.all;
@@ -108,6 +110,8 @@ void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>&
     run.favourites += stretch.made.favourites;
     for (size_t k = 0; k < run.kinds.size(); ++k) run.kinds[k] += stretch.made.kinds[k];
     run.trashed.insert(run.trashed.end(), stretch.made.trashed.begin(), stretch.made.trashed.end());
+    run.trashed_parts.insert(run.trashed_parts.end(), stretch.made.trashed_parts.begin(),
+                             stretch.made.trashed_parts.end());
   }
 }
 
@@ -159,7 +163,32 @@ void SidebarTally::recount_parts(const std::vector<Run>& runs, const Homes& home
   }
 }
 
-SidebarCounts SidebarTally::sum_counts(const std::vector<Run>& runs, const Homes& homes,
+void SidebarTally::take_trashed_homes(Run& run, const Homes& homes,
+                                      const std::bitset<Homes::kShards>& stale) {
+  const bool all = !run.trashed_homes_taken;
+  if (all) {
+    run.trashed_home.assign(run.trashed.size(), nullptr);
+    run.trashed_homes.clear();
+  }
+  for (size_t k = 0; k < run.trashed.size(); ++k) {
+    if (!all && !stale.test(run.trashed_parts[k])) continue;
+    ++homes_walked_;
+    const records::CollectionRef* found = homes.find(run.trashed[k]);
+    const std::string* home = found && *found ? found->get() : nullptr;
+    // The last homes, still held, keep the text this item was counted under.
+    const std::string* was = run.trashed_home[k];
+    if (was == home) continue;
+    if (was) {
+      const auto it = run.trashed_homes.find(was);
+      if (--it->second == 0) run.trashed_homes.erase(it);
+    }
+    if (home) ++run.trashed_homes[home];
+    run.trashed_home[k] = home;
+  }
+  run.trashed_homes_taken = true;
+}
+
+SidebarCounts SidebarTally::sum_counts(const std::vector<Run>& runs,
                                        std::optional<std::string_view> inbox) const {
   // Homes share one text per collection: count by that text's address, name them once at the
   // end.
@@ -174,10 +203,8 @@ SidebarCounts SidebarTally::sum_counts(const std::vector<Run>& runs, const Homes
     counts.trash += run.trashed.size();
     for (size_t k = 0; k < counts.kinds.size(); ++k) counts.kinds[k] += run.kinds[k];
     // Trashed items leave their home's count.
-    for (std::string_view id : run.trashed) {
-      const records::CollectionRef* home = homes.find(id);
-      if (!home || !*home) continue;
-      if (const auto it = per_home.find(home->get()); it != per_home.end()) --it->second;
+    for (const auto& [home, n] : run.trashed_homes) {
+      if (const auto it = per_home.find(home); it != per_home.end()) it->second -= n;
     }
   }
   for (const auto& [home, n] : per_home) {
@@ -224,8 +251,14 @@ const SidebarCounts& SidebarTally::count(const records::Library& library) {
   } else if (stale.any()) {
     recount_parts(runs, homes, stale);
   }
+  // The homes of the trashed items of the runs counted now, or in a part that changed.
+  if (stale.any()) {
+    for (Run& run : runs) take_trashed_homes(run, homes, stale);
+  } else {
+    for (const size_t r : fresh) take_trashed_homes(runs[r], homes, stale);
+  }
 
-  SidebarCounts counts = sum_counts(runs, homes, inbox);
+  SidebarCounts counts = sum_counts(runs, inbox);
   items_ = items;
   runs_ = std::move(runs);
   homes_ = homes;

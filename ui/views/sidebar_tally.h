@@ -29,7 +29,8 @@ class SidebarTally {
 
   // The counts of `library`, the same as `count_sidebar`'s.
   const SidebarCounts& count(const records::Library& library);
-  // What the last `count` went over: the items it counted, and the items whose home it looked up.
+  // What the last `count` went over: the items it counted, and the items whose home it looked up
+  // (trashed ones included).
   size_t items_walked() const { return items_walked_; }
   size_t homes_walked() const { return homes_walked_; }
 
@@ -44,7 +45,13 @@ class SidebarTally {
     size_t favourites = 0;
     std::array<size_t, 6> kinds{};
     std::vector<std::string_view> trashed;  // ids of its items in the Trash
+    std::vector<uint8_t> trashed_parts;     // per trashed id, the part of the homes holding it
     std::vector<uint8_t> parts;             // per item, the part of the homes that holds its id
+    // The home of each trashed item (null for none) and how many of them each home holds, by
+    // the homes' texts: taken again for the items whose part of the homes changed.
+    std::vector<const std::string*> trashed_home;
+    std::unordered_map<const std::string*, size_t> trashed_homes;
+    bool trashed_homes_taken = false;
   };
   // One part of the homes: the items per home text, trashed ones included.
   using PartCounts = std::vector<std::pair<const std::string*, size_t>>;
@@ -69,8 +76,11 @@ class SidebarTally {
   // hold.
   void recount_parts(const std::vector<Run>& runs, const Homes& homes,
                      const std::bitset<Homes::kShards>& stale);
+  // Takes the homes of `run`'s trashed items from `homes`: of all, or once taken, of those in
+  // the parts marked `stale`.
+  void take_trashed_homes(Run& run, const Homes& homes, const std::bitset<Homes::kShards>& stale);
   // The counts of `runs` and of the homes' parts as counted.
-  SidebarCounts sum_counts(const std::vector<Run>& runs, const Homes& homes,
+  SidebarCounts sum_counts(const std::vector<Run>& runs,
                            std::optional<std::string_view> inbox) const;
 
   // Copies of the last snapshot's item list and homes (sharing their parts, which keeps those

@@ -162,16 +162,22 @@ TEST(CowTextMap, TablesReservedInAnArenaLeaveItWhenCopiedOrGrown) {
   for (int i = 0; i < 20'000; i += 997) EXPECT_EQ(*a.find(key(i)), value(i)) << i;
 }
 
-TEST(CowTextMap, CopiesShareEveryPartButTheOneWritten) {
-  util::CowTextMap<int> a;
+// Both kinds of map tell which parts a copy still shares with its original.
+template <class Map>
+class CowParts : public ::testing::Test {};
+using PartedMaps = ::testing::Types<util::CowTextMap<int>, util::CowStringMap<int>>;
+TYPED_TEST_SUITE(CowParts, PartedMaps);
+
+TYPED_TEST(CowParts, CopiesShareEveryPartButTheOneWritten) {
+  TypeParam a;
   for (int i = 0; i < 2000; ++i) a.set("item-" + std::to_string(i), i);
-  util::CowTextMap<int> b = a;
-  *b.find_mut("item-7") = -7;
-  const size_t written = util::CowTextMap<int>::part_of("item-7");
-  for (size_t part = 0; part < util::CowTextMap<int>::kShards; ++part)
+  TypeParam b = a;
+  *b.find_mut(std::string_view("item-7")) = -7;
+  const size_t written = TypeParam::part_of(std::string_view("item-7"));
+  for (size_t part = 0; part < TypeParam::kShards; ++part)
     EXPECT_EQ(b.shares_part(part, a), part != written) << part;
-  EXPECT_EQ(*a.find("item-7"), 7);
-  EXPECT_EQ(*b.find("item-7"), -7);
+  EXPECT_EQ(*a.find(std::string_view("item-7")), 7);
+  EXPECT_EQ(*b.find(std::string_view("item-7")), -7);
 }
 
 TEST(ChunkedList, InsertsAcrossChunksAndSplits) {

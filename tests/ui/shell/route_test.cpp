@@ -1,7 +1,10 @@
 #include "ui/views/route.h"
 #include "ui/views/route_items.h"
+#include "ui/views/route_listing.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "shell_test_support.h"
 
@@ -25,6 +28,60 @@ class RouteTest : public ShellTest {
     return v;
   }
 };
+
+// A change to the library matches again only the items of the chunks it touched, for a route
+// that reads the items alone, and every route's listing stays the one listed from scratch.
+TEST_F(RouteTest, AListingFollowsAChangeByTheChunksItTouched) {
+  constexpr size_t kItems = 2500;  // several chunks of the item list
+  constexpr size_t kMostMatched = 2 * util::ChunkedList<records::ItemPtr>::kChunk;
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < kItems; ++i) {
+    ids.push_back(seed_item(i % 3 ? ItemKind::Image : ItemKind::Text, "item " + std::to_string(i)));
+  }
+  struct Listed {
+    Route route;
+    bool by_chunks;
+    views::RouteListing listing;
+    std::vector<records::ItemPtr> items;
+  };
+  std::vector<Listed> listed;
+  listed.push_back({Route::All{}, true, {}, {}});
+  listed.push_back({Route::Favourites{}, true, {}, {}});
+  listed.push_back({Route::Kind{ItemKind::Text}, true, {}, {}});
+  listed.push_back({Route::Inbox{}, false, {}, {}});
+  const auto list = [&](const std::string& step) {
+    for (Listed& l : listed) {
+      l.listing.list(l.route, snapshot(), l.items);
+      std::vector<std::string> got;
+      for (const auto& item : l.items) got.push_back(item->id);
+      EXPECT_EQ(got, ids_for(l.route)) << step << " " << l.route.debug_text();
+      if (l.by_chunks && step != "first") {
+        EXPECT_LE(l.listing.items_matched(), kMostMatched) << step << " " << l.route.debug_text();
+      }
+    }
+  };
+  list("first");
+  struct Step {
+    const char* name;
+    std::function<util::Status()> change;
+  };
+  const Step steps[] = {
+      {"picture text", [&] { return store_now().set_reading(ids[1200], "words", {}); }},
+      {"favourite", [&] { return store_now().set_favourite({ids[2400]}, true); }},
+      {"hide", [&] { return store_now().set_hidden({ids[700]}, true); }},
+      {"trash", [&] { return store_now().set_trashed({ids[10]}, true); }},
+      {"add",
+       [&] {
+         seed_item(ItemKind::Text, "new");
+         return util::ok_status();
+       }},
+      {"restore", [&] { return store_now().set_trashed({ids[10]}, false); }},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.change().ok()) << step.name;
+    list(step.name);
+  }
+}
 
 TEST_F(RouteTest, TitlesBoardKeysAndDebugTexts) {
   const std::string inbox = std::string(*views::inbox_id(snapshot()));

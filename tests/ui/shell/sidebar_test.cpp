@@ -251,6 +251,44 @@ TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   EXPECT_EQ(last.trash, 0u);
 }
 
+// Trashed items leave their homes' counts; a change looks up the homes of those in the chunks
+// and the parts of the homes it touched only, not of every trashed item again.
+TEST_P(SidebarTallyTest, AChangeLooksUpTheTrashedItemsItTouched) {
+  constexpr size_t kItems = 2500;
+  constexpr size_t kTrashedEvery = 5;
+  constexpr size_t kTrashed = kItems / kTrashedEvery;
+  const std::string trip = collection("Trip");
+  std::vector<std::string> ids;
+  std::vector<std::string> trashed;
+  for (size_t i = 0; i < kItems; ++i) {
+    ids.push_back(seed_item(records::ItemKind::Image, "item " + std::to_string(i)));
+    if (i % kTrashedEvery == 0) trashed.push_back(ids.back());
+  }
+  ASSERT_TRUE(seed().move_to_collection(trashed, trip).ok());
+  ASSERT_TRUE(seed().set_trashed(trashed, true).ok());
+
+  views::SidebarTally tally(GetParam());
+  tally.count(*seed().library());
+  struct Step {
+    const char* name;
+    std::function<util::Status()> change;
+  };
+  const Step steps[] = {
+      {"favourite", [&] { return seed().set_favourite({ids[7]}, true); }},
+      {"hide", [&] { return seed().set_hidden({ids[1801]}, true); }},
+      {"file into the collection", [&] { return seed().move_to_collection({ids[2003]}, trip); }},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.change().ok()) << step.name;
+    const views::SidebarCounts& counts = tally.count(*seed().library());
+    const views::SidebarCounts fresh = views::count_sidebar(*seed().library());
+    EXPECT_EQ(counts.collections, fresh.collections) << step.name;
+    EXPECT_EQ(counts.inbox, fresh.inbox) << step.name;
+    EXPECT_EQ(counts.trash, kTrashed) << step.name;
+    EXPECT_LT(tally.homes_walked(), kTrashed / 2) << step.name;
+  }
+}
+
 TEST_F(SidebarRowsTest, CountsAreKeptPerSnapshot) {
   const records::LibraryPtr before = seed().library();
   EXPECT_EQ(views::sidebar_counts(before).all, 0u);

@@ -41,26 +41,32 @@ TEST(BodyLayout, MasonryPutsEachTileInTheShortestColumn) {
   EXPECT_EQ(views::pack({}, Columns{2, 100}).height, 0);
 }
 
-TEST(BodyLayout, BuildBandsReachOneViewportEachWay) {
+TEST(BodyLayout, BuildBandsReachTheirScreensEachWay) {
   EXPECT_FALSE(views::build_band(900, false, 0, 2)) << "not laid out: build everything";
   EXPECT_FALSE(views::build_band(0, true, 0, 2));
+  // Scrolled 1000 under a padding of 2: on screen are the 900 px from 998 down.
   const auto band = views::build_band(900, true, 1000, 2);
   ASSERT_TRUE(band);
-  EXPECT_FLOAT_EQ(band->top, 98);
-  EXPECT_FLOAT_EQ(band->bottom, 2798);
-  EXPECT_TRUE(band->meets(90, 8));
-  EXPECT_FALSE(band->meets(90, 7));
-  EXPECT_TRUE(band->meets(2798, 10));
-  EXPECT_FALSE(band->meets(2799, 10));
-  EXPECT_TRUE(band->shows(990, 8)) << "on screen: the 900 px from 998 down";
+  const float beyond = views::kBandScreens * 900;
+  const float top = 998 - beyond;
+  const float bottom = 1898 + beyond;
+  EXPECT_FLOAT_EQ(band->top, top);
+  EXPECT_FLOAT_EQ(band->bottom, bottom);
+  EXPECT_TRUE(band->meets(top - 8, 8));
+  EXPECT_FALSE(band->meets(top - 8, 7));
+  EXPECT_TRUE(band->meets(bottom, 10));
+  EXPECT_FALSE(band->meets(bottom + 1, 10));
+  EXPECT_TRUE(band->shows(990, 8));
   EXPECT_FALSE(band->shows(990, 7));
   EXPECT_TRUE(band->shows(1898, 10));
   EXPECT_FALSE(band->shows(1899, 10));
 
+  // Rows of 34 in a viewport of 340: ten on screen, and the band's rows each way.
   using Range = std::pair<size_t, size_t>;
-  EXPECT_EQ(views::list_range(500, 34, 340, true, 0), (Range{0, 20}));
-  EXPECT_EQ(views::list_range(500, 34, 340, true, 3400), (Range{90, 120}));
-  EXPECT_EQ(views::list_range(100, 34, 340, true, 3400), (Range{90, 100}));
+  const auto rows = static_cast<size_t>(views::kBandScreens * 10);
+  EXPECT_EQ(views::list_range(500, 34, 340, true, 0), (Range{0, 10 + rows}));
+  EXPECT_EQ(views::list_range(500, 34, 340, true, 3400), (Range{100 - rows, 110 + rows}));
+  EXPECT_EQ(views::list_range(100, 34, 340, true, 3400), (Range{100 - rows, 100}));
   EXPECT_EQ(views::list_range(500, 34, 340, false, 3400), (Range{0, 500}));
   EXPECT_EQ(views::list_shown(500, 34, 340, true, 3400), (Range{100, 110}));
   EXPECT_EQ(views::list_shown(500, 34, 340, true, 3417), (Range{100, 111}));

@@ -1,9 +1,10 @@
-// The body's memos between frames: tile shapes made again when the items or the thumbnails
-// change, heights and packing made again when the shapes, the width or the columns change, one id
-// list while the ids stay, spot ids written only when missing; and the flat
+// The body's memos between frames: tile shapes made again for the items or the thumbnails that
+// change, heights and packing made again from what changed or when the width or the columns
+// change, one id list while the ids stay, spot ids written only when missing; and the flat
 // packing and selection index giving what the plain rules give.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ui/views/body_layout.h"
 #include "ui/views/body_memo.h"
 #include "ui/views/masonry.h"
+#include "ui/views/tile_heights.h"
 
 namespace views {
 namespace {
@@ -98,6 +100,140 @@ TEST(BodyMemo, HeightsAndPackingFollowTheShapesTheWidthAndTheColumns) {
   items.push_back(picture("d"));
   memo.items_changed();
   EXPECT_EQ(memo.packed(memo.heights(items, tall, 100), three).points.size(), 4u) << "items";
+}
+
+// A library's items and thumbnails, and the cards' columns, changed one way after another as
+// snapshots and thumbnail maps change them: after each change the heights, the packing and the
+// ids equal those made from scratch, while the memo made again the shapes of the changed items
+// only and packed from the first tile whose height changed.
+TEST(BodyMemo, AChangeMakesAgainWhatItChangedOnly) {
+  constexpr size_t kItems = 3000;
+  constexpr size_t kAt = kItems / 2;
+  struct State {
+    std::vector<records::ItemPtr> items;
+    model::ThumbMemoPtr thumbnails;
+    Columns columns{3, 200};
+  };
+  State state;
+  auto thumbnails = std::make_shared<model::ThumbMemo>();
+  for (size_t i = 0; i < kItems; ++i) {
+    state.items.push_back(picture("p" + std::to_string(i)));
+    auto thumb = std::make_shared<thumbs::Thumb>();
+    thumb->width = 100;
+    thumb->height = static_cast<uint32_t>(50 + i % 170);
+    thumbnails->set(state.items.back()->id, thumb);
+  }
+  state.thumbnails = thumbnails;
+  // A new map, as the model makes one, with `id`'s thumbnail of that height.
+  auto with_thumbnail = [](const model::ThumbMemoPtr& before, const std::string& id,
+                           uint32_t height) {
+    auto after = std::make_shared<model::ThumbMemo>(*before);
+    auto thumb = std::make_shared<thumbs::Thumb>();
+    thumb->width = 100;
+    thumb->height = height;
+    after->set(id, thumb);
+    return after;
+  };
+  // The item at `i` as a new snapshot has it after its picture text was read.
+  auto with_text = [](std::vector<records::ItemPtr>& items, size_t i) {
+    auto item = std::make_shared<records::Item>(*items[i]);
+    item->ocrText = "words read in the picture";
+    items[i] = item;
+  };
+
+  struct Case {
+    const char* name;
+    std::function<void(State&)> change;
+    uint64_t shapes;  // made again
+    uint64_t packed;  // tiles placed again
+  };
+  const Case cases[] = {
+      {"the same items again", [](State& s) { s.items = std::vector(s.items); }, 0, 0},
+      {"one thumbnail",
+       [&](State& s) { s.thumbnails = with_thumbnail(s.thumbnails, s.items[kAt]->id, 400); }, 1,
+       kItems - kAt},
+      {"one picture text", [&](State& s) { with_text(s.items, kAt); }, 1, 0},
+      {"two thumbnails and a text at once",
+       [&](State& s) {
+         s.thumbnails = with_thumbnail(s.thumbnails, s.items[kAt + 1]->id, 300);
+         s.thumbnails = with_thumbnail(s.thumbnails, s.items[10]->id, 30);
+         with_text(s.items, kAt + 2);
+       },
+       3, kItems - 10},
+      {"an item added at the top",
+       [](State& s) { s.items.insert(s.items.begin(), picture("added")); }, 1, kItems + 1},
+      {"an item removed",
+       [](State& s) { s.items.erase(s.items.begin() + static_cast<std::ptrdiff_t>(kAt)); }, 0,
+       kItems - kAt},
+      {"an item added and another removed",
+       [](State& s) {
+         s.items.erase(s.items.begin() + 100);
+         s.items.insert(s.items.begin() + static_cast<std::ptrdiff_t>(kAt), picture("between"));
+       },
+       1, kItems - 100},
+      {"the width", [](State& s) { s.columns.width = 150; }, 0, kItems},
+      {"the columns", [](State& s) { s.columns.count = 5; }, 0, kItems},
+  };
+
+  BodyMemo memo;
+  Spots spots;
+  auto lay_out = [&] {
+    memo.items_changed();
+    const std::vector<float>& heights =
+        memo.heights(state.items, state.thumbnails, state.columns.width);
+    const Packed& packed = memo.packed(heights, state.columns);
+    const std::vector<float> fresh =
+        tile_heights(state.items, *state.thumbnails, state.columns.width);
+    EXPECT_EQ(heights, fresh);
+    const Packed whole = pack(fresh, state.columns);
+    EXPECT_EQ(packed.points, whole.points);
+    EXPECT_EQ(packed.height, whole.height);
+    std::vector<std::string_view> ids;
+    for (const records::ItemPtr& item : state.items) ids.push_back(item->id);
+    EXPECT_EQ(*memo.ids(state.items), ids);
+    // The spots hold the whole packing's rectangles.
+    memo.cards_spots(memo.ids(state.items), heights, state.columns.width, {kBodyPadX, 0}, spots);
+    ASSERT_EQ(spots.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      const Spot expected{whole.points[i].x + kBodyPadX, whole.points[i].y, state.columns.width,
+                          fresh[i]};
+      ASSERT_EQ(spots[i].second, expected) << i;
+    }
+  };
+  lay_out();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BodyMemo::Made before = memo.made();
+    c.change(state);
+    lay_out();
+    EXPECT_EQ(memo.made().shapes - before.shapes, c.shapes);
+    EXPECT_EQ(memo.made().packed - before.packed, c.packed);
+  }
+}
+
+// Packing again from a tile, after the heights from there on changed (and their count), gives
+// the whole packing, for any columns.
+TEST(BodyMemo, PackingFromATileMatchesTheWholePacking) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> height(0, 500);
+  for (size_t columns : {1u, 2u, 5u, 8u, 11u}) {
+    SCOPED_TRACE(columns);
+    const Columns layout{columns, 173};
+    std::vector<float> heights(300);
+    for (float& h : heights) h = std::round(height(random) * 4) / 4;
+    Packed packed = pack(heights, layout);
+    for (int change = 0; change < 40; ++change) {
+      const size_t first = std::uniform_int_distribution<size_t>(0, heights.size())(random);
+      heights.resize(std::uniform_int_distribution<size_t>(first, first + 200)(random));
+      for (size_t i = first; i < heights.size(); ++i) {
+        if (random() % 3 == 0) heights[i] = std::round(height(random) * 4) / 4;
+      }
+      pack_from(heights, layout, first, packed);
+      const Packed whole = pack(heights, layout);
+      ASSERT_EQ(packed.points, whole.points) << change;
+      ASSERT_EQ(packed.height, whole.height) << change;
+    }
+  }
 }
 
 TEST(BodyMemo, OneIdListWhileTheIdsStay) {
