@@ -19,7 +19,7 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
   const views::Packed& packed = body.memo.packed(heights, columns);
   const views::LayoutIds& ids = body.memo.ids(items, body.items_from);
   body.memo.cards_spots(ids, heights, columns.width, {views::kBodyPadX, views::kCardsPadTop},
-                              body.spots);
+                        body.spots);
   body.spots_on_board = false;
 
   // Items that came or went above the tile looked at leave it where it is on screen: the view
@@ -31,16 +31,19 @@ kit::Element render_cards(BodyState& body, const ViewFrame& view,
       moved != 0) {
     body.motion.shift(moved);
   }
-  const views::GridMotion::Placed& placed = body.motion.place(
-      view.route, view.frame.animations_on, ids, packed.points, window.frame_time());
-  body.wants_frame = placed.running;
-
   // Before its first layout the scroller stands where its offset says (the top, unless a scroll
   // was asked for): the first frame builds a screenful too, not every tile.
   const auto band = views::build_band(height, true, -handle.offset().y, views::kCardsPadTop);
+  std::optional<views::GlideBand> glide_band;
+  if (band) glide_band = views::GlideBand{band->top, band->bottom};
+  const views::GridMotion::Placed& placed = body.motion.place(
+      view.route, view.frame.animations_on, ids, packed.points, window.frame_time(), glide_band);
+  body.wants_frame = placed.running;
   const float count = static_cast<float>(columns.count);
-  auto area = kit::div().relative().w(columns.width * count + (count - 1) * views::kTileGap).h(
-      packed.height);
+  auto area = kit::div()
+                  .relative()
+                  .w(columns.width * count + (count - 1) * views::kTileGap)
+                  .h(packed.height);
   for (size_t i = 0; i < items.size(); ++i) {
     const kit::Point at = placed.points[i];
     if (band && !band->meets(at.y, heights[i])) continue;

@@ -90,8 +90,8 @@ void GridMotion::remap(const LayoutIds& ids) {
 
 const GridMotion::Placed& GridMotion::place(const views::Route& route, bool animations_on,
                                             const LayoutIds& ids,
-                                            const std::vector<kit::Point>& points,
-                                            kit::Instant now) {
+                                            const std::vector<kit::Point>& points, kit::Instant now,
+                                            const std::optional<GlideBand>& band) {
   if (ids != ids_) remap(ids);
   const size_t n = ids->size();
   // A frame that only scrolled: nothing moved and nothing glides, so the last result stands
@@ -113,6 +113,7 @@ const GridMotion::Placed& GridMotion::place(const views::Route& route, bool anim
           std::abs(point.y - before.y) <= kTileMoveThreshold) {
         continue;
       }
+      if (!gliding_[i] && band && !band->holds(before.y) && !band->holds(point.y)) continue;
       // From where the tile is shown now, so a retarget never jumps back to an old start.
       const kit::Point from = gliding_[i] ? glides_[i].at(now) : before;
       if (!gliding_[i]) {

@@ -41,6 +41,16 @@ struct Glide {
   kit::Point at(kit::Instant now) const;
 };
 
+// The rows of the content a frame builds, top to bottom, in content coordinates. A tile whose
+// top lies outside them both before and after a move takes its new place at once: nobody sees
+// it, and a change near the top of a large library would otherwise start a glide for every
+// tile below it.
+struct GlideBand {
+  float top = 0;
+  float bottom = 0;
+  bool holds(float y) const { return y >= top && y <= bottom; }
+};
+
 // One tile of a layout: its item id and its layout point.
 using TilePoint = std::pair<std::string, kit::Point>;
 // The item ids of one layout in layout order, shared between frames: passing the same list
@@ -65,10 +75,11 @@ class GridMotion {
   // the point shown now to its new place. New tiles appear at their place.
   Placed place(const views::Route& route, bool animations_on, const std::vector<TilePoint>& items,
                kit::Instant now);
-  // The same for a layout of `ids` (not null) at `points` (one per id). The result stays valid
-  // until the next call.
+  // The same for a layout of `ids` (not null) at `points` (one per id); with a `band`, only the
+  // tiles it holds before or after their move glide. The result stays valid until the next call.
   const Placed& place(const views::Route& route, bool animations_on, const LayoutIds& ids,
-                      const std::vector<kit::Point>& points, kit::Instant now);
+                      const std::vector<kit::Point>& points, kit::Instant now,
+                      const std::optional<GlideBand>& band = std::nullopt);
 
   // The point to draw each tile at `now`: on its glide while that runs, else its layout point.
   Placed current_positions(const std::vector<TilePoint>& items, kit::Instant now) const;

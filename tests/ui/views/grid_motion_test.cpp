@@ -112,16 +112,45 @@ TEST(GridMotion, SharedIdListsKeepGlidesAcrossNewLists) {
   EXPECT_TRUE(moved.running);
 
   const LayoutIds cab = views::copied_layout_ids({"c", "a", "b"});
-  const auto half = motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(110));
+  const auto half =
+      motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(110));
   EXPECT_EQ(half.points[0], (Point{0, 0})) << "a new item appears in place";
   EXPECT_FLOAT_EQ(half.points[2].x, 200 - 200 * 0.96875f) << "b glides on";
   EXPECT_FLOAT_EQ(half.points[2].y, 300 * 0.96875f);
   EXPECT_EQ(motion.glides().size(), 1u);
   EXPECT_EQ(motion.glides().count("b"), 1u);
 
-  const auto done = motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(220));
+  const auto done =
+      motion.place(all, true, cab, {{0, 0}, {0, 0}, {0, 300}}, t0 + milliseconds(220));
   EXPECT_FALSE(done.running);
   EXPECT_TRUE(motion.glides().empty());
+}
+
+// With the band a frame builds, only the tiles it holds before or after their move glide: those
+// far below it take their new places at once.
+TEST(GridMotion, OnlyTilesInTheBandGlide) {
+  const GlideBand band{0, 1000};
+  struct Case {
+    const char* what;
+    float from_y;
+    float to_y;
+    bool glides;
+  };
+  const Case cases[] = {
+      {"within the band", 100, 400, true},
+      {"into the band from below it", 5000, 900, true},
+      {"out of the band below it", 900, 5000, true},
+      {"below the band before and after", 5000, 5300, false},
+      {"above the band before and after", -3000, -2700, false},
+  };
+  for (const auto& c : cases) {
+    GridMotion motion;
+    const LayoutIds ids = views::copied_layout_ids({"a"});
+    motion.place(all, true, ids, {{0, c.from_y}}, t0, band);
+    const auto& placed = motion.place(all, true, ids, {{0, c.to_y}}, t0 + milliseconds(16), band);
+    EXPECT_EQ(placed.running, c.glides) << c.what;
+    EXPECT_EQ(motion.glides().size(), c.glides ? 1u : 0u) << c.what;
+  }
 }
 
 }  // namespace
