@@ -150,6 +150,12 @@ class CowMap {
   bool shares_part(size_t part, const CowMap& other) const {
     return shards_[part] == other.shards_[part];
   }
+  // Calls f(key, value) for every entry in that part, in no particular order.
+  template <typename F>
+  void for_each_in_part(size_t part, F&& f) const {
+    if (const auto& shard = shards_[part])
+      for (const auto& [k, v] : *shard) f(k, v);
+  }
 
  private:
   template <typename Q>

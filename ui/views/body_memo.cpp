@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "library/util/cow.h"
 #include "library/util/fan_out.h"
 
 namespace views {
@@ -123,6 +124,7 @@ void BodyMemo::shape_item(size_t i, const records::Item& item, const model::Thum
   shapes_[i] = tile_shape(item, thumb);
   shape_thumbs_[i] = thumb;
   thumb_parts_[i] = static_cast<uint8_t>(model::ThumbMemo::part_of(std::string_view(item.id)));
+  id_hashes_[i] = util::text_hash64(item.id);
 }
 
 void BodyMemo::find_new_thumbnails(const std::vector<records::ItemPtr>& items,
@@ -136,13 +138,70 @@ void BodyMemo::find_new_thumbnails(const std::vector<records::ItemPtr>& items,
     any = any || stale[part];
   }
   if (!any) return;
-  const size_t fresh = remade.size();
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (!stale[thumb_parts_[i]]) continue;
-    const auto* found = thumbnails ? thumbnails->find(items[i]->id) : nullptr;
-    const thumbs::Thumb* thumb = found && *found ? found->get() : nullptr;
-    if (thumb != shape_thumbs_[i]) remade.push_back(i);
+  // The thumbnails of the changed parts as they are now, by the object each is: an item shaped
+  // with one of them, held under its own id, has it still. They are read from the parts' own
+  // entries, which the change has just copied, rather than looked up item by item: each look-up
+  // reaches into an item, its id and the map's buckets, far apart in memory.
+  struct Held {
+    const thumbs::Thumb* thumb;
+    uint64_t id_hash;
+    const std::string* id;
+    bool claimed;
+  };
+  std::vector<Held> held;
+  if (thumbnails) {
+    for (size_t part = 0; part < stale.size(); ++part) {
+      if (!stale[part]) continue;
+      thumbnails->for_each_in_part(
+          part, [&](const std::string& id, const std::shared_ptr<const thumbs::Thumb>& thumb) {
+            if (thumb) held.push_back({thumb.get(), util::text_hash64(id), &id, false});
+          });
+    }
   }
+  const auto by_thumb = [](const Held& a, const Held& b) { return a.thumb < b.thumb; };
+  std::sort(held.begin(), held.end(), by_thumb);
+  // The items of the changed parts, and what their shapes were made with: read in a pass of
+  // their own, whose reads do not wait on one another.
+  std::vector<size_t> looked;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (stale[thumb_parts_[i]]) looked.push_back(i);
+  }
+  std::vector<std::pair<const thumbs::Thumb*, uint64_t>> shaped(looked.size());
+  for (size_t k = 0; k < looked.size(); ++k) {
+    shaped[k] = {shape_thumbs_[looked[k]], id_hashes_[looked[k]]};
+  }
+  // Those without a thumbnail, by their id's hash: one may have gained one.
+  std::vector<std::pair<uint64_t, size_t>> bare;
+  const size_t fresh = remade.size();
+  for (size_t k = 0; k < looked.size(); ++k) {
+    const auto [thumb, id_hash] = shaped[k];
+    if (!thumb) {
+      bare.emplace_back(id_hash, looked[k]);
+      continue;
+    }
+    const auto found =
+        std::lower_bound(held.begin(), held.end(), Held{thumb, 0, nullptr, false}, by_thumb);
+    if (found != held.end() && found->thumb == thumb && found->id_hash == id_hash &&
+        !found->claimed) {
+      found->claimed = true;
+      continue;
+    }
+    // Its thumbnail went, or another took its place.
+    remade.push_back(looked[k]);
+  }
+  // A thumbnail no item claimed is new, or of an item the body does not show.
+  std::sort(bare.begin(), bare.end());
+  const size_t gained = remade.size();
+  for (const Held& h : held) {
+    if (h.claimed) continue;
+    auto at = std::lower_bound(bare.begin(), bare.end(), std::pair<uint64_t, size_t>{h.id_hash, 0});
+    for (; at != bare.end() && at->first == h.id_hash; ++at) {
+      if (items[at->second]->id == *h.id) remade.push_back(at->second);
+    }
+  }
+  std::sort(remade.begin() + static_cast<std::ptrdiff_t>(gained), remade.end());
+  std::inplace_merge(remade.begin() + static_cast<std::ptrdiff_t>(fresh),
+                     remade.begin() + static_cast<std::ptrdiff_t>(gained), remade.end());
   // Both runs ascend; a fresh item may be in both.
   std::inplace_merge(remade.begin(), remade.begin() + static_cast<std::ptrdiff_t>(fresh),
                      remade.end());
@@ -168,6 +227,7 @@ const std::vector<TileShape>& BodyMemo::shapes(const std::vector<records::ItemPt
     shapes_.resize(n);
     shape_thumbs_.resize(n);
     thumb_parts_.resize(n);
+    id_hashes_.resize(n);
     each_in_parts(n, [&](size_t i) { shape_item(i, *items[i], thumbnails.get()); });
     made_.shapes += n;
     if (with_heights) {
@@ -181,6 +241,7 @@ const std::vector<TileShape>& BodyMemo::shapes(const std::vector<records::ItemPt
       aligned_.follow(shapes_, n);
       aligned_.follow(shape_thumbs_, n);
       aligned_.follow(thumb_parts_, n);
+      aligned_.follow(id_hashes_, n);
       if (with_heights) aligned_.follow(heights_, n);
       for (size_t k = 0; k < aligned_.middle.size(); ++k) {
         if (aligned_.middle[k] == Alignment::kFresh) remade.push_back(aligned_.front + k);

@@ -141,6 +141,8 @@ class BodyMemo {
   // it) and the part of the thumbnail map that holds its id.
   std::vector<const thumbs::Thumb*> shape_thumbs_;
   std::vector<uint8_t> thumb_parts_;
+  // Per item, its id's hash (util::text_hash64).
+  std::vector<uint64_t> id_hashes_;
   static_assert(model::ThumbMemo::kShards <= UINT8_MAX + 1);
   // The heights of the shapes at `heights_width_`, kept with the shapes once asked for. Counts
   // their changes, so that what is made from them can tell; the last changed none before

@@ -47,9 +47,8 @@ GridMotion::Placed GridMotion::place(const views::Route& route, bool animations_
 }
 
 void GridMotion::drop_glides() {
-  if (glide_count_ == 0) return;
-  std::fill(gliding_.begin(), gliding_.end(), uint8_t{0});
-  glide_count_ = 0;
+  for (size_t i : gliding_at_) gliding_[i] = 0;
+  gliding_at_.clear();
 }
 
 void GridMotion::remap(const LayoutIds& ids) {
@@ -59,7 +58,7 @@ void GridMotion::remap(const LayoutIds& ids) {
   // Glides are made room for once one is carried over: a first layout has none.
   std::vector<Glide> glides;
   std::vector<uint8_t> gliding(n, 0);
-  size_t count = 0;
+  std::vector<size_t> gliding_at;
   if (ids_) {
     std::unordered_map<std::string_view, size_t> at;
     at.reserve(ids_->size());
@@ -75,17 +74,18 @@ void GridMotion::remap(const LayoutIds& ids) {
         if (glides.empty()) glides.resize(n);
         glides[i] = glides_[j];
         gliding[i] = 1;
-        ++count;
+        gliding_at.push_back(i);
       }
     }
   }
   ids_ = ids;
   placed_is_layout_ = false;
+  had_all_ = std::find(had.begin(), had.end(), uint8_t{0}) == had.end();
   previous_ = std::move(previous);
   had_previous_ = std::move(had);
   glides_ = std::move(glides);
   gliding_ = std::move(gliding);
-  glide_count_ = count;
+  gliding_at_ = std::move(gliding_at);
 }
 
 const GridMotion::Placed& GridMotion::place(const views::Route& route, bool animations_on,
@@ -94,10 +94,13 @@ const GridMotion::Placed& GridMotion::place(const views::Route& route, bool anim
                                             const std::optional<GlideBand>& band) {
   if (ids != ids_) remap(ids);
   const size_t n = ids->size();
+  // The tiles before `first` stand where they stood (a change deep in a large library leaves
+  // most of them): only those from it on are looked at and written.
+  const auto differs = std::mismatch(previous_.begin(), previous_.end(), points.begin());
+  const auto first = static_cast<size_t>(differs.first - previous_.begin());
   // A frame that only scrolled: nothing moved and nothing glides, so the last result stands
   // (over a large library this skips copying every point twice a frame).
-  if (placed_is_layout_ && glide_count_ == 0 && previous_.size() == n &&
-      std::equal(previous_.begin(), previous_.end(), points.begin())) {
+  if (placed_is_layout_ && gliding_at_.empty() && first == n) {
     if (!last_route_ || !(*last_route_ == route)) last_route_ = route;
     return placed_;
   }
@@ -105,7 +108,7 @@ const GridMotion::Placed& GridMotion::place(const views::Route& route, bool anim
     last_route_ = route;
     drop_glides();
   } else {
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = first; i < n; ++i) {
       if (!had_previous_[i]) continue;
       const kit::Point point = points[i];
       const kit::Point before = previous_[i];
@@ -118,24 +121,34 @@ const GridMotion::Placed& GridMotion::place(const views::Route& route, bool anim
       const kit::Point from = gliding_[i] ? glides_[i].at(now) : before;
       if (!gliding_[i]) {
         gliding_[i] = 1;
-        ++glide_count_;
+        gliding_at_.push_back(i);
       }
       if (glides_.size() != n) glides_.resize(n);
       glides_[i] = Glide{from, point, now};
     }
   }
-  previous_.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
-  had_previous_.assign(n, 1);
+  const auto from_first = [&](auto& to) {
+    std::copy(points.begin() + static_cast<std::ptrdiff_t>(first),
+              points.begin() + static_cast<std::ptrdiff_t>(n),
+              to.begin() + static_cast<std::ptrdiff_t>(first));
+  };
+  from_first(previous_);
+  if (!had_all_) {
+    had_previous_.assign(n, 1);
+    had_all_ = true;
+  }
 
   placed_.running = false;
-  placed_.points.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
-  placed_is_layout_ = glide_count_ == 0;
-  if (glide_count_ > 0) {
-    for (size_t i = 0; i < n; ++i) {
-      if (gliding_[i] && glides_[i].moving(now)) {
-        placed_.points[i] = glides_[i].at(now);
-        placed_.running = true;
-      }
+  if (placed_is_layout_ && placed_.points.size() == n) {
+    from_first(placed_.points);
+  } else {
+    placed_.points.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  placed_is_layout_ = gliding_at_.empty();
+  for (size_t i : gliding_at_) {
+    if (glides_[i].moving(now)) {
+      placed_.points[i] = glides_[i].at(now);
+      placed_.running = true;
     }
   }
   prune(now);
@@ -145,11 +158,12 @@ const GridMotion::Placed& GridMotion::place(const views::Route& route, bool anim
 GridMotion::Placed GridMotion::current_positions(const std::vector<TilePoint>& items,
                                                  kit::Instant now) const {
   std::unordered_map<std::string_view, size_t> at;
-  if (ids_ && glide_count_ > 0) {
-    at.reserve(ids_->size());
-    for (size_t j = 0; j < ids_->size(); ++j) {
-      if (gliding_[j]) at.emplace((*ids_)[j], j);
-    }
+  if (ids_) {
+    // The first of equal ids wins, as in `remap`.
+    at.reserve(gliding_at_.size());
+    std::vector<size_t> in_order = gliding_at_;
+    std::sort(in_order.begin(), in_order.end());
+    for (size_t j : in_order) at.emplace((*ids_)[j], j);
   }
   Placed placed;
   placed.points.reserve(items.size());
@@ -167,8 +181,7 @@ GridMotion::Placed GridMotion::current_positions(const std::vector<TilePoint>& i
 
 void GridMotion::shift(float dy) {
   for (kit::Point& point : previous_) point.y += dy;
-  for (size_t i = 0; i < glides_.size(); ++i) {
-    if (!gliding_[i]) continue;
+  for (size_t i : gliding_at_) {
     glides_[i].from.y += dy;
     glides_[i].to.y += dy;
   }
@@ -176,20 +189,20 @@ void GridMotion::shift(float dy) {
 }
 
 void GridMotion::prune(kit::Instant now) {
-  if (glide_count_ == 0) return;
-  for (size_t i = 0; i < gliding_.size(); ++i) {
-    if (gliding_[i] && !glides_[i].moving(now)) {
-      gliding_[i] = 0;
-      --glide_count_;
-    }
-  }
+  const auto ended = std::remove_if(gliding_at_.begin(), gliding_at_.end(), [&](size_t i) {
+    if (glides_[i].moving(now)) return false;
+    gliding_[i] = 0;
+    return true;
+  });
+  gliding_at_.erase(ended, gliding_at_.end());
 }
 
 const std::unordered_map<std::string, Glide>& GridMotion::glides() const {
   glides_by_id_.clear();
-  for (size_t i = 0; i < gliding_.size(); ++i) {
-    if (gliding_[i]) glides_by_id_.emplace((*ids_)[i], glides_[i]);
-  }
+  // The first of equal ids wins, as in `remap`.
+  std::vector<size_t> in_order = gliding_at_;
+  std::sort(in_order.begin(), in_order.end());
+  for (size_t i : in_order) glides_by_id_.emplace((*ids_)[i], glides_[i]);
   return glides_by_id_;
 }
 

@@ -106,11 +106,12 @@ class GridMotion {
   LayoutIds ids_;
   std::vector<kit::Point> previous_;
   std::vector<uint8_t> had_previous_;
+  bool had_all_ = true;
   // Per position of the last layout: its glide, held when `gliding_` is set (empty while no
-  // position glides).
+  // position glides), and the positions that glide, in no order.
   std::vector<Glide> glides_;
   std::vector<uint8_t> gliding_;
-  size_t glide_count_ = 0;
+  std::vector<size_t> gliding_at_;
   // `placed_` holds the last layout's points unchanged (no glide drew a tile elsewhere), and
   // every position of it had a point: a frame with the same ids and points can keep it as is.
   bool placed_is_layout_ = false;

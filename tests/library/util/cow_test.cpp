@@ -180,6 +180,20 @@ TYPED_TEST(CowParts, CopiesShareEveryPartButTheOneWritten) {
   EXPECT_EQ(*b.find(std::string_view("item-7")), -7);
 }
 
+TEST(CowParts, APartsEntriesAreThoseWhoseKeysItHolds) {
+  util::CowStringMap<int> map;
+  for (int i = 0; i < 2000; ++i) map.set("item-" + std::to_string(i), i);
+  size_t seen = 0;
+  for (size_t part = 0; part < util::CowStringMap<int>::kShards; ++part) {
+    map.for_each_in_part(part, [&](const std::string& key, int value) {
+      EXPECT_EQ(util::CowStringMap<int>::part_of(key), part) << key;
+      EXPECT_EQ(key, "item-" + std::to_string(value));
+      ++seen;
+    });
+  }
+  EXPECT_EQ(seen, map.size());
+}
+
 TEST(ChunkedList, InsertsAcrossChunksAndSplits) {
   ChunkedList<int> list;
   std::vector<int> expected;

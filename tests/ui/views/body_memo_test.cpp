@@ -134,6 +134,19 @@ TEST(BodyMemo, AChangeMakesAgainWhatItChangedOnly) {
     after->set(id, thumb);
     return after;
   };
+  auto without_thumbnail = [](const model::ThumbMemoPtr& before, const std::string& id) {
+    auto after = std::make_shared<model::ThumbMemo>(*before);
+    after->erase(id);
+    return after;
+  };
+  // The thumbnails of `a` and `b` trade places: the same objects, under each other's id.
+  auto traded = [](const model::ThumbMemoPtr& before, const std::string& a, const std::string& b) {
+    auto after = std::make_shared<model::ThumbMemo>(*before);
+    const std::shared_ptr<const thumbs::Thumb> was_a = *before->find(a);
+    after->set(a, *before->find(b));
+    after->set(b, was_a);
+    return after;
+  };
   // The item at `i` as a new snapshot has it after its picture text was read.
   auto with_text = [](std::vector<records::ItemPtr>& items, size_t i) {
     auto item = std::make_shared<records::Item>(*items[i]);
@@ -153,6 +166,17 @@ TEST(BodyMemo, AChangeMakesAgainWhatItChangedOnly) {
        [&](State& s) { s.thumbnails = with_thumbnail(s.thumbnails, s.items[kAt]->id, 400); }, 1,
        kItems - kAt},
       {"one picture text", [&](State& s) { with_text(s.items, kAt); }, 1, 0},
+      {"a thumbnail gone",
+       [&](State& s) { s.thumbnails = without_thumbnail(s.thumbnails, s.items[kAt]->id); }, 1,
+       kItems - kAt},
+      {"a first thumbnail",
+       [&](State& s) { s.thumbnails = with_thumbnail(s.thumbnails, s.items[kAt]->id, 60); }, 1,
+       kItems - kAt},
+      {"two thumbnails traded",
+       [&](State& s) { s.thumbnails = traded(s.thumbnails, s.items[20]->id, s.items[30]->id); }, 2,
+       kItems - 20},
+      {"a thumbnail of an item not shown",
+       [&](State& s) { s.thumbnails = with_thumbnail(s.thumbnails, "elsewhere", 60); }, 0, 0},
       {"two thumbnails and a text at once",
        [&](State& s) {
          s.thumbnails = with_thumbnail(s.thumbnails, s.items[kAt + 1]->id, 300);
@@ -313,8 +337,8 @@ TEST(BodyMemo, CardsSpotsFollowThePackingAndOtherWriters) {
     memo.cards_spots(ids, heights, width, offset, spots);
     std::vector<Spot> expected;
     for (size_t i = 0; i < heights.size(); ++i) {
-      expected.push_back({packed.points[i].x + offset.x, packed.points[i].y + offset.y, width,
-                          heights[i]});
+      expected.push_back(
+          {packed.points[i].x + offset.x, packed.points[i].y + offset.y, width, heights[i]});
     }
     return expected;
   };
