@@ -118,6 +118,11 @@ class Window : public LayoutHost {
   void set_title(const std::string& title);
   std::string title() const;
   void set_min_size(Size size);
+  // While off, the menu bar answers neither the pointer nor its keys (the access keys, F10), as
+  // behind a dialog of the window's own: a view turns it off while it draws one over the
+  // window's content, which then has the keys. On by default.
+  void set_menus_enabled(bool on);
+  bool menus_enabled() const;
   void activate();
   bool is_active() const;
   void minimize();
@@ -384,6 +389,7 @@ class Window : public LayoutHost {
       drag_listeners_;
   uint64_t last_drag_listener_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool menus_enabled_ = true;
 
   // Drags inside the application.
   std::optional<PendingDrag> pending_drag_;

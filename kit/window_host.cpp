@@ -94,6 +94,23 @@ void Window::set_min_size(Size size) {
   top_->setMinimumSize(static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
+void Window::set_menus_enabled(bool on) {
+  if (menus_enabled_ == on) return;
+  menus_enabled_ = on;
+  // No bar is made for this: a window without menus has none.
+  auto* bar = qobject_cast<QMenuBar*>(top_->menuWidget());
+  if (!bar) return;
+  // A menu open when the bar goes off closes: its items would act behind what now covers them.
+  if (!on) {
+    for (QMenu* menu : bar->findChildren<QMenu*>()) menu->hide();
+  }
+  bar->setEnabled(on);
+}
+
+bool Window::menus_enabled() const {
+  return menus_enabled_;
+}
+
 void Window::activate() {
   top_->show();
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) top_->raise();
@@ -243,6 +260,7 @@ QString with_access_key(const std::string& label, size_t key) {
 
 // F10 opens the bar's first menu, its first item chosen, as on the rest of the desktop.
 void open_first_menu(QMenuBar* bar) {
+  if (!bar->isEnabled()) return;
   const QList<QAction*> titles = bar->actions();
   if (titles.isEmpty()) return;
   bar->setActiveAction(titles.first());
@@ -263,6 +281,7 @@ void Window::install_menus(const std::vector<Menu>& menus, const Keymap& keymap)
   if (kind_ == WindowKind::Panel) return;
   QMenuBar* bar = top_->menuBar();
   bar->clear();
+  bar->setEnabled(menus_enabled_);
   std::weak_ptr<bool> alive = alive_;
   std::vector<QMenu*> opened;
   std::vector<std::pair<Keystroke, QAction*>> keys;
@@ -285,7 +304,7 @@ void Window::install_menus(const std::vector<Menu>& menus, const Keymap& keymap)
         keys.emplace_back(b->keystroke, a);
       auto action = item.action;
       QObject::connect(a, &QAction::triggered, [this, alive, action] {
-        if (!alive.expired()) dispatch_action(*action);
+        if (!alive.expired() && menus_enabled()) dispatch_action(*action);
       });
     }
   }

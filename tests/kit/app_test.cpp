@@ -68,6 +68,17 @@ TEST(App, MenusShowKeystrokesAndDispatchToTheWindow) {
   items[2]->trigger();
   EXPECT_EQ(w.root<Root>()->read(app).settings, 1);
   EXPECT_EQ(new_windows, 1);
+
+  // A bar turned off answers nothing, also once the menus are installed again.
+  w.set_menus_enabled(false);
+  app.set_menus({{"velloran", {MenuItem::item("Settings…", OpenSettings{})}}});
+  EXPECT_FALSE(bar->isEnabled());
+  bar->actions()[0]->menu()->actions()[0]->trigger();
+  EXPECT_EQ(w.root<Root>()->read(app).settings, 1);
+  w.set_menus_enabled(true);
+  EXPECT_TRUE(bar->isEnabled());
+  bar->actions()[0]->menu()->actions()[0]->trigger();
+  EXPECT_EQ(w.root<Root>()->read(app).settings, 2);
 }
 
 TEST(App, StopAnimationsFromTheEnvironmentOrTheSetting) {

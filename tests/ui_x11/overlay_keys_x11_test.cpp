@@ -2,7 +2,9 @@
 // the keys of the items stay away from what an open sheet or menu covers, Tab and Shift+Tab (the
 // X server's ISO_Left_Tab) walk the sheet's controls and Return presses one, the arrows move a
 // menu's hovered row and Return chooses it.
+#include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "kit/focus.h"
 #include "kit/window.h"
 #include "ui/core/keymap.h"
+#include "ui/core/menus.h"
 #include "ui/core/theme.h"
 #include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
@@ -30,6 +33,7 @@ class OverlayKeysX11 : public ModelTest {
     open();
     app_.set_global(theme::Theme::dark());
     app_.bind_keys(core::bind_keys());
+    app_.set_menus(core::app_menus());
     window_ = &shell::open_main_window(app_, model_);
     ASSERT_TRUE(wait_until(app_, [&] { return window_->qt_window()->isActiveWindow(); }));
     ASSERT_TRUE(
@@ -94,6 +98,31 @@ TEST_F(OverlayKeysX11, TheOpenSheetOrMenuHasTheKeys) {
 
   // With nothing over the window, the keys reach the items again.
   keys({"Delete"});
+  ASSERT_TRUE(wait_until(app_, [&] { return !lib().item(a_)->live(); }));
+}
+
+// The menu bar waits while a sheet or menu covers the window, as behind a dialog: neither its
+// access keys nor F10 open a menu whose items would act on the item behind; once the sheet
+// closes, the same keys move the item to the Trash.
+TEST_F(OverlayKeysX11, TheMenuBarWaitsWhileASheetIsOpen) {
+  press("tile-" + a_, "1");
+  ASSERT_TRUE(wait_until(app_, [&] { return shell().selection == std::vector<std::string>{a_}; }));
+  QMenuBar* bar = window_->qt_window()->menuBar();
+  const auto menu_open = [] { return QApplication::activePopupWidget() != nullptr; };
+
+  keys({"ctrl+comma"});
+  ASSERT_TRUE(wait_until(app_, [&] { return shell().overlays.overlay.is<Overlay::Settings>(); }));
+  ASSERT_TRUE(wait_until(app_, [&] { return !bar->isEnabled(); }));
+  // The Item menu's last item is Move to Trash. Escape, typed last, closes the sheet only when
+  // no menu opened to take it.
+  keys({"alt+i", "Up", "Return", "F10", "Escape"});
+  ASSERT_TRUE(wait_until(app_, [&] { return shell().overlays.overlay.is_none(); }));
+  EXPECT_FALSE(menu_open());
+  EXPECT_TRUE(lib().item(a_)->live());
+  ASSERT_TRUE(wait_until(app_, [&] { return bar->isEnabled(); }));
+  keys({"alt+i"});
+  ASSERT_TRUE(wait_until(app_, menu_open));
+  keys({"Up", "Return"});
   ASSERT_TRUE(wait_until(app_, [&] { return !lib().item(a_)->live(); }));
 }
 

@@ -41,9 +41,11 @@ Element layer() {
 
 Element Shell::render_overlay(kit::Window& window, Cx& cx) {
   Element drawn = render_overlay_content(window, cx);
+  // The overlay has the window's keys while it shows: its layer takes the focus, the bindings
+  // of the items, the route and the view behind it leave "Overlay" alone, and the menu bar waits
+  // as it does behind a dialog, so that none of its items acts on what the overlay covers.
+  window.set_menus_enabled(overlays.overlay.is_none());
   if (overlays.overlay.is_none()) return drawn;
-  // The overlay has the window's keys while it shows: its layer takes the focus, and the
-  // bindings of the items, the route and the view behind it leave "Overlay" alone.
   Element layer_with_keys = layer()
                                 .key_context("Overlay")
                                 .track_focus(overlays.focus)
