@@ -3,11 +3,13 @@
 // the slot's bookkeeping (the hovered menu row, the sheets' scroll positions) and places what
 // each overlay draws.
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "kit/app.h"
+#include "kit/focus.h"
 #include "kit/window.h"
 #include "library/orlith.h"
 #include "ui/capture/launcher_view.h"
@@ -19,6 +21,7 @@
 #include "ui/overlays/picker.h"
 #include "ui/overlays/picture_text_sheet.h"
 #include "ui/overlays/plus_menu.h"
+#include "ui/overlays/settings/settings_nav.h"
 #include "ui/overlays/shortcuts_sheet.h"
 #include "ui/shell/shell.h"
 
@@ -61,6 +64,31 @@ Element Shell::render_overlay(kit::Window& window, Cx& cx) {
           window.stop_propagation();
           self.carry_out(overlays::Command{overlays::MoveMenuHover{step}}, window, cx);
         }));
+  }
+  if (overlays.overlay.is<overlays::Overlay::Settings>()) {
+    layer_with_keys.on_key_down(cx.listener([](Shell& self, const kit::KeyDownEvent& e,
+                                               kit::Window& window, Cx& cx) {
+      const auto* settings = self.overlays.overlay.get<overlays::Overlay::Settings>();
+      if (!settings) return;
+      // The column's entry the keyboard is on, if any: Down and Up go from there.
+      std::optional<overlays::SettingsPage> on_column;
+      for (size_t index = 0; index < overlays::kSettingsPageCount; ++index) {
+        const auto page = static_cast<overlays::SettingsPage>(index);
+        const kit::FocusHandle entry = kit::FocusHandle::named(overlays::settings_nav_id(page));
+        if (window.is_focused(entry.id())) on_column = page;
+      }
+      const int step = overlays::settings_page_step(e.keystroke, on_column.has_value());
+      if (step == 0) return;
+      window.stop_propagation();
+      // Ctrl+Page Down and Up go from the page shown, the arrows from the entry.
+      const bool from_entry = on_column && !e.keystroke.modifiers.control;
+      const overlays::SettingsPage target =
+          overlays::settings_page_after(from_entry ? *on_column : settings->page, step);
+      if (on_column) window.focus(kit::FocusHandle::named(overlays::settings_nav_id(target)));
+      if (target != settings->page) {
+        self.carry_out(overlays::SettingsCommand{overlays::ShowSettingsPage{target}}, window, cx);
+      }
+    }));
   }
   return layer_with_keys;
 }

@@ -3,6 +3,7 @@
 // hovered row with the arrows and chooses it with Return, a sheet moves along its controls with
 // Tab and Shift+Tab and presses the focused one with Space or Return.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ui/core/keymap.h"
 #include "ui/core/palette.h"
 #include "ui/overlays/overlay_frame.h"
+#include "ui/overlays/settings/settings_nav.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/themed_inputs.h"
 
@@ -259,6 +261,52 @@ TEST_F(OverlayKeys, TabMovesAlongASheetsControlsAndSpaceOrReturnPressesThem) {
   type(window, "space");
   EXPECT_TRUE(shell(window).overlays.overlay.is_none());
   EXPECT_EQ(shell(window).selection, std::vector<std::string>{a_});
+}
+
+// Ctrl+Page Down and Ctrl+Page Up turn the settings' pages, held at the first and the last; on
+// an entry of the column, Down and Up move to the next entry and show its page. Elsewhere the
+// arrows leave the page alone.
+TEST_F(OverlayKeys, SettingsPagesTurnByCtrlPageDownAndTheColumnsArrows) {
+  kit::Window& window = open_selected();
+  using overlays::SettingsPage;
+  auto page = [&] {
+    const auto* settings = shell(window).overlays.overlay.get<Overlay::Settings>();
+    return settings ? std::optional(settings->page) : std::nullopt;
+  };
+  auto focused = [&](SettingsPage on) {
+    return window.focused() == kit::FocusHandle::named(overlays::settings_nav_id(on)).id() &&
+           window.focus_visible();
+  };
+  type(window, "ctrl-,");
+  const std::string before = behind(window);
+  const struct {
+    const char* key;
+    SettingsPage shown;
+  } turns[] = {
+      {"ctrl-pagedown", SettingsPage::Browser}, {"ctrl-pagedown", SettingsPage::CollectFind},
+      {"down", SettingsPage::CollectFind},      {"ctrl-pageup", SettingsPage::Browser},
+      {"ctrl-pageup", SettingsPage::General},   {"ctrl-pageup", SettingsPage::General},
+  };
+  for (const auto& turn : turns) {
+    type(window, turn.key);
+    EXPECT_EQ(page(), turn.shown) << turn.key;
+  }
+  for (size_t i = 0; i < overlays::kSettingsPageCount; ++i) type(window, "ctrl-pagedown");
+  EXPECT_EQ(page(), SettingsPage::About);
+  type(window, "ctrl-pageup");
+  EXPECT_EQ(page(), SettingsPage::Support);
+
+  // On the column: the arrows go from the entry the keyboard is on.
+  type(window, "tab");
+  ASSERT_TRUE(focused(SettingsPage::General));
+  type(window, "down");
+  EXPECT_EQ(page(), SettingsPage::Browser);
+  EXPECT_TRUE(focused(SettingsPage::Browser));
+  type(window, "up");
+  type(window, "up");
+  EXPECT_EQ(page(), SettingsPage::General);
+  EXPECT_TRUE(focused(SettingsPage::General));
+  EXPECT_EQ(behind(window), before);
 }
 
 }  // namespace

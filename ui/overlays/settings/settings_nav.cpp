@@ -1,5 +1,6 @@
 #include "ui/overlays/settings/settings_nav.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -41,9 +42,8 @@ std::string_view settings_page_icon(SettingsPage page) {
 Element settings_nav(SettingsPage page, SettingsPage current, const theme::Theme& theme,
                      const SettingsSend& send) {
   const bool selected = page == current;
-  const kit::Hsla ink =
-      theme.color(selected ? palette::kStrongText : palette::kGreyText);
-  const std::string id = "settings-nav-" + std::string(settings_page_name(page));
+  const kit::Hsla ink = theme.color(selected ? palette::kStrongText : palette::kGreyText);
+  const std::string id = settings_nav_id(page);
   Element entry = div()
                       .id(id)
                       .flex_row()
@@ -87,6 +87,29 @@ Element settings_nav_column(SettingsPage current, const theme::Theme& theme,
     column.child(settings_nav(static_cast<SettingsPage>(index), current, theme, send));
   }
   return column;
+}
+
+std::string settings_nav_id(SettingsPage page) {
+  return "settings-nav-" + std::string(settings_page_name(page));
+}
+
+int settings_page_step(const kit::Keystroke& keystroke, bool on_column) {
+  const kit::Modifiers& mods = keystroke.modifiers;
+  if (mods.alt || mods.shift || mods.meta) return 0;
+  if (mods.control) {
+    if (keystroke.key == "pagedown") return 1;
+    if (keystroke.key == "pageup") return -1;
+    return 0;
+  }
+  if (!on_column) return 0;
+  if (keystroke.key == "down") return 1;
+  if (keystroke.key == "up") return -1;
+  return 0;
+}
+
+SettingsPage settings_page_after(SettingsPage page, int step) {
+  const auto last = static_cast<int>(kSettingsPageCount) - 1;
+  return static_cast<SettingsPage>(std::clamp(static_cast<int>(page) + step, 0, last));
 }
 
 }  // namespace overlays

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "kit/element.h"
+#include "kit/input.h"
 #include "ui/core/theme.h"
 #include "ui/overlays/settings/settings_commands.h"
 #include "ui/overlays/settings/settings_page.h"
@@ -29,5 +31,16 @@ kit::Element settings_nav(SettingsPage page, SettingsPage current, const theme::
 // The whole column: the title "Settings", then an entry per page.
 kit::Element settings_nav_column(SettingsPage current, const theme::Theme& theme,
                                  const SettingsSend& send);
+
+// The element id (and tab stop name) of the entry of `page`: "settings-nav-{name}".
+std::string settings_nav_id(SettingsPage page);
+
+// The pages a key moves by, as tabbed dialogs of the desktop have it: Ctrl+Page Down the next,
+// Ctrl+Page Up the one before; Down and Up too while the keyboard is on an entry of the column
+// (`on_column`). 0 for any other key.
+int settings_page_step(const kit::Keystroke& keystroke, bool on_column);
+
+// The page `step` pages after `page`, held at the first and the last.
+SettingsPage settings_page_after(SettingsPage page, int step);
 
 }  // namespace overlays
