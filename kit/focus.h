@@ -19,6 +19,8 @@ class FocusHandle {
   // gives. For an element rebuilt every frame without state of its own (a menu row, a button),
   // named by its element id.
   static FocusHandle named(std::string_view name);
+  // The handle whose `id()` is `id`: to give the focus back to an element remembered by it.
+  static FocusHandle of(FocusId id) { return FocusHandle(id); }
 
   FocusId id() const { return id_; }
   explicit operator bool() const { return id_ != 0; }

@@ -141,6 +141,10 @@ struct OverlayState {
   std::optional<std::string> menu_hover;
   // The overlay layer's focus: it takes the window's keys while the slot holds an overlay.
   kit::FocusHandle focus = kit::FocusHandle::create();
+  // Where the window's focus was in the last frame the slot held no overlay (nothing: the
+  // window's own): closing the overlay gives the keys back there, to a note being typed, say,
+  // rather than to the items.
+  std::optional<kit::FocusId> focus_before;
 
   // Editors.
   std::optional<RenameEditor> rename;

@@ -44,8 +44,8 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
   // The intelligence entity's state shows in the window (the info panel's AI section); a window
   // made before the entity, or one that outlives it, follows whichever the handle holds.
   shell.follow_intel(cx);
-  shell.subscriptions.push_back(cx.template observe_global<intel::IntelHandle>(
-      [](Shell& self, Cx& cx) {
+  shell.subscriptions.push_back(
+      cx.template observe_global<intel::IntelHandle>([](Shell& self, Cx& cx) {
         self.follow_intel(cx);
         cx.notify();
       }));
@@ -62,9 +62,8 @@ Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window&
     cx.spawn([drops = std::move(*drops)](kit::WeakEntity<Shell> weak,
                                          kit::App& app) mutable -> kit::Task {
         while (auto message = co_await drops.recv()) {
-          const bool alive = weak.update(app, [&](Shell& self, Cx& cx) {
-            self.native_drop(std::move(*message), cx);
-          });
+          const bool alive = weak.update(
+              app, [&](Shell& self, Cx& cx) { self.native_drop(std::move(*message), cx); });
           if (!alive) co_return;
         }
       }).detach();
@@ -102,7 +101,11 @@ bool Shell::editing(const kit::Window& window) const {
 }
 
 void Shell::cancel(kit::Window& window, Cx& cx) {
-  if (overlays.rename) {
+  // What is in front first: an overlay covers the editors of the window's content, which stay
+  // as they are behind it.
+  if (!overlays.overlay.is_none()) {
+    close_overlay(window, cx);
+  } else if (overlays.rename) {
     overlays.rename.reset();
     focus.focus(window);
   } else if (info.note_editor) {
@@ -110,8 +113,6 @@ void Shell::cancel(kit::Window& window, Cx& cx) {
   } else if (info.tag_editor) {
     info.tag_editor.reset();
     focus.focus(window);
-  } else if (!overlays.overlay.is_none()) {
-    close_overlay(window, cx);
   } else if (media.preview) {
     close_preview(true, cx);
   } else if (info.info_visible) {

@@ -60,8 +60,19 @@ void save_note_later(Shell& self, Shell::Cx& cx) {
 
 // The note editor: Return makes a new line; Ctrl+Return and leaving the field save; what is
 // typed is saved as it goes.
+// The field lost the keys to an overlay drawn over the window (a sheet or a menu opened while
+// typing): its editor stays open, and the keys come back to it when the overlay closes.
+bool lent_to_overlay(const Shell& self, const InputEvent& e) {
+  return e.kind == InputEvent::Kind::Blur && !self.overlays.overlay.is_none();
+}
+
 void on_note_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::Cx& cx) {
   if (e.kind == InputEvent::Kind::Change) save_note_later(self, cx);
+  if (lent_to_overlay(self, e)) {
+    // Written now all the same: the overlay may be a while.
+    save_note(self, cx);
+    return;
+  }
   const bool commit =
       (e.kind == InputEvent::Kind::Enter && e.secondary) || e.kind == InputEvent::Kind::Blur;
   if (commit) self.commit_note(window, cx);
@@ -70,6 +81,7 @@ void on_note_event(Shell& self, const InputEvent& e, kit::Window& window, Shell:
 // The tag editor: typing redraws the suggestions; Return adds the tag and stays for the next
 // one; leaving the field adds what is typed and closes it.
 void on_tag_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::Cx& cx) {
+  if (lent_to_overlay(self, e)) return;
   switch (e.kind) {
     case InputEvent::Kind::Change:
       cx.notify();
@@ -87,6 +99,7 @@ void on_tag_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::
 
 // The rename editor: Return, Ctrl+Return and leaving the field save.
 void on_rename_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::Cx& cx) {
+  if (lent_to_overlay(self, e)) return;
   if (e.kind == InputEvent::Kind::Enter || e.kind == InputEvent::Kind::Blur) {
     self.commit_rename(window, cx);
   }
@@ -210,9 +223,8 @@ void Shell::commit_editors(kit::Window& window, Cx& cx) {
 
 void Shell::add_tag_name(const std::string& id, const std::string& name, kit::Window& window,
                          Cx& cx) {
-  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-    m.add_tag(id, name, mcx);
-  });
+  update_model(library_model, cx.app(),
+               [&](model::LibraryModel& m, model::ModelContext& mcx) { m.add_tag(id, name, mcx); });
   if (info.tag_editor) {
     widgets::clear_input(cx.app(), info.tag_editor->input);
     info.tag_editor->input.read(cx.app()).focus(window);

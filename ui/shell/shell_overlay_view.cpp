@@ -43,6 +43,8 @@ Element layer() {
 }  // namespace
 
 Element Shell::render_overlay(kit::Window& window, Cx& cx) {
+  // Where the keys are while nothing covers the window: an overlay gives them back there.
+  if (overlays.overlay.is_none()) overlays.focus_before = window.focused();
   Element drawn = render_overlay_content(window, cx);
   // The overlay has the window's keys while it shows: its layer takes the focus, the bindings
   // of the items, the route and the view behind it leave "Overlay" alone, and the menu bar waits

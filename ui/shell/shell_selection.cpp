@@ -199,7 +199,13 @@ void Shell::close_overlay(kit::Window& window, Cx& cx) {
   overlays.launcher.reset();
   overlays.launcher_subscription.reset();
   overlays.picker.reset();
-  focus.focus(window);
+  // The keys go back where they were before the overlay took them; to the window's own focus
+  // when that was nowhere, or its element has gone since (the window falls back to its root).
+  if (overlays.focus_before) {
+    kit::FocusHandle::of(*overlays.focus_before).focus(window);
+  } else {
+    focus.focus(window);
+  }
   cx.notify();
 }
 

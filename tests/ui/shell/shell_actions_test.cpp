@@ -367,11 +367,14 @@ TEST_F(ShellActions, EscapeClosesOneThingAtATime) {
     s.begin_rename(overlays::RenameTarget{overlays::RenameTarget::Item{note}}, window, cx);
   });
   window.draw_frame();
+  // The editors hear that the overlay took the keys.
+  app_.run_until_idle();
+  // The overlay first: it has the keys, and the editors behind it stay.
   const std::function<bool()> steps[] = {
+      [&] { return s.overlays.overlay.is_none() && s.overlays.rename; },
       [&] { return !s.overlays.rename && s.info.note_editor; },
       [&] { return !s.info.note_editor && s.info.tag_editor; },
-      [&] { return !s.info.tag_editor && !s.overlays.overlay.is_none(); },
-      [&] { return s.overlays.overlay.is_none() && s.media.preview; },
+      [&] { return !s.info.tag_editor && s.media.preview; },
       [&] { return !s.media.preview && s.info.info_visible; },
       [&] { return !s.info.info_visible && !s.selection.empty(); },
       [&] { return s.selection.empty(); },

@@ -233,6 +233,37 @@ TEST_F(ShellEdits, ANoteWrittenWhileTypedIsUndoneInOneStep) {
 // A note typed in one window while the same item is favourited, tagged, trashed or hidden from
 // another: Ctrl+Z takes back that edit and leaves the note as typed, in the window and on disk;
 // a second Ctrl+Z takes back the whole editing of the note.
+// A sheet opened while a note is typed takes the keys; once it closes they go back to the note,
+// so that what is typed next lands there and no letter acts on the item ("f", "h", Delete).
+TEST_F(ShellEdits, ASheetOpenedWhileANoteIsTypedGivesTheKeysBackToIt) {
+  ASSERT_TRUE(core::register_actions().ok());
+  kit::Window& window = open_window();
+  const shell::Shell& s = shell(window);
+  // Settings, then the keyboard-shortcuts sheet, each closed by Escape.
+  for (const char* opens : {"ctrl-,", "ctrl-/"}) {
+    SCOPED_TRACE(opens);
+    const std::string item = seed_item(ItemKind::Image, "Harbour");
+    act(window, [&](auto& s, auto& cx) {
+      s.selection = {item};
+      s.begin_note(item, window, cx);
+    });
+    type(window, "abc");
+    key(window, opens);
+    ASSERT_FALSE(s.overlays.overlay.is_none());
+    // Written as the sheet took the keys: it may stay open a while.
+    EXPECT_EQ(on_disk(item, "note"), "abc");
+    key(window, "escape");
+    ASSERT_TRUE(s.overlays.overlay.is_none());
+    type(window, "def h");
+    key(window, "delete");
+    blur(window);
+    EXPECT_EQ(note_of(item), "abcdef h");
+    EXPECT_TRUE(lib().item(item)->live());
+    EXPECT_FALSE(lib().item(item)->favourite);
+    EXPECT_FALSE(lib().item(item)->hiddenAt);
+  }
+}
+
 TEST_F(ShellEdits, UndoingAnEditFromAnotherWindowKeepsTheNoteTypedSince) {
   ASSERT_TRUE(core::register_actions().ok());
   kit::Window& typing = open_window();
@@ -504,8 +535,7 @@ TEST_F(ShellEdits, ANotesCardFollowsItsTextOnceSaved) {
       {"a new note typed, then Escape",
        [&] {
          run_action(window, core::NewNote{});
-         const std::string made =
-             s.info.note_editor ? s.info.note_editor->item : std::string();
+         const std::string made = s.info.note_editor ? s.info.note_editor->item : std::string();
          type(window, QString::fromStdString(ferry));
          key(window, "escape");
          return made;
