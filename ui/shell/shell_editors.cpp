@@ -58,14 +58,14 @@ void save_note_later(Shell& self, Shell::Cx& cx) {
       });
 }
 
-// The note editor: Return makes a new line; Ctrl+Return and leaving the field save; what is
-// typed is saved as it goes.
 // The field lost the keys to an overlay drawn over the window (a sheet or a menu opened while
 // typing): its editor stays open, and the keys come back to it when the overlay closes.
 bool lent_to_overlay(const Shell& self, const InputEvent& e) {
   return e.kind == InputEvent::Kind::Blur && !self.overlays.overlay.is_none();
 }
 
+// The note editor: Return makes a new line; Ctrl+Return and leaving the field save; what is
+// typed is saved as it goes.
 void on_note_event(Shell& self, const InputEvent& e, kit::Window& window, Shell::Cx& cx) {
   if (e.kind == InputEvent::Kind::Change) save_note_later(self, cx);
   if (lent_to_overlay(self, e)) {
