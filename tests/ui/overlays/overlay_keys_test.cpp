@@ -60,6 +60,11 @@ class OverlayKeys : public ShellTest {
     });
     settle(window);
   }
+  // A click on the element `id`, then the frame.
+  void click(kit::Window& window, const std::string& id) {
+    window.simulate_click(window.element_bounds(id)->center());
+    settle(window);
+  }
   void press_right(kit::Window& window, const std::string& id) {
     const kit::Point at = window.element_bounds(id)->center();
     window.simulate_mouse_down(at, kit::MouseButton::Right);
@@ -104,11 +109,7 @@ TEST_F(OverlayKeys, NoItemKeyReachesWhatAnOverlayCovers) {
          settle(w);
        }},
       {"item menu", [&](kit::Window& w) { press_right(w, "tile-" + a_); }},
-      {"more menu",
-       [&](kit::Window& w) {
-         w.simulate_click(w.element_bounds("more")->center());
-         settle(w);
-       }},
+      {"more menu", [&](kit::Window& w) { click(w, "more"); }},
       {"collection menu",
        [&](kit::Window& w) {
          entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
@@ -118,17 +119,12 @@ TEST_F(OverlayKeys, NoItemKeyReachesWhatAnOverlayCovers) {
          });
          settle(w);
        }},
-      {"plus menu",
-       [&](kit::Window& w) {
-         w.simulate_click(w.element_bounds("add")->center());
-         settle(w);
-       }},
+      {"plus menu", [&](kit::Window& w) { click(w, "add"); }},
       // Settings chosen with the keys in the more menu, its last row: the row that had the keys
       // is gone, and the sheet has them.
       {"settings from the more menu",
        [&](kit::Window& w) {
-         w.simulate_click(w.element_bounds("more")->center());
-         settle(w);
+         click(w, "more");
          type(w, "up");
          type(w, "enter");
        }},
@@ -186,10 +182,7 @@ TEST_F(OverlayKeys, TheArrowsMoveAMenusHoveredRowAndReturnChoosesIt) {
        "ctx-fav",
        [&] { return lib().item(a_)->favourite; }},
       {"more menu: Tab moves as Down does",
-       [&](kit::Window& w) {
-         w.simulate_click(w.element_bounds("more")->center());
-         settle(w);
-       },
+       [&](kit::Window& w) { click(w, "more"); },
        {"down", "tab", "shift-tab", "down"},
        "menu-view-List",
        [&] { return shell(window).body.view_mode == views::ViewMode::List; }},
