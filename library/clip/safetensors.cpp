@@ -12,8 +12,6 @@ namespace clip_safetensors {
 
 namespace {
 
-constexpr size_t kLengthBytes = 8;
-
 using Json = nlohmann::json;
 
 util::Error header_error(std::string message) {

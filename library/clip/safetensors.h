@@ -3,6 +3,7 @@
 // a pure function over bytes; offsets and sizes are bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,8 @@
 
 namespace clip_safetensors {
 
+// The bytes of the header's length at the start of the file.
+inline constexpr size_t kLengthBytes = 8;
 // The largest header accepted, in bytes.
 inline constexpr uint64_t kMaxHeader = 100'000'000;
 

@@ -143,11 +143,28 @@ TEST(ClipSafetensors, ReadsASoundHeader) {
   EXPECT_EQ(from_file->tensors.size(), 3u);
 }
 
+// The length the fixtures write is the one the reader reads, past 4 GiB too (where a 32-bit
+// size would lose the high bytes).
+TEST(ClipSafetensors, TheFixturesLengthReadsBackWhole) {
+  constexpr uint64_t kLargeFile = uint64_t{1} << 40;
+  for (uint64_t length : {uint64_t{0}, uint64_t{4096}, clip_safetensors::kMaxHeader,
+                          uint64_t{5} << 30, uint64_t{0x0102030405060708}}) {
+    auto read =
+        clip_safetensors::header_length(test_support::safetensors_length(length), kLargeFile);
+    if (length <= clip_safetensors::kMaxHeader) {
+      ASSERT_TRUE(read.ok()) << length << ": " << read.error().full();
+      EXPECT_EQ(*read, length);
+    } else {
+      ASSERT_FALSE(read.ok()) << length;
+      EXPECT_EQ(read.error().full(),
+                "safetensors header: its length " + std::to_string(length) + " is too large");
+    }
+  }
+}
+
 // A header of this JSON followed by `data` bytes of data.
 std::string with_header(const std::string& json, size_t data) {
-  std::string out;
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((json.size() >> (8 * i)) & 0xff));
-  return out + json + std::string(data, '\0');
+  return test_support::safetensors_length(json.size()) + json + std::string(data, '\0');
 }
 
 TEST(ClipSafetensors, RefusesDamagedHeaders) {

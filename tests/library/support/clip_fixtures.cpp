@@ -18,6 +18,13 @@ std::string tiny_clip_config() {
 })";
 }
 
+std::string safetensors_length(uint64_t length) {
+  std::string out;
+  for (size_t i = 0; i < clip_safetensors::kLengthBytes; ++i)
+    out.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
+  return out;
+}
+
 std::string make_safetensors(const std::vector<TensorBlob>& tensors) {
   nlohmann::ordered_json header = nlohmann::ordered_json::object();
   header["__metadata__"] = {{"format", "pt"}};
@@ -31,8 +38,7 @@ std::string make_safetensors(const std::vector<TensorBlob>& tensors) {
   }
   std::string json = header.dump();
   while (json.size() % 8 != 0) json.push_back(' ');
-  std::string out;
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((json.size() >> (8 * i)) & 0xff));
+  std::string out = safetensors_length(json.size());
   out += json;
   for (uint64_t i = 0; i < at; ++i) out.push_back(static_cast<char>(i * 7 + 1));
   return out;

@@ -27,6 +27,9 @@ struct TensorBlob {
   std::vector<uint64_t> shape;
 };
 
+// The 8 bytes that open a safetensors file: the header's length, little-endian.
+std::string safetensors_length(uint64_t length);
+
 // A safetensors file of these tensors, laid out in order.
 std::string make_safetensors(const std::vector<TensorBlob>& tensors);
 // Every tensor the config needs, as F32.
