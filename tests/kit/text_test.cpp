@@ -9,6 +9,10 @@
 namespace kit {
 namespace {
 
+// How far apart two lengths computed along different paths may be and still be the same: the
+// rounding of floats, whatever precision the processor computes them in (x87's on i386).
+constexpr float kRounding = 1e-3f;
+
 TextStyle style(float size, int weight = 400) {
   TextStyle s;
   s.font_size = size;
@@ -70,7 +74,8 @@ TEST(Text, TruncationEndsWithAnEllipsisInsideTheWidth) {
   EXPECT_LE(shaped->size.width, 100.5f);
   EXPECT_GT(shaped->size.width, 60);
   // Hard line breaks stay lines.
-  EXPECT_EQ(text.measure("a\nb\nc", s, std::nullopt, 1e6f).height, 3 * s.line_height_px());
+  EXPECT_NEAR(text.measure("a\nb\nc", s, std::nullopt, 1e6f).height, 3 * s.line_height_px(),
+              kRounding);
 }
 
 // The glyphs drawn, in the order of the lines.
