@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -91,7 +92,8 @@ bool huge_pages_allowed_at(const void* p) {
   bool inside = false;
   for (std::string line; std::getline(smaps, line);) {
     uintptr_t start = 0, end = 0;
-    if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2 && line.find('-') < 17) {
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &start, &end) == 2 &&
+        line.find('-') < 17) {
       inside = start <= at && at < end;
     } else if (inside && line.rfind("VmFlags:", 0) == 0) {
       return line.find(" nh") == std::string::npos;
