@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "library/util/file_offsets.h"
 #include "library/util/folders.h"
 #include "library/util/unicode.h"
 

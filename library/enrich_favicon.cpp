@@ -12,6 +12,7 @@
 
 #include "library/enrich.h"
 #include "library/ingest.h"
+#include "library/util/file_offsets.h"
 #include "library/util/vips.h"
 
 namespace enrich {

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "library/util/file_offsets.h"
+
 namespace ingest::internal {
 
 // What an add's lock covers: the file's first byte. A clean-up asks for the whole file and so

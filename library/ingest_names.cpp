@@ -13,6 +13,7 @@
 #include "library/ingest.h"
 #include "library/ingest_internal.h"
 #include "library/util/clock.h"
+#include "library/util/file_offsets.h"
 #include "library/util/unicode.h"
 
 namespace ingest {

@@ -11,6 +11,7 @@
 
 #include "library/ingest.h"
 #include "library/ingest_internal.h"
+#include "library/util/file_offsets.h"
 
 namespace ingest {
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "library/util/file_offsets.h"
 #include "library/util/folders.h"
 #include "library/util/sqlite.h"
 

@@ -14,6 +14,7 @@
 #include "library/schema.h"
 #include "library/store_internal.h"
 #include "library/util/clock.h"
+#include "library/util/file_offsets.h"
 #include "library/util/uuid.h"
 
 namespace store {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "library/thumbs_internal.h"
+#include "library/util/file_offsets.h"
 
 namespace thumbs {
 

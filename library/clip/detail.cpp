@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "library/util/file_offsets.h"
 #include "library/util/hex.h"
 
 namespace clip::detail {

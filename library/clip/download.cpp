@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "library/util/curl.h"
+#include "library/util/file_offsets.h"
 #include "library/util/unicode.h"
 
 namespace clip::detail {

@@ -15,6 +15,7 @@
 #include "library/clip/download.h"
 #include "library/clip/files.h"
 #include "library/url.h"
+#include "library/util/file_offsets.h"
 
 namespace clip {
 

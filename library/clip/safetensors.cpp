@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
+#include "library/util/file_offsets.h"
+
 namespace clip_safetensors {
 
 namespace {

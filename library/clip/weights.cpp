@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "library/util/byte_order.h"
+#include "library/util/file_offsets.h"
 
 namespace clip {
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "library/util/file_offsets.h"
+
 namespace util {
 
 namespace fs = std::filesystem;

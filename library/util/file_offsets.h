@@ -1,8 +1,9 @@
 // Files past 2 GiB (a video, say) on 32-bit processors as well: the build defines
 // _FILE_OFFSET_BITS=64 for every file (CMakeLists.txt), which makes off_t, and the offsets and
 // sizes of ::open, ::stat and ::lseek, 64 bits there; without it, opening or stat-ing such a file
-// fails with EOVERFLOW. The files that open or stat the user's files include this check, so
-// that a build without the definition stops (scripts/check-cross compiles them for i686).
+// fails with EOVERFLOW. Every file that opens, stats or seeks files through the system's calls
+// includes this check (scripts/check-includes sees to it), so that a build without the
+// definition stops (scripts/check-cross compiles them for i686).
 #pragma once
 
 #include <sys/types.h>

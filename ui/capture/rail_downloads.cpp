@@ -11,6 +11,7 @@
 #include "library/downloads.h"
 #include "library/ingest.h"
 #include "library/records.h"
+#include "library/util/file_offsets.h"
 #include "library/util/unicode.h"
 #include "ui/core/log_target.h"
 

@@ -19,6 +19,8 @@
 
 #include <fmt/format.h>
 
+#include "library/util/file_offsets.h"
+
 namespace desktop {
 
 namespace {
