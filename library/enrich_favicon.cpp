@@ -186,7 +186,8 @@ util::Status store_favicon(const fs::path& root, std::string_view domain, std::s
   // The icon is written under a claimed temporary name and then linked into place, which
   // fails when another writer got there first: an existing icon is never replaced, and
   // nobody sees a half-written one.
-  auto temp = ingest::claim_numbered(folder, {"." + std::string(domain) + ".part", "tmp"});
+  auto temp =
+      ingest::claim_numbered(folder, {std::string(".").append(domain).append(".part"), "tmp"});
   if (!temp) return std::move(temp).error();
   VL_TRY(temp->write_all(ingest::as_bytes(png)));
   fs::path temp_path = temp->path();
