@@ -85,8 +85,9 @@ struct ThumbCache {
   // modification second (the path alone when the file's status cannot be read).
   static std::string key(const fs::path& file);
 
-  // Removes the temporary files that runs ended by a crash or a kill left part-written, those
-  // of runs still going kept; done when a library opens over the cache. How many went.
+  // Removes the temporary files and the thumbnailers' folders that runs ended by a crash or a
+  // kill left, those of runs still going kept, and the thumbnailers' folders of earlier
+  // versions; done when a library opens over the cache. How many went.
   size_t remove_leftovers() const;
 
   // The valid cached thumbnail of the file, if any; never fails.

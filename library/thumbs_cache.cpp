@@ -19,6 +19,8 @@ namespace thumbs {
 namespace {
 
 constexpr int kThumbQuality = 75;
+// The start of the name of a thumbnailer's folder in earlier versions.
+constexpr std::string_view kEarlierThumbnailerFolder = "ql-";
 
 void append_u64_le(std::string& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -127,7 +129,18 @@ util::Result<Thumb> ThumbCache::generate(const fs::path& file,
 }
 
 size_t ThumbCache::remove_leftovers() const {
-  return util::remove_abandoned_temporaries(dir);
+  size_t removed = util::remove_abandoned_temporaries(dir);
+  // The thumbnailers' folders of earlier versions, "ql-{key}", which carried no process id.
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code gone;
+    if (it->path().filename().native().starts_with(kEarlierThumbnailerFolder) &&
+        it->symlink_status(gone).type() == fs::file_type::directory &&
+        fs::remove_all(it->path(), gone) != static_cast<std::uintmax_t>(-1) && !gone)
+      ++removed;
+  }
+  return removed;
 }
 
 std::optional<fs::path> ThumbCache::lookup_preview(const fs::path& file) const {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "library/thumbs_internal.h"
+#include "library/util/atomic_file.h"
 #include "library/util/process.h"
 #include "library/util/unicode.h"
 
@@ -302,6 +303,10 @@ std::optional<Thumbnailer> find_thumbnailer(std::string_view mime,
   return std::nullopt;
 }
 
+fs::path thumbnailer_folder(const fs::path& cache_dir, const std::string& key, long process_id) {
+  return util::temporary_path(cache_dir / ("thumbnailer-" + key), process_id);
+}
+
 util::Result<RgbImage> system_thumbnail(const ThumbCache& cache, const fs::path& file,
                                         const std::string& key) {
   auto fail = [&](util::Error cause) {
@@ -322,7 +327,8 @@ util::Result<RgbImage> system_thumbnail(const ThumbCache& cache, const fs::path&
     if (document_error) return fail(*document_error);
     return fail(util::Error(fmt::format("no thumbnailer for {}", mime)));
   }
-  auto picture = run_thumbnailer(*thumbnailer, file, cache.dir / ("ql-" + key));
+  auto picture =
+      run_thumbnailer(*thumbnailer, file, thumbnailer_folder(cache.dir, key, ::getpid()));
   if (!picture.ok()) return fail(std::move(picture).error());
   return picture;
 }

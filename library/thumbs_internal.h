@@ -75,10 +75,16 @@ std::vector<std::string> fill_exec(const std::vector<std::string>& exec, const f
 // A "file://" address of an absolute path.
 std::string file_uri(const fs::path& path);
 
+// The folder of the cache that a system thumbnailer run by process `process_id` writes the
+// thumbnail of the file of `key` into: "thumbnailer-{key}" under that process's temporary name
+// (`util::temporary_path`), so that one a killed run left goes with the cache's other
+// temporaries (`ThumbCache::remove_leftovers`).
+fs::path thumbnailer_folder(const fs::path& cache_dir, const std::string& key, long process_id);
+
 // The thumbnail of a file that is not a picture this program decodes: libvips' own
 // document loaders first, then the system's thumbnailer for its MIME type, run with
-// its output in the folder "ql-{key}" of the cache (removed afterwards). Errors
-// read "no preview for {file}" around the cause.
+// its output in its `thumbnailer_folder` (removed afterwards). Errors read
+// "no preview for {file}" around the cause.
 util::Result<RgbImage> system_thumbnail(const ThumbCache& cache, const fs::path& file,
                                         const std::string& key);
 

@@ -137,7 +137,12 @@ size_t remove_abandoned_temporaries(const fs::path& folder) {
     if (ec) break;
     std::optional<pid_t> writer = temporary_writer(it->path().filename().native());
     if (!writer || process_runs(*writer)) continue;
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    std::error_code gone;
+    if (it->symlink_status(gone).type() == fs::file_type::directory) {
+      if (fs::remove_all(it->path(), gone) != static_cast<std::uintmax_t>(-1) && !gone) ++removed;
+    } else if (::unlink(it->path().c_str()) == 0) {
+      ++removed;
+    }
   }
   return removed;
 }

@@ -30,9 +30,10 @@ Status replace_file(const std::filesystem::path& path, std::string_view text,
 // "<file name>.tmp-<process id>" beside it.
 std::filesystem::path temporary_path(const std::filesystem::path& path, long process_id);
 
-// Removes the temporary files of `replace_file` (under the names `temporary_path` gives) that
-// a process which ended before its rename (a crash, a kill) left in `folder`; those of running
-// processes are kept. The number of files removed.
+// Removes the temporary files of `replace_file`, and the temporary folders made under the same
+// names (`temporary_path`) with what they hold, that a process which ended before it was done
+// (a crash, a kill) left in `folder`; those of running processes are kept. The number of files
+// and folders removed.
 size_t remove_abandoned_temporaries(const std::filesystem::path& folder);
 
 }  // namespace util

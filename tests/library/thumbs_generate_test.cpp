@@ -138,7 +138,7 @@ class ThumbGenerate : public ::testing::Test {
   }
 
   fs::path thumbnailer_folder(const fs::path& file) {
-    return cache.dir / ("ql-" + ThumbCache::key(file));
+    return thumbs::detail::thumbnailer_folder(cache.dir, ThumbCache::key(file), ::getpid());
   }
 };
 
@@ -317,6 +317,7 @@ TEST_F(ThumbGenerate, ThumbnailerOutputBecomesTheThumbnail) {
   EXPECT_EQ(thumb->height, 256u);
   EXPECT_EQ(thumb->mean, (Rgb{250, 250, 250}));
   fs::path out = thumbnailer_folder(clip) / "thumbnail.png";
+  EXPECT_TRUE(out.parent_path().filename().string().starts_with("thumbnailer-"));
   EXPECT_EQ(read_file(tmp / "args.txt"), "-s\n512\n-i\n" + clip.string() + "\n-o\n" + out.string() +
                                              "\n-u\nfile://" + tmp.path().string() +
                                              "/my%20clip%27s%20%231.mp4\n");
@@ -391,8 +392,9 @@ TEST_F(ThumbGenerate, DocumentsUseThePictureLibraryFirst) {
   EXPECT_EQ(thumb->palette.front(), (Rgb{0, 0, 255}));
 }
 
-// What a run that was killed while writing left goes when the cache is opened again; a
-// running writer's temporary stays.
+// What a run that was killed while writing left goes when the cache is opened again (a
+// thumbnailer's folder with what it holds, and those of earlier versions, "ql-{key}"); a
+// running writer's temporaries stay.
 TEST_F(ThumbGenerate, PreviewIsMadeOnceAndLeftoversGoWhenTheCacheOpens) {
   fs::path file = tmp / "big.png";
   save(file, "pngsave", halves(2000, 1000, {10, 10, 10}, {240, 240, 240}));
@@ -402,14 +404,21 @@ TEST_F(ThumbGenerate, PreviewIsMadeOnceAndLeftoversGoWhenTheCacheOpens) {
   ASSERT_GT(ended, 0);
   const std::vector<fs::path> leftovers = {
       util::temporary_path(cache.dir / (key + "-preview.jpg"), ended),
-      util::temporary_path(cache.dir / (key + ".jpg"), ended)};
+      util::temporary_path(cache.dir / (key + ".jpg"), ended),
+      thumbs::detail::thumbnailer_folder(cache.dir, key, ended) / "thumbnail.png",
+      cache.dir / ("ql-" + key) / "thumbnail.png"};
   for (const fs::path& leftover : leftovers) write_file(leftover, "left over from a killed run");
-  const fs::path running = util::temporary_path(cache.dir / "other.json", ::getpid());
-  write_file(running, "being written");
+  const std::vector<fs::path> running = {
+      util::temporary_path(cache.dir / "other.json", ::getpid()),
+      thumbs::detail::thumbnailer_folder(cache.dir, "other", ::getpid()) / "thumbnail.png"};
+  for (const fs::path& file_of_a_run : running) write_file(file_of_a_run, "being written");
   EXPECT_EQ(cache.remove_leftovers(), leftovers.size());
-  for (const fs::path& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover;
-  EXPECT_TRUE(fs::exists(running));
-  fs::remove(running);
+  EXPECT_EQ(names_in(cache.dir),
+            (std::set<std::string>{running[0].filename().string(),
+                                   running[1].parent_path().filename().string()}));
+  EXPECT_TRUE(fs::exists(running[1]));
+  fs::remove(running[0]);
+  fs::remove_all(running[1].parent_path());
 
   auto preview = cache.generate_preview(file);
   ASSERT_TRUE(preview.ok()) << preview.error().full();
