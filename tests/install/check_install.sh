@@ -8,8 +8,9 @@
 # install runs under umask 077, and its folders must still be rwxr-xr-x and its files rw-r--r--
 # (rwxr-xr-x for the program). A second install under another prefix goes into the same
 # DESTDIR, and a third into another DESTDIR: `make uninstall` must leave nothing of the first
-# two, neither files nor the folders the installs made, and all of the third; it must find an
-# install by any spelling of its DESTDIR, and say so when a DESTDIR has none.
+# two, neither files nor the folders the installs made (DESTDIR itself included, unless it was
+# there before), and all of the third; it must find an install by any spelling of its DESTDIR,
+# and say so when a DESTDIR has none.
 # Exits 77 (skipped) when a validator is not installed.
 set -euo pipefail
 build=$1
@@ -142,15 +143,27 @@ uninstall() {
 files_under() {
   (cd "$1" && find . -mindepth 1 ${2:-} | sort | tr '\n' ' ')
 }
+# What an uninstall left of a DESTDIR its install made: the folder and what it holds.
+left_of() {
+  [ ! -e "$1" ] || echo "$1 $(files_under "$1")"
+}
 other_files=$(files_under "$scratch/other" "-type f")
 uninstall "$scratch/root"
-left=$(files_under "$scratch/root")
+left=$(left_of "$scratch/root")
 [ -z "$left" ] || fail "make uninstall after installs under /usr/local and /opt/velloran left $left"
 [ "$(files_under "$scratch/other" "-type f")" = "$other_files" ] ||
   fail "make uninstall removed files of another DESTDIR: $(files_under "$scratch/other" "-type f")"
 uninstall "$scratch/other"
-left=$(files_under "$scratch/other")
+left=$(left_of "$scratch/other")
 [ -z "$left" ] || fail "make uninstall of the other DESTDIR left $left"
+# A DESTDIR that was there before its install stays, empty.
+mkdir "$scratch/there"
+DESTDIR=$scratch/there bash "$source/scripts/install-tree" install "$build" --prefix /usr/local \
+  >>"$scratch/install.log"
+uninstall "$scratch/there"
+[ -d "$scratch/there" ] || fail "make uninstall removed $scratch/there, which was there before its install"
+left=$(files_under "$scratch/there")
+[ -z "$left" ] || fail "make uninstall of a DESTDIR that was there before left $left"
 
 # One folder by two spellings, `<install's DESTDIR>|<uninstall's DESTDIR>` (relative ones from the
 # checkout, where make runs; `record:` an install recorded with the spelling as given, as
@@ -171,7 +184,7 @@ for spellings in "$scratch/a|$scratch/a/" "$scratch/b/|$scratch/b" "$scratch/c|$
     cp "$scratch/installed.txt" "$build/installed.txt"
   fi
   uninstall "${spellings#*|}"
-  left=$(files_under "$folder")
+  left=$(left_of "$folder")
   [ -z "$left" ] || fail "make uninstall DESTDIR=${spellings#*|} after an install with DESTDIR=$spelt left $left"
 done
 # A DESTDIR without an install: said on stderr, and a failure.
