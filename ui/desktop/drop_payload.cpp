@@ -1,6 +1,8 @@
 #include "ui/desktop/drop_payload.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "library/util/base64.h"
 #include "library/util/unicode.h"
@@ -74,6 +76,27 @@ std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
   return out;
 }
 
+// Whether text without a byte-order mark is UTF-16, and in which order: true for big-endian,
+// false for little-endian, nothing for UTF-8. Text of Latin script in UTF-16 has a zero byte in
+// most of its code units, on the high side: the second byte of each unit in little-endian
+// order, the first in big-endian order; UTF-8 text has none (a zero byte is U+0000). So the
+// zero bytes at even and at odd places across the whole text decide: UTF-16 when those of one
+// side outnumber those of the other and fill more than half the units, or fill any units of
+// text that is not UTF-8 (words of other scripts); the side with more is the high one.
+std::optional<bool> unmarked_utf16_order(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() % 2 != 0) return std::nullopt;
+  size_t even = 0, odd = 0;
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    even += bytes[i] == 0;
+    odd += bytes[i + 1] == 0;
+  }
+  if (even == odd) return std::nullopt;
+  const size_t units = bytes.size() / 2;
+  const size_t high = std::max(even, odd);
+  if (high * 2 <= units && util::unicode::is_valid_utf8(bytes)) return std::nullopt;
+  return even > odd;
+}
+
 // The line without its line feed and a carriage return before it.
 std::string_view line_without_end(std::string_view line) {
   line = line.substr(0, line.find('\n'));
@@ -136,14 +159,13 @@ std::string decode_text(std::string_view bytes) {
   static constexpr std::string_view kMarkUtf8 = "\xEF\xBB\xBF";
   const bool le_bom = bytes.starts_with(kLittleEndianMark);
   const bool be_bom = bytes.starts_with(kBigEndianMark);
-  // Without a mark, text that starts with an ASCII character: its zero byte comes second in
-  // little-endian order, first in big-endian order.
-  const bool bare = !le_bom && !be_bom && bytes.size() >= 2 && bytes.size() % 2 == 0 &&
-                    (bytes[0] == 0) != (bytes[1] == 0);
-  const bool bare_be = bare && bytes[0] == 0;
-  if (!le_bom && !be_bom && !bare) return util::unicode::sanitize_utf8(bytes);
+  std::optional<bool> bare_big_endian;
+  if (!le_bom && !be_bom) {
+    bare_big_endian = unmarked_utf16_order(bytes);
+    if (!bare_big_endian) return util::unicode::sanitize_utf8(bytes);
+  }
   if (le_bom || be_bom) bytes.remove_prefix(kLittleEndianMark.size());
-  std::string text = utf16_to_utf8(bytes, be_bom || bare_be);
+  std::string text = utf16_to_utf8(bytes, be_bom || bare_big_endian.value_or(false));
   if (text.starts_with(kMarkUtf8)) text.erase(0, kMarkUtf8.size());
   return text;
 }

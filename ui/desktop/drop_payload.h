@@ -34,9 +34,10 @@ std::optional<HtmlImage> first_image(std::string_view html);
 // True when the text holds a character other than white space.
 bool has_content(std::string_view text);
 
-// Text sent by browsers: UTF-16 after a byte-order mark, or without one when its first
-// character is ASCII, one of its two bytes zero (Firefox's "text/x-moz-url"; the zero byte
-// second in little-endian order, first in big-endian order); UTF-8 otherwise. The mark (and one
+// Text sent by browsers: UTF-16 after a byte-order mark, or without one (Firefox's
+// "text/x-moz-url") when the zero bytes across the text sit more on one side of its code units
+// than the other (the high side: second in little-endian order, first in big-endian order), in
+// more than half of them or in text that is not UTF-8; UTF-8 otherwise. The mark (and one
 // U+FEFF right after it) is dropped; invalid sequences become U+FFFD.
 std::string decode_text(std::string_view bytes);
 

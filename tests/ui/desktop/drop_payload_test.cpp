@@ -91,6 +91,28 @@ TEST(DropText, DecodesUtf8AndUtf16) {
   for (const auto& c : cases) EXPECT_EQ(desktop::drop::decode_text(c.bytes), c.text) << c.bytes;
 }
 
+// Without a mark, the zero bytes across the whole text tell UTF-16 and its order, not the
+// first two bytes.
+TEST(DropText, UnmarkedUtf16IsToldFromTheZeroBytesAcrossTheText) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"UTF-8 with a zero byte second", "a\0bc"s, "a\0bc"s},
+      {"UTF-8 with a zero byte first", "\0abc"s, "\0abc"s},
+      {"little-endian, U+0100 first", "\0\1b\0c\0"s, "\u0100bc"},
+      {"big-endian, U+0100 first", "\1\0\0b\0c"s, "\u0100bc"},
+      {"little-endian, mostly another script", "h\0\xE5\x65\x2C\x67"s, "h\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"big-endian, mostly another script", "\0h\x65\xE5\x67\x2C"s, "h\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"as many zero bytes on each side", "\0\x01\x01\0"s, "\0\x01\x01\0"s},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::drop::decode_text(c.bytes), c.text) << c.what;
+  }
+}
+
 TEST(DropText, SplitsAFirefoxLink) {
   struct Case {
     const char* text;
