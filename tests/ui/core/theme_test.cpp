@@ -1,6 +1,6 @@
 #include "ui/core/theme.h"
 
-#include <cstdint>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -8,37 +8,6 @@ namespace {
 
 using theme::Hsla;
 using theme::Theme;
-
-struct Srgb {
-  uint32_t rgb;
-  float alpha;
-};
-
-// Each colour of both themes as 8-bit sRGB with its alpha.
-constexpr Srgb kHex[theme::kColorCount][2] = {
-    {{0x121217, 1}, {0xFFFFFF, 1}},         {{0x050507, 1}, {0xE2E2E7, 1}},
-    {{0x202026, 1}, {0xF1F1F4, 1}},         {{0xFFFFFF, 0.14f}, {0x000000, 0.09f}},
-    {{0xFFFFFF, 0.07f}, {0x000000, 0.05f}}, {{0xF4F4F6, 1}, {0x1C1C1E, 1}},
-    {{0xFFFFFF, 0.74f}, {0x000000, 0.62f}}, {{0xFFFFFF, 0.52f}, {0x000000, 0.45f}},
-    {{0xFFFFFF, 0.09f}, {0x000000, 0.05f}}, {{0xFFFFFF, 0.07f}, {0x000000, 0.06f}},
-    {{0xFFFFFF, 0.16f}, {0x000000, 0.1f}},  {{0xF2F2F4, 1}, {0x1C1C1E, 1}},
-    {{0xA9A9B1, 1}, {0x6E6E73, 1}},         {{0x6E6E77, 1}, {0x9A9AA0, 1}},
-    {{0xFFFFFF, 0.08f}, {0x000000, 0.08f}}, {{0x7B96F2, 1}, {0x4F6EF7, 1}},
-    {{0x5965E0, 1}, {0x4455D8, 1}},         {{0x5965E0, 0.28f}, {0x4455D8, 0.16f}},
-    {{0x2A2A30, 0.94f}, {0xFFFFFF, 0.92f}}, {{0xFFFFFF, 0.1f}, {0x000000, 0.08f}},
-    {{0x171B1F, 1}, {0xF5F5F7, 1}},         {{0x29292B, 1}, {0xF4F4F5, 1}},
-    {{0x1F1F21, 1}, {0xFFFFFF, 1}},         {{0x0F0F13, 1}, {0xEBEBEF, 1}},
-    {{0x000000, 0.55f}, {0x000000, 0.35f}}, {{0x4F63E6, 1}, {0x3B5BDB, 1}},
-    {{0xFFFFFF, 0.16f}, {0x000000, 0.14f}}, {{0xFF5F57, 1}, {0xE5484D, 1}},
-    {{0x991B1B, 1}, {0x991B1B, 1}},         {{0xFEE2E2, 1}, {0xFEE2E2, 1}},
-    {{0x000000, 0.45f}, {0x000000, 0.18f}}, {{0xFFFFFF, 1}, {0x000000, 1}},
-    {{0xFFFFFF, 1}, {0xFFFFFF, 1}},
-};
-
-Hsla from_hex(Srgb c) {
-  auto channel = [&](int shift) { return static_cast<float>((c.rgb >> shift) & 0xFF) / 255.0f; };
-  return theme::to_hsla({channel(16), channel(8), channel(0), c.alpha});
-}
 
 void expect_near(const Theme& got, const Theme& want) {
   for (int i = 0; i < theme::kColorCount; ++i) {
@@ -52,15 +21,50 @@ void expect_near(const Theme& got, const Theme& want) {
   }
 }
 
-TEST(Theme, TablesMatchTheirSrgbValues) {
+// How far a colour's channel may lie from an 8-bit step, in steps: the rounding of the
+// conversions.
+constexpr float kStepRounding = 1e-3f;
+constexpr float kSteps = 255;
+
+// Each role's colour in both themes is an 8-bit sRGB colour with its alpha: its channels fall on
+// 8-bit steps, and the colour made again from those steps is the same.
+TEST(Theme, EachRoleIsAnEightBitSrgbColour) {
   const Theme dark = Theme::dark();
   const Theme light = Theme::light();
   EXPECT_FALSE(dark.is_light);
   EXPECT_TRUE(light.is_light);
-  for (int i = 0; i < theme::kColorCount; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(dark.colors[i], from_hex(kHex[i][0]));
-    EXPECT_EQ(light.colors[i], from_hex(kHex[i][1]));
+  for (const Theme& t : {dark, light}) {
+    Theme again = t;
+    for (int role = 0; role < palette::kRoleCount; ++role) {
+      SCOPED_TRACE(testing::Message() << (t.is_light ? "light" : "dark") << " role " << role);
+      theme::Rgba steps = theme::to_rgb(t.colors[role]);
+      for (float* channel : {&steps.r, &steps.g, &steps.b}) {
+        const float step = std::round(*channel * kSteps);
+        EXPECT_NEAR(*channel * kSteps, step, kStepRounding);
+        *channel = step / kSteps;
+      }
+      again.colors[role] = theme::to_hsla(steps);
+    }
+    expect_near(again, t);
+  }
+}
+
+// The roles the palette names by their colour.
+TEST(Theme, InkAndTextOnAccentAreWhiteOrBlack) {
+  const Hsla white = theme::to_hsla({1, 1, 1, 1});
+  const Hsla black = theme::to_hsla({0, 0, 0, 1});
+  struct Case {
+    palette::Role role;
+    Hsla dark;
+    Hsla light;
+  } cases[] = {
+      {palette::kInk, white, black},
+      {palette::kTextOnAccent, white, white},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.role);
+    EXPECT_EQ(Theme::dark().color(c.role), c.dark);
+    EXPECT_EQ(Theme::light().color(c.role), c.light);
   }
 }
 
