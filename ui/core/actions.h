@@ -76,7 +76,7 @@ struct ActionFacts {
   X(CopyPath, Window, "Copy the File Path", Acts)            \
   X(CopyItems, Window, "Copy", Acts)                         \
   X(OpenSource, Window, "Open Source Link", Acts)            \
-  X(RevealInFinder, Window, "Show in Folder", Acts)          \
+  X(ShowInFolder, Window, "Show in Folder", Acts)            \
   X(MoveToCollection, Window, "Move to Collection", Asks)    \
   X(RenameItem, Window, "Rename", Asks)                      \
   X(EditNote, Window, "Edit the Note", Acts)                 \

@@ -58,7 +58,7 @@ Menu item_menu() {
   return {"Item",
           {item(Open{}), item(TogglePreview{}), item(ToggleInfo{}), item(RenameItem{}),
            item(EditNote{}), item(MoveToCollection{}), line(), item(ToggleFavourite{}),
-           item(Hide{}), item(OpenSource{}), item(RevealInFinder{}), line(), item(Delete{})}};
+           item(Hide{}), item(OpenSource{}), item(ShowInFolder{}), line(), item(Delete{})}};
 }
 
 Menu help_menu() {

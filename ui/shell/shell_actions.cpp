@@ -148,7 +148,7 @@ constexpr Body kRun<core::CopyColour> = [](Shell& s, W&, Cx& cx) { s.copy_colour
 template <>
 constexpr Body kRun<core::OpenSource> = [](Shell& s, W&, Cx& cx) { s.open_source(cx); };
 template <>
-constexpr Body kRun<core::RevealInFinder> = [](Shell& s, W&, Cx& cx) { s.reveal_selected(cx); };
+constexpr Body kRun<core::ShowInFolder> = [](Shell& s, W&, Cx& cx) { s.reveal_selected(cx); };
 template <>
 constexpr Body kRun<core::Undo> = [](Shell& s, W& w, Cx& cx) { s.undo(w, cx); };
 template <>

@@ -53,7 +53,7 @@ const std::vector<std::string> kNames = {
     "velloran::CopyPath",
     "velloran::CopyItems",
     "velloran::OpenSource",
-    "velloran::RevealInFinder",
+    "velloran::ShowInFolder",
     "velloran::MoveToCollection",
     "velloran::RenameItem",
     "velloran::EditNote",

@@ -104,7 +104,7 @@ TEST(KeyMap, NoKeystrokeTwiceAndFiveActionsWithoutKeys) {
     if (!actions.count(std::string(A::kName))) unbound.emplace_back(A::kName);
   });
   EXPECT_EQ(unbound, (std::vector<std::string>{"velloran::ShowAbout", "velloran::GoLinks",
-                                               "velloran::GoHidden", "velloran::RevealInFinder",
+                                               "velloran::GoHidden", "velloran::ShowInFolder",
                                                "velloran::ImportOrlith"}));
 }
 

@@ -95,7 +95,7 @@ const std::vector<MenuRow> kMenus = {
       {"Favourite", "ToggleFavourite", "F"},
       {"Hide from All", "Hide", "H"},
       {"Open Source Link", "OpenSource", "L"},
-      {"Show in Folder", "RevealInFinder", ""},
+      {"Show in Folder", "ShowInFolder", ""},
       kLine,
       {"Delete", "Delete", "Backspace"}}},
     {"Help",

@@ -194,7 +194,7 @@ TEST_F(ShellActions, EveryWindowActionReachesItsOperation) {
        [this](auto&, kit::Window&) {
          EXPECT_EQ(platform().opened_urls.back(), "https://example.com/page");
        }},
-      {"velloran::RevealInFinder", select_link, toasts("No Files to Reveal")},
+      {"velloran::ShowInFolder", select_link, toasts("No Files to Reveal")},
       {"velloran::Undo",
        [&](auto& s, auto& cx) {
          s.library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
