@@ -140,8 +140,9 @@ TEST_F(ModelEdits, AFailedWriteShowsItsMessageAndKeepsItsStep) {
   EXPECT_EQ(m().undo_stack().back().label, "Move Collection");
 
   auto before = lib().collections();
+  // The step can change nothing: the undo passes over it rather than claim it undid something.
   with([](auto& m, auto& cx) { m.undo(cx); });
-  EXPECT_EQ(take_events(), Strings{"toast: Undid Move Collection"});
+  EXPECT_EQ(take_events(), Strings{"toast: Nothing to undo"});
   EXPECT_EQ(lib().collections().size(), before.size());
   EXPECT_EQ(lib().collection(*parent)->parentId, std::nullopt);
 }
@@ -206,6 +207,59 @@ TEST_F(ModelEdits, EmptyingTheTrashCountsAndKeepsTheStack) {
   EXPECT_EQ(take_events(), Strings{"toast: Removed 1 item for good"});
   EXPECT_EQ(lib().item(a), nullptr);
   EXPECT_EQ(m().undo_stack().size(), 1u);
+}
+
+// Items emptied from the Trash are gone for good: an undo passes over the steps that can no
+// longer change anything and takes back the one before them, or has nothing to undo.
+TEST_F(ModelEdits, AnUndoPassesOverStepsWhoseItemsWereRemovedForGood) {
+  std::string kept = seed_item(ItemKind::Text, "kept");
+  const Strings trashed = {seed_item(ItemKind::Text, "a"), seed_item(ItemKind::Text, "b"),
+                           seed_item(ItemKind::Text, "c")};
+  open();
+  with([&](auto& m, auto& cx) {
+    m.set_favourite({kept}, true, cx);
+    m.trash(trashed, cx);
+    m.empty_trash(cx);
+  });
+  take_events();
+
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Undid Favourite"});
+  EXPECT_FALSE(lib().item(kept)->favourite);
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Nothing to undo"});
+  EXPECT_TRUE(m().undo_stack().empty());
+}
+
+// A step of which some items were removed for good since takes back the others and says how
+// many are gone.
+TEST_F(ModelEdits, AnUndoOfPartlyRemovedItemsTakesBackTheRestAndCountsTheGone) {
+  open();
+  struct Case {
+    size_t gone;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {1, "toast: Undid Hide \u00b7 1 item was removed for good"},
+      {2, "toast: Undid Hide \u00b7 2 items were removed for good"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gone);
+    Strings ids;
+    for (size_t i = 0; i <= c.gone; ++i) ids.push_back(seed_item(ItemKind::Text));
+    const Strings gone(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(c.gone));
+    with([&](auto& m, auto& cx) {
+      m.set_hidden(ids, true, cx);
+      m.trash(gone, cx);
+      m.empty_trash(cx);
+    });
+    take_events();
+
+    with([](auto& m, auto& cx) { m.undo(cx); });
+    EXPECT_EQ(take_events(), Strings{c.notice});
+    EXPECT_FALSE(lib().item(ids.back())->hiddenAt.has_value());
+    EXPECT_TRUE(m().undo_stack().empty());
+  }
 }
 
 TEST_F(ModelEdits, ANoteItemsTitleFollowsItsFirstLineUnlessSetByHand) {
