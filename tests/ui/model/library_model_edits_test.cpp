@@ -65,6 +65,7 @@ TEST_F(ModelEdits, NoticesOfTheItemEdits) {
   std::string b = seed_item(ItemKind::Text, "b");
   auto work = seed().create_collection("Work", std::nullopt);
   ASSERT_TRUE(work.ok());
+  ASSERT_TRUE(seed().set_trashed({a}, true).ok());  // for the restore to change it
   open();
 
   struct Case {
@@ -260,6 +261,74 @@ TEST_F(ModelEdits, AnUndoOfPartlyRemovedItemsTakesBackTheRestAndCountsTheGone) {
     EXPECT_FALSE(lib().item(ids.back())->hiddenAt.has_value());
     EXPECT_TRUE(m().undo_stack().empty());
   }
+}
+
+// An edit that would leave everything as it is records no step, writes nothing and says nothing,
+// so that no undo later claims to take it back; an edit that changes some of its items records
+// its step as before.
+TEST_F(ModelEdits, EditsThatChangeNothingRecordNothing) {
+  auto work = seed().create_collection("Work", std::nullopt);
+  ASSERT_TRUE(work.ok());
+  auto child = seed().create_collection("Child", *work);
+  ASSERT_TRUE(child.ok());
+  auto gone = seed().create_collection("Gone", std::nullopt);
+  ASSERT_TRUE(gone.ok());
+  ASSERT_TRUE(seed().delete_collection(*gone).ok());
+  ASSERT_TRUE(seed().set_collection_pinned(*child, true).ok());
+  std::string a = seed_item(ItemKind::Text, "a");
+  std::string b = seed_item(ItemKind::Text, "b");
+  std::string t = seed_item(ItemKind::Text, "t");
+  ASSERT_TRUE(seed().set_favourite({a}, true).ok());
+  ASSERT_TRUE(seed().set_hidden({a}, true).ok());
+  ASSERT_TRUE(seed().set_trashed({t}, true).ok());
+  ASSERT_TRUE(seed().move_to_collection({a}, *work).ok());
+  ASSERT_TRUE(seed().add_tag(a, "sunset").ok());
+  auto other = seed().add_tag(b, "other");
+  ASSERT_TRUE(other.ok() && *other);
+  open();
+
+  struct Case {
+    const char* label;
+    std::function<void(model::LibraryModel&, model::ModelContext&)> edit;
+  };
+  const std::vector<Case> cases = {
+      {"a tag the item has, in another case",
+       [&](auto& m, auto& cx) { m.add_tag(a, "SUNSET", cx); }},
+      {"a tag the item has not", [&](auto& m, auto& cx) { m.remove_tag(a, **other, cx); }},
+      {"favourite", [&](auto& m, auto& cx) { m.set_favourite({a}, true, cx); }},
+      {"unfavourite", [&](auto& m, auto& cx) { m.set_favourite({b}, false, cx); }},
+      {"hide", [&](auto& m, auto& cx) { m.set_hidden({a}, true, cx); }},
+      {"show", [&](auto& m, auto& cx) { m.set_hidden({b}, false, cx); }},
+      {"trash",
+       [&](auto& m, auto& cx) {
+         m.trash({t, "unknown"}, cx);
+       }},
+      {"restore",
+       [&](auto& m, auto& cx) {
+         m.restore({a, b}, cx);
+       }},
+      {"move items", [&](auto& m, auto& cx) { m.move_items({a}, *work, cx); }},
+      {"pin", [&](auto& m, auto& cx) { m.pin_collection(*child, true, cx); }},
+      {"unpin", [&](auto& m, auto& cx) { m.pin_collection(*work, false, cx); }},
+      {"move collection", [&](auto& m, auto& cx) { m.move_collection(*child, *work, cx); }},
+      {"to the top level", [&](auto& m, auto& cx) { m.move_collection(*work, std::nullopt, cx); }},
+      {"delete a deleted collection", [&](auto& m, auto& cx) { m.delete_collection(*gone, cx); }},
+      {"unknown items", [&](auto& m, auto& cx) { m.trash({"unknown"}, cx); }},
+  };
+  const records::LibraryPtr before = m().library();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    with(c.edit);
+    EXPECT_TRUE(m().undo_stack().empty());
+    EXPECT_TRUE(take_events().empty());
+    EXPECT_EQ(notifies_, 0);
+    EXPECT_TRUE(m().library() == before);  // nothing written
+  }
+
+  with([&](auto& m, auto& cx) { m.set_favourite({a, b}, true, cx); });
+  ASSERT_EQ(m().undo_stack().size(), 1u);
+  EXPECT_EQ(m().undo_stack().back().snapshot.items.size(), 2u);
+  EXPECT_EQ(take_events(), Strings{"toast: Added to Favourites"});
 }
 
 TEST_F(ModelEdits, ANoteItemsTitleFollowsItsFirstLineUnlessSetByHand) {
