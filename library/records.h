@@ -367,6 +367,8 @@ struct Tag {
   std::string name;
   friend bool operator==(const Tag&, const Tag&) = default;
 };
+// Whether two tag names name one tag: the same octets apart from the case of A to Z.
+bool same_tag_name(std::string_view a, std::string_view b);
 
 // A tag's id, one text shared by the links to that tag. Reads like the id itself.
 class TagRef {

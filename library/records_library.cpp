@@ -110,6 +110,10 @@ std::vector<const Collection*> Library::children(std::optional<std::string_view>
   return out;
 }
 
+bool same_tag_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && util::unicode::ascii_lower(a) == util::unicode::ascii_lower(b);
+}
+
 std::vector<Tag> Library::tags_for(std::string_view item_id) const {
   std::vector<Tag> out;
   const std::vector<TagLink>* item_links = links_.find(item_id);

@@ -65,6 +65,12 @@ struct Snapshot {
   ItemParts parts = ItemParts::all();
 };
 
+// What restoring a snapshot would do to the library as it is now.
+struct RestoreEffect {
+  bool changes = false;  // whether it would change anything at all
+  size_t gone = 0;       // its items that were removed for good since it was captured
+};
+
 // Rows a merge added to the open library.
 struct MergeReport {
   uint64_t items = 0;
@@ -140,6 +146,8 @@ class Store {
                    ItemParts parts = ItemParts::all()) const;
   // Writes the snapshot's collections, and its items' captured parts over their current ones.
   Status restore(const Snapshot& snapshot);
+  // What `restore` would do now, read from the current snapshot alone.
+  RestoreEffect restore_effect(const Snapshot& snapshot) const;
 
   // --- Orlith merge ---
   // `renamed_files`: their stored paths whose files the copy put under new names

@@ -43,11 +43,6 @@ Status write_collection(util::sql::Connection& db, const records::Collection& c)
               c.id, c.name, c.parentId, c.pinnedAt, c.deletedAt, c.sortIndex, c.modifiedAt);
 }
 
-// Names equal when they have the same octets apart from the case of A to Z.
-bool same_tag_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && util::unicode::ascii_lower(a) == util::unicode::ascii_lower(b);
-}
-
 // Sorts tags by their lower-case names, keeping the order of equal names.
 void sort_tags(std::vector<records::Tag>& tags) {
   std::vector<std::pair<std::string, records::Tag>> keyed;
@@ -201,7 +196,7 @@ Status Store::move_to_collection(const std::vector<std::string>& ids, std::strin
 
 Result<std::string> Store::ensure_tag(const std::string& name) {
   for (const auto& tag : library_->tags())
-    if (same_tag_name(tag.name, name)) return tag.id;
+    if (records::same_tag_name(tag.name, name)) return tag.id;
 
   // The schema ignores this insert when the name exists in another case.
   VL_TRY(exec(db_, "INSERT INTO tag (id, name) VALUES (?1, ?2)", ingest::new_id(), name));

@@ -1,5 +1,6 @@
 // Undo by state: capturing the undoable state of items and collections, and writing
 // it back over the current one.
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -45,6 +46,32 @@ ItemState written_state(const ItemState& captured, ItemState current, const Item
   if (parts.home) current.home = captured.home;
   if (parts.tags) current.tags = captured.tags;
   return current;
+}
+
+// Whether restoring links the same tags in the same order: it links them by name, so a tag made
+// again under another id since is the same tag.
+bool same_tags(const std::vector<ItemState::TagState>& a,
+               const std::vector<ItemState::TagState>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.source == y.source && records::same_tag_name(x.name, y.name);
+  });
+}
+
+// Whether writing `written` over an item whose state is `current` leaves it as it is.
+bool same_state(const records::Library& lib, ItemState written, const ItemState& current) {
+  if (written.home && !lib.collection(*written.home)) written.home.reset();  // no row to go to
+  return written.title == current.title && written.note == current.note &&
+         written.favourite == current.favourite && written.hiddenAt == current.hiddenAt &&
+         written.deletedAt == current.deletedAt && written.home == current.home &&
+         same_tags(written.tags, current.tags);
+}
+
+// Whether writing a captured collection over the current one leaves it as it is (its time of
+// change aside).
+bool same_collection(const records::Collection& captured, const records::Collection& current) {
+  return captured.name == current.name && captured.parentId == current.parentId &&
+         captured.pinnedAt == current.pinnedAt && captured.deletedAt == current.deletedAt &&
+         captured.sortIndex == current.sortIndex;
 }
 
 // The prepared statements of one restore, run once per captured row.
@@ -141,6 +168,27 @@ Status Store::restore(const Snapshot& snapshot) {
   }));
   VL_TRY(reload());
   return write_mirror();
+}
+
+RestoreEffect Store::restore_effect(const Snapshot& snapshot) const {
+  const records::Library& lib = *library_;
+  RestoreEffect effect;
+  for (const auto& c : snapshot.collections) {
+    const records::Collection* current = lib.collection(c.id);
+    if (current && !same_collection(c, *current)) effect.changes = true;
+  }
+  for (const auto& state : snapshot.items) {
+    const records::Item* item = lib.item(state.id);
+    if (!item) {
+      ++effect.gone;
+      continue;
+    }
+    ItemState current = item_state(lib, *item);
+    if (!same_state(lib, written_state(state, current, snapshot.parts), current)) {
+      effect.changes = true;
+    }
+  }
+  return effect;
 }
 
 }  // namespace store

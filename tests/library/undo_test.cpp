@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::make_temp_dir;
 using store::ItemState;
+using test_support::make_temp_dir;
 
 class UndoTest : public ::testing::Test {
  protected:
@@ -218,6 +218,70 @@ TEST_F(UndoTest, RestoringWritesBackOnlyTheSnapshotsParts) {
     for (const Part& other : table) {
       EXPECT_EQ(other.as_before(lib(), item), &other == &part) << other.name;
     }
+  }
+}
+
+// What a restore would do: whether it changes anything, and how many of its items are gone.
+TEST_F(UndoTest, RestoreEffectSaysWhetherARestoreWouldChangeAnything) {
+  struct Case {
+    const char* name;
+    store::ItemParts parts;
+    // Changes made after the capture of two items tagged "red" and of the collection "Work".
+    std::function<void(const std::string&, const std::string&, const std::string&)> since;
+    bool changes;
+    size_t gone;
+  };
+  const auto empty = [&](const std::vector<std::string>& ids) {
+    ASSERT_TRUE(store_->set_trashed(ids, true).ok());
+    ASSERT_TRUE(store_->empty_trash().ok());
+  };
+  const auto retitle = [&](const std::string& id) {
+    ASSERT_TRUE(store_->set_title(id, "changed").ok());
+  };
+  const std::vector<Case> cases = {
+      {"nothing since", store::ItemParts::all(), [](auto&, auto&, auto&) {}, false, 0},
+      {"a title", store::ItemParts::all(), [&](auto& a, auto&, auto&) { retitle(a); }, true, 0},
+      {"a part the step leaves",
+       {.favourite = true},
+       [&](auto& a, auto&, auto&) { retitle(a); },
+       false,
+       0},
+      {"all emptied", store::ItemParts::all(),
+       [&](auto& a, auto& b, auto&) {
+         empty({a, b});
+       },
+       false, 2},
+      {"one emptied", store::ItemParts::all(),
+       [&](auto& a, auto& b, auto&) {
+         empty({a});
+         retitle(b);
+       },
+       true, 1},
+      {"the collection", store::ItemParts::all(),
+       [&](auto&, auto&, auto& work) { ASSERT_TRUE(store_->rename_collection(work, "W").ok()); },
+       true, 0},
+      // Restoring links tags by name: the tag made again in another case is the same tag.
+      {"a tag made again", store::ItemParts::all(),
+       [&](auto& a, auto& b, auto&) {
+         for (const auto& id : {a, b}) {
+           ASSERT_TRUE(store_->remove_tag(id, lib().tags_for(id).at(0).id).ok());
+         }
+         for (const auto& id : {a, b}) ASSERT_TRUE(store_->add_tag(id, "RED").ok());
+       },
+       false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string work = add_collection("Work", std::nullopt);
+    std::string a = add_item("a", work);
+    std::string b = add_item("b", work);
+    for (const auto& id : {a, b}) ASSERT_TRUE(store_->add_tag(id, "red").ok());
+    store::Snapshot snap = store_->capture({a, b}, {work}, c.parts);
+    c.since(a, b, work);
+
+    store::RestoreEffect effect = store_->restore_effect(snap);
+    EXPECT_EQ(effect.changes, c.changes);
+    EXPECT_EQ(effect.gone, c.gone);
   }
 }
 

@@ -128,15 +128,19 @@ std::optional<uint64_t> LibraryModel::record_undo(const std::string& label,
 }
 
 void LibraryModel::undo(ModelContext& cx) {
-  if (undo_.empty()) {
-    toast(std::string(kNothingToUndo), cx);
+  while (!undo_.empty()) {
+    UndoEntry entry = std::move(undo_.back());
+    undo_.pop_back();
+    // A step that can no longer change anything (its items removed for good since, or its
+    // write failed) is passed over for the one before it.
+    const store::RestoreEffect effect = store_.restore_effect(entry.snapshot);
+    if (!effect.changes) continue;
+    if (report_store_error(store_.restore(entry.snapshot), cx)) {
+      toast(undid_notice(entry.label, effect.gone), cx);
+    }
     return;
   }
-  UndoEntry entry = std::move(undo_.back());
-  undo_.pop_back();
-  if (report_store_error(store_.restore(entry.snapshot), cx)) {
-    toast(undid_notice(entry.label), cx);
-  }
+  toast(std::string(kNothingToUndo), cx);
 }
 
 std::optional<std::string> write_failure_words(const util::Error& error) {

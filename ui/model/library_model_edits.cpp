@@ -16,12 +16,27 @@ std::string trimmed(std::string_view text) {
   return util::unicode::trim(text);
 }
 
+// Whether every item of `ids` that the library holds is already as the edit would make it
+// (`is_so`), so that the edit would change nothing; true too when it holds none of them.
+template <class IsSo>
+bool already_so(const records::Library& lib, const std::vector<std::string>& ids, IsSo is_so) {
+  return std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
+    const records::Item* item = lib.item(id);
+    return !item || is_so(*item);
+  });
+}
+
 }  // namespace
 
 void LibraryModel::move_items(const std::vector<std::string>& ids, const std::string& collection_id,
                               ModelContext& cx) {
-  if (ids.empty()) return;
-  const records::Collection* collection = library()->collection(collection_id);
+  records::LibraryPtr lib = library();
+  if (already_so(*lib, ids, [&](const records::Item& item) {
+        return lib->home_id(item.id) == collection_id;
+      })) {
+    return;
+  }
+  const records::Collection* collection = lib->collection(collection_id);
   std::string name = collection ? collection->name : std::string();
   record_undo("Move", ids, {}, {.home = true});
   if (report_store_error(store_.move_to_collection(ids, collection_id), cx)) {
@@ -30,7 +45,7 @@ void LibraryModel::move_items(const std::vector<std::string>& ids, const std::st
 }
 
 void LibraryModel::trash(const std::vector<std::string>& ids, ModelContext& cx) {
-  if (ids.empty()) return;
+  if (already_so(*library(), ids, [](const records::Item& item) { return !item.live(); })) return;
   record_undo("Move to Trash", ids, {}, {.trash = true});
   if (report_store_error(store_.set_trashed(ids, true), cx)) {
     undo_toast(trashed_notice(ids.size()), cx);
@@ -38,7 +53,7 @@ void LibraryModel::trash(const std::vector<std::string>& ids, ModelContext& cx) 
 }
 
 void LibraryModel::restore(const std::vector<std::string>& ids, ModelContext& cx) {
-  if (ids.empty()) return;
+  if (already_so(*library(), ids, [](const records::Item& item) { return item.live(); })) return;
   record_undo("Restore", ids, {}, {.trash = true});
   if (report_store_error(store_.set_trashed(ids, false), cx)) {
     undo_toast(restored_notice(ids.size()), cx);
@@ -46,7 +61,10 @@ void LibraryModel::restore(const std::vector<std::string>& ids, ModelContext& cx
 }
 
 void LibraryModel::set_hidden(const std::vector<std::string>& ids, bool hidden, ModelContext& cx) {
-  if (ids.empty()) return;
+  if (already_so(*library(), ids,
+                 [&](const records::Item& item) { return item.hiddenAt.has_value() == hidden; })) {
+    return;
+  }
   record_undo(hidden ? "Hide" : "Show", ids, {}, {.hidden = true});
   if (report_store_error(store_.set_hidden(ids, hidden), cx)) {
     undo_toast(std::string(hidden_notice(hidden)), cx);
@@ -55,7 +73,10 @@ void LibraryModel::set_hidden(const std::vector<std::string>& ids, bool hidden, 
 
 void LibraryModel::set_favourite(const std::vector<std::string>& ids, bool favourite,
                                  ModelContext& cx) {
-  if (ids.empty()) return;
+  if (already_so(*library(), ids,
+                 [&](const records::Item& item) { return item.favourite == favourite; })) {
+    return;
+  }
   record_undo(favourite ? "Favourite" : "Unfavourite", ids, {}, {.favourite = true});
   if (report_store_error(store_.set_favourite(ids, favourite), cx)) {
     toast(std::string(favourite_notice(favourite)), cx);
@@ -99,24 +120,41 @@ void LibraryModel::set_note(const std::string& id, const std::string& note, Note
 }
 
 void LibraryModel::add_tag(const std::string& id, const std::string& name, ModelContext& cx) {
-  if (trimmed(name).empty()) return;
+  const std::string wanted = trimmed(name);
+  if (wanted.empty() || !library()->item(id)) return;
+  // Tag names are one name whatever their case: "SUNSET" is the item's "sunset".
+  const std::vector<records::Tag> tags = library()->tags_for(id);
+  if (std::any_of(tags.begin(), tags.end(), [&](const records::Tag& tag) {
+        return records::same_tag_name(tag.name, wanted);
+      })) {
+    return;
+  }
   record_undo("Add Tag", {id}, {}, {.tags = true});
   auto added = store_.add_tag(id, name);
   report_store_error(added.ok() ? util::ok_status() : util::Status(added.error()), cx);
 }
 
 void LibraryModel::remove_tag(const std::string& id, const std::string& tag_id, ModelContext& cx) {
+  const std::vector<records::TagLink>* links = library()->links_of(id);
+  if (!links || std::none_of(links->begin(), links->end(),
+                             [&](const records::TagLink& link) { return link.tagId == tag_id; })) {
+    return;
+  }
   record_undo("Remove Tag", {id}, {}, {.tags = true});
   report_store_error(store_.remove_tag(id, tag_id), cx);
 }
 
 void LibraryModel::pin_collection(const std::string& id, bool pinned, ModelContext& cx) {
+  const records::Collection* collection = library()->collection(id);
+  if (collection && collection->pinnedAt.has_value() == pinned) return;
   record_undo(pinned ? "Pin" : "Unpin", {}, {id}, {});
   report_store_error(store_.set_collection_pinned(id, pinned), cx);
 }
 
 void LibraryModel::move_collection(const std::string& id, const std::optional<std::string>& parent,
                                    ModelContext& cx) {
+  const records::Collection* collection = library()->collection(id);
+  if (collection && collection->parentId == parent) return;
   record_undo("Move Collection", {}, {id}, {});
   report_store_error(store_.move_collection(id, parent), cx);
 }
@@ -152,6 +190,13 @@ void LibraryModel::delete_collection(const std::string& id, ModelContext& cx) {
   for (const records::ItemPtr& item : lib->items()) {
     auto home = lib->home_id(item->id);
     if (home && below.contains(*home)) items.push_back(item->id);
+  }
+  // Deleted already, with all it held.
+  if (items.empty() && std::none_of(subtree.begin(), subtree.end(), [&](const std::string& c) {
+        const records::Collection* member = lib->collection(c);
+        return member && member->live();
+      })) {
+    return;
   }
   record_undo("Delete Collection", items, {id}, {.home = true});
   if (report_store_error(store_.delete_collection(id), cx)) {

@@ -43,8 +43,11 @@ std::string import_failed_notice(std::string_view why) {
   return "Couldn't import: " + std::string(why);
 }
 
-std::string undid_notice(std::string_view label) {
-  return "Undid " + std::string(label);
+std::string undid_notice(std::string_view label, uint64_t gone) {
+  std::string text = "Undid " + std::string(label);
+  if (gone == 0) return text;
+  return text + " \u00b7 " + grouped(gone) + (gone == 1 ? " item was" : " items were") +
+         " removed for good";
 }
 
 std::string grouped(uint64_t n) {

@@ -49,8 +49,9 @@ std::string removed_notice(size_t n);
 std::string orlith_imported_notice(size_t n);
 // "Couldn't import: " and why.
 std::string import_failed_notice(std::string_view why);
-// "Undid Move to Trash".
-std::string undid_notice(std::string_view label);
+// "Undid Move to Trash"; when `gone` items of the step were removed for good since, it says so:
+// "Undid Move to Trash · 2 items were removed for good".
+std::string undid_notice(std::string_view label, uint64_t gone = 0);
 // A count as the notices write it, its thousands set apart by commas: "15,000".
 std::string grouped(uint64_t n);
 // "1 file", "3 files", "15,000 files"; with `kind` "hidden file", "1 hidden file".

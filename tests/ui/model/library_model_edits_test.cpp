@@ -65,6 +65,7 @@ TEST_F(ModelEdits, NoticesOfTheItemEdits) {
   std::string b = seed_item(ItemKind::Text, "b");
   auto work = seed().create_collection("Work", std::nullopt);
   ASSERT_TRUE(work.ok());
+  ASSERT_TRUE(seed().set_trashed({a}, true).ok());  // for the restore to change it
   open();
 
   struct Case {
@@ -140,8 +141,9 @@ TEST_F(ModelEdits, AFailedWriteShowsItsMessageAndKeepsItsStep) {
   EXPECT_EQ(m().undo_stack().back().label, "Move Collection");
 
   auto before = lib().collections();
+  // The step can change nothing: the undo passes over it rather than claim it undid something.
   with([](auto& m, auto& cx) { m.undo(cx); });
-  EXPECT_EQ(take_events(), Strings{"toast: Undid Move Collection"});
+  EXPECT_EQ(take_events(), Strings{"toast: Nothing to undo"});
   EXPECT_EQ(lib().collections().size(), before.size());
   EXPECT_EQ(lib().collection(*parent)->parentId, std::nullopt);
 }
@@ -206,6 +208,127 @@ TEST_F(ModelEdits, EmptyingTheTrashCountsAndKeepsTheStack) {
   EXPECT_EQ(take_events(), Strings{"toast: Removed 1 item for good"});
   EXPECT_EQ(lib().item(a), nullptr);
   EXPECT_EQ(m().undo_stack().size(), 1u);
+}
+
+// Items emptied from the Trash are gone for good: an undo passes over the steps that can no
+// longer change anything and takes back the one before them, or has nothing to undo.
+TEST_F(ModelEdits, AnUndoPassesOverStepsWhoseItemsWereRemovedForGood) {
+  std::string kept = seed_item(ItemKind::Text, "kept");
+  const Strings trashed = {seed_item(ItemKind::Text, "a"), seed_item(ItemKind::Text, "b"),
+                           seed_item(ItemKind::Text, "c")};
+  open();
+  with([&](auto& m, auto& cx) {
+    m.set_favourite({kept}, true, cx);
+    m.trash(trashed, cx);
+    m.empty_trash(cx);
+  });
+  take_events();
+
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Undid Favourite"});
+  EXPECT_FALSE(lib().item(kept)->favourite);
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Nothing to undo"});
+  EXPECT_TRUE(m().undo_stack().empty());
+}
+
+// A step of which some items were removed for good since takes back the others and says how
+// many are gone.
+TEST_F(ModelEdits, AnUndoOfPartlyRemovedItemsTakesBackTheRestAndCountsTheGone) {
+  open();
+  struct Case {
+    size_t gone;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {1, "toast: Undid Hide \u00b7 1 item was removed for good"},
+      {2, "toast: Undid Hide \u00b7 2 items were removed for good"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gone);
+    Strings ids;
+    for (size_t i = 0; i <= c.gone; ++i) ids.push_back(seed_item(ItemKind::Text));
+    const Strings gone(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(c.gone));
+    with([&](auto& m, auto& cx) {
+      m.set_hidden(ids, true, cx);
+      m.trash(gone, cx);
+      m.empty_trash(cx);
+    });
+    take_events();
+
+    with([](auto& m, auto& cx) { m.undo(cx); });
+    EXPECT_EQ(take_events(), Strings{c.notice});
+    EXPECT_FALSE(lib().item(ids.back())->hiddenAt.has_value());
+    EXPECT_TRUE(m().undo_stack().empty());
+  }
+}
+
+// An edit that would leave everything as it is records no step, writes nothing and says nothing,
+// so that no undo later claims to take it back; an edit that changes some of its items records
+// its step as before.
+TEST_F(ModelEdits, EditsThatChangeNothingRecordNothing) {
+  auto work = seed().create_collection("Work", std::nullopt);
+  ASSERT_TRUE(work.ok());
+  auto child = seed().create_collection("Child", *work);
+  ASSERT_TRUE(child.ok());
+  auto gone = seed().create_collection("Gone", std::nullopt);
+  ASSERT_TRUE(gone.ok());
+  ASSERT_TRUE(seed().delete_collection(*gone).ok());
+  ASSERT_TRUE(seed().set_collection_pinned(*child, true).ok());
+  std::string a = seed_item(ItemKind::Text, "a");
+  std::string b = seed_item(ItemKind::Text, "b");
+  std::string t = seed_item(ItemKind::Text, "t");
+  ASSERT_TRUE(seed().set_favourite({a}, true).ok());
+  ASSERT_TRUE(seed().set_hidden({a}, true).ok());
+  ASSERT_TRUE(seed().set_trashed({t}, true).ok());
+  ASSERT_TRUE(seed().move_to_collection({a}, *work).ok());
+  ASSERT_TRUE(seed().add_tag(a, "sunset").ok());
+  auto other = seed().add_tag(b, "other");
+  ASSERT_TRUE(other.ok() && *other);
+  open();
+
+  struct Case {
+    const char* label;
+    std::function<void(model::LibraryModel&, model::ModelContext&)> edit;
+  };
+  const std::vector<Case> cases = {
+      {"a tag the item has, in another case",
+       [&](auto& m, auto& cx) { m.add_tag(a, "SUNSET", cx); }},
+      {"a tag the item has not", [&](auto& m, auto& cx) { m.remove_tag(a, **other, cx); }},
+      {"favourite", [&](auto& m, auto& cx) { m.set_favourite({a}, true, cx); }},
+      {"unfavourite", [&](auto& m, auto& cx) { m.set_favourite({b}, false, cx); }},
+      {"hide", [&](auto& m, auto& cx) { m.set_hidden({a}, true, cx); }},
+      {"show", [&](auto& m, auto& cx) { m.set_hidden({b}, false, cx); }},
+      {"trash",
+       [&](auto& m, auto& cx) {
+         m.trash({t, "unknown"}, cx);
+       }},
+      {"restore",
+       [&](auto& m, auto& cx) {
+         m.restore({a, b}, cx);
+       }},
+      {"move items", [&](auto& m, auto& cx) { m.move_items({a}, *work, cx); }},
+      {"pin", [&](auto& m, auto& cx) { m.pin_collection(*child, true, cx); }},
+      {"unpin", [&](auto& m, auto& cx) { m.pin_collection(*work, false, cx); }},
+      {"move collection", [&](auto& m, auto& cx) { m.move_collection(*child, *work, cx); }},
+      {"to the top level", [&](auto& m, auto& cx) { m.move_collection(*work, std::nullopt, cx); }},
+      {"delete a deleted collection", [&](auto& m, auto& cx) { m.delete_collection(*gone, cx); }},
+      {"unknown items", [&](auto& m, auto& cx) { m.trash({"unknown"}, cx); }},
+  };
+  const records::LibraryPtr before = m().library();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    with(c.edit);
+    EXPECT_TRUE(m().undo_stack().empty());
+    EXPECT_TRUE(take_events().empty());
+    EXPECT_EQ(notifies_, 0);
+    EXPECT_TRUE(m().library() == before);  // nothing written
+  }
+
+  with([&](auto& m, auto& cx) { m.set_favourite({a, b}, true, cx); });
+  ASSERT_EQ(m().undo_stack().size(), 1u);
+  EXPECT_EQ(m().undo_stack().back().snapshot.items.size(), 2u);
+  EXPECT_EQ(take_events(), Strings{"toast: Added to Favourites"});
 }
 
 TEST_F(ModelEdits, ANoteItemsTitleFollowsItsFirstLineUnlessSetByHand) {
