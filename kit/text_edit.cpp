@@ -22,6 +22,27 @@ void TextEdit::reset(const QString& text) {
   merge_open_ = false;
 }
 
+void TextEdit::rewrite(const QString& text) {
+  const int old_size = size();
+  const int new_size = static_cast<int>(text.size());
+  const int shorter = std::min(old_size, new_size);
+  int start = 0;
+  while (start < shorter && text_[start] == text[start]) ++start;
+  // A stretch starts and ends between characters, never inside a surrogate pair.
+  if (start > 0 && text_[start - 1].isHighSurrogate()) --start;
+  int end = 0;  // the common end's length
+  while (end < shorter - start && text_[old_size - 1 - end] == text[new_size - 1 - end]) ++end;
+  if (end > 0 && text_[old_size - end].isLowSurrogate()) --end;
+  auto map = [&](int pos) {
+    if (pos <= start) return pos;
+    if (pos >= old_size - end) return pos + new_size - old_size;
+    return new_size - end;
+  };
+  const TextSelection kept{map(selection_.anchor), map(selection_.head)};
+  reset(text);
+  selection_ = kept;
+}
+
 bool TextEdit::replace(int from, int to, const QString& with, EditKind kind) {
   from = clamp(from);
   to = clamp(to);

@@ -424,6 +424,13 @@ void TextInput::set_text(const std::string& text, Context<TextInput>& cx) {
   cx.notify();
 }
 
+void TextInput::rewrite(const std::string& text, Context<TextInput>& cx) {
+  end_composition();
+  goal_x_.reset();
+  edit_.rewrite(clean(from_utf8(text)));
+  cx.notify();
+}
+
 void TextInput::set_masked(bool on, Context<TextInput>& cx) {
   masked(on);
   cx.notify();

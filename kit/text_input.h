@@ -121,6 +121,10 @@ class TextInput {
   // Replaces the text, puts the cursor at its end and clears the undo history. Tells
   // observers, but sends no change event.
   void set_text(const std::string& text, Context<TextInput>& cx);
+  // Replaces the text with a version of it written elsewhere (another window's edit of the
+  // same text), keeping the cursor and the selection where they were (TextEdit::rewrite) and
+  // the view where it was. Clears the undo history. Tells observers, but sends no change event.
+  void rewrite(const std::string& text, Context<TextInput>& cx);
   void set_masked(bool on, Context<TextInput>& cx);
   std::string selected_text() const;
   // The selection in bytes of the text: where it is anchored and where the cursor is.

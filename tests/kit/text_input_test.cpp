@@ -211,6 +211,43 @@ TEST_F(TextInputTest, DeletingAndUndoGoByWordsAndRuns) {
   EXPECT_EQ(selection(), (std::pair<size_t, size_t>{1, 1}));
 }
 
+// Text written from elsewhere keeps the cursor and the selection by the characters they stood
+// by; it is no change typed here, and the steps to undo were made on the text before.
+TEST_F(TextInputTest, RewritingKeepsTheSelectionWhereItWas) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int before, selected;  // characters before the selection, and in it
+    std::string rewritten;
+    std::pair<size_t, size_t> kept;
+  };
+  const Case cases[] = {
+      {"a change after the cursor", "red boat", 3, 0, "red boat and a sail", {3, 3}},
+      {"text added at the cursor", "red boat", 8, 0, "red boat and a sail", {8, 8}},
+      {"a change before the selection", "one two", 4, 3, "zero one two", {9, 12}},
+      {"the selection changed", "one two three", 4, 3, "one 2 three", {4, 5}},
+      {"a character of two halves", "a\U0001F600b", 2, 0, "a\U0001F603b", {5, 5}},
+  };
+  open([](TextInput& in) { in.multi_line(); });
+  focus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_text(c.text);
+    type("x");  // something to undo
+    keys("backspace ctrl-home");
+    for (int i = 0; i < c.before; ++i) keys("right");
+    for (int i = 0; i < c.selected; ++i) keys("shift-right");
+    events_.clear();
+    input_.update(app_,
+                  [&](TextInput& in, Context<TextInput>& cx) { in.rewrite(c.rewritten, cx); });
+    EXPECT_EQ(value(), c.rewritten);
+    EXPECT_EQ(selection(), c.kept);
+    EXPECT_EQ(count(Kind::Change), 0);
+    keys("ctrl-z");
+    EXPECT_EQ(value(), c.rewritten);
+  }
+}
+
 TEST_F(TextInputTest, MouseSelectsByDragWordAndLine) {
   const std::string text = "alpha beta gamma";
   open([&](TextInput& in) { in.initial_text(text); });

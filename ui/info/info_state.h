@@ -1,7 +1,8 @@
 // A library window's info panel as the window remembers it: whether it is asked for, the panel's
 // slide and when a closing slide ends, the visibility the last frame saw, and the note and tag
-// editors typed into in the panel, with the note's save while it is typed. The panel's rows are
-// made every frame from the snapshot (info_panel.h). Main thread only.
+// editors typed into in the panel, with the note's save while it is typed and what the note
+// editor last had in common with the library. The panel's rows are made every frame from the
+// snapshot (info_panel.h). Main thread only.
 #pragma once
 
 #include <chrono>
@@ -24,12 +25,21 @@ inline constexpr double kInfoSlideMs = 220;
 // this much of it; leaving the editor writes it at once.
 inline constexpr std::chrono::milliseconds kNoteSaveDelay{1000};
 
+// A note editor follows its note: what another window (or an undo) writes to it shows in the
+// editor at once, and what was typed since the editor's last write is kept over it.
 struct NoteEditor {
   std::string item;
   kit::Entity<kit::TextInput> input;  // multi-line
   kit::Subscription subscription;
   model::NoteEditing editing;  // its undo step, shared by its writes
   kit::Task save;              // the write due, kNoteSaveDelay after a change
+  // The editor's text when it last wrote the note or took it from the library: something is
+  // typed since when the input holds another text.
+  std::string base;
+  // The item's note in the library then (it stores notes trimmed): another one means that the
+  // note was written from elsewhere since.
+  std::string stored;
+  kit::Subscription follow;  // the library model's changes
 };
 struct TagEditor {
   std::string item;

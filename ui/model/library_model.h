@@ -252,9 +252,13 @@ class LibraryModel {
   void rename_item(const std::string& id, const std::string& title, ModelContext& cx);
   void set_note(const std::string& id, const std::string& note, ModelContext& cx);
   // A write of a note being typed, as it is typed and when its editor is left: no notice, and
-  // an undo step only for the editing's first write (again only when that step was undone
-  // meanwhile), so that one Undo brings back the note as it was before the editing.
-  void set_note(const std::string& id, const std::string& note, NoteEditing& editing,
+  // an undo step only for the editing's first write, so that one Undo brings back the note as
+  // it was before the editing. A write records a step again when the editing's step was undone
+  // meanwhile, or when a later step holds the note (another window's editing of it, written
+  // since): each Undo then takes back the note's edits one after another, the latest first.
+  // True when the library holds the note as given now (written, or so already; notes are
+  // stored trimmed); false when the item is gone or the write failed.
+  bool set_note(const std::string& id, const std::string& note, NoteEditing& editing,
                 ModelContext& cx);
   void add_tag(const std::string& id, const std::string& name, ModelContext& cx);
   void remove_tag(const std::string& id, const std::string& tag_id, ModelContext& cx);

@@ -98,25 +98,33 @@ void LibraryModel::set_note(const std::string& id, const std::string& note, Mode
   set_note(id, note, once, cx);
 }
 
-void LibraryModel::set_note(const std::string& id, const std::string& note, NoteEditing& editing,
+bool LibraryModel::set_note(const std::string& id, const std::string& note, NoteEditing& editing,
                             ModelContext& cx) {
   records::LibraryPtr lib = library();  // keeps `item` alive across the writes
   const records::Item* item = lib->item(id);
-  if (!item) return;
-  if (trimmed(note) == item->note.value_or("")) return;
-  const bool stepped = editing.step && std::any_of(undo_.begin(), undo_.end(), [&](const auto& e) {
-                         return e.serial == *editing.step;
-                       });
+  if (!item) return false;
+  if (trimmed(note) == item->note.value_or("")) return true;
+  const auto step = std::find_if(undo_.begin(), undo_.end(),
+                                 [&](const UndoEntry& e) { return e.serial == editing.step; });
+  const bool stepped =
+      editing.step && step != undo_.end() &&
+      std::none_of(std::next(step), undo_.end(), [&](const UndoEntry& e) {
+        return e.snapshot.parts.note &&
+               std::any_of(e.snapshot.items.begin(), e.snapshot.items.end(),
+                           [&](const store::ItemState& state) { return state.id == id; });
+      });
   if (!stepped) {
     editing.title_follows =
         !item->title || (item->note && *item->title == ingest::text_title(*item->note));
     editing.step = record_undo("Edit Note", {id}, {}, {.title = true, .note = true});
   }
   util::Status outcome = store_.set_note(id, note);
-  if (outcome.ok() && editing.title_follows && item->kind == records::ItemKind::Text) {
+  const bool written = outcome.ok();
+  if (written && editing.title_follows && item->kind == records::ItemKind::Text) {
     outcome = store_.set_title(id, ingest::text_title(note));
   }
   report_store_error(outcome, cx);
+  return written;
 }
 
 void LibraryModel::add_tag(const std::string& id, const std::string& name, ModelContext& cx) {

@@ -1,12 +1,15 @@
 // The window's inline editors: the note editor (multi-line), the tag editor and the
 // rename editor (single-line), how each opens, which input events commit or close it, and the
 // commits, each handed to one model operation. At most one editor of each kind per window. A
-// note is also written while it is typed, a moment after its changes.
+// note is also written while it is typed, a moment after its changes, and its editor follows
+// what other windows write to the note.
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "kit/window.h"
 #include "library/util/unicode.h"
+#include "ui/info/note_merge.h"
 #include "ui/shell/shell.h"
 #include "ui/widgets/text.h"
 
@@ -35,15 +38,57 @@ kit::Subscription on_input(const kit::Entity<kit::TextInput>& input, kit::Window
       });
 }
 
-// Writes the text of the note being typed, leaving the editor as it is: its caret, its
-// selection and the keyboard focus stay.
-void save_note(Shell& self, Shell::Cx& cx) {
+// The item's note as the library holds it (empty for none), or nothing when the item is gone.
+std::optional<std::string> stored_note(const Shell& self, const std::string& id,
+                                       const kit::App& app) {
+  const records::Item* item = self.library(app)->item(id);
+  if (!item) return std::nullopt;
+  return item->note ? std::string(*item->note) : std::string();
+}
+
+// Writes what was typed in `editor` since its last write; nothing when nothing was.
+void write_note(Shell& self, info::NoteEditor& editor, Shell::Cx& cx) {
+  const std::string text = text::area_value_of(editor.input, cx.app());
+  if (text == editor.base) return;
+  const bool written =
+      self.library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
+        return m.set_note(editor.item, text, editor.editing, mcx);
+      });
+  if (!written) return;
+  editor.base = text;
+  editor.stored = stored_note(self, editor.item, cx.app()).value_or("");
+}
+
+void save_note_later(Shell& self, Shell::Cx& cx);
+
+// Takes into the note editor what was written to its note from elsewhere (another window, an
+// undo) since the editor last wrote it or took it: the note as it is when nothing was typed
+// since, else the note with what was typed since merged in (info::merge_note), written at the
+// next save. The caret and the selection stay by the characters they stood by.
+void follow_note(Shell& self, Shell::Cx& cx) {
   if (!self.info.note_editor) return;
   info::NoteEditor& editor = *self.info.note_editor;
-  const std::string text = text::area_value_of(editor.input, cx.app());
-  update_model(self.library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-    m.set_note(editor.item, text, editor.editing, mcx);
+  const std::optional<std::string> stored = stored_note(self, editor.item, cx.app());
+  if (!stored || *stored == editor.stored) return;
+  const std::string typed = text::area_value_of(editor.input, cx.app());
+  const bool typed_since = typed != editor.base;
+  const std::string text = typed_since ? info::merge_note(editor.base, typed, *stored) : *stored;
+  editor.input.update(cx.app(), [&](kit::TextInput& in, kit::Context<kit::TextInput>& icx) {
+    in.rewrite(text, icx);
   });
+  editor.base = typed_since ? *stored : text::area_value_of(editor.input, cx.app());
+  editor.stored = *stored;
+  if (typed_since) save_note_later(self, cx);
+  cx.notify();
+}
+
+// Writes the text of the note being typed, leaving the editor as it is: its caret, its
+// selection and the keyboard focus stay. What another window wrote meanwhile is taken first,
+// so that the write keeps it.
+void save_note(Shell& self, Shell::Cx& cx) {
+  if (!self.info.note_editor) return;
+  follow_note(self, cx);
+  write_note(self, *self.info.note_editor, cx);
 }
 
 // The first change after a write starts the wait for the next one, which writes what is typed
@@ -117,13 +162,23 @@ void Shell::begin_note(const std::string& id, kit::Window& window, Cx& cx) {
   // A note being typed is saved before another one opens (New Note, Edit Note or a click on
   // another item's note while typing), so its text is never lost.
   if (info.note_editor) commit_note(window, cx);
-  const records::Item* item = library(cx.app())->item(id);
-  if (!item) return;
+  const std::optional<std::string> note = stored_note(*this, id, cx.app());
+  if (!note) return;
   info.info_visible = true;
-  auto input = widgets::note_input(cx.app(), item->note ? std::string(*item->note) : std::string());
+  auto input = widgets::note_input(cx.app(), *note);
   auto subscription = on_input(input, window, cx, on_note_event);
   input.read(cx.app()).focus(window);
-  info.note_editor = info::NoteEditor{id, std::move(input), std::move(subscription), {}, {}};
+  std::string base = text::area_value_of(input, cx.app());
+  auto follow = cx.observe(library_model, [](Shell& self, const kit::Entity<model::LibraryModel>&,
+                                             Cx& cx) { follow_note(self, cx); });
+  info.note_editor = info::NoteEditor{.item = id,
+                                      .input = std::move(input),
+                                      .subscription = std::move(subscription),
+                                      .editing = {},
+                                      .save = {},
+                                      .base = std::move(base),
+                                      .stored = *note,
+                                      .follow = std::move(follow)};
   cx.notify();
 }
 
@@ -168,14 +223,12 @@ void Shell::begin_rename(const overlays::RenameTarget& target, kit::Window& wind
 
 void Shell::commit_note(kit::Window& window, Cx& cx) {
   if (!info.note_editor) return;
+  follow_note(*this, cx);
   info::NoteEditor editor = std::move(*info.note_editor);
   info.note_editor.reset();
-  const std::string text = text::area_value_of(editor.input, cx.app());
-  // The last text, in the editing's one undo step; a write still waiting is dropped with the
-  // editor.
-  update_model(library_model, cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-    m.set_note(editor.item, text, editor.editing, mcx);
-  });
+  // What was typed since the last write, in the editing's one undo step; a write still waiting
+  // is dropped with the editor.
+  write_note(*this, editor, cx);
   refocus_if(*this, editor.input, window);
   cx.notify();
 }

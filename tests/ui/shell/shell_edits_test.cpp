@@ -320,6 +320,119 @@ TEST_F(ShellEdits, UndoingAnEditFromAnotherWindowKeepsTheNoteTypedSince) {
   }
 }
 
+// One note open in two windows: each editor shows what the other writes to it (the caret
+// where it was), leaving an editor with nothing typed since writes nothing, and nothing typed in
+// either is lost, whichever is left first and however. Undo then takes back the note's edits
+// one after another, the latest first.
+TEST_F(ShellEdits, ANoteEditedInTwoWindowsKeepsWhatEachTyped) {
+  ASSERT_TRUE(core::register_actions().ok());
+  open();
+  using Pair = std::pair<size_t, size_t>;
+  auto shows = [&](kit::Window& window) {
+    const auto& editor = shell(window).info.note_editor;
+    return editor ? editor->input.read(app_).value() : std::string("(closed)");
+  };
+  auto caret = [&](kit::Window& window) {
+    return shell(window).info.note_editor->input.read(app_).selection_bytes();
+  };
+  auto wait = [&] { app_.advance_clock(info::kNoteSaveDelay); };
+  const std::string both = "red boat and a blue sail";
+  struct Case {
+    const char* what;
+    // After "red boat" was typed and written in `one`, and " and a blue sail" typed in `two`.
+    std::function<void(kit::Window& one, kit::Window& two)> steps;
+    std::string note;
+    std::vector<std::string> undone;  // the note after each Undo
+  };
+  const std::vector<Case> cases = {
+      {"left without typing, by Escape",
+       [&](kit::Window& one, kit::Window& two) {
+         key(two, "escape");
+         EXPECT_EQ(shows(one), both);
+         EXPECT_EQ(caret(one), (Pair{8, 8}));
+         key(one, "escape");
+       },
+       both,
+       {"red boat", ""}},
+      {"typed on in the other, left by a click elsewhere",
+       [&](kit::Window& one, kit::Window& two) {
+         wait();
+         EXPECT_EQ(shows(one), both);
+         type(two, " today");
+         blur(two);
+         EXPECT_EQ(shows(one), both + " today");
+         blur(one);
+       },
+       both + " today",
+       {"red boat", ""}},
+      {"typed in both in turn",
+       [&](kit::Window& one, kit::Window& two) {
+         wait();
+         key(one, "ctrl-end");
+         type(one, ", big");
+         wait();
+         EXPECT_EQ(shows(two), both + ", big");
+         key(two, "ctrl-end");
+         type(two, "!");
+         key(two, "escape");
+         key(one, "escape");
+       },
+       both + ", big!",
+       {both + ", big", both, "red boat", ""}},
+      {"typed in both at once",
+       [&](kit::Window& one, kit::Window& two) {
+         type(one, ", big");
+         key(two, "escape");
+         EXPECT_EQ(shows(one), both + ", big");
+         EXPECT_EQ(caret(one), (Pair{both.size() + 5, both.size() + 5}));
+         key(one, "escape");
+       },
+       both + ", big",
+       {both, "red boat", ""}},
+      {"one window closed by Ctrl+W, then the other",
+       [&](kit::Window& one, kit::Window& two) {
+         EXPECT_TRUE(two.simulate_keystroke("ctrl-w"));
+         app_.run_until_idle();
+         EXPECT_EQ(shows(one), both);
+         EXPECT_TRUE(one.simulate_keystroke("ctrl-w"));
+         app_.run_until_idle();
+       },
+       both,
+       {"red boat", ""}},
+      {"the program ending with both typed",
+       [&](kit::Window& one, kit::Window&) {
+         type(one, ", big");
+         shell::commit_all_editors(app_);
+         app_.run_until_idle();
+       },
+       "red boat, big and a blue sail",
+       {"red boat, big", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string item = seed_item(ItemKind::Image, "Harbour");
+    kit::Window& one = another_window();
+    kit::Window& two = another_window();
+    for (kit::Window* window : {&one, &two}) {
+      act(*window, [&](auto& s, auto&) { s.selection = {item}; });
+    }
+    act(one, [&](auto& s, auto& cx) { s.begin_note(item, one, cx); });
+    type(one, "red boat");
+    wait();
+    ASSERT_EQ(on_disk(item, "note"), "red boat");
+    act(two, [&](auto& s, auto& cx) { s.begin_note(item, two, cx); });
+    ASSERT_EQ(shows(two), "red boat");
+    type(two, " and a blue sail");
+
+    c.steps(one, two);
+    EXPECT_EQ(on_disk(item, "note"), c.note);
+    for (const std::string& note : c.undone) {
+      with([](auto& m, auto& cx) { m.undo(cx); });
+      EXPECT_EQ(note_of(item), note);
+    }
+  }
+}
+
 // Only a change is written, and an emptied note as leaving its editor would: no write and no
 // undo step for an editor opened and left alone, a key taken back or the caret moved; a note
 // emptied is stored as none; a new note left empty stays a note without text.
