@@ -48,6 +48,10 @@ void note_built(BodyState& body, const std::string& id, bool on_screen) {
   (on_screen ? body.built : body.built_beyond).push_back(id);
 }
 
+void lay_out_all(BodyState& body) {
+  body.memo.lay_out_all(body.spots);
+}
+
 namespace {
 
 kit::Element render_view(BodyState& body, const ViewFrame& view,

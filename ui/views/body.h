@@ -37,6 +37,9 @@ std::optional<size_t> position_of(const std::vector<records::ItemPtr>& items,
 bool tile_visible(const BodyState& body, const std::string& id);
 // Records a tile or row a view builds, on screen or in the band beyond it (`BodyState::built`).
 void note_built(BodyState& body, const std::string& id, bool on_screen);
+// Makes `spots` hold every tile's place: the cards lay out only as far as a frame builds, and
+// what reads the places of the tiles beyond (the keyboard, a step of the preview) asks first.
+void lay_out_all(BodyState& body);
 
 // The views of the body (body_cards.cpp, body_list.cpp, body_timeline.cpp, body_empty.cpp).
 // Each follows `anchor`, the tile or row the last frame was held by (scroll_anchor.h), and

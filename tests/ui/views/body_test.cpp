@@ -149,6 +149,8 @@ TEST_F(BodyTest, CardSpotsFollowThumbnailsSnapshotsAndWidth) {
   kit::Window& window = open_fixture();
   const auto expect_plain_spots = [&](const char* after) {
     SCOPED_TRACE(after);
+    // The cards lay out as far as the frame builds; the rest when asked, as the keyboard does.
+    entity_.update(app_, [](shell::Shell& s, shell::Shell::Cx&) { views::lay_out_all(s.body); });
     const shell::Shell& s = shell(window);
     const auto items = shown();
     const views::Columns columns = views::columns_for(s.workspace_size.width);
