@@ -1,9 +1,9 @@
 // The marker over the top of the cards or the timeline while items that came in wait
-// (new_items.h): "3 new items", a click on which goes to the top, where they show.
+// (new_items.h): "1,657 new items", a click on which goes to the top, where they show.
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/palette.h"
-#include "ui/model/library_model.h"
+#include "ui/model/model_notices.h"
 #include "ui/views/body.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
@@ -43,7 +43,7 @@ kit::Element render_new_items(size_t count, const ViewFrame& view) {
           .font_weight(kMarkerWeight)
           .text_color(t.color(palette::kStrongText))
           .child(icons::icon("alt-arrow-up", kMarkerIcon).text_color(t.color(palette::kAccent)))
-          .child(model::count_of(count, "new item", "new items"))
+          .child(model::grouped(count) + (count == 1 ? " new item" : " new items"))
           .on_click([send = view.send](const kit::ClickEvent&, kit::Window& window, kit::App& app) {
             send(ShowNewItems{}, window, app);
           });
