@@ -15,19 +15,20 @@
 namespace shell {
 
 void Shell::preview_scroll_wheel(const kit::ScrollWheelEvent& event, Cx& cx) {
-  const media::WheelOutcome outcome = media::on_preview_scroll_wheel(
-      media,
-      media::WheelFrame{
-          .animations_on = animations_on(),
-          .workspace_width = workspace_size.width,
-          .items = views::body_items(body, route, library(cx.app())),
-      },
-      event, cx.app().now());
+  const media::WheelOutcome outcome =
+      media::on_preview_scroll_wheel(media,
+                                     media::WheelFrame{
+                                         .animations_on = animations_on(),
+                                         .workspace_width = workspace_size.width,
+                                         .items = views::body_items(body, route, library(cx.app())),
+                                     },
+                                     event, cx.app().now());
   std::visit(
       [&](const auto& paging) {
         using P = std::decay_t<decltype(paging)>;
         if constexpr (std::is_same_v<P, media::SwipedTo>) {
           retarget_preview(paging.id, cx);
+          views::lay_out_all(body);
           for (const auto& [id, spot] : body.spots) {
             if (id == paging.id) {
               scroll_into_view(spot, cx);

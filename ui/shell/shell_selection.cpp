@@ -146,6 +146,7 @@ bool Shell::step_preview(int step, Cx& cx) {
   media.strip.reset();
   media.step_direction = step < 0 ? -1.0f : 1.0f;
   retarget_preview(next_id, cx);
+  views::lay_out_all(body);
   if (const std::optional<size_t> at = spot_of(body.spots, next_id)) {
     scroll_into_view(body.spots[*at].second, cx);
   }
@@ -161,6 +162,7 @@ void Shell::move_selection(views::Direction towards, Cx& cx) {
   const records::LibraryPtr lib = library(cx.app());
   const std::vector<records::ItemPtr>& items = views::body_items(body, route, lib);
   if (items.empty()) return;
+  views::lay_out_all(body);
   // Spots laid out for this snapshot and route (one per item) are all shown; others are sifted.
   const bool spots_current =
       body.spots_from == lib && body.spots_route == route && body.spots.size() == items.size();

@@ -96,6 +96,11 @@ void Shell::carry_out(const views::Command& command, kit::Window& window, Cx& cx
           prompt_import_orlith(window, cx);
         } else if constexpr (std::is_same_v<C, views::ImportFiles>) {
           prompt_import_files(window, cx);
+        } else if constexpr (std::is_same_v<C, views::ShowNewItems>) {
+          // At the top the items that wait show (and the glide of a scroll into view ends).
+          scroll_handles.workspace.set_offset({0, 0});
+          body.glide.reset();
+          cx.notify();
         } else {
           static_assert(std::is_same_v<C, views::Paste>, "a view command with no case");
           paste(window, cx);

@@ -14,12 +14,22 @@ namespace views {
 const std::vector<records::ItemPtr>& body_items(BodyState& body, const Route& route,
                                                 const records::LibraryPtr& lib) {
   if (lib != body.items_from || route != body.items_route) {
+    // While the view holds what it shows, the items listed before (kept alive with their
+    // snapshot) tell which are new.
+    const bool hold = body.hold_new && body.items_from && route == body.items_route;
+    const records::LibraryPtr kept = hold ? body.items_from : nullptr;
+    std::vector<const records::Item*> before;
+    if (hold) {
+      before.reserve(body.items.size());
+      for (const records::ItemPtr& item : body.items) before.push_back(item.get());
+    }
     body.listing.list(route, *lib, body.items);
     body.items_from = lib;
     body.items_route = route;
+    body.new_items.take(body.items, hold ? &before : nullptr);
     body.memo.items_changed();
   }
-  return body.items;
+  return body.new_items.waiting() > 0 ? body.new_items.shown() : body.items;
 }
 
 std::optional<size_t> position_of(const std::vector<records::ItemPtr>& items,
@@ -36,6 +46,10 @@ bool tile_visible(const BodyState& body, const std::string& id) {
 
 void note_built(BodyState& body, const std::string& id, bool on_screen) {
   (on_screen ? body.built : body.built_beyond).push_back(id);
+}
+
+void lay_out_all(BodyState& body) {
+  body.memo.lay_out_all(body.spots);
 }
 
 namespace {
@@ -69,6 +83,18 @@ kit::Element render_view(BodyState& body, const ViewFrame& view,
 kit::Element render_body(BodyState& body, const ViewFrame& view, float width, float height,
                          kit::Window& window) {
   const records::LibraryPtr& lib = view.frame.library;
+  // Scrolled down, the cards and the timeline hold what they show while items come in; at the
+  // top, or in another view, everything shows.
+  const bool masonry = (body.view_mode == ViewMode::Cards && !view.route.is<Route::Links>()) ||
+                       body.view_mode == ViewMode::Timeline;
+  body.hold_new = masonry && view.workspace_scroll.offset().y < 0;
+  const auto release = [&] {
+    body.new_items.release();
+    body.memo.items_changed();
+  };
+  if (!body.hold_new && body.new_items.waiting() > 0) release();
+  // Nothing left of what was shown: what came in shows.
+  if (body_items(body, view.route, lib).empty() && body.new_items.waiting() > 0) release();
   const std::vector<records::ItemPtr>& items = body_items(body, view.route, lib);
   body.built.clear();
   body.built_beyond.clear();
@@ -79,7 +105,10 @@ kit::Element render_body(BodyState& body, const ViewFrame& view, float width, fl
   const std::optional<ScrollAnchor> anchor = std::exchange(body.anchor, std::nullopt);
   kit::Element element = render_view(body, view, items, width, height, anchor, window);
   body.built.insert(body.built.end(), body.built_beyond.begin(), body.built_beyond.end());
-  return element;
+  if (!masonry || items.empty()) return element;
+  auto held = kit::div().relative().size_full().child(std::move(element));
+  if (const size_t waiting = body.new_items.waiting()) held.child(render_new_items(waiting, view));
+  return held;
 }
 
 }  // namespace views

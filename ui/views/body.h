@@ -37,6 +37,9 @@ std::optional<size_t> position_of(const std::vector<records::ItemPtr>& items,
 bool tile_visible(const BodyState& body, const std::string& id);
 // Records a tile or row a view builds, on screen or in the band beyond it (`BodyState::built`).
 void note_built(BodyState& body, const std::string& id, bool on_screen);
+// Makes `spots` hold every tile's place: the cards lay out only as far as a frame builds, and
+// what reads the places of the tiles beyond (the keyboard, a step of the preview) asks first.
+void lay_out_all(BodyState& body);
 
 // The views of the body (body_cards.cpp, body_list.cpp, body_timeline.cpp, body_empty.cpp).
 // Each follows `anchor`, the tile or row the last frame was held by (scroll_anchor.h), and
@@ -51,13 +54,16 @@ kit::Element render_timeline(BodyState& body, const ViewFrame& view,
                              const std::vector<records::ItemPtr>& items, float width, float height,
                              const std::optional<ScrollAnchor>& anchor);
 kit::Element render_empty(const ViewFrame& view);
+// The marker of the `count` items that wait while the cards or the timeline are scrolled down
+// (body_new_items.cpp), laid over the top of the view.
+kit::Element render_new_items(size_t count, const ViewFrame& view);
 // One button of the empty state: the accent fill when primary, else the faint wash.
 kit::Element empty_button(std::string id, std::string_view label, bool primary,
                           const theme::Theme& theme);
 
 // The drop overlay over the workspace, naming where things dropped on `route` go: always built,
 // shown while something is `dragging` in (body_drop.cpp).
-kit::Element render_drop_target(const Route& route, const records::Library& library,
-                                bool dragging, const theme::Theme& theme);
+kit::Element render_drop_target(const Route& route, const records::Library& library, bool dragging,
+                                const theme::Theme& theme);
 
 }  // namespace views

@@ -13,8 +13,8 @@ namespace views {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kWeekdays = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                       "Thursday", "Friday", "Saturday"};
 
 std::string label_of(const std::tm& local) {
   std::string out;
@@ -64,8 +64,8 @@ LocalDay local_day(int64_t secs) {
 
 Columns columns_for(float workspace_width) {
   const float quotient = std::floor((workspace_width - 2 * kBodyPadX + kTileGap) / kColumnStride);
-  const size_t count =
-      std::clamp(quotient > 0 ? static_cast<size_t>(quotient) : size_t{0}, kMinColumns, kMaxColumns);
+  const size_t count = std::clamp(quotient > 0 ? static_cast<size_t>(quotient) : size_t{0},
+                                  kMinColumns, kMaxColumns);
   const float inner = workspace_width - 2 * kBodyPadX;
   const float width =
       std::floor((inner - static_cast<float>(count - 1) * kTileGap) / static_cast<float>(count));
@@ -85,9 +85,10 @@ void pack_into(const std::vector<float>& heights, Columns columns, Packed& out) 
 // The masonry rule (masonry.h) with each tile's point taken as it is placed: the running height
 // of the column a tile goes to is its y. The running heights before `first` are read back from
 // the last tile of each column there, as the rule left them.
-void pack_from(const std::vector<float>& heights, Columns columns, size_t first, Packed& out) {
+void pack_from(const std::vector<float>& heights, Columns columns, size_t first, Packed& out,
+               float through, size_t least) {
   const size_t n = std::max<size_t>(columns.count, 1);
-  first = std::min({first, heights.size(), out.points.size()});
+  first = std::min({first, heights.size(), out.points.size(), out.laid});
   out.points.resize(heights.size());
   out.height = 0;
   std::array<float, kMaxColumns> fixed_running{};
@@ -114,23 +115,39 @@ void pack_from(const std::vector<float>& heights, Columns columns, size_t first,
     ++found;
     running[c] = out.points[j].y + (heights[j] + kTileGap);
   }
-  for (size_t i = first; i < heights.size(); ++i) {
+  size_t i = first;
+  for (; i < heights.size(); ++i) {
     size_t pick = 0;
     for (size_t c = 1; c < n; ++c) {
       if (running[c] < running[pick]) pick = c;
     }
+    // The shortest column ends below the reach: so does every tile from here on.
+    if (running[pick] > through && i >= least) break;
     out.points[i] = {static_cast<float>(pick) * stride, running[pick]};
     running[pick] += heights[i] + kTileGap;
     used[pick] = true;
   }
+  out.laid = i;
+  float total = 0;
   for (size_t c = 0; c < n; ++c) {
     if (used[c]) out.height = std::max(out.height, running[c] - kTileGap);
+    total += running[c];
   }
+  if (i == heights.size()) return;
+  // The columns' running heights add up to the tiles placed (each with its gap); with the rest
+  // spread evenly, the columns end near their average.
+  std::array<float, 4> rest{};
+  for (; i + rest.size() <= heights.size(); i += rest.size()) {
+    for (size_t k = 0; k < rest.size(); ++k) rest[k] += heights[i + k] + kTileGap;
+  }
+  for (; i < heights.size(); ++i) rest[0] += heights[i] + kTileGap;
+  total += rest[0] + rest[1] + rest[2] + rest[3];
+  out.height = std::max(out.height, total / static_cast<float>(n) - kTileGap);
 }
 
 void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
-                float width, kit::Point offset, Spots& out, size_t first) {
-  for (size_t i = first; i < out.size(); ++i) {
+                float width, kit::Point offset, Spots& out, size_t first, size_t last) {
+  for (size_t i = first; i < std::min(last, out.size()); ++i) {
     out[i].second = {points[i].x + offset.x, points[i].y + offset.y, width, heights[i]};
   }
 }

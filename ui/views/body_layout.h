@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,22 +47,33 @@ Columns columns_for(float workspace_width);
 
 // Masonry positions of tiles of the given heights: (x, y) per tile relative to the tile area's
 // top-left, and the content height (the tallest column without its last gap, at least 0).
+// A packing may stop short: the tiles [0, laid) are placed; every tile after them lies below
+// where the packing was asked to reach, and keeps the point of an earlier packing (or none).
+// Then the height is estimated: the columns' average at the end, at least the tallest so far.
 struct Packed {
   std::vector<kit::Point> points;
   float height = 0;
+  size_t laid = 0;
 };
+// A packing asked to reach this far places every tile.
+inline constexpr float kPackAll = std::numeric_limits<float>::infinity();
 Packed pack(const std::vector<float>& heights, Columns columns);
 // The same into `out`, reusing its memory.
 void pack_into(const std::vector<float>& heights, Columns columns, Packed& out);
 // The same from the tile `first` on: `out` holds a packing at `columns` of heights that are
-// those of `heights` before `first`, whose points it keeps for those tiles.
-void pack_from(const std::vector<float>& heights, Columns columns, size_t first, Packed& out);
+// those of `heights` before `first`, whose points it keeps for those tiles (the packing goes on
+// from `out.laid` when that comes first). From the tile `least` on, it stops at the first tile
+// whose top would lie below `through`: the tiles after it lie lower still (a tile's top is never
+// above that of a tile before it).
+void pack_from(const std::vector<float>& heights, Columns columns, size_t first, Packed& out,
+               float through = kPackAll, size_t least = 0);
 
 // The rectangles of laid-out tiles, into entries that hold the ids already (`out` has one per
-// point, or per row), from the tile `first` on; the list's rows are (16, i × 34), 1 wide (a
+// point, or per row), of the tiles [first, last); the list's rows are (16, i × 34), 1 wide (a
 // single nominal column) and 34 high.
 void spot_rects(const std::vector<kit::Point>& points, const std::vector<float>& heights,
-                float width, kit::Point offset, Spots& out, size_t first = 0);
+                float width, kit::Point offset, Spots& out, size_t first = 0,
+                size_t last = SIZE_MAX);
 void list_spot_rects(Spots& out);
 
 // How far beyond the visible screen a view builds its tiles or rows, in screens: this many above

@@ -283,19 +283,34 @@ const std::vector<float>& BodyMemo::heights(const std::vector<records::ItemPtr>&
   return heights_;
 }
 
-const Packed& BodyMemo::packed(const std::vector<float>& heights, Columns columns) {
+const Packed& BodyMemo::packed(const std::vector<float>& heights, Columns columns, float through) {
   // The packing follows the heights it was made from: those of these shapes at this width.
   const bool ours = &heights == &heights_;
   const bool same_layout = ours && packed_width_ == heights_width_ && packed_columns_ == columns;
-  if (same_layout && packed_heights_ == heights_made_) return packed_;
-  // One change of the heights since: the tiles before it keep their places.
-  const size_t from = same_layout && packed_heights_ != 0 && packed_heights_ + 1 == heights_made_
-                          ? heights_from_
-                          : 0;
-  pack_from(heights, columns, from, packed_);
-  made_.packed += heights.size() - std::min(from, heights.size());
+  size_t from = 0;
+  if (same_layout && packed_heights_ == heights_made_) {
+    // The same heights: on from where the packing stopped, when it is to reach further.
+    if (packed_.laid >= heights.size() || through <= packed_through_) return packed_;
+    from = packed_.laid;
+  } else if (same_layout && packed_heights_ != 0 && packed_heights_ + 1 == heights_made_) {
+    // One change of the heights since: the tiles before it keep their places.
+    from = std::min(heights_from_, packed_.laid);
+  }
+  // The tiles that reached that far before are placed again too, wherever they go now: a tile
+  // that leaves the view glides out of it.
+  size_t least = 0;
+  if (from != 0 && through < kPackAll) {
+    const auto laid = packed_.points.begin() + static_cast<std::ptrdiff_t>(packed_.laid);
+    least = static_cast<size_t>(
+        std::upper_bound(packed_.points.begin(), laid, through,
+                         [](float y, const kit::Point& point) { return y < point.y; }) -
+        packed_.points.begin());
+  }
+  pack_from(heights, columns, from, packed_, through, least);
+  made_.packed += packed_.laid - std::min(from, packed_.laid);
   ++packed_made_;
-  packed_from_ = from;
+  packed_through_ = through;
+  rects_from_ = std::min(rects_from_, from);
   packed_heights_ = ours ? heights_made_ : 0;
   packed_width_ = heights_width_;
   packed_columns_ = columns;
@@ -389,8 +404,27 @@ void BodyMemo::layout_spots(SpotLayout layout, uint64_t made, size_t from,
 
 void BodyMemo::cards_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
                            kit::Point offset, Spots& spots) {
-  layout_spots(SpotLayout::Cards, packed_made_, packed_from_, packed_.points, ids, heights, width,
-               offset, spots);
+  const SpotRects rects{SpotLayout::Cards, 0, width, offset};
+  const bool follows = spot_rects_ == rects;
+  const bool ids_written = spot_ids(ids, spots);
+  const size_t from = follows && !ids_written ? rects_from_ : 0;
+  spot_rects(packed_.points, heights, width, offset, spots, from, packed_.laid);
+  rects_from_ = packed_.laid;
+  spot_rects_ = rects;
+}
+
+void BodyMemo::lay_out_all(Spots& spots) {
+  const bool cards = spot_rects_ && spot_rects_->layout == SpotLayout::Cards &&
+                     spots.data() == spot_entries_ && spots.size() == packed_.points.size();
+  // Only a packing of the memo's own heights as they are now is carried on.
+  if (!cards || packed_.laid >= packed_.points.size() || packed_heights_ != heights_made_ ||
+      packed_heights_ == 0) {
+    return;
+  }
+  packed(heights_, packed_columns_);
+  spot_rects(packed_.points, heights_, spot_rects_->width, spot_rects_->offset, spots, rects_from_,
+             packed_.laid);
+  rects_from_ = packed_.laid;
 }
 
 const TimelineLayout& BodyMemo::timeline(const std::vector<DayGroup>& groups,

@@ -41,9 +41,12 @@ class BodyMemo {
   const std::vector<float>& heights(const std::vector<records::ItemPtr>& items,
                                     const model::ThumbMemoPtr& thumbnails, float width,
                                     std::shared_ptr<const void> owner = nullptr);
-  // The masonry packing of `heights` (the last `heights` result) into `columns`: made again
-  // from the first tile whose height changed, all of it when the columns change.
-  const Packed& packed(const std::vector<float>& heights, Columns columns);
+  // The masonry packing of `heights` (the last `heights` result) into `columns`, at least as far
+  // as the tiles whose tops lie at `through` or above (`Packed::laid`): made again from the first
+  // tile whose height changed, all of it when the columns change, and carried further when
+  // asked to reach further. A change deep in a long list costs the tiles from it to the reach.
+  const Packed& packed(const std::vector<float>& heights, Columns columns,
+                       float through = kPackAll);
   // The ids of `items`; the same list object as long as the ids stay the same. The list keeps
   // `owner` (as for `shapes`) for as long as it lives; without an owner it keeps a copy of the
   // items.
@@ -65,10 +68,15 @@ class BodyMemo {
     spot_rects_.reset();
   }
   // The cards' spots: `spot_ids`, then the rectangles of the last `packed` result (made from
-  // `heights`) at column width `width`, moved by `offset`. The rectangles are written only when
-  // the ids, the packing, the width or the offset changed, or another view wrote the spots.
+  // `heights`) at column width `width`, moved by `offset`, as far as it laid its tiles (those
+  // after keep earlier rectangles). The rectangles are written only where the packing placed
+  // tiles again, or all of them when the ids, the width or the offset changed, or another view
+  // wrote the spots.
   void cards_spots(const LayoutIds& ids, const std::vector<float>& heights, float width,
                    kit::Point offset, Spots& spots);
+  // When `spots` hold the cards' rectangles of a packing that stopped short, packs the rest and
+  // writes their rectangles: for what needs every tile's place (the keyboard, a jump to a tile).
+  void lay_out_all(Spots& spots);
   // The timeline's layout of `groups` (the last `groups` result) with `heights` (the last
   // `heights` result) in `columns`: made again only when one of them changes.
   const TimelineLayout& timeline(const std::vector<DayGroup>& groups,
@@ -155,6 +163,8 @@ class BodyMemo {
   float packed_width_ = 0;
   Columns packed_columns_;
   Packed packed_;
+  // How far the last packing was asked to reach.
+  float packed_through_ = 0;
   Made made_;
   uint64_t ids_generation_ = 0;
   LayoutIds ids_;
@@ -174,9 +184,11 @@ class BodyMemo {
     bool operator==(const SpotRects&) const = default;
   };
   std::optional<SpotRects> spot_rects_;
-  // Count the packings and timeline layouts made, so that what is made from them can tell.
+  // Count the packings and timeline layouts made, so that what is made from them can tell. The
+  // cards' rectangles in the spots are those of the packing before `rects_from_` (while
+  // `spot_rects_` tells that the spots hold the cards').
   uint64_t packed_made_ = 0;
-  size_t packed_from_ = 0;
+  size_t rects_from_ = 0;
   uint64_t timeline_made_ = 0;
   // The timeline's layout, what it was made from, and its buffers.
   TimelineLayout timeline_;

@@ -12,6 +12,7 @@
 #include "ui/views/body_memo.h"
 #include "ui/views/canvas_state.h"
 #include "ui/views/grid_motion.h"
+#include "ui/views/new_items.h"
 #include "ui/views/route.h"
 #include "ui/views/route_listing.h"
 #include "ui/views/scroll_anchor.h"
@@ -41,6 +42,11 @@ struct BodyState {
   std::vector<records::ItemPtr> items;
   // Lists `items` again from what a new snapshot changed.
   RouteListing listing;
+  // The items that came in while the cards or the timeline were scrolled down (new_items.h):
+  // while any waits, the body shows the others. `hold_new` tells that the view is scrolled
+  // down there now, so that the items a new snapshot brings wait.
+  NewItems new_items;
+  bool hold_new = false;
   std::vector<std::string> built;
   // While a frame is built, its tiles beyond the screen; they join `built` at the end.
   std::vector<std::string> built_beyond;

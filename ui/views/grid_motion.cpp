@@ -79,6 +79,8 @@ void GridMotion::remap(const LayoutIds& ids) {
     }
   }
   ids_ = ids;
+  // The positions moved: what was laid is told by `had` alone.
+  laid_ = 0;
   placed_is_layout_ = false;
   had_all_ = std::find(had.begin(), had.end(), uint8_t{0}) == had.end();
   previous_ = std::move(previous);
@@ -91,16 +93,22 @@ void GridMotion::remap(const LayoutIds& ids) {
 const GridMotion::Placed& GridMotion::place(const views::Route& route, bool animations_on,
                                             const LayoutIds& ids,
                                             const std::vector<kit::Point>& points, kit::Instant now,
-                                            const std::optional<GlideBand>& band) {
+                                            const std::optional<GlideBand>& band, size_t laid) {
   if (ids != ids_) remap(ids);
-  const size_t n = ids->size();
+  const size_t all = ids->size();
+  // The tiles from `n` on are not laid: they stand where they stood, and glide from nowhere.
+  const size_t n = std::min(laid, all);
   // The tiles before `first` stand where they stood (a change deep in a large library leaves
-  // most of them): only those from it on are looked at and written.
-  const auto differs = std::mismatch(previous_.begin(), previous_.end(), points.begin());
-  const auto first = static_cast<size_t>(differs.first - previous_.begin());
+  // most of them): only those from it on are looked at and written. Those laid only now are
+  // written too.
+  const auto end = previous_.begin() + static_cast<std::ptrdiff_t>(std::min(n, previous_.size()));
+  const auto differs = std::mismatch(previous_.begin(), end, points.begin());
+  const size_t first = std::min(static_cast<size_t>(differs.first - previous_.begin()), laid_);
+  const bool had_laid = laid_ >= n;
+  laid_ = n;
   // A frame that only scrolled: nothing moved and nothing glides, so the last result stands
   // (over a large library this skips copying every point twice a frame).
-  if (placed_is_layout_ && gliding_at_.empty() && first == n) {
+  if (placed_is_layout_ && gliding_at_.empty() && first >= n && had_laid) {
     if (!last_route_ || !(*last_route_ == route)) last_route_ = route;
     return placed_;
   }
@@ -133,16 +141,17 @@ const GridMotion::Placed& GridMotion::place(const views::Route& route, bool anim
               to.begin() + static_cast<std::ptrdiff_t>(first));
   };
   from_first(previous_);
-  if (!had_all_) {
-    had_previous_.assign(n, 1);
-    had_all_ = true;
+  if (!had_all_ || n < all) {
+    had_previous_.assign(all, 1);
+    std::fill(had_previous_.begin() + static_cast<std::ptrdiff_t>(n), had_previous_.end(), 0);
+    had_all_ = n == all;
   }
 
   placed_.running = false;
-  if (placed_is_layout_ && placed_.points.size() == n) {
+  if (placed_is_layout_ && placed_.points.size() == all) {
     from_first(placed_.points);
   } else {
-    placed_.points.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+    placed_.points.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(all));
   }
   placed_is_layout_ = gliding_at_.empty();
   for (size_t i : gliding_at_) {

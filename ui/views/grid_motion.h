@@ -76,10 +76,12 @@ class GridMotion {
   Placed place(const views::Route& route, bool animations_on, const std::vector<TilePoint>& items,
                kit::Instant now);
   // The same for a layout of `ids` (not null) at `points` (one per id); with a `band`, only the
-  // tiles it holds before or after their move glide. The result stays valid until the next call.
+  // tiles it holds before or after their move glide. Only the first `laid` points are the
+  // layout's (a packing that stopped short, body_layout.h): those after are left as they are,
+  // and glide from nowhere when they are laid later. The result stays valid until the next call.
   const Placed& place(const views::Route& route, bool animations_on, const LayoutIds& ids,
                       const std::vector<kit::Point>& points, kit::Instant now,
-                      const std::optional<GlideBand>& band = std::nullopt);
+                      const std::optional<GlideBand>& band = std::nullopt, size_t laid = SIZE_MAX);
 
   // The point to draw each tile at `now`: on its glide while that runs, else its layout point.
   Placed current_positions(const std::vector<TilePoint>& items, kit::Instant now) const;
@@ -107,6 +109,8 @@ class GridMotion {
   std::vector<kit::Point> previous_;
   std::vector<uint8_t> had_previous_;
   bool had_all_ = true;
+  // How many points of the last layout were laid.
+  size_t laid_ = 0;
   // Per position of the last layout: its glide, held when `gliding_` is set (empty while no
   // position glides), and the positions that glide, in no order.
   std::vector<Glide> glides_;

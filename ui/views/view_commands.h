@@ -65,10 +65,13 @@ struct FitCanvas {};
 struct ImportOrlith {};
 struct ImportFiles {};
 struct Paste {};
+// The marker of the items that came in while the view was scrolled down: to the top, where
+// they show.
+struct ShowNewItems {};
 
-using Command =
-    std::variant<PressTile, ReleaseTile, OpenItemMenu, HoverTile, CopyColour, PressBoard,
-                 ChooseCanvasTool, ZoomCanvas, FitCanvas, ImportOrlith, ImportFiles, Paste>;
+using Command = std::variant<PressTile, ReleaseTile, OpenItemMenu, HoverTile, CopyColour,
+                             PressBoard, ChooseCanvasTool, ZoomCanvas, FitCanvas, ImportOrlith,
+                             ImportFiles, Paste, ShowNewItems>;
 
 // Hands a command to the window, from a listener of this frame's elements.
 using Send = std::function<void(const Command&, kit::Window&, kit::App&)>;

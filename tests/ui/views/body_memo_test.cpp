@@ -4,6 +4,7 @@
 // packing and selection index giving what the plain rules give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -387,6 +388,84 @@ TEST(BodyMemo, CardsSpotsFollowThePackingAndOtherWriters) {
   EXPECT_EQ(rects(), timeline_frame(200)) << "the timeline at another width";
   EXPECT_EQ(rects(), frame(200, {0, 0})) << "the cards after the timeline";
   EXPECT_EQ(rects(), timeline_frame(200)) << "the timeline after the cards again";
+}
+
+// The cards pack only as far as a frame reaches: a new thumbnail costs the same in a library
+// ten times as long, what is packed (and written into the spots) is what the whole packing
+// gives, the tiles left out lie below the reach, and the rest is packed when asked for.
+TEST(BodyMemo, APackingReachesAsFarAsAsked) {
+  constexpr float kReach = 3000;
+  const Columns columns{4, 200};
+  struct Case {
+    const char* change;
+    size_t at;  // the tile whose thumbnail changes
+  };
+  const Case cases[] = {{"near the top", 10}, {"halfway down", SIZE_MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    std::vector<uint64_t> costs;
+    for (size_t count : {4'000u, 40'000u}) {
+      SCOPED_TRACE(count);
+      std::vector<records::ItemPtr> items;
+      auto thumbnails = std::make_shared<model::ThumbMemo>();
+      for (size_t i = 0; i < count; ++i) {
+        items.push_back(picture("p" + std::to_string(i)));
+        auto thumb = std::make_shared<thumbs::Thumb>();
+        thumb->width = 100;
+        thumb->height = static_cast<uint32_t>(50 + i * 37 % 170);
+        thumbnails->set(items.back()->id, thumb);
+      }
+      BodyMemo memo;
+      Spots spots;
+      const LayoutIds ids = memo.ids(items);
+      model::ThumbMemoPtr shown = thumbnails;
+      const auto frame = [&](float reach) -> const Packed& {
+        const std::vector<float>& heights = memo.heights(items, shown, columns.width);
+        const Packed& packed = memo.packed(heights, columns, reach);
+        memo.cards_spots(ids, heights, columns.width, {kBodyPadX, 0}, spots);
+        // As far as it was packed, it is the whole packing, in the spots too; the rest lies
+        // below the reach.
+        const std::vector<float> fresh = tile_heights(items, *shown, columns.width);
+        const Packed whole = pack(fresh, columns);
+        EXPECT_LT(packed.laid, count);
+        for (size_t i = 0; i < count; ++i) {
+          if (i >= packed.laid) {
+            EXPECT_GT(whole.points[i].y, reach) << i;
+            continue;
+          }
+          EXPECT_EQ(packed.points[i], whole.points[i]) << i;
+          EXPECT_EQ(spots[i].second, (Spot{whole.points[i].x + kBodyPadX, whole.points[i].y,
+                                           columns.width, fresh[i]}))
+              << i;
+        }
+        // Estimated: the columns end within a tile of one another.
+        EXPECT_NEAR(packed.height, whole.height,
+                    *std::max_element(fresh.begin(), fresh.end()) + kTileGap);
+        return packed;
+      };
+      frame(kReach);
+      const uint64_t before = memo.made().packed;
+      const size_t at = std::min(c.at, count / 2);
+      auto changed = std::make_shared<model::ThumbMemo>(*thumbnails);
+      auto thumb = std::make_shared<thumbs::Thumb>();
+      thumb->width = 100;
+      thumb->height = 400;
+      changed->set(items[at]->id, thumb);
+      shown = changed;
+      frame(kReach);
+      costs.push_back(memo.made().packed - before);
+      // Further down (a scroll or a jump), then every tile (the keyboard).
+      frame(kReach * 3);
+      memo.lay_out_all(spots);
+      const Packed whole = pack(tile_heights(items, *shown, columns.width), columns);
+      EXPECT_EQ(memo.packed(memo.heights(items, shown, columns.width), columns).points,
+                whole.points);
+      for (size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(spots[i].second.y, whole.points[i].y) << i;
+      }
+    }
+    EXPECT_EQ(costs[0], costs[1]) << "the same cost in a library ten times as long";
+  }
 }
 
 // A large library's layout copies no id: the spots view into the memo's id list, and hold it

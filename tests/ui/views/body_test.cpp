@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -148,6 +149,8 @@ TEST_F(BodyTest, CardSpotsFollowThumbnailsSnapshotsAndWidth) {
   kit::Window& window = open_fixture();
   const auto expect_plain_spots = [&](const char* after) {
     SCOPED_TRACE(after);
+    // The cards lay out as far as the frame builds; the rest when asked, as the keyboard does.
+    entity_.update(app_, [](shell::Shell& s, shell::Shell::Cx&) { views::lay_out_all(s.body); });
     const shell::Shell& s = shell(window);
     const auto items = shown();
     const views::Columns columns = views::columns_for(s.workspace_size.width);
@@ -331,7 +334,10 @@ TEST_F(BodyTest, TheThumbnailsOnScreenAreMadeFirst) {
 // An add brings its items in batches. After each one the tiles in view show, a picture still
 // being decoded as its card, and the view stays with what the person looks at: at the top of
 // the cards the newest item comes in at the top; scrolled down, the first tile or row wholly in
-// view stays at its height on screen, in each view.
+// view stays at its height on screen, in each view. Scrolled down in the cards and the
+// timeline, every tile on screen keeps its column and its height, none lies over another and
+// no column on screen goes empty; the new items wait behind a marker, whose click goes to the
+// top, where they show.
 TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
   // Pictures of many shapes, so that the tiles' heights differ.
   const auto shape = [](int i) { return std::pair{30 + (i * 7) % 30, 20 + (i * 11) % 40}; };
@@ -390,6 +396,40 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
       }
       return tiles;
     };
+    const bool masonry = !list && c.scrolled > 0;
+    // The tiles on screen before the add.
+    std::map<std::string, kit::Bounds> before;
+    for (const auto& [id, box] : in_view()) before.emplace(id, box);
+    const views::Columns columns = views::columns_for(shell(window).workspace_size.width);
+    const auto expect_columns_held = [&] {
+      if (!masonry) return;
+      const auto tiles = in_view();
+      for (const auto& [id, box] : tiles) {
+        const auto was = before.find(id);
+        if (was == before.end()) continue;
+        EXPECT_EQ(box.left(), was->second.left()) << id << " keeps its column";
+        EXPECT_EQ(box.size.height, was->second.size.height) << id << " keeps its height";
+      }
+      for (const auto& [id, box] : before) {
+        EXPECT_TRUE(std::any_of(tiles.begin(), tiles.end(),
+                                [&](const auto& tile) { return tile.first == id; }))
+            << id << " stays on screen";
+      }
+      for (size_t a = 0; a < tiles.size(); ++a) {
+        for (size_t b = a + 1; b < tiles.size(); ++b) {
+          const kit::Bounds both = tiles[a].second.intersect(tiles[b].second);
+          EXPECT_FALSE(both.size.width > 0.5f && both.size.height > 0.5f)
+              << tiles[a].first << " and " << tiles[b].first << " overlap";
+        }
+      }
+      for (size_t k = 0; k < columns.count; ++k) {
+        const float x = area.left() + views::kBodyPadX +
+                        static_cast<float>(k) * (columns.width + views::kTileGap);
+        EXPECT_TRUE(std::any_of(tiles.begin(), tiles.end(),
+                                [&](const auto& tile) { return tile.second.left() == x; }))
+            << "column " << k << " has tiles on screen";
+      }
+    };
     std::optional<std::pair<std::string, kit::Bounds>> looked_at;
     for (const auto& [id, box] : in_view()) {
       if (box.top() >= area.top() && box.bottom() <= area.bottom()) {
@@ -417,10 +457,16 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
       SCOPED_TRACE("after batch " + std::to_string(++batches));
       window.draw_frame();
       expect_held();
-      // The tiles' glides end; the pictures' decodes have not come back yet.
-      app_.virtual_clock()->advance(kit::milliseconds(views::kTileGlideMs));
+      expect_columns_held();
+      // Halfway through the tiles' glides, then at their end; the pictures' decodes have not
+      // come back yet.
+      app_.virtual_clock()->advance(kit::milliseconds(views::kTileGlideMs / 2));
+      window.draw_frame();
+      expect_columns_held();
+      app_.virtual_clock()->advance(kit::milliseconds(views::kTileGlideMs / 2));
       const QImage frame = window.draw_frame();
       expect_held();
+      expect_columns_held();
       const auto tiles = in_view();
       ASSERT_GT(tiles.size(), 6u);
       if (!list) {
@@ -440,6 +486,20 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
     }
     EXPECT_GT(batches, 1u);
     EXPECT_EQ(lib().size(), static_cast<size_t>(made));
+    if (masonry) {
+      // The marker of the new items, clicked: the newest is at the top, under it.
+      const auto marker = window.element_bounds("body-new-items");
+      EXPECT_TRUE(marker);
+      if (!marker) continue;
+      EXPECT_LT(marker->top(), area.top() + views::kTileGap + marker->size.height);
+      window.simulate_click(marker->center());
+      window.draw_frame();
+      window.draw_frame();
+      EXPECT_FALSE(window.element_bounds("body-new-items"));
+      EXPECT_EQ(shell(window).scroll_handles.workspace.offset().y, 0);
+      EXPECT_TRUE(window.element_bounds(prefix + shown().front()->id));
+      EXPECT_EQ(shell(window).body.spots.size(), shown().size()) << "everything shows";
+    }
   }
 }
 
