@@ -208,6 +208,23 @@ TEST_F(ModelEdits, EmptyingTheTrashCountsAndKeepsTheStack) {
   EXPECT_EQ(m().undo_stack().size(), 1u);
 }
 
+TEST_F(ModelEdits, EmptyingTheTrashLeavesItsFilesToTheBackground) {
+  std::string a = seed_picture("a.png", Qt::red);
+  std::string b = seed_picture("b.png", Qt::green);
+  std::string kept = seed_picture("c.png", Qt::blue);
+  open();
+  const std::set<std::string> kept_file = {*lib().item(kept)->filePath};
+  with([&](auto& m, auto& cx) { m.trash({a, b}, cx); });
+  take_events();
+  with([](auto& m, auto& cx) { m.empty_trash(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Removed 2 items for good"});
+  // The rows went at once; no file went on the window's thread.
+  EXPECT_EQ(lib().item(a), nullptr);
+  EXPECT_EQ(item_files(root()).size(), 3u);
+  runner_->release_all();
+  EXPECT_EQ(item_files(root()), kept_file);
+}
+
 TEST_F(ModelEdits, ANoteItemsTitleFollowsItsFirstLineUnlessSetByHand) {
   open();
   auto made = with([](auto& m, auto& cx) { return m.add_text("First line\nmore", {}, {}, cx); });
