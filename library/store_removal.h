@@ -30,7 +30,7 @@ inline constexpr std::string_view kRemovalJournalPrefix = ".velloran-removing-";
 inline constexpr std::string_view kRemovalJournalTemp = ".tmp";
 
 // At most this many files go in one part of a removal: a quit waits for one part at most.
-inline constexpr size_t kFilesPerRemovalPart = 256;
+inline constexpr size_t kFilesPerRemovalPart = 1024;
 
 // Writes a new journal of these relative paths; its path.
 util::Result<fs::path> write_removal_journal(const fs::path& root,
