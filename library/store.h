@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "library/records.h"
+#include "library/store_removal.h"
 #include "library/util/error.h"
 #include "library/util/sqlite.h"
 
@@ -71,6 +72,17 @@ struct RestoreEffect {
   size_t gone = 0;       // its items that were removed for good since it was captured
 };
 
+// What emptying the Trash did: the rows it deleted, and the removal of their files that no
+// remaining item uses, left to the caller to run (off the main thread).
+struct EmptiedTrash {
+  size_t count = 0;
+  // None when no deleted row had a file.
+  std::optional<FileRemoval> files;
+  // Why the files could not be noted before the rows went: a crash or a kill before their
+  // removal ends then leaves them.
+  std::optional<util::Error> unnoted;
+};
+
 // Rows a merge added to the open library.
 struct MergeReport {
   uint64_t items = 0;
@@ -106,7 +118,9 @@ class Store {
   Status set_favourite(const std::vector<std::string>& ids, bool on);
   Status set_hidden(const std::vector<std::string>& ids, bool on);
   Status set_trashed(const std::vector<std::string>& ids, bool on);
-  Result<size_t> empty_trash();
+  // Deletes the rows of every item in the Trash in one transaction, after noting their files in
+  // a journal; the files are left to the returned removal.
+  Result<EmptiedTrash> empty_trash();
   Status record_open(std::string_view id);
   Status set_caption(std::string_view id, const std::string& caption);
   Status set_reading(std::string_view id, const std::string& text,

@@ -1,5 +1,7 @@
 // The Store's item writes: inserting, editing, trashing and deleting items, and the
 // results of background work (readings, captions, embeddings, palettes, link details).
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <span>
@@ -61,63 +63,6 @@ Status update_each(util::sql::Connection& db, std::string_view sql,
     for (const auto& id : ids) VL_TRY(rerun(stmt, value, modified, id));
     return {};
   });
-}
-
-// The path a stored file path names, lexically normal, for deciding whether a file
-// is still in use: under the items folder unless it is absolute.
-fs::path referenced_path(const fs::path& items_dir, const records::Item& item) {
-  if (item.path) return item.path->lexically_normal();
-  return (items_dir / fs::path(*item.filePath)).lexically_normal();
-}
-
-std::string real_location(const fs::path& path) {
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(path, ec);
-  return ec ? std::string() : real.string();
-}
-
-// Removes the files of deleted items that no remaining item uses, each once. A path
-// that leads outside the items folder, even through a symbolic link, is never
-// touched; only files and links are removed, never folders; failures are ignored.
-void remove_unused_files(const records::Library& library, const std::vector<std::string>& stored) {
-  struct Candidate {
-    fs::path path;
-    std::string lexical;
-    std::string real;
-  };
-  std::vector<Candidate> candidates;
-  std::unordered_set<std::string> names;
-  for (const auto& file_path : stored) {
-    auto path = records::item_path(library.root(), file_path);
-    if (!path || !records::resolve_item_file(library.root(), file_path)) continue;
-    std::string real = real_location(*path);
-    if (real.empty()) continue;
-    names.insert(path->filename().string());
-    names.insert(fs::path(real).filename().string());
-    candidates.push_back({*path, path->lexically_normal().string(), std::move(real)});
-  }
-  if (candidates.empty()) return;
-
-  // One pass over the remaining items; only those with a matching file name are
-  // followed through the file system.
-  const fs::path items_dir = library.root() / "items";
-  std::unordered_set<std::string> used_lexical, used_real;
-  for (const auto& item : library.items()) {
-    if (!item->filePath) continue;
-    fs::path ref = referenced_path(items_dir, *item);
-    used_lexical.insert(ref.string());
-    if (names.contains(ref.filename().string())) used_real.insert(real_location(ref));
-  }
-
-  std::unordered_set<std::string> done;
-  for (const auto& c : candidates) {
-    if (used_lexical.contains(c.lexical) || used_real.contains(c.real)) continue;
-    if (!done.insert(c.real).second) continue;
-    std::error_code ec;
-    auto status = fs::symlink_status(c.path, ec);
-    if (ec || !(fs::is_regular_file(status) || fs::is_symlink(status))) continue;
-    fs::remove(c.path, ec);
-  }
 }
 
 }  // namespace
@@ -236,7 +181,7 @@ Status Store::set_trashed(const std::vector<std::string>& ids, bool on) {
   return {};
 }
 
-Result<size_t> Store::empty_trash() {
+Result<EmptiedTrash> Store::empty_trash() {
   std::vector<std::string> ids;
   std::vector<std::string> files;
   for (const auto& item : library_->items()) {
@@ -244,18 +189,34 @@ Result<size_t> Store::empty_trash() {
     ids.push_back(item->id);
     if (item->filePath) files.push_back(*item->filePath);
   }
-  if (ids.empty()) return size_t{0};
+  EmptiedTrash emptied;
+  if (ids.empty()) return emptied;
 
-  VL_TRY(in_transaction(db_, [&]() -> Status {
+  // The files are noted before their rows go, so that the next open finds them after a kill.
+  std::optional<fs::path> journal;
+  if (!files.empty()) {
+    auto written = write_removal_journal(root_, files);
+    if (written.ok()) {
+      journal = std::move(written).value();
+    } else {
+      emptied.unnoted = written.error();
+    }
+  }
+  util::Status deleted = in_transaction(db_, [&]() -> Status {
     VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("DELETE FROM item WHERE id = ?1"));
     for (const auto& id : ids) VL_TRY(rerun(stmt, id));
     return {};
-  }));
+  });
+  if (!deleted.ok()) {
+    if (journal) ::unlink(journal->c_str());
+    return std::move(deleted).error();
+  }
 
   std::unordered_set<std::string> gone(ids.begin(), ids.end());
   library_mut().remove_items(gone);
-  remove_unused_files(*library_, files);
-  return ids.size();
+  emptied.count = ids.size();
+  if (!files.empty()) emptied.files.emplace(library_, std::move(files), std::move(journal));
+  return emptied;
 }
 
 Status Store::record_open(std::string_view id) {
@@ -296,7 +257,8 @@ Status Store::set_embedding(std::string_view id, const std::vector<float>& vecto
   VL_TRY(stmt.run());
   // Memory holds only vectors of the model's size, as a fresh load would.
   if (vector.size() == kEmbeddingDim) {
-    library_mut().embeddings_mut().set(id, std::span<const float, kEmbeddingDim>(vector.data(), kEmbeddingDim));
+    library_mut().embeddings_mut().set(
+        id, std::span<const float, kEmbeddingDim>(vector.data(), kEmbeddingDim));
   } else if (library_->embeddings().contains(id)) {
     library_mut().embeddings_mut().erase(id);
   }
@@ -371,7 +333,7 @@ Status Store::apply_link_update(std::string_view id, const records::LinkUpdate& 
 }
 
 void Store::discard_unused_file(std::string_view file_path) const {
-  remove_unused_files(*library_, {std::string(file_path)});
+  UnusedFiles(library_).remove(file_path, std::nullopt);
 }
 
 void Store::record_favicon(std::string_view domain) {

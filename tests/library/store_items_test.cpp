@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,10 @@ class StoreItems : public StoreFixture {
   void insert(const records::NewItem& item, std::optional<std::string> collection = std::nullopt) {
     auto st = store().insert_item(item, collection);
     ASSERT_TRUE(st.ok()) << st.error().full();
+  }
+  // Runs a removal to its end.
+  static void remove_all(store::FileRemoval& removal) {
+    while (!removal.done()) removal.remove_part();
   }
   // Writes a small file under the library and returns its path.
   fs::path write_file(const fs::path& relative) {
@@ -259,7 +264,9 @@ TEST_F(StoreItems, EmptyTrashDeletesOnlyUnusedFilesInsideItems) {
 
   auto removed = store().empty_trash();
   ASSERT_TRUE(removed.ok()) << removed.error().full();
-  EXPECT_EQ(*removed, trash.size());
+  EXPECT_EQ(removed->count, trash.size());
+  ASSERT_TRUE(removed->files);
+  remove_all(*removed->files);
   EXPECT_EQ(lib().size(), 1u);
   EXPECT_NE(lib().item("shared-live"), nullptr);
   EXPECT_EQ(count("SELECT count(*) FROM item"), 1);
@@ -278,7 +285,95 @@ TEST_F(StoreItems, EmptyTrashDeletesOnlyUnusedFilesInsideItems) {
 
   auto again = store().empty_trash();
   ASSERT_TRUE(again.ok());
-  EXPECT_EQ(*again, 0u);
+  EXPECT_EQ(again->count, 0u);
+  EXPECT_FALSE(again->files);
+}
+
+TEST_F(StoreItems, EmptyTrashNotesTheFilesAndLeavesThemToTheNextOpenAfterAKill) {
+  const fs::path a = write_file("2024-01/a.jpg");
+  const fs::path b = write_file("2024-02/b.jpg");
+  insert(new_item("a", 10, "2024-01/a.jpg"));
+  insert(new_item("b", 20, "2024-02/b.jpg"));
+  ASSERT_TRUE(store().set_trashed({"a", "b"}, true).ok());
+
+  auto emptied = store().empty_trash();
+  ASSERT_TRUE(emptied.ok()) << emptied.error().full();
+  EXPECT_EQ(emptied->count, 2u);
+  EXPECT_FALSE(emptied->unnoted);
+  ASSERT_TRUE(emptied->files);
+  // The rows are gone at once; the files wait for their removal, noted for the next open.
+  EXPECT_EQ(count("SELECT count(*) FROM item"), 0);
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_TRUE(fs::exists(b));
+  ASSERT_EQ(emptied->files->journals().size(), 1u);
+  EXPECT_TRUE(fs::exists(emptied->files->journals()[0]));
+
+  // Killed before the removal ran: the next open finds what is left and removes it.
+  emptied = util::Error("killed");
+  store_.reset();
+  auto reopened = Store::open(root_);
+  ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+  store_.emplace(std::move(reopened).value());
+  auto left = store::FileRemoval::left_over(store().library());
+  ASSERT_TRUE(left);
+  remove_all(*left);
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_FALSE(store::FileRemoval::left_over(store().library()));
+}
+
+TEST_F(StoreItems, ALeftOverRemovalTakesOnlyTheFilesOfDeletedRowsInsideItems) {
+  const fs::path outside = tmp_ / "outside.jpg";
+  std::ofstream(outside) << "keep me";
+  const fs::path beside_items = root_ / "beside.jpg";
+  std::ofstream(beside_items) << "keep me";
+  fs::create_directories(tmp_ / "elsewhere");
+  const fs::path through_link = tmp_ / "elsewhere" / "x.jpg";
+  std::ofstream(through_link) << "keep me";
+  fs::create_directories(root_ / "items" / "2024-01");
+  fs::create_directory_symlink(tmp_ / "elsewhere", root_ / "items" / "2024-01" / "escape");
+  fs::create_symlink(outside, root_ / "items" / "2024-01" / "link.jpg");
+  write_file("2024-01/folder/inner.jpg");
+  insert(new_item("live", 10, "2024-01/live.jpg"));
+
+  struct Case {
+    std::string noted;  // as the journal has it
+    fs::path file;      // what must be gone or kept
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"2024-01/gone.jpg", write_file("2024-01/gone.jpg"), true},
+      {"2024-01/live.jpg", write_file("2024-01/live.jpg"), false},
+      {"2024-01/./live.jpg", root_ / "items/2024-01/live.jpg", false},
+      {"../beside.jpg", beside_items, false},
+      {"2024-01/../../beside.jpg", beside_items, false},
+      {outside.string(), outside, false},
+      {"2024-01/escape/x.jpg", through_link, false},
+      {"2024-01/link.jpg", outside, false},
+      {"2024-01/folder", root_ / "items/2024-01/folder/inner.jpg", false},
+  };
+  // A file no journal names, though no row names it either.
+  const fs::path stranger = write_file("2024-01/stranger.jpg");
+  std::vector<std::string> noted;
+  for (const Case& c : cases) noted.push_back(c.noted);
+  auto journal = store::write_removal_journal(root_, noted);
+  ASSERT_TRUE(journal.ok()) << journal.error().full();
+  // Noted after every file above was made.
+  fs::last_write_time(*journal, fs::file_time_type::clock::now() + std::chrono::hours(1));
+  // A journal older than the file now under its name: that file was made afresh since.
+  const fs::path anew = write_file("2024-01/anew.jpg");
+  auto older = store::write_removal_journal(root_, {"2024-01/anew.jpg"});
+  ASSERT_TRUE(older.ok()) << older.error().full();
+  fs::last_write_time(*older, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  auto left = store::FileRemoval::left_over(store().library());
+  ASSERT_TRUE(left);
+  remove_all(*left);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(c.file), !c.removed) << c.noted;
+  EXPECT_TRUE(fs::exists(stranger));
+  EXPECT_TRUE(fs::exists(anew));
+  EXPECT_FALSE(fs::exists(*journal));
+  EXPECT_FALSE(fs::exists(*older));
 }
 
 TEST_F(StoreItems, FailedEmptyTrashTouchesNoFile) {
@@ -294,6 +389,7 @@ TEST_F(StoreItems, FailedEmptyTrashTouchesNoFile) {
   EXPECT_EQ(count("SELECT count(*) FROM item"), 2);
   EXPECT_EQ(store().library(), before);
   EXPECT_TRUE(fs::exists(file));
+  EXPECT_FALSE(store::FileRemoval::left_over(store().library()));
 }
 
 TEST_F(StoreItems, RecordOpenCountsAndStamps) {

@@ -145,7 +145,9 @@ enum class JobKind {
   Lookup,
   Preview,
   // The thumbnail cache's files that runs ended by a crash or a kill left part-written.
-  CacheLeftovers
+  CacheLeftovers,
+  // A part of the files of items removed for good.
+  RemoveFiles
 };
 
 // Where the model's slow jobs run. A job runs off the main thread and returns its completion,
@@ -422,6 +424,15 @@ class LibraryModel {
   std::shared_ptr<ingest::AddStop> add_stop_ = std::make_shared<ingest::AddStop>(false);
   // Removes the files of items whose rows will not be written (the adds were stopped).
   void drop_copies(const std::vector<records::NewItem>& items);
+  // Removes the files of items removed for good in the background, a part per job; `unnoted`:
+  // why they could not be noted for the next open (logged). Once adds are stopped (the program
+  // is ending) no further part starts, and the next open removes the rest.
+  void remove_files(std::optional<store::FileRemoval> files,
+                    const std::optional<util::Error>& unnoted, ModelContext& cx);
+  void remove_file_part(std::shared_ptr<store::FileRemoval> files, ModelContext& cx);
+  // The files that a crash or a kill left to remove, found as the model was made; removed by
+  // the start-up work.
+  std::optional<store::FileRemoval> left_over_files_;
   std::unordered_set<std::string> previews_pending_;
   std::vector<std::pair<std::string, std::vector<std::string>>> colour_batch_;
   bool colour_flush_armed_ = false;

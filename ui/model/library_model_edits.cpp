@@ -216,10 +216,11 @@ void LibraryModel::empty_trash(ModelContext& cx) {
   auto removed = store_.empty_trash();
   if (!removed.ok()) {
     toast(write_failure_notice(removed.error()), cx);
-  } else if (*removed == 0) {
+  } else if (removed->count == 0) {
     toast(std::string(kTrashAlreadyEmpty), cx);
   } else {
-    toast(removed_notice(*removed), cx);
+    toast(removed_notice(removed->count), cx);
+    remove_files(std::move(removed->files), removed->unnoted, cx);
   }
   cx.notify();
 }

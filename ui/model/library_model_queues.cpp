@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "library/ingest.h"
 #include "ui/model/library_model.h"
@@ -67,6 +68,7 @@ void LibraryModel::queue_startup(ModelContext& cx) {
   start_job(
       JobKind::CacheLeftovers, [cache = thumbs_]() { return cache.remove_leftovers(); },
       [](LibraryModel&, size_t, ModelContext&) {}, cx);
+  remove_files(std::exchange(left_over_files_, std::nullopt), std::nullopt, cx);
   records::LibraryPtr lib = library();
   if (lib->size() > kLookupChunk) {
     look_up_library(lib, cx);

@@ -329,6 +329,21 @@ TEST_F(ModelEdits, EditsThatChangeNothingRecordNothing) {
   ASSERT_EQ(m().undo_stack().size(), 1u);
   EXPECT_EQ(m().undo_stack().back().snapshot.items.size(), 2u);
   EXPECT_EQ(take_events(), Strings{"toast: Added to Favourites"});
+TEST_F(ModelEdits, EmptyingTheTrashLeavesItsFilesToTheBackground) {
+  std::string a = seed_picture("a.png", Qt::red);
+  std::string b = seed_picture("b.png", Qt::green);
+  std::string kept = seed_picture("c.png", Qt::blue);
+  open();
+  const std::set<std::string> kept_file = {*lib().item(kept)->filePath};
+  with([&](auto& m, auto& cx) { m.trash({a, b}, cx); });
+  take_events();
+  with([](auto& m, auto& cx) { m.empty_trash(cx); });
+  EXPECT_EQ(take_events(), Strings{"toast: Removed 2 items for good"});
+  // The rows went at once; no file went on the window's thread.
+  EXPECT_EQ(lib().item(a), nullptr);
+  EXPECT_EQ(item_files(root()).size(), 3u);
+  runner_->release_all();
+  EXPECT_EQ(item_files(root()), kept_file);
 }
 
 TEST_F(ModelEdits, ANoteItemsTitleFollowsItsFirstLineUnlessSetByHand) {

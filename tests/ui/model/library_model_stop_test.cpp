@@ -193,4 +193,36 @@ TEST_F(ModelStopping, CopiesWaitingForTheirRowsGoAtTheStop) {
   }
 }
 
+TEST_F(ModelStopping, AQuitWhileTheTrashsFilesGoLeavesTheRestToTheNextOpen) {
+  // One file more than a part of the removal takes.
+  std::vector<std::string> ids;
+  for (size_t i = 0; i <= store::kFilesPerRemovalPart; ++i) {
+    records::NewItem item = records::NewItem::new_(records::ItemKind::File);
+    item.filePath = "2024-01/" + std::to_string(i) + ".txt";
+    write_file(root() / "items" / *item.filePath, "bytes");
+    ASSERT_TRUE(seed().insert_item(item, std::nullopt).ok());
+    ids.push_back(item.id);
+  }
+  ASSERT_TRUE(seed().set_trashed(ids, true).ok());
+  open();
+  with([](auto& m, auto& cx) { m.empty_trash(cx); });
+  EXPECT_EQ(lib().size(), 0u);
+
+  // The quit waits for no removal, and the part under way is the last this run starts.
+  EXPECT_TRUE(stop().ready());
+  ASSERT_TRUE(runner_->release(JobKind::RemoveFiles));
+  EXPECT_EQ(runner_->count(JobKind::RemoveFiles), 0u);
+  EXPECT_EQ(item_files(root()).size(), 1u);
+
+  TearDown();
+  auto reopened = store::Store::open(root());
+  ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+  pending_store_.emplace(std::move(reopened).value());
+  open();
+  while (runner_->release(JobKind::RemoveFiles)) {
+  }
+  EXPECT_EQ(item_files(root()), std::set<std::string>{});
+  EXPECT_FALSE(store::FileRemoval::left_over(m().library()));
+}
+
 }  // namespace
