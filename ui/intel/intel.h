@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -108,9 +109,11 @@ class Intel {
   bool awake() const { return awake_; }
   // (done, total) over the picture-bearing items (live images and links with a file, videos
   // and files). Reading: those read, out of those read or still to be read by the reading pump
-  // (`wants_reading` and a picture to read), so that a file without a thumbnail or a reading
-  // that failed in this run is not waited for. Embedding: those with a stored embedding, out of
-  // all of them. One pass over the snapshot.
+  // (`wants_reading` and a picture to read), so that a file without a thumbnail, a file the
+  // model or the pump found gone, or a reading that failed in this run is not waited for.
+  // Embedding: those with a stored embedding, out of all of them. No file-system call: what the
+  // model knows of the files stands for them. Counted again only once the snapshot, the
+  // thumbnails, the files found gone or the pump's state changed (progress_tally.h).
   std::pair<uint64_t, uint64_t> reading_progress(const kit::App& app) const;
   std::pair<uint64_t, uint64_t> embedding_progress(const kit::App& app) const;
   // The same counts with the total by kind (pictures, videos, documents).
@@ -189,6 +192,11 @@ class Intel {
   // The pumps: one reading and one embedding at a time, each item started at most once per
   // pump while the process runs.
   PumpState pumps_;
+  // The progress counts, kept from one state of the model and the pumps to the next
+  // (intel_progress.cpp); made at the first count.
+  struct Tallies;
+  Tallies& tallies() const;
+  mutable std::shared_ptr<Tallies> tallies_;
 
   // Asks the jobs on other threads to stop as the entity ends. Last, so that it goes first:
   // the members before it (the clip thread, the services' threads) wait for their threads.

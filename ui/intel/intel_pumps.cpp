@@ -136,26 +136,19 @@ std::optional<fs::path> thumbnail_of(const model::LibraryModel& model, const rec
 }
 
 std::optional<fs::path> picture_of(const records::Item& item, const model::LibraryModel& model) {
-  if (!item.live()) return std::nullopt;
-  switch (item.kind) {
-    case records::ItemKind::Image:
-    case records::ItemKind::Link: {
-      if (!item.path) return std::nullopt;
-      const fs::path file = *item.path;
-      std::error_code error;
-      if (!fs::exists(file, error) || error) return std::nullopt;
-      const bool wide =
-          item.width && item.height && std::max(*item.width, *item.height) > kPictureMaxSide;
-      const bool heavy = item.fileSize && *item.fileSize > kPictureMaxBytes;
-      if (wide || heavy) return thumbnail_of(model, item);
-      return file;
-    }
-    case records::ItemKind::Video:
-    case records::ItemKind::File:
+  const auto own_file_there = [&] {
+    std::error_code error;
+    return fs::exists(*item.path, error) && !error;
+  };
+  switch (picture_from(item, own_file_there)) {
+    case PictureFrom::OwnFile:
+      return *item.path;
+    case PictureFrom::Thumbnail:
       return thumbnail_of(model, item);
-    default:
-      return std::nullopt;
+    case PictureFrom::Nowhere:
+      break;
   }
+  return std::nullopt;
 }
 
 void Intel::pump_reading(IntelContext& cx) {

@@ -4,6 +4,7 @@
 // library newest first, one item at a time each, and write what they get through the model.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -86,6 +87,31 @@ std::optional<std::filesystem::path> thumbnail_of(const model::LibraryModel& mod
 // for notes.
 std::optional<std::filesystem::path> picture_of(const records::Item& item,
                                                 const model::LibraryModel& model);
+
+// Where `picture_of` takes an item's picture from: its own file, its cached thumbnail (when
+// there is one), or nowhere.
+enum class PictureFrom { Nowhere, OwnFile, Thumbnail };
+// The rule of `picture_of`, for an item whose own file is there when `own_file_there()` says so;
+// asked of live images and links with a stored file only.
+template <class OwnFileThere>
+PictureFrom picture_from(const records::Item& item, OwnFileThere own_file_there) {
+  if (!item.live()) return PictureFrom::Nowhere;
+  switch (item.kind) {
+    case records::ItemKind::Image:
+    case records::ItemKind::Link: {
+      if (!item.path || !own_file_there()) return PictureFrom::Nowhere;
+      const bool wide =
+          item.width && item.height && std::max(*item.width, *item.height) > kPictureMaxSide;
+      const bool heavy = item.fileSize && *item.fileSize > kPictureMaxBytes;
+      return wide || heavy ? PictureFrom::Thumbnail : PictureFrom::OwnFile;
+    }
+    case records::ItemKind::Video:
+    case records::ItemKind::File:
+      return PictureFrom::Thumbnail;
+    default:
+      return PictureFrom::Nowhere;
+  }
+}
 
 // The current preferences of the application; the defaults when none are set.
 struct PrefFlags {

@@ -87,6 +87,23 @@ std::shared_ptr<const thumbs::Thumb> LibraryModel::thumb(std::string_view id) co
   return found ? *found : nullptr;
 }
 
+bool LibraryModel::file_missing(const records::Item& item) const {
+  if (missing_files_.empty() || !item.path) return false;
+  const auto found = missing_files_.find(item.id);
+  return found != missing_files_.end() && found->second == item.path.text();
+}
+
+void LibraryModel::note_file(const std::string& id, const fs::path& path, bool there) {
+  if (there) {
+    if (missing_files_.erase(id) > 0) ++missing_files_changes_;
+    return;
+  }
+  auto [it, added] = missing_files_.try_emplace(id, path.native());
+  if (!added && it->second == path.native()) return;
+  it->second = path.native();
+  ++missing_files_changes_;
+}
+
 ThumbMemo& LibraryModel::memo_mut() {
   // Readers that took the map keep theirs; the copy shares the unchanged shards.
   if (thumb_memo_.use_count() > 1) thumb_memo_ = std::make_shared<ThumbMemo>(*thumb_memo_);

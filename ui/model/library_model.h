@@ -231,6 +231,12 @@ class LibraryModel {
   bool remember() const { return remember_; }
   ThumbMemoPtr thumb_memo() const { return thumb_memo_; }
   std::shared_ptr<const thumbs::Thumb> thumb(std::string_view id) const;
+  // Whether the item's own file was not there when the model last looked for it (the look for
+  // its thumbnail, at start-up, when it is added and when its file changes). The file system
+  // is not asked again: a file removed behind the model's back counts as there until then.
+  bool file_missing(const records::Item& item) const;
+  // Grows whenever what `file_missing` says changes.
+  uint64_t missing_files_changes() const { return missing_files_changes_; }
   const std::deque<UndoEntry>& undo_stack() const { return undo_; }
 
   // --- Undo and the end of every write ---
@@ -389,6 +395,8 @@ class LibraryModel {
   // Start-up: every item of a large library, looked up in the background.
   void look_up_library(const records::LibraryPtr& lib, ModelContext& cx);
   void finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
+  // Takes in whether the item's file at `path` was there when looked for.
+  void note_file(const std::string& id, const fs::path& path, bool there);
   void arm_colour_flush(ModelContext& cx);
   // Writes the rows of one part of an import of paths and starts the next part.
   void continue_import(std::shared_ptr<ImportRun> run, std::shared_ptr<ImportTally> tally,
@@ -401,6 +409,9 @@ class LibraryModel {
   store::Store store_;
   thumbs::ThumbCache thumbs_;
   std::shared_ptr<ThumbMemo> thumb_memo_;
+  // The items whose file was not there when looked for, by id, with the path looked for.
+  std::unordered_map<std::string, std::string> missing_files_;
+  uint64_t missing_files_changes_ = 0;
   std::deque<UndoEntry> undo_;
   uint64_t undo_serial_ = 0;  // the last step's
   std::optional<std::string> status_;

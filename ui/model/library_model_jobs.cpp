@@ -148,7 +148,10 @@ std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
     if (!item.path) continue;
     fs::path path = *item.path;
     std::error_code ec;
-    if (!fs::exists(path, ec)) continue;
+    if (!fs::exists(path, ec)) {
+      found.push_back({item.id, std::move(path), false, std::nullopt});
+      continue;
+    }
     auto thumb = cache.lookup(path);
     found.push_back({item.id, std::move(path), true, std::move(thumb)});
   }

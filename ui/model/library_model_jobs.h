@@ -94,7 +94,8 @@ struct ThumbLookup {
 };
 std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
                                      const std::vector<std::pair<std::string, fs::path>>& wanted);
-// The items [begin, end) of the snapshot whose files exist, with their cached thumbnails.
+// The items [begin, end) of the snapshot that have a file, whether it is there, and the cached
+// thumbnails of those that are.
 std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
                                            const records::Library& library, size_t begin,
                                            size_t end);

@@ -164,7 +164,9 @@ void LibraryModel::queue_thumbs(const std::vector<std::string>& ids, ModelContex
     return;
   }
   for (auto& [id, path] : wanted) {
-    if (!file_exists(path)) continue;
+    const bool there = file_exists(path);
+    note_file(id, path, there);
+    if (!there) continue;
     if (auto cached = thumbs_.lookup(path)) {
       thumb_ready(id, std::move(*cached), cx);
     } else {
@@ -196,7 +198,7 @@ void LibraryModel::look_up_thumbs(std::vector<std::pair<std::string, fs::path>> 
 
 void LibraryModel::look_up_library(const records::LibraryPtr& lib, ModelContext& cx) {
   // The jobs read the snapshot itself, a slice each, so that the main thread copies nothing
-  // per item before the first frame; only files that exist come back.
+  // per item before the first frame.
   for (size_t start = 0; start < lib->size(); start += kLookupChunk) {
     size_t end = std::min(lib->size(), start + kLookupChunk);
     start_job(
@@ -211,6 +213,8 @@ void LibraryModel::look_up_library(const records::LibraryPtr& lib, ModelContext&
 
 void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx) {
   records::LibraryPtr lib = library();
+  // Files found gone change what the windows count, with no thumbnail to tell them.
+  const uint64_t missing_before = missing_files_changes_;
   std::vector<std::string> moved;
   for (ThumbLookup& entry : found) {
     // Queued again since (a changed file, a new picture for a link): that queueing decides.
@@ -218,7 +222,11 @@ void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelC
     const records::Item* item = lib->item(entry.id);
     if (!item || !item->path || *item->path != entry.path) {
       moved.push_back(entry.id);
-    } else if (entry.thumb) {
+      continue;
+    }
+    note_file(entry.id, entry.path, entry.exists);
+    if (!entry.exists) continue;
+    if (entry.thumb) {
       thumb_ready(entry.id, std::move(*entry.thumb), cx);
     } else {
       thumbs_pending_.insert(entry.id);
@@ -226,11 +234,13 @@ void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelC
     }
   }
   if (!moved.empty()) queue_thumbs(moved, cx);
+  if (missing_files_changes_ != missing_before) cx.notify();
   pump_thumbs(cx);
 }
 
 void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& cx) {
   records::LibraryPtr lib = library();
+  const uint64_t missing_before = missing_files_changes_;
   std::vector<std::string> moved;
   for (ThumbLookup& entry : found) {
     const records::Item* item = lib->item(entry.id);
@@ -238,7 +248,10 @@ void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& 
       // The item went, or its file changed while it was looked up: look again.
       thumbs_pending_.erase(entry.id);
       moved.push_back(entry.id);
-    } else if (!entry.exists) {
+      continue;
+    }
+    note_file(entry.id, entry.path, entry.exists);
+    if (!entry.exists) {
       thumbs_pending_.erase(entry.id);
     } else if (entry.thumb) {
       thumbs_pending_.erase(entry.id);
@@ -248,6 +261,7 @@ void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& 
     }
   }
   if (!moved.empty()) queue_thumbs(moved, cx);
+  if (missing_files_changes_ != missing_before) cx.notify();
   pump_thumbs(cx);
 }
 

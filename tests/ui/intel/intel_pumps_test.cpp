@@ -181,6 +181,7 @@ TEST_F(IntelPumps, MissingFilesAreLookedForOnceAndInTurns) {
     fs::remove(*seed().library()->item(gone)->path);
   }
   open();
+  runner_->release_all();  // the model's own look at every file, at its start
   start_intel();
   EXPECT_TRUE(read_.empty()) << "the first turn stopped short of the oldest picture";
   EXPECT_EQ(in().reading_progress(app_), std::make_pair(uint64_t{0}, uint64_t{1}))
@@ -282,6 +283,54 @@ TEST_F(IntelPumps, ProgressCountsOnlyWhatThePumpReadsOrWillRead) {
   EXPECT_FALSE(in().pumps().reading);
   EXPECT_FALSE(lib().item(fails)->ocrText);
   EXPECT_EQ(in().reading_progress(app_), (Progress{1, 1})) << "a failed reading is not retried";
+}
+
+// The counts come from what the model knows of the library's files, never from the file system
+// (they are made for every frame the Settings page draws): a file removed behind the model's
+// back still counts until the pump finds it gone, and each change the model or the pump makes
+// shows.
+TEST_F(IntelPumps, ProgressFollowsTheModelWithoutLookingAtFiles) {
+  using Progress = std::pair<uint64_t, uint64_t>;
+  const std::string gone = seed_picture("gone.png", QColor(9, 9, 200));
+  const std::string large = seed_picture("large.png", QColor(9, 200, 9), 4000, 3000);
+  seed_item(ItemKind::Video, "clip");  // no thumbnail: nothing to read
+  const std::string removed = seed_picture("removed.png", QColor(200, 200, 9));
+  const std::string newest = seed_picture("newest.png", QColor(200, 9, 9));
+  fs::remove(*seed().library()->item(gone)->path);
+  read_answer = [](const fs::path& picture) -> util::Result<vision::Reading> {
+    if (picture.parent_path().filename() == "thumbs") return util::Error("Vision: broken");
+    return vision::Reading{"text", {}};
+  };
+  open();
+  hold_ = true;
+  start_intel();
+  ASSERT_EQ(in().pumps().reading, newest);
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    Progress want;
+  };
+  const std::vector<Step> steps = {
+      {"the model found one file gone; the large picture waits for its thumbnail", [] {},
+       {0, 2}},
+      {"a file removed behind the model's back", [&] { fs::remove(*lib().item(removed)->path); },
+       {0, 2}},
+      {"the large picture's thumbnail comes", [&] { runner_->release_all(); }, {0, 3}},
+      {"a reading done; the pump finds the removed file gone and reads the large picture",
+       [&] { release_one(); }, {1, 2}},
+      {"a failed reading", [&] { release_one(); }, {1, 1}},
+      {"the read picture goes to the Trash",
+       [&] { with([&](model::LibraryModel& m, model::ModelContext& cx) { m.trash({newest}, cx); }); },
+       {0, 0}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    app_.run_until_idle();
+    EXPECT_EQ(in().reading_progress(app_), step.want) << step.name;
+  }
+  EXPECT_TRUE(in().pumps().missing.contains(removed));
+  EXPECT_TRUE(in().pumps().read_tried.contains(large));
 }
 
 TEST_F(IntelPumps, EmbedsOneAtATimeNewestFirstOnceTheModelIsReady) {
