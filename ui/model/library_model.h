@@ -440,10 +440,4 @@ kit::Entity<LibraryModel> new_library_model(kit::App& app, store::Store store,
 // program held the database.
 std::string write_failure_notice(const util::Error& error);
 
-// A count with its noun, singular for one: count_of(1, "tag", "tags") is "1 tag", and 0 or 2
-// take the plural ("0 tags", "2 tags").
-std::string count_of(size_t n, std::string_view one, std::string_view many);
-// Counts as notices write them: "1 item", "2 items".
-std::string count_items(size_t n);
-
 }  // namespace model

@@ -51,8 +51,6 @@ std::string orlith_imported_notice(size_t n);
 std::string import_failed_notice(std::string_view why);
 // "Undid Move to Trash".
 std::string undid_notice(std::string_view label);
-// A count as the notices write it, its thousands set apart by commas: "15,000".
-std::string grouped(uint64_t n);
 // "1 file", "3 files", "15,000 files"; with `kind` "hidden file", "1 hidden file".
 std::string count_files(uint64_t n, std::string_view kind = "file");
 
