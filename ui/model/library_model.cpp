@@ -132,7 +132,7 @@ void LibraryModel::undo(ModelContext& cx) {
 }
 
 std::optional<std::string> write_failure_words(const util::Error& error) {
-  if (util::sql::is_full(error)) return "The disk is full";
+  if (util::sql::is_full(error)) return std::string(kDiskFull);
   return std::nullopt;
 }
 

@@ -89,8 +89,16 @@ std::optional<std::string> import_notice(const ImportSummary& summary) {
 }
 
 std::string write_failed_reason(int err, std::string_view items_folder) {
-  if (err == ENOSPC || err == EDQUOT) return "The disk is full";
+  if (err == ENOSPC || err == EDQUOT) return std::string(kDiskFull);
   return "The library's folder " + std::string(items_folder) + " can't be written";
+}
+
+std::optional<std::string> cache_refused_notice(int err, std::string_view cache_folder) {
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+    return std::string(kDiskFull) + ": thumbnails can't be saved";
+  if (err == EROFS)
+    return "The thumbnail folder " + std::string(cache_folder) + " can't be written";
+  return std::nullopt;
 }
 
 }  // namespace model
