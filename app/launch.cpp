@@ -16,6 +16,7 @@
 #include "library/thumbs.h"
 #include "library/util/vector_state.h"
 #include "ui/core/actions.h"
+#include "ui/core/count_text.h"
 #include "ui/core/demo_value.h"
 #include "ui/core/keymap.h"
 #include "ui/core/log_target.h"
@@ -56,7 +57,8 @@ void quit_after_first_frame(kit::Window& window) {
   window.after_next_frame([](kit::Window& w, kit::App& app) {
     if (auto shell = w.root<shell::Shell>()) {
       const shell::Shell& s = shell->read(app);
-      logger()->info("first frame: {} rows of {} items", s.rows_drawn(), s.items_listed());
+      logger()->info("first frame: {} rows of {} items", core::count_text(s.rows_drawn()),
+                     core::count_text(s.items_listed()));
       if (auto notice = s.shown_notice(app)) logger()->info("first frame notice: {}", notice->text);
     }
     // Once the frame is on screen.

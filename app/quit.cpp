@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ui/core/app_name.h"
+#include "ui/core/count_text.h"
 #include "ui/core/log_target.h"
 #include "ui/model/library_model.h"
 #include "ui/shell/library_window.h"
@@ -90,7 +91,7 @@ void quit_when_added(kit::App& app) {
 }  // namespace
 
 std::string adding_question(size_t left) {
-  return std::string(core::kDisplayName) + " is still adding " + model::count_items(left) +
+  return std::string(core::kDisplayName) + " is still adding " + core::count_items(left) +
          ". Quit now and leave them out?";
 }
 

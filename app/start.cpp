@@ -6,6 +6,7 @@
 
 #include "library/util/folders.h"
 #include "library/util/unicode.h"
+#include "ui/core/count_text.h"
 #include "ui/core/log_target.h"
 #include "ui/shell/shell_demo.h"
 
@@ -71,8 +72,8 @@ OpenedLibrary open_library(const fs::path& folder, std::FILE* err) {
     return failure;
   }
   const auto& [store, created] = *opened;
-  logger()->info("{} library at {} ({} items)", created ? "created" : "opened", folder.string(),
-                 store.library()->size());
+  logger()->info("{} library at {} ({})", created ? "created" : "opened", folder.string(),
+                 core::count_items(store.library()->size()));
   return std::move(opened).value();
 }
 

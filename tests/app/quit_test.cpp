@@ -101,6 +101,11 @@ TEST_F(QuitTest, QuitAsksWhileAddingAndQuitLeavesTheAddsOut) {
   expect_only_what_was_kept();
 }
 
+TEST(QuitQuestion, GroupsTheCountByThousands) {
+  EXPECT_EQ(app::adding_question(4392),
+            "Velloran is still adding 4,392 items. Quit now and leave them out?");
+}
+
 // A signal's quit asks nothing and ends the same way.
 TEST_F(QuitTest, AQuitWithoutAskingStopsTheAddsAndEnds) {
   open_with_slow_copies();

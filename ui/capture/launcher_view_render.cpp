@@ -8,6 +8,7 @@
 #include "library/util/unicode.h"
 #include "ui/capture/launcher_view.h"
 #include "ui/core/app_name.h"
+#include "ui/core/count_text.h"
 #include "ui/core/keymap.h"
 #include "ui/core/month_names.h"
 #include "ui/core/palette.h"
@@ -91,7 +92,7 @@ Element section_header(const std::string& title, size_t count, const theme::Them
     header.child(div()
                      .text_size(kHeaderCountSize)
                      .text_color(t.color(palette::kDimText))
-                     .child(std::to_string(count)));
+                     .child(core::count_text(count)));
   }
   return header;
 }
@@ -232,7 +233,7 @@ Element LauncherView::result_row(const LauncherRow& row, size_t index,
   } else if (const auto* collection = std::get_if<LauncherCollection>(&row.value)) {
     id = "launch-col-" + collection->id;
     title = collection->name;
-    subtitle = collection->count == 1 ? "1 item" : std::to_string(collection->count) + " items";
+    subtitle = core::count_items(collection->count);
     lead.child(icons::icon("folder", kLeadIconSize).text_color(t.color(palette::kGreyText)));
   } else if (const auto* download = std::get_if<downloads::Download>(&row.value)) {
     id = "launch-dl-" + download->name;

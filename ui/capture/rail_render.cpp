@@ -7,6 +7,7 @@
 
 #include "kit/window.h"
 #include "ui/capture/rail_view.h"
+#include "ui/core/count_text.h"
 #include "ui/core/palette.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/themed_inputs.h"
@@ -63,7 +64,7 @@ std::string subtitle_of(const Slot& slot) {
     case Slot::Kind::Collection:
       break;
   }
-  return slot.count == 1 ? "1 item" : std::to_string(slot.count) + " items";
+  return core::count_items(slot.count);
 }
 
 // What one frame paints with.

@@ -11,6 +11,7 @@
 #include "ui/capture/shelf_edge.h"
 #include "ui/capture/shelf_view.h"
 #include "ui/core/app_prefs.h"
+#include "ui/core/count_text.h"
 #include "ui/core/palette.h"
 #include "ui/core/prefs.h"
 #include "ui/widgets/icons.h"
@@ -401,7 +402,7 @@ kit::Element ShelfView::rows_list(const std::vector<ShelfRow>& listed, float t_p
       text.child(kit::div()
                      .text_size(11.5f)
                      .text_color(t.color(palette::kDimText))
-                     .child(std::to_string(row.count)));
+                     .child(core::count_text(row.count)));
     }
     element.child(std::move(text));
     list.child(std::move(element));

@@ -8,9 +8,8 @@
 #include <utility>
 #include <variant>
 
-#include <fmt/format.h>
-
 #include "library/util/unicode.h"
+#include "ui/core/count_text.h"
 #include "ui/core/log_target.h"
 
 namespace copy {
@@ -107,7 +106,7 @@ std::string copy_title(const std::vector<std::string>& ids, const records::Libra
   const bool pictures = std::all_of(entries.begin(), entries.end(), is_picture);
   if (n == 1) return pictures ? "Copy the Picture" : "Copy";
   if (n == 0) return "Copy";
-  return pictures ? fmt::format("Copy {} Pictures", n) : fmt::format("Copy {} Items", n);
+  return "Copy " + core::count_text(n) + (pictures ? " Pictures" : " Items");
 }
 
 std::string copied_label(const std::vector<CopyEntry>& entries) {
@@ -119,8 +118,7 @@ std::string copied_label(const std::vector<CopyEntry>& entries) {
     return "Copied the Note";
   }
   const bool pictures = std::all_of(entries.begin(), entries.end(), is_picture);
-  return pictures ? fmt::format("Copied {} Pictures", entries.size())
-                  : fmt::format("Copied {} Items", entries.size());
+  return "Copied " + core::count_text(entries.size()) + (pictures ? " Pictures" : " Items");
 }
 
 bool write_or_log(const std::vector<CopyEntry>& entries, kit::Platform& platform) {

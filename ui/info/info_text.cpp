@@ -9,6 +9,7 @@
 #include <fmt/ranges.h>
 
 #include "library/util/unicode.h"
+#include "ui/core/count_text.h"
 #include "ui/core/month_names.h"
 #include "ui/core/size_text.h"
 
@@ -90,7 +91,7 @@ std::string added_text(const records::DateTime& added) {
 }
 
 std::string panel_title(size_t selected) {
-  if (selected >= 2) return fmt::format("Info \u00b7 {} selected", selected);
+  if (selected >= 2) return "Info \u00b7 " + core::count_text(selected) + " selected";
   return "Info";
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "library/util/unicode.h"
+#include "ui/core/count_text.h"
 #include "ui/core/log_target.h"
 #include "ui/core/prefs.h"
 #include "ui/intel/intel.h"
@@ -151,8 +152,8 @@ std::optional<std::string> MeaningSearch::status(const kit::App& app) const {
   if (state_.is<SearchState::Ready>()) {
     auto [done, total] = intel->embedding_progress(app);
     if (done < total) {
-      return "Indexing images on this device · " + std::to_string(done) + " of " +
-             std::to_string(total);
+      return "Indexing images on this device · " + core::count_text(done) + " of " +
+             core::count_text(total);
     }
     return "On-device image search";
   }

@@ -74,14 +74,6 @@ std::string write_failure_notice(const util::Error& error) {
   return write_failure_words(error).value_or(error.message());
 }
 
-std::string count_of(size_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
-}
-
-std::string count_items(size_t n) {
-  return count_of(n, "item", "items");
-}
-
 std::shared_ptr<const thumbs::Thumb> LibraryModel::thumb(std::string_view id) const {
   const auto* found = thumb_memo_->find(id);
   return found ? *found : nullptr;
@@ -163,7 +155,7 @@ void LibraryModel::undo(ModelContext& cx) {
 }
 
 std::optional<std::string> write_failure_words(const util::Error& error) {
-  if (util::sql::is_full(error)) return "The disk is full";
+  if (util::sql::is_full(error)) return std::string(kDiskFull);
   return std::nullopt;
 }
 

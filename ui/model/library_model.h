@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -191,6 +192,9 @@ struct Services {
 // How many background jobs of each queue may run at once.
 inline constexpr size_t kMaxEnrichments = 4;
 inline constexpr size_t kMaxThumbnails = 3;
+// While the thumbnail cache refuses to keep thumbnails (its disk is full), the queue makes none
+// but one after this wait, to see whether there is room again; once one is saved, it goes on.
+inline constexpr double kCacheRetryMs = 10000;
 // Palettes that arrive within this time of the first are written together.
 inline constexpr double kColourFlushMs = 600;
 // The rows of adds that met another program's lock on the database are tried again after
@@ -343,7 +347,8 @@ class LibraryModel {
   // shows others (the window drawn last is the one followed).
   void show_thumbs(const std::vector<std::string>& ids, ModelContext& cx);
   void pump_thumbs(ModelContext& cx);
-  void finish_thumb(const std::string& id, util::Result<thumbs::Thumb> result, ModelContext& cx);
+  void finish_thumb(const std::string& id, const fs::path& path, util::Result<thumbs::Thumb> result,
+                    ModelContext& cx);
   void thumb_ready(const std::string& id, thumbs::Thumb thumb, ModelContext& cx);
   void flush_colours(ModelContext& cx);
   void warm_preview(const std::string& id, const fs::path& path, ModelContext& cx);
@@ -398,6 +403,14 @@ class LibraryModel {
   // Takes in whether the item's file at `path` was there when looked for.
   void note_file(const std::string& id, const fs::path& path, bool there);
   void arm_colour_flush(ModelContext& cx);
+  void start_thumb(ThumbQueue::Entry entry, ModelContext& cx);
+  // Whether a thumbnail's or a preview's failure is the cache refusing to keep it (a full disk);
+  // each cause is told once, in the log and the windows.
+  bool cache_refused(const util::Error& error, ModelContext& cx);
+  // A thumbnail or a preview was saved: the cache has room again, and the queue goes on.
+  void cache_has_room(ModelContext& cx);
+  void arm_cache_retry(ModelContext& cx);
+  void retry_cache(ModelContext& cx);
   // Writes the rows of one part of an import of paths and starts the next part.
   void continue_import(std::shared_ptr<ImportRun> run, std::shared_ptr<ImportTally> tally,
                        ImportBatch batch, const Target& target, ModelContext& cx);
@@ -420,6 +433,12 @@ class LibraryModel {
   ThumbQueue thumb_queue_;
   std::unordered_set<std::string> thumbs_pending_;
   size_t thumbs_running_ = 0;
+  // The thumbnail cache refuses to keep thumbnails: the queue waits (`cache_has_room`).
+  bool cache_refusing_ = false;
+  // The causes of its refusal told (their notices' texts), until every thumbnail that waited for
+  // room is made, so that a disk at the edge of full is not told again and again.
+  std::set<std::string> cache_causes_told_;
+  bool cache_retry_armed_ = false;
   // Background jobs whose continuation has not run yet; when the last one ends, the memory
   // the workers freed goes back to the system.
   size_t jobs_running_ = 0;
@@ -465,11 +484,5 @@ kit::Entity<LibraryModel> new_library_model(kit::App& app, store::Store store,
 // The notice of a write that failed: its error's message, or `kBusyEditNotice` when another
 // program held the database.
 std::string write_failure_notice(const util::Error& error);
-
-// A count with its noun, singular for one: count_of(1, "tag", "tags") is "1 tag", and 0 or 2
-// take the plural ("0 tags", "2 tags").
-std::string count_of(size_t n, std::string_view one, std::string_view many);
-// Counts as notices write them: "1 item", "2 items".
-std::string count_items(size_t n);
 
 }  // namespace model

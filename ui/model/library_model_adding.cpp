@@ -10,6 +10,7 @@
 #include "library/util/clock.h"
 #include "library/util/sqlite.h"
 #include "library/util/unicode.h"
+#include "ui/core/count_text.h"
 #include "ui/model/library_model.h"
 #include "ui/model/library_model_jobs.h"
 #include "ui/model/model_notices.h"
@@ -181,7 +182,7 @@ ImportBatch import_paths_job(ImportRun& run) {
                                 : folder.more     ? "more than " + count_files(folder.files)
                                                   : count_files(folder.files);
       model_log()->warn("left out {} of {}: at most {} are added at a time", files,
-                        folder.folder.string(), grouped(run.walk.files));
+                        folder.folder.string(), core::count_text(run.walk.files));
     }
     // Looked up in the snapshot, not copied: a copy of a large library's hashes per import
     // would cost memory that the worker's heap keeps.
@@ -515,7 +516,7 @@ void LibraryModel::await_held_rows(ModelContext& cx) {
   if (held_tries_ == 0) {
     held_since_ = cx.app().now();
     model_log()->warn("the library is busy in another program: {} held",
-                      count_items(held_rows_.size()));
+                      core::count_items(held_rows_.size()));
   }
   set_status(status_, cx);  // shows the wait when nothing else is going on
   // The next try comes after twice the last wait, no later than when the adds are given up.
@@ -549,7 +550,7 @@ void LibraryModel::retry_held_rows(ModelContext& cx) {
                   kit::to_milliseconds(cx.app().now() - held_since_) >= kBusyRetryGiveUpMs;
   if (given_up) {
     model_log()->warn("gave up adding {}: the library stayed busy in another program",
-                      count_items(held_rows_.size()));
+                      core::count_items(held_rows_.size()));
     for (const HeldRow& row : held_rows_) {
       ingest::discard_file(store_.root(), row.item);
       ++tally.unsaved;
@@ -577,7 +578,7 @@ void LibraryModel::stop_adds(ModelContext& cx) {
   if (adds_stopped()) return;
   const size_t left = adds_left();
   add_stop_->store(true, std::memory_order_relaxed);
-  if (left > 0) model_log()->info("adding stopped: {} left out", count_items(left));
+  if (left > 0) model_log()->info("adding stopped: {} left out", core::count_items(left));
   imports_.clear();  // their running parts remove their copies; their completions too
   std::vector<records::NewItem> held;
   for (HeldRow& row : held_rows_) held.push_back(std::move(row.item));

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "library/ingest.h"
+#include "ui/core/count_text.h"
 #include "ui/model/library_model.h"
 #include "ui/model/library_model_jobs.h"
 
@@ -270,30 +271,85 @@ void LibraryModel::show_thumbs(const std::vector<std::string>& ids, ModelContext
 }
 
 void LibraryModel::pump_thumbs(ModelContext& cx) {
+  if (cache_refusing_) {
+    // Each would be made only to be refused: one tries after a wait, once the last has ended.
+    if (thumbs_running_ == 0 && !thumb_queue_.empty()) arm_cache_retry(cx);
+    return;
+  }
   while (thumbs_running_ < kMaxThumbnails) {
     std::optional<ThumbQueue::Entry> next = thumb_queue_.take();
     if (!next) break;
-    auto [id, path] = std::move(*next);
-    ++thumbs_running_;
-    start_job(
-        JobKind::Thumb, [cache = thumbs_, path]() { return thumb_job(cache, path); },
-        [id](LibraryModel& model, util::Result<thumbs::Thumb> result, ModelContext& cx) {
-          model.finish_thumb(id, std::move(result), cx);
-        },
-        cx);
+    start_thumb(std::move(*next), cx);
   }
+  if (thumbs_running_ == 0) cache_causes_told_.clear();
 }
 
-void LibraryModel::finish_thumb(const std::string& id, util::Result<thumbs::Thumb> result,
-                                ModelContext& cx) {
+void LibraryModel::start_thumb(ThumbQueue::Entry entry, ModelContext& cx) {
+  auto [id, path] = std::move(entry);
+  ++thumbs_running_;
+  start_job(
+      JobKind::Thumb, [cache = thumbs_, path]() { return thumb_job(cache, path); },
+      [id, path](LibraryModel& model, util::Result<thumbs::Thumb> result, ModelContext& cx) {
+        model.finish_thumb(id, path, std::move(result), cx);
+      },
+      cx);
+}
+
+void LibraryModel::finish_thumb(const std::string& id, const fs::path& path,
+                                util::Result<thumbs::Thumb> result, ModelContext& cx) {
   --thumbs_running_;
-  thumbs_pending_.erase(id);
   if (!result.ok()) {
-    model_log()->debug("no thumbnail: {}", result.error().full());
+    if (cache_refused(result.error(), cx) && !adds_stopped()) {
+      // Kept, still pending: made once the cache has room again.
+      thumb_queue_.push(id, path);
+    } else {
+      thumbs_pending_.erase(id);
+      model_log()->debug("no thumbnail: {}", result.error().full());
+    }
   } else {
+    thumbs_pending_.erase(id);
+    cache_has_room(cx);
     thumb_ready(id, std::move(*result), cx);
   }
   pump_thumbs(cx);
+}
+
+bool LibraryModel::cache_refused(const util::Error& error, ModelContext& cx) {
+  std::optional<std::string> notice = cache_refused_notice(error.code(), thumbs_.dir.string());
+  if (!notice) return false;
+  cache_refusing_ = true;
+  if (cache_causes_told_.insert(*notice).second) {
+    model_log()->warn("could not save to the thumbnail cache: {}", error.full());
+    toast(std::move(*notice), cx);
+  }
+  return true;
+}
+
+void LibraryModel::cache_has_room(ModelContext&) {
+  if (!cache_refusing_) return;
+  cache_refusing_ = false;
+  model_log()->info("the thumbnail cache has room again: {} to make",
+                    core::count_of(thumb_queue_.size(), "thumbnail", "thumbnails"));
+}
+
+void LibraryModel::arm_cache_retry(ModelContext& cx) {
+  if (cache_retry_armed_) return;
+  cache_retry_armed_ = true;
+  cx.spawn([](kit::WeakEntity<LibraryModel> weak, kit::App& app) -> kit::Task {
+      co_await app.timer(kit::milliseconds(kCacheRetryMs));
+      weak.update(app, [](LibraryModel& model, ModelContext& cx) { model.retry_cache(cx); });
+    }).detach();
+}
+
+void LibraryModel::retry_cache(ModelContext& cx) {
+  cache_retry_armed_ = false;
+  // Thumbnails under way (or a preview saved meanwhile) tell more than a try would.
+  if (!cache_refusing_ || thumbs_running_ > 0) {
+    pump_thumbs(cx);
+    return;
+  }
+  if (std::optional<ThumbQueue::Entry> next = thumb_queue_.take())
+    start_thumb(std::move(*next), cx);
 }
 
 void LibraryModel::thumb_ready(const std::string& id, thumbs::Thumb thumb, ModelContext& cx) {
@@ -335,7 +391,13 @@ void LibraryModel::warm_preview(const std::string& id, const fs::path& path, Mod
       JobKind::Preview, [cache = thumbs_, path]() { return preview_job(cache, path); },
       [id](LibraryModel& model, util::Result<fs::path> made, ModelContext& cx) {
         model.previews_pending_.erase(id);
-        if (made.ok()) cx.notify();
+        if (!made.ok()) {
+          model.cache_refused(made.error(), cx);
+          return;
+        }
+        model.cache_has_room(cx);
+        model.pump_thumbs(cx);
+        cx.notify();
       },
       cx);
 }

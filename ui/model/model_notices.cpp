@@ -3,20 +3,20 @@
 #include <cerrno>
 #include <vector>
 
-#include "ui/model/library_model.h"
+#include "ui/core/count_text.h"
 
 namespace model {
 
 std::string moved_notice(size_t n, std::string_view collection) {
-  return "Moved " + count_items(n) + " to " + std::string(collection);
+  return "Moved " + core::count_items(n) + " to " + std::string(collection);
 }
 
 std::string trashed_notice(size_t n) {
-  return "Moved " + count_items(n) + " to the Trash";
+  return "Moved " + core::count_items(n) + " to the Trash";
 }
 
 std::string restored_notice(size_t n) {
-  return "Restored " + count_items(n);
+  return "Restored " + core::count_items(n);
 }
 
 std::string_view hidden_notice(bool hidden) {
@@ -32,11 +32,11 @@ std::string deleted_notice(std::string_view collection) {
 }
 
 std::string removed_notice(size_t n) {
-  return "Removed " + count_items(n) + " for good";
+  return "Removed " + core::count_items(n) + " for good";
 }
 
 std::string orlith_imported_notice(size_t n) {
-  return "Imported " + count_items(n) + " from Orlith";
+  return "Imported " + core::count_items(n) + " from Orlith";
 }
 
 std::string import_failed_notice(std::string_view why) {
@@ -46,23 +46,12 @@ std::string import_failed_notice(std::string_view why) {
 std::string undid_notice(std::string_view label, uint64_t gone) {
   std::string text = "Undid " + std::string(label);
   if (gone == 0) return text;
-  return text + " \u00b7 " + grouped(gone) + (gone == 1 ? " item was" : " items were") +
+  return text + " \u00b7 " + core::count_items(gone) + (gone == 1 ? " was" : " were") +
          " removed for good";
 }
 
-std::string grouped(uint64_t n) {
-  const std::string digits = std::to_string(n);
-  constexpr size_t kGroup = 3;
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % kGroup == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string count_files(uint64_t n, std::string_view kind) {
-  return grouped(n) + " " + std::string(kind) + (n == 1 ? "" : "s");
+  return core::count_of(n, kind, std::string(kind) + "s");
 }
 
 namespace {
@@ -72,7 +61,7 @@ std::string left_out_part(const ImportSummary& summary) {
   const bool one = summary.left_out == 1 && !summary.more_left_out;
   return (summary.more_left_out ? "more than " : "") + count_files(summary.left_out) +
          " in those folders " + (one ? "was" : "were") + " left out: at most " +
-         grouped(summary.walk_files) + " are added at a time";
+         core::count_text(summary.walk_files) + " are added at a time";
 }
 
 }  // namespace
@@ -80,9 +69,9 @@ std::string left_out_part(const ImportSummary& summary) {
 std::optional<std::string> import_notice(const ImportSummary& summary) {
   std::vector<std::string> parts;
   if (summary.added == 1) parts.emplace_back(kAddedToLibrary);
-  if (summary.added > 1) parts.push_back("Added " + grouped(summary.added) + " items");
+  if (summary.added > 1) parts.push_back("Added " + core::count_items(summary.added));
   if (summary.duplicates > 0) {
-    parts.push_back(summary.added > 0 ? grouped(summary.duplicates) + " already here"
+    parts.push_back(summary.added > 0 ? core::count_text(summary.duplicates) + " already here"
                                       : std::string(kAlreadyInLibrary));
   }
   if (summary.failed > 0) parts.push_back(count_files(summary.failed) + " couldn't be read");
@@ -103,8 +92,16 @@ std::optional<std::string> import_notice(const ImportSummary& summary) {
 }
 
 std::string write_failed_reason(int err, std::string_view items_folder) {
-  if (err == ENOSPC || err == EDQUOT) return "The disk is full";
+  if (err == ENOSPC || err == EDQUOT) return std::string(kDiskFull);
   return "The library's folder " + std::string(items_folder) + " can't be written";
+}
+
+std::optional<std::string> cache_refused_notice(int err, std::string_view cache_folder) {
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+    return std::string(kDiskFull) + ": thumbnails can't be saved";
+  if (err == EROFS)
+    return "The thumbnail folder " + std::string(cache_folder) + " can't be written";
+  return std::nullopt;
 }
 
 }  // namespace model

@@ -52,8 +52,6 @@ std::string import_failed_notice(std::string_view why);
 // "Undid Move to Trash"; when `gone` items of the step were removed for good since, it says so:
 // "Undid Move to Trash · 2 items were removed for good".
 std::string undid_notice(std::string_view label, uint64_t gone = 0);
-// A count as the notices write it, its thousands set apart by commas: "15,000".
-std::string grouped(uint64_t n);
 // "1 file", "3 files", "15,000 files"; with `kind` "hidden file", "1 hidden file".
 std::string count_files(uint64_t n, std::string_view kind = "file");
 
@@ -82,5 +80,12 @@ std::optional<std::string> import_notice(const ImportSummary& summary);
 // Why writing into the library failed, for the notice: the disk is full (`err` ENOSPC or
 // EDQUOT), else the items folder `items_folder` can't be written.
 std::string write_failed_reason(int err, std::string_view items_folder);
+// What a library write said when the disk is full.
+inline constexpr std::string_view kDiskFull = "The disk is full";
+// The notice of a thumbnail cache that refuses to keep thumbnails and previews: its disk is full
+// (`err` ENOSPC or EDQUOT, or EFBIG, the file size the system allows reached), "The disk is full:
+// thumbnails can't be saved", or read-only (EROFS), naming `cache_folder`; nothing for a failure
+// that is the file's own.
+std::optional<std::string> cache_refused_notice(int err, std::string_view cache_folder);
 
 }  // namespace model

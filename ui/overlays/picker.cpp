@@ -9,6 +9,7 @@
 #include "kit/app.h"
 #include "kit/text_input.h"
 #include "library/util/unicode.h"
+#include "ui/core/count_text.h"
 #include "ui/core/palette.h"
 #include "ui/overlays/overlay_frame.h"
 #include "ui/widgets/icons.h"
@@ -82,7 +83,7 @@ kit::Bounds picker_frame(kit::Size window) {
 
 std::string picker_title(size_t count) {
   if (count == 1) return "Move to Collection";
-  return "Move " + std::to_string(count) + " Items to a Collection";
+  return "Move " + core::count_text(count) + " Items to a Collection";
 }
 
 Element picker(const SlotFrame& slot, float window_width, float window_height,

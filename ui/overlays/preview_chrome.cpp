@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/count_text.h"
 #include "ui/core/palette.h"
 #include "ui/info/item_toolbar.h"
 #include "ui/overlays/preview_controls.h"
@@ -131,7 +132,7 @@ std::optional<std::string> scrub_picture(const records::Item& page,
 // The previous and next buttons around the counter.
 Element dock_nav(size_t index, size_t count, float opacity, const theme::Theme& theme,
                  const Send& send) {
-  const std::string counter_text = std::to_string(index + 1) + " / " + std::to_string(count);
+  const std::string counter_text = core::count_text(index + 1) + " / " + core::count_text(count);
   return div()
       .flex_row()
       .items_center()

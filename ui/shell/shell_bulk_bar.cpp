@@ -6,6 +6,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/actions.h"
+#include "ui/core/count_text.h"
 #include "ui/core/palette.h"
 #include "ui/shell/shell.h"
 #include "ui/widgets/hover.h"
@@ -138,7 +139,7 @@ Element Shell::render_bulk_bar(const theme::Theme& t, Cx& cx) {
                              .text_color(t.color(palette::kStrongText))
                              .pr(kLabelPadRight)
                              .whitespace_nowrap()
-                             .child(std::to_string(selection.size()) + " selected"))
+                             .child(core::count_text(selection.size()) + " selected"))
                   .child(std::move(move))
                   .child(std::move(copy))
                   .child(std::move(fav))

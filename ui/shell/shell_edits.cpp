@@ -3,9 +3,8 @@
 // to one model operation, which records its undo step and notice.
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "kit/window.h"
+#include "ui/core/count_text.h"
 #include "ui/model/model_notices.h"
 #include "ui/shell/shell.h"
 
@@ -21,12 +20,12 @@ void update_model(const kit::Entity<model::LibraryModel>& entity, kit::App& app,
 // What emptying the Trash removes, as its prompt says it: `count` items, `with_files` of them
 // with a file in the library (a note has none).
 std::string empty_trash_detail(size_t count, size_t with_files) {
-  std::string removed = model::count_items(count);
+  std::string removed = core::count_items(count);
   if (with_files == count) {
     removed += count == 1 ? " and its file" : " and their files";
   } else if (with_files > 0) {
-    removed +=
-        fmt::format(" and the {} of {} of them", with_files == 1 ? "file" : "files", with_files);
+    removed += " and the " + std::string(with_files == 1 ? "file" : "files") + " of " +
+               core::count_text(with_files) + " of them";
   }
   return removed + " will be removed for good. This cannot be undone.";
 }

@@ -3,7 +3,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/palette.h"
-#include "ui/model/model_notices.h"
+#include "ui/core/count_text.h"
 #include "ui/views/body.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/icons.h"
@@ -43,7 +43,7 @@ kit::Element render_new_items(size_t count, const ViewFrame& view) {
           .font_weight(kMarkerWeight)
           .text_color(t.color(palette::kStrongText))
           .child(icons::icon("alt-arrow-up", kMarkerIcon).text_color(t.color(palette::kAccent)))
-          .child(model::grouped(count) + (count == 1 ? " new item" : " new items"))
+          .child(core::count_of(count, "new item", "new items"))
           .on_click([send = view.send](const kit::ClickEvent&, kit::Window& window, kit::App& app) {
             send(ShowNewItems{}, window, app);
           });

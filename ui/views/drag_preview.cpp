@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/app.h"
+#include "ui/core/count_text.h"
 #include "ui/core/palette.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/themed_inputs.h"
@@ -88,7 +89,7 @@ Element DragPreview::render(kit::Window&, kit::Context<DragPreview>& cx) {
                    .text_size(kBadgeTextSize)
                    .font_weight(kBadgeWeight)
                    .text_color(kit::white())
-                   .child(std::to_string(count)));
+                   .child(core::count_text(count)));
   }
   return pill;
 }

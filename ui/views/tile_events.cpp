@@ -8,6 +8,7 @@
 
 #include "kit/app.h"
 #include "kit/window.h"
+#include "ui/core/count_text.h"
 #include "ui/views/drag_preview.h"
 #include "ui/views/tile.h"
 
@@ -25,7 +26,7 @@ views::TileDrag drag_payload(const records::Item& item, const views::TileCtx& ct
   if (count >= 2 && ctx.is_selected(item.id)) {
     // Aliases the shared selection list: no copy per tile.
     drag.ids = std::shared_ptr<const std::vector<std::string>>(ctx.selected, &ctx.selected->ids());
-    drag.label = std::to_string(count) + " items";
+    drag.label = core::count_items(count);
   } else {
     drag.ids = std::make_shared<const std::vector<std::string>>(1, item.id);
     drag.label = item.display_title;

@@ -1,6 +1,7 @@
 #include "ui/widgets/widgets.h"
 
 #include "library/util/unicode.h"
+#include "ui/core/count_text.h"
 #include "ui/core/palette.h"
 
 namespace widgets {
@@ -34,7 +35,7 @@ constexpr int kMarkLetterWeight = 700;
 }  // namespace
 
 kit::Element count_badge(uint64_t count, kit::Hsla color) {
-  return kit::text(std::to_string(count))
+  return kit::text(core::count_text(count))
       .text_size(kBadgeTextSize)
       .font_weight(kBadgeWeight)
       .text_color(color);

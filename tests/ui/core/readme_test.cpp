@@ -11,10 +11,10 @@
 #include "library/ingest.h"
 #include "library/util/unicode.h"
 #include "ui/core/actions.h"
+#include "ui/core/count_text.h"
 #include "ui/core/keymap.h"
 #include "ui/core/menus.h"
 #include "ui/desktop/hotkeys.h"
-#include "ui/model/model_notices.h"
 
 namespace core {
 namespace {
@@ -119,7 +119,7 @@ TEST(Readme, TheDesktopWideKeysAndPanelsAreTheProgramsOwn) {
 
 // The most files an add takes from folders, as the README and the manual page say it.
 TEST(Readme, TheBoundOfAFolderAddIsTheWalksOwn) {
-  const std::string phrase = "at most " + model::grouped(ingest::kMaxWalkFiles) + " files";
+  const std::string phrase = "at most " + core::count_text(ingest::kMaxWalkFiles) + " files";
   for (const char* file : {"README.md", "app/velloran.1.in"}) {
     EXPECT_NE(words_of(file).find(phrase), std::string::npos) << file;
   }

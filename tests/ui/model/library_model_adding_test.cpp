@@ -20,6 +20,7 @@
 #include "library/support/store_access.h"
 #include "library_model_test_support.h"
 #include "support/child_process.h"
+#include "ui/core/count_text.h"
 #include "ui/model/library_model_jobs.h"
 
 namespace {
@@ -542,7 +543,7 @@ TEST_F(ModelAdding, AFolderAddSaysWhatTheWalksBoundLeftOut) {
 // at the walk's bound with the bound.
 TEST(ImportNotice, CountsAndWhatTheWalkLeftOut) {
   const std::string at_most =
-      ": at most " + model::grouped(ingest::kMaxWalkFiles) + " are added at a time";
+      ": at most " + core::count_text(ingest::kMaxWalkFiles) + " are added at a time";
   struct Case {
     size_t added;
     uint64_t duplicates;
@@ -556,12 +557,12 @@ TEST(ImportNotice, CountsAndWhatTheWalkLeftOut) {
       {999, 1000, 1000, 0, false,
        "Added 999 items \u00b7 1,000 already here \u00b7 1,000 files couldn't be read"},
       {ingest::kMaxWalkFiles, 0, 0, 15000, false,
-       "Added " + model::grouped(ingest::kMaxWalkFiles) +
+       "Added " + core::count_text(ingest::kMaxWalkFiles) +
            " items \u00b7 15,000 files in those folders were left out" + at_most},
       {1, 0, 0, 1, false,
        "Added to your library \u00b7 1 file in those folders was left out" + at_most},
       {2, 0, 0, ingest::kMaxLeftOutCounted, true,
-       "Added 2 items \u00b7 more than " + model::grouped(ingest::kMaxLeftOutCounted) +
+       "Added 2 items \u00b7 more than " + core::count_text(ingest::kMaxLeftOutCounted) +
            " files in those folders were left out" + at_most},
   };
   for (const auto& c : cases) {

@@ -7,9 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+
 #include "library/util/atomic_file.h"
 #include "library_model_test_support.h"
 #include "support/child_process.h"
+#include "support/file_size_limit.h"
+#include "ui/model/library_model_jobs.h"
 
 namespace {
 
@@ -427,6 +431,51 @@ TEST_F(ModelQueues, ALargeLibraryIsLookedUpInTheBackground) {
   EXPECT_EQ(m().thumbnails_queued(), static_cast<size_t>(kItems / 2) - kMaxThumbnails);
   runner_->release_all();
   for (const auto& id : ids) ASSERT_NE(m().thumb(id), nullptr);
+}
+
+// A cache on a full disk (a stand-in: writes past a few bytes refused) is told once, in the log
+// and the window; the queue then waits, trying one thumbnail now and then, and makes every
+// thumbnail once there is room again.
+TEST_F(ModelQueues, AFullCacheIsToldOnceAndItsThumbnailsComeWithRoom) {
+  constexpr size_t kItems = kMaxThumbnails + 2;
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < kItems; ++i)
+    ids.push_back(seed_picture(std::to_string(i) + ".png", QColor(static_cast<int>(40 * i), 9, 9)));
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+  sink->set_pattern("%l %v");
+  model::model_log()->sinks().push_back(sink);
+  open();
+  ASSERT_EQ(runner_->count(JobKind::Thumb), kMaxThumbnails);
+  {
+    constexpr rlim_t kRoom = 16;  // bytes: less than any thumbnail
+    test_support::FileSizeLimit full(kRoom);
+    for (size_t i = 0; i < kMaxThumbnails; ++i) ASSERT_TRUE(runner_->release(JobKind::Thumb));
+    EXPECT_EQ(runner_->count(JobKind::Thumb), 0u) << "none is made only to be refused";
+    app_.advance_clock(kit::milliseconds(model::kCacheRetryMs));
+    app_.run_until_idle();
+    ASSERT_EQ(runner_->count(JobKind::Thumb), 1u) << "one tries again";
+    ASSERT_TRUE(runner_->release(JobKind::Thumb));
+    EXPECT_EQ(runner_->count(JobKind::Thumb), 0u);
+  }
+  EXPECT_EQ(take_events(),
+            std::vector<std::string>{"toast: The disk is full: thumbnails can't be saved"});
+  std::vector<std::string> warnings;
+  for (const std::string& line : sink->last_formatted())
+    if (line.starts_with("warning")) warnings.push_back(line);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("warning could not save to the thumbnail cache: "))
+      << warnings[0];
+  for (const auto& id : ids) EXPECT_EQ(m().thumb(id), nullptr);
+
+  // Room again: the next try is saved, and the rest follow.
+  app_.advance_clock(kit::milliseconds(model::kCacheRetryMs));
+  app_.run_until_idle();
+  ASSERT_TRUE(runner_->release(JobKind::Thumb));
+  EXPECT_EQ(runner_->count(JobKind::Thumb), kMaxThumbnails);
+  runner_->release_all();
+  std::erase(model::model_log()->sinks(), sink);
+  for (const auto& id : ids) EXPECT_NE(m().thumb(id), nullptr) << id;
+  EXPECT_EQ(take_events(), std::vector<std::string>{});
 }
 
 // What a run that was killed while making thumbnails left part-written in the cache goes once

@@ -12,15 +12,16 @@ namespace {
 
 using kit::px;
 
-TEST(CountBadge, ShowsTheCountInPlainDigits) {
+TEST(CountBadge, ShowsTheCountWithItsThousandsSetApart) {
   const kit::Hsla colour = kit::hsla(0.2f, 0.5f, 0.5f, 0.52f);
   const struct {
     uint64_t count;
     const char* shown;
   } cases[] = {{0, "0"},
                {7, "7"},
-               {1234567, "1234567"},
-               {std::numeric_limits<uint64_t>::max(), "18446744073709551615"}};
+               {10000, "10,000"},
+               {1234567, "1,234,567"},
+               {std::numeric_limits<uint64_t>::max(), "18,446,744,073,709,551,615"}};
   for (const auto& c : cases) {
     const auto badge = widgets::count_badge(c.count, colour);
     const auto& node = *badge.node();

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "ui/model/library_model.h"
+#include "ui/core/count_text.h"
 
 namespace overlays {
 
@@ -54,7 +54,7 @@ std::string kind_names(const Progress& progress, bool plural) {
 std::string kind_counts(const Progress& progress) {
   std::vector<std::string> counts;
   for (const KindCount& kind : counted_kinds(progress)) {
-    counts.push_back(model::count_of(kind.count, kind.one, kind.many));
+    counts.push_back(core::count_of(kind.count, kind.one, kind.many));
   }
   return joined(counts);
 }
@@ -68,9 +68,10 @@ std::string reading_text(bool instant_ai, Progress reading, bool text_data) {
   if (!text_data) return kNoTextData;
   const uint64_t total = reading.total();
   if (reading.done < total) {
-    return fmt::format("Reading {}: {} of {}.", kind_names(reading, true), reading.done, total);
+    return fmt::format("Reading {}: {} of {}.", kind_names(reading, true),
+                       core::count_text(reading.done), core::count_text(total));
   }
-  return fmt::format("Every {} read ({}).", kind_names(reading, false), total);
+  return fmt::format("Every {} read ({}).", kind_names(reading, false), core::count_text(total));
 }
 
 std::string model_text(const std::optional<intel::ModelState>& state, bool search_by_meaning,
@@ -95,7 +96,7 @@ std::string model_text(const std::optional<intel::ModelState>& state, bool searc
     const uint64_t total = embedding.total();
     if (embedding.done < total) {
       return fmt::format("Ready. Indexing {}: {} of {}.", kind_names(embedding, true),
-                         embedding.done, total);
+                         core::count_text(embedding.done), core::count_text(total));
     }
     return fmt::format("Ready. {} indexed for search in the Launcher and Shelf.",
                        kind_counts(embedding));

@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "library/util/folders.h"
+#include "ui/core/count_text.h"
 #include "ui/core/month_names.h"
-#include "ui/model/library_model.h"
 #include "ui/views/sidebar_counts.h"
 
 namespace overlays {
@@ -26,9 +26,9 @@ LibraryCounts library_counts(const records::LibraryPtr& library) {
 }
 
 std::string counts_text(const LibraryCounts& counts) {
-  return model::count_items(counts.items) + " · " +
-         model::count_of(counts.collections, "collection", "collections") + " · " +
-         model::count_of(counts.tags, "tag", "tags");
+  return core::count_items(counts.items) + " · " +
+         core::count_of(counts.collections, "collection", "collections") + " · " +
+         core::count_of(counts.tags, "tag", "tags");
 }
 
 std::string shown_path(const fs::path& path) {
