@@ -222,17 +222,13 @@ std::pair<Element, Element> preview_chrome(const media::PreviewState& preview,
 
   const float nav_opacity =
       strip_info ? 1 - smoothstep(std::clamp(m / kNavFadeMotion, 0.0f, 1.0f)) : 1;
-  Element dock = div()
+  Element dock = widgets::floating_surface(div(), theme)
                      .id("preview-dock")
                      .relative()
                      .flex_row()
                      .items_center()
                      .flex_none()
                      .rounded(kDockRadius)
-                     .border(1)
-                     .border_color(theme.color(palette::kFloatingHairline))
-                     .bg(theme.color(palette::kFloatingSurface))
-                     .shadow(widgets::float_shadow(theme.color(palette::kShadow)))
                      .overflow_hidden()
                      .pr(kDockEndPadding)
                      .child(dock_nav(index, count, nav_opacity, theme, view.send))

@@ -118,17 +118,13 @@ Element Shell::render_bulk_bar(const theme::Theme& t, Cx& cx) {
           .child(icons::icon("close", kCloseIcon).text_color(t.color(palette::kGreyText))),
       t, kHoverAlpha);
 
-  auto pill = div()
+  auto pill = widgets::floating_surface(div(), t)
                   .id("bulk-bar")
                   .h(kPillHeight)
                   .pl(kPillPadLeft)
                   .pr(kPillPadRight)
                   .gap(kPillGap)
                   .rounded(kPillRadius)
-                  .bg(t.color(palette::kFloatingSurface))
-                  .border(1)
-                  .border_color(t.color(palette::kFloatingHairline))
-                  .shadow(widgets::float_shadow(t.color(palette::kShadow)))
                   .flex_row()
                   .items_center()
                   .occlude()

@@ -44,16 +44,12 @@ constexpr double kOutMs = 140;
 
 Element Shell::render_notice(const ShownNotice& notice, const theme::Theme& t, Cx& cx) {
   const bool leaving = !notice.busy && notices.toast_phase == ToastPhase::Leaving;
-  auto pill = div()
+  auto pill = widgets::floating_surface(div(), t)
                   .id("toast")
                   .h(kPillHeight)
                   .pl(kPadX)
                   .pr(notice.undo ? kPadRightWithUndo : kPadX)
                   .rounded_full()
-                  .bg(t.color(palette::kFloatingSurface))
-                  .border(1)
-                  .border_color(t.color(palette::kFloatingHairline))
-                  .shadow(widgets::float_shadow(t.color(palette::kShadow)))
                   .flex_row()
                   .items_center()
                   .gap(kGap)

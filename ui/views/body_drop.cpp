@@ -28,15 +28,11 @@ kit::Element render_drop_target(const Route& route, const records::Library& libr
                                 bool dragging, const theme::Theme& t) {
   const std::string label = views::drop_label(route, library);
   const kit::Hsla wash = t.color(palette::kAccentWash);
-  auto pill = kit::div()
+  auto pill = widgets::floating_surface(kit::div(), t)
                   .id("drop-pill")
                   .p_x(kPillPadX)
                   .p_y(kPillPadY)
                   .rounded_full()
-                  .bg(t.color(palette::kFloatingSurface))
-                  .border(1)
-                  .border_color(t.color(palette::kFloatingHairline))
-                  .shadow(widgets::float_shadow(t.color(palette::kShadow)))
                   .flex_row()
                   .items_center()
                   .gap(kPillGap)

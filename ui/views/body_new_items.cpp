@@ -26,15 +26,11 @@ constexpr int kMarkerWeight = 600;
 kit::Element render_new_items(size_t count, const ViewFrame& view) {
   const theme::Theme& t = view.frame.theme;
   auto marker =
-      kit::div()
+      widgets::floating_surface(kit::div(), t)
           .id("body-new-items")
           .h(kMarkerHeight)
           .p_x(kMarkerPadX)
           .rounded_full()
-          .bg(t.color(palette::kFloatingSurface))
-          .border(1)
-          .border_color(t.color(palette::kFloatingHairline))
-          .shadow(widgets::float_shadow(t.color(palette::kShadow)))
           .flex_row()
           .items_center()
           .gap(kMarkerGap)

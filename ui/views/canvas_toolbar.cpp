@@ -26,7 +26,6 @@ constexpr float kBarHeight = 48;
 constexpr float kBarPadX = 6;
 constexpr float kBarGap = 2;
 constexpr float kBarRadius = 14;
-constexpr float kBarBorder = 1;
 constexpr float kButtonSize = 36;
 constexpr float kButtonRadius = 7;
 constexpr float kIconSize = 16;
@@ -69,7 +68,7 @@ Element render_canvas_toolbar(const BodyState& body, const theme::Theme& t, cons
     });
     return button;
   };
-  Element bar = div();
+  Element bar = widgets::floating_surface(div(), t);
   bar.id("canvas-tools")
       .h(kBarHeight)
       .p_x(kBarPadX)
@@ -77,10 +76,6 @@ Element render_canvas_toolbar(const BodyState& body, const theme::Theme& t, cons
       .flex_row()
       .items_center()
       .rounded(kBarRadius)
-      .bg(t.color(palette::kFloatingSurface))
-      .border(kBarBorder)
-      .border_color(t.color(palette::kFloatingHairline))
-      .shadow(widgets::float_shadow(t.color(palette::kShadow)))
       .child(
           on_click(canvas_tool_button("tool-select", "cursor", body.canvas.tool == Tool::Select, t),
                    ChooseCanvasTool{Tool::Select}))

@@ -55,7 +55,7 @@ Element DragPreview::render(kit::Window&, kit::Context<DragPreview>& cx) {
             .bg(t.color(palette::kRaisedSurface))
             .child(icons::icon("document", kDocumentIcon).text_color(t.color(palette::kGreyText)));
   }
-  Element pill = div()
+  Element pill = widgets::floating_surface(div(), t)
                      .id("drag-preview")
                      .flex_row()
                      .items_center()
@@ -65,10 +65,6 @@ Element DragPreview::render(kit::Window&, kit::Context<DragPreview>& cx) {
                      .pr(kPadRight)
                      .pl(kPadLeft)
                      .rounded(kRadius)
-                     .bg(t.color(palette::kFloatingSurface))
-                     .border(1)
-                     .border_color(t.color(palette::kFloatingHairline))
-                     .shadow(widgets::float_shadow(t.color(palette::kShadow)))
                      .text_size(kTextSize)
                      .text_color(t.color(palette::kStrongText))
                      .child(std::move(picture))

@@ -1,6 +1,6 @@
 // Small pieces shared by the library window, its overlays and the panels: the count label, the
-// shadow of floating surfaces, the knob of a switch and the mark of a web site. Plain functions
-// on the UI thread; sizes in logical pixels; they keep no state.
+// shadow and look of floating surfaces, the knob of a switch and the mark of a web site. Plain
+// functions on the UI thread; sizes in logical pixels; they keep no state.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,12 @@ kit::Element count_badge(uint64_t count, kit::Hsla color);
 // The two shadows of a surface floating over the window (menus, sheets): `color` at (0, 18)
 // blur 48 spread -8, then `color` at half its alpha at (0, 2) blur 6.
 std::vector<kit::BoxShadow> float_shadow(kit::Hsla color);
+
+// `e` dressed as a surface floating over the window (the notice, the bulk bar, the drop target,
+// the new items' marker, the canvas toolbar, the preview's dock): the floating surface colour,
+// a 1 px hairline border and float_shadow in the shadow colour. Its shape, padding and layout
+// stay the caller's.
+kit::Element floating_surface(kit::Element e, const theme::Theme& theme);
 
 // The knob of a switch: 20 × 20, fully round, white with a soft shadow, placed absolutely at
 // top 2 and left `x`. The track and the off and on offsets are the caller's.
