@@ -1,7 +1,8 @@
 // The program on an X server without a tray host (Xvfb and openbox have none): closing its last
 // library window quits it, unless it holds a system-wide key, which then still reaches it; and
 // Ctrl+Q while things are still being added asks first; however it ends, or its window closes,
-// what is being typed is kept, and a note being typed is on the disk a moment after its keys.
+// what is being typed is kept, and a note being typed is on the disk a moment after its keys;
+// a note open in two of its windows shows what the other writes and keeps what each typed.
 #include <signal.h>
 #include <sqlite3.h>
 
@@ -85,6 +86,43 @@ class SessionX11 : public ::testing::Test {
       output_ += program_.readAllStandardError().toStdString();
       return output_.find(text) != std::string::npos;
     });
+  }
+  // The program's visible window named by `pattern` other than the first library window, once
+  // there is one.
+  std::string find_other_window(const QString& pattern) {
+    std::string other;
+    x11_test::wait_until(app_, [&] {
+      QProcess search;
+      search.start("xdotool", {"search", "--onlyvisible", "--pid",
+                               QString::number(program_.processId()), "--name", pattern});
+      x11_test::wait_until(app_, [&] { return search.state() == QProcess::NotRunning; });
+      std::istringstream found(search.readAllStandardOutput().toStdString());
+      for (std::string line; std::getline(found, line);)
+        if (line != window_) other = line;
+      return !other.empty();
+    });
+    return other;
+  }
+  // Makes a library in the folder `folder` holding one picture.
+  void seed_picture(const std::string& folder) {
+    auto store = store::Store::create(home_.home() / folder);
+    ASSERT_TRUE(store.ok()) << store.error().full();
+    const fs::path file = home_.root() / (folder + ".png");
+    test_support::write_file(file, "harbour picture");
+    auto added = ingest::ingest_file(home_.home() / folder, file, nullptr);
+    ASSERT_TRUE(added.ok()) << added.error().full();
+    ASSERT_TRUE(
+        store->insert_item(std::get<records::NewItem>(std::move(added).value()), std::nullopt)
+            .ok());
+  }
+  // The text of the editor that has the keys in `window`, selected and copied; the clipboard is
+  // emptied first.
+  std::string editor_text(const std::string& window) {
+    QGuiApplication::clipboard()->clear();
+    x11_test::xdotool(app_, {"windowactivate", "--sync", QString::fromStdString(window)});
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
+    x11_test::wait_until(app_, [&] { return !QGuiApplication::clipboard()->text().isEmpty(); });
+    return QGuiApplication::clipboard()->text().toStdString();
   }
   // Closes the library window with its own key (Ctrl+W).
   void close_window() { press_in_window("ctrl+w"); }
@@ -363,6 +401,64 @@ TEST_F(SessionX11, ANoteBeingTypedOutlivesAKillAMomentAfterItsKeys) {
   EXPECT_TRUE(program_ended());
   EXPECT_EQ(program_.exitStatus(), QProcess::CrashExit);
   EXPECT_EQ(notes(), std::vector<std::string>{typed});
+}
+
+// The item's note opened in one window and typed into, then opened in a second window (Ctrl+N),
+// added to there and left by Escape: the first window's editor shows the whole note, and
+// neither leaving it without typing nor typing on in both in turn, then Ctrl+Q, loses a word of
+// either window.
+TEST_F(SessionX11, ANoteOpenInTwoWindowsKeepsWhatEachTyped) {
+  const std::string both = "red boat and a blue sail";
+  struct Case {
+    const char* what;
+    // In the window that typed "red boat" (its editor still open, showing the whole note); `two`
+    // is the other one, whose editor was left.
+    std::function<void(const QString& two)> steps;
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"left without typing", [&](const QString&) { press_in_window("Escape"); }, both},
+      {"typed in both in turn",
+       [&](const QString& two) {
+         press_in_window("ctrl+End");
+         x11_test::xdotool(app_, {"type", "--delay", "20", ", big"});
+         EXPECT_TRUE(x11_test::wait_until(
+             app_, [&] { return notes() == std::vector<std::string>{both + ", big"}; }));
+         x11_test::xdotool(app_, {"windowactivate", "--sync", two});
+         x11_test::xdotool(app_, {"key", "--clearmodifiers", "n", "ctrl+End"});
+         x11_test::xdotool(app_, {"type", "!"});
+       },
+       both + ", big!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = std::string("lib-") + c.what;
+    ASSERT_NO_FATAL_FAILURE(seed_picture(folder));
+    ASSERT_NO_FATAL_FAILURE(start("", {}, folder));
+    press_in_window("ctrl+a");
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "n"});
+    x11_test::xdotool(app_, {"type", "--delay", "20", "red boat"});
+    ASSERT_TRUE(x11_test::wait_until(
+        app_, [&] { return notes() == std::vector<std::string>{"red boat"}; }));
+
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+n"});
+    const QString two = QString::fromStdString(find_other_window("^All .+ Velloran$"));
+    ASSERT_FALSE(two.isEmpty());
+    x11_test::xdotool(app_, {"windowactivate", "--sync", two});
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+a", "n", "ctrl+End"});
+    x11_test::xdotool(app_, {"type", "--delay", "20", " and a blue sail"});
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "Escape"});
+    ASSERT_TRUE(
+        x11_test::wait_until(app_, [&] { return notes() == std::vector<std::string>{both}; }));
+    EXPECT_EQ(editor_text(window_), both);
+
+    c.steps(two);
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+q"});
+    EXPECT_TRUE(program_ended());
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_EQ(notes(), std::vector<std::string>{c.note});
+    kill_program();
+  }
 }
 
 }  // namespace
