@@ -329,6 +329,8 @@ TEST_F(ModelEdits, EditsThatChangeNothingRecordNothing) {
   ASSERT_EQ(m().undo_stack().size(), 1u);
   EXPECT_EQ(m().undo_stack().back().snapshot.items.size(), 2u);
   EXPECT_EQ(take_events(), Strings{"toast: Added to Favourites"});
+}
+
 TEST_F(ModelEdits, EmptyingTheTrashLeavesItsFilesToTheBackground) {
   std::string a = seed_picture("a.png", Qt::red);
   std::string b = seed_picture("b.png", Qt::green);
