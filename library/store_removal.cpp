@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "library/util/atomic_file.h"
+#include "library/util/file_offsets.h"
 #include "library/util/uuid.h"
 
 namespace store {
