@@ -401,7 +401,7 @@ class LibraryModel {
   void look_up_library(const records::LibraryPtr& lib, ModelContext& cx);
   void finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
   // Takes in whether the item's file at `path` was there when looked for.
-  void note_file(const std::string& id, const fs::path& path, bool there);
+  void note_file(const std::string& id, const records::ItemPath& path, bool there);
   void arm_colour_flush(ModelContext& cx);
   void start_thumb(ThumbQueue::Entry entry, ModelContext& cx);
   // Whether a thumbnail's or a preview's failure is the cache refusing to keep it (a full disk);
@@ -422,8 +422,9 @@ class LibraryModel {
   store::Store store_;
   thumbs::ThumbCache thumbs_;
   std::shared_ptr<ThumbMemo> thumb_memo_;
-  // The items whose file was not there when looked for, by id, with the path looked for.
-  std::unordered_map<std::string, std::string> missing_files_;
+  // The items whose file was not there when looked for, by id, with the hash of the path looked
+  // for (`path_key`): a library whose files are gone holds one for each item.
+  std::unordered_map<std::string, size_t> missing_files_;
   uint64_t missing_files_changes_ = 0;
   std::deque<UndoEntry> undo_;
   uint64_t undo_serial_ = 0;  // the last step's

@@ -130,7 +130,7 @@ std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
   std::vector<ThumbLookup> found;
   found.reserve(wanted.size());
   for (const auto& [id, path] : wanted) {
-    ThumbLookup entry{id, path, false, std::nullopt};
+    ThumbLookup entry{id, records::ItemPath(path), false, std::nullopt};
     std::error_code ec;
     entry.exists = fs::exists(path, ec);
     if (entry.exists) entry.thumb = cache.lookup(path);
@@ -146,14 +146,13 @@ std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
   for (size_t i = begin; i < end; ++i) {
     const records::Item& item = *library.items()[i];
     if (!item.path) continue;
-    fs::path path = *item.path;
+    const fs::path path = *item.path;
     std::error_code ec;
     if (!fs::exists(path, ec)) {
-      found.push_back({item.id, std::move(path), false, std::nullopt});
+      found.push_back({item.id, item.path, false, std::nullopt});
       continue;
     }
-    auto thumb = cache.lookup(path);
-    found.push_back({item.id, std::move(path), true, std::move(thumb)});
+    found.push_back({item.id, item.path, true, cache.lookup(path)});
   }
   return found;
 }

@@ -85,10 +85,11 @@ util::Result<records::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const 
 util::Result<thumbs::Thumb> thumb_job(const thumbs::ThumbCache& cache, const fs::path& path);
 util::Result<fs::path> preview_job(const thumbs::ThumbCache& cache, const fs::path& path);
 
-// What the start-up look-up found for one item's file.
+// What the start-up look-up found for one item's file. The path is kept as text: a library
+// whose files are gone returns one for each item.
 struct ThumbLookup {
   std::string id;
-  fs::path path;
+  records::ItemPath path;
   bool exists = false;
   std::optional<thumbs::Thumb> thumb;
 };

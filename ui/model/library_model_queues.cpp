@@ -221,7 +221,7 @@ void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelC
     // Queued again since (a changed file, a new picture for a link): that queueing decides.
     if (thumb_memo_->contains(entry.id) || thumbs_pending_.contains(entry.id)) continue;
     const records::Item* item = lib->item(entry.id);
-    if (!item || !item->path || *item->path != entry.path) {
+    if (!item || !item->path || item->path != entry.path) {
       moved.push_back(entry.id);
       continue;
     }
@@ -231,7 +231,7 @@ void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelC
       thumb_ready(entry.id, std::move(*entry.thumb), cx);
     } else {
       thumbs_pending_.insert(entry.id);
-      thumb_queue_.push(std::move(entry.id), std::move(entry.path));
+      thumb_queue_.push(std::move(entry.id), *entry.path);
     }
   }
   if (!moved.empty()) queue_thumbs(moved, cx);
@@ -245,7 +245,7 @@ void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& 
   std::vector<std::string> moved;
   for (ThumbLookup& entry : found) {
     const records::Item* item = lib->item(entry.id);
-    if (!item || !item->path || *item->path != entry.path) {
+    if (!item || !item->path || item->path != entry.path) {
       // The item went, or its file changed while it was looked up: look again.
       thumbs_pending_.erase(entry.id);
       moved.push_back(entry.id);
@@ -258,7 +258,7 @@ void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& 
       thumbs_pending_.erase(entry.id);
       thumb_ready(entry.id, std::move(*entry.thumb), cx);
     } else {
-      thumb_queue_.push(std::move(entry.id), std::move(entry.path));
+      thumb_queue_.push(std::move(entry.id), *entry.path);
     }
   }
   if (!moved.empty()) queue_thumbs(moved, cx);
