@@ -402,14 +402,16 @@ class LibraryModel {
   void finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
   // Takes in whether the item's file at `path` was there when looked for.
   void note_file(const std::string& id, const fs::path& path, bool there);
-  void arm_colour_flush(ModelContext& cx);
+  // Calls `step` once `ms` have passed on the application's clock, unless the flag `armed` says
+  // that it is coming already; the flag is cleared as the step begins.
+  void arm_step(bool LibraryModel::*armed, double ms, void (LibraryModel::*step)(ModelContext&),
+                ModelContext& cx);
   void start_thumb(ThumbQueue::Entry entry, ModelContext& cx);
   // Whether a thumbnail's or a preview's failure is the cache refusing to keep it (a full disk);
   // each cause is told once, in the log and the windows.
   bool cache_refused(const util::Error& error, ModelContext& cx);
   // A thumbnail or a preview was saved: the cache has room again, and the queue goes on.
   void cache_has_room(ModelContext& cx);
-  void arm_cache_retry(ModelContext& cx);
   void retry_cache(ModelContext& cx);
   // Writes the rows of one part of an import of paths and starts the next part.
   void continue_import(std::shared_ptr<ImportRun> run, std::shared_ptr<ImportTally> tally,
