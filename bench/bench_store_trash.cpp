@@ -1,7 +1,9 @@
-// Emptying a Trash of 10,000 items with their files, in a library of as many more: the time the
-// calling thread is held, and the time the files take to go.
+// Emptying a Trash of 10,000 items with their files, in a library of as many more: the longest
+// time the calling thread is held at once (by the emptying, or by one part of the rows), the time
+// all the parts of the rows take, and the time the files take to go.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -112,7 +114,7 @@ int files_left(const fs::path& root, int first, int count) {
 int main() {
   const bench::ScratchDir scratch;
   if (scratch.path().empty()) return 1;
-  std::vector<double> blocked, removal;
+  std::vector<double> blocked, rows, removal;
   for (int run = 0; run < kRuns; ++run) {
     const fs::path root = scratch.path() / ("lib" + std::to_string(run));
     if (auto created = store::Store::create(root); !created.ok()) fail("create", created.error());
@@ -122,12 +124,24 @@ int main() {
 
     auto start = Clock::now();
     auto emptied = store->empty_trash();
-    blocked.push_back(ms_since(start));
+    double longest = ms_since(start);
     if (!emptied.ok()) fail("empty the Trash", emptied.error());
     if (emptied->count != static_cast<size_t>(kTrashed) || !emptied->files) {
       std::fprintf(stderr, "bench_store_trash: the wrong rows went\n");
       return 1;
     }
+    // The rows, a part per turn of the window's event loop.
+    double all_parts = 0;
+    while (!emptied->rows.done()) {
+      start = Clock::now();
+      auto deleted = store->delete_trash_rows(emptied->rows);
+      const double part = ms_since(start);
+      if (!deleted.ok()) fail("delete the rows", deleted.error());
+      longest = std::max(longest, part);
+      all_parts += part;
+    }
+    blocked.push_back(longest);
+    rows.push_back(all_parts);
     // The removal, part after part as the background jobs run it.
     start = Clock::now();
     while (!emptied->files->done()) emptied->files->remove_part();
@@ -138,6 +152,7 @@ int main() {
     }
   }
   std::printf("store.empty_trash_blocked_ms: %.1f\n", median(blocked));
+  std::printf("store.empty_trash_rows_ms: %.1f\n", median(rows));
   std::printf("store.empty_trash_files_ms: %.1f\n", median(removal));
   return 0;
 }

@@ -306,6 +306,8 @@ Status Store::set_busy_wait(std::chrono::milliseconds wait) {
 
 Status Store::reload() {
   VL_ASSIGN_OR_RETURN(auto library, load_in_one_read(db_, root_));
+  // Emptied already, though their rows are still being deleted.
+  library.remove_items(rows_going_);
   library_ = std::make_shared<records::Library>(std::move(library));
   return {};
 }

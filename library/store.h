@@ -72,11 +72,14 @@ struct RestoreEffect {
   size_t gone = 0;       // its items that were removed for good since it was captured
 };
 
-// What emptying the Trash did: the rows it deleted, and the removal of their files that no
-// remaining item uses, left to the caller to run (off the main thread).
+// What emptying the Trash did: the items it took out of the snapshot, their rows, left to the
+// caller to delete part by part (`Store::delete_trash_rows`), and the removal of their files
+// that no remaining item uses, left to the caller to run (off the main thread) once every row
+// went: until then a row names each file, which the next open's left-over removal keeps.
 struct EmptiedTrash {
   size_t count = 0;
-  // None when no deleted row had a file.
+  TrashRows rows;
+  // None when no emptied item had a file.
   std::optional<FileRemoval> files;
   // Why the files could not be noted before the rows went: a crash or a kill before their
   // removal ends then leaves them.
@@ -118,9 +121,13 @@ class Store {
   Status set_favourite(const std::vector<std::string>& ids, bool on);
   Status set_hidden(const std::vector<std::string>& ids, bool on);
   Status set_trashed(const std::vector<std::string>& ids, bool on);
-  // Deletes the rows of every item in the Trash in one transaction, after noting their files in
-  // a journal; the files are left to the returned removal.
+  // Takes every item in the Trash out of the snapshot, after noting their files in a journal;
+  // their rows are left to `delete_trash_rows`, and the files to the returned removal.
   Result<EmptiedTrash> empty_trash();
+  // Deletes the next part of an emptied Trash's rows, at most `kRowsPerRemovalPart`, in one
+  // transaction: those still in the Trash only, so that an item another program restored
+  // meanwhile stays. On a failure nothing is deleted and the part stays next.
+  Status delete_trash_rows(TrashRows& rows);
   Status record_open(std::string_view id);
   Status set_caption(std::string_view id, const std::string& caption);
   Status set_reading(std::string_view id, const std::string& text,
@@ -187,6 +194,8 @@ class Store {
   util::sql::Connection db_;
   records::LibraryPtr library_;
   std::chrono::milliseconds busy_wait_ = kBusyWait;
+  // The ids of emptied items whose rows are not deleted yet: a reload or an undo leaves them out.
+  std::unordered_set<std::string> rows_going_;
 };
 
 // Why a library could not be opened or created, in the terms a person is told.

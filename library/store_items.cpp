@@ -1,7 +1,5 @@
 // The Store's item writes: inserting, editing, trashing and deleting items, and the
 // results of background work (readings, captions, embeddings, palettes, link details).
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 #include <span>
@@ -202,21 +200,37 @@ Result<EmptiedTrash> Store::empty_trash() {
       emptied.unnoted = written.error();
     }
   }
-  util::Status deleted = in_transaction(db_, [&]() -> Status {
-    VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("DELETE FROM item WHERE id = ?1"));
-    for (const auto& id : ids) VL_TRY(rerun(stmt, id));
-    return {};
-  });
-  if (!deleted.ok()) {
-    if (journal) ::unlink(journal->c_str());
-    return std::move(deleted).error();
-  }
 
   std::unordered_set<std::string> gone(ids.begin(), ids.end());
   library_mut().remove_items(gone);
+  rows_going_.merge(gone);
   emptied.count = ids.size();
+  emptied.rows = TrashRows(std::move(ids));
   if (!files.empty()) emptied.files.emplace(library_, std::move(files), std::move(journal));
   return emptied;
+}
+
+Status Store::delete_trash_rows(TrashRows& rows) {
+  const std::span<const std::string> part = rows.next_part();
+  if (part.empty()) return {};
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& id : part) list.push_back(id);
+  const std::string ids = list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  VL_TRY(in_transaction(db_, [&]() -> Status {
+    return exec(db_,
+                "DELETE FROM item WHERE id IN (SELECT value FROM json_each(?1)) AND deletedAt IS "
+                "NOT NULL",
+                ids);
+  }));
+
+  std::unordered_set<std::string> gone;
+  for (const std::string& id : part) {
+    rows_going_.erase(id);
+    if (library_->item(id)) gone.insert(id);
+  }
+  if (!gone.empty()) library_mut().remove_items(gone);
+  rows.passed(part.size());
+  return {};
 }
 
 Status Store::record_open(std::string_view id) {

@@ -1,19 +1,23 @@
-// The files of items removed for good: which of them may go, and their removal part by part off
-// the main thread, recorded in a journal in the library folder so that a crash or a kill in the
-// middle leaves nothing for good. Paths are relative to `<root>/items`; a removal owns its
-// journals, and the snapshot it keeps is the one left after the rows went.
+// The rows and files of items removed for good. The rows go part by part on the main thread
+// (`TrashRows`, deleted by the Store), then the files that may go, part by part off the main
+// thread, recorded in a journal in the library folder so that a crash or a kill in the middle
+// leaves nothing for good. Paths are relative to `<root>/items`; a removal owns its journals,
+// and the snapshot it keeps is the one left after the rows went.
 #pragma once
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "library/records.h"
@@ -23,6 +27,8 @@ namespace store {
 
 namespace fs = std::filesystem;
 
+class Store;
+
 // The journal of one removal: "<root>/.velloran-removing-<id>", the files' relative paths each
 // ended by a NUL byte, written whole (first as "<journal>.tmp") before the rows are deleted and
 // dropped once every file is dealt with. Nothing else in the library folder starts so.
@@ -31,6 +37,42 @@ inline constexpr std::string_view kRemovalJournalTemp = ".tmp";
 
 // At most this many files go in one part of a removal: a quit waits for one part at most.
 inline constexpr size_t kFilesPerRemovalPart = 1024;
+
+// At most this many rows go in one part of an emptied Trash: one transaction, which holds the
+// main thread some tens of milliseconds in a library of tens of thousands, the checkpoint of
+// the database's log that a part's commit may run included.
+inline constexpr size_t kRowsPerRemovalPart = 500;
+
+// The rows of an emptied Trash still to delete, by item id, in the snapshot's order. Their items
+// have left the snapshot already; `Store::delete_trash_rows` deletes the next part.
+class TrashRows {
+ public:
+  TrashRows() = default;
+  explicit TrashRows(std::vector<std::string> ids) : ids_(std::move(ids)) {}
+  TrashRows(TrashRows&& other) noexcept
+      : ids_(std::exchange(other.ids_, {})), next_(std::exchange(other.next_, 0)) {}
+  TrashRows& operator=(TrashRows&& other) noexcept {
+    ids_ = std::exchange(other.ids_, {});
+    next_ = std::exchange(other.next_, 0);
+    return *this;
+  }
+
+  bool done() const { return next_ >= ids_.size(); }
+  // The rows not deleted yet.
+  size_t left() const { return ids_.size() - next_; }
+  // The ids of the next part: at most `kRowsPerRemovalPart`.
+  std::span<const std::string> next_part() const {
+    return std::span<const std::string>(ids_).subspan(next_, std::min(left(), kRowsPerRemovalPart));
+  }
+
+ private:
+  friend class Store;
+  // The next part is deleted.
+  void passed(size_t count) { next_ += std::min(count, left()); }
+
+  std::vector<std::string> ids_;
+  size_t next_ = 0;
+};
 
 // Writes a new journal of these relative paths; its path.
 util::Result<fs::path> write_removal_journal(const fs::path& root,

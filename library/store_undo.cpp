@@ -160,6 +160,7 @@ Status Store::restore(const Snapshot& snapshot) {
           rerun(s.collection, c.id, c.name, c.parentId, c.pinnedAt, c.deletedAt, c.sortIndex, now));
     }
     for (const auto& state : snapshot.items) {
+      if (rows_going_.contains(state.id)) continue;  // emptied from the Trash since the capture
       const records::Item* item = lib->item(state.id);
       VL_TRY(restore_item(
           s, item ? written_state(state, item_state(*lib, *item), snapshot.parts) : state, now));

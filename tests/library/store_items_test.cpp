@@ -38,6 +38,22 @@ class StoreItems : public StoreFixture {
   static void remove_all(store::FileRemoval& removal) {
     while (!removal.done()) removal.remove_part();
   }
+  // Deletes an emptied Trash's rows, part after part.
+  void delete_rows(store::TrashRows& rows) {
+    while (!rows.done()) {
+      auto deleted = store().delete_trash_rows(rows);
+      ASSERT_TRUE(deleted.ok()) << deleted.error().full();
+    }
+  }
+  // Items "t00000", "t00001", ... in the Trash, without files, written straight to the
+  // database; `t<n>` was added at n. The snapshot is read again.
+  void insert_trashed(size_t n) {
+    sql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+        std::to_string(n) +
+        ") INSERT INTO item (id, kind, createdAt, addedAt, modifiedAt, deletedAt) "
+        "SELECT printf('t%05d', i), 'image', i, i, i, i FROM n");
+    ASSERT_TRUE(store().reload().ok());
+  }
   // Writes a small file under the library and returns its path.
   fs::path write_file(const fs::path& relative) {
     fs::path path = root_ / "items" / relative;
@@ -266,6 +282,7 @@ TEST_F(StoreItems, EmptyTrashDeletesOnlyUnusedFilesInsideItems) {
   ASSERT_TRUE(removed.ok()) << removed.error().full();
   EXPECT_EQ(removed->count, trash.size());
   ASSERT_TRUE(removed->files);
+  delete_rows(removed->rows);
   remove_all(*removed->files);
   EXPECT_EQ(lib().size(), 1u);
   EXPECT_NE(lib().item("shared-live"), nullptr);
@@ -289,36 +306,75 @@ TEST_F(StoreItems, EmptyTrashDeletesOnlyUnusedFilesInsideItems) {
   EXPECT_FALSE(again->files);
 }
 
+// The emptying takes the items out of the snapshot at once and leaves every row to the parts;
+// a part takes at most its size, and only rows still in the Trash.
+TEST_F(StoreItems, EmptiedRowsGoInPartsAndOnlyWhileInTheTrash) {
+  const size_t trashed = store::kRowsPerRemovalPart + 2;
+  insert_trashed(trashed);  // t00000, the oldest, is in the last part
+  insert(new_item("live", 1e9));
+  auto emptied = store().empty_trash();
+  ASSERT_TRUE(emptied.ok()) << emptied.error().full();
+  EXPECT_EQ(emptied->count, trashed);
+  EXPECT_EQ(lib().size(), 1u);
+  EXPECT_EQ(count("SELECT count(*) FROM item"), static_cast<int64_t>(trashed) + 1);
+  // Another program restores one meanwhile.
+  sql("UPDATE item SET deletedAt = NULL WHERE id = 't00000'");
+
+  struct Part {
+    int64_t rows_after;
+    bool done;
+  };
+  const std::vector<Part> parts = {{3, false}, {2, true}};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    auto deleted = store().delete_trash_rows(emptied->rows);
+    ASSERT_TRUE(deleted.ok()) << deleted.error().full();
+    EXPECT_EQ(count("SELECT count(*) FROM item"), parts[i].rows_after) << i;
+    EXPECT_EQ(emptied->rows.done(), parts[i].done) << i;
+  }
+  EXPECT_EQ(query("SELECT id FROM item WHERE id != 'live'"), "t00000");
+  // What that program restored shows at the next reading.
+  ASSERT_TRUE(store().reload().ok());
+  ASSERT_NE(lib().item("t00000"), nullptr);
+  EXPECT_TRUE(lib().item("t00000")->live());
+}
+
 TEST_F(StoreItems, EmptyTrashNotesTheFilesAndLeavesThemToTheNextOpenAfterAKill) {
+  // "a" goes in the first part of the rows, "b" in the second.
   const fs::path a = write_file("2024-01/a.jpg");
   const fs::path b = write_file("2024-02/b.jpg");
-  insert(new_item("a", 10, "2024-01/a.jpg"));
-  insert(new_item("b", 20, "2024-02/b.jpg"));
+  insert(new_item("a", 1e9, "2024-01/a.jpg"));
+  insert(new_item("b", -1, "2024-02/b.jpg"));
   ASSERT_TRUE(store().set_trashed({"a", "b"}, true).ok());
+  insert_trashed(store::kRowsPerRemovalPart - 1);
 
   auto emptied = store().empty_trash();
   ASSERT_TRUE(emptied.ok()) << emptied.error().full();
-  EXPECT_EQ(emptied->count, 2u);
+  EXPECT_EQ(emptied->count, store::kRowsPerRemovalPart + 1);
   EXPECT_FALSE(emptied->unnoted);
   ASSERT_TRUE(emptied->files);
-  // The rows are gone at once; the files wait for their removal, noted for the next open.
-  EXPECT_EQ(count("SELECT count(*) FROM item"), 0);
+  // The files wait for their removal, noted for the next open.
   EXPECT_TRUE(fs::exists(a));
   EXPECT_TRUE(fs::exists(b));
   ASSERT_EQ(emptied->files->journals().size(), 1u);
   EXPECT_TRUE(fs::exists(emptied->files->journals()[0]));
+  ASSERT_TRUE(store().delete_trash_rows(emptied->rows).ok());
+  EXPECT_EQ(query("SELECT id FROM item"), "b");
 
-  // Killed before the removal ran: the next open finds what is left and removes it.
+  // Killed between the parts: the next open shows the rest in the Trash, with its file, and
+  // removes the files of the rows that went.
   emptied = util::Error("killed");
   store_.reset();
   auto reopened = Store::open(root_);
   ASSERT_TRUE(reopened.ok()) << reopened.error().full();
   store_.emplace(std::move(reopened).value());
+  ASSERT_EQ(lib().size(), 1u);
+  ASSERT_NE(lib().item("b"), nullptr);
+  EXPECT_FALSE(lib().item("b")->live());
   auto left = store::FileRemoval::left_over(store().library());
   ASSERT_TRUE(left);
   remove_all(*left);
   EXPECT_FALSE(fs::exists(a));
-  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(b));
   EXPECT_FALSE(store::FileRemoval::left_over(store().library()));
 }
 
@@ -376,20 +432,33 @@ TEST_F(StoreItems, ALeftOverRemovalTakesOnlyTheFilesOfDeletedRowsInsideItems) {
   EXPECT_FALSE(fs::exists(*older));
 }
 
-TEST_F(StoreItems, FailedEmptyTrashTouchesNoFile) {
+TEST_F(StoreItems, FailedPartOfTheRowsTouchesNoFile) {
   fs::path file = write_file("2024-01/a.jpg");
   insert(new_item("a", 10, "2024-01/a.jpg"));
   insert(new_item("b", 20));
   ASSERT_TRUE(store().set_trashed({"a", "b"}, true).ok());
   sql("CREATE TEMP TRIGGER fail BEFORE DELETE ON item WHEN old.id = 'a' "
       "BEGIN SELECT RAISE(ABORT, 'boom'); END");
+  auto emptied = store().empty_trash();
+  ASSERT_TRUE(emptied.ok()) << emptied.error().full();
   auto before = store().library();
-  auto removed = store().empty_trash();
-  ASSERT_FALSE(removed.ok());
+  EXPECT_FALSE(store().delete_trash_rows(emptied->rows).ok());
   EXPECT_EQ(count("SELECT count(*) FROM item"), 2);
   EXPECT_EQ(store().library(), before);
+  EXPECT_EQ(emptied->rows.left(), 2u) << "the part stays next";
   EXPECT_TRUE(fs::exists(file));
-  EXPECT_FALSE(store::FileRemoval::left_over(store().library()));
+
+  // The next open shows both in the Trash again, and keeps the file a row names.
+  emptied = util::Error("given up");
+  store_.reset();
+  auto reopened = Store::open(root_);
+  ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+  store_.emplace(std::move(reopened).value());
+  EXPECT_EQ(lib().size(), 2u);
+  auto left = store::FileRemoval::left_over(store().library());
+  ASSERT_TRUE(left);
+  remove_all(*left);
+  EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(StoreItems, RecordOpenCountsAndStamps) {

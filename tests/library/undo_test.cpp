@@ -144,18 +144,27 @@ TEST_F(UndoTest, UndoingCollectionDeletionBringsBackTheSubtreeAndItsItems) {
   EXPECT_EQ(lib().home_id(y), child);
 }
 
+// Whether the emptied rows are deleted yet or still waiting for their parts.
 TEST_F(UndoTest, ItemsEmptiedFromTheTrashAreSkipped) {
-  std::string gone = add_item("gone");
-  std::string kept = add_item("kept");
-  store::Snapshot snap = store_->capture({gone, kept}, {});
-  ASSERT_TRUE(store_->set_title(kept, "changed").ok());
-  ASSERT_TRUE(store_->set_trashed({gone}, true).ok());
-  ASSERT_TRUE(store_->empty_trash().ok());
+  for (const bool rows_deleted : {true, false}) {
+    SCOPED_TRACE(rows_deleted);
+    std::string gone = add_item("gone");
+    std::string kept = add_item("kept");
+    store::Snapshot snap = store_->capture({gone, kept}, {});
+    ASSERT_TRUE(store_->set_title(kept, "changed").ok());
+    ASSERT_TRUE(store_->set_trashed({gone}, true).ok());
+    auto emptied = store_->empty_trash();
+    ASSERT_TRUE(emptied.ok());
+    if (rows_deleted) {
+      ASSERT_TRUE(store_->delete_trash_rows(emptied->rows).ok());
+    }
 
-  ASSERT_TRUE(store_->restore(snap).ok());
-  EXPECT_EQ(lib().item(gone), nullptr);
-  EXPECT_EQ(query("SELECT count(*) FROM item WHERE id = '" + gone + "'"), "0");
-  EXPECT_EQ(lib().item(kept)->title, "kept");
+    ASSERT_TRUE(store_->restore(snap).ok());
+    EXPECT_EQ(lib().item(gone), nullptr);
+    EXPECT_EQ(lib().item(kept)->title, "kept");
+    ASSERT_TRUE(store_->delete_trash_rows(emptied->rows).ok());
+    EXPECT_EQ(query("SELECT count(*) FROM item WHERE id = '" + gone + "'"), "0");
+  }
 }
 
 TEST_F(UndoTest, RemovedTagsComeBack) {

@@ -197,6 +197,10 @@ inline constexpr size_t kMaxThumbnails = 3;
 inline constexpr double kCacheRetryMs = 10000;
 // Palettes that arrive within this time of the first are written together.
 inline constexpr double kColourFlushMs = 600;
+// The rows of an emptied Trash go a part at a time (store::kRowsPerRemovalPart), the next part
+// after this wait: none, so that each part has a turn of the event loop of its own and the
+// window draws and takes input between them.
+inline constexpr double kTrashRowsGapMs = 0;
 // The rows of adds that met another program's lock on the database are tried again after
 // the first wait, each later wait twice the one before up to the longest, until this long
 // after the lock was met; then those adds are given up.
@@ -225,6 +229,9 @@ class LibraryModel {
 
   LibraryModel(LibraryModel&&) noexcept = default;
   LibraryModel& operator=(LibraryModel&&) noexcept = default;
+  // Deletes the rows of emptied Trashes still waiting for their turn before the Store closes;
+  // their files are left to the next open.
+  ~LibraryModel();
 
   // --- State ---
   const store::Store& store() const { return store_; }
@@ -366,7 +373,8 @@ class LibraryModel {
   // Stops every add, for the quit: queued ones never start, running ones stop at their next
   // chunk of work, and every copy whose row is not written is removed, now or as its job
   // ends; what is written stays. Adds asked for later are refused, and no thumbnail or link
-  // detail is started any more. Written rows are never touched.
+  // detail is started any more. Written rows are never touched. The rows of an emptied Trash
+  // still waiting for their turn are deleted now, and the first part of their files starts.
   void stop_adds(ModelContext& cx);
   bool adds_stopped() const { return add_stop_->load(std::memory_order_relaxed); }
   // Ready once no job that adds things runs (at once when none does); after `stop_adds`,
@@ -402,14 +410,16 @@ class LibraryModel {
   void finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
   // Takes in whether the item's file at `path` was there when looked for.
   void note_file(const std::string& id, const records::ItemPath& path, bool there);
-  void arm_colour_flush(ModelContext& cx);
+  // Calls `step` once `ms` have passed on the application's clock, unless the flag `armed` says
+  // that it is coming already; the flag is cleared as the step begins.
+  void arm_step(bool LibraryModel::*armed, double ms, void (LibraryModel::*step)(ModelContext&),
+                ModelContext& cx);
   void start_thumb(ThumbQueue::Entry entry, ModelContext& cx);
   // Whether a thumbnail's or a preview's failure is the cache refusing to keep it (a full disk);
   // each cause is told once, in the log and the windows.
   bool cache_refused(const util::Error& error, ModelContext& cx);
   // A thumbnail or a preview was saved: the cache has room again, and the queue goes on.
   void cache_has_room(ModelContext& cx);
-  void arm_cache_retry(ModelContext& cx);
   void retry_cache(ModelContext& cx);
   // Writes the rows of one part of an import of paths and starts the next part.
   void continue_import(std::shared_ptr<ImportRun> run, std::shared_ptr<ImportTally> tally,
@@ -455,12 +465,31 @@ class LibraryModel {
   std::shared_ptr<ingest::AddStop> add_stop_ = std::make_shared<ingest::AddStop>(false);
   // Removes the files of items whose rows will not be written (the adds were stopped).
   void drop_copies(const std::vector<records::NewItem>& items);
-  // Removes the files of items removed for good in the background, a part per job; `unnoted`:
-  // why they could not be noted for the next open (logged). Once adds are stopped (the program
-  // is ending) no further part starts, and the next open removes the rest.
-  void remove_files(std::optional<store::FileRemoval> files,
-                    const std::optional<util::Error>& unnoted, ModelContext& cx);
+  // Deletes the rows of an emptied Trash a part per turn of the event loop, after those of the
+  // Trashes emptied before; once they are all gone, its files go. A part that fails is said once
+  // and stops them all: their rows still name their files, which stay, and the next open shows
+  // those items in the Trash again.
+  void remove_rows(store::EmptiedTrash emptied, ModelContext& cx);
+  void remove_row_part(ModelContext& cx);
+  // Deletes the next part of the oldest rows waiting; when that was their last, the removal of
+  // their files (if any) goes into `done`.
+  util::Status next_row_part(std::vector<store::FileRemoval>& done);
+  // Deletes every row still waiting, now; the removals of the files whose rows all went. A
+  // failure is logged and leaves the rest to the next open.
+  std::vector<store::FileRemoval> finish_rows();
+  // Removes the files of items removed for good in the background, a part per job. Once adds
+  // are stopped (the program is ending) no further part starts, and the next open removes the
+  // rest.
+  void remove_files(std::optional<store::FileRemoval> files, ModelContext& cx);
   void remove_file_part(std::shared_ptr<store::FileRemoval> files, ModelContext& cx);
+  // An emptied Trash whose rows are still being deleted, and the removal of its files that
+  // follows them.
+  struct TrashEmptying {
+    store::TrashRows rows;
+    std::optional<store::FileRemoval> files;
+  };
+  std::deque<TrashEmptying> emptyings_;
+  bool row_part_armed_ = false;
   // The files that a crash or a kill left to remove, found as the model was made; removed by
   // the start-up work.
   std::optional<store::FileRemoval> left_over_files_;

@@ -220,7 +220,7 @@ void LibraryModel::empty_trash(ModelContext& cx) {
     toast(std::string(kTrashAlreadyEmpty), cx);
   } else {
     toast(removed_notice(removed->count), cx);
-    remove_files(std::move(removed->files), removed->unnoted, cx);
+    remove_rows(std::move(*removed), cx);
   }
   cx.notify();
 }

@@ -63,13 +63,23 @@ std::string lower_extension(const fs::path& path) {
   return ext;
 }
 
+// Waits `ms`, then clears the model's flag and runs its step, unless the model is gone.
+kit::Task step_after(kit::WeakEntity<LibraryModel> weak, kit::App& app, double ms,
+                     bool LibraryModel::*armed, void (LibraryModel::*step)(ModelContext&)) {
+  co_await app.timer(kit::milliseconds(ms));
+  weak.update(app, [armed, step](LibraryModel& model, ModelContext& cx) {
+    model.*armed = false;
+    (model.*step)(cx);
+  });
+}
+
 }  // namespace
 
 void LibraryModel::queue_startup(ModelContext& cx) {
   start_job(
       JobKind::CacheLeftovers, [cache = thumbs_]() { return cache.remove_leftovers(); },
       [](LibraryModel&, size_t, ModelContext&) {}, cx);
-  remove_files(std::exchange(left_over_files_, std::nullopt), std::nullopt, cx);
+  remove_files(std::exchange(left_over_files_, std::nullopt), cx);
   records::LibraryPtr lib = library();
   if (lib->size() > kLookupChunk) {
     look_up_library(lib, cx);
@@ -83,6 +93,16 @@ void LibraryModel::queue_startup(ModelContext& cx) {
     if (needs_enrichment(*item)) enrich_queue_.emplace_back(item->id, *item->sourceURL);
   }
   pump_enrichment(cx);
+}
+
+void LibraryModel::arm_step(bool LibraryModel::*armed, double ms,
+                            void (LibraryModel::*step)(ModelContext&), ModelContext& cx) {
+  if (this->*armed) return;
+  this->*armed = true;
+  // The values go to the coroutine as its parameters, which its frame keeps.
+  cx.spawn([armed, ms, step](kit::WeakEntity<LibraryModel> weak, kit::App& app) {
+      return step_after(std::move(weak), app, ms, armed, step);
+    }).detach();
 }
 
 // --- Link details ---
@@ -273,7 +293,8 @@ void LibraryModel::show_thumbs(const std::vector<std::string>& ids, ModelContext
 void LibraryModel::pump_thumbs(ModelContext& cx) {
   if (cache_refusing_) {
     // Each would be made only to be refused: one tries after a wait, once the last has ended.
-    if (thumbs_running_ == 0 && !thumb_queue_.empty()) arm_cache_retry(cx);
+    if (thumbs_running_ == 0 && !thumb_queue_.empty())
+      arm_step(&LibraryModel::cache_retry_armed_, kCacheRetryMs, &LibraryModel::retry_cache, cx);
     return;
   }
   while (thumbs_running_ < kMaxThumbnails) {
@@ -332,17 +353,7 @@ void LibraryModel::cache_has_room(ModelContext&) {
                     core::count_of(thumb_queue_.size(), "thumbnail", "thumbnails"));
 }
 
-void LibraryModel::arm_cache_retry(ModelContext& cx) {
-  if (cache_retry_armed_) return;
-  cache_retry_armed_ = true;
-  cx.spawn([](kit::WeakEntity<LibraryModel> weak, kit::App& app) -> kit::Task {
-      co_await app.timer(kit::milliseconds(kCacheRetryMs));
-      weak.update(app, [](LibraryModel& model, ModelContext& cx) { model.retry_cache(cx); });
-    }).detach();
-}
-
 void LibraryModel::retry_cache(ModelContext& cx) {
-  cache_retry_armed_ = false;
   // Thumbnails under way (or a preview saved meanwhile) tell more than a try would.
   if (!cache_refusing_ || thumbs_running_ > 0) {
     pump_thumbs(cx);
@@ -358,23 +369,13 @@ void LibraryModel::thumb_ready(const std::string& id, thumbs::Thumb thumb, Model
     std::vector<std::string> colours;
     for (const thumbs::Rgb& c : thumb.palette) colours.push_back(colour_text(c));
     colour_batch_.emplace_back(id, std::move(colours));
-    arm_colour_flush(cx);
+    arm_step(&LibraryModel::colour_flush_armed_, kColourFlushMs, &LibraryModel::flush_colours, cx);
   }
   memo_mut().set(id, std::make_shared<const thumbs::Thumb>(std::move(thumb)));
   cx.notify();
 }
 
-void LibraryModel::arm_colour_flush(ModelContext& cx) {
-  if (colour_flush_armed_) return;
-  colour_flush_armed_ = true;
-  cx.spawn([](kit::WeakEntity<LibraryModel> weak, kit::App& app) -> kit::Task {
-      co_await app.timer(kit::milliseconds(kColourFlushMs));
-      weak.update(app, [](LibraryModel& model, ModelContext& cx) { model.flush_colours(cx); });
-    }).detach();
-}
-
 void LibraryModel::flush_colours(ModelContext& cx) {
-  colour_flush_armed_ = false;
   auto batch = std::exchange(colour_batch_, {});
   util::Status written = store_.set_colors(batch);
   if (!written.ok()) model_log()->warn("could not save colours: {}", written.error().full());

@@ -1,17 +1,64 @@
-// The files of items removed for good, removed in the background a part at a time, so that
-// neither the window nor a quit waits for them.
+// Items removed for good: their rows deleted a part per turn of the event loop, then their files
+// removed in the background a part at a time, so that neither the window nor a quit waits for
+// them.
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "ui/model/library_model.h"
 #include "ui/model/library_model_jobs.h"
 
 namespace model {
 
-void LibraryModel::remove_files(std::optional<store::FileRemoval> files,
-                                const std::optional<util::Error>& unnoted, ModelContext& cx) {
-  if (unnoted) model_log()->warn("could not note the files to remove: {}", unnoted->full());
+LibraryModel::~LibraryModel() {
+  finish_rows();
+}
+
+void LibraryModel::remove_rows(store::EmptiedTrash emptied, ModelContext& cx) {
+  if (emptied.unnoted)
+    model_log()->warn("could not note the files to remove: {}", emptied.unnoted->full());
+  emptyings_.push_back({std::move(emptied.rows), std::move(emptied.files)});
+  arm_step(&LibraryModel::row_part_armed_, kTrashRowsGapMs, &LibraryModel::remove_row_part, cx);
+}
+
+void LibraryModel::remove_row_part(ModelContext& cx) {
+  std::vector<store::FileRemoval> done;
+  util::Status deleted = next_row_part(done);
+  if (!deleted.ok()) {
+    model_log()->warn("could not remove the emptied items: {}", deleted.error().full());
+    toast(write_failure_notice(deleted.error()), cx);
+    emptyings_.clear();
+    cx.notify();
+    return;
+  }
+  for (store::FileRemoval& files : done) remove_files(std::move(files), cx);
+  if (!emptyings_.empty())
+    arm_step(&LibraryModel::row_part_armed_, kTrashRowsGapMs, &LibraryModel::remove_row_part, cx);
+}
+
+util::Status LibraryModel::next_row_part(std::vector<store::FileRemoval>& done) {
+  if (emptyings_.empty()) return {};
+  TrashEmptying& oldest = emptyings_.front();
+  VL_TRY(store_.delete_trash_rows(oldest.rows));
+  if (!oldest.rows.done()) return {};
+  if (oldest.files) done.push_back(std::move(*oldest.files));
+  emptyings_.pop_front();
+  return {};
+}
+
+std::vector<store::FileRemoval> LibraryModel::finish_rows() {
+  std::vector<store::FileRemoval> done;
+  while (!emptyings_.empty()) {
+    util::Status deleted = next_row_part(done);
+    if (deleted.ok()) continue;
+    model_log()->warn("could not remove the emptied items: {}", deleted.error().full());
+    emptyings_.clear();
+  }
+  return done;
+}
+
+void LibraryModel::remove_files(std::optional<store::FileRemoval> files, ModelContext& cx) {
   if (!files) return;
   remove_file_part(std::make_shared<store::FileRemoval>(std::move(*files)), cx);
 }

@@ -8,6 +8,7 @@
 
 namespace {
 
+using model::JobKind;
 using records::ItemKind;
 using Strings = std::vector<std::string>;
 
@@ -341,11 +342,47 @@ TEST_F(ModelEdits, EmptyingTheTrashLeavesItsFilesToTheBackground) {
   take_events();
   with([](auto& m, auto& cx) { m.empty_trash(cx); });
   EXPECT_EQ(take_events(), Strings{"toast: Removed 2 items for good"});
-  // The rows went at once; no file went on the window's thread.
+  // The items went at once, their rows on later turns; no file went on the window's thread,
+  // nor before the last row.
   EXPECT_EQ(lib().item(a), nullptr);
+  EXPECT_EQ(item_rows(), 3);
+  EXPECT_EQ(runner_->count(JobKind::RemoveFiles), 0u);
+  run_row_parts();
+  EXPECT_EQ(item_rows(), 1);
+  EXPECT_EQ(runner_->count(JobKind::RemoveFiles), 1u);
   EXPECT_EQ(item_files(root()).size(), 3u);
   runner_->release_all();
   EXPECT_EQ(item_files(root()), kept_file);
+}
+
+// A part of the rows that fails is said once; its items' files stay, as their rows do, and the
+// next open shows those items in the Trash again.
+TEST_F(ModelEdits, AFailedPartOfTheRowsLeavesTheFiles) {
+  std::string a = seed_picture("a.png", Qt::red);
+  ASSERT_TRUE(seed().set_trashed({a}, true).ok());
+  open();
+  const std::set<std::string> files = item_files(root());
+  ASSERT_TRUE(store_now().set_busy_wait(std::chrono::milliseconds(20)).ok());
+  OtherWriter other(root());
+  with([](auto& m, auto& cx) { m.empty_trash(cx); });
+  run_row_parts();
+  EXPECT_EQ(take_events(), (Strings{"toast: Removed 1 item for good",
+                                    std::string("toast: ") + model::kBusyEditNotice}));
+  other.release();
+  run_row_parts();
+  EXPECT_TRUE(take_events().empty());
+  EXPECT_EQ(item_rows(), 1);
+  EXPECT_EQ(runner_->count(JobKind::RemoveFiles), 0u);
+
+  TearDown();
+  auto reopened = store::Store::open(root());
+  ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+  pending_store_.emplace(std::move(reopened).value());
+  open();
+  runner_->release_all();
+  ASSERT_NE(lib().item(a), nullptr);
+  EXPECT_FALSE(lib().item(a)->live());
+  EXPECT_EQ(item_files(root()), files);
 }
 
 TEST_F(ModelEdits, ANoteItemsTitleFollowsItsFirstLineUnlessSetByHand) {
@@ -476,20 +513,27 @@ TEST_F(ModelEdits, EditsThatMeetAnotherProgramsLockSaySoInWords) {
   open();
   ASSERT_TRUE(store_now().set_busy_wait(std::chrono::milliseconds(20)).ok());
   OtherWriter other(root());
-  const std::vector<std::function<void(model::LibraryModel&, model::ModelContext&)>> edits = {
-      [&](auto& m, auto& cx) { m.rename_item(a, "b", cx); },
-      [&](auto& m, auto& cx) { m.trash({a}, cx); },
-      [&](auto& m, auto& cx) { m.empty_trash(cx); },
+  const std::string busy = std::string("toast: ") + model::kBusyEditNotice;
+  struct Case {
+    std::function<void(model::LibraryModel&, model::ModelContext&)> edit;
+    Strings events;
   };
-  for (size_t i = 0; i < edits.size(); ++i) {
+  // The emptied items leave at once; their rows meet the lock on a later turn.
+  const std::vector<Case> cases = {
+      {[&](auto& m, auto& cx) { m.rename_item(a, "b", cx); }, {busy}},
+      {[&](auto& m, auto& cx) { m.trash({a}, cx); }, {busy}},
+      {[&](auto& m, auto& cx) { m.empty_trash(cx); }, {"toast: Removed 1 item for good", busy}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
-    with(edits[i]);
-    EXPECT_EQ(take_events(), Strings{std::string("toast: ") + model::kBusyEditNotice});
+    with(cases[i].edit);
+    run_row_parts();
+    EXPECT_EQ(take_events(), cases[i].events);
   }
   EXPECT_EQ(lib().item(a)->title, "a");
   EXPECT_TRUE(lib().item(a)->live());
   other.release();
-  with(edits[0]);
+  with(cases[0].edit);
   EXPECT_EQ(lib().item(a)->title, "b");
 }
 

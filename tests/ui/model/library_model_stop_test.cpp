@@ -193,6 +193,44 @@ TEST_F(ModelStopping, CopiesWaitingForTheirRowsGoAtTheStop) {
   }
 }
 
+// Rows of an emptied Trash still waiting for their turn go before the Store closes: at the quit
+// (whose first part of the files starts then), or when the model is dropped (the files are left
+// to the next open).
+TEST_F(ModelStopping, TheEmptiedTrashsRowsGoAtTheQuitOrWhenTheModelIsDropped) {
+  for (const bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "quit" : "dropped");
+    records::NewItem item = records::NewItem::new_(records::ItemKind::File);
+    item.filePath = "2024-01/a.txt";
+    write_file(root() / "items" / *item.filePath, "bytes");
+    ASSERT_TRUE(seed().insert_item(item, std::nullopt).ok());
+    ASSERT_TRUE(seed().set_trashed({item.id}, true).ok());
+    open();
+    with([](auto& m, auto& cx) { m.empty_trash(cx); });
+    ASSERT_EQ(item_rows(), 1);
+
+    if (quit) {
+      EXPECT_TRUE(stop().ready());
+      EXPECT_EQ(item_rows(), 0);
+      ASSERT_TRUE(runner_->release(JobKind::RemoveFiles));
+      EXPECT_EQ(item_files(root()), std::set<std::string>{});
+    }
+    TearDown();
+    auto reopened = store::Store::open(root());
+    ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+    pending_store_.emplace(std::move(reopened).value());
+    open();
+    EXPECT_EQ(lib().size(), 0u);
+    EXPECT_EQ(item_rows(), 0);
+    runner_->release_all();
+    EXPECT_EQ(item_files(root()), std::set<std::string>{});
+    // The next case seeds the library again.
+    TearDown();
+    auto again = store::Store::open(root());
+    ASSERT_TRUE(again.ok()) << again.error().full();
+    pending_store_.emplace(std::move(again).value());
+  }
+}
+
 TEST_F(ModelStopping, AQuitWhileTheTrashsFilesGoLeavesTheRestToTheNextOpen) {
   // One file more than a part of the removal takes.
   std::vector<std::string> ids;

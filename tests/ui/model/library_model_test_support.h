@@ -15,11 +15,12 @@
 #include <QColor>
 #include <QImage>
 
-#include "kit/app.h"
 #include "../temp_home.h"
+#include "kit/app.h"
+#include "library/support/store_access.h"
 #include "library/util/sqlite.h"
-#include "ui/model/library_model.h"
 #include "support/files.h"
+#include "ui/model/library_model.h"
 
 namespace fs = std::filesystem;
 
@@ -219,6 +220,17 @@ class ModelTest : public ::testing::Test {
       return model::LibraryModelTestAccess::store(m);
     });
   }
+
+  // The rows of the item table, emptied items still waiting for their parts included.
+  int64_t item_rows() {
+    auto stmt =
+        store::StoreTestAccess::connection(store_now()).prepare("SELECT count(*) FROM item");
+    EXPECT_TRUE(stmt.ok());
+    if (!stmt.ok() || !stmt->step().ok()) return -1;
+    return stmt->column_int(0);
+  }
+  // Lets the parts of the emptied Trashes' rows run, each on its own turn.
+  void run_row_parts() { app_.advance_clock(kit::milliseconds(model::kTrashRowsGapMs)); }
 
   // What the injected web answers; tests set them.
   std::function<util::Result<records::LinkUpdate>(const std::string&)> enrich_answer =
