@@ -201,15 +201,18 @@ class Executor : public QObject {
     using V = std::conditional_t<std::is_void_v<R>, Unit, R>;
     Promise<V> promise;
     ++pending_background_;
-    pool_.start([this, promise, job = std::move(job)]() mutable {
+    // The job and its captures end on the pool's thread before the value is handed over, and the
+    // pool keeps no part of the promise: the main thread never shares what a finished job held.
+    pool_.start([this, promise, job = std::optional<F>(std::move(job))]() mutable {
       std::optional<V> value;
       if constexpr (std::is_void_v<R>) {
-        job();
+        (*job)();
         value = Unit{};
       } else {
-        value = job();
+        value = (*job)();
       }
-      post([this, promise, value = std::move(value)]() mutable {
+      job.reset();
+      post([this, promise = std::move(promise), value = std::move(value)]() mutable {
         --pending_background_;
         promise.resolve(std::move(*value));
       });

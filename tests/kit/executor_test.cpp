@@ -1,6 +1,8 @@
 #include "kit/app.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,31 @@ TEST(Executor, FramesAndAwaitedJobsEndOnce) {
     EXPECT_EQ(lives.ended, lives.made);
     EXPECT_EQ(shared.use_count(), 1);
   }
+}
+
+// Runs a function when the last copy of it goes.
+struct AtEnd {
+  explicit AtEnd(std::function<void()> f) : f(std::move(f)) {}
+  AtEnd(const AtEnd&) = delete;
+  AtEnd& operator=(const AtEnd&) = delete;
+  ~AtEnd() { f(); }
+  std::function<void()> f;
+};
+
+// A job's captures end on its thread before its value is handed over, so that the main thread
+// never shares them with a job that is done. Their end queues a check behind whatever the job
+// had queued by then: the value must not be there yet.
+TEST(Executor, AJobsCapturesEndBeforeItsValueIsHandedOver) {
+  App app(AppOptions::for_testing());
+  Future<int> value;
+  std::optional<bool> handed_over_first;
+  auto at_end = std::make_shared<AtEnd>(
+      [&] { app.executor().post([&] { handed_over_first = value.ready(); }); });
+  value = app.background([at_end = std::move(at_end)] { return 7; });
+  app.run_until_idle();
+  ASSERT_TRUE(handed_over_first.has_value());
+  EXPECT_FALSE(*handed_over_first);
+  EXPECT_EQ(value.get(), 7);
 }
 
 }  // namespace

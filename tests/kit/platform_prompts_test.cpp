@@ -42,18 +42,22 @@ struct Folder {
   }
 };
 
-// Selects the entries named in the dialog's list once its folder has been read.
+// Selects the entries named in the dialog's list once they are all listed: the dialog's model
+// reads a folder on a thread of its own and lists its entries in batches, as they come.
 void select_in(QFileDialog& dialog, const QStringList& names) {
   auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
   ASSERT_TRUE(list);
-  ASSERT_TRUE(video_clip::wait_until([&] {
-    return list->model()->rowCount(list->rootIndex()) >= static_cast<int>(names.size());
-  }));
-  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-    const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
-    if (names.contains(index.data().toString()))
-      list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
+  const auto listed = [&] {
+    QModelIndexList found;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+      const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+      if (names.contains(index.data().toString())) found.push_back(index);
+    }
+    return found;
+  };
+  ASSERT_TRUE(video_clip::wait_until([&] { return listed().size() == names.size(); }));
+  for (const QModelIndex& index : listed())
+    list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 QStringList sorted(QStringList list) {
@@ -223,7 +227,7 @@ TEST(PlatformPrompts, QtPathPromptOpensAtHomeThenWhereTheLastOneWas) {
   dialog->setDirectory(here.dir.path());
   select_in(*dialog, {"picture.png"});
   QMetaObject::invokeMethod(dialog, "accept");
-  ASSERT_TRUE(video_clip::wait_until([&] { return first.ready(); }));
+  ASSERT_TRUE(first.ready()) << "the answer comes as the dialog is accepted";
   EXPECT_EQ(first.get(), std::vector<std::string>{here.file.toStdString()});
 
   Answer second;
