@@ -2,9 +2,9 @@
 # scripts/check-cross's quick list picks a file by the processors' macros, whichever branch
 # names them, and by what its includes bring: a vector type two includes away (the file is
 # then compiled to code, for the ABI warnings), a processor's macro that a header defines, a
-# word size. A file with none of these is left to --all, which compiles it in its unity batch,
-# and on its own for i686 where a file before it in the batch could lend it a declaration it
-# does not include.
+# word size. A file with none of these is left to --all, which compiles it with the files of its
+# unity batch, for i686 in a batch of its own where a file before it could lend it a declaration
+# it does not include.
 #   check_cross_pick.sh <source folder>
 set -euo pipefail
 source=$1
@@ -83,8 +83,7 @@ printf '[{"directory": "%s", "file": "%s", "command": "c++ -I%s -std=c++20 -c %s
   >build/compile_commands.json
 expected_batches='aarch64 library/early.cpp library/late.cpp library/literal.cpp library/own.cpp library/plain.cpp library/word.cpp
 i686 library/early.cpp library/own.cpp library/plain.cpp library/word.cpp
-i686 library/late.cpp
-i686 library/literal.cpp'
+i686 library/late.cpp library/literal.cpp'
 if ! plan=$(scripts/check-cross --all --list build 2>&1); then
   echo "FAILED: scripts/check-cross --all --list: $plan"
   exit 1
@@ -97,4 +96,4 @@ if [ "$batches" != "$expected_batches" ]; then
   echo "$expected_batches"
   exit 1
 fi
-echo "ok: --all compiles on its own a file to which its batch could lend a declaration"
+echo "ok: --all compiles for i686 apart a file to which its batch could lend a declaration"
