@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # scripts/check-cross's quick list picks a file by the processors' macros, whichever branch
 # names them, and by what its includes bring: a vector type two includes away (the file is
-# then compiled to code, for the ABI warnings), a processor's macro that a header defines.
-# A file with none of these is left to --all.
+# then compiled to code, for the ABI warnings), a processor's macro that a header defines, a
+# word size. A file with none of these is left to --all, which compiles it with the files of its
+# unity batch, for i686 in a batch of its own where a file before it could lend it a declaration
+# it does not include.
 #   check_cross_pick.sh <source folder>
 set -euo pipefail
 source=$1
@@ -42,13 +44,16 @@ echo '#include "library/util/word.h"' >library/util/word_near.h
 echo '#include "library/util/word_near.h"' >library/util/word_far.h
 echo '#include "library/util/word_near.h"' >library/near.cpp
 printf '#include "library/util/word_far.h"\nint bytes() { return VL_WORD_BYTES; }\n' >library/bytes.cpp
+# A 128-bit integer, which 32-bit processors lack.
+echo 'unsigned __int128 widen(unsigned long long n) { return n; }' >library/wide.cpp
 # Nothing of a processor.
 echo 'int plain() { return 1; }' >library/plain.cpp
 
 expected='library/bytes.cpp
 library/lanes.cpp
 library/near.cpp
-+ library/sums.cpp'
++ library/sums.cpp
+library/wide.cpp'
 if ! picked=$(scripts/check-cross --list 2>&1); then
   echo "FAILED: scripts/check-cross --list: $picked"
   exit 1
@@ -61,3 +66,34 @@ if [ "$picked" != "$expected" ]; then
   exit 1
 fi
 echo "ok: the quick list picks by the processors' macros and what the includes bring"
+
+# --all: the build's unity batch of the library's files. Each file after the first names
+# something of a file before it: `ticks`, declared in a header the first includes, and
+# `std::string_literals`, which it uses; only the last two include or use it themselves.
+echo 'int ticks();' >library/util/ticks.h
+printf '#include <string>\n#include "library/util/ticks.h"\nusing namespace std::string_literals;\nint early() { return ticks(); }\n' >library/early.cpp
+echo 'int late() { return ticks(); }' >library/late.cpp
+printf '#include <string>\nauto named() { return "name"s; }\n' >library/literal.cpp
+printf '#include "library/util/ticks.h"\nint own() { return ticks(); }\n' >library/own.cpp
+printf '#include <string>\nusing namespace std::string_literals;\nauto word() { return "word"s; }\n' >library/word.cpp
+mkdir -p build/unity
+printf '#include "library/%s.cpp"\n' early late literal own plain word >build/unity/library_0.cpp
+printf '[{"directory": "%s", "file": "%s", "command": "c++ -I%s -std=c++20 -c %s"}]\n' \
+  "$tree/build" "$tree/build/unity/library_0.cpp" "$tree" "$tree/build/unity/library_0.cpp" \
+  >build/compile_commands.json
+expected_batches='aarch64 library/early.cpp library/late.cpp library/literal.cpp library/own.cpp library/plain.cpp library/word.cpp
+i686 library/early.cpp library/own.cpp library/plain.cpp library/word.cpp
+i686 library/late.cpp library/literal.cpp'
+if ! plan=$(scripts/check-cross --all --list build 2>&1); then
+  echo "FAILED: scripts/check-cross --all --list: $plan"
+  exit 1
+fi
+batches=$(grep -v -e bytes -e lanes -e near -e sums -e wide <<<"$plan" | sort || true)
+if [ "$batches" != "$expected_batches" ]; then
+  echo "FAILED: --all compiles the batch's files as"
+  echo "$batches"
+  echo "and should as"
+  echo "$expected_batches"
+  exit 1
+fi
+echo "ok: --all compiles for i686 apart a file to which its batch could lend a declaration"
