@@ -62,11 +62,8 @@ void dress_items(store::Store& store, size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const bench::ScratchDir scratch;
-  if (scratch.path().empty()) fail("no scratch folder");
-  const fs::path root = scratch.path() / "lib";
-  store::Store store = bench::open_generated(root, "bench_info");
+  store::Store store = bench::open_in_scratch(scratch, "bench_info");
   dress_items(store, kSteps + 1);
 
   kit::App app(argc, argv);

@@ -40,11 +40,8 @@ const kit::Size kWindowSize{1440, 900};
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const bench::ScratchDir scratch;
-  if (scratch.path().empty()) fail("no scratch folder");
-  const fs::path root = scratch.path() / "lib";
-  store::Store store = bench::open_generated(root, "bench_preview");
+  store::Store store = bench::open_in_scratch(scratch, "bench_preview");
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());

@@ -58,11 +58,8 @@ void place_files(const records::Library& library) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const bench::ScratchDir scratch;
-  if (scratch.path().empty()) fail("no scratch folder");
-  const fs::path root = scratch.path() / "lib";
-  store::Store store = bench::open_generated(root, "bench_shell_settings");
+  store::Store store = bench::open_in_scratch(scratch, "bench_shell_settings");
   place_files(*store.library());
 
   kit::App app(argc, argv);

@@ -226,11 +226,8 @@ std::pair<double, bool> deep_jump_fill(kit::App& app, const fs::path& scratch) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const bench::ScratchDir scratch;
-  if (scratch.path().empty()) fail("no scratch folder");
-  const fs::path root = scratch.path() / "lib";
-  store::Store store = bench::open_generated(root, "bench_views");
+  store::Store store = bench::open_in_scratch(scratch, "bench_views");
 
   kit::App app(argc, argv);
   app.set_global(theme::Theme::dark());

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "bench/library_gen.h"
+#include "bench/scratch_dir.h"
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/ingest.h"
@@ -63,6 +64,15 @@ inline store::Store open_generated(const std::filesystem::path& root, const char
   auto store = store::Store::open(root);
   if (!store.ok()) fail(program, "open: " + store.error().full());
   return std::move(store).value();
+}
+
+// The start of a window benchmark: its windows draw offscreen unless the environment names a
+// platform, and the store benchmark's library is made in `<scratch>/lib` and opened; a failure
+// ends the benchmark `program`.
+inline store::Store open_in_scratch(const ScratchDir& scratch, const char* program) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (scratch.path().empty()) fail(program, "no scratch folder");
+  return open_generated(scratch.path() / "lib", program);
 }
 
 class HeldJobs final : public model::JobRunner {
