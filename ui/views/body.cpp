@@ -23,11 +23,15 @@ const std::vector<records::ItemPtr>& body_items(BodyState& body, const Route& ro
       before.reserve(body.items.size());
       for (const records::ItemPtr& item : body.items) before.push_back(item.get());
     }
+    const size_t waited = body.new_items.waiting();
     body.listing.list(route, *lib, body.items);
     body.items_from = lib;
     body.items_route = route;
     body.new_items.take(body.items, hold ? &before : nullptr);
-    body.memo.items_changed();
+    // While every item shows, before and now, the memo lines them up from where the listing
+    // changed them.
+    const bool all_shown = waited == 0 && body.new_items.waiting() == 0;
+    body.memo.items_changed(all_shown ? body.listing.patched() : std::nullopt);
   }
   return body.new_items.waiting() > 0 ? body.new_items.shown() : body.items;
 }

@@ -51,6 +51,7 @@ void RouteListing::list(const Route& route, const records::Library& library,
   std::vector<Run> runs = chunk_runs<Run>(library.items());
   const bool follows = route_ && *route_ == route && reads_items_alone(route) &&
                        listed_into_ == &items && listed_size_ == items.size();
+  patched_.reset();
   if (!follows) {
     list_all(route, library, items, runs);
   } else {
@@ -98,6 +99,7 @@ void RouteListing::list(const Route& route, const records::Library& library,
     }
     const auto lo = items.begin() + static_cast<std::ptrdiff_t>(starts[front]);
     const auto hi = items.begin() + static_cast<std::ptrdiff_t>(starts[runs_.size() - back]);
+    patched_ = ListPatch{starts[front], static_cast<size_t>(hi - lo), middle.size()};
     if (static_cast<size_t>(hi - lo) == middle.size()) {
       std::move(middle.begin(), middle.end(), lo);
     } else {

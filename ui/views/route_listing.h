@@ -14,6 +14,14 @@
 
 namespace views {
 
+// Where a list of items was patched: its items [from, from + added) took the places of `removed`
+// items there, and those before and after stayed as they were.
+struct ListPatch {
+  size_t from = 0;
+  size_t removed = 0;
+  size_t added = 0;
+};
+
 class RouteListing {
  public:
   // Makes `items` the items of `route` in `library`, as `items_for` lists them. When the last
@@ -24,6 +32,8 @@ class RouteListing {
             std::vector<records::ItemPtr>& items);
   // How many items the last `list` matched against the route (tests count what a change costs).
   size_t items_matched() const { return items_matched_; }
+  // Where the last `list` changed the list it was given, unless it listed everything again.
+  const std::optional<ListPatch>& patched() const { return patched_; }
 
  private:
   // A stretch of the item list lying in one piece of memory (a chunk of it), and how many of
@@ -45,6 +55,7 @@ class RouteListing {
   util::ChunkedList<records::ItemPtr> items_;
   std::vector<Run> runs_;
   size_t items_matched_ = 0;
+  std::optional<ListPatch> patched_;
 };
 
 }  // namespace views
