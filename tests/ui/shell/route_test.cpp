@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 #include "shell_test_support.h"
 
@@ -61,8 +60,7 @@ TEST_F(RouteTest, AListingFollowsAChangeByTheChunksItTouched) {
       if (!l.by_chunks || step == "first") continue;
       EXPECT_LE(l.listing.items_matched(), kMostMatched) << step << " " << l.route.debug_text();
       // Where the listing says it changed the list: the items around stayed.
-      const std::optional<views::ListPatch>& patch = l.listing.patched();
-      ASSERT_TRUE(patch) << step << " " << l.route.debug_text();
+      const views::ListPatch* patch = &l.listing.patched();
       ASSERT_EQ(before.size() - patch->removed + patch->added, l.items.size()) << step;
       ASSERT_LE(patch->from + patch->added, l.items.size()) << step;
       const auto front = static_cast<std::ptrdiff_t>(patch->from);
