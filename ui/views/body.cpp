@@ -15,19 +15,19 @@ const std::vector<records::ItemPtr>& body_items(BodyState& body, const Route& ro
                                                 const records::LibraryPtr& lib) {
   if (lib != body.items_from || route != body.items_route) {
     // While the view holds what it shows, the items listed before (kept alive with their
-    // snapshot) tell which are new.
+    // snapshot) where the listing changed them tell which are new.
     const bool hold = body.hold_new && body.items_from && route == body.items_route;
     const records::LibraryPtr kept = hold ? body.items_from : nullptr;
-    std::vector<const records::Item*> before;
-    if (hold) {
-      before.reserve(body.items.size());
-      for (const records::ItemPtr& item : body.items) before.push_back(item.get());
-    }
-    body.listing.list(route, *lib, body.items);
+    std::vector<const records::Item*> replaced;
+    const size_t waited = body.new_items.waiting();
+    body.listing.list(route, *lib, body.items, hold ? &replaced : nullptr);
     body.items_from = lib;
     body.items_route = route;
-    body.new_items.take(body.items, hold ? &before : nullptr);
-    body.memo.items_changed();
+    body.new_items.take(body.items, body.listing.patched(), hold ? &replaced : nullptr);
+    // While every item shows, before and now, the memo lines them up from where the listing
+    // changed them.
+    const bool all_shown = waited == 0 && body.new_items.waiting() == 0;
+    body.memo.items_changed(all_shown ? std::optional(body.listing.patched()) : std::nullopt);
   }
   return body.new_items.waiting() > 0 ? body.new_items.shown() : body.items;
 }

@@ -73,8 +73,18 @@ void BodyMemo::take(const std::vector<records::ItemPtr>& items, std::shared_ptr<
   a.front = 0;
   a.back = 0;
   a.middle.clear();
-  while (a.front < std::min(before, after) && taken_[a.front] == items[a.front].get()) ++a.front;
-  while (a.back < std::min(before, after) - a.front &&
+  // Told where the items differ from those taken last (the generation before), only the items
+  // there are looked at; else the two lists are compared from both ends.
+  const bool patched = patch_ && taken_generation_ + 1 == generation_ &&
+                       patch_->from + patch_->removed <= before &&
+                       before - patch_->removed + patch_->added == after;
+  if (patched) {
+    a.front = patch_->from;
+    a.back = before - patch_->from - patch_->removed;
+  }
+  const size_t least = std::min(before, after);
+  while (a.front + a.back < least && taken_[a.front] == items[a.front].get()) ++a.front;
+  while (a.front + a.back < least &&
          taken_[before - 1 - a.back] == items[after - 1 - a.back].get()) {
     ++a.back;
   }

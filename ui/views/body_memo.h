@@ -19,6 +19,7 @@
 #include "ui/model/library_model.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/grid_motion.h"
+#include "ui/views/route_listing.h"
 #include "ui/views/selection.h"
 #include "ui/views/tile_shape.h"
 
@@ -27,7 +28,12 @@ namespace views {
 class BodyMemo {
  public:
   // The items the body shows may differ from the last ones: the memos are made again on use.
-  void items_changed() { ++generation_; }
+  // With `patch`, they are the last ones but where it says: they are lined up with those from
+  // it rather than compared item by item, as long as the memo took the last ones.
+  void items_changed(const std::optional<ListPatch>& patch = std::nullopt) {
+    ++generation_;
+    patch_ = patch;
+  }
 
   // The tile shapes of `items` (the body's items) with the thumbnails of `thumbnails`, made
   // again for the items that are not those of the last call or whose thumbnail changed. The memo
@@ -141,6 +147,8 @@ class BodyMemo {
   std::vector<records::ItemPtr> taken_copy_;
   Alignment aligned_;
   uint64_t aligned_from_ = 0;
+  // Where this generation's items differ from the last generation's, when told.
+  std::optional<ListPatch> patch_;
 
   uint64_t shapes_generation_ = 0;
   model::ThumbMemoPtr shapes_thumbnails_;

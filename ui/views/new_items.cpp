@@ -10,26 +10,26 @@ void NewItems::release() {
   shown_.clear();
 }
 
-void NewItems::take(const std::vector<records::ItemPtr>& listed,
-                    const std::vector<const records::Item*>* before) {
-  if (!before) {
+void NewItems::take(const std::vector<records::ItemPtr>& listed, const ListPatch& patch,
+                    const std::vector<const records::Item*>* replaced) {
+  if (!replaced) {
     release();
     return;
   }
   // The lists agree on their first `front` and last `back` items: only those between changed.
-  const size_t was = before->size();
+  // Those of the patched stretch that stayed where they were are among them.
   const size_t now = listed.size();
-  size_t front = 0;
-  while (front < std::min(was, now) && (*before)[front] == listed[front].get()) ++front;
-  size_t back = 0;
-  while (back < std::min(was, now) - front &&
-         (*before)[was - 1 - back] == listed[now - 1 - back].get()) {
-    ++back;
-  }
+  const size_t was = now - patch.added + replaced->size();
+  const auto before_at = [&](size_t j) { return (*replaced)[j - patch.from]; };
+  size_t front = patch.from;
+  size_t back = now - patch.from - patch.added;
+  const size_t least = std::min(was, now);
+  while (front + back < least && before_at(front) == listed[front].get()) ++front;
+  while (front + back < least && before_at(was - 1 - back) == listed[now - 1 - back].get()) ++back;
   // An item between them whose id was not there before came in; one whose id is gone went.
   std::unordered_set<std::string_view> ids_before;
   ids_before.reserve(was - front - back);
-  for (size_t j = front; j + back < was; ++j) ids_before.emplace((*before)[j]->id);
+  for (size_t j = front; j + back < was; ++j) ids_before.emplace(before_at(j)->id);
   std::unordered_set<std::string_view> ids_now;
   ids_now.reserve(now - front - back);
   for (size_t i = front; i + back < now; ++i) {

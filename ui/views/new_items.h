@@ -12,17 +12,19 @@
 #include <vector>
 
 #include "library/records.h"
+#include "ui/views/route_listing.h"
 
 namespace views {
 
 class NewItems {
  public:
-  // Takes the route's items as listed now, `listed`. `before` is how they were listed for the
-  // last call, each item still alive; given, the items that were not among them wait (with
-  // those that waited already), else none waits. Costs in proportion to what changed between
-  // the two lists, plus a copy of the shown items' pointers while any waits.
-  void take(const std::vector<records::ItemPtr>& listed,
-            const std::vector<const records::Item*>* before);
+  // Takes the route's items as listed now, `listed`, which differ from the last ones only
+  // where `patch` says. `replaced` are the items the last list held there, each still alive;
+  // given, the items that were not among them wait (with those that waited already), else none
+  // waits. Costs in proportion to what changed between the two lists, plus a copy of the shown
+  // items' pointers while any waits.
+  void take(const std::vector<records::ItemPtr>& listed, const ListPatch& patch,
+            const std::vector<const records::Item*>* replaced);
   // Every item is shown again.
   void release();
 

@@ -47,12 +47,22 @@ void RouteListing::list_all(const Route& route, const records::Library& library,
 }
 
 void RouteListing::list(const Route& route, const records::Library& library,
-                        std::vector<records::ItemPtr>& items) {
+                        std::vector<records::ItemPtr>& items,
+                        std::vector<const records::Item*>* replaced) {
+  const auto note_replaced = [&](auto from, auto to) {
+    if (!replaced) return;
+    replaced->clear();
+    replaced->reserve(static_cast<size_t>(to - from));
+    for (auto it = from; it != to; ++it) replaced->push_back(it->get());
+  };
   std::vector<Run> runs = chunk_runs<Run>(library.items());
   const bool follows = route_ && *route_ == route && reads_items_alone(route) &&
                        listed_into_ == &items && listed_size_ == items.size();
   if (!follows) {
+    const size_t before = items.size();
+    note_replaced(items.begin(), items.end());
     list_all(route, library, items, runs);
+    patched_ = ListPatch{0, before, items.size()};
   } else {
     // The runs of the last snapshot that this one keeps, by where they lie.
     std::unordered_map<const records::ItemPtr*, size_t> kept;
@@ -98,6 +108,8 @@ void RouteListing::list(const Route& route, const records::Library& library,
     }
     const auto lo = items.begin() + static_cast<std::ptrdiff_t>(starts[front]);
     const auto hi = items.begin() + static_cast<std::ptrdiff_t>(starts[runs_.size() - back]);
+    patched_ = ListPatch{starts[front], static_cast<size_t>(hi - lo), middle.size()};
+    note_replaced(lo, hi);
     if (static_cast<size_t>(hi - lo) == middle.size()) {
       std::move(middle.begin(), middle.end(), lo);
     } else {

@@ -14,16 +14,29 @@
 
 namespace views {
 
+// Where a list of items was patched: its items [from, from + added) took the places of `removed`
+// items there, and those before and after stayed as they were.
+struct ListPatch {
+  size_t from = 0;
+  size_t removed = 0;
+  size_t added = 0;
+};
+
 class RouteListing {
  public:
   // Makes `items` the items of `route` in `library`, as `items_for` lists them. When the last
   // call listed the same route into the same list, and the route's rule reads the items alone,
   // only the items of chunks that are not the last snapshot's are matched again, and `items`
-  // changes only where they lie.
+  // changes only where they lie. With `replaced`, that is given the items `items` held where it
+  // changed (`patched`), in order.
   void list(const Route& route, const records::Library& library,
-            std::vector<records::ItemPtr>& items);
+            std::vector<records::ItemPtr>& items,
+            std::vector<const records::Item*>* replaced = nullptr);
   // How many items the last `list` matched against the route (tests count what a change costs).
   size_t items_matched() const { return items_matched_; }
+  // Where the last `list` changed the list it was given: all of it when it listed everything
+  // again.
+  const ListPatch& patched() const { return patched_; }
 
  private:
   // A stretch of the item list lying in one piece of memory (a chunk of it), and how many of
@@ -45,6 +58,7 @@ class RouteListing {
   util::ChunkedList<records::ItemPtr> items_;
   std::vector<Run> runs_;
   size_t items_matched_ = 0;
+  ListPatch patched_;
 };
 
 }  // namespace views

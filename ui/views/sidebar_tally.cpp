@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "library/util/fan_out.h"
 
@@ -115,27 +119,48 @@ void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>&
   }
 }
 
-bool SidebarTally::take_runs(const util::ChunkedList<records::ItemPtr>& items,
-                             std::vector<Run>& runs, std::vector<size_t>& fresh) {
-  std::unordered_map<const records::ItemPtr*, size_t> seen;
-  seen.reserve(runs_.size());
-  for (size_t r = 0; r < runs_.size(); ++r) seen.emplace(runs_[r].first, r);
-  bool changed = false;
-  for (const auto& [first, size] : runs_of(items)) {
-    const auto kept = seen.find(first);
-    if (kept != seen.end() && runs_[kept->second].size == size) {
-      runs.push_back(std::move(runs_[kept->second]));
-      changed = changed || kept->second + 1 != runs.size();
-      continue;
-    }
-    changed = true;
-    fresh.push_back(runs.size());
-    Run& run = runs.emplace_back();
+void SidebarTally::take_runs(const util::ChunkedList<records::ItemPtr>& items,
+                             std::vector<size_t>& fresh, std::vector<Run>& dropped) {
+  const auto now = runs_of(items);
+  const auto make = [&](const records::ItemPtr* first, size_t size) {
+    Run run;
     run.first = first;
     run.size = size;
     items_walked_ += size;
+    return run;
+  };
+  if (now.size() == runs_.size()) {
+    // A change copies the chunks it touches and leaves the others in their places: the runs are
+    // compared place by place, and only those that differ are made again.
+    for (size_t r = 0; r < now.size(); ++r) {
+      const auto [first, size] = now[r];
+      if (runs_[r].first == first && runs_[r].size == size) continue;
+      dropped.push_back(std::exchange(runs_[r], make(first, size)));
+      fresh.push_back(r);
+    }
+    return;
   }
-  return changed || runs.size() != runs_.size();
+  // Runs came or went: the others are found by where they lie.
+  std::unordered_map<const records::ItemPtr*, size_t> seen;
+  seen.reserve(runs_.size());
+  for (size_t r = 0; r < runs_.size(); ++r) seen.emplace(runs_[r].first, r);
+  std::vector<Run> runs;
+  runs.reserve(now.size());
+  std::vector<bool> kept(runs_.size(), false);
+  for (const auto& [first, size] : now) {
+    const auto found = seen.find(first);
+    if (found != seen.end() && runs_[found->second].size == size) {
+      kept[found->second] = true;
+      runs.push_back(std::move(runs_[found->second]));
+      continue;
+    }
+    fresh.push_back(runs.size());
+    runs.push_back(make(first, size));
+  }
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    if (!kept[r]) dropped.push_back(std::move(runs_[r]));
+  }
+  runs_ = std::move(runs);
 }
 
 void SidebarTally::recount_parts(const std::vector<Run>& runs, const Homes& homes,
@@ -215,6 +240,37 @@ SidebarCounts SidebarTally::sum_counts(const std::vector<Run>& runs,
   return counts;
 }
 
+void SidebarTally::add_run(const Run& run, bool in, HomeChanges& homes_moved) {
+  const auto add = [in](size_t& count, size_t n) { count = in ? count + n : count - n; };
+  add(counts_.all, run.all);
+  add(counts_.favourites, run.favourites);
+  add(counts_.trash, run.trashed.size());
+  for (size_t k = 0; k < counts_.kinds.size(); ++k) add(counts_.kinds[k], run.kinds[k]);
+  // Trashed items leave their home's count.
+  for (const auto& [home, n] : run.trashed_homes) {
+    homes_moved[home] += in ? -static_cast<std::ptrdiff_t>(n) : static_cast<std::ptrdiff_t>(n);
+  }
+}
+
+void SidebarTally::move_homes(const HomeChanges& homes_moved,
+                              std::optional<std::string_view> inbox) {
+  // Several home texts may name one collection: their changes are added up before a count that
+  // reaches 0 leaves the map.
+  std::unordered_map<std::string_view, std::ptrdiff_t> by_id;
+  for (const auto& [home, n] : homes_moved) {
+    if (n != 0) by_id[*home] += n;
+  }
+  for (const auto& [id, n] : by_id) {
+    if (n == 0) continue;
+    const auto it = counts_.collections.try_emplace(std::string(id), 0).first;
+    it->second = static_cast<size_t>(static_cast<std::ptrdiff_t>(it->second) + n);
+    if (it->second == 0) counts_.collections.erase(it);
+  }
+  const auto in_inbox =
+      inbox ? counts_.collections.find(std::string(*inbox)) : counts_.collections.end();
+  counts_.inbox = in_inbox == counts_.collections.end() ? 0 : in_inbox->second;
+}
+
 const SidebarCounts& SidebarTally::count(const records::Library& library) {
   const util::ChunkedList<records::ItemPtr>& items = library.items();
   const Homes& homes = library.homes();
@@ -223,16 +279,15 @@ const SidebarCounts& SidebarTally::count(const records::Library& library) {
   homes_walked_ = 0;
 
   // Runs the last count saw keep what they added: the list copy kept them alive. The others are
-  // counted.
-  std::vector<Run> runs;
+  // counted, and those they replace are taken out of the counts.
   std::vector<size_t> fresh;  // the runs to count
-  const bool runs_changed = take_runs(items, runs, fresh);
-  const bool changed = !counted_ || inbox != inbox_ || runs_changed;
+  std::vector<Run> dropped;
+  take_runs(items, fresh, dropped);
   // A first count takes every item's home as it counts the item: one walk over them, not two.
   // Later counts make no such tally (a change's count runs on the window's thread).
   std::optional<HomeCounts> first_homes;
   if (!counted_) first_homes.emplace();
-  count_runs(runs, fresh, items_walked_, first_homes ? &homes : nullptr,
+  count_runs(runs_, fresh, items_walked_, first_homes ? &homes : nullptr,
              first_homes ? &*first_homes : nullptr);
   if (first_homes) homes_walked_ = items_walked_;
 
@@ -241,29 +296,58 @@ const SidebarCounts& SidebarTally::count(const records::Library& library) {
   for (size_t p = 0; p < Homes::kShards; ++p) {
     if (!counted_ || !homes.shares_part(p, homes_)) stale.set(p);
   }
-  if (!changed && stale.none()) {
-    runs_ = std::move(runs);
+  if (counted_ && fresh.empty() && dropped.empty() && stale.none() && inbox == inbox_) {
     return counts_;
   }
   if (first_homes) {
     for (size_t p = 0; p < Homes::kShards; ++p)
       parts_[p].assign((*first_homes)[p].begin(), (*first_homes)[p].end());
-  } else if (stale.any()) {
-    recount_parts(runs, homes, stale);
-  }
-  // The homes of the trashed items of the runs counted now, or in a part that changed.
-  if (stale.any()) {
-    for (Run& run : runs) take_trashed_homes(run, homes, stale);
+    for (Run& run : runs_) take_trashed_homes(run, homes, stale);
+    counts_ = sum_counts(runs_, inbox);
   } else {
-    for (const size_t r : fresh) take_trashed_homes(runs[r], homes, stale);
+    // What changed is taken out of the counts and what replaced it added: a change costs what it
+    // touched, not a sum over the whole library.
+    HomeChanges homes_moved;
+    for (const Run& run : dropped) add_run(run, false, homes_moved);
+    std::vector<bool> counted_now(runs_.size(), false);
+    for (const size_t r : fresh) counted_now[r] = true;
+    if (stale.any()) {
+      // The homes of the stale parts, and those of the trashed items they hold, are taken again.
+      for (size_t r = 0; r < runs_.size(); ++r) {
+        if (counted_now[r]) continue;
+        for (const auto& [home, n] : runs_[r].trashed_homes) {
+          homes_moved[home] += static_cast<std::ptrdiff_t>(n);
+        }
+      }
+      const auto move_parts = [&](std::ptrdiff_t sign) {
+        for (size_t p = 0; p < Homes::kShards; ++p) {
+          if (!stale.test(p)) continue;
+          for (const auto& [home, n] : parts_[p]) {
+            homes_moved[home] += sign * static_cast<std::ptrdiff_t>(n);
+          }
+        }
+      };
+      move_parts(-1);
+      recount_parts(runs_, homes, stale);
+      move_parts(1);
+      for (size_t r = 0; r < runs_.size(); ++r) {
+        take_trashed_homes(runs_[r], homes, stale);
+        if (counted_now[r]) continue;
+        for (const auto& [home, n] : runs_[r].trashed_homes) {
+          homes_moved[home] -= static_cast<std::ptrdiff_t>(n);
+        }
+      }
+    } else {
+      for (const size_t r : fresh) take_trashed_homes(runs_[r], homes, stale);
+    }
+    for (const size_t r : fresh) add_run(runs_[r], true, homes_moved);
+    // The texts of the homes before are still held (`homes_`, the runs dropped) while they are
+    // read.
+    move_homes(homes_moved, inbox);
   }
-
-  SidebarCounts counts = sum_counts(runs, inbox);
   items_ = items;
-  runs_ = std::move(runs);
   homes_ = homes;
   inbox_ = inbox ? std::optional<std::string>(*inbox) : std::nullopt;
-  counts_ = std::move(counts);
   counted_ = true;
   return counts_;
 }

@@ -67,11 +67,11 @@ class SidebarTally {
   void count_runs(std::vector<Run>& runs, const std::vector<size_t>& fresh, size_t items,
                   const Homes* homes, HomeCounts* home_counts) const;
   size_t threads_for(size_t items) const;
-  // Takes into `runs` the runs of `items` that the last count saw, keeping what they added (a
-  // run at the same place of the same length holds the same items), and makes the others,
-  // listing them in `fresh`. Whether the runs differ from the last count's.
-  bool take_runs(const util::ChunkedList<records::ItemPtr>& items, std::vector<Run>& runs,
-                 std::vector<size_t>& fresh);
+  // Takes into `runs_` the runs of `items`: those the last count saw keep what they added (a run
+  // at the same place of the same length holds the same items); the others are made, listed in
+  // `fresh`, and the runs of the last count that are not kept go to `dropped`.
+  void take_runs(const util::ChunkedList<records::ItemPtr>& items, std::vector<size_t>& fresh,
+                 std::vector<Run>& dropped);
   // Counts the parts of `homes` marked `stale` again from the items of `runs` whose ids they
   // hold.
   void recount_parts(const std::vector<Run>& runs, const Homes& homes,
@@ -83,6 +83,13 @@ class SidebarTally {
   SidebarCounts sum_counts(const std::vector<Run>& runs,
                            std::optional<std::string_view> inbox) const;
 
+  // How many items each home text gains (or loses) by a change.
+  using HomeChanges = std::unordered_map<const std::string*, std::ptrdiff_t>;
+  // Adds what `run` counted to the counts (`in`), or takes it out of them; its trashed items'
+  // homes go to `homes_moved`.
+  void add_run(const Run& run, bool in, HomeChanges& homes_moved);
+  // Moves the collections' counts (and the Inbox's) by `homes_moved`.
+  void move_homes(const HomeChanges& homes_moved, std::optional<std::string_view> inbox);
   // Copies of the last snapshot's item list and homes (sharing their parts, which keeps those
   // as they are), what each run and each part of them added, and the counts.
   util::ChunkedList<records::ItemPtr> items_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "shell_test_support.h"
@@ -51,13 +52,24 @@ TEST_F(RouteTest, AListingFollowsAChangeByTheChunksItTouched) {
   listed.push_back({Route::Inbox{}, false, {}, {}});
   const auto list = [&](const std::string& step) {
     for (Listed& l : listed) {
+      const std::vector<records::ItemPtr> before = l.items;
       l.listing.list(l.route, snapshot(), l.items);
       std::vector<std::string> got;
       for (const auto& item : l.items) got.push_back(item->id);
       EXPECT_EQ(got, ids_for(l.route)) << step << " " << l.route.debug_text();
-      if (l.by_chunks && step != "first") {
-        EXPECT_LE(l.listing.items_matched(), kMostMatched) << step << " " << l.route.debug_text();
-      }
+      if (!l.by_chunks || step == "first") continue;
+      EXPECT_LE(l.listing.items_matched(), kMostMatched) << step << " " << l.route.debug_text();
+      // Where the listing says it changed the list: the items around stayed.
+      const views::ListPatch* patch = &l.listing.patched();
+      ASSERT_EQ(before.size() - patch->removed + patch->added, l.items.size()) << step;
+      ASSERT_LE(patch->from + patch->added, l.items.size()) << step;
+      const auto front = static_cast<std::ptrdiff_t>(patch->from);
+      const auto back = static_cast<std::ptrdiff_t>(l.items.size() - patch->from - patch->added);
+      EXPECT_TRUE(std::equal(before.begin(), before.begin() + front, l.items.begin()))
+          << step << " " << l.route.debug_text();
+      EXPECT_TRUE(std::equal(before.end() - back, before.end(), l.items.end() - back))
+          << step << " " << l.route.debug_text();
+      EXPECT_LE(patch->added, kMostMatched) << step << " " << l.route.debug_text();
     }
   };
   list("first");

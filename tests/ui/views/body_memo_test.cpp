@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,10 +104,27 @@ TEST(BodyMemo, HeightsAndPackingFollowTheShapesTheWidthAndTheColumns) {
   EXPECT_EQ(memo.packed(memo.heights(items, tall, 100), three).points.size(), 4u) << "items";
 }
 
+// Where `after` differs from `before`, as a listing tells it: a stretch a little wider than the
+// items that differ.
+ListPatch patch_between(const std::vector<records::ItemPtr>& before,
+                        const std::vector<records::ItemPtr>& after) {
+  constexpr size_t kWider = 5;
+  const size_t least = std::min(before.size(), after.size());
+  size_t front = 0;
+  while (front < least && before[front] == after[front]) ++front;
+  size_t back = 0;
+  while (back < least - front && before[before.size() - 1 - back] == after[after.size() - 1 - back])
+    ++back;
+  front -= std::min(front, kWider);
+  back -= std::min(back, kWider);
+  return {front, before.size() - front - back, after.size() - front - back};
+}
+
 // A library's items and thumbnails, and the cards' columns, changed one way after another as
 // snapshots and thumbnail maps change them: after each change the heights, the packing and the
 // ids equal those made from scratch, while the memo made again the shapes of the changed items
-// only and packed from the first tile whose height changed.
+// only and packed from the first tile whose height changed; the same when the memo is told
+// where the items changed.
 TEST(BodyMemo, AChangeMakesAgainWhatItChangedOnly) {
   constexpr size_t kItems = 3000;
   constexpr size_t kAt = kItems / 2;
@@ -115,16 +133,16 @@ TEST(BodyMemo, AChangeMakesAgainWhatItChangedOnly) {
     model::ThumbMemoPtr thumbnails;
     Columns columns{3, 200};
   };
-  State state;
+  State start;
   auto thumbnails = std::make_shared<model::ThumbMemo>();
   for (size_t i = 0; i < kItems; ++i) {
-    state.items.push_back(picture("p" + std::to_string(i)));
+    start.items.push_back(picture("p" + std::to_string(i)));
     auto thumb = std::make_shared<thumbs::Thumb>();
     thumb->width = 100;
     thumb->height = static_cast<uint32_t>(50 + i % 170);
-    thumbnails->set(state.items.back()->id, thumb);
+    thumbnails->set(start.items.back()->id, thumb);
   }
-  state.thumbnails = thumbnails;
+  start.thumbnails = thumbnails;
   // A new map, as the model makes one, with `id`'s thumbnail of that height.
   auto with_thumbnail = [](const model::ThumbMemoPtr& before, const std::string& id,
                            uint32_t height) {
@@ -200,39 +218,46 @@ TEST(BodyMemo, AChangeMakesAgainWhatItChangedOnly) {
       {"the columns", [](State& s) { s.columns.count = 5; }, 0, kItems},
   };
 
-  BodyMemo memo;
-  Spots spots;
-  auto lay_out = [&] {
-    memo.items_changed();
-    const std::vector<float>& heights =
-        memo.heights(state.items, state.thumbnails, state.columns.width);
-    const Packed& packed = memo.packed(heights, state.columns);
-    const std::vector<float> fresh =
-        tile_heights(state.items, *state.thumbnails, state.columns.width);
-    EXPECT_EQ(heights, fresh);
-    const Packed whole = pack(fresh, state.columns);
-    EXPECT_EQ(packed.points, whole.points);
-    EXPECT_EQ(packed.height, whole.height);
-    std::vector<std::string_view> ids;
-    for (const records::ItemPtr& item : state.items) ids.push_back(item->id);
-    EXPECT_EQ(*memo.ids(state.items), ids);
-    // The spots hold the whole packing's rectangles.
-    memo.cards_spots(memo.ids(state.items), heights, state.columns.width, {kBodyPadX, 0}, spots);
-    ASSERT_EQ(spots.size(), fresh.size());
-    for (size_t i = 0; i < fresh.size(); ++i) {
-      const Spot expected{whole.points[i].x + kBodyPadX, whole.points[i].y, state.columns.width,
-                          fresh[i]};
-      ASSERT_EQ(spots[i].second, expected) << i;
-    }
-  };
-  lay_out();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const BodyMemo::Made before = memo.made();
-    c.change(state);
+  for (const bool told : {false, true}) {
+    SCOPED_TRACE(told ? "told where" : "compared");
+    State state = start;
+    std::vector<records::ItemPtr> shown;
+    BodyMemo memo;
+    Spots spots;
+    auto lay_out = [&] {
+      memo.items_changed(told && !shown.empty() ? std::optional(patch_between(shown, state.items))
+                                                : std::nullopt);
+      shown = state.items;
+      const std::vector<float>& heights =
+          memo.heights(state.items, state.thumbnails, state.columns.width);
+      const Packed& packed = memo.packed(heights, state.columns);
+      const std::vector<float> fresh =
+          tile_heights(state.items, *state.thumbnails, state.columns.width);
+      EXPECT_EQ(heights, fresh);
+      const Packed whole = pack(fresh, state.columns);
+      EXPECT_EQ(packed.points, whole.points);
+      EXPECT_EQ(packed.height, whole.height);
+      std::vector<std::string_view> ids;
+      for (const records::ItemPtr& item : state.items) ids.push_back(item->id);
+      EXPECT_EQ(*memo.ids(state.items), ids);
+      // The spots hold the whole packing's rectangles.
+      memo.cards_spots(memo.ids(state.items), heights, state.columns.width, {kBodyPadX, 0}, spots);
+      ASSERT_EQ(spots.size(), fresh.size());
+      for (size_t i = 0; i < fresh.size(); ++i) {
+        const Spot expected{whole.points[i].x + kBodyPadX, whole.points[i].y, state.columns.width,
+                            fresh[i]};
+        ASSERT_EQ(spots[i].second, expected) << i;
+      }
+    };
     lay_out();
-    EXPECT_EQ(memo.made().shapes - before.shapes, c.shapes);
-    EXPECT_EQ(memo.made().packed - before.packed, c.packed);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const BodyMemo::Made before = memo.made();
+      c.change(state);
+      lay_out();
+      EXPECT_EQ(memo.made().shapes - before.shapes, c.shapes);
+      EXPECT_EQ(memo.made().packed - before.packed, c.packed);
+    }
   }
 }
 
