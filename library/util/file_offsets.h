@@ -3,7 +3,7 @@
 // sizes of ::open, ::stat and ::lseek, 64 bits there; without it, opening or stat-ing such a file
 // fails with EOVERFLOW. Every file that opens, stats or seeks files through the system's calls
 // includes this check (scripts/check-includes sees to it), so that a build without the
-// definition stops (scripts/check-cross compiles them for i686).
+// definition stops (scripts/check-cross compiles one of them for i686).
 #pragma once
 
 #include <sys/types.h>

@@ -2,9 +2,9 @@
 # scripts/check-cross's quick list picks a file by the processors' macros, whichever branch
 # names them, and by what its includes bring: a vector type two includes away (the file is
 # then compiled to code, for the ABI warnings), a processor's macro that a header defines, a
-# word size. A file with none of these is left to --all, which compiles it with the files of its
-# unity batch, for i686 in a batch of its own where a file before it could lend it a declaration
-# it does not include.
+# word size; a header's own part is compiled through one of its nearest includers. A file with
+# none of these is left to --all, which compiles it with the files of its unity batch, for i686
+# in a batch of its own where a file before it could lend it a declaration it does not include.
 #   check_cross_pick.sh <source folder>
 set -euo pipefail
 source=$1
@@ -42,7 +42,10 @@ cat >library/util/word.h <<'CPP'
 CPP
 echo '#include "library/util/word.h"' >library/util/word_near.h
 echo '#include "library/util/word_near.h"' >library/util/word_far.h
+# One of the two nearest includers compiles the header's part for each processor; the other,
+# with no mark of its own, is left to --all.
 echo '#include "library/util/word_near.h"' >library/near.cpp
+echo '#include "library/util/word_near.h"' >library/near_too.cpp
 printf '#include "library/util/word_far.h"\nint bytes() { return VL_WORD_BYTES; }\n' >library/bytes.cpp
 # A 128-bit integer, which 32-bit processors lack.
 echo 'unsigned __int128 widen(unsigned long long n) { return n; }' >library/wide.cpp
