@@ -1,8 +1,6 @@
 // The library model's state, its undo stack, the shared end of every write and its events.
 #include "ui/model/library_model.h"
 
-#include <functional>
-
 #include "library/util/memory.h"
 #include "library/util/sqlite.h"
 #include "ui/model/library_model_jobs.h"
@@ -30,9 +28,6 @@ Services with_defaults(Services services) {
   }
   return services;
 }
-
-// What `missing_files_` keeps of a path looked for.
-size_t path_key(const records::ItemPath& path) { return std::hash<std::string>{}(path.text()); }
 
 }  // namespace
 
@@ -90,12 +85,11 @@ bool LibraryModel::file_missing(const records::Item& item) const {
   return found != missing_files_.end() && found->second == path_key(item.path);
 }
 
-void LibraryModel::note_file(const std::string& id, const records::ItemPath& path, bool there) {
+void LibraryModel::note_file(const std::string& id, size_t key, bool there) {
   if (there) {
     if (missing_files_.erase(id) > 0) ++missing_files_changes_;
     return;
   }
-  const size_t key = path_key(path);
   auto [it, added] = missing_files_.try_emplace(id, key);
   if (!added && it->second == key) return;
   it->second = key;

@@ -43,6 +43,7 @@ namespace fs = std::filesystem;
 
 class LibraryModel;
 struct ThumbLookup;
+struct SliceLookUp;
 struct ImportRun;
 struct ImportTally;
 using ModelContext = kit::Context<LibraryModel>;
@@ -407,9 +408,9 @@ class LibraryModel {
   void finish_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
   // Start-up: every item of a large library, looked up in the background.
   void look_up_library(const records::LibraryPtr& lib, ModelContext& cx);
-  void finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx);
-  // Takes in whether the item's file at `path` was there when looked for.
-  void note_file(const std::string& id, const records::ItemPath& path, bool there);
+  void finish_library_look_up(SliceLookUp slice, ModelContext& cx);
+  // Takes in whether the item's file, its path's `path_key`, was there when looked for.
+  void note_file(const std::string& id, size_t key, bool there);
   // Calls `step` once `ms` have passed on the application's clock, unless the flag `armed` says
   // that it is coming already; the flag is cleared as the step begins.
   void arm_step(bool LibraryModel::*armed, double ms, void (LibraryModel::*step)(ModelContext&),

@@ -139,22 +139,21 @@ std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
   return found;
 }
 
-std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
-                                           const records::Library& library, size_t begin,
-                                           size_t end) {
-  std::vector<ThumbLookup> found;
+SliceLookUp look_up_slice_job(const thumbs::ThumbCache& cache, const records::Library& library,
+                              size_t begin, size_t end) {
+  SliceLookUp slice;
   for (size_t i = begin; i < end; ++i) {
     const records::Item& item = *library.items()[i];
     if (!item.path) continue;
     const fs::path path = *item.path;
     std::error_code ec;
     if (!fs::exists(path, ec)) {
-      found.push_back({item.id, item.path, false, std::nullopt});
+      slice.gone.emplace_back(item.id, path_key(item.path));
       continue;
     }
-    found.push_back({item.id, item.path, true, cache.lookup(path)});
+    slice.found.push_back({item.id, item.path, true, cache.lookup(path)});
   }
-  return found;
+  return slice;
 }
 
 }  // namespace model

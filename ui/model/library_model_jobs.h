@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <unordered_set>
@@ -85,21 +86,29 @@ util::Result<records::LinkUpdate> enrich_job(const EnrichFn& enrich_link, const 
 util::Result<thumbs::Thumb> thumb_job(const thumbs::ThumbCache& cache, const fs::path& path);
 util::Result<fs::path> preview_job(const thumbs::ThumbCache& cache, const fs::path& path);
 
-// What the start-up look-up found for one item's file. The path is kept as text: a library
-// whose files are gone returns one for each item.
+// What the start-up look-up found for one item's file.
 struct ThumbLookup {
   std::string id;
   records::ItemPath path;
   bool exists = false;
   std::optional<thumbs::Thumb> thumb;
 };
+// What the model keeps of the path of a file found gone.
+inline size_t path_key(const records::ItemPath& path) {
+  return std::hash<std::string>{}(path.text());
+}
+// A slice of the snapshot looked up: the files there, and the items whose file is gone, by id
+// and `path_key` (a library whose files are gone has one for each item: kept small).
+struct SliceLookUp {
+  std::vector<ThumbLookup> found;
+  std::vector<std::pair<std::string, size_t>> gone;
+};
 std::vector<ThumbLookup> look_up_job(const thumbs::ThumbCache& cache,
                                      const std::vector<std::pair<std::string, fs::path>>& wanted);
 // The items [begin, end) of the snapshot that have a file, whether it is there, and the cached
 // thumbnails of those that are.
-std::vector<ThumbLookup> look_up_slice_job(const thumbs::ThumbCache& cache,
-                                           const records::Library& library, size_t begin,
-                                           size_t end);
+SliceLookUp look_up_slice_job(const thumbs::ThumbCache& cache, const records::Library& library,
+                              size_t begin, size_t end);
 
 template <class Job, class Done>
 void LibraryModel::start_job(JobKind kind, Job job, Done done, ModelContext& cx) {

@@ -186,7 +186,7 @@ void LibraryModel::queue_thumbs(const std::vector<std::string>& ids, ModelContex
   }
   for (auto& [id, path] : wanted) {
     const bool there = file_exists(path);
-    note_file(id, path, there);
+    note_file(id, path_key(records::ItemPath(path)), there);
     if (!there) continue;
     if (auto cached = thumbs_.lookup(path)) {
       thumb_ready(id, std::move(*cached), cx);
@@ -225,19 +225,29 @@ void LibraryModel::look_up_library(const records::LibraryPtr& lib, ModelContext&
     start_job(
         JobKind::Lookup,
         [cache = thumbs_, lib, start, end]() { return look_up_slice_job(cache, *lib, start, end); },
-        [](LibraryModel& model, std::vector<ThumbLookup> found, ModelContext& cx) {
-          model.finish_library_look_up(std::move(found), cx);
+        [](LibraryModel& model, SliceLookUp slice, ModelContext& cx) {
+          model.finish_library_look_up(std::move(slice), cx);
         },
         cx);
   }
 }
 
-void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelContext& cx) {
+void LibraryModel::finish_library_look_up(SliceLookUp slice, ModelContext& cx) {
   records::LibraryPtr lib = library();
   // Files found gone change what the windows count, with no thumbnail to tell them.
   const uint64_t missing_before = missing_files_changes_;
   std::vector<std::string> moved;
-  for (ThumbLookup& entry : found) {
+  for (const auto& [id, key] : slice.gone) {
+    // Queued again since (a changed file, a new picture for a link): that queueing decides.
+    if (thumb_memo_->contains(id) || thumbs_pending_.contains(id)) continue;
+    const records::Item* item = lib->item(id);
+    if (!item || !item->path || path_key(item->path) != key) {
+      moved.push_back(id);
+    } else {
+      note_file(id, key, false);
+    }
+  }
+  for (ThumbLookup& entry : slice.found) {
     // Queued again since (a changed file, a new picture for a link): that queueing decides.
     if (thumb_memo_->contains(entry.id) || thumbs_pending_.contains(entry.id)) continue;
     const records::Item* item = lib->item(entry.id);
@@ -245,7 +255,7 @@ void LibraryModel::finish_library_look_up(std::vector<ThumbLookup> found, ModelC
       moved.push_back(entry.id);
       continue;
     }
-    note_file(entry.id, entry.path, entry.exists);
+    note_file(entry.id, path_key(entry.path), entry.exists);
     if (!entry.exists) continue;
     if (entry.thumb) {
       thumb_ready(entry.id, std::move(*entry.thumb), cx);
@@ -271,7 +281,7 @@ void LibraryModel::finish_look_up(std::vector<ThumbLookup> found, ModelContext& 
       moved.push_back(entry.id);
       continue;
     }
-    note_file(entry.id, entry.path, entry.exists);
+    note_file(entry.id, path_key(entry.path), entry.exists);
     if (!entry.exists) {
       thumbs_pending_.erase(entry.id);
     } else if (entry.thumb) {
