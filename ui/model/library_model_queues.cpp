@@ -255,8 +255,8 @@ void LibraryModel::finish_library_look_up(SliceLookUp slice, ModelContext& cx) {
       moved.push_back(entry.id);
       continue;
     }
-    note_file(entry.id, path_key(entry.path), entry.exists);
-    if (!entry.exists) continue;
+    // The slice's files were there; those gone came in `slice.gone`.
+    note_file(entry.id, path_key(entry.path), true);
     if (entry.thumb) {
       thumb_ready(entry.id, std::move(*entry.thumb), cx);
     } else {
