@@ -271,6 +271,11 @@ class Window : public LayoutHost {
   };
 
   void draw_frame_now();
+  // Keys and composed text go along the last frame's focus path. A focus moved since (an editor
+  // the key before opened, or one it left) has no path of its own until a frame is drawn, so the
+  // frame is drawn first: what is typed right after reaches the element that now has the focus,
+  // not the key map of the one that had it.
+  void draw_if_focus_moved();
   void build_tree();
   void resolve(std::shared_ptr<Node>& slot, uint64_t parent_key, const std::string* parent_gid,
                size_t index, const TextStyle& parent_text, std::vector<Node*>& path);

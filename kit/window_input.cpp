@@ -66,6 +66,13 @@ void Window::blur() {
   refresh();
 }
 
+void Window::draw_if_focus_moved() {
+  const bool drawn = focused_ ? !focus_path_.empty() && focus_path_.back()->ia &&
+                                    focus_path_.back()->ia->focus.id() == *focused_
+                              : focus_path_.empty();
+  if (!drawn && !in_frame_) draw_frame_now();
+}
+
 bool Window::contains_focused(FocusId id) const {
   return std::find(focus_ids_.begin(), focus_ids_.end(), id) != focus_ids_.end();
 }
@@ -410,6 +417,7 @@ void Window::on_mouse_move(Handler<MouseMoveEvent> fn) {
 
 bool Window::handle_key_down(const KeyDownEvent& e) {
   if (cancel_drag(e)) return true;
+  draw_if_focus_moved();
   auto visit = [&](Node& n, DispatchPhase phase) {
     if (!n.ia) return;
     run_listeners(n.ia->listeners.key_down, phase, propagate_,
@@ -469,6 +477,7 @@ InputHandler* Window::input_handler() const {
 }
 
 void Window::handle_input_method(const InputMethodEvent& event) {
+  draw_if_focus_moved();
   // Kept: the handler may render the window again.
   if (auto handler = input_handler() ? input_handler_ : nullptr)
     handler->input_method(event, *this, app_);

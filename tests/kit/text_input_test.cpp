@@ -390,6 +390,28 @@ TEST_F(TextInputTest, FocusBlurAndTheInputKeyContext) {
   EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Change, Kind::Blur, Kind::Focus}));
 }
 
+// Keys and composed text that come before a frame has shown a moved focus (the key before
+// opened the input, or left it) go where the focus is now, not to the key map of where it was.
+TEST_F(TextInputTest, WhatIsTypedRightAfterTheFocusMovesGoesWhereItIsNow) {
+  open();
+  const auto toggles = [&] { return window_->root<Host>()->read(app_).toggles; };
+  read().focus(*window_);
+  window_->simulate_keystroke("i");
+  EXPECT_EQ(value(), "i");
+  EXPECT_EQ(toggles(), 0);
+
+  window_->root<Host>()->read(app_).own_focus.focus(*window_);
+  window_->simulate_keystroke("i");
+  EXPECT_EQ(value(), "i");
+  EXPECT_EQ(toggles(), 1);
+
+  read().focus(*window_);
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("y"));
+  QCoreApplication::sendEvent(surface(), &commit);
+  EXPECT_EQ(value(), "iy");
+}
+
 TEST_F(TextInputTest, TheCursorBlinksAndShowsAgainOnTyping) {
   open();
   focus();
