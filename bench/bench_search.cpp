@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "library/records.h"
 #include "library/search.h"
 #include "library/util/unicode.h"
@@ -179,11 +180,6 @@ double time_ms(F&& f) {
   return thread_ms() - start;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 }  // namespace
 
 int main() {
@@ -226,8 +222,8 @@ int main() {
       ours_q.push_back(time_ms([&] { sink = sink + index.match(search::Query(q)).size(); }));
       base_q.push_back(time_ms([&] { sink = sink + plain_scan(plain, q); }));
     }
-    ours.push_back(median(ours_q));
-    base.push_back(median(base_q));
+    ours.push_back(bench::median(ours_q));
+    base.push_back(bench::median(base_q));
   }
   double ours_total = 0, base_total = 0;
   for (size_t i = 0; i < queries.size(); ++i) {
@@ -245,10 +241,10 @@ int main() {
     }));
   }
 
-  std::printf("store.search_ms: %.3f\n", median(ours));
+  std::printf("store.search_ms: %.3f\n", bench::median(ours));
   std::printf("store.search_ratio: %.3f\n", ours_total / base_total);
-  std::printf("store.search_plain_ms: %.3f\n", median(base));
-  std::printf("store.search_unindexed_ms: %.3f\n", median(direct));
+  std::printf("store.search_plain_ms: %.3f\n", bench::median(base));
+  std::printf("store.search_unindexed_ms: %.3f\n", bench::median(direct));
   std::printf("store.search_index_build_ms: %.1f\n", build_ms);
   std::printf("store.search_index_update_ms: %.1f\n", update_ms);
   return 0;
