@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,28 @@ class VideoPlayerTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(made_) << "ffmpeg makes the test clip"; }
   std::unique_ptr<VideoPlayer> open_file(const std::string& path) {
     return VideoPlayer::open({.file = path}, /*with_sound=*/false);
+  }
+  // Opens `path` and runs `steps` on the player, which set it playing, until it shows a
+  // picture. Qt 6.4's FFmpeg backend, now and then (once in many hundred opens, seen only on a
+  // busy machine), loads a file and never hands over a picture; opened again, it plays. Null,
+  // with a failure, when a fatal check in `steps` failed or nothing was shown twice in a row.
+  std::unique_ptr<VideoPlayer> play_until_shown(const std::string& path,
+                                                const std::function<void(VideoPlayer&)>& steps) {
+    constexpr int kAttempts = 2;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+      auto player = open_file(path);
+      if (!player) {
+        ADD_FAILURE() << path << " does not open";
+        return nullptr;
+      }
+      steps(*player);
+      if (HasFatalFailure()) return nullptr;
+      if (video_clip::wait_until([&] { return player->frames_seen() > 0; })) return player;
+      std::printf("%s: no picture after loading (attempt %d; playing %d, at %.2f s)\n",
+                  path.c_str(), attempt, player->playing(), player->position());
+    }
+    ADD_FAILURE() << path << ": no picture in " << kAttempts << " openings";
+    return nullptr;
   }
 
   static inline QTemporaryDir* dir_ = nullptr;
@@ -85,21 +109,21 @@ TEST_F(VideoPlayerTest, EveryContainerHasALengthAndSeeks) {
     SCOPED_TRACE(c.name);
     const std::string path = (dir_->path() + "/" + c.name).toStdString();
     ASSERT_TRUE(video_clip::make_clip(path, c.video, c.audio, kSeconds));
-    auto player = open_file(path);
+    auto player = play_until_shown(path, [&](VideoPlayer& player) {
+      player.seek(0.5);  // asked before it has loaded
+      ASSERT_TRUE(video_clip::wait_until([&] { return player.load() != VideoLoad::Loading; }));
+      ASSERT_EQ(player.load(), VideoLoad::Ready) << player.error();
+      EXPECT_FALSE(player.copy_tool_missing());
+      EXPECT_NEAR(player.duration(), kSeconds, 0.1);
+      EXPECT_TRUE(video_clip::wait_until([&] { return std::abs(player.position() - 0.5) < 0.05; }))
+          << player.position();
+      player.seek(1.4);
+      EXPECT_TRUE(video_clip::wait_until([&] { return std::abs(player.position() - 1.4) < 0.05; }))
+          << player.position();
+      player.play();
+      EXPECT_TRUE(player.playing());
+    });
     ASSERT_TRUE(player);
-    player->seek(0.5);  // asked before it has loaded
-    ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }));
-    ASSERT_EQ(player->load(), VideoLoad::Ready) << player->error();
-    EXPECT_FALSE(player->copy_tool_missing());
-    EXPECT_NEAR(player->duration(), kSeconds, 0.1);
-    EXPECT_TRUE(video_clip::wait_until([&] { return std::abs(player->position() - 0.5) < 0.05; }))
-        << player->position();
-    player->seek(1.4);
-    EXPECT_TRUE(video_clip::wait_until([&] { return std::abs(player->position() - 1.4) < 0.05; }))
-        << player->position();
-    player->play();
-    EXPECT_TRUE(player->playing());
-    ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 0; }));
     EXPECT_EQ(player->video_size(), (Size{320, 240}));
   }
 }
@@ -119,8 +143,7 @@ TEST_F(VideoPlayerTest, WithoutTheCopyToolMatroskaPlaysFromItselfAndSaysSo) {
   ASSERT_TRUE(video_clip::wait_until([&] { return told > 0; }));
   EXPECT_TRUE(player->copy_tool_missing());
   player->play();
-  ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 0; }))
-      << player->error();
+  ASSERT_TRUE(video_clip::wait_until([&] { return player->frames_seen() > 0; })) << player->error();
   EXPECT_EQ(player->load(), VideoLoad::Ready);
   EXPECT_EQ(told, 1);
 }
@@ -148,30 +171,18 @@ TEST_F(VideoPlayerTest, EveryPixelFormatShowsItsPicture) {
   };
   // Colour bars after lossy coding stay within a few levels of ffmpeg's own decoding.
   constexpr double kAlike = 12;
-  constexpr int kAttempts = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = (dir_->path() + "/" + c.name).toStdString();
     ASSERT_TRUE(video_clip::make_silent_clip(path, c.options));
     const QImage expected = video_clip::first_frame(path);
     ASSERT_FALSE(expected.isNull());
-    // Qt 6.4's FFmpeg backend, now and then (once in many hundred opens, seen only on a busy
-    // machine), loads a file and never hands over its first picture; opened again, it plays.
-    // A player that shows nothing twice in a row fails.
-    std::unique_ptr<VideoPlayer> player;
-    for (int attempt = 0; attempt < kAttempts && !(player && player->frames_seen() > 0);
-         ++attempt) {
-      player = open_file(path);
-      ASSERT_TRUE(player);
-      player->play();
-      ASSERT_TRUE(video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; }));
-      ASSERT_EQ(player->load(), VideoLoad::Ready) << player->error();
-      if (!video_clip::wait_until([&] { return player->frames_seen() > 0; })) {
-        std::printf("%s: no picture after loading (attempt %d; playing %d, at %.2f s)\n",
-                    c.name, attempt + 1, player->playing(), player->position());
-      }
-    }
-    ASSERT_GT(player->frames_seen(), 0u);
+    auto player = play_until_shown(path, [](VideoPlayer& player) {
+      player.play();
+      ASSERT_TRUE(video_clip::wait_until([&] { return player.load() != VideoLoad::Loading; }));
+      ASSERT_EQ(player.load(), VideoLoad::Ready) << player.error();
+    });
+    ASSERT_TRUE(player);
     EXPECT_LT(video_clip::picture_distance(player->frame(), expected), kAlike);
   }
 }
@@ -198,8 +209,7 @@ TEST_F(VideoPlayerTest, AFormatThatCannotBeConvertedIsRefused) {
   auto player = open_file(path);
   ASSERT_TRUE(player);
   player->play();
-  const bool decided =
-      video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; });
+  const bool decided = video_clip::wait_until([&] { return player->load() != VideoLoad::Loading; });
   qputenv("PATH", path_before);
   ASSERT_TRUE(decided);
   EXPECT_EQ(player->load(), VideoLoad::Failed);
