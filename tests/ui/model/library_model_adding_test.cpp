@@ -58,6 +58,18 @@ class ModelAdding : public ModelTest {
     write_file(tool, "#!/bin/sh\nfor last; do :; done\n" + body + "\n");
     fs::permissions(tool, fs::perms::owner_all);
   }
+  // Takes a screenshot with a stand-in maim whose whole file is `tool`, or with no tool at all,
+  // and returns what it told.
+  Strings screenshot_with(const std::optional<std::string>& tool) {
+    fs::remove_all(home_.root() / "tools");
+    if (tool) {
+      write_file(home_.root() / "tools" / "maim", *tool);
+      fs::permissions(home_.root() / "tools" / "maim", fs::perms::owner_all);
+    }
+    with([](auto& m, auto& cx) { m.capture_screenshot(std::nullopt, cx); });
+    EXPECT_TRUE(runner_->release(JobKind::Screenshot));
+    return notices();
+  }
 };
 
 TEST_F(ModelAdding, ADropWithPathsImportsOnlyThePaths) {
@@ -332,22 +344,20 @@ TEST_F(ModelAdding, ACancelledOrImpossibleScreenshot) {
       {"no tool at all",
        std::nullopt,
        {"toast: No screenshot tool found: install gnome-screenshot, spectacle or maim"}},
-      {"a tool that cannot start", "#!/no/such/interpreter\n", {"toast: Capture Cancelled"}},
       // A tool that gives up, or exits well without a file: nothing at all.
       {"cancelled", "#!/bin/sh\nexit 1\n", {}},
       {"no file", "#!/bin/sh\nexit 0\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(home_.root() / "tools");
-    if (c.tool) {
-      write_file(home_.root() / "tools" / "maim", *c.tool);
-      fs::permissions(home_.root() / "tools" / "maim", fs::perms::owner_all);
-    }
-    with([](auto& m, auto& cx) { m.capture_screenshot(std::nullopt, cx); });
-    ASSERT_TRUE(runner_->release(JobKind::Screenshot));
-    EXPECT_EQ(notices(), c.notices);
+    EXPECT_EQ(screenshot_with(c.tool), c.notices);
   }
+  EXPECT_EQ(lib().size(), 0u);
+}
+
+TEST_F(ModelAdding, AScreenshotToolThatCannotStartIsACancelledCapture) {
+  open();
+  EXPECT_EQ(screenshot_with("#!/no/such/interpreter\n"), Strings{"toast: Capture Cancelled"});
   EXPECT_EQ(lib().size(), 0u);
 }
 
@@ -430,7 +440,9 @@ TEST_F(ModelAdding, AnItemWhoseRowFailsLosesItsCopy) {
     EXPECT_EQ(notices(), Strings{c.notice});
     EXPECT_EQ(lib().size(), 0u);
     EXPECT_TRUE(item_files(root()).empty());
-    ASSERT_TRUE(store::StoreTestAccess::connection(store_now()).execute("DROP TRIGGER IF EXISTS refuse").ok());
+    ASSERT_TRUE(store::StoreTestAccess::connection(store_now())
+                    .execute("DROP TRIGGER IF EXISTS refuse")
+                    .ok());
   }
 }
 
@@ -797,8 +809,8 @@ class ModelAddingBusy : public ModelAdding {
   std::string paste(QColor colour) {
     std::string png = png_bytes(7, 5, colour);
     with([&](auto& m, auto& cx) {
-      m.add_image_bytes(std::vector<uint8_t>(png.begin(), png.end()), "Pasted Image",
-                        std::nullopt, std::nullopt, cx);
+      m.add_image_bytes(std::vector<uint8_t>(png.begin(), png.end()), "Pasted Image", std::nullopt,
+                        std::nullopt, cx);
     });
     runner_->release_all();
     return png;
