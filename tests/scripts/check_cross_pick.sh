@@ -14,6 +14,14 @@ mkdir -p "$tree/scripts" "$tree/library/util"
 cp "$source/scripts/check-cross" "$tree/scripts/"
 cd "$tree"
 
+# Ends the test unless what `$1` gave ($2) is what it should be ($3).
+expect() {
+  if [ "$2" != "$3" ]; then
+    printf 'FAILED: %s gives\n%s\nand should give\n%s\n' "$1" "$2" "$3"
+    exit 1
+  fi
+}
+
 # Its aarch64 part is marked by the #elif alone.
 cat >library/lanes.cpp <<'CPP'
 #if defined(VL_WIDE_LANES)
@@ -61,13 +69,7 @@ if ! picked=$(scripts/check-cross --list 2>&1); then
   echo "FAILED: scripts/check-cross --list: $picked"
   exit 1
 fi
-if [ "$picked" != "$expected" ]; then
-  echo "FAILED: the quick list is"
-  echo "$picked"
-  echo "and should be"
-  echo "$expected"
-  exit 1
-fi
+expect "the quick list" "$picked" "$expected"
 echo "ok: the quick list picks by the processors' macros and what the includes bring"
 
 # --all: the build's unity batch of the library's files. Each file after the first names
@@ -92,11 +94,5 @@ if ! plan=$(scripts/check-cross --all --list build 2>&1); then
   exit 1
 fi
 batches=$(grep -v -e bytes -e lanes -e near -e sums -e wide <<<"$plan" | sort || true)
-if [ "$batches" != "$expected_batches" ]; then
-  echo "FAILED: --all compiles the batch's files as"
-  echo "$batches"
-  echo "and should as"
-  echo "$expected_batches"
-  exit 1
-fi
+expect "--all's plan for the batch's files" "$batches" "$expected_batches"
 echo "ok: --all compiles for i686 apart a file to which its batch could lend a declaration"
