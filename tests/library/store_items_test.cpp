@@ -363,10 +363,7 @@ TEST_F(StoreItems, EmptyTrashNotesTheFilesAndLeavesThemToTheNextOpenAfterAKill) 
   // Killed between the parts: the next open shows the rest in the Trash, with its file, and
   // removes the files of the rows that went.
   emptied = util::Error("killed");
-  store_.reset();
-  auto reopened = Store::open(root_);
-  ASSERT_TRUE(reopened.ok()) << reopened.error().full();
-  store_.emplace(std::move(reopened).value());
+  ASSERT_NO_FATAL_FAILURE(reopen());
   ASSERT_EQ(lib().size(), 1u);
   ASSERT_NE(lib().item("b"), nullptr);
   EXPECT_FALSE(lib().item("b")->live());
@@ -450,10 +447,7 @@ TEST_F(StoreItems, FailedPartOfTheRowsTouchesNoFile) {
 
   // The next open shows both in the Trash again, and keeps the file a row names.
   emptied = util::Error("given up");
-  store_.reset();
-  auto reopened = Store::open(root_);
-  ASSERT_TRUE(reopened.ok()) << reopened.error().full();
-  store_.emplace(std::move(reopened).value());
+  ASSERT_NO_FATAL_FAILURE(reopen());
   EXPECT_EQ(lib().size(), 2u);
   auto left = store::FileRemoval::left_over(store().library());
   ASSERT_TRUE(left);

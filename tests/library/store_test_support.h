@@ -31,6 +31,14 @@ class StoreFixture : public ::testing::Test {
     std::filesystem::remove_all(tmp_);
   }
 
+  // Closes the library and opens it again, as the next start does.
+  void reopen() {
+    store_.reset();
+    auto reopened = store::Store::open(root_);
+    ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+    store_.emplace(std::move(reopened).value());
+  }
+
   // The test clock: a fixed time unless a fixture advances it.
   virtual double tick() { return clock_; }
 
