@@ -1,6 +1,6 @@
 // The info panel's editable sections: the name, the AI caption, the note and the tags, each
 // shown as text that opens the window's editor on a click, or as that editor's field while it
-// is open on the shown item.
+// is open on the shown item; and the editors of an item that went while they were open.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -38,6 +38,11 @@ constexpr float kNotePadY = 2;
 constexpr float kNoteEditorPadY = 6;
 constexpr float kNoteText = 13;
 constexpr float kNoteLineHeight = 19;
+
+// What the panel says over the editors of an item that went while they were open.
+constexpr const char* kItemGone = "This item was removed for good";
+constexpr float kGoneText = 12.5f;
+constexpr float kGoneIcon = 14;
 
 constexpr float kTagGap = 6;
 constexpr float kSuggestionGap = 5;
@@ -103,14 +108,54 @@ Element add_tag_button(const std::string& id, const theme::Theme& theme, const S
   return widgets::hover_wash(std::move(button), theme, kAddHover);
 }
 
+// The editor boxes, the same on a gone item's body as on the item's own.
+Element rename_box(const ItemRename& rename, const theme::Theme& theme) {
+  return widgets::editor_box("info-rename", rename.input, theme);
+}
+Element note_box(const NoteEditor& editor, const theme::Theme& theme) {
+  return widgets::editor_box("info-note-editor", editor.input, theme)
+      .p_y(kNoteEditorPadY)
+      .text_size(kNoteText)
+      .line_height(kNoteLineHeight);
+}
+Element tag_box(const TagEditor& editor, const theme::Theme& theme) {
+  return widgets::editor_box("info-tag-editor", editor.input, theme);
+}
+
+// The line over a gone item's editors.
+Element gone_line(const theme::Theme& theme) {
+  const kit::Hsla dim = theme.color(palette::kDimText);
+  return row_box("info-gone", theme)
+      .text_size(kGoneText)
+      .text_color(dim)
+      .child(icons::icon("trash-bin-minimalistic", kGoneIcon).text_color(dim))
+      .child(div().flex_1().min_w(0).truncate().child(std::string(kItemGone)));
+}
+
 }  // namespace
+
+void add_gone_editors(Element& content, const InfoState& state, const InfoFrame& view,
+                      const std::string& id, const theme::Theme& theme) {
+  content.child(gone_line(theme));
+  // Nothing here acts on the item: the suggestions and the tag chips are left out, and what the
+  // editors commit finds no item to write to.
+  if (view.rename && view.rename->item == id) {
+    content.child(section_heading("NAME", theme)).child(rename_box(*view.rename, theme));
+  }
+  if (state.note_editor && state.note_editor->item == id) {
+    content.child(section_heading("NOTE", theme)).child(note_box(*state.note_editor, theme));
+  }
+  if (state.tag_editor && state.tag_editor->item == id) {
+    content.child(section_heading("TAGS", theme)).child(tag_box(*state.tag_editor, theme));
+  }
+}
 
 void add_name_and_note(Element& content, const InfoState& state, const InfoFrame& view,
                        const records::Item& item, const theme::Theme& theme) {
   const std::string id = item.id;
   content.child(name_label(theme));
   if (view.rename && view.rename->item == id) {
-    content.child(widgets::editor_box("info-rename", view.rename->input, theme));
+    content.child(rename_box(*view.rename, theme));
   } else {
     Element name = div()
                        .id("info-name")
@@ -136,10 +181,7 @@ void add_name_and_note(Element& content, const InfoState& state, const InfoFrame
 
   content.child(section_heading(item.kind == records::ItemKind::Text ? "TEXT" : "NOTE", theme));
   if (state.note_editor && state.note_editor->item == id) {
-    content.child(widgets::editor_box("info-note-editor", state.note_editor->input, theme)
-                      .p_y(kNoteEditorPadY)
-                      .text_size(kNoteText)
-                      .line_height(kNoteLineHeight));
+    content.child(note_box(*state.note_editor, theme));
     return;
   }
   const bool blank = !item.note || !util::unicode::has_non_white_space(*item.note);
@@ -172,8 +214,8 @@ void add_tags(Element& content, const InfoState& state, const InfoFrame& view,
     row.child(auto_chip(theme));
   }
   if (state.tag_editor && state.tag_editor->item == id) {
-    Element column = div().w_full().flex_col().gap(kTagGap).child(
-        widgets::editor_box("info-tag-editor", state.tag_editor->input, theme));
+    Element column =
+        div().w_full().flex_col().gap(kTagGap).child(tag_box(*state.tag_editor, theme));
     const std::vector<std::string> names =
         tag_suggestions(library.tags(), tags, text::value_of(state.tag_editor->input, app));
     if (!names.empty()) {

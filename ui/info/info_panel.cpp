@@ -1,10 +1,11 @@
 // The info panel's frame: which item it shows, the header with its close button, the empty
 // state, the scrolling body with its sections in order, the thumbnail block with the kind badge,
 // and the footer with the item toolbar; the block and the footer collapse while the preview is
-// open.
+// open. An editor whose item went while it was open stays in front of all that.
 #include "ui/info/info_panel.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -141,6 +142,32 @@ Element collapse_wrapper(std::string id, Element content, float full, float valu
       .child(std::move(content));
 }
 
+// The item of an editor open in the panel (the rename, the note or the tags) that the library
+// no longer holds: its editors stay in front, with the keys, until they are left.
+std::optional<std::string> gone_item(const InfoState& state, const InfoFrame& view) {
+  const records::Library& library = *view.frame.library;
+  auto gone = [&](const std::string& id) { return !library.item(id); };
+  if (view.rename && gone(view.rename->item)) return view.rename->item;
+  if (state.note_editor && gone(state.note_editor->item)) return state.note_editor->item;
+  if (state.tag_editor && gone(state.tag_editor->item)) return state.tag_editor->item;
+  return std::nullopt;
+}
+
+// The body for an item that went while its editors were open: those editors, scrolling as the
+// sections do, without the thumbnail block and the footer.
+Element gone_body(const InfoState& state, const InfoFrame& view, const std::string& id,
+                  const theme::Theme& theme) {
+  Element content = div()
+                        .id("info-scroll")
+                        .size_full()
+                        .overflow_y_scroll()
+                        .track_scroll(view.scroll)
+                        .p(kContentPad);
+  add_gone_editors(content, state, view, id, theme);
+  return div().flex_1().min_h(0).flex_col().child(
+      scroll::scroll_frame("info", view.scroll, false, theme, std::move(content)));
+}
+
 }  // namespace
 
 Element panel_body(const InfoState& state, const InfoFrame& view, const records::ItemPtr& item,
@@ -238,7 +265,9 @@ kit::Element render_info_panel(const InfoState& state, const InfoFrame& view,
                     .flex_col()
                     .overflow_hidden()
                     .child(std::move(header));
-  if (item) {
+  if (const std::optional<std::string> gone = gone_item(state, view)) {
+    box.child(gone_body(state, view, *gone, t));
+  } else if (item) {
     box.child(info::panel_body(state, view, item, t, window));
   } else {
     box.child(kit::div()

@@ -32,7 +32,7 @@ inline constexpr float kTextLineHeight = 17;
 inline constexpr float kTextWrapWidth = 234;
 
 // The whole panel: its header with the close button, then the body for the previewed item, else
-// the last selected one, else the empty state.
+// the last selected one, else the empty state; while an editor's item is gone, that editor.
 kit::Element render_info_panel(const InfoState& state, const InfoFrame& view, kit::Window& window);
 
 // The body for `item`: scrolling sections, then the footer while the preview is closed or still
@@ -41,6 +41,11 @@ kit::Element panel_body(const InfoState& state, const InfoFrame& view,
                         const records::ItemPtr& item, const theme::Theme& theme,
                         kit::Window& window);
 
+// The line that says the item `id` went (emptied from the Trash in another window, or removed
+// by another program) while editors were open on it, then those editors with what was typed in
+// them (info_edit_sections.cpp).
+void add_gone_editors(kit::Element& content, const InfoState& state, const InfoFrame& view,
+                      const std::string& id, const theme::Theme& theme);
 // NAME, the AI caption, NOTE or TEXT (info_edit_sections.cpp).
 void add_name_and_note(kit::Element& content, const InfoState& state, const InfoFrame& view,
                        const records::Item& item, const theme::Theme& theme);

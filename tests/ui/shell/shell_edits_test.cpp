@@ -721,6 +721,117 @@ TEST_F(ShellEdits, EscapeSavesTheNoteButDropsTheTypedTagAndRename) {
   EXPECT_FALSE(s.selection.empty());
 }
 
+// An editor whose item goes while it is open (emptied from the Trash in another window, or
+// removed by another program and gone from the library once the model reads it back) stays in
+// front with the keys and says that its item went: what is typed goes into it, and neither a
+// key of the window's (Space, M) nor a write reaches anything else. Leaving it shows what is
+// selected then.
+TEST_F(ShellEdits, AnEditorWhoseItemGoesKeepsTheKeysAndSaysSo) {
+  ASSERT_TRUE(core::register_actions().ok());
+  const std::string kept = seed_item(ItemKind::Image, "Ferry");
+  open();
+  const size_t collections = lib().collections().size();
+  kit::Window& typing = another_window();
+  kit::Window& other = another_window();
+  const shell::Shell& s = shell(typing);
+  auto empty_trash = [&] {
+    key(other, "ctrl-shift-backspace");
+    ASSERT_FALSE(platform().prompts.empty());
+    platform().prompts.back().answer.resolve(0);  // "Empty Trash"
+    app_.run_until_idle();
+  };
+  struct Way {
+    const char* what;
+    bool trashed;  // the item is in the Trash when its editor opens
+    std::function<void(const std::string& item)> remove;
+  };
+  const std::vector<Way> ways = {
+      {"emptied from the Trash in another window", true,
+       [&](const std::string&) { empty_trash(); }},
+      {"moved to the Trash and removed for good in another window", false,
+       [&](const std::string& item) {
+         act(other, [&](auto& s, auto&) { s.selection = {item}; });
+         key(other, "delete");
+         empty_trash();
+       }},
+      {"removed by another program", false,
+       [&](const std::string& item) {
+         auto db = util::sql::Connection::open((root() / "library.sqlite").string(),
+                                               SQLITE_OPEN_READWRITE);
+         ASSERT_TRUE(db.ok()) << db.error().full();
+         ASSERT_TRUE(db->execute_batch("DELETE FROM item WHERE id = '" + item + "'").ok());
+         // An undo reads the library back from its database.
+         act(other, [&](auto& s, auto&) { s.selection = {kept}; });
+         key(other, "f");
+         key(other, "ctrl-z");
+       }},
+  };
+  using Input = const kit::Entity<kit::TextInput>*;
+  struct Editor {
+    const char* what;
+    std::function<void(shell::Shell&, const std::string& item, shell::Shell::Cx&)> begin;
+    std::function<Input(const shell::Shell&)> input;  // null once it is closed
+    const char* drawn;
+  };
+  const std::vector<Editor> editors = {
+      {"note", [&](auto& s, const auto& item, auto& cx) { s.begin_note(item, typing, cx); },
+       [](const shell::Shell& s) -> Input {
+         return s.info.note_editor ? &s.info.note_editor->input : nullptr;
+       },
+       "info-note-editor"},
+      {"rename",
+       [&](auto& s, const auto& item, auto& cx) {
+         s.begin_rename(RenameTarget{RenameTarget::Item{item}}, typing, cx);
+       },
+       [](const shell::Shell& s) -> Input {
+         return s.overlays.rename ? &s.overlays.rename->input : nullptr;
+       },
+       "info-rename"},
+      {"tags", [&](auto& s, const auto& item, auto& cx) { s.begin_tags(item, typing, cx); },
+       [](const shell::Shell& s) -> Input {
+         return s.info.tag_editor ? &s.info.tag_editor->input : nullptr;
+       },
+       "info-tag-editor"},
+  };
+  for (const Way& way : ways) {
+    for (const Editor& editor : editors) {
+      SCOPED_TRACE(std::string(way.what) + ", " + editor.what);
+      const std::string item = seed_item(ItemKind::Image, "Harbour");
+      if (way.trashed) with([&](auto& m, auto& cx) { m.trash({item}, cx); });
+      act(typing, [&](auto& s, auto& cx) {
+        s.selection = {item};
+        editor.begin(s, item, cx);
+      });
+      type(typing, "important words");
+      ASSERT_FALSE(typing.element_bounds("info-gone"));
+      way.remove(item);
+      typing.draw_frame();
+      ASSERT_FALSE(lib().item(item));
+
+      type(typing, " more");
+      EXPECT_TRUE(s.overlays.overlay.is_none());
+      EXPECT_FALSE(s.media.preview);
+      ASSERT_TRUE(editor.input(s));
+      EXPECT_EQ(editor.input(s)->read(app_).value(), "important words more");
+      EXPECT_TRUE(s.editing(typing));
+      EXPECT_TRUE(typing.element_bounds(editor.drawn));
+      EXPECT_TRUE(typing.element_bounds("info-gone"));
+
+      key(typing, "escape");
+      EXPECT_FALSE(editor.input(s));
+      EXPECT_FALSE(typing.element_bounds("info-gone"));
+      EXPECT_TRUE(typing.element_bounds("info-empty"));
+      EXPECT_EQ(lib().collections().size(), collections);
+      const records::Item* untouched = lib().item(kept);
+      ASSERT_TRUE(untouched);
+      EXPECT_EQ(untouched->display_title, "Ferry");
+      EXPECT_FALSE(untouched->note);
+      EXPECT_TRUE(tag_names(kept).empty());
+      EXPECT_FALSE(untouched->favourite);
+    }
+  }
+}
+
 // A window that closes, however it is closed, and the program as it ends, keep what every open
 // editor holds, as a click elsewhere would: the note, the rename and the typed tag.
 TEST_F(ShellEdits, ClosingTheWindowOrEndingTheProgramSavesEveryOpenEditor) {
