@@ -1,0 +1,107 @@
+// Two library windows on a real X server with openbox, typed into with xdotool: a note being
+// typed in one while the other moves its item to the Trash and empties the Trash keeps the keys
+// and says that its item went, so that what is typed next is the note's text, never the
+// window's keys (M opening Move to Collection, Return then making a collection of what follows).
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include "../ui/model/library_model_test_support.h"
+#include "kit/window.h"
+#include "ui/core/actions.h"
+#include "ui/core/keymap.h"
+#include "ui/core/menus.h"
+#include "ui/core/theme.h"
+#include "ui/shell/library_window.h"
+#include "ui/shell/shell.h"
+#include "x11_support.h"
+
+namespace {
+
+using x11_test::wait_until;
+
+class GoneItemX11 : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    ASSERT_TRUE(core::register_actions().ok());
+    item_ = seed_item(records::ItemKind::Image, "Harbour");
+    open();
+    app_.set_global(theme::Theme::dark());
+    app_.bind_keys(core::bind_keys());
+    app_.set_menus(core::app_menus());
+    one_ = &shell::open_main_window(app_, model_);
+    two_ = &shell::open_main_window(app_, model_);
+    for (kit::Window* window : {one_, two_}) {
+      ASSERT_TRUE(
+          wait_until(app_, [&] { return window->element_bounds("tile-" + item_).has_value(); }));
+    }
+  }
+
+  const shell::Shell& shell(kit::Window& window) { return window.root<shell::Shell>()->read(app_); }
+  // Gives `window` the keyboard.
+  void activate(kit::Window& window) {
+    x11_test::xdotool(app_,
+                      {"windowactivate", "--sync", QString::number(window.qt_window()->winId())});
+    ASSERT_TRUE(wait_until(app_, [&] { return window.qt_window()->isActiveWindow(); }));
+  }
+  void keys(const QStringList& names) {
+    x11_test::xdotool(app_, QStringList{"key", "--clearmodifiers", "--delay", "30"} + names);
+  }
+  void type(const QString& text) { x11_test::xdotool(app_, {"type", "--delay", "30", text}); }
+  // The text of the first window's note editor, or nothing while it has none.
+  std::optional<std::string> note_typed() {
+    const auto& editor = shell(*one_).info.note_editor;
+    if (!editor) return std::nullopt;
+    return editor->input.read(app_).value();
+  }
+
+  std::string item_;
+  kit::Window* one_ = nullptr;
+  kit::Window* two_ = nullptr;
+};
+
+TEST_F(GoneItemX11, ANoteWhoseItemIsRemovedInAnotherWindowKeepsTheKeys) {
+  const size_t collections = lib().collections().size();
+  ASSERT_NO_FATAL_FAILURE(activate(*one_));
+  keys({"ctrl+a", "n"});
+  ASSERT_TRUE(wait_until(app_, [&] { return note_typed() && shell(*one_).editing(*one_); }));
+  type("important words");
+  ASSERT_TRUE(wait_until(app_, [&] { return note_typed() == "important words"; }));
+
+  ASSERT_NO_FATAL_FAILURE(activate(*two_));
+  keys({"ctrl+a", "Delete"});
+  ASSERT_TRUE(wait_until(app_, [&] { return !lib().item(item_)->live(); }));
+  // The Empty Trash question, answered as Return on its default button does.
+  keys({"ctrl+shift+BackSpace"});
+  ASSERT_TRUE(wait_until(app_, [&] { return !app_.test_platform()->prompts.empty(); }));
+  app_.test_platform()->prompts.back().answer.resolve(0);
+  ASSERT_TRUE(wait_until(app_, [&] { return lib().item(item_) == nullptr; }));
+
+  ASSERT_NO_FATAL_FAILURE(activate(*one_));
+  type(" more");
+  keys({"Return"});
+  EXPECT_TRUE(wait_until(app_, [&] { return note_typed() == "important words more\n"; }))
+      << note_typed().value_or("(closed)");
+  const shell::Shell& s = shell(*one_);
+  EXPECT_TRUE(s.overlays.overlay.is_none());
+  EXPECT_TRUE(s.editing(*one_));
+  EXPECT_TRUE(one_->element_bounds("info-note-editor"));
+  EXPECT_TRUE(one_->element_bounds("info-gone"));
+  EXPECT_EQ(lib().collections().size(), collections);
+  EXPECT_TRUE(std::none_of(lib().collections().begin(), lib().collections().end(),
+                           [](const records::Collection& c) { return c.name == "ore"; }));
+
+  // Escape leaves it: the panel shows what is selected, which is gone too.
+  keys({"Escape"});
+  ASSERT_TRUE(wait_until(app_, [&] { return !note_typed(); }));
+  EXPECT_TRUE(wait_until(app_, [&] { return one_->element_bounds("info-empty").has_value(); }));
+  EXPECT_FALSE(one_->element_bounds("info-gone"));
+  EXPECT_EQ(lib().collections().size(), collections);
+}
+
+}  // namespace
