@@ -140,26 +140,33 @@ std::string Route::title(const records::Library& library) const {
                     value);
 }
 
+bool in_all(const records::Item& item) {
+  return item.live() && !item.hiddenAt;
+}
+
+bool in_favourites(const records::Item& item) {
+  return item.live() && item.favourite;
+}
+
+bool kind_lists(records::ItemKind route, records::ItemKind kind) {
+  if (route == records::ItemKind::File) {
+    return kind == records::ItemKind::Text || kind == records::ItemKind::File;
+  }
+  return kind == route;
+}
+
 bool Route::matches(const records::Item& item, const records::Library& library,
                     std::optional<std::string_view> inbox) const {
   const bool live = item.live();
-  const bool hidden = item.hiddenAt.has_value();
   return std::visit(
       Overloaded{
-          [&](const All&) { return live && !hidden; },
+          [&](const All&) { return in_all(item); },
           [&](const Inbox&) { return inbox && live && is_home(library, item, *inbox); },
-          [&](const Favourites&) { return live && item.favourite; },
-          [&](const Trash&) { return !live; },
-          [&](const Hidden&) { return live && hidden; },
-          [&](const Links&) { return live && item.kind == records::ItemKind::Link; },
-          [&](const Kind& k) {
-            // Documents take the notes too.
-            if (k.kind == records::ItemKind::File) {
-              return live &&
-                     (item.kind == records::ItemKind::Text || item.kind == records::ItemKind::File);
-            }
-            return live && item.kind == k.kind;
-          },
+          [&](const Favourites&) { return in_favourites(item); },
+          [&](const Trash&) { return in_trash(item); },
+          [&](const Hidden&) { return live && item.hiddenAt.has_value(); },
+          [&](const Links&) { return live && kind_lists(records::ItemKind::Link, item.kind); },
+          [&](const Kind& k) { return live && kind_lists(k.kind, item.kind); },
           [&](const Collection& c) { return live && is_home(library, item, c.id); },
           [&](const Similar& s) {
             return live && item.id != s.id && library.embedding(item.id) != nullptr;

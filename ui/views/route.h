@@ -83,6 +83,19 @@ class Route {
   Value value;
 };
 
+// Which of the library's own places list an item, apart from its collection: the routes show by
+// these, and the sidebar counts by them. An item in the Trash is listed there alone.
+inline bool in_trash(const records::Item& item) {
+  return !item.live();
+}
+// Live and not hidden.
+bool in_all(const records::Item& item);
+// Live and a favourite.
+bool in_favourites(const records::Item& item);
+// Whether the route of the kind `route` lists a live item of the kind `kind`: the documents' route
+// takes the notes too.
+bool kind_lists(records::ItemKind route, records::ItemKind kind);
+
 // The id of the library's live Inbox, when it has one.
 std::optional<std::string_view> inbox_id(const records::Library& library);
 // The title of a kind's route: "Image", "Video", "Links", "Documents" (notes and documents),

@@ -16,18 +16,48 @@ size_t index_of(records::ItemKind kind) {
 
 }  // namespace
 
+void ItemCounts::add(const records::Item& item) {
+  if (in_trash(item)) {
+    ++trash;
+    return;
+  }
+  if (in_all(item)) ++all;
+  if (in_favourites(item)) ++favourites;
+  ++kinds[index_of(item.kind)];
+}
+
+ItemCounts& ItemCounts::operator+=(const ItemCounts& other) {
+  all += other.all;
+  favourites += other.favourites;
+  trash += other.trash;
+  for (size_t k = 0; k < kinds.size(); ++k) kinds[k] += other.kinds[k];
+  return *this;
+}
+
+ItemCounts& ItemCounts::operator-=(const ItemCounts& other) {
+  all -= other.all;
+  favourites -= other.favourites;
+  trash -= other.trash;
+  for (size_t k = 0; k < kinds.size(); ++k) kinds[k] -= other.kinds[k];
+  return *this;
+}
+
 size_t SidebarCounts::of(const Route& route) const {
   if (route.is<Route::All>()) return all;
   if (route.is<Route::Inbox>()) return inbox;
   if (route.is<Route::Favourites>()) return favourites;
   if (route.is<Route::Trash>()) return trash;
-  if (route.is<Route::Links>()) return kinds[index_of(records::ItemKind::Link)];
-  if (const auto* kind = route.get<Route::Kind>()) {
-    if (kind->kind == records::ItemKind::File) {
-      return kinds[index_of(records::ItemKind::File)] + kinds[index_of(records::ItemKind::Text)];
+  const auto of_kind = [&](records::ItemKind listed) {
+    size_t n = 0;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      if (kind_lists(listed, records::ItemKind(static_cast<records::ItemKind::Value>(k)))) {
+        n += kinds[k];
+      }
     }
-    return kinds[index_of(kind->kind)];
-  }
+    return n;
+  };
+  if (route.is<Route::Links>()) return of_kind(records::ItemKind::Link);
+  if (const auto* kind = route.get<Route::Kind>()) return of_kind(kind->kind);
   if (const auto* collection = route.get<Route::Collection>()) {
     const auto it = collections.find(collection->id);
     return it == collections.end() ? 0 : it->second;
@@ -50,15 +80,7 @@ std::vector<records::ItemKind> SidebarCounts::kinds_present() const {
 
 SidebarCounts count_sidebar(const records::Library& library) {
   SidebarCounts counts;
-  for (const records::ItemPtr& item : library.items()) {
-    if (!item->live()) {
-      ++counts.trash;
-      continue;
-    }
-    if (!item->hiddenAt) ++counts.all;
-    if (item->favourite) ++counts.favourites;
-    ++counts.kinds[index_of(item->kind)];
-  }
+  for (const records::ItemPtr& item : library.items()) counts.add(*item);
   // Homes share one text per collection: count by that text's address, name them once at the
   // end, rather than hashing an id per item.
   std::unordered_map<const std::string*, size_t> per_home;

@@ -16,13 +16,25 @@
 
 namespace views {
 
-struct SidebarCounts {
+// What the sidebar counts of the items themselves, apart from their homes. Each count is defined
+// here once (`add`, by the routes' own membership tests), and counts are added up and taken
+// apart whole, so that no sum can leave one out.
+struct ItemCounts {
   size_t all = 0;         // live and not hidden
-  size_t inbox = 0;       // live, filed in the library's Inbox
   size_t favourites = 0;  // live favourites
   size_t trash = 0;       // in the Trash
   // Live items (hidden ones included) per kind, indexed by `records::ItemKind::Value`.
   std::array<size_t, 6> kinds{};
+
+  // Counts `item` where it is listed.
+  void add(const records::Item& item);
+  ItemCounts& operator+=(const ItemCounts& other);
+  ItemCounts& operator-=(const ItemCounts& other);
+  bool operator==(const ItemCounts&) const = default;
+};
+
+struct SidebarCounts : ItemCounts {
+  size_t inbox = 0;  // live, filed in the library's Inbox
   // Live items per home collection id.
   std::unordered_map<std::string, size_t> collections;
 
@@ -31,6 +43,7 @@ struct SidebarCounts {
   // The kinds the library holds outside the Trash, notes folded into documents, in the order of
   // their titles ("Documents", "Image", "Links", "Other", "Video").
   std::vector<records::ItemKind> kinds_present() const;
+  bool operator==(const SidebarCounts&) const = default;
 };
 
 // One pass over the items and one over the homes.

@@ -49,14 +49,11 @@ void SidebarTally::count_stretch(const records::ItemPtr* from, const records::It
       const records::CollectionRef* home = homes->find(item.id);
       if (home && *home) ++(*home_counts)[*parts][home->get()];
     }
-    if (!item.live()) {
+    into.counts.add(item);
+    if (in_trash(item)) {
       into.trashed.push_back(item.id);
       into.trashed_parts.push_back(*parts);
-      continue;
     }
-    if (!item.hiddenAt) ++into.all;
-    if (item.favourite) ++into.favourites;
-    ++into.kinds[static_cast<size_t>(item.kind.value)];
   }
 }
 
@@ -110,9 +107,7 @@ void SidebarTally::count_runs(std::vector<Run>& runs, const std::vector<size_t>&
   }
   for (Stretch& stretch : stretches) {
     Run& run = runs[stretch.run];
-    run.all += stretch.made.all;
-    run.favourites += stretch.made.favourites;
-    for (size_t k = 0; k < run.kinds.size(); ++k) run.kinds[k] += stretch.made.kinds[k];
+    run.counts += stretch.made.counts;
     run.trashed.insert(run.trashed.end(), stretch.made.trashed.begin(), stretch.made.trashed.end());
     run.trashed_parts.insert(run.trashed_parts.end(), stretch.made.trashed_parts.begin(),
                              stretch.made.trashed_parts.end());
@@ -223,10 +218,7 @@ SidebarCounts SidebarTally::sum_counts(const std::vector<Run>& runs,
     for (const auto& [home, n] : part) per_home[home] += n;
   }
   for (const Run& run : runs) {
-    counts.all += run.all;
-    counts.favourites += run.favourites;
-    counts.trash += run.trashed.size();
-    for (size_t k = 0; k < counts.kinds.size(); ++k) counts.kinds[k] += run.kinds[k];
+    counts += run.counts;
     // Trashed items leave their home's count.
     for (const auto& [home, n] : run.trashed_homes) {
       if (const auto it = per_home.find(home); it != per_home.end()) it->second -= n;
@@ -241,11 +233,11 @@ SidebarCounts SidebarTally::sum_counts(const std::vector<Run>& runs,
 }
 
 void SidebarTally::add_run(const Run& run, bool in, HomeChanges& homes_moved) {
-  const auto add = [in](size_t& count, size_t n) { count = in ? count + n : count - n; };
-  add(counts_.all, run.all);
-  add(counts_.favourites, run.favourites);
-  add(counts_.trash, run.trashed.size());
-  for (size_t k = 0; k < counts_.kinds.size(); ++k) add(counts_.kinds[k], run.kinds[k]);
+  if (in) {
+    counts_ += run.counts;
+  } else {
+    counts_ -= run.counts;
+  }
   // Trashed items leave their home's count.
   for (const auto& [home, n] : run.trashed_homes) {
     homes_moved[home] += in ? -static_cast<std::ptrdiff_t>(n) : static_cast<std::ptrdiff_t>(n);

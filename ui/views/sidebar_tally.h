@@ -41,9 +41,7 @@ class SidebarTally {
   struct Run {
     const records::ItemPtr* first = nullptr;
     size_t size = 0;
-    size_t all = 0;
-    size_t favourites = 0;
-    std::array<size_t, 6> kinds{};
+    ItemCounts counts;
     std::vector<std::string_view> trashed;  // ids of its items in the Trash
     std::vector<uint8_t> trashed_parts;     // per trashed id, the part of the homes holding it
     std::vector<uint8_t> parts;             // per item, the part of the homes that holds its id

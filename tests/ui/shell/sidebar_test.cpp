@@ -2,12 +2,28 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../model/library_model_test_support.h"
 #include "ui/shell/sidebar_rows.h"
 #include "ui/views/sidebar_tally.h"
+
+namespace views {
+
+// A failed comparison names every count.
+void PrintTo(const SidebarCounts& counts, std::ostream* out) {
+  *out << "all " << counts.all << ", inbox " << counts.inbox << ", favourites "
+       << counts.favourites << ", trash " << counts.trash << ", kinds";
+  for (const size_t n : counts.kinds) *out << ' ' << n;
+  std::map<std::string, size_t> collections(counts.collections.begin(), counts.collections.end());
+  for (const auto& [id, n] : collections) *out << ", " << id << ' ' << n;
+}
+
+}  // namespace views
 
 namespace {
 
@@ -179,36 +195,58 @@ class SidebarTallyTest : public SidebarRowsTest, public ::testing::WithParamInte
 INSTANTIATE_TEST_SUITE_P(Threads, SidebarTallyTest,
                          ::testing::Values(views::SidebarTally::kLeastEach, size_t{300}));
 
+// Every count the sidebar shows, of a tally after a change, is the count of the changed library
+// from nothing. The first count has something in every count, as it is shared between threads
+// whose parts are added up.
 TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   constexpr size_t kItems = 2500;  // several chunks of the item list
   constexpr size_t kHomes = 400;
+  constexpr size_t kFavouriteEvery = 7;
+  constexpr size_t kHiddenEvery = 11;
+  constexpr size_t kTrashedEvery = 13;
+  constexpr size_t kTrashedStretch = 40;
+  constexpr size_t kKinds = std::tuple_size_v<decltype(views::ItemCounts::kinds)>;
   constexpr size_t kMostItems = 2 * util::ChunkedList<records::ItemPtr>::kChunk;
   constexpr size_t kMostHomes = 80;  // the items of a few parts of the home map
   const std::string trip = collection("Trip");
   const std::string inbox = seed().library()->inbox()->id;
   std::vector<std::string> ids;
+  std::vector<std::string> favourites, hidden, trashed;
   for (size_t i = 0; i < kItems; ++i) {
-    ids.push_back(seed_item(i % 3 ? records::ItemKind::Image : records::ItemKind::Text,
-                            "item " + std::to_string(i)));
+    const auto kind = static_cast<records::ItemKind::Value>(i % kKinds);
+    ids.push_back(seed_item(records::ItemKind(kind), "item " + std::to_string(i)));
+    if (i % kFavouriteEvery == 1) favourites.push_back(ids.back());
+    if (i % kHiddenEvery == 2) hidden.push_back(ids.back());
+    // A few trashed ones, old and side by side: emptying them touches one chunk and a few parts
+    // of the homes.
+    if (i >= kHomes && i < kHomes + kTrashedStretch && i % kTrashedEvery == 0) {
+      trashed.push_back(ids.back());
+    }
   }
   ASSERT_TRUE(seed().move_to_collection({ids.begin(), ids.begin() + kHomes}, trip).ok());
+  ASSERT_TRUE(seed().set_favourite(favourites, true).ok());
+  ASSERT_TRUE(seed().set_hidden(hidden, true).ok());
+  ASSERT_TRUE(seed().set_trashed(trashed, true).ok());
 
   views::SidebarTally tally(GetParam());
   const auto counted = [&](const std::string& step) {
     const records::Library& library = *seed().library();
     const views::SidebarCounts& counts = tally.count(library);
-    const views::SidebarCounts fresh = views::count_sidebar(library);
-    EXPECT_EQ(counts.all, fresh.all) << step;
-    EXPECT_EQ(counts.inbox, fresh.inbox) << step;
-    EXPECT_EQ(counts.favourites, fresh.favourites) << step;
-    EXPECT_EQ(counts.trash, fresh.trash) << step;
-    EXPECT_EQ(counts.kinds, fresh.kinds) << step;
-    EXPECT_EQ(counts.collections, fresh.collections) << step;
+    EXPECT_EQ(counts, views::count_sidebar(library)) << step;
     return counts;
   };
-  EXPECT_EQ(counted("first").collections.at(trip), kHomes);
+  {
+    const views::SidebarCounts first = counted("first");
+    EXPECT_EQ(first.trash, trashed.size());
+    EXPECT_GT(first.favourites, 0u);
+    EXPECT_GT(first.inbox, 0u);
+    EXPECT_LT(first.all, kItems - trashed.size()) << "the hidden ones are left out";
+    for (size_t k = 0; k < first.kinds.size(); ++k) EXPECT_GT(first.kinds[k], 0u) << k;
+    EXPECT_EQ(first.collections.at(trip), kHomes);
+  }
   EXPECT_EQ(tally.items_walked(), kItems) << "the first count goes over every item";
-  EXPECT_EQ(tally.homes_walked(), kItems);
+  EXPECT_EQ(tally.homes_walked(), kItems + trashed.size())
+      << "and the trashed ones' homes once more, to take them out of their homes' counts";
   counted("again");
   EXPECT_EQ(tally.items_walked(), 0u) << "the same snapshot is not counted again";
   EXPECT_EQ(tally.homes_walked(), 0u);
@@ -247,7 +285,8 @@ TEST_P(SidebarTallyTest, AChangeCountsOnlyWhatItTouched) {
   const views::SidebarCounts& last = tally.count(*seed().library());
   // Items added without a collection are filed in the Inbox.
   EXPECT_EQ(last.collections.at(trip), kHomes - 1) << "one in, one out, one trashed for good";
-  EXPECT_EQ(last.inbox, kItems - kHomes + 1) << "one out, one in, one added";
+  EXPECT_EQ(last.inbox, kItems - kHomes + 1 - trashed.size())
+      << "one out, one in, one added, the trashed ones emptied";
   EXPECT_EQ(last.trash, 0u);
 }
 
@@ -281,9 +320,7 @@ TEST_P(SidebarTallyTest, AChangeLooksUpTheTrashedItemsItTouched) {
   for (const Step& step : steps) {
     ASSERT_TRUE(step.change().ok()) << step.name;
     const views::SidebarCounts& counts = tally.count(*seed().library());
-    const views::SidebarCounts fresh = views::count_sidebar(*seed().library());
-    EXPECT_EQ(counts.collections, fresh.collections) << step.name;
-    EXPECT_EQ(counts.inbox, fresh.inbox) << step.name;
+    EXPECT_EQ(counts, views::count_sidebar(*seed().library())) << step.name;
     EXPECT_EQ(counts.trash, kTrashed) << step.name;
     EXPECT_LT(tally.homes_walked(), kTrashed / 2) << step.name;
   }
