@@ -75,18 +75,22 @@ std::vector<kit::KeyBinding> bind_keys() {
   };
 }
 
-std::string cap_text(const kit::Action& action, std::string_view keystroke) {
+std::optional<kit::Keystroke> bound_keystroke(const kit::Action& action,
+                                              std::string_view keystroke) {
   static const std::vector<kit::KeyBinding> bindings = bind_keys();
   const std::optional<kit::Keystroke> wanted =
       keystroke.empty() ? std::nullopt : kit::Keystroke::parse(keystroke);
-  if (!keystroke.empty() && !wanted) return {};
+  if (!keystroke.empty() && !wanted) return std::nullopt;
   for (const kit::KeyBinding& binding : bindings) {
     if (binding.action->type_id() != action.type_id()) continue;
-    if (!wanted || binding.keystroke == *wanted) {
-      return binding.keystroke.display();
-    }
+    if (!wanted || binding.keystroke == *wanted) return binding.keystroke;
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string cap_text(const kit::Action& action, std::string_view keystroke) {
+  const std::optional<kit::Keystroke> bound = bound_keystroke(action, keystroke);
+  return bound ? bound->display() : std::string();
 }
 
 std::string cap_text(std::string_view keystroke) {

@@ -1,6 +1,9 @@
 #include "ui/overlays/shortcuts_sheet.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "ui/core/actions.h"
@@ -27,28 +30,34 @@ constexpr float kColumnGap = 32;
 constexpr float kSectionGap = 26;
 constexpr float kRowGap = 10;
 
-using core::cap_text;
+using Joint = ShortcutRow::Joint;
 
-// Two ways to the same thing: "Escape or Ctrl+[".
-std::string either(const std::string& one, const std::string& other) {
-  return one + " or " + other;
-}
-
-// The title of action A.
+// The key map's keystroke of action A, as `core::bound_keystroke` finds it: of its binding written
+// `written` ("i") when given, else of its first; none when the key map has no such binding.
 template <class A>
-std::string title() {
-  return std::string(core::kActionFacts<A>.title);
+std::vector<kit::Keystroke> keys_of(std::string_view written = {}) {
+  const std::optional<kit::Keystroke> bound = core::bound_keystroke(A{}, written);
+  if (!bound) return {};
+  return {*bound};
 }
 
-// The row of action A: its keys and its title, unless the sheet says `label`.
+// The keys of several bindings, in order.
+std::vector<kit::Keystroke> keys_of_all(std::initializer_list<std::vector<kit::Keystroke>> parts) {
+  std::vector<kit::Keystroke> out;
+  for (const std::vector<kit::Keystroke>& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// The row of action A: its first key and its title, unless the sheet says `label`.
 template <class A>
-ShortcutEntry row(std::string_view label = core::kActionFacts<A>.title) {
-  return {cap_text(A{}), std::string(label)};
+ShortcutRow row(std::string_view label = core::kActionFacts<A>.title) {
+  return {keys_of<A>(), std::string(label)};
 }
 
-// A click with the modifiers held: "Ctrl+Click".
-std::string click_with(const kit::Modifiers& modifiers) {
-  return kit::modifiers_text(modifiers) + "Click";
+// The row of a click with the modifiers held: "Ctrl+Click".
+ShortcutRow click_with(kit::Modifiers modifiers, std::string_view label) {
+  return {{}, std::string(label), Joint::Either, modifiers};
 }
 
 Element column(const std::vector<ShortcutSection>& table, float keys_width,
@@ -66,13 +75,23 @@ float shortcuts_sheet_height(float window_height) {
   return std::clamp(window_height - kShortcutsMargin, kShortcutsMinHeight, kShortcutsMaxHeight);
 }
 
-// Every key text is the key map's own (`core::cap_text`), so a changed binding shows here too.
+ShortcutEntry shortcut_entry(const ShortcutRow& row) {
+  constexpr std::string_view kEither = " or ";
+  constexpr std::string_view kClick = "Click";
+  if (row.click) return {kit::modifiers_text(*row.click) + std::string(kClick), row.label};
+  std::string keys;
+  for (const kit::Keystroke& key : row.keys) {
+    if (!keys.empty() && row.joint == Joint::Either) keys += kEither;
+    keys += key.display();
+  }
+  return {std::move(keys), row.label};
+}
+
 const std::vector<ShortcutSection>& shortcuts_left() {
   static const std::vector<ShortcutSection> table{
       {"SELECTING",
-       {{click_with({.control = true}), "Add One to the Selection"},
-        {click_with({.shift = true}), "Select Everything Between"},
-        row<core::SelectAll>(),
+       {click_with({.control = true}, "Add One to the Selection"),
+        click_with({.shift = true}, "Select Everything Between"), row<core::SelectAll>(),
         row<core::DeselectAll>()}},
       {"COLLECTING",
        {row<core::PasteItems>("Paste Files, Pictures, Links or Text"), row<core::ImportFiles>(),
@@ -82,11 +101,12 @@ const std::vector<ShortcutSection>& shortcuts_left() {
         row<core::OpenSource>("Open the Link")}},
       {"GETTING AROUND",
        {row<core::Search>(),
-        {cap_text(core::MoveUp{}) + cap_text(core::MoveDown{}) + cap_text(core::MoveLeft{}) +
-             cap_text(core::MoveRight{}),
-         "Move Between Items"},
+        {keys_of_all({keys_of<core::MoveUp>(), keys_of<core::MoveDown>(), keys_of<core::MoveLeft>(),
+                      keys_of<core::MoveRight>()}),
+         "Move Between Items", Joint::Together},
         row<core::Open>(),
-        {either(cap_text(core::Cancel{}), cap_text(core::Back{})), title<core::Back>()},
+        {keys_of_all({keys_of<core::Cancel>(), keys_of<core::Back>()}),
+         std::string(core::kActionFacts<core::Back>.title)},
         row<core::Forward>(),
         row<core::ToggleSidebar>()}},
       {"ON A BOARD", {row<core::ZoomIn>(), row<core::ZoomOut>(), row<core::ZoomFit>()}},
@@ -97,7 +117,7 @@ const std::vector<ShortcutSection>& shortcuts_left() {
 const std::vector<ShortcutSection>& shortcuts_right() {
   static const std::vector<ShortcutSection> table{
       {"ON A SELECTED ITEM",
-       {{either(cap_text(core::ToggleInfo{}, "i"), cap_text(core::ToggleInfo{}, "]")), "Get Info"},
+       {{keys_of_all({keys_of<core::ToggleInfo>("i"), keys_of<core::ToggleInfo>("]")}), "Get Info"},
         row<core::RenameItem>(),
         row<core::EditNote>(),
         row<core::MoveToCollection>(),
@@ -112,7 +132,8 @@ const std::vector<ShortcutSection>& shortcuts_right() {
       {"APP",
        {row<core::OpenSettings>(),
         row<core::ToggleAppearance>(),
-        {cap_text(core::ShowShortcuts{}, "?"), title<core::ShowShortcuts>()}}},
+        {keys_of<core::ShowShortcuts>("?"),
+         std::string(core::kActionFacts<core::ShowShortcuts>.title)}}},
   };
   return table;
 }
@@ -120,8 +141,8 @@ const std::vector<ShortcutSection>& shortcuts_right() {
 float shortcut_keys_width(const std::vector<ShortcutSection>& table, kit::TextSystem& text) {
   float widest = kShortcutKeysWidth;
   for (const ShortcutSection& section : table) {
-    for (const ShortcutEntry& entry : section.rows) {
-      widest = std::max(widest, keycap_width(entry.keys, text));
+    for (const ShortcutRow& row : section.rows) {
+      widest = std::max(widest, keycap_width(shortcut_entry(row).keys, text));
     }
   }
   return widest;
@@ -134,8 +155,8 @@ std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table
   for (const ShortcutSection& section : table) {
     auto element = div().flex_col().gap(kRowGap).child(
         widgets::section_label(std::string(section.heading), theme.color(palette::kDimText)));
-    for (const ShortcutEntry& entry : section.rows) {
-      element.child(shortcut_sheet_row(entry, keys_width, theme));
+    for (const ShortcutRow& row : section.rows) {
+      element.child(shortcut_sheet_row(shortcut_entry(row), keys_width, theme));
     }
     out.push_back(std::move(element));
   }

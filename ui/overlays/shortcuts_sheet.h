@@ -1,12 +1,17 @@
-// The keyboard-shortcuts sheet: a fixed reference of the window's keys in two columns of
-// sections, in a sheet over a dimming scrim. The tables follow the key map of ui/core/keymap.cpp
-// by hand: a changed binding needs a change here. Sizes in logical pixels.
+// The keyboard-shortcuts sheet: the window's keys in two columns of sections, in a sheet over a
+// dimming scrim. Which rows it has, in what order and under which labels, the tables list by
+// hand; each row's keys are the key map's (ui/core/keymap.cpp), so a changed binding shows here
+// by itself, and a key bound anew needs its row. Sizes in logical pixels.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "kit/element.h"
+#include "kit/input.h"
 #include "ui/core/theme.h"
 #include "ui/overlays/shortcut_sheet_row.h"
 #include "ui/overlays/slot_frame.h"
@@ -20,10 +25,24 @@ inline constexpr float kShortcutsMinHeight = 420;
 inline constexpr float kShortcutsMaxHeight = 720;
 float shortcuts_sheet_height(float window_height);
 
+// One row of a section: its label and the key-map keystrokes its cap shows, as key caps write
+// them ("Ctrl+1"), joined as `joint` says; a row of no key is a click with `click` held.
+struct ShortcutRow {
+  // Two ways to one thing ("Escape or Ctrl+["), or keys side by side ("↑↓←→").
+  enum class Joint : uint8_t { Either, Together };
+
+  std::vector<kit::Keystroke> keys;
+  std::string label;
+  Joint joint = Joint::Either;
+  std::optional<kit::Modifiers> click = std::nullopt;
+};
+// The row as drawn: its cap's text ("Escape or Ctrl+[", "Ctrl+Click") and its label.
+ShortcutEntry shortcut_entry(const ShortcutRow& row);
+
 // One section of a column: its heading and its rows.
 struct ShortcutSection {
   std::string_view heading;
-  std::vector<ShortcutEntry> rows;
+  std::vector<ShortcutRow> rows;
 };
 // The two columns, in order.
 const std::vector<ShortcutSection>& shortcuts_left();

@@ -513,7 +513,8 @@ TEST_F(MenusTest, EveryShownKeyIsTheTextOfItsBindingInTheKeyMap) {
        }));
   for (const auto* table : {&overlays::shortcuts_left(), &overlays::shortcuts_right()}) {
     for (const overlays::ShortcutSection& section : *table) {
-      for (const overlays::ShortcutEntry& entry : section.rows) {
+      for (const overlays::ShortcutRow& row : section.rows) {
+        const overlays::ShortcutEntry entry = overlays::shortcut_entry(row);
         shown["sheet " + entry.label] = entry.keys;
       }
     }

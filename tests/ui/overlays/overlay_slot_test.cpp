@@ -157,7 +157,8 @@ TEST_F(OverlaySlot, ShortcutKeyColumnFitsItsWidestCap) {
   for (const auto* table : {&overlays::shortcuts_left(), &overlays::shortcuts_right()}) {
     std::optional<float> label_x;
     for (const overlays::ShortcutSection& section : *table) {
-      for (const overlays::ShortcutEntry& entry : section.rows) {
+      for (const overlays::ShortcutRow& row : section.rows) {
+        const overlays::ShortcutEntry entry = overlays::shortcut_entry(row);
         SCOPED_TRACE(entry.keys);
         const auto cap = window.element_bounds("shortcut-keys-" + entry.keys);
         const auto label = window.element_bounds("shortcut-label-" + entry.keys);
