@@ -109,7 +109,9 @@ const std::vector<ShortcutSection>& shortcuts_left() {
          std::string(core::kActionFacts<core::Back>.title)},
         row<core::Forward>(),
         row<core::ToggleSidebar>()}},
-      {"ON A BOARD", {row<core::ZoomIn>(), row<core::ZoomOut>(), row<core::ZoomFit>()}},
+      {"GO TO",
+       {row<core::GoAll>(), row<core::GoInbox>(), row<core::GoFavourites>(),
+        row<core::GoTrash>()}},
   };
   return table;
 }
@@ -124,16 +126,23 @@ const std::vector<ShortcutSection>& shortcuts_right() {
         row<core::ToggleFavourite>(),
         row<core::Hide>("Hide from the All View"),
         row<core::TogglePreview>("Preview"),
-        row<core::Delete>()}},
+        {keys_of_all({keys_of<core::Delete>("backspace"), keys_of<core::Delete>("delete")}),
+         std::string(core::kActionFacts<core::Delete>.title)},
+        {keys_of<core::Delete>("ctrl-backspace"),
+         std::string(core::kActionFacts<core::Delete>.title)}}},
       {"YOUR LIBRARY", {row<core::NewCollection>(), row<core::Undo>(), row<core::EmptyTrash>()}},
       {"VIEWS",
        {row<core::ViewCards>(), row<core::ViewList>(), row<core::ViewTimeline>(),
         row<core::ViewCanvas>()}},
+      {"ON A BOARD", {row<core::ZoomIn>(), row<core::ZoomOut>(), row<core::ZoomFit>()}},
       {"APP",
-       {row<core::OpenSettings>(),
+       {row<core::NewWindow>(),
+        row<core::CloseWindow>("Close the Window"),
+        row<core::OpenSettings>(),
         row<core::ToggleAppearance>(),
-        {keys_of<core::ShowShortcuts>("?"),
-         std::string(core::kActionFacts<core::ShowShortcuts>.title)}}},
+        {keys_of_all({keys_of<core::ShowShortcuts>("ctrl-/"), keys_of<core::ShowShortcuts>("?")}),
+         std::string(core::kActionFacts<core::ShowShortcuts>.title)},
+        row<core::Quit>()}},
   };
   return table;
 }
