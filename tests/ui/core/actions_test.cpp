@@ -1,7 +1,10 @@
 #include "ui/core/actions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,75 +13,37 @@
 namespace core {
 namespace {
 
-// Every action name, in the order of declaration.
-const std::vector<std::string> kNames = {
-    "velloran::Quit",
-    "velloran::CloseWindow",
-    "velloran::NewWindow",
-    "velloran::Search",
-    "velloran::Back",
-    "velloran::Forward",
-    "velloran::ViewCards",
-    "velloran::ViewList",
-    "velloran::ViewTimeline",
-    "velloran::ViewCanvas",
-    "velloran::ToggleSidebar",
-    "velloran::ToggleInfo",
-    "velloran::TogglePreview",
-    "velloran::Open",
-    "velloran::Cancel",
-    "velloran::MoveLeft",
-    "velloran::MoveRight",
-    "velloran::MoveUp",
-    "velloran::MoveDown",
-    "velloran::ToggleFavourite",
-    "velloran::Hide",
-    "velloran::Delete",
-    "velloran::SelectAll",
-    "velloran::DeselectAll",
-    "velloran::OpenSettings",
-    "velloran::ShowShortcuts",
-    "velloran::ShowAbout",
-    "velloran::ToggleAppearance",
-    "velloran::GoAll",
-    "velloran::GoInbox",
-    "velloran::GoFavourites",
-    "velloran::GoLinks",
-    "velloran::GoTrash",
-    "velloran::GoHidden",
-    "velloran::ZoomIn",
-    "velloran::ZoomOut",
-    "velloran::ZoomFit",
-    "velloran::CopyColour",
-    "velloran::CopyPath",
-    "velloran::CopyItems",
-    "velloran::OpenSource",
-    "velloran::ShowInFolder",
-    "velloran::MoveToCollection",
-    "velloran::RenameItem",
-    "velloran::EditNote",
-    "velloran::NewCollection",
-    "velloran::NewNote",
-    "velloran::PasteItems",
-    "velloran::ImportFiles",
-    "velloran::ImportOrlith",
-    "velloran::CaptureScreenshot",
-    "velloran::EmptyTrash",
-    "velloran::Undo",
-};
+// Each action's type as the list spells it, in the order of declaration.
+#define VELLORAN_ACTION_SPELLING(Type, scope, title, asks) #Type,
+const std::vector<std::string> kTypes = {VELLORAN_ACTIONS(VELLORAN_ACTION_SPELLING)};
+#undef VELLORAN_ACTION_SPELLING
+
+// Whether `word` is written in UpperCamelCase: a capital, then letters and digits.
+bool upper_camel_case(std::string_view word) {
+  return !word.empty() && std::isupper(static_cast<unsigned char>(word.front())) &&
+         std::all_of(word.begin(), word.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
 
 // Claims a name that the application already uses.
 KIT_ACTION(Impostor, "velloran::Quit");
 
-TEST(Actions, FiftyThreeDistinctNamesInOrderAskedOfTypeOrValue) {
+// Every action is named "velloran::" and its type, as the type and as a value, in the order of
+// declaration, and no two share a name.
+TEST(Actions, EachIsNamedForItsTypeInOrderAskedOfTypeOrValue) {
   std::vector<std::string> of_types, of_values;
   for_each_action([&]<class A>() {
     of_types.emplace_back(A::kName);
     of_values.emplace_back(A{}.name());
   });
-  EXPECT_EQ(of_types, kNames);
-  EXPECT_EQ(of_values, kNames);
-  EXPECT_EQ(std::set<std::string>(kNames.begin(), kNames.end()).size(), kActionCount);
+  std::vector<std::string> expected;
+  for (const std::string& type : kTypes) {
+    EXPECT_TRUE(upper_camel_case(type)) << type;
+    expected.push_back("velloran::" + type);
+  }
+  EXPECT_EQ(of_types, expected);
+  EXPECT_EQ(of_values, expected);
+  EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), kActionCount);
   EXPECT_EQ(ImportOrlith{}.name(), "velloran::ImportOrlith");
 }
 

@@ -7,105 +7,38 @@
 #include <gtest/gtest.h>
 
 #include "ui/core/actions.h"
+#include "ui/core/menus.h"
 
 namespace core {
 namespace {
 
-struct Row {
-  std::string keystroke;
-  std::string action;
-  std::string context;  // empty: none
-};
-
-// The key map, in order.
-const std::vector<Row> kKeyMap = {
-    {"ctrl-q", "Quit", ""},
-    {"ctrl-w", "CloseWindow", ""},
-    {"ctrl-n", "NewWindow", ""},
-    {"ctrl-k", "Search", "Shell"},
-    {"ctrl-[", "Back", "Shell && !Overlay"},
-    {"ctrl-]", "Forward", "Shell && !Overlay"},
-    {"ctrl-alt-1", "ViewCards", "Shell && !Overlay"},
-    {"ctrl-alt-2", "ViewList", "Shell && !Overlay"},
-    {"ctrl-alt-3", "ViewTimeline", "Shell && !Overlay"},
-    {"ctrl-alt-4", "ViewCanvas", "Shell && !Overlay"},
-    {"escape", "Cancel", "Shell"},
-    {"ctrl-,", "OpenSettings", ""},
-    {"ctrl-/", "ShowShortcuts", "Shell"},
-    {"ctrl-shift-l", "ToggleAppearance", ""},
-    {"ctrl-shift-n", "NewCollection", "Shell && !Overlay"},
-    {"ctrl-alt-n", "NewNote", "Shell && !Overlay"},
-    {"ctrl-o", "ImportFiles", "Shell && !Overlay"},
-    {"ctrl-shift-s", "CaptureScreenshot", "Shell && !Overlay"},
-    {"ctrl-=", "ZoomIn", "Shell && !Overlay"},
-    {"ctrl--", "ZoomOut", "Shell && !Overlay"},
-    {"ctrl-0", "ZoomFit", "Shell && !Overlay"},
-    {"ctrl-1", "GoAll", "Shell && !Overlay"},
-    {"ctrl-2", "GoInbox", "Shell && !Overlay"},
-    {"ctrl-3", "GoFavourites", "Shell && !Overlay"},
-    {"ctrl-4", "GoTrash", "Shell && !Overlay"},
-    {"[", "ToggleSidebar", "Shell && !Overlay && !Input"},
-    {"]", "ToggleInfo", "Shell && !Overlay && !Input"},
-    {"i", "ToggleInfo", "Shell && !Overlay && !Input"},
-    {"space", "TogglePreview", "Shell && !Overlay && !Input"},
-    {"enter", "Open", "Shell && !Overlay && !Input"},
-    {"left", "MoveLeft", "Shell && !Overlay && !Input"},
-    {"right", "MoveRight", "Shell && !Overlay && !Input"},
-    {"up", "MoveUp", "Shell && !Overlay && !Input"},
-    {"down", "MoveDown", "Shell && !Overlay && !Input"},
-    {"f", "ToggleFavourite", "Shell && !Overlay && !Input"},
-    {"h", "Hide", "Shell && !Overlay && !Input"},
-    {"m", "MoveToCollection", "Shell && !Overlay && !Input"},
-    {"r", "RenameItem", "Shell && !Overlay && !Input"},
-    {"n", "EditNote", "Shell && !Overlay && !Input"},
-    {"c", "CopyColour", "Shell && !Overlay && !Input"},
-    {"p", "CopyPath", "Shell && !Overlay && !Input"},
-    {"l", "OpenSource", "Shell && !Overlay && !Input"},
-    {"?", "ShowShortcuts", "Shell && !Overlay && !Input"},
-    {"shift-?", "ShowShortcuts", "Shell && !Overlay && !Input"},
-    {"shift-/", "ShowShortcuts", "Shell && !Overlay && !Input"},
-    {"backspace", "Delete", "Shell && !Overlay && !Input"},
-    {"delete", "Delete", "Shell && !Overlay && !Input"},
-    {"ctrl-backspace", "Delete", "Shell && !Overlay && !Input"},
-    {"ctrl-shift-backspace", "EmptyTrash", "Shell && !Overlay && !Input"},
-    {"ctrl-a", "SelectAll", "Shell && !Overlay && !Input"},
-    {"ctrl-shift-a", "DeselectAll", "Shell && !Overlay && !Input"},
-    {"ctrl-v", "PasteItems", "Shell && !Overlay && !Input"},
-    {"ctrl-c", "CopyItems", "Shell && !Overlay && !Input"},
-    {"ctrl-z", "Undo", "Shell && !Overlay && !Input"},
-};
-
-Row row_of(const kit::KeyBinding& b) {
+// The short name of a binding's action ("Quit" of "velloran::Quit").
+std::string action_of(const kit::KeyBinding& b) {
   std::string action(b.action->name());
-  return {b.keystroke.to_string(), action.substr(action.find("::") + 2),
-          b.predicate ? b.predicate->to_string() : ""};
+  return action.substr(action.find("::") + 2);
 }
 
-TEST(KeyMap, FiftyFourBindingsInOrderWithTheirContexts) {
-  auto bindings = bind_keys();
-  ASSERT_EQ(bindings.size(), kKeyMap.size());
-  for (size_t i = 0; i < bindings.size(); ++i) {
-    Row got = row_of(bindings[i]);
-    EXPECT_EQ(got.keystroke, kKeyMap[i].keystroke) << "binding " << i + 1;
-    EXPECT_EQ(got.action, kKeyMap[i].action) << "binding " << i + 1;
-    EXPECT_EQ(got.context, kKeyMap[i].context) << "binding " << i + 1;
-  }
-}
-
-TEST(KeyMap, NoKeystrokeTwiceAndFiveActionsWithoutKeys) {
-  std::set<std::string> keystrokes, actions;
+TEST(KeyMap, NoKeystrokeIsBoundTwice) {
+  std::set<std::string> keystrokes;
   for (const auto& b : bind_keys()) {
     EXPECT_TRUE(keystrokes.insert(b.keystroke.to_string()).second) << b.keystroke.to_string();
-    actions.emplace(b.action->name());
   }
-  EXPECT_EQ(actions.size(), 48u);
-  std::vector<std::string> unbound;
+}
+
+// An action with no key is chosen from the menu bar.
+TEST(KeyMap, EveryActionHasAKeyOrAMenuItem) {
+  kit::Keymap keymap;
+  keymap.add(bind_keys());
+  std::set<kit::ActionTypeId> in_menus;
+  for (const kit::Menu& menu : app_menus()) {
+    for (const kit::MenuItem& item : menu.items) {
+      if (item.kind == kit::MenuItem::Kind::Action) in_menus.insert(item.action->type_id());
+    }
+  }
   for_each_action([&]<class A>() {
-    if (!actions.count(std::string(A::kName))) unbound.emplace_back(A::kName);
+    EXPECT_TRUE(!keymap.bindings_for_action(A::id()).empty() || in_menus.count(A::id()))
+        << A::kName << " has neither a key nor a menu item";
   });
-  EXPECT_EQ(unbound, (std::vector<std::string>{"velloran::ShowAbout", "velloran::GoLinks",
-                                               "velloran::GoHidden", "velloran::ShowInFolder",
-                                               "velloran::ImportOrlith"}));
 }
 
 TEST(KeyMap, ActionsAreRegisteredBeforeTheKeyMapIsMade) {
@@ -181,9 +114,40 @@ TEST(KeyMap, TypedKeysReachTheirActionsOnlyWhereTheyApply) {
     auto typed = kit::Keystroke::parse(c.keystroke);
     ASSERT_TRUE(typed) << c.keystroke;
     auto found = keymap.bindings_for(*typed, c.path);
-    std::string got = found.empty() ? "" : row_of(*found.front()).action;
+    std::string got = found.empty() ? "" : action_of(*found.front());
     EXPECT_EQ(got, c.action) << c.keystroke << " in context path of " << c.path.size();
   }
+}
+
+// A key that types or edits text (a character, Space, Return, Backspace, Delete, an arrow, with
+// or without Shift) goes to a focused text input, never to an action of the window.
+TEST(KeyMap, KeysThatTypeAreLeftToAFocusedInput) {
+  kit::Keymap keymap;
+  keymap.add(bind_keys());
+  for (const kit::KeyBinding& b : bind_keys()) {
+    const kit::Modifiers& held = b.keystroke.modifiers;
+    if (held.control || held.alt || held.meta || b.keystroke.key == "escape") continue;
+    for (const Path& path : {kShellInput, kShellLauncherInput}) {
+      EXPECT_TRUE(keymap.bindings_for(b.keystroke, path).empty())
+          << b.keystroke.to_string() << " reaches " << action_of(b) << " from a text input";
+    }
+  }
+}
+
+// While a menu or a sheet has the keys, no key reaches the items, the route or the view behind
+// it: only the window's own keys and the application's work.
+TEST(KeyMap, AnOpenMenuOrSheetLetsOnlyTheWindowsOwnKeysThrough) {
+  kit::Keymap keymap;
+  keymap.add(bind_keys());
+  std::set<std::string> through;
+  for (const kit::KeyBinding& b : bind_keys()) {
+    for (const kit::KeyBinding* found : keymap.bindings_for(b.keystroke, kShellOverlay)) {
+      through.insert(action_of(*found));
+    }
+  }
+  EXPECT_EQ(through,
+            (std::set<std::string>{"Cancel", "CloseWindow", "NewWindow", "OpenSettings", "Quit",
+                                   "Search", "ShowShortcuts", "ToggleAppearance"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/core/menus.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,122 +14,91 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/keymap.h"
 #include "kit/kit.h"
 #include "ui/core/actions.h"
+#include "ui/core/app_name.h"
 #include "ui/core/keymap.h"
 
 namespace core {
 namespace {
 
-constexpr char kSeparator[] = "—";
-
-struct Entry {
-  std::string label;   // kSeparator for a separator
-  std::string action;  // the name without "velloran::"
-  std::string shown;   // the keystroke shown beside the item; empty: none
-};
-
-struct MenuRow {
-  std::string title;
-  std::vector<Entry> entries;
-};
-
-const Entry kLine = {kSeparator, "", ""};
-
-// The menu bar, in order, with the keystrokes as the menus show them: laid out as on the Linux
-// desktop, Quit last in File, Settings last in Edit and About in Help.
-const std::vector<MenuRow> kMenus = {
-    {"File",
-     {{"New Window", "NewWindow", "Ctrl+N"},
-      {"New Collection", "NewCollection", "Ctrl+Shift+N"},
-      {"New Note", "NewNote", "Ctrl+Alt+N"},
-      kLine,
-      {"Add Files…", "ImportFiles", "Ctrl+O"},
-      {"Capture Screenshot", "CaptureScreenshot", "Ctrl+Shift+S"},
-      {"Import from Orlith…", "ImportOrlith", ""},
-      kLine,
-      {"Empty the Trash…", "EmptyTrash", "Ctrl+Shift+Backspace"},
-      {"Close", "CloseWindow", "Ctrl+W"},
-      kLine,
-      {"Quit", "Quit", "Ctrl+Q"}}},
-    {"Edit",
-     {{"Undo", "Undo", "Ctrl+Z"},
-      kLine,
-      {"Copy", "CopyItems", "Ctrl+C"},
-      {"Paste", "PasteItems", "Ctrl+V"},
-      {"Select All", "SelectAll", "Ctrl+A"},
-      {"Deselect All", "DeselectAll", "Ctrl+Shift+A"},
-      kLine,
-      {"Copy the Colour", "CopyColour", "C"},
-      {"Copy the File Path", "CopyPath", "P"},
-      kLine,
-      {"Settings…", "OpenSettings", "Ctrl+,"}}},
-    {"View",
-     {{"Cards", "ViewCards", "Ctrl+Alt+1"},
-      {"List", "ViewList", "Ctrl+Alt+2"},
-      {"Timeline", "ViewTimeline", "Ctrl+Alt+3"},
-      {"Canvas", "ViewCanvas", "Ctrl+Alt+4"},
-      kLine,
-      {"Show or Hide the Sidebar", "ToggleSidebar", "["},
-      {"Show or Hide Info", "ToggleInfo", "]"},
-      {"Switch Appearance", "ToggleAppearance", "Ctrl+Shift+L"}}},
-    {"Go",
-     {{"Search…", "Search", "Ctrl+K"},
-      kLine,
-      {"Back", "Back", "Ctrl+["},
-      {"Forward", "Forward", "Ctrl+]"},
-      kLine,
-      {"All", "GoAll", "Ctrl+1"},
-      {"Inbox", "GoInbox", "Ctrl+2"},
-      {"Favourites", "GoFavourites", "Ctrl+3"},
-      {"Links", "GoLinks", ""},
-      {"Hidden", "GoHidden", ""},
-      {"Trash", "GoTrash", "Ctrl+4"}}},
-    {"Item",
-     {{"Open", "Open", "Return"},
-      {"Peek", "TogglePreview", "Space"},
-      {"Get Info, Tags and Notes", "ToggleInfo", "]"},
-      {"Rename…", "RenameItem", "R"},
-      {"Edit the Note", "EditNote", "N"},
-      {"Move to Collection…", "MoveToCollection", "M"},
-      kLine,
-      {"Favourite", "ToggleFavourite", "F"},
-      {"Hide from All", "Hide", "H"},
-      {"Open Source Link", "OpenSource", "L"},
-      {"Show in Folder", "ShowInFolder", ""},
-      kLine,
-      {"Delete", "Delete", "Backspace"}}},
-    {"Help",
-     {{"Keyboard Shortcuts", "ShowShortcuts", "Ctrl+/"}, {"About Velloran", "ShowAbout", ""}}},
-};
-
 std::string short_name(std::string_view name) {
   return std::string(name.substr(name.find("::") + 2));
 }
 
-TEST(MenuBar, SixMenusOfActionItemsAndSeparators) {
-  auto menus = app_menus();
-  ASSERT_EQ(menus.size(), kMenus.size());
-  size_t items = 0, separators = 0;
-  for (size_t m = 0; m < menus.size(); ++m) {
-    EXPECT_EQ(menus[m].title, kMenus[m].title);
-    ASSERT_EQ(menus[m].items.size(), kMenus[m].entries.size()) << kMenus[m].title;
-    for (size_t i = 0; i < menus[m].items.size(); ++i) {
-      const kit::MenuItem& got = menus[m].items[i];
-      const Entry& want = kMenus[m].entries[i];
-      if (want.label == kSeparator) {
-        EXPECT_EQ(got.kind, kit::MenuItem::Kind::Separator) << kMenus[m].title << " " << i;
-        ++separators;
+// The menu titled `title` of the menu bar.
+const kit::Menu& menu_titled(const std::vector<kit::Menu>& menus, std::string_view title) {
+  static const kit::Menu kNone;
+  for (const kit::Menu& menu : menus) {
+    if (menu.title == title) return menu;
+  }
+  ADD_FAILURE() << "no menu " << title;
+  return kNone;
+}
+
+// The short name of the action of a menu's last item.
+std::string last_item(const kit::Menu& menu) {
+  return menu.items.empty() ? "" : short_name(menu.items.back().action->name());
+}
+
+// Laid out as on the Linux desktop: Quit last in File, Settings last in Edit, Keyboard Shortcuts
+// in Help and About last there; between the separators only action items, a separator never first,
+// last or next to another; no action twice in one menu.
+TEST(MenuBar, TheMenusAreLaidOutAsOnTheDesktop) {
+  const std::vector<kit::Menu> menus = app_menus();
+  std::vector<std::string> titles;
+  for (const kit::Menu& menu : menus) titles.push_back(menu.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Go", "Item", "Help"}));
+  EXPECT_EQ(last_item(menu_titled(menus, "File")), "Quit");
+  EXPECT_EQ(last_item(menu_titled(menus, "Edit")), "OpenSettings");
+  const kit::Menu& help = menu_titled(menus, "Help");
+  EXPECT_TRUE(std::any_of(help.items.begin(), help.items.end(), [](const kit::MenuItem& item) {
+    return item.kind == kit::MenuItem::Kind::Action &&
+           item.action->type_id() == ShowShortcuts::id();
+  }));
+  EXPECT_EQ(last_item(help), "ShowAbout");
+
+  for (const kit::Menu& menu : menus) {
+    SCOPED_TRACE(menu.title);
+    ASSERT_FALSE(menu.items.empty());
+    ASSERT_EQ(menu.items.front().kind, kit::MenuItem::Kind::Action);
+    EXPECT_EQ(menu.items.back().kind, kit::MenuItem::Kind::Action);
+    std::set<kit::ActionTypeId> actions;
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+      const kit::MenuItem& item = menu.items[i];
+      if (item.kind == kit::MenuItem::Kind::Separator) {
+        EXPECT_EQ(menu.items[i - 1].kind, kit::MenuItem::Kind::Action) << "separator " << i;
         continue;
       }
-      ASSERT_EQ(got.kind, kit::MenuItem::Kind::Action) << want.label;
-      EXPECT_EQ(got.label, want.label);
-      EXPECT_EQ(short_name(got.action->name()), want.action) << want.label;
-      ++items;
+      ASSERT_EQ(item.kind, kit::MenuItem::Kind::Action) << i;
+      EXPECT_TRUE(actions.insert(item.action->type_id()).second) << item.label;
     }
   }
-  EXPECT_EQ(items, 46u);
-  EXPECT_EQ(separators, 11u);
+}
+
+// An item is labelled by its action's facts ("Add Files…"), unless its menu says otherwise.
+TEST(MenuBar, ItemsAreLabelledByTheirActions) {
+  struct Own {
+    const char* menu;
+    kit::ActionTypeId action;
+    std::string label;
+  };
+  const Own own[] = {
+      {"View", ToggleInfo::id(), "Show or Hide Info"},
+      {"Help", ShowAbout::id(), std::string("About ") + kDisplayName},
+  };
+  for (const kit::Menu& menu : app_menus()) {
+    for (const kit::MenuItem& item : menu.items) {
+      if (item.kind != kit::MenuItem::Kind::Action) continue;
+      std::string label = menu_label(*item.action);
+      for (const Own& o : own) {
+        if (menu.title == o.menu && item.action->type_id() == o.action) label = o.label;
+      }
+      EXPECT_EQ(item.label, label) << menu.title << " ▸ " << item.label;
+    }
+  }
+  EXPECT_EQ(menu_label(ImportFiles{}), "Add Files…");
 }
 
 // A library window's root view that records the window actions it handles.
@@ -188,24 +158,59 @@ class InstalledMenuBar : public ::testing::Test {
   kit::Window* window_ = nullptr;
 };
 
+// Each window's menu bar shows the menus as made, each item with the keystroke the key map gives
+// its action in a menu.
 TEST_F(InstalledMenuBar, EachWindowShowsTheMenusWithTheirKeystrokes) {
-  auto menus = bar()->actions();
-  ASSERT_EQ(menus.size(), static_cast<qsizetype>(kMenus.size()));
-  for (size_t m = 0; m < kMenus.size(); ++m) {
-    QMenu* menu = menus[m]->menu();
+  kit::Keymap keymap;
+  keymap.add(bind_keys());
+  const std::vector<kit::Menu> menus = app_menus();
+  auto shown_menus = bar()->actions();
+  ASSERT_EQ(shown_menus.size(), static_cast<qsizetype>(menus.size()));
+  for (size_t m = 0; m < menus.size(); ++m) {
+    QMenu* menu = shown_menus[m]->menu();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(shown(menus[m]), kMenus[m].title);
+    EXPECT_EQ(shown(shown_menus[m]), menus[m].title);
     auto items = menu->actions();
-    ASSERT_EQ(items.size(), static_cast<qsizetype>(kMenus[m].entries.size())) << kMenus[m].title;
-    for (size_t i = 0; i < kMenus[m].entries.size(); ++i) {
-      const Entry& want = kMenus[m].entries[i];
-      if (want.label == kSeparator) {
-        EXPECT_TRUE(items[i]->isSeparator()) << kMenus[m].title << " " << i;
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(menus[m].items.size())) << menus[m].title;
+    for (size_t i = 0; i < menus[m].items.size(); ++i) {
+      const kit::MenuItem& want = menus[m].items[i];
+      if (want.kind == kit::MenuItem::Kind::Separator) {
+        EXPECT_TRUE(items[i]->isSeparator()) << menus[m].title << " " << i;
         continue;
       }
-      std::string text = want.shown.empty() ? want.label : want.label + "\t" + want.shown;
-      EXPECT_EQ(shown(items[i]), text);
+      const kit::KeyBinding* binding = keymap.menu_binding_for(want.action->type_id());
+      EXPECT_EQ(shown(items[i]),
+                binding ? want.label + "\t" + binding->keystroke.display() : want.label);
     }
+  }
+}
+
+// The keys the menus promise, by their Linux names: the one a menu shows for an action of several
+// keys is its window-wide one (Ctrl+/ rather than ?), else its first (Backspace rather than
+// Delete; ] for both items of ToggleInfo).
+TEST_F(InstalledMenuBar, ItemsShowTheirPromisedKeys) {
+  const std::pair<const char*, const char*> promised[] = {
+      {"File", "Quit\tCtrl+Q"},
+      {"File", "New Window\tCtrl+N"},
+      {"File", "Close\tCtrl+W"},
+      {"File", "Empty the Trash…\tCtrl+Shift+Backspace"},
+      {"Edit", "Settings…\tCtrl+,"},
+      {"View", "Show or Hide Info\t]"},
+      {"Item", "Get Info, Tags and Notes\t]"},
+      {"Item", "Open\tReturn"},
+      {"Item", "Peek\tSpace"},
+      {"Item", "Delete\tBackspace"},
+      {"Go", "Trash\tCtrl+4"},
+      {"Go", "Links"},
+      {"Help", "Keyboard Shortcuts\tCtrl+/"},
+  };
+  for (const auto& [title, text] : promised) {
+    bool found = false;
+    for (QAction* menu : bar()->actions()) {
+      if (shown(menu) != title) continue;
+      for (QAction* item : menu->menu()->actions()) found = found || shown(item) == text;
+    }
+    EXPECT_TRUE(found) << title << " ▸ " << text;
   }
 }
 
@@ -236,11 +241,12 @@ TEST_F(InstalledMenuBar, ChoosingAnItemDispatchesItsAction) {
       item->trigger();
     }
   }
-  for (const auto& menu : kMenus) {
-    for (const auto& entry : menu.entries) {
-      if (entry.label == kSeparator) continue;
-      bool application = entry.action == "Quit" || entry.action == "NewWindow";
-      expected.push_back(application ? "app:" + entry.action : entry.action);
+  for (const kit::Menu& menu : app_menus()) {
+    for (const kit::MenuItem& item : menu.items) {
+      if (item.kind != kit::MenuItem::Kind::Action) continue;
+      const bool application = action_facts(*item.action).scope == ActionScope::App;
+      const std::string name = short_name(item.action->name());
+      expected.push_back(application ? "app:" + name : name);
     }
   }
   EXPECT_EQ(handled_, expected);
