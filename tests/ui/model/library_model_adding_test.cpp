@@ -1007,13 +1007,11 @@ constexpr const char* kFullNotice = "toast: The disk is full: thumbnails can't b
 constexpr const char* kAddedOnFullDisk =
     "toast: Added 40 items \u00b7 The disk is full: thumbnails can't be saved";
 
-// A library of one picture, whose thumbnail waits for the first step that runs jobs, and a
-// thumbnail cache on a disk that fills and frees (a stand-in: while it is full, every write of
+// A thumbnail cache on a disk that fills and frees (a stand-in: while it is full, every write of
 // this process past a few hundred bytes is refused as a full disk refuses it, which leaves the
 // small pictures' copies be but not their thumbnails; the jobs' completions, which write the
 // database, run with room, as the cache's disk is not the library's).
-class ModelAddingFullDisk : public ModelAdding,
-                            public ::testing::WithParamInterface<FullDiskCase> {
+class ModelAddingOnFullDisk : public ModelAdding {
  protected:
   static constexpr rlim_t kRoom = 256;  // bytes: more than a picture, less than its thumbnail
   static constexpr int kPictures = 40;  // an add of several parts
@@ -1030,6 +1028,16 @@ class ModelAddingFullDisk : public ModelAdding,
     done();
     return true;
   }
+  // Opens a library of one picture, whose thumbnail waits for the first step that runs jobs.
+  void open_with_a_picture() {
+    seed_picture("seeded.png", Qt::darkCyan);
+    open();
+  }
+  // The queue's try after its wait comes.
+  void next_try() {
+    app_.advance_clock(kit::milliseconds(model::kCacheRetryMs));
+    app_.run_until_idle();
+  }
   void run_all() {
     while (run_one(JobKind::Import) || run_one(JobKind::Thumb) || run_one(JobKind::Lookup)) {
     }
@@ -1041,8 +1049,7 @@ class ModelAddingFullDisk : public ModelAdding,
         break;
       case DiskStep::Free:
         full_ = false;
-        app_.advance_clock(kit::milliseconds(model::kCacheRetryMs));
-        app_.run_until_idle();
+        next_try();
         break;
       case DiskStep::Add: {
         const fs::path folder = files() / ("add " + std::to_string(++adds_));
@@ -1068,9 +1075,11 @@ class ModelAddingFullDisk : public ModelAdding,
   int adds_ = 0;
 };
 
+class ModelAddingFullDisk : public ModelAddingOnFullDisk,
+                            public ::testing::WithParamInterface<FullDiskCase> {};
+
 TEST_P(ModelAddingFullDisk, TheAddSaysSoOnceWhicheverComesFirst) {
-  seed_picture("seeded.png", Qt::darkCyan);
-  open();
+  open_with_a_picture();
   for (DiskStep step : GetParam().steps) {
     take(step);
     if (HasFatalFailure()) return;
@@ -1096,5 +1105,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskStep::Finish, DiskStep::Fill, DiskStep::Add, DiskStep::Finish},
                      {kAddedOnFullDisk, kAddedOnFullDisk}}),
     [](const ::testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
+
+// A refusal met behind the busy notice of a download that then fails is told by the next try.
+TEST_F(ModelAddingOnFullDisk, ARefusalBehindADownloadThatFailsIsToldByTheNextTry) {
+  open_with_a_picture();
+  with([](auto& m, auto& cx) {
+    m.add_url(*url::parse("https://example.com/cat.png"), std::nullopt, std::nullopt, cx);
+  });
+  ASSERT_TRUE(m().status());
+  take(DiskStep::Fill);
+  ASSERT_TRUE(run_one(JobKind::Thumb));
+  ASSERT_TRUE(run_one(JobKind::Download));
+  EXPECT_EQ(notices(), Strings{"toast: Couldn't download that image"});
+  next_try();
+  ASSERT_TRUE(run_one(JobKind::Thumb));
+  EXPECT_EQ(notices(), Strings{kFullNotice});
+}
 
 }  // namespace
