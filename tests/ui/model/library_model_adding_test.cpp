@@ -1001,7 +1001,9 @@ struct FullDiskCase {
   std::vector<DiskStep> steps;
   Strings notices;  // what the windows are told, in order
 };
-void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FullDiskCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 constexpr const char* kFullNotice = "toast: The disk is full: thumbnails can't be saved";
 constexpr const char* kAddedOnFullDisk =
@@ -1095,10 +1097,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {DiskStep::Fill, DiskStep::Finish, DiskStep::Add, DiskStep::Finish},
                      {kFullNotice, kAddedOnFullDisk}},
         // Met while the add's busy notice shows, which would hide a notice of its own.
-        FullDiskCase{"FullDuringTheAdd",
-                     {DiskStep::Add, DiskStep::Part, DiskStep::Fill, DiskStep::Part,
-                      DiskStep::Finish},
-                     {kAddedOnFullDisk}},
+        FullDiskCase{
+            "FullDuringTheAdd",
+            {DiskStep::Add, DiskStep::Part, DiskStep::Fill, DiskStep::Part, DiskStep::Finish},
+            {kAddedOnFullDisk}},
         // Room again makes the thumbnails, and a disk full again is a new thing to tell.
         FullDiskCase{"FullThenRoomAgain",
                      {DiskStep::Add, DiskStep::Fill, DiskStep::Finish, DiskStep::Free,
