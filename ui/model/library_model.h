@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -85,6 +86,9 @@ struct ImportBatch {
   bool more_left_out = false;          // more than that: their count stopped at its own bound
   // Why every one of `failed` and `unsaved` failed, when one cause explains them all.
   std::optional<std::string> reason;
+  // The first refusal of the thumbnail cache to keep a thumbnail the job made (its disk is
+  // full), which the model has to know of before it tells what the add did.
+  std::optional<util::Error> cache_refusal;
 };
 
 // A staged item whose row met another program's lock: its file keeps its temporary name
@@ -417,7 +421,9 @@ class LibraryModel {
                 ModelContext& cx);
   void start_thumb(ThumbQueue::Entry entry, ModelContext& cx);
   // Whether a thumbnail's or a preview's failure is the cache refusing to keep it (a full disk);
-  // each cause is told once, in the log and the windows.
+  // each cause is told once, in the log and the windows. While a busy notice shows, which would
+  // hide it, the windows are told by the notice of the add that ends while the cache refuses,
+  // else by the next refusal met with no busy notice.
   bool cache_refused(const util::Error& error, ModelContext& cx);
   // A thumbnail or a preview was saved: the cache has room again, and the queue goes on.
   void cache_has_room(ModelContext& cx);
@@ -445,11 +451,13 @@ class LibraryModel {
   ThumbQueue thumb_queue_;
   std::unordered_set<std::string> thumbs_pending_;
   size_t thumbs_running_ = 0;
-  // The thumbnail cache refuses to keep thumbnails: the queue waits (`cache_has_room`).
-  bool cache_refusing_ = false;
-  // The causes of its refusal told (their notices' texts), until every thumbnail that waited for
-  // room is made, so that a disk at the edge of full is not told again and again.
-  std::set<std::string> cache_causes_told_;
+  // While the thumbnail cache refuses to keep thumbnails, the notice of why: the queue waits
+  // (`cache_has_room`), and the notice of every add that ends meanwhile says it.
+  std::optional<std::string> cache_refusal_;
+  // The causes of its refusal met (their notices' texts), each logged as it was met and with
+  // whether the windows were told it yet, until every thumbnail that waited for room is made, so
+  // that a disk at the edge of full is not told again and again.
+  std::map<std::string, bool> cache_causes_;
   bool cache_retry_armed_ = false;
   // Background jobs whose continuation has not run yet; when the last one ends, the memory
   // the workers freed goes back to the system.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -87,8 +88,9 @@ struct ImportTally {
 
 namespace {
 
-// The notice of a finished import, from its counts.
-std::optional<std::string> notice_of(const ImportTally& tally) {
+// The notice of a finished import, from its counts, with why its thumbnails can't be saved now.
+std::optional<std::string> notice_of(const ImportTally& tally,
+                                     std::optional<std::string> thumbnails_refused) {
   const bool failures = tally.failed + tally.unsaved > 0;
   return import_notice(ImportSummary{
       .added = tally.new_ids.size(),
@@ -106,6 +108,7 @@ std::optional<std::string> notice_of(const ImportTally& tally) {
       .reason = failures && !tally.unexplained && tally.reasons.size() == 1
                     ? std::optional<std::string>(*tally.reasons.begin())
                     : std::nullopt,
+      .thumbnails_refused = std::move(thumbnails_refused),
   });
 }
 
@@ -192,10 +195,17 @@ ImportBatch import_paths_job(ImportRun& run) {
   std::span<const fs::path> part(run.files.data() + run.next, count);
   run.next += count;
   const thumbs::ThumbCache& cache = run.thumbs;
-  auto thumbnail = [&cache, &run](const fs::path& root, const records::NewItem& item) {
+  // The workers' first thumbnail that the cache refused to keep.
+  std::mutex refusal_lock;
+  std::optional<util::Error> refusal;
+  auto thumbnail = [&](const fs::path& root, const records::NewItem& item) {
     if (item.kind != records::ItemKind::Image || !item.filePath) return;
     // The queue tries a failed one again; a stop ends the decode part-way.
-    (void)cache.generate(root / "items" / *item.filePath, run.stop.get());
+    util::Result<thumbs::Thumb> made =
+        cache.generate(root / "items" / *item.filePath, run.stop.get());
+    if (made.ok() || !cache_refused_notice(made.error().code(), cache.dir.string())) return;
+    std::lock_guard<std::mutex> hold(refusal_lock);
+    if (!refusal) refusal = std::move(made).error();
   };
   std::vector<ingest::StagedOutcome> outcomes = ingest::stage_files(
       run.root, part, run.known, run.workers, run.copy, thumbnail,
@@ -238,6 +248,7 @@ ImportBatch import_paths_job(ImportRun& run) {
     }
   }
   if (batch.failed == 0 && reasons.size() == 1) batch.reason = *reasons.begin();
+  batch.cache_refusal = std::move(refusal);
   if (run.done()) run.library_hashes = {};
   return batch;
 }
@@ -384,6 +395,8 @@ void LibraryModel::continue_import(std::shared_ptr<ImportRun> run,
   tally->add_counts(batch);
   insert_batch(store_, batch, target, *tally, held_rows_);
   await_held_rows(cx);
+  // Known before the part's thumbnails are queued, which then wait for room.
+  if (batch.cache_refusal) cache_refused(*batch.cache_refusal, cx);
   queue_thumbs({tally->new_ids.begin() + static_cast<ptrdiff_t>(before), tally->new_ids.end()}, cx);
   if (more) {
     cx.notify();
@@ -395,7 +408,11 @@ void LibraryModel::continue_import(std::shared_ptr<ImportRun> run,
 }
 
 void LibraryModel::announce_import(const ImportTally& tally, ModelContext& cx) {
-  auto notice = notice_of(tally);
+  // The new items' cards stay blank while the cache refuses their thumbnails: the notice says
+  // why, and so tells the windows of a refusal a busy notice hid.
+  std::optional<std::string> refusal = tally.new_ids.empty() ? std::nullopt : cache_refusal_;
+  if (refusal) cache_causes_[*refusal] = true;
+  auto notice = notice_of(tally, std::move(refusal));
   if (!tally.new_ids.empty()) select(tally.new_ids, cx);
   if (notice) toast(*notice, cx);
   cx.notify();

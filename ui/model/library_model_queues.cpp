@@ -301,7 +301,7 @@ void LibraryModel::show_thumbs(const std::vector<std::string>& ids, ModelContext
 }
 
 void LibraryModel::pump_thumbs(ModelContext& cx) {
-  if (cache_refusing_) {
+  if (cache_refusal_) {
     // Each would be made only to be refused: one tries after a wait, once the last has ended.
     if (thumbs_running_ == 0 && !thumb_queue_.empty())
       arm_step(&LibraryModel::cache_retry_armed_, kCacheRetryMs, &LibraryModel::retry_cache, cx);
@@ -312,7 +312,7 @@ void LibraryModel::pump_thumbs(ModelContext& cx) {
     if (!next) break;
     start_thumb(std::move(*next), cx);
   }
-  if (thumbs_running_ == 0) cache_causes_told_.clear();
+  if (thumbs_running_ == 0) cache_causes_.clear();
 }
 
 void LibraryModel::start_thumb(ThumbQueue::Entry entry, ModelContext& cx) {
@@ -348,24 +348,27 @@ void LibraryModel::finish_thumb(const std::string& id, const fs::path& path,
 bool LibraryModel::cache_refused(const util::Error& error, ModelContext& cx) {
   std::optional<std::string> notice = cache_refused_notice(error.code(), thumbs_.dir.string());
   if (!notice) return false;
-  cache_refusing_ = true;
-  if (cache_causes_told_.insert(*notice).second) {
-    model_log()->warn("could not save to the thumbnail cache: {}", error.full());
+  cache_refusal_ = notice;
+  auto [cause, met] = cache_causes_.try_emplace(*notice, false);
+  if (met) model_log()->warn("could not save to the thumbnail cache: {}", error.full());
+  // Behind a busy notice it would go unseen: the add's notice tells it as the add ends.
+  if (!cause->second && !status_) {
+    cause->second = true;
     toast(std::move(*notice), cx);
   }
   return true;
 }
 
 void LibraryModel::cache_has_room(ModelContext&) {
-  if (!cache_refusing_) return;
-  cache_refusing_ = false;
+  if (!cache_refusal_) return;
+  cache_refusal_.reset();
   model_log()->info("the thumbnail cache has room again: {} to make",
                     core::count_of(thumb_queue_.size(), "thumbnail", "thumbnails"));
 }
 
 void LibraryModel::retry_cache(ModelContext& cx) {
   // Thumbnails under way (or a preview saved meanwhile) tell more than a try would.
-  if (!cache_refusing_ || thumbs_running_ > 0) {
+  if (!cache_refusal_ || thumbs_running_ > 0) {
     pump_thumbs(cx);
     return;
   }

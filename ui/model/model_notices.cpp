@@ -86,6 +86,7 @@ std::optional<std::string> import_notice(const ImportSummary& summary) {
   if (summary.left_out > 0 || summary.more_left_out) parts.push_back(left_out_part(summary));
   if (parts.empty() && summary.nothing_found) parts.emplace_back(kFolderEmpty);
   if (parts.empty()) return std::nullopt;
+  if (summary.thumbnails_refused) parts.push_back(*summary.thumbnails_refused);
   std::string text = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) text += " \u00b7 " + parts[i];
   return text;

@@ -73,6 +73,8 @@ struct ImportSummary {
   bool nothing_found = false;
   // The one cause of the failed and unsaved files, when there is one.
   std::optional<std::string> reason{};
+  // Why the thumbnails of the added items can't be saved now (`cache_refused_notice`), said last.
+  std::optional<std::string> thumbnails_refused{};
 };
 // The notice of a finished import: "Added 3 items · 1 already here · 2 files couldn't be read",
 // its parts joined by " · "; nothing when there is nothing to say.

@@ -20,6 +20,7 @@
 #include "library/support/store_access.h"
 #include "library_model_test_support.h"
 #include "support/child_process.h"
+#include "support/file_size_limit.h"
 #include "ui/core/count_text.h"
 #include "ui/model/library_model_jobs.h"
 
@@ -985,6 +986,142 @@ TEST_F(ModelAdding, EveryAddedFileKeepsItsTemporaryNameUntilItsRowIsWritten) {
     EXPECT_FALSE(partial_exists(root()));
   }
   EXPECT_EQ(item_files(root()).size(), std::size(cases));
+}
+
+// How an add and a full thumbnail disk meet, step by step.
+enum class DiskStep {
+  Fill,    // the disk is full from now on
+  Free,    // there is room from now on, and the queue's try after its wait comes
+  Add,     // an add of a folder of new pictures starts
+  Part,    // the add's next part runs (a later one stays), then the thumbnails it queued
+  Finish,  // every job left runs
+};
+struct FullDiskCase {
+  const char* name;
+  std::vector<DiskStep> steps;
+  Strings notices;  // what the windows are told, in order
+};
+void PrintTo(const FullDiskCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr const char* kFullNotice = "toast: The disk is full: thumbnails can't be saved";
+constexpr const char* kAddedOnFullDisk =
+    "toast: Added 40 items \u00b7 The disk is full: thumbnails can't be saved";
+
+// A thumbnail cache on a disk that fills and frees (a stand-in: while it is full, every write of
+// this process past a few hundred bytes is refused as a full disk refuses it, which leaves the
+// small pictures' copies be but not their thumbnails; the jobs' completions, which write the
+// database, run with room, as the cache's disk is not the library's).
+class ModelAddingOnFullDisk : public ModelAdding {
+ protected:
+  static constexpr rlim_t kRoom = 256;  // bytes: more than a picture, less than its thumbnail
+  static constexpr int kPictures = 40;  // an add of several parts
+
+  // Runs the oldest held job of the kind on the disk as it is now; false when there is none.
+  bool run_one(JobKind kind) {
+    model::JobRunner::Completion done;
+    {
+      std::optional<test_support::FileSizeLimit> limit;
+      if (full_) limit.emplace(kRoom);
+      done = runner_->run_job_only(kind);
+    }
+    if (!done) return false;
+    done();
+    return true;
+  }
+  // Opens a library of one picture, whose thumbnail waits for the first step that runs jobs.
+  void open_with_a_picture() {
+    seed_picture("seeded.png", Qt::darkCyan);
+    open();
+  }
+  // The queue's try after its wait comes.
+  void next_try() {
+    app_.advance_clock(kit::milliseconds(model::kCacheRetryMs));
+    app_.run_until_idle();
+  }
+  void run_all() {
+    while (run_one(JobKind::Import) || run_one(JobKind::Thumb) || run_one(JobKind::Lookup)) {
+    }
+  }
+  void take(DiskStep step) {
+    switch (step) {
+      case DiskStep::Fill:
+        full_ = true;
+        break;
+      case DiskStep::Free:
+        full_ = false;
+        next_try();
+        break;
+      case DiskStep::Add: {
+        const fs::path folder = files() / ("add " + std::to_string(++adds_));
+        for (int i = 0; i < kPictures; ++i)
+          write_file(folder / (std::to_string(i) + ".png"),
+                     png_bytes(4, 4, QColor(adds_ * 100, i * 5, 7)));
+        with([&](auto& m, auto& cx) { m.add_paths({folder.string()}, std::nullopt, cx); });
+        break;
+      }
+      case DiskStep::Part:
+        ASSERT_TRUE(run_one(JobKind::Import));
+        ASSERT_EQ(runner_->count(JobKind::Import), 1u) << "the add goes on";
+        while (run_one(JobKind::Thumb)) {
+        }
+        break;
+      case DiskStep::Finish:
+        run_all();
+        break;
+    }
+  }
+
+  bool full_ = false;
+  int adds_ = 0;
+};
+
+class ModelAddingFullDisk : public ModelAddingOnFullDisk,
+                            public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(ModelAddingFullDisk, TheAddSaysSoOnceWhicheverComesFirst) {
+  open_with_a_picture();
+  for (DiskStep step : GetParam().steps) {
+    take(step);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(notices(), GetParam().notices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meetings, ModelAddingFullDisk,
+    ::testing::Values(
+        // The start-up's thumbnail met the full disk and said so; the add says it again.
+        FullDiskCase{"FullBeforeTheAddStarts",
+                     {DiskStep::Fill, DiskStep::Finish, DiskStep::Add, DiskStep::Finish},
+                     {kFullNotice, kAddedOnFullDisk}},
+        // Met while the add's busy notice shows, which would hide a notice of its own.
+        FullDiskCase{
+            "FullDuringTheAdd",
+            {DiskStep::Add, DiskStep::Part, DiskStep::Fill, DiskStep::Part, DiskStep::Finish},
+            {kAddedOnFullDisk}},
+        // Room again makes the thumbnails, and a disk full again is a new thing to tell.
+        FullDiskCase{"FullThenRoomAgain",
+                     {DiskStep::Add, DiskStep::Fill, DiskStep::Finish, DiskStep::Free,
+                      DiskStep::Finish, DiskStep::Fill, DiskStep::Add, DiskStep::Finish},
+                     {kAddedOnFullDisk, kAddedOnFullDisk}}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
+
+// A refusal met behind the busy notice of a download that then fails is told by the next try.
+TEST_F(ModelAddingOnFullDisk, ARefusalBehindADownloadThatFailsIsToldByTheNextTry) {
+  open_with_a_picture();
+  with([](auto& m, auto& cx) {
+    m.add_url(*url::parse("https://example.com/cat.png"), std::nullopt, std::nullopt, cx);
+  });
+  ASSERT_TRUE(m().status());
+  take(DiskStep::Fill);
+  ASSERT_TRUE(run_one(JobKind::Thumb));
+  ASSERT_TRUE(run_one(JobKind::Download));
+  EXPECT_EQ(notices(), Strings{"toast: Couldn't download that image"});
+  next_try();
+  ASSERT_TRUE(run_one(JobKind::Thumb));
+  EXPECT_EQ(notices(), Strings{kFullNotice});
 }
 
 }  // namespace
