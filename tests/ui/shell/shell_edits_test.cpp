@@ -6,15 +6,19 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QWidget>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "kit/platform.h"
 #include "shell_test_support.h"
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/open_address.h"
 #include "ui/info/info_state.h"
+#include "ui/native_drag.h"
 #include "ui/views/tile_heights.h"
 
 namespace {
@@ -828,6 +832,126 @@ TEST_F(ShellEdits, AnEditorWhoseItemGoesKeepsTheKeysAndSaysSo) {
       EXPECT_FALSE(untouched->note);
       EXPECT_TRUE(tag_names(kept).empty());
       EXPECT_FALSE(untouched->favourite);
+    }
+  }
+}
+
+// An add in another window (a paste, a drop, an import) selects what it added in every window.
+// A name, note or tag being typed here on another item stays in front all the same, with the
+// keys: what is typed goes into it, and neither a key of the window's (Space, M) nor a write
+// reaches what was added. Leaving it saves what was typed to its own item, as leaving always
+// does, and the panel then shows what is selected.
+TEST_F(ShellEdits, AnEditorKeepsTheKeysWhenAnAddInAnotherWindowSelectsSomethingElse) {
+  ASSERT_TRUE(core::register_actions().ok());
+  open();
+  kit::Window& typing = another_window();
+  kit::Window& other = another_window();
+  const shell::Shell& s = shell(typing);
+  int adds_made = 0;
+  struct Add {
+    const char* what;
+    std::function<void()> add;
+  };
+  const std::vector<Add> adds = {
+      {"a paste",
+       [&] {
+         platform().clipboard = {};
+         platform().clipboard.entries = {
+             kit::ClipboardEntry::of_text(fmt::format("Pasted note {}", ++adds_made))};
+         key(other, "ctrl-v");
+       }},
+      {"a drop",
+       [&] {
+         QMimeData mime;
+         mime.setText(QString::fromStdString(fmt::format("Dropped note {}", ++adds_made)));
+         const QPointF at = other.element_bounds("content")->center().to_qt();
+         test_support::drag_enter(other, mime, at);
+         ASSERT_TRUE(test_support::drag_drop(other, mime, at).accepted);
+         app_.run_until_idle();
+       }},
+      {"an import",
+       [&] {
+         const fs::path picture = files() / fmt::format("added-{}.png", ++adds_made);
+         write_file(picture, png_bytes(4 + adds_made, 4, Qt::red));
+         other.dispatch_action(core::ImportFiles{});
+         ASSERT_FALSE(platform().path_prompts.empty());
+         platform().path_prompts.back().answer.resolve(std::vector<std::string>{picture});
+         app_.run_until_idle();
+         while (runner_->release(model::JobKind::Import)) {
+         }
+         app_.run_until_idle();
+       }},
+  };
+  using Input = const kit::Entity<kit::TextInput>*;
+  struct Editor {
+    const char* what;
+    std::function<void(shell::Shell&, const std::string& item, shell::Shell::Cx&)> begin;
+    std::function<Input(const shell::Shell&)> input;  // null once it is closed
+    const char* drawn;
+    std::function<std::string(const std::string& item)> saved;
+  };
+  const std::vector<Editor> editors = {
+      {"note", [&](auto& s, const auto& item, auto& cx) { s.begin_note(item, typing, cx); },
+       [](const shell::Shell& s) -> Input {
+         return s.info.note_editor ? &s.info.note_editor->input : nullptr;
+       },
+       "info-note-editor", [&](const std::string& item) { return note_of(item); }},
+      {"rename",
+       [&](auto& s, const auto& item, auto& cx) {
+         s.begin_rename(RenameTarget{RenameTarget::Item{item}}, typing, cx);
+       },
+       [](const shell::Shell& s) -> Input {
+         return s.overlays.rename ? &s.overlays.rename->input : nullptr;
+       },
+       "info-rename", [&](const std::string& item) { return lib().item(item)->display_title; }},
+      {"tags", [&](auto& s, const auto& item, auto& cx) { s.begin_tags(item, typing, cx); },
+       [](const shell::Shell& s) -> Input {
+         return s.info.tag_editor ? &s.info.tag_editor->input : nullptr;
+       },
+       "info-tag-editor",
+       [&](const std::string& item) {
+         std::string names;
+         for (const std::string& name : tag_names(item)) names += (names.empty() ? "" : ",") + name;
+         return names;
+       }},
+  };
+  for (const Add& add : adds) {
+    for (const Editor& editor : editors) {
+      SCOPED_TRACE(std::string(add.what) + ", " + editor.what);
+      const std::string item = seed_item(ItemKind::Image, "Harbour");
+      act(typing, [&](auto& s, auto& cx) {
+        s.selection = {item};
+        editor.begin(s, item, cx);
+      });
+      type(typing, "important words");
+      const size_t before = lib().size();
+      add.add();
+      typing.draw_frame();
+      ASSERT_EQ(lib().size(), before + 1);
+      ASSERT_EQ(s.selection.size(), 1u);
+      const std::string added = s.selection.back();
+      ASSERT_NE(added, item);
+      const records::Item as_added = *lib().item(added);
+
+      type(typing, " more");
+      EXPECT_TRUE(s.overlays.overlay.is_none());
+      EXPECT_FALSE(s.media.preview);
+      ASSERT_TRUE(editor.input(s));
+      EXPECT_EQ(editor.input(s)->read(app_).value(), "important words more");
+      EXPECT_TRUE(s.editing(typing));
+      EXPECT_TRUE(typing.element_bounds(editor.drawn));
+
+      blur(typing);
+      EXPECT_FALSE(editor.input(s));
+      EXPECT_EQ(editor.saved(item), "important words more");
+      EXPECT_EQ(s.selection, Ids{added});
+      EXPECT_FALSE(typing.element_bounds(editor.drawn));
+      const records::Item* now = lib().item(added);
+      ASSERT_TRUE(now);
+      EXPECT_EQ(now->display_title, as_added.display_title);
+      EXPECT_EQ(now->note, as_added.note);
+      EXPECT_TRUE(tag_names(added).empty());
+      EXPECT_FALSE(now->favourite);
     }
   }
 }
