@@ -956,6 +956,96 @@ TEST_F(ShellEdits, AnEditorKeepsTheKeysWhenAnAddInAnotherWindowSelectsSomethingE
   }
 }
 
+// A collection's name being typed in its sidebar row while another window deletes the
+// collection (or another program does, and the library is read back) stays in front with the
+// keys, under the collections, and says so: what is typed goes into it and no key of the
+// window's acts. Leaving it, by Escape or by a click elsewhere, renames nothing.
+TEST_F(ShellEdits, ACollectionsRenameWhoseCollectionIsDeletedKeepsTheKeysAndSaysSo) {
+  ASSERT_TRUE(core::register_actions().ok());
+  const std::string kept = seed_item(ItemKind::Image, "Ferry");
+  open();
+  kit::Window& typing = another_window();
+  kit::Window& other = another_window();
+  const shell::Shell& s = shell(typing);
+  struct Way {
+    const char* what;
+    std::function<void(const std::string& box)> remove;
+  };
+  const std::vector<Way> ways = {
+      {"deleted in another window",
+       [&](const std::string& box) {
+         act(other, [&](auto& s, auto& cx) {
+           s.carry_out(overlays::Command{overlays::DeleteCollection{box}}, other, cx);
+         });
+       }},
+      {"deleted by another program",
+       [&](const std::string& box) {
+         auto db = util::sql::Connection::open((root() / "library.sqlite").string(),
+                                               SQLITE_OPEN_READWRITE);
+         ASSERT_TRUE(db.ok()) << db.error().full();
+         ASSERT_TRUE(
+             db->execute_batch("UPDATE collection SET deletedAt = 1 WHERE id = '" + box + "'")
+                 .ok());
+         // An undo reads the library back from its database.
+         act(other, [&](auto& s, auto&) { s.selection = {kept}; });
+         key(other, "f");
+         key(other, "ctrl-z");
+       }},
+  };
+  struct Leave {
+    const char* what;
+    std::function<void()> leave;
+  };
+  const std::vector<Leave> leaves = {
+      {"Escape", [&] { key(typing, "escape"); }},
+      {"a click elsewhere", [&] { blur(typing); }},
+  };
+  for (const Way& way : ways) {
+    for (const Leave& leave : leaves) {
+      SCOPED_TRACE(std::string(way.what) + ", " + leave.what);
+      const std::optional<std::string> made = with([&](auto& m, auto& cx) {
+        return m.create_collection("Box", std::nullopt, cx);
+      });
+      ASSERT_TRUE(made);
+      const std::string box = *made;
+      const size_t collections = lib().collections().size();
+      act(typing, [&](auto& s, auto& cx) {
+        s.selection = {kept};
+        s.begin_rename(RenameTarget{RenameTarget::Collection{box}}, typing, cx);
+      });
+      type(typing, "Trips");
+      ASSERT_TRUE(typing.element_bounds("rename-collection"));
+      ASSERT_FALSE(typing.element_bounds("collection-gone"));
+      way.remove(box);
+      typing.draw_frame();
+      ASSERT_FALSE(lib().collection(box) && lib().collection(box)->live());
+
+      type(typing, " more");
+      EXPECT_TRUE(s.overlays.overlay.is_none());
+      EXPECT_FALSE(s.media.preview);
+      ASSERT_TRUE(s.overlays.rename);
+      EXPECT_EQ(s.overlays.rename->input.read(app_).value(), "Trips more");
+      EXPECT_TRUE(s.editing(typing));
+      EXPECT_TRUE(typing.element_bounds("rename-collection"));
+      EXPECT_TRUE(typing.element_bounds("collection-gone"));
+
+      leave.leave();
+      EXPECT_FALSE(s.overlays.rename);
+      EXPECT_FALSE(typing.element_bounds("rename-collection"));
+      EXPECT_FALSE(typing.element_bounds("collection-gone"));
+      EXPECT_EQ(lib().collections().size(), collections);
+      for (const records::Collection& c : lib().collections()) {
+        EXPECT_EQ(c.name.find("Trips"), std::string::npos) << c.name;
+      }
+      const records::Item* untouched = lib().item(kept);
+      ASSERT_TRUE(untouched);
+      EXPECT_EQ(untouched->display_title, "Ferry");
+      EXPECT_FALSE(untouched->favourite);
+      EXPECT_EQ(lib().home_id(kept), lib().inbox()->id);
+    }
+  }
+}
+
 // A window that closes, however it is closed, and the program as it ends, keep what every open
 // editor holds, as a click elsewhere would: the note, the rename and the typed tag.
 TEST_F(ShellEdits, ClosingTheWindowOrEndingTheProgramSavesEveryOpenEditor) {
