@@ -63,6 +63,15 @@ class GoneItemX11 : public ModelTest {
     return editor->input.read(app_).value();
   }
 
+  // Opens the note of what the first window selects, and types "important words" in it.
+  void start_note() {
+    ASSERT_NO_FATAL_FAILURE(activate(*one_));
+    keys({"ctrl+a", "n"});
+    ASSERT_TRUE(wait_until(app_, [&] { return note_typed() && shell(*one_).editing(*one_); }));
+    type("important words");
+    ASSERT_TRUE(wait_until(app_, [&] { return note_typed() == "important words"; }));
+  }
+
   std::string item_;
   kit::Window* one_ = nullptr;
   kit::Window* two_ = nullptr;
@@ -70,11 +79,7 @@ class GoneItemX11 : public ModelTest {
 
 TEST_F(GoneItemX11, ANoteWhoseItemIsRemovedInAnotherWindowKeepsTheKeys) {
   const size_t collections = lib().collections().size();
-  ASSERT_NO_FATAL_FAILURE(activate(*one_));
-  keys({"ctrl+a", "n"});
-  ASSERT_TRUE(wait_until(app_, [&] { return note_typed() && shell(*one_).editing(*one_); }));
-  type("important words");
-  ASSERT_TRUE(wait_until(app_, [&] { return note_typed() == "important words"; }));
+  ASSERT_NO_FATAL_FAILURE(start_note());
 
   ASSERT_NO_FATAL_FAILURE(activate(*two_));
   keys({"ctrl+a", "Delete"});
@@ -108,11 +113,7 @@ TEST_F(GoneItemX11, ANoteWhoseItemIsRemovedInAnotherWindowKeepsTheKeys) {
 }
 
 TEST_F(GoneItemX11, ANoteTypedWhileAnotherWindowPastesKeepsTheKeys) {
-  ASSERT_NO_FATAL_FAILURE(activate(*one_));
-  keys({"ctrl+a", "n"});
-  ASSERT_TRUE(wait_until(app_, [&] { return note_typed() && shell(*one_).editing(*one_); }));
-  type("important words");
-  ASSERT_TRUE(wait_until(app_, [&] { return note_typed() == "important words"; }));
+  ASSERT_NO_FATAL_FAILURE(start_note());
 
   ASSERT_NO_FATAL_FAILURE(activate(*two_));
   app_.test_platform()->clipboard.entries = {kit::ClipboardEntry::of_text("Pasted words")};

@@ -87,6 +87,71 @@ class ShellEdits : public ShellTest {
     EXPECT_TRUE(found.ok() && *found);
     return row->column_opt_text(0);
   }
+  using Input = const kit::Entity<kit::TextInput>*;
+  // An editor of the info panel opened on an item in a window: how it opens, its field (null
+  // once it is closed), the element it is drawn as, and what its item holds of what it saved.
+  struct InfoEditor {
+    const char* what;
+    std::function<void(shell::Shell&, const std::string& item, shell::Shell::Cx&)> begin;
+    std::function<Input(const shell::Shell&)> input;
+    const char* drawn;
+    std::function<std::string(const std::string& item)> saved;
+  };
+  std::vector<InfoEditor> info_editors(kit::Window& window) {
+    return {
+        {"note", [&window](auto& s, const auto& item, auto& cx) { s.begin_note(item, window, cx); },
+         [](const shell::Shell& s) -> Input {
+           return s.info.note_editor ? &s.info.note_editor->input : nullptr;
+         },
+         "info-note-editor", [this](const std::string& item) { return note_of(item); }},
+        {"rename",
+         [&window](auto& s, const auto& item, auto& cx) {
+           s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
+         },
+         [](const shell::Shell& s) -> Input {
+           return s.overlays.rename ? &s.overlays.rename->input : nullptr;
+         },
+         "info-rename",
+         [this](const std::string& item) { return lib().item(item)->display_title; }},
+        {"tags", [&window](auto& s, const auto& item, auto& cx) { s.begin_tags(item, window, cx); },
+         [](const shell::Shell& s) -> Input {
+           return s.info.tag_editor ? &s.info.tag_editor->input : nullptr;
+         },
+         "info-tag-editor",
+         [this](const std::string& item) {
+           std::string names;
+           for (const std::string& name : tag_names(item)) {
+             names += (names.empty() ? "" : ",") + name;
+           }
+           return names;
+         }},
+    };
+  }
+  // Types " more" into `window`, whose open editor holds `typed`: it goes into that editor's
+  // field (`input`, drawn as `drawn`), which keeps the keys, and no key of the window's (Space,
+  // M) acts.
+  void types_on(kit::Window& window, const std::function<Input(const shell::Shell&)>& input,
+                const char* drawn, const std::string& typed) {
+    type(window, " more");
+    const shell::Shell& s = shell(window);
+    EXPECT_TRUE(s.overlays.overlay.is_none());
+    EXPECT_FALSE(s.media.preview);
+    ASSERT_TRUE(input(s));
+    EXPECT_EQ(input(s)->read(app_).value(), typed + " more");
+    EXPECT_TRUE(s.editing(window));
+    EXPECT_TRUE(window.element_bounds(drawn));
+  }
+  // Another program changes the library's database with `sql`, which the model reads back at an
+  // undo (of `item` favourited in `window`).
+  void another_program(const std::string& sql, kit::Window& window, const std::string& item) {
+    auto db = util::sql::Connection::open((root() / "library.sqlite").string(),
+                                          SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(db.ok()) << db.error().full();
+    ASSERT_TRUE(db->execute_batch(sql).ok());
+    act(window, [&](auto& s, auto&) { s.selection = {item}; });
+    key(window, "f");
+    key(window, "ctrl-z");
+  }
   // Lets the time until a note's save go by but for a moment.
   void almost_the_rest(kit::Duration rest = info::kNoteSaveDelay) {
     app_.advance_clock(rest - kit::milliseconds(1));
@@ -760,45 +825,11 @@ TEST_F(ShellEdits, AnEditorWhoseItemGoesKeepsTheKeysAndSaysSo) {
        }},
       {"removed by another program", false,
        [&](const std::string& item) {
-         auto db = util::sql::Connection::open((root() / "library.sqlite").string(),
-                                               SQLITE_OPEN_READWRITE);
-         ASSERT_TRUE(db.ok()) << db.error().full();
-         ASSERT_TRUE(db->execute_batch("DELETE FROM item WHERE id = '" + item + "'").ok());
-         // An undo reads the library back from its database.
-         act(other, [&](auto& s, auto&) { s.selection = {kept}; });
-         key(other, "f");
-         key(other, "ctrl-z");
+         another_program("DELETE FROM item WHERE id = '" + item + "'", other, kept);
        }},
   };
-  using Input = const kit::Entity<kit::TextInput>*;
-  struct Editor {
-    const char* what;
-    std::function<void(shell::Shell&, const std::string& item, shell::Shell::Cx&)> begin;
-    std::function<Input(const shell::Shell&)> input;  // null once it is closed
-    const char* drawn;
-  };
-  const std::vector<Editor> editors = {
-      {"note", [&](auto& s, const auto& item, auto& cx) { s.begin_note(item, typing, cx); },
-       [](const shell::Shell& s) -> Input {
-         return s.info.note_editor ? &s.info.note_editor->input : nullptr;
-       },
-       "info-note-editor"},
-      {"rename",
-       [&](auto& s, const auto& item, auto& cx) {
-         s.begin_rename(RenameTarget{RenameTarget::Item{item}}, typing, cx);
-       },
-       [](const shell::Shell& s) -> Input {
-         return s.overlays.rename ? &s.overlays.rename->input : nullptr;
-       },
-       "info-rename"},
-      {"tags", [&](auto& s, const auto& item, auto& cx) { s.begin_tags(item, typing, cx); },
-       [](const shell::Shell& s) -> Input {
-         return s.info.tag_editor ? &s.info.tag_editor->input : nullptr;
-       },
-       "info-tag-editor"},
-  };
   for (const Way& way : ways) {
-    for (const Editor& editor : editors) {
+    for (const InfoEditor& editor : info_editors(typing)) {
       SCOPED_TRACE(std::string(way.what) + ", " + editor.what);
       const std::string item = seed_item(ItemKind::Image, "Harbour");
       if (way.trashed) with([&](auto& m, auto& cx) { m.trash({item}, cx); });
@@ -812,13 +843,7 @@ TEST_F(ShellEdits, AnEditorWhoseItemGoesKeepsTheKeysAndSaysSo) {
       typing.draw_frame();
       ASSERT_FALSE(lib().item(item));
 
-      type(typing, " more");
-      EXPECT_TRUE(s.overlays.overlay.is_none());
-      EXPECT_FALSE(s.media.preview);
-      ASSERT_TRUE(editor.input(s));
-      EXPECT_EQ(editor.input(s)->read(app_).value(), "important words more");
-      EXPECT_TRUE(s.editing(typing));
-      EXPECT_TRUE(typing.element_bounds(editor.drawn));
+      ASSERT_NO_FATAL_FAILURE(types_on(typing, editor.input, editor.drawn, "important words"));
       EXPECT_TRUE(typing.element_bounds("info-gone"));
 
       key(typing, "escape");
@@ -882,41 +907,8 @@ TEST_F(ShellEdits, AnEditorKeepsTheKeysWhenAnAddInAnotherWindowSelectsSomethingE
          app_.run_until_idle();
        }},
   };
-  using Input = const kit::Entity<kit::TextInput>*;
-  struct Editor {
-    const char* what;
-    std::function<void(shell::Shell&, const std::string& item, shell::Shell::Cx&)> begin;
-    std::function<Input(const shell::Shell&)> input;  // null once it is closed
-    const char* drawn;
-    std::function<std::string(const std::string& item)> saved;
-  };
-  const std::vector<Editor> editors = {
-      {"note", [&](auto& s, const auto& item, auto& cx) { s.begin_note(item, typing, cx); },
-       [](const shell::Shell& s) -> Input {
-         return s.info.note_editor ? &s.info.note_editor->input : nullptr;
-       },
-       "info-note-editor", [&](const std::string& item) { return note_of(item); }},
-      {"rename",
-       [&](auto& s, const auto& item, auto& cx) {
-         s.begin_rename(RenameTarget{RenameTarget::Item{item}}, typing, cx);
-       },
-       [](const shell::Shell& s) -> Input {
-         return s.overlays.rename ? &s.overlays.rename->input : nullptr;
-       },
-       "info-rename", [&](const std::string& item) { return lib().item(item)->display_title; }},
-      {"tags", [&](auto& s, const auto& item, auto& cx) { s.begin_tags(item, typing, cx); },
-       [](const shell::Shell& s) -> Input {
-         return s.info.tag_editor ? &s.info.tag_editor->input : nullptr;
-       },
-       "info-tag-editor",
-       [&](const std::string& item) {
-         std::string names;
-         for (const std::string& name : tag_names(item)) names += (names.empty() ? "" : ",") + name;
-         return names;
-       }},
-  };
   for (const Add& add : adds) {
-    for (const Editor& editor : editors) {
+    for (const InfoEditor& editor : info_editors(typing)) {
       SCOPED_TRACE(std::string(add.what) + ", " + editor.what);
       const std::string item = seed_item(ItemKind::Image, "Harbour");
       act(typing, [&](auto& s, auto& cx) {
@@ -933,13 +925,7 @@ TEST_F(ShellEdits, AnEditorKeepsTheKeysWhenAnAddInAnotherWindowSelectsSomethingE
       ASSERT_NE(added, item);
       const records::Item as_added = *lib().item(added);
 
-      type(typing, " more");
-      EXPECT_TRUE(s.overlays.overlay.is_none());
-      EXPECT_FALSE(s.media.preview);
-      ASSERT_TRUE(editor.input(s));
-      EXPECT_EQ(editor.input(s)->read(app_).value(), "important words more");
-      EXPECT_TRUE(s.editing(typing));
-      EXPECT_TRUE(typing.element_bounds(editor.drawn));
+      ASSERT_NO_FATAL_FAILURE(types_on(typing, editor.input, editor.drawn, "important words"));
 
       blur(typing);
       EXPECT_FALSE(editor.input(s));
@@ -980,16 +966,8 @@ TEST_F(ShellEdits, ACollectionsRenameWhoseCollectionIsDeletedKeepsTheKeysAndSays
        }},
       {"deleted by another program",
        [&](const std::string& box) {
-         auto db = util::sql::Connection::open((root() / "library.sqlite").string(),
-                                               SQLITE_OPEN_READWRITE);
-         ASSERT_TRUE(db.ok()) << db.error().full();
-         ASSERT_TRUE(
-             db->execute_batch("UPDATE collection SET deletedAt = 1 WHERE id = '" + box + "'")
-                 .ok());
-         // An undo reads the library back from its database.
-         act(other, [&](auto& s, auto&) { s.selection = {kept}; });
-         key(other, "f");
-         key(other, "ctrl-z");
+         another_program("UPDATE collection SET deletedAt = 1 WHERE id = '" + box + "'", other,
+                         kept);
        }},
   };
   struct Leave {
@@ -1020,13 +998,12 @@ TEST_F(ShellEdits, ACollectionsRenameWhoseCollectionIsDeletedKeepsTheKeysAndSays
       typing.draw_frame();
       ASSERT_FALSE(lib().collection(box) && lib().collection(box)->live());
 
-      type(typing, " more");
-      EXPECT_TRUE(s.overlays.overlay.is_none());
-      EXPECT_FALSE(s.media.preview);
-      ASSERT_TRUE(s.overlays.rename);
-      EXPECT_EQ(s.overlays.rename->input.read(app_).value(), "Trips more");
-      EXPECT_TRUE(s.editing(typing));
-      EXPECT_TRUE(typing.element_bounds("rename-collection"));
+      ASSERT_NO_FATAL_FAILURE(types_on(
+          typing,
+          [](const shell::Shell& s) -> Input {
+            return s.overlays.rename ? &s.overlays.rename->input : nullptr;
+          },
+          "rename-collection", "Trips"));
       EXPECT_TRUE(typing.element_bounds("collection-gone"));
 
       leave.leave();
