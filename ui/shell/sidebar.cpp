@@ -61,7 +61,6 @@ constexpr float kChevronIcon = 10;
 constexpr const char* kHeaderGroup = "collections-header";
 // What the sidebar says over the rename field of a collection deleted while it was renamed.
 constexpr const char* kCollectionGone = "This collection was deleted";
-constexpr float kGoneText = 12;
 
 // The accent wash and border of a row while something it takes is dragged over it.
 kit::StyleFn drop_highlight(const theme::Theme& t) {
@@ -132,27 +131,29 @@ bool renaming_gone_collection(const overlays::OverlayState& state, const records
 // finds no collection to write to.
 Element gone_rename_row(const kit::Entity<kit::TextInput>& input, const theme::Theme& t) {
   const kit::Hsla dim = t.color(palette::kDimText);
-  auto row = [] {
-    return div()
-        .flex_row()
-        .flex_none()
-        .items_center()
-        .gap(kRowGapInside)
-        .h(kSidebarRowHeight)
-        .pl(kRowPadLeft)
-        .pr(kRowPadRight);
-  };
   return div()
       .id("sidebar-rename-gone")
       .flex_col()
       .flex_none()
-      .child(row()
+      .child(div()
                  .id("collection-gone")
-                 .text_size(kGoneText)
+                 .flex_row()
+                 .items_center()
+                 .gap(kRowGapInside)
+                 .p_y(kHintPadY)
+                 .pl(kRowPadLeft)
+                 .pr(kRowPadRight)
+                 .text_size(kHintText)
                  .text_color(dim)
                  .child(icons::icon("trash-bin-minimalistic", kRowIcon).text_color(dim))
-                 .child(div().flex_1().min_w(0).truncate().child(std::string(kCollectionGone))))
-      .child(row()
+                 .child(div().flex_1().min_w(0).child(std::string(kCollectionGone))))
+      .child(div()
+                 .flex_row()
+                 .items_center()
+                 .gap(kRowGapInside)
+                 .h(kSidebarRowHeight)
+                 .pl(kRowPadLeft)
+                 .pr(kRowPadRight)
                  .child(icons::icon("folder", kRowIcon)
                             .text_color(t.color(palette::kSecondaryText)))
                  .child(rename_field(input, t)));
