@@ -2,6 +2,8 @@
 // typed in one while the other moves its item to the Trash and empties the Trash keeps the keys
 // and says that its item went, so that what is typed next is the note's text, never the
 // window's keys (M opening Move to Collection, Return then making a collection of what follows).
+// A paste in the other window, which selects what it added in both, leaves the note in front
+// with the keys too, and leaving it saves the note to its own item.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../ui/model/library_model_test_support.h"
+#include "kit/platform.h"
 #include "kit/window.h"
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
@@ -60,6 +63,15 @@ class GoneItemX11 : public ModelTest {
     return editor->input.read(app_).value();
   }
 
+  // Opens the note of what the first window selects, and types "important words" in it.
+  void start_note() {
+    ASSERT_NO_FATAL_FAILURE(activate(*one_));
+    keys({"ctrl+a", "n"});
+    ASSERT_TRUE(wait_until(app_, [&] { return note_typed() && shell(*one_).editing(*one_); }));
+    type("important words");
+    ASSERT_TRUE(wait_until(app_, [&] { return note_typed() == "important words"; }));
+  }
+
   std::string item_;
   kit::Window* one_ = nullptr;
   kit::Window* two_ = nullptr;
@@ -67,11 +79,7 @@ class GoneItemX11 : public ModelTest {
 
 TEST_F(GoneItemX11, ANoteWhoseItemIsRemovedInAnotherWindowKeepsTheKeys) {
   const size_t collections = lib().collections().size();
-  ASSERT_NO_FATAL_FAILURE(activate(*one_));
-  keys({"ctrl+a", "n"});
-  ASSERT_TRUE(wait_until(app_, [&] { return note_typed() && shell(*one_).editing(*one_); }));
-  type("important words");
-  ASSERT_TRUE(wait_until(app_, [&] { return note_typed() == "important words"; }));
+  ASSERT_NO_FATAL_FAILURE(start_note());
 
   ASSERT_NO_FATAL_FAILURE(activate(*two_));
   keys({"ctrl+a", "Delete"});
@@ -102,6 +110,42 @@ TEST_F(GoneItemX11, ANoteWhoseItemIsRemovedInAnotherWindowKeepsTheKeys) {
   EXPECT_TRUE(wait_until(app_, [&] { return one_->element_bounds("info-empty").has_value(); }));
   EXPECT_FALSE(one_->element_bounds("info-gone"));
   EXPECT_EQ(lib().collections().size(), collections);
+}
+
+TEST_F(GoneItemX11, ANoteTypedWhileAnotherWindowPastesKeepsTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(start_note());
+
+  ASSERT_NO_FATAL_FAILURE(activate(*two_));
+  app_.test_platform()->clipboard.entries = {kit::ClipboardEntry::of_text("Pasted words")};
+  keys({"ctrl+v"});
+  ASSERT_TRUE(wait_until(app_, [&] { return lib().size() == 2; }));
+  const std::string added = lib().items()[0]->id;
+  ASSERT_NE(added, item_);
+  ASSERT_TRUE(wait_until(app_, [&] { return shell(*one_).selection.back() == added; }));
+  const std::optional<std::string> added_note = lib().item(added)->note
+                                                    ? std::optional<std::string>(
+                                                          *lib().item(added)->note)
+                                                    : std::nullopt;
+
+  ASSERT_NO_FATAL_FAILURE(activate(*one_));
+  type(" more");
+  EXPECT_TRUE(wait_until(app_, [&] { return note_typed() == "important words more"; }))
+      << note_typed().value_or("(closed)");
+  const shell::Shell& s = shell(*one_);
+  EXPECT_TRUE(s.overlays.overlay.is_none());
+  EXPECT_FALSE(s.media.preview);
+  EXPECT_TRUE(s.editing(*one_));
+  EXPECT_TRUE(one_->element_bounds("info-note-editor"));
+
+  // Escape leaves it, saving the note to its own item.
+  keys({"Escape"});
+  ASSERT_TRUE(wait_until(app_, [&] { return !note_typed(); }));
+  const auto& note = lib().item(item_)->note;
+  EXPECT_EQ(note ? std::string(*note) : std::string(), "important words more");
+  const auto& pasted = lib().item(added)->note;
+  EXPECT_EQ(pasted ? std::optional<std::string>(*pasted) : std::nullopt, added_note);
+  EXPECT_EQ(s.selection, std::vector<std::string>{added});
+  EXPECT_FALSE(one_->element_bounds("info-note-editor"));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The info panel's frame: which item it shows, the header with its close button, the empty
 // state, the scrolling body with its sections in order, the thumbnail block with the kind badge,
 // and the footer with the item toolbar; the block and the footer collapse while the preview is
-// open. An editor whose item went while it was open stays in front of all that.
+// open. An open editor's item is shown whatever is selected, and an editor whose item went while
+// it was open stays in front of all that.
 #include "ui/info/info_panel.h"
 
 #include <algorithm>
@@ -153,6 +154,16 @@ std::optional<std::string> gone_item(const InfoState& state, const InfoFrame& vi
   return std::nullopt;
 }
 
+// The item of an editor open in the panel, which the panel goes on showing while the editor is
+// open even when the selection moves on without it (an add in another window selects what it
+// added): the editor stays in front, with the keys, until it is left.
+std::optional<std::string> edited_item(const InfoState& state, const InfoFrame& view) {
+  if (view.rename) return view.rename->item;
+  if (state.note_editor) return state.note_editor->item;
+  if (state.tag_editor) return state.tag_editor->item;
+  return std::nullopt;
+}
+
 // The body for an item that went while its editors were open: those editors, scrolling as the
 // sections do, without the thumbnail block and the footer.
 Element gone_body(const InfoState& state, const InfoFrame& view, const std::string& id,
@@ -226,7 +237,8 @@ kit::Element render_info_panel(const InfoState& state, const InfoFrame& view,
                                kit::Window& window) {
   const theme::Theme& t = view.frame.theme;
   const records::LibraryPtr& lib = view.frame.library;
-  std::optional<std::string> shown = view.preview.preview;
+  std::optional<std::string> shown = edited_item(state, view);
+  if (!shown) shown = view.preview.preview;
   if (!shown && !view.selection.empty()) shown = view.selection.back();
   const records::ItemPtr item = shown ? lib->entry(*shown) : nullptr;
 

@@ -31,8 +31,9 @@ inline constexpr double kCollapseMs = 180;
 inline constexpr float kTextLineHeight = 17;
 inline constexpr float kTextWrapWidth = 234;
 
-// The whole panel: its header with the close button, then the body for the previewed item, else
-// the last selected one, else the empty state; while an editor's item is gone, that editor.
+// The whole panel: its header with the close button, then the body for the item an editor is
+// open on, else the previewed item, else the last selected one, else the empty state; while an
+// editor's item is gone, that editor.
 kit::Element render_info_panel(const InfoState& state, const InfoFrame& view, kit::Window& window);
 
 // The body for `item`: scrolling sections, then the footer while the preview is closed or still

@@ -170,7 +170,9 @@ void LibraryModel::move_collection(const std::string& id, const std::optional<st
 void LibraryModel::rename_collection(const std::string& id, const std::string& name,
                                      ModelContext& cx) {
   const records::Collection* collection = library()->collection(id);
-  if (!collection) return;
+  // A rename typed while the collection was deleted (in another window, or by another program)
+  // renames nothing.
+  if (!collection || !collection->live()) return;
   std::string wanted = trimmed(name);
   if (wanted == collection->name || wanted.empty()) return;
   record_undo("Rename Collection", {}, {id}, {});

@@ -1,5 +1,7 @@
 // The collection picker (filing items into a collection chosen by typing) and New Collection.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "kit/window.h"
 #include "ui/overlays/picker.h"
@@ -78,8 +80,18 @@ void Shell::move_list_cursor(int step, Cx& cx) {
 void Shell::pick(bool use_row, size_t row, kit::Window& window, Cx& cx) {
   if (!overlays.picker) return;
   const std::string query = overlays.picker->input.read(cx.app()).value();
-  const std::vector<std::string> ids = overlays.picker->ids;
-  const std::vector<overlays::PickerRow> rows = overlays::picker_choices(query, *library(cx.app()));
+  const records::LibraryPtr lib = library(cx.app());
+  // Items removed for good while the picker was open (in another window) are left out; with
+  // none left, nothing is made or moved.
+  std::vector<std::string> ids;
+  for (const std::string& id : overlays.picker->ids) {
+    if (lib->item(id)) ids.push_back(id);
+  }
+  if (ids.empty()) {
+    close_overlay(window, cx);
+    return;
+  }
+  const std::vector<overlays::PickerRow> rows = overlays::picker_choices(query, *lib);
   const size_t chosen = use_row ? row : overlays.picker->cursor;
   if (chosen >= rows.size()) return;
   std::optional<std::string> into = rows[chosen].id;

@@ -1,8 +1,10 @@
 // The sidebar of a library window: the fixed places, the collection tree with its new-collection
 // button, the kinds the library holds and the settings gear. Rebuilt every frame from the
-// snapshot's rows (sidebar_rows.h); its state is the window's SidebarState (sidebar_state.h).
+// snapshot's rows (sidebar_rows.h); its state is the window's SidebarState (sidebar_state.h). A
+// collection's rename field outlives the collection's row when another window deletes it.
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "kit/app.h"
 #include "kit/window.h"
@@ -57,6 +59,8 @@ constexpr float kChevronSize = 18;
 constexpr float kChevronRadius = 5;
 constexpr float kChevronIcon = 10;
 constexpr const char* kHeaderGroup = "collections-header";
+// What the sidebar says over the rename field of a collection deleted while it was renamed.
+constexpr const char* kCollectionGone = "This collection was deleted";
 
 // The accent wash and border of a row while something it takes is dragged over it.
 kit::StyleFn drop_highlight(const theme::Theme& t) {
@@ -110,6 +114,49 @@ Element rename_field(const kit::Entity<kit::TextInput>& input, const theme::Them
       .on_click(
           [](const kit::ClickEvent&, kit::Window& window, kit::App&) { window.stop_propagation(); })
       .child(div().flex_1().min_w(0).child(kit::view(input)));
+}
+
+// The collection being renamed, when the library no longer holds it (deleted in another window,
+// or by another program once the library is read back): its row went with it.
+bool renaming_gone_collection(const overlays::OverlayState& state, const records::Library& lib) {
+  if (!state.rename) return false;
+  const auto* target = std::get_if<overlays::RenameTarget::Collection>(&state.rename->target.value);
+  if (!target) return false;
+  const records::Collection* collection = lib.collection(target->id);
+  return !collection || !collection->live();
+}
+
+// The rename field of a collection deleted while it was renamed, under the collections in place
+// of its row, with a line that says so: it keeps the keys until it is left, and what it commits
+// finds no collection to write to.
+Element gone_rename_row(const kit::Entity<kit::TextInput>& input, const theme::Theme& t) {
+  const kit::Hsla dim = t.color(palette::kDimText);
+  return div()
+      .id("sidebar-rename-gone")
+      .flex_col()
+      .flex_none()
+      .child(div()
+                 .id("collection-gone")
+                 .flex_row()
+                 .items_center()
+                 .gap(kRowGapInside)
+                 .p_y(kHintPadY)
+                 .pl(kRowPadLeft)
+                 .pr(kRowPadRight)
+                 .text_size(kHintText)
+                 .text_color(dim)
+                 .child(icons::icon("trash-bin-minimalistic", kRowIcon).text_color(dim))
+                 .child(div().flex_1().min_w(0).child(std::string(kCollectionGone))))
+      .child(div()
+                 .flex_row()
+                 .items_center()
+                 .gap(kRowGapInside)
+                 .h(kSidebarRowHeight)
+                 .pl(kRowPadLeft)
+                 .pr(kRowPadRight)
+                 .child(icons::icon("folder", kRowIcon)
+                            .text_color(t.color(palette::kSecondaryText)))
+                 .child(rename_field(input, t)));
 }
 
 // The chevron that folds and unfolds the children of collection `id`.
@@ -296,6 +343,9 @@ Element Shell::render_sidebar(kit::Window&, Cx& cx) {
   scroll.child(collections_header(contents.has_top_level, t, cx));
 
   for (const SidebarRow& row : contents.collections) scroll.child(sidebar_row(row, t, cx));
+  if (renaming_gone_collection(overlays, *lib)) {
+    scroll.child(gone_rename_row(overlays.rename->input, t));
+  }
   if (!contents.has_top_level) {
     scroll.child(div()
                      .id("sidebar-hint")

@@ -6,15 +6,19 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QWidget>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "kit/platform.h"
 #include "shell_test_support.h"
 #include "ui/core/actions.h"
 #include "ui/core/keymap.h"
 #include "ui/core/open_address.h"
 #include "ui/info/info_state.h"
+#include "ui/native_drag.h"
 #include "ui/views/tile_heights.h"
 
 namespace {
@@ -82,6 +86,71 @@ class ShellEdits : public ShellTest {
     auto found = row->step();
     EXPECT_TRUE(found.ok() && *found);
     return row->column_opt_text(0);
+  }
+  using Input = const kit::Entity<kit::TextInput>*;
+  // An editor of the info panel opened on an item in a window: how it opens, its field (null
+  // once it is closed), the element it is drawn as, and what its item holds of what it saved.
+  struct InfoEditor {
+    const char* what;
+    std::function<void(shell::Shell&, const std::string& item, shell::Shell::Cx&)> begin;
+    std::function<Input(const shell::Shell&)> input;
+    const char* drawn;
+    std::function<std::string(const std::string& item)> saved;
+  };
+  std::vector<InfoEditor> info_editors(kit::Window& window) {
+    return {
+        {"note", [&window](auto& s, const auto& item, auto& cx) { s.begin_note(item, window, cx); },
+         [](const shell::Shell& s) -> Input {
+           return s.info.note_editor ? &s.info.note_editor->input : nullptr;
+         },
+         "info-note-editor", [this](const std::string& item) { return note_of(item); }},
+        {"rename",
+         [&window](auto& s, const auto& item, auto& cx) {
+           s.begin_rename(RenameTarget{RenameTarget::Item{item}}, window, cx);
+         },
+         [](const shell::Shell& s) -> Input {
+           return s.overlays.rename ? &s.overlays.rename->input : nullptr;
+         },
+         "info-rename",
+         [this](const std::string& item) { return lib().item(item)->display_title; }},
+        {"tags", [&window](auto& s, const auto& item, auto& cx) { s.begin_tags(item, window, cx); },
+         [](const shell::Shell& s) -> Input {
+           return s.info.tag_editor ? &s.info.tag_editor->input : nullptr;
+         },
+         "info-tag-editor",
+         [this](const std::string& item) {
+           std::string names;
+           for (const std::string& name : tag_names(item)) {
+             names += (names.empty() ? "" : ",") + name;
+           }
+           return names;
+         }},
+    };
+  }
+  // Types " more" into `window`, whose open editor holds `typed`: it goes into that editor's
+  // field (`input`, drawn as `drawn`), which keeps the keys, and no key of the window's (Space,
+  // M) acts.
+  void types_on(kit::Window& window, const std::function<Input(const shell::Shell&)>& input,
+                const char* drawn, const std::string& typed) {
+    type(window, " more");
+    const shell::Shell& s = shell(window);
+    EXPECT_TRUE(s.overlays.overlay.is_none());
+    EXPECT_FALSE(s.media.preview);
+    ASSERT_TRUE(input(s));
+    EXPECT_EQ(input(s)->read(app_).value(), typed + " more");
+    EXPECT_TRUE(s.editing(window));
+    EXPECT_TRUE(window.element_bounds(drawn));
+  }
+  // Another program changes the library's database with `sql`, which the model reads back at an
+  // undo (of `item` favourited in `window`).
+  void another_program(const std::string& sql, kit::Window& window, const std::string& item) {
+    auto db = util::sql::Connection::open((root() / "library.sqlite").string(),
+                                          SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(db.ok()) << db.error().full();
+    ASSERT_TRUE(db->execute_batch(sql).ok());
+    act(window, [&](auto& s, auto&) { s.selection = {item}; });
+    key(window, "f");
+    key(window, "ctrl-z");
   }
   // Lets the time until a note's save go by but for a moment.
   void almost_the_rest(kit::Duration rest = info::kNoteSaveDelay) {
@@ -756,45 +825,11 @@ TEST_F(ShellEdits, AnEditorWhoseItemGoesKeepsTheKeysAndSaysSo) {
        }},
       {"removed by another program", false,
        [&](const std::string& item) {
-         auto db = util::sql::Connection::open((root() / "library.sqlite").string(),
-                                               SQLITE_OPEN_READWRITE);
-         ASSERT_TRUE(db.ok()) << db.error().full();
-         ASSERT_TRUE(db->execute_batch("DELETE FROM item WHERE id = '" + item + "'").ok());
-         // An undo reads the library back from its database.
-         act(other, [&](auto& s, auto&) { s.selection = {kept}; });
-         key(other, "f");
-         key(other, "ctrl-z");
+         another_program("DELETE FROM item WHERE id = '" + item + "'", other, kept);
        }},
   };
-  using Input = const kit::Entity<kit::TextInput>*;
-  struct Editor {
-    const char* what;
-    std::function<void(shell::Shell&, const std::string& item, shell::Shell::Cx&)> begin;
-    std::function<Input(const shell::Shell&)> input;  // null once it is closed
-    const char* drawn;
-  };
-  const std::vector<Editor> editors = {
-      {"note", [&](auto& s, const auto& item, auto& cx) { s.begin_note(item, typing, cx); },
-       [](const shell::Shell& s) -> Input {
-         return s.info.note_editor ? &s.info.note_editor->input : nullptr;
-       },
-       "info-note-editor"},
-      {"rename",
-       [&](auto& s, const auto& item, auto& cx) {
-         s.begin_rename(RenameTarget{RenameTarget::Item{item}}, typing, cx);
-       },
-       [](const shell::Shell& s) -> Input {
-         return s.overlays.rename ? &s.overlays.rename->input : nullptr;
-       },
-       "info-rename"},
-      {"tags", [&](auto& s, const auto& item, auto& cx) { s.begin_tags(item, typing, cx); },
-       [](const shell::Shell& s) -> Input {
-         return s.info.tag_editor ? &s.info.tag_editor->input : nullptr;
-       },
-       "info-tag-editor"},
-  };
   for (const Way& way : ways) {
-    for (const Editor& editor : editors) {
+    for (const InfoEditor& editor : info_editors(typing)) {
       SCOPED_TRACE(std::string(way.what) + ", " + editor.what);
       const std::string item = seed_item(ItemKind::Image, "Harbour");
       if (way.trashed) with([&](auto& m, auto& cx) { m.trash({item}, cx); });
@@ -808,13 +843,7 @@ TEST_F(ShellEdits, AnEditorWhoseItemGoesKeepsTheKeysAndSaysSo) {
       typing.draw_frame();
       ASSERT_FALSE(lib().item(item));
 
-      type(typing, " more");
-      EXPECT_TRUE(s.overlays.overlay.is_none());
-      EXPECT_FALSE(s.media.preview);
-      ASSERT_TRUE(editor.input(s));
-      EXPECT_EQ(editor.input(s)->read(app_).value(), "important words more");
-      EXPECT_TRUE(s.editing(typing));
-      EXPECT_TRUE(typing.element_bounds(editor.drawn));
+      ASSERT_NO_FATAL_FAILURE(types_on(typing, editor.input, editor.drawn, "important words"));
       EXPECT_TRUE(typing.element_bounds("info-gone"));
 
       key(typing, "escape");
@@ -828,6 +857,168 @@ TEST_F(ShellEdits, AnEditorWhoseItemGoesKeepsTheKeysAndSaysSo) {
       EXPECT_FALSE(untouched->note);
       EXPECT_TRUE(tag_names(kept).empty());
       EXPECT_FALSE(untouched->favourite);
+    }
+  }
+}
+
+// An add in another window (a paste, a drop, an import) selects what it added in every window.
+// A name, note or tag being typed here on another item stays in front all the same, with the
+// keys: what is typed goes into it, and neither a key of the window's (Space, M) nor a write
+// reaches what was added. Leaving it saves what was typed to its own item, as leaving always
+// does, and the panel then shows what is selected.
+TEST_F(ShellEdits, AnEditorKeepsTheKeysWhenAnAddInAnotherWindowSelectsSomethingElse) {
+  ASSERT_TRUE(core::register_actions().ok());
+  open();
+  kit::Window& typing = another_window();
+  kit::Window& other = another_window();
+  const shell::Shell& s = shell(typing);
+  int adds_made = 0;
+  struct Add {
+    const char* what;
+    std::function<void()> add;
+  };
+  const std::vector<Add> adds = {
+      {"a paste",
+       [&] {
+         platform().clipboard = {};
+         platform().clipboard.entries = {
+             kit::ClipboardEntry::of_text(fmt::format("Pasted note {}", ++adds_made))};
+         key(other, "ctrl-v");
+       }},
+      {"a drop",
+       [&] {
+         QMimeData mime;
+         mime.setText(QString::fromStdString(fmt::format("Dropped note {}", ++adds_made)));
+         const QPointF at = other.element_bounds("content")->center().to_qt();
+         test_support::drag_enter(other, mime, at);
+         ASSERT_TRUE(test_support::drag_drop(other, mime, at).accepted);
+         app_.run_until_idle();
+       }},
+      {"an import",
+       [&] {
+         const fs::path picture = files() / fmt::format("added-{}.png", ++adds_made);
+         write_file(picture, png_bytes(4 + adds_made, 4, Qt::red));
+         other.dispatch_action(core::ImportFiles{});
+         ASSERT_FALSE(platform().path_prompts.empty());
+         platform().path_prompts.back().answer.resolve(std::vector<std::string>{picture});
+         app_.run_until_idle();
+         while (runner_->release(model::JobKind::Import)) {
+         }
+         app_.run_until_idle();
+       }},
+  };
+  for (const Add& add : adds) {
+    for (const InfoEditor& editor : info_editors(typing)) {
+      SCOPED_TRACE(std::string(add.what) + ", " + editor.what);
+      const std::string item = seed_item(ItemKind::Image, "Harbour");
+      act(typing, [&](auto& s, auto& cx) {
+        s.selection = {item};
+        editor.begin(s, item, cx);
+      });
+      type(typing, "important words");
+      const size_t before = lib().size();
+      add.add();
+      typing.draw_frame();
+      ASSERT_EQ(lib().size(), before + 1);
+      ASSERT_EQ(s.selection.size(), 1u);
+      const std::string added = s.selection.back();
+      ASSERT_NE(added, item);
+      const records::Item as_added = *lib().item(added);
+
+      ASSERT_NO_FATAL_FAILURE(types_on(typing, editor.input, editor.drawn, "important words"));
+
+      blur(typing);
+      EXPECT_FALSE(editor.input(s));
+      EXPECT_EQ(editor.saved(item), "important words more");
+      EXPECT_EQ(s.selection, Ids{added});
+      EXPECT_FALSE(typing.element_bounds(editor.drawn));
+      const records::Item* now = lib().item(added);
+      ASSERT_TRUE(now);
+      EXPECT_EQ(now->display_title, as_added.display_title);
+      EXPECT_EQ(now->note, as_added.note);
+      EXPECT_TRUE(tag_names(added).empty());
+      EXPECT_FALSE(now->favourite);
+    }
+  }
+}
+
+// A collection's name being typed in its sidebar row while another window deletes the
+// collection (or another program does, and the library is read back) stays in front with the
+// keys, under the collections, and says so: what is typed goes into it and no key of the
+// window's acts. Leaving it, by Escape or by a click elsewhere, renames nothing.
+TEST_F(ShellEdits, ACollectionsRenameWhoseCollectionIsDeletedKeepsTheKeysAndSaysSo) {
+  ASSERT_TRUE(core::register_actions().ok());
+  const std::string kept = seed_item(ItemKind::Image, "Ferry");
+  open();
+  kit::Window& typing = another_window();
+  kit::Window& other = another_window();
+  const shell::Shell& s = shell(typing);
+  struct Way {
+    const char* what;
+    std::function<void(const std::string& box)> remove;
+  };
+  const std::vector<Way> ways = {
+      {"deleted in another window",
+       [&](const std::string& box) {
+         act(other, [&](auto& s, auto& cx) {
+           s.carry_out(overlays::Command{overlays::DeleteCollection{box}}, other, cx);
+         });
+       }},
+      {"deleted by another program",
+       [&](const std::string& box) {
+         another_program("UPDATE collection SET deletedAt = 1 WHERE id = '" + box + "'", other,
+                         kept);
+       }},
+  };
+  struct Leave {
+    const char* what;
+    std::function<void()> leave;
+  };
+  const std::vector<Leave> leaves = {
+      {"Escape", [&] { key(typing, "escape"); }},
+      {"a click elsewhere", [&] { blur(typing); }},
+  };
+  for (const Way& way : ways) {
+    for (const Leave& leave : leaves) {
+      SCOPED_TRACE(std::string(way.what) + ", " + leave.what);
+      const std::optional<std::string> made = with([&](auto& m, auto& cx) {
+        return m.create_collection("Box", std::nullopt, cx);
+      });
+      ASSERT_TRUE(made);
+      const std::string box = *made;
+      const size_t collections = lib().collections().size();
+      act(typing, [&](auto& s, auto& cx) {
+        s.selection = {kept};
+        s.begin_rename(RenameTarget{RenameTarget::Collection{box}}, typing, cx);
+      });
+      type(typing, "Trips");
+      ASSERT_TRUE(typing.element_bounds("rename-collection"));
+      ASSERT_FALSE(typing.element_bounds("collection-gone"));
+      way.remove(box);
+      typing.draw_frame();
+      ASSERT_FALSE(lib().collection(box) && lib().collection(box)->live());
+
+      ASSERT_NO_FATAL_FAILURE(types_on(
+          typing,
+          [](const shell::Shell& s) -> Input {
+            return s.overlays.rename ? &s.overlays.rename->input : nullptr;
+          },
+          "rename-collection", "Trips"));
+      EXPECT_TRUE(typing.element_bounds("collection-gone"));
+
+      leave.leave();
+      EXPECT_FALSE(s.overlays.rename);
+      EXPECT_FALSE(typing.element_bounds("rename-collection"));
+      EXPECT_FALSE(typing.element_bounds("collection-gone"));
+      EXPECT_EQ(lib().collections().size(), collections);
+      for (const records::Collection& c : lib().collections()) {
+        EXPECT_EQ(c.name.find("Trips"), std::string::npos) << c.name;
+      }
+      const records::Item* untouched = lib().item(kept);
+      ASSERT_TRUE(untouched);
+      EXPECT_EQ(untouched->display_title, "Ferry");
+      EXPECT_FALSE(untouched->favourite);
+      EXPECT_EQ(lib().home_id(kept), lib().inbox()->id);
     }
   }
 }

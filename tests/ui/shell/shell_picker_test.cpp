@@ -1,5 +1,8 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -135,6 +138,62 @@ TEST_F(ShellPicker, TypedNewNameCreatesTheCollectionAndFilesTheItems) {
   }
   // One undo step: the move.
   EXPECT_EQ(m().undo_stack().size(), 1u);
+}
+
+// Items removed for good while the picker is open on them (in another window) are filed
+// nowhere: a new name typed then makes no collection, and a collection picked takes only the
+// items still there.
+TEST_F(ShellPicker, ItemsRemovedForGoodWhileItIsOpenAreFiledNowhere) {
+  const std::string travel = seed_collection("Travel");
+  kit::Window& window = open_window();
+  struct Case {
+    const char* typed;
+    bool one_stays;  // one of the two items is left
+    const char* filed;  // where that one goes
+  };
+  const Case cases[] = {
+      {"Fresh", false, nullptr},
+      {"Trav", false, nullptr},
+      {"Fresh", true, "Fresh"},
+      {"Trav", true, "Travel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.one_stays ? ", one of two stays" : ", both go"));
+    const std::string gone = seed_item(ItemKind::Text, "gone");
+    const std::string other = seed_item(ItemKind::Text, "other");
+    const size_t collections = lib().collections().size();
+    open_picker(window, {gone, other});
+    with([&](auto& m, auto& cx) {
+      m.trash(c.one_stays ? Ids{gone} : Ids{gone, other}, cx);
+      m.empty_trash(cx);
+    });
+    app_.run_until_idle();
+    window.draw_frame();
+    ASSERT_FALSE(lib().item(gone));
+
+    type(window, c.typed);
+    keys(window, {"enter"});
+    EXPECT_TRUE(shell(window).overlays.overlay.is_none());
+    const bool made = std::any_of(lib().collections().begin(), lib().collections().end(),
+                                  [](const records::Collection& r) {
+                                    return r.name == "Fresh" && r.live();
+                                  });
+    EXPECT_EQ(made, c.filed && std::string(c.filed) == "Fresh");
+    EXPECT_EQ(lib().collections().size(), collections + (made ? 1 : 0));
+    if (c.one_stays) {
+      EXPECT_EQ(filed_in(other), (std::pair<std::string, bool>{c.filed, true}));
+      with([&](auto& m, auto& cx) { m.trash({other}, cx); m.empty_trash(cx); });
+    }
+    if (made) {
+      with([&](auto& m, auto& cx) {
+        for (const records::Collection& r : lib().collections()) {
+          if (r.name == "Fresh" && r.live()) m.delete_collection(r.id, cx);
+        }
+      });
+    }
+    app_.run_until_idle();
+  }
+  EXPECT_TRUE(lib().collection(travel)->live());
 }
 
 TEST_F(ShellPicker, ArrowsMoveTheHighlightAndNeverTheTiles) {
