@@ -36,12 +36,6 @@ bool usable_parent(const records::Library& lib, std::string_view id) {
 }
 
 // Writes every changeable field of one collection row.
-Status write_collection(util::sql::Connection& db, const records::Collection& c) {
-  return exec(db,
-              "UPDATE collection SET name = ?2, parentId = ?3, pinnedAt = ?4, deletedAt = ?5, "
-              "sortIndex = ?6, modifiedAt = ?7 WHERE id = ?1",
-              c.id, c.name, c.parentId, c.pinnedAt, c.deletedAt, c.sortIndex, c.modifiedAt);
-}
 
 // Sorts tags by their lower-case names, keeping the order of equal names.
 void sort_tags(std::vector<records::Tag>& tags) {
@@ -99,7 +93,10 @@ Status Store::rename_collection(std::string_view id, const std::string& name) {
   records::Collection changed = library_->collections()[*pos];
   changed.name = std::move(clean);
   changed.modifiedAt = util::now_seconds();
-  VL_TRY(write_collection(db_, changed));
+  // Each change writes its own columns alone: the rest of the row is the database's, which
+  // another program may have changed since (deleted the collection, say).
+  VL_TRY(exec(db_, "UPDATE collection SET name = ?2, modifiedAt = ?3 WHERE id = ?1", changed.id,
+              changed.name, changed.modifiedAt));
   library_mut().collections_mut()[*pos] = std::move(changed);
   return write_mirror();
 }
@@ -118,7 +115,8 @@ Status Store::move_collection(std::string_view id, const std::optional<std::stri
   records::Collection changed = lib.collections()[*pos];
   changed.parentId = parent;
   changed.modifiedAt = util::now_seconds();
-  VL_TRY(write_collection(db_, changed));
+  VL_TRY(exec(db_, "UPDATE collection SET parentId = ?2, modifiedAt = ?3 WHERE id = ?1",
+              changed.id, changed.parentId, changed.modifiedAt));
   library_mut().collections_mut()[*pos] = std::move(changed);
   return write_mirror();
 }
@@ -130,7 +128,8 @@ Status Store::set_collection_pinned(std::string_view id, bool pinned) {
   records::Collection changed = library_->collections()[*pos];
   changed.pinnedAt = pinned ? std::optional<double>(util::now_seconds()) : std::nullopt;
   changed.modifiedAt = util::now_seconds();
-  VL_TRY(write_collection(db_, changed));
+  VL_TRY(exec(db_, "UPDATE collection SET pinnedAt = ?2, modifiedAt = ?3 WHERE id = ?1",
+              changed.id, changed.pinnedAt, changed.modifiedAt));
   library_mut().collections_mut()[*pos] = std::move(changed);
   return write_mirror();
 }

@@ -131,6 +131,30 @@ TEST_F(StoreCollections, RenamePinAndMoveKeepPosition) {
   EXPECT_EQ(lib().collections()[position].id, a);
 }
 
+// Another program deletes a collection, or files it elsewhere, while this one still shows it:
+// a rename, a pin or a move writes what it changes, and leaves the rest of the row as it is.
+TEST_F(StoreCollections, AChangeLeavesWhatAnotherProgramWroteToTheRest) {
+  struct Case {
+    const char* name;
+    std::function<util::Status(const std::string& id)> change;
+  };
+  const std::string parent = create("Parent");
+  const std::vector<Case> cases = {
+      {"rename", [&](const std::string& id) { return store().rename_collection(id, "Renamed"); }},
+      {"pin", [&](const std::string& id) { return store().set_collection_pinned(id, true); }},
+      {"move", [&](const std::string& id) { return store().move_collection(id, parent); }},
+  };
+  for (const Case& c : cases) {
+    const std::string id = create(std::string("Gone ") + c.name);
+    sql("UPDATE collection SET deletedAt = 5, sortIndex = 77 WHERE id = '" + id + "'");
+    ASSERT_TRUE(c.change(id).ok()) << c.name;
+    EXPECT_EQ(count("SELECT count(*) FROM collection WHERE id = '" + id +
+                    "' AND deletedAt = 5 AND sortIndex = 77"),
+              1)
+        << c.name;
+  }
+}
+
 TEST_F(StoreCollections, RefusedCollectionChangesLeaveEverything) {
   std::string top = create("Top");
   std::string child = create("Child", top);
