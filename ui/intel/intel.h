@@ -112,8 +112,8 @@ class Intel {
   // (`wants_reading` and a picture to read), so that a file without a thumbnail, a file the
   // model or the pump found gone, or a reading that failed in this run is not waited for.
   // Embedding: those with a stored embedding, out of all of them. No file-system call: what the
-  // model knows of the files stands for them. Counted again only once the snapshot, the
-  // thumbnails, the files found gone or the pump's state changed (progress_tally.h).
+  // model knows of the files stands for them. Moved by what changed since the last count: the
+  // snapshot's items and embeddings, the thumbnails and the pump's state (progress_tally.h).
   std::pair<uint64_t, uint64_t> reading_progress(const kit::App& app) const;
   std::pair<uint64_t, uint64_t> embedding_progress(const kit::App& app) const;
   // The same counts with the total by kind (pictures, videos, documents).
