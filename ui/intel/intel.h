@@ -131,6 +131,11 @@ class Intel {
   // Starts the embedding of the newest picture without one, unless one runs or the model is
   // not ready.
   void pump_embeddings(IntelContext& cx);
+  // Whether the text engine's English data was there when last looked for: as the entity
+  // started, when the instantAi preference changed, and at each `look_for_text_data` (as the
+  // Intelligence page is reached). A frame never looks for it.
+  bool text_data() const { return text_data_; }
+  void look_for_text_data(IntelContext& cx);
 
  private:
   // Runs the pumps again shortly, once, after a look through the pictures was cut.
@@ -192,6 +197,9 @@ class Intel {
   // The pumps: one reading and one embedding at a time, each item started at most once per
   // pump while the process runs.
   PumpState pumps_;
+  // What `look_for_text_data` found, and the instantAi preference it was looked for under.
+  bool text_data_ = true;
+  bool text_data_instant_ai_ = true;
   // The progress counts, kept from one state of the model and the pumps to the next
   // (intel_progress.cpp); made at the first count.
   struct Tallies;

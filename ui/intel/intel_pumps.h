@@ -58,6 +58,8 @@ struct PumpServices {
   // an error when that thread could not be made. Empty: `start_thread` with "vision" when
   // that is given, else one kept "vision" thread.
   std::function<util::Status(std::function<void()> job)> run_reading;
+  // Whether the text engine's English data is installed (`vision::text_data_present`).
+  std::function<bool()> text_data_present;
 
   // The same, with the real calls where a member is empty.
   PumpServices with_defaults() const;
