@@ -130,14 +130,15 @@ TEST_F(ProgressTallyTest, EachChangeMovesTheCountsByWhatItTouched) {
       return util::ok_status();
     };
   };
+  // The reading pump takes up the picture: it is tried, and read now.
+  const auto reading_starts = [&](size_t picture) {
+    return pump([&, picture] {
+      pumps_.read_tried.insert(id(picture));
+      pumps_.reading = id(picture);
+    });
+  };
   const Step steps[] = {
-      {"a reading starts",
-       pump([&] {
-         pumps_.read_tried.insert(id(kRead));
-         pumps_.reading = id(kRead);
-       }),
-       {0, 0},
-       {0, 0}},
+      {"a reading starts", reading_starts(kRead), {0, 0}, {0, 0}},
       {"the picture is read",
        [&] {
          pumps_.reading.reset();
@@ -145,13 +146,7 @@ TEST_F(ProgressTallyTest, EachChangeMovesTheCountsByWhatItTouched) {
        },
        {1, 0},
        {0, 0}},
-      {"another reading starts",
-       pump([&] {
-         pumps_.read_tried.insert(id(kFails));
-         pumps_.reading = id(kFails);
-       }),
-       {0, 0},
-       {0, 0}},
+      {"another reading starts", reading_starts(kFails), {0, 0}, {0, 0}},
       {"and fails", pump([&] { pumps_.reading.reset(); }), {0, -1}, {0, 0}},
       {"a reading that could not start",
        pump([&] { pumps_.read_tried.insert(id(kNotStarted)); }),
