@@ -33,7 +33,7 @@ IntelligenceView intelligence_view(const kit::App& app, const prefs::Prefs& curr
   const intel::Intel* intel = live_intel(app);
   // Without the entity nothing is read: there is no data to miss.
   if (!intel) {
-    return {reading_text(current.instantAi, {}, true),
+    return {reading_text(current.instantAi, {}, /*text_data=*/true),
             model_text(std::nullopt, current.searchByMeaning, {}),
             {}};
   }
