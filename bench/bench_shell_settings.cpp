@@ -5,9 +5,12 @@
 //   shell.settings_intelligence_frame_ms: the median frame of the sheet open on Intelligence,
 //     whose progress texts count the pictures read and still to read;
 //   shell.settings_intelligence_vs_frame: that over the median frame of the sheet open on
-//     General, drawn in turn with it.
-// Each frame follows a thumbnail coming in, as while the pictures are worked through. Background
-// jobs of the model are held back, so that only the window draws.
+//     General, drawn in turn with it;
+//   shell.settings_intelligence_read_vs_frame: the median frame of the sheet open on
+//     Intelligence right after a picture read (its reading stored, a new snapshot), over that
+//     same frame of General.
+// Each frame but those after a reading follows a thumbnail coming in, as while the pictures are
+// worked through. Background jobs of the model are held back, so that only the window draws.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -96,13 +99,30 @@ int main(int argc, char** argv) {
       m.thumb_ready(id, shapes[next_item % shapes.size()], cx);
     });
   };
-  const auto frames_of = [&](overlays::SettingsPage page, std::vector<double>& frames) {
+  // A picture read before each frame: the pictures still to read, newest first, past the one
+  // the pump holds.
+  std::vector<std::string> to_read;
+  for (const records::ItemPtr& item : library->items()) {
+    if (item->kind == records::ItemKind::Image && item->path && !item->ocrText &&
+        item->id != intel_entity.read(app).pumps().reading) {
+      to_read.push_back(item->id);
+    }
+  }
+  if (to_read.size() < static_cast<size_t>(kRounds * kFramesPerRound)) fail("too few pictures");
+  size_t next_read = 0;
+  const auto picture_is_read = [&] {
+    model.update(app, [&](model::LibraryModel& m, model::ModelContext& cx) {
+      m.store_reading(to_read[next_read++], "words", {}, cx);
+    });
+  };
+  const auto frames_of = [&](overlays::SettingsPage page, const std::function<void()>& change,
+                             std::vector<double>& frames) {
     shell_entity.update(app, [page](shell::Shell& s, kit::Context<shell::Shell>& cx) {
       s.open_settings(page, cx);
     });
     window.draw_frame();
     for (int i = 0; i < kFramesPerRound; ++i) {
-      thumbnail_comes_in();
+      change();
       const auto t0 = bench::Clock::now();
       window.draw_frame();
       frames.push_back(bench::ms_since(t0));
@@ -110,16 +130,20 @@ int main(int argc, char** argv) {
   };
   std::vector<double> general;
   std::vector<double> intelligence;
+  std::vector<double> after_reading;
   for (int round = 0; round < kRounds; ++round) {
-    frames_of(overlays::SettingsPage::General, general);
-    frames_of(overlays::SettingsPage::Intelligence, intelligence);
+    frames_of(overlays::SettingsPage::General, thumbnail_comes_in, general);
+    frames_of(overlays::SettingsPage::Intelligence, thumbnail_comes_in, intelligence);
+    frames_of(overlays::SettingsPage::Intelligence, picture_is_read, after_reading);
   }
   if (!window.element_bounds("pref-ai")) fail("the Intelligence page is not shown");
 
   const double intelligence_ms = bench::median(intelligence);
+  const double general_ms = bench::median(general);
   std::printf("shell.settings_intelligence_frame_ms: %.3f\n", intelligence_ms);
-  std::printf("shell.settings_intelligence_vs_frame: %.3f\n",
-              intelligence_ms / bench::median(general));
+  std::printf("shell.settings_intelligence_vs_frame: %.3f\n", intelligence_ms / general_ms);
+  std::printf("shell.settings_intelligence_read_vs_frame: %.3f\n",
+              bench::median(after_reading) / general_ms);
   std::fflush(stdout);
   return 0;
 }

@@ -65,6 +65,15 @@ class EmbeddingTable {
         if (chunk->used[r]) f(chunk->ids[r].view(), chunk->rows[r]);
   }
 
+  // f(item id, true) for each item that has an embedding here and none in `before`, f(item id,
+  // false) for each the other way round. With `before` a copy kept from before some changes,
+  // the items those changes gave an embedding or took it from, found in the parts of the id map
+  // they touched rather than by looking up every item.
+  template <typename F>
+  void for_each_change(const EmbeddingTable& before, F&& f) const {
+    util::for_each_key_change(rows_, before.rows_, f);
+  }
+
   // --- Changes, on a table no other snapshot reads. ---
 
   // Puts the item's embedding in its row, or in a free row (a new chunk when none is free).

@@ -277,6 +277,23 @@ class ChunkedList {
     for (const auto& chunk : chunks_) f(chunk->data(), chunk->size());
   }
 
+  // f(first, count) for each chunk of this list that `other` does not hold, in order. With
+  // `other` a copy of this list kept from before some changes (a copy keeps the chunks it shares
+  // as they are), those are the chunks the changes made; `other.for_each_chunk_not_in(*this)`
+  // gives the ones they replaced.
+  template <typename F>
+  void for_each_chunk_not_in(const ChunkedList& other, F&& f) const {
+    std::vector<const Chunk*> theirs;
+    theirs.reserve(other.chunks_.size());
+    for (const auto& chunk : other.chunks_) theirs.push_back(chunk.get());
+    std::sort(theirs.begin(), theirs.end(), std::less<>());
+    for (const auto& chunk : chunks_) {
+      if (!std::binary_search(theirs.begin(), theirs.end(), chunk.get(), std::less<>())) {
+        f(chunk->data(), chunk->size());
+      }
+    }
+  }
+
   // f(v) for the values at positions [first, last), in order.
   template <typename F>
   void for_range(size_t first, size_t last, F&& f) const {
@@ -614,6 +631,13 @@ class CowTextMap {
   bool shares_part(size_t part, const CowTextMap& other) const {
     return shards_[part] == other.shards_[part];
   }
+  // Calls f(key, value) for every entry in that part, in no particular order.
+  template <typename F>
+  void for_each_in_part(size_t part, F&& f) const {
+    if (const auto& shard = shards_[part])
+      for (const auto& slot : shard->slots)
+        if (slot.hash) f(slot.key.view(), slot.value);
+  }
 
  private:
   struct Slot {
@@ -660,5 +684,22 @@ class CowTextMap {
   std::array<std::shared_ptr<Shard>, kShards> shards_{};
   size_t size_ = 0;
 };
+
+// f(key, true) for each key that `now` holds and `before` does not, f(key, false) for each the
+// other way round, looking only into the parts the two maps do not share: with `before` a copy
+// kept from before some changes, the keys those changes added and removed, at the cost of the
+// parts they touched (CowMap or CowTextMap).
+template <typename Map, typename F>
+void for_each_key_change(const Map& now, const Map& before, F&& f) {
+  for (size_t part = 0; part < Map::kShards; ++part) {
+    if (now.shares_part(part, before)) continue;
+    now.for_each_in_part(part, [&](const auto& key, const auto&) {
+      if (!before.contains(key)) f(key, true);
+    });
+    before.for_each_in_part(part, [&](const auto& key, const auto&) {
+      if (!now.contains(key)) f(key, false);
+    });
+  }
+}
 
 }  // namespace util

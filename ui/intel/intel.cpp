@@ -50,11 +50,13 @@ Intel Intel::create(const kit::Entity<model::LibraryModel>& model, IntelContext&
       });
   intel.prefs_sub_ = cx.template observe_global<prefs::Prefs>([](Intel& self, IntelContext& cx) {
     ++self.prefs_changes_;
+    if (pref_flags(cx.app()).instant_ai != self.text_data_instant_ai_) self.look_for_text_data(cx);
     self.prepare_model(cx);
   });
   intel.services_ = services.with_defaults();
   intel.model_services_ = model_services.with_defaults();
   intel.relay_ = ThreadRelay(cx.app().executor());
+  intel.look_for_text_data(cx);
   intel.prepare_model(cx);
   intel.refresh_providers(cx);
   return intel;

@@ -112,8 +112,8 @@ class Intel {
   // (`wants_reading` and a picture to read), so that a file without a thumbnail, a file the
   // model or the pump found gone, or a reading that failed in this run is not waited for.
   // Embedding: those with a stored embedding, out of all of them. No file-system call: what the
-  // model knows of the files stands for them. Counted again only once the snapshot, the
-  // thumbnails, the files found gone or the pump's state changed (progress_tally.h).
+  // model knows of the files stands for them. Moved by what changed since the last count: the
+  // snapshot's items and embeddings, the thumbnails and the pump's state (progress_tally.h).
   std::pair<uint64_t, uint64_t> reading_progress(const kit::App& app) const;
   std::pair<uint64_t, uint64_t> embedding_progress(const kit::App& app) const;
   // The same counts with the total by kind (pictures, videos, documents).
@@ -131,6 +131,11 @@ class Intel {
   // Starts the embedding of the newest picture without one, unless one runs or the model is
   // not ready.
   void pump_embeddings(IntelContext& cx);
+  // Whether the text engine's English data was there when last looked for: as the entity
+  // started, when the instantAi preference changed, and at each `look_for_text_data` (as the
+  // Intelligence page is reached). A frame never looks for it.
+  bool text_data() const { return text_data_; }
+  void look_for_text_data(IntelContext& cx);
 
  private:
   // Runs the pumps again shortly, once, after a look through the pictures was cut.
@@ -192,6 +197,9 @@ class Intel {
   // The pumps: one reading and one embedding at a time, each item started at most once per
   // pump while the process runs.
   PumpState pumps_;
+  // What `look_for_text_data` found, and the instantAi preference it was looked for under.
+  bool text_data_ = true;
+  bool text_data_instant_ai_ = true;
   // The progress counts, kept from one state of the model and the pumps to the next
   // (intel_progress.cpp); made at the first count.
   struct Tallies;

@@ -104,6 +104,7 @@ PumpServices PumpServices::with_defaults() const {
       return threads->start(name, std::move(job));
     };
   }
+  if (!out.text_data_present) out.text_data_present = [] { return vision::text_data_present(); };
   return out;
 }
 
@@ -238,6 +239,14 @@ void Intel::reading_done(const std::string& item_id, util::Result<Reading> resul
   }
   pump_reading(cx);
   keep_awake();
+}
+
+void Intel::look_for_text_data(IntelContext& cx) {
+  const bool present = services_.pumps.text_data_present();
+  text_data_instant_ai_ = pref_flags(cx.app()).instant_ai;
+  if (present == text_data_) return;
+  text_data_ = present;
+  cx.notify();
 }
 
 void Intel::resume_scan(IntelContext& cx) {

@@ -17,6 +17,7 @@
 #include "library/records.h"
 #include "library/util/error.h"
 #include "library/vision.h"
+#include "ui/intel/growing_ids.h"
 
 namespace kit {
 class App;
@@ -57,6 +58,8 @@ struct PumpServices {
   // an error when that thread could not be made. Empty: `start_thread` with "vision" when
   // that is given, else one kept "vision" thread.
   std::function<util::Status(std::function<void()> job)> run_reading;
+  // Whether the text engine's English data is installed (`vision::text_data_present`).
+  std::function<bool()> text_data_present;
 
   // The same, with the real calls where a member is empty.
   PumpServices with_defaults() const;
@@ -65,13 +68,13 @@ struct PumpServices {
 // The pumps' state on the entity: one item in work per pump, and the ids each pump started
 // (only ever growing while the process runs).
 struct PumpState {
-  std::unordered_set<std::string> read_tried;
+  GrowingIds read_tried;
   // Items read before labels could be made, whose labels were asked for since.
   std::unordered_set<std::string> label_tried;
   std::unordered_set<std::string> embed_tried;
   // Pictures whose own file was not there when a pump looked (looked for once a run: a library
   // whose files are gone would otherwise be looked through file by file at every change).
-  std::unordered_set<std::string> missing;
+  GrowingIds missing;
   // The item being read, while one is.
   std::optional<std::string> reading;
   bool embedding = false;

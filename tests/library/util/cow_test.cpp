@@ -180,6 +180,23 @@ TYPED_TEST(CowParts, CopiesShareEveryPartButTheOneWritten) {
   EXPECT_EQ(*b.find(std::string_view("item-7")), -7);
 }
 
+// A copy's key changes are found in the parts it wrote: a value changed in place is none.
+TYPED_TEST(CowParts, KeyChangesAreTheKeysAddedAndRemoved) {
+  TypeParam before;
+  for (int i = 0; i < 2000; ++i) before.set("item-" + std::to_string(i), i);
+  TypeParam now = before;
+  now.set("added-1", 1);
+  now.set("added-2", 2);
+  now.erase(std::string_view("item-5"));
+  *now.find_mut(std::string_view("item-6")) = -6;
+  std::map<std::string, bool> changes;
+  util::for_each_key_change(now, before, [&](std::string_view key, bool added) {
+    EXPECT_TRUE(changes.emplace(std::string(key), added).second) << key;
+  });
+  EXPECT_EQ(changes, (std::map<std::string, bool>{
+                         {"added-1", true}, {"added-2", true}, {"item-5", false}}));
+}
+
 TEST(CowParts, APartsEntriesAreThoseWhoseKeysItHolds) {
   util::CowStringMap<int> map;
   for (int i = 0; i < 2000; ++i) map.set("item-" + std::to_string(i), i);
@@ -237,6 +254,37 @@ TEST(ChunkedList, CopiesKeepTheirOwnOrder) {
 
   EXPECT_EQ(contents(a), original);
   EXPECT_EQ(contents(b), expected);
+}
+
+// The chunks a copy does not share with the list it was copied from are those its changes made,
+// and the list's own such chunks those they replaced.
+TEST(ChunkedList, ChunksNotInAnotherCopyAreThoseChanged) {
+  ChunkedList<int> before;
+  for (int i = 0; i < 3000; ++i) before.push_back(i);
+  ChunkedList<int> now = before;
+  now.set(700, -700);
+  now.insert(2500, -2500);
+  const auto values_not_in = [](const ChunkedList<int>& list, const ChunkedList<int>& other) {
+    std::vector<int> values;
+    list.for_each_chunk_not_in(other, [&](const int* first, size_t size) {
+      values.insert(values.end(), first, first + size);
+    });
+    return values;
+  };
+  const std::vector<int> made = values_not_in(now, before);
+  const std::vector<int> replaced = values_not_in(before, now);
+  // The chunks of the 512 values from 512 and from 2048, as they are after and before.
+  constexpr int kChunk = ChunkedList<int>::kChunk;
+  std::vector<int> chunks;
+  for (const int from : {kChunk, 4 * kChunk}) {
+    for (int v = from; v < from + kChunk; ++v) chunks.push_back(v);
+  }
+  EXPECT_EQ(replaced, chunks);
+  std::vector<int> changed = chunks;
+  changed[700 - kChunk] = -700;
+  changed.insert(changed.begin() + (2500 - 4 * kChunk + kChunk), -2500);
+  EXPECT_EQ(made, changed);
+  EXPECT_TRUE(values_not_in(now, now).empty());
 }
 
 TEST(ChunkedList, PartitionPointFindsTheFirstNotBefore) {

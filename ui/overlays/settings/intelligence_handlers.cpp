@@ -3,7 +3,6 @@
 #include <string>
 
 #include "kit/text_input.h"
-#include "library/vision.h"
 #include "ui/core/app_prefs.h"
 
 namespace overlays {
@@ -32,15 +31,14 @@ const intel::Intel* live_intel(const kit::App& app) {
 
 IntelligenceView intelligence_view(const kit::App& app, const prefs::Prefs& current) {
   const intel::Intel* intel = live_intel(app);
-  // Looked for on each render, so that installing the data shows at once.
-  const bool text_data = vision::text_data_present();
+  // Without the entity nothing is read: there is no data to miss.
   if (!intel) {
-    return {reading_text(current.instantAi, {}, text_data),
+    return {reading_text(current.instantAi, {}, /*text_data=*/true),
             model_text(std::nullopt, current.searchByMeaning, {}),
             {}};
   }
   IntelligenceView view{
-      reading_text(current.instantAi, intel->reading_by_kind(app), text_data),
+      reading_text(current.instantAi, intel->reading_by_kind(app), intel->text_data()),
       model_text(intel->model_state(), current.searchByMeaning, intel->embedding_by_kind(app),
                  intel->model_bytes()),
       {}};

@@ -70,7 +70,10 @@ void note_settings_page(SettingsPage page, bool& intel_page_seen, kit::Window& w
   const auto* handle = app.try_global<intel::IntelHandle>();
   if (!handle || !handle->intel) return;
   window.defer([entity = handle->intel](kit::Window&, kit::App& app) {
-    entity.update(app, [](intel::Intel& i, intel::IntelContext& cx) { i.refresh_providers(cx); });
+    entity.update(app, [](intel::Intel& i, intel::IntelContext& cx) {
+      i.refresh_providers(cx);
+      i.look_for_text_data(cx);
+    });
   });
 }
 

@@ -27,7 +27,8 @@ inline constexpr float kSettingsMaxHeight = 620;
 float settings_height(float window_height);
 
 // The window shows `page`: reaching the Intelligence page from another page (`intel_page_seen`
-// false) asks for the providers' statuses once, after this frame.
+// false) asks for the providers' statuses and looks for the text engine's data once, after this
+// frame.
 void note_settings_page(SettingsPage page, bool& intel_page_seen, kit::Window& window,
                         kit::App& app);
 

@@ -6,6 +6,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "kit/text_input.h"
 #include "kit/window.h"
 #include "library/claude.h"
+#include "library/vision.h"
 #include "support/env_guard.h"
 #include "support/files.h"
 #include "ui/core/app_prefs.h"
@@ -261,6 +263,7 @@ class IntelligencePage : public ShellTest {
     services.pumps.start_thread = [](const char*, std::function<void()>) -> util::Status {
       return util::Error("no pump threads here");
     };
+    services.pumps.text_data_present = text_data_present_;
     // Turning search by meaning on starts a preparation that never runs.
     intel::ModelServices model;
     model.folder = [this]() -> util::Result<fs::path> { return home_.root() / "model"; };
@@ -282,6 +285,11 @@ class IntelligencePage : public ShellTest {
     window.draw_frame();
     app_.run_until_idle();
     window.draw_frame();
+  }
+  // Leaves the page for another and comes back.
+  void reach_again(kit::Window& window) {
+    go_to(window, overlays::SettingsPage::General);
+    go_to(window, overlays::SettingsPage::Intelligence);
   }
   void click(kit::Window& window, const std::string& id) {
     const auto bounds = window.element_bounds(id);
@@ -332,6 +340,8 @@ class IntelligencePage : public ShellTest {
   std::vector<Provider> launched_;
   util::Status launch_;
   kit::Entity<intel::Intel> intel_;
+  // Stands for the look for the text engine's data when set.
+  std::function<bool()> text_data_present_;
 };
 
 TEST_F(IntelligencePage, ShowsEveryModelState) {
@@ -366,16 +376,55 @@ TEST_F(IntelligencePage, ShowsEveryModelState) {
 
 // Where the text engine finds no English data (a package installed without its Recommends),
 // the page says so instead of counting pictures whose text stays empty.
+// The data is looked for as the page is reached.
 TEST_F(IntelligencePage, SaysWhyNoTextIsReadWithoutTheEnglishData) {
-  open_page();
+  kit::Window& window = open_page();
   EXPECT_EQ(view().reading, "Every picture read (0).");
   test_support::TempDir no_data;
   test_support::EnvGuard env;
   env.set("TESSDATA_PREFIX", no_data.path().string());
+  reach_again(window);
   EXPECT_EQ(view().reading,
             "Text in pictures is not read: Tesseract's English data is missing (install "
             "tesseract-ocr-eng).");
   env.set("TESSDATA_PREFIX", std::nullopt);
+  reach_again(window);
+  EXPECT_EQ(view().reading, "Every picture read (0).");
+}
+
+// No frame looks for the data, however often the library changes under the page: it is looked
+// for as the page is reached and as Instant AI is switched on or off.
+TEST_F(IntelligencePage, LooksForTheEnglishDataAsThePageIsReachedNotOnEachFrame) {
+  test_support::TempDir no_data;
+  test_support::EnvGuard env;
+  int looks = 0;
+  text_data_present_ = [&looks] {
+    ++looks;
+    return vision::text_data_present();
+  };
+  kit::Window& window = open_page();
+  const int looked = looks;
+  EXPECT_EQ(view().reading, "Every picture read (0).");
+
+  env.set("TESSDATA_PREFIX", no_data.path().string());
+  for (int i = 0; i < 5; ++i) {
+    const std::string id = seed_item(records::ItemKind::Video, "video " + std::to_string(i));
+    model_.update(app_, [&](model::LibraryModel& m, model::ModelContext& cx) {
+      m.thumb_ready(id, thumbs::Thumb{home_.root() / "thumb.jpg", 40, 30, {}, {}}, cx);
+    });
+    settle(window);
+    EXPECT_EQ(view().reading, "Every picture read (0).") << "frame " << i;
+  }
+  EXPECT_EQ(looks, looked);
+
+  reach_again(window);
+  EXPECT_EQ(looks, looked + 1);
+  EXPECT_EQ(view().reading, overlays::kNoTextData);
+
+  env.set("TESSDATA_PREFIX", std::nullopt);
+  click(window, "pref-ai");
+  click(window, "pref-ai");
+  EXPECT_EQ(looks, looked + 3);
   EXPECT_EQ(view().reading, "Every picture read (0).");
 }
 
