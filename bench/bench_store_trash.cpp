@@ -142,7 +142,7 @@ int main() {
     auto emptied = store->empty_trash();
     double longest = ms_since(start);
     if (!emptied.ok()) fail("empty the Trash", emptied.error());
-    if (emptied->count != static_cast<size_t>(kTrashed) || !emptied->files) {
+    if (emptied->count != static_cast<size_t>(kTrashed)) {
       std::fprintf(stderr, "bench_store_trash: the wrong rows went\n");
       return 1;
     }
@@ -160,7 +160,8 @@ int main() {
     rows.push_back(all_parts);
     // The removal, part after part as the background jobs run it.
     start = Clock::now();
-    while (!emptied->files->done()) emptied->files->remove_part();
+    store::FileRemoval files = store->file_removal(std::move(emptied->rows));
+    while (!files.done()) files.remove_part();
     removal.push_back(ms_since(start));
     if (written_before >= 0) written.push_back((bytes_written() - written_before) / kMegabyte);
     if (files_left(root, 0, kTrashed) != 0 || files_left(root, kTrashed, kLive) != kLive) {
