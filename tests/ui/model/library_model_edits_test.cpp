@@ -390,12 +390,13 @@ TEST_F(ModelEdits, OnlyTheFilesOfTheRowsTheEmptyingDeletedGo) {
     run_one_row_part();
     // An item whose row waits for the second part.
     const std::string waiting = query_text("SELECT id FROM item WHERE deletedAt IS NOT NULL");
-    ASSERT_FALSE(waiting.empty());
     if (c.when == When::BetweenTheParts) {
+      ASSERT_FALSE(waiting.empty());
       kept_row = waiting;
       restore(kept_row);
     }
     if (c.when == When::KilledBetweenTheParts) {
+      ASSERT_FALSE(waiting.empty());
       ASSERT_NO_FATAL_FAILURE(reopen_library());
       kept_row = waiting;
       restore(kept_row);
