@@ -1,7 +1,8 @@
 // Emptying a Trash of 10,000 items with their files, in a library of as many more: the longest
 // time the calling thread is held at once (by the emptying, or by one part of the rows), the time
 // all the parts of the rows take, the time the files take to go, and what the emptying (its rows,
-// then its files) wrote to the disk beside the size of the database.
+// then its files) wrote to the disk beside the size of the database; and what the next open adds
+// to its start when a quit left most of the rows.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -169,10 +170,36 @@ int main() {
       return 1;
     }
   }
+  // A quit after the first part of the rows: what the next open adds to its start, the rest's
+  // rows read from the journal and taken out of the snapshot (their deletion comes after).
+  std::vector<double> left_over;
+  for (int run = 0; run < kRuns; ++run) {
+    const fs::path root = scratch.path() / ("quit" + std::to_string(run));
+    if (auto created = store::Store::create(root); !created.ok()) fail("create", created.error());
+    fill(root);
+    {
+      auto store = store::Store::open(root);
+      if (!store.ok()) fail("open", store.error());
+      auto emptied = store->empty_trash();
+      if (!emptied.ok()) fail("empty the Trash", emptied.error());
+      if (auto deleted = store->delete_trash_rows(emptied->rows); !deleted.ok())
+        fail("delete the rows", deleted.error());
+    }
+    auto store = store::Store::open(root);
+    if (!store.ok()) fail("open again", store.error());
+    const auto start = Clock::now();
+    auto left = store->left_over_emptying();
+    left_over.push_back(ms_since(start));
+    if (!left || left->count != kTrashed - store::kRowsPerRemovalPart) {
+      std::fprintf(stderr, "bench_store_trash: the wrong rows were left over\n");
+      return 1;
+    }
+  }
   std::printf("store.empty_trash_blocked_ms: %.1f\n", median(blocked));
   std::printf("store.empty_trash_rows_ms: %.1f\n", median(rows));
   std::printf("store.empty_trash_files_ms: %.1f\n", median(removal));
   if (!written.empty()) std::printf("store.empty_trash_written_mb: %.1f\n", median(written));
   std::printf("store.db_mb: %.1f\n", median(db_size));
+  std::printf("store.left_over_start_ms: %.1f\n", median(left_over));
   return 0;
 }
