@@ -271,7 +271,8 @@ Result<EmptiedTrash> Store::empty_trash() {
 
   library_mut().remove_items(gone);
   emptied.count = gone.size();
-  rows_going_.merge(gone);
+  // An item whose row another program deleted meanwhile has none to wait for.
+  rows_going_.insert(ids.begin(), ids.end());
   emptied.rows = TrashRows(std::move(ids), std::move(journal), noted_at);
   return emptied;
 }
