@@ -229,8 +229,8 @@ namespace {
 Result<util::sql::Connection> open_beside(const fs::path& db_path, int access) {
   std::string name = db_path.native();
   if (name.starts_with("file:")) name.insert(0, "./");  // as in `open_connection`
-  VL_ASSIGN_OR_RETURN(auto db, util::sql::Connection::open(
-                                   name, access | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX));
+  VL_ASSIGN_OR_RETURN(
+      auto db, util::sql::Connection::open(name, access | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX));
   VL_TRY(harden(db));
   VL_TRY(db.busy_timeout(kBusyTimeoutMs));
   return db;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <system_error>
 #include <unordered_set>
@@ -68,14 +68,15 @@ std::vector<uint8_t> embedding_blob(const std::vector<float>& vector) {
 std::vector<std::string> removal_order(std::vector<std::pair<int64_t, std::string>> rows) {
   std::sort(rows.begin(), rows.end());
   const size_t parts = (rows.size() + kRowsPerRemovalPart - 1) / kRowsPerRemovalPart;
-  const size_t bands = std::max<size_t>(
-      1, static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(parts)))));
+  const size_t bands =
+      std::max<size_t>(1, static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(parts)))));
   const size_t band_rows = (parts + bands - 1) / bands * kRowsPerRemovalPart;
   std::vector<std::string> ids;
   ids.reserve(rows.size());
   for (size_t start = 0; start < rows.size(); start += band_rows) {
     const auto first = rows.begin() + static_cast<ptrdiff_t>(start);
-    const auto last = rows.begin() + static_cast<ptrdiff_t>(std::min(rows.size(), start + band_rows));
+    const auto last =
+        rows.begin() + static_cast<ptrdiff_t>(std::min(rows.size(), start + band_rows));
     std::sort(first, last, [](const auto& a, const auto& b) { return a.second < b.second; });
     for (auto it = first; it != last; ++it) ids.push_back(std::move(it->second));
   }

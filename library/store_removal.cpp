@@ -85,7 +85,7 @@ std::optional<Journal> open_journal(const fs::path& path) {
 
 // Which of these files a row of the library's database names by its stored path, read now.
 util::Result<std::unordered_set<std::string>> named_files(const fs::path& root,
-                                                         std::span<const NotedFile> files) {
+                                                          std::span<const NotedFile> files) {
   std::unordered_set<std::string> named;
   nlohmann::json list = nlohmann::json::array();
   for (const NotedFile& file : files) {
@@ -98,11 +98,10 @@ util::Result<std::unordered_set<std::string>> named_files(const fs::path& root,
   }
   if (list.empty()) return named;
   const fs::path db_path = root / internal::kDatabaseName;
-  VL_ASSIGN_OR_RETURN(auto db, internal::open_reader(db_path)
-                                   .context(fmt::format("open {}", db_path.string())));
-  VL_ASSIGN_OR_RETURN(auto stmt,
-                      db.prepare("SELECT DISTINCT filePath FROM item WHERE filePath IN "
-                                 "(SELECT value FROM json_each(?1))"));
+  VL_ASSIGN_OR_RETURN(
+      auto db, internal::open_reader(db_path).context(fmt::format("open {}", db_path.string())));
+  VL_ASSIGN_OR_RETURN(auto stmt, db.prepare("SELECT DISTINCT filePath FROM item WHERE filePath IN "
+                                            "(SELECT value FROM json_each(?1))"));
   VL_TRY(stmt.bind(1, list.dump()));
   while (true) {
     VL_ASSIGN_OR_RETURN(bool row, stmt.step().context("look up the files rows name"));

@@ -373,8 +373,7 @@ TEST_F(ModelEdits, OnlyTheFilesOfTheRowsTheEmptyingDeletedGo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // One item more than a part of the rows takes: two parts.
-    const std::vector<std::string> ids =
-        seed_trashed_files(c.name, store::kRowsPerRemovalPart + 1);
+    const std::vector<std::string> ids = seed_trashed_files(c.name, store::kRowsPerRemovalPart + 1);
     open();
     with([](auto& m, auto& cx) { m.empty_trash(cx); });
     auto restore = [&](const std::string& id) {
@@ -407,8 +406,10 @@ TEST_F(ModelEdits, OnlyTheFilesOfTheRowsTheEmptyingDeletedGo) {
       // Every row went: a restore finds none, and the file goes; a row written anew keeps its.
       restore(ids.front());
       kept_file = c.name + "/1.txt";
-      other_program("INSERT INTO item (id, kind, filePath, createdAt, addedAt, modifiedAt) "
-                    "VALUES ('anew', 'file', '" + kept_file + "', 0, 0, 0)");
+      other_program(
+          "INSERT INTO item (id, kind, filePath, createdAt, addedAt, modifiedAt) "
+          "VALUES ('anew', 'file', '" +
+          kept_file + "', 0, 0, 0)");
     }
     if (!kept_row.empty()) {
       const size_t n = std::find(ids.begin(), ids.end(), kept_row) - ids.begin();

@@ -93,8 +93,8 @@ class OtherWriter {
     EXPECT_TRUE(db.ok()) << db.error().full();
     if (!db.ok()) return;
     db_ = std::move(db).value();
-    EXPECT_TRUE(db_.execute_batch("BEGIN IMMEDIATE; UPDATE collection SET modifiedAt = modifiedAt")
-                    .ok());
+    EXPECT_TRUE(
+        db_.execute_batch("BEGIN IMMEDIATE; UPDATE collection SET modifiedAt = modifiedAt").ok());
   }
   void release() {
     if (db_.handle() && !sqlite3_get_autocommit(db_.handle())) {
