@@ -1,6 +1,8 @@
 // Emptying a Trash of 10,000 items with their files, in a library of as many more: the longest
 // time the calling thread is held at once (by the emptying, or by one part of the rows), the time
-// all the parts of the rows take, and the time the files take to go.
+// all the parts of the rows take, the time the files take to go, and what the emptying (its rows,
+// then its files) wrote to the disk beside the size of the database; and what the next open adds
+// to its start when a quit left most of the rows.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -104,6 +106,19 @@ int files_left(const fs::path& root, int first, int count) {
   return left;
 }
 
+// The bytes this process has sent to the disk so far (`write_bytes` of /proc/self/io); -1 when
+// the system does not say.
+double bytes_written() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value)
+    if (key == "write_bytes:") return value;
+  return -1;
+}
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
 [[noreturn]] void fail(const char* what, const util::Error& error) {
   std::fprintf(stderr, "bench_store_trash: %s: %s\n", what, error.full().c_str());
   std::exit(1);
@@ -114,19 +129,21 @@ int files_left(const fs::path& root, int first, int count) {
 int main() {
   const bench::ScratchDir scratch;
   if (scratch.path().empty()) return 1;
-  std::vector<double> blocked, rows, removal;
+  std::vector<double> blocked, rows, removal, written, db_size;
   for (int run = 0; run < kRuns; ++run) {
     const fs::path root = scratch.path() / ("lib" + std::to_string(run));
     if (auto created = store::Store::create(root); !created.ok()) fail("create", created.error());
     fill(root);
+    db_size.push_back(static_cast<double>(fs::file_size(root / "library.sqlite")) / kMegabyte);
     auto store = store::Store::open(root);
     if (!store.ok()) fail("open", store.error());
 
+    const double written_before = bytes_written();
     auto start = Clock::now();
     auto emptied = store->empty_trash();
     double longest = ms_since(start);
     if (!emptied.ok()) fail("empty the Trash", emptied.error());
-    if (emptied->count != static_cast<size_t>(kTrashed) || !emptied->files) {
+    if (emptied->count != static_cast<size_t>(kTrashed)) {
       std::fprintf(stderr, "bench_store_trash: the wrong rows went\n");
       return 1;
     }
@@ -144,15 +161,45 @@ int main() {
     rows.push_back(all_parts);
     // The removal, part after part as the background jobs run it.
     start = Clock::now();
-    while (!emptied->files->done()) emptied->files->remove_part();
+    store::FileRemoval files = store->file_removal(std::move(emptied->rows));
+    while (!files.done()) files.remove_part();
     removal.push_back(ms_since(start));
+    if (written_before >= 0) written.push_back((bytes_written() - written_before) / kMegabyte);
     if (files_left(root, 0, kTrashed) != 0 || files_left(root, kTrashed, kLive) != kLive) {
       std::fprintf(stderr, "bench_store_trash: the wrong files went\n");
+      return 1;
+    }
+  }
+  // A quit after the first part of the rows: what the next open adds to its start, the rest's
+  // rows read from the journal and taken out of the snapshot (their deletion comes after).
+  std::vector<double> left_over;
+  for (int run = 0; run < kRuns; ++run) {
+    const fs::path root = scratch.path() / ("quit" + std::to_string(run));
+    if (auto created = store::Store::create(root); !created.ok()) fail("create", created.error());
+    fill(root);
+    {
+      auto store = store::Store::open(root);
+      if (!store.ok()) fail("open", store.error());
+      auto emptied = store->empty_trash();
+      if (!emptied.ok()) fail("empty the Trash", emptied.error());
+      if (auto deleted = store->delete_trash_rows(emptied->rows); !deleted.ok())
+        fail("delete the rows", deleted.error());
+    }
+    auto store = store::Store::open(root);
+    if (!store.ok()) fail("open again", store.error());
+    const auto start = Clock::now();
+    auto left = store->left_over_emptying();
+    left_over.push_back(ms_since(start));
+    if (!left || left->count != kTrashed - store::kRowsPerRemovalPart) {
+      std::fprintf(stderr, "bench_store_trash: the wrong rows were left over\n");
       return 1;
     }
   }
   std::printf("store.empty_trash_blocked_ms: %.1f\n", median(blocked));
   std::printf("store.empty_trash_rows_ms: %.1f\n", median(rows));
   std::printf("store.empty_trash_files_ms: %.1f\n", median(removal));
+  if (!written.empty()) std::printf("store.empty_trash_written_mb: %.1f\n", median(written));
+  std::printf("store.db_mb: %.1f\n", median(db_size));
+  std::printf("store.left_over_start_ms: %.1f\n", median(left_over));
   return 0;
 }

@@ -115,18 +115,6 @@ Result<util::sql::Connection> open_look(const fs::path& db_path) {
                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
 }
 
-// Another connection to an open library's database, for reading beside the store's own.
-Result<util::sql::Connection> open_reader(const fs::path& db_path) {
-  std::string name = db_path.native();
-  if (name.starts_with("file:")) name.insert(0, "./");  // as in `open_connection`
-  VL_ASSIGN_OR_RETURN(auto db,
-                      util::sql::Connection::open(
-                          name, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX));
-  VL_TRY(harden(db));
-  VL_TRY(db.busy_timeout(kBusyTimeoutMs));
-  return db;
-}
-
 // The snapshot read on `db` alone, in one read transaction: another program's commit between
 // two of its tables would otherwise show in some tables and not in others.
 Result<records::Library> load_in_one_read(util::sql::Connection& db, const fs::path& root) {
@@ -150,7 +138,7 @@ Result<records::Library> load_library(util::sql::Connection& db, const fs::path&
                                       const fs::path& root) {
   std::vector<util::sql::Connection> readers;
   for (size_t i = 0; i < records::Library::kLoadConnections; ++i) {
-    Result<util::sql::Connection> reader = open_reader(db_path);
+    Result<util::sql::Connection> reader = internal::open_reader(db_path);
     if (!reader.ok()) return load_in_one_read(db, root);
     readers.push_back(std::move(*reader));
   }
@@ -234,6 +222,34 @@ Status make_folder(const fs::path& folder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another connection to an open library's database, read-only or not.
+Result<util::sql::Connection> open_beside(const fs::path& db_path, int access) {
+  std::string name = db_path.native();
+  if (name.starts_with("file:")) name.insert(0, "./");  // as in `open_connection`
+  VL_ASSIGN_OR_RETURN(
+      auto db, util::sql::Connection::open(name, access | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX));
+  VL_TRY(harden(db));
+  VL_TRY(db.busy_timeout(kBusyTimeoutMs));
+  return db;
+}
+
+}  // namespace
+
+Result<util::sql::Connection> internal::open_reader(const fs::path& db_path) {
+  return open_beside(db_path, SQLITE_OPEN_READONLY);
+}
+
+Status internal::copy_log(const fs::path& db_path) {
+  VL_ASSIGN_OR_RETURN(auto db, open_beside(db_path, SQLITE_OPEN_READWRITE));
+  // Passive: it waits for no one, and copies what no reader or writer holds back.
+  const int rc =
+      sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK) return util::sql::db_error(db.handle(), rc);
+  return {};
+}
 
 Result<std::pair<Store, bool>> Store::open_or_create(const fs::path& root) {
   if (metadata_readable(root / kDatabaseName)) {

@@ -72,17 +72,15 @@ struct RestoreEffect {
   size_t gone = 0;       // its items that were removed for good since it was captured
 };
 
-// What emptying the Trash did: the items it took out of the snapshot, their rows, left to the
-// caller to delete part by part (`Store::delete_trash_rows`), and the removal of their files
-// that no remaining item uses, left to the caller to run (off the main thread) once every row
-// went: until then a row names each file, which the next open's left-over removal keeps.
+// What emptying the Trash did: the items it took out of the snapshot and their rows, left to the
+// caller to delete part by part (`Store::delete_trash_rows`); once every row went, the removal of
+// the files those rows named (`Store::file_removal`), left to the caller to run off the main
+// thread.
 struct EmptiedTrash {
   size_t count = 0;
   TrashRows rows;
-  // None when no emptied item had a file.
-  std::optional<FileRemoval> files;
-  // Why the files could not be noted before the rows went: a crash or a kill before their
-  // removal ends then leaves them.
+  // Why the rows and files could not be noted before the rows went: a crash, a kill or a quit
+  // before the emptying ends then leaves them.
   std::optional<util::Error> unnoted;
 };
 
@@ -121,13 +119,20 @@ class Store {
   Status set_favourite(const std::vector<std::string>& ids, bool on);
   Status set_hidden(const std::vector<std::string>& ids, bool on);
   Status set_trashed(const std::vector<std::string>& ids, bool on);
-  // Takes every item in the Trash out of the snapshot, after noting their files in a journal;
-  // their rows are left to `delete_trash_rows`, and the files to the returned removal.
+  // Takes every item in the Trash out of the snapshot, after noting their rows and files in a
+  // journal; the rows are left to `delete_trash_rows`, and their files to `file_removal`.
   Result<EmptiedTrash> empty_trash();
+  // The emptyings a crash, a kill or a quit cut short, read from their journals: their rows
+  // still in the Trash leave the snapshot, to be deleted as an emptying's are; nothing when no
+  // journal is left. Call it before this process empties the Trash.
+  std::optional<EmptiedTrash> left_over_emptying();
   // Deletes the next part of an emptied Trash's rows, at most `kRowsPerRemovalPart`, in one
   // transaction: those still in the Trash only, so that an item another program restored
-  // meanwhile stays. On a failure nothing is deleted and the part stays next.
+  // meanwhile stays, and its file with it. On a failure nothing is deleted and the part stays
+  // next.
   Status delete_trash_rows(TrashRows& rows);
+  // The removal of the files of an emptied Trash's deleted rows; call it once they all went.
+  FileRemoval file_removal(TrashRows rows) const;
   Status record_open(std::string_view id);
   Status set_caption(std::string_view id, const std::string& caption);
   Status set_reading(std::string_view id, const std::string& text,

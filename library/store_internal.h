@@ -25,6 +25,15 @@ inline bool entry_exists(const std::filesystem::path& path) {
          !ec;
 }
 
+// Another connection to an open library's database, for reading beside the store's own: on
+// another thread too, as it is the store's in nothing.
+util::Result<util::sql::Connection> open_reader(const std::filesystem::path& db_path);
+
+// Copies the database's log into the database (a checkpoint), on a connection of its own, so
+// that it can be done off the main thread: it writes no row, and holds neither the Store's
+// writes nor another program's.
+util::Status copy_log(const std::filesystem::path& db_path);
+
 // Why `path` may not be written (EROFS, EACCES, EPERM), or nothing when it may.
 std::optional<int> write_refusal(const std::filesystem::path& path);
 

@@ -1,12 +1,19 @@
 // The Store's item writes: inserting, editing, trashing and deleting items, and the
 // results of background work (readings, captions, embeddings, palettes, link details).
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "library/ingest.h"
@@ -51,6 +58,52 @@ std::vector<uint8_t> embedding_blob(const std::vector<float>& vector) {
   }
   return blob;
 }
+
+// The order in which the rows of an emptied Trash go, given each row's rowid and id. Each part
+// rewrites every page it touches, in the table (kept in rowid order, with the text index's sizes
+// and the homes' and tags' rows) and in the indexes kept in id order (the ids', the homes', the
+// tags'); in either order alone a part's rows scatter over every page of the other. So the rows
+// are cut by rowid into bands, about as many as each band has parts, and a band's rows go in id
+// order: a part touches the pages of one band of rowids and of one span of ids.
+std::vector<std::string> removal_order(std::vector<std::pair<int64_t, std::string>> rows) {
+  std::sort(rows.begin(), rows.end());
+  const size_t parts = (rows.size() + kRowsPerRemovalPart - 1) / kRowsPerRemovalPart;
+  const size_t bands =
+      std::max<size_t>(1, static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(parts)))));
+  const size_t band_rows = (parts + bands - 1) / bands * kRowsPerRemovalPart;
+  std::vector<std::string> ids;
+  ids.reserve(rows.size());
+  for (size_t start = 0; start < rows.size(); start += band_rows) {
+    const auto first = rows.begin() + static_cast<ptrdiff_t>(start);
+    const auto last =
+        rows.begin() + static_cast<ptrdiff_t>(std::min(rows.size(), start + band_rows));
+    std::sort(first, last, [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (auto it = first; it != last; ++it) ids.push_back(std::move(it->second));
+  }
+  return ids;
+}
+
+// Turns the copying of the database's log into the database (the checkpoint that a commit runs
+// once the log is long) off while it lives, and back to what it was.
+class NoAutoCheckpoint {
+ public:
+  explicit NoAutoCheckpoint(util::sql::Connection& db) : db_(db) {
+    auto stmt = db_.prepare("PRAGMA wal_autocheckpoint");
+    if (!stmt.ok()) return;
+    auto row = stmt->step();
+    if (row.ok() && *row) previous_ = static_cast<int>(stmt->column_int(0));
+    if (previous_ > 0) sqlite3_wal_autocheckpoint(db_.handle(), 0);
+  }
+  ~NoAutoCheckpoint() {
+    if (previous_ > 0) sqlite3_wal_autocheckpoint(db_.handle(), previous_);
+  }
+  NoAutoCheckpoint(const NoAutoCheckpoint&) = delete;
+  NoAutoCheckpoint& operator=(const NoAutoCheckpoint&) = delete;
+
+ private:
+  util::sql::Connection& db_;
+  int previous_ = 0;
+};
 
 // Writes one flag over many items: one statement per id, all in one transaction.
 template <typename Value>
@@ -180,33 +233,65 @@ Status Store::set_trashed(const std::vector<std::string>& ids, bool on) {
 }
 
 Result<EmptiedTrash> Store::empty_trash() {
-  std::vector<std::string> ids;
+  std::unordered_set<std::string> gone;
   std::vector<std::string> files;
   for (const auto& item : library_->items()) {
     if (item->live()) continue;
-    ids.push_back(item->id);
+    gone.insert(item->id);
     if (item->filePath) files.push_back(*item->filePath);
   }
   EmptiedTrash emptied;
-  if (ids.empty()) return emptied;
+  if (gone.empty()) return emptied;
 
-  // The files are noted before their rows go, so that the next open finds them after a kill.
-  std::optional<fs::path> journal;
-  if (!files.empty()) {
-    auto written = write_removal_journal(root_, files);
-    if (written.ok()) {
-      journal = std::move(written).value();
-    } else {
-      emptied.unnoted = written.error();
+  // The rowids, read from the ids' index alone.
+  std::vector<std::pair<int64_t, std::string>> rows;
+  rows.reserve(gone.size());
+  {
+    VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("SELECT rowid, id FROM item ORDER BY id"));
+    while (true) {
+      VL_ASSIGN_OR_RETURN(bool row, stmt.step().context("read the order of the emptied rows"));
+      if (!row) break;
+      std::string id = stmt.column_text(1);
+      if (gone.contains(id)) rows.emplace_back(stmt.column_int(0), std::move(id));
     }
   }
+  std::vector<std::string> ids = removal_order(std::move(rows));
 
-  std::unordered_set<std::string> gone(ids.begin(), ids.end());
+  // The rows and files are noted before the rows go, so that the next open finishes the
+  // emptying after a kill or a quit.
+  std::optional<fs::path> journal;
+  std::optional<timespec> noted_at;
+  auto written = write_removal_journal(root_, files, ids);
+  if (written.ok()) {
+    journal = std::move(written).value();
+    struct stat st {};
+    if (::stat(journal->c_str(), &st) == 0) noted_at = st.st_mtim;
+  } else {
+    emptied.unnoted = written.error();
+  }
+
   library_mut().remove_items(gone);
+  emptied.count = gone.size();
+  // An item whose row another program deleted meanwhile has none to wait for.
+  rows_going_.insert(ids.begin(), ids.end());
+  emptied.rows = TrashRows(std::move(ids), std::move(journal), noted_at);
+  return emptied;
+}
+
+std::optional<EmptiedTrash> Store::left_over_emptying() {
+  LeftOverJournals left = read_left_over_journals(root_);
+  if (left.journals.empty()) return std::nullopt;
+  // Their rows still in the Trash leave the snapshot now; one another program restored stays.
+  std::unordered_set<std::string> gone;
+  for (const std::string& id : left.ids) {
+    const records::Item* item = library_->item(id);
+    if (item && !item->live()) gone.insert(id);
+  }
+  EmptiedTrash emptied;
+  emptied.count = gone.size();
+  if (!gone.empty()) library_mut().remove_items(gone);
   rows_going_.merge(gone);
-  emptied.count = ids.size();
-  emptied.rows = TrashRows(std::move(ids));
-  if (!files.empty()) emptied.files.emplace(library_, std::move(files), std::move(journal));
+  emptied.rows = TrashRows(std::move(left));
   return emptied;
 }
 
@@ -216,12 +301,26 @@ Status Store::delete_trash_rows(TrashRows& rows) {
   nlohmann::json list = nlohmann::json::array();
   for (const std::string& id : part) list.push_back(id);
   const std::string ids = list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  VL_TRY(in_transaction(db_, [&]() -> Status {
-    return exec(db_,
-                "DELETE FROM item WHERE id IN (SELECT value FROM json_each(?1)) AND deletedAt IS "
-                "NOT NULL",
-                ids);
-  }));
+  // The files of the rows this part deletes, and of no other: a row another program took out of
+  // the Trash meanwhile stays, and so does its file.
+  std::vector<std::string> files;
+  {
+    // One statement, its own transaction: in a transaction of several SQLite would keep a
+    // journal of the statement (the pages it changes, as they were) to take it back alone.
+    // The log is copied into the database once, by the removal of the files after the last
+    // part (off the main thread), rather than by the commits of several parts, each copy
+    // writing again most pages of the parts before it.
+    NoAutoCheckpoint no_checkpoint(db_);
+    VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("DELETE FROM item WHERE id IN (SELECT value FROM "
+                                               "json_each(?1)) AND deletedAt IS NOT NULL "
+                                               "RETURNING filePath"));
+    VL_TRY(stmt.bind(1, ids));
+    while (true) {
+      VL_ASSIGN_OR_RETURN(bool row, stmt.step());
+      if (!row) break;
+      if (auto file = stmt.column_opt_text(0)) files.push_back(std::move(*file));
+    }
+  }
 
   std::unordered_set<std::string> gone;
   for (const std::string& id : part) {
@@ -229,8 +328,12 @@ Status Store::delete_trash_rows(TrashRows& rows) {
     if (library_->item(id)) gone.insert(id);
   }
   if (!gone.empty()) library_mut().remove_items(gone);
-  rows.passed(part.size());
+  rows.passed(part.size(), std::move(files));
   return {};
+}
+
+FileRemoval Store::file_removal(TrashRows rows) const {
+  return FileRemoval(library_, std::move(rows.files_), std::move(rows.journals_));
 }
 
 Status Store::record_open(std::string_view id) {

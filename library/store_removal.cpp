@@ -1,5 +1,5 @@
 // The files of items removed for good, taken out part by part with a journal that outlasts a
-// crash or a kill.
+// crash, a kill or a quit.
 #include "library/store_removal.h"
 
 #include <fcntl.h>
@@ -8,12 +8,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "library/store_internal.h"
 #include "library/util/atomic_file.h"
 #include "library/util/file_offsets.h"
+#include "library/util/unicode.h"
 #include "library/util/uuid.h"
 
 namespace store {
@@ -37,13 +44,14 @@ bool later(const timespec& a, const timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// An open journal, not followed through a link: its time and, when asked, its paths.
+// An open journal, not followed through a link: its time, its files and its rows.
 struct Journal {
   timespec written{};
   std::vector<std::string> files;
+  std::vector<std::string> ids;
 };
 
-std::optional<Journal> open_journal(const fs::path& path, bool with_files) {
+std::optional<Journal> open_journal(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   Journal journal;
@@ -52,7 +60,7 @@ std::optional<Journal> open_journal(const fs::path& path, bool with_files) {
   if (ok) journal.written = st.st_mtim;
   std::string text;
   char buffer[1 << 16];
-  while (ok && with_files) {
+  while (ok) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
@@ -61,20 +69,61 @@ std::optional<Journal> open_journal(const fs::path& path, bool with_files) {
   }
   ::close(fd);
   if (!ok) return std::nullopt;
-  // Each path is ended by a NUL byte; a journal is written whole, so nothing follows the last.
-  for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
-    journal.files.push_back(text.substr(start, end - start));
+  // Each entry is ended by a NUL byte; a journal is written whole, so nothing follows the last.
+  // The empty entry parts the files from the rows.
+  std::vector<std::string>* entries = &journal.files;
+  for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
+       start = end + 1) {
+    if (end == start && entries == &journal.files) {
+      entries = &journal.ids;
+      continue;
+    }
+    entries->push_back(text.substr(start, end - start));
+  }
   return journal;
+}
+
+// Which of these files a row of the library's database names by its stored path, read now.
+util::Result<std::unordered_set<std::string>> named_files(const fs::path& root,
+                                                          std::span<const NotedFile> files) {
+  std::unordered_set<std::string> named;
+  nlohmann::json list = nlohmann::json::array();
+  for (const NotedFile& file : files) {
+    // A list in JSON cannot carry it as it is stored: it stays, as though a row named it.
+    if (!util::unicode::is_valid_utf8(file.path)) {
+      named.insert(file.path);
+      continue;
+    }
+    list.push_back(file.path);
+  }
+  if (list.empty()) return named;
+  const fs::path db_path = root / internal::kDatabaseName;
+  VL_ASSIGN_OR_RETURN(
+      auto db, internal::open_reader(db_path).context(fmt::format("open {}", db_path.string())));
+  VL_ASSIGN_OR_RETURN(auto stmt, db.prepare("SELECT DISTINCT filePath FROM item WHERE filePath IN "
+                                            "(SELECT value FROM json_each(?1))"));
+  VL_TRY(stmt.bind(1, list.dump()));
+  while (true) {
+    VL_ASSIGN_OR_RETURN(bool row, stmt.step().context("look up the files rows name"));
+    if (!row) return named;
+    named.insert(stmt.column_text(0));
+  }
 }
 
 }  // namespace
 
 util::Result<fs::path> write_removal_journal(const fs::path& root,
-                                             const std::vector<std::string>& files) {
+                                             const std::vector<std::string>& files,
+                                             const std::vector<std::string>& ids) {
   const std::string name = std::string(kRemovalJournalPrefix) + util::uuid_v4();
   std::string text;
   for (const std::string& file : files) {
     text += file;
+    text += '\0';
+  }
+  if (!ids.empty()) text += '\0';
+  for (const std::string& id : ids) {
+    text += id;
     text += '\0';
   }
   fs::path journal = root / name;
@@ -126,60 +175,60 @@ bool UnusedFiles::remove(std::string_view file_path,
   return true;
 }
 
-// --- FileRemoval ---
-
-FileRemoval::FileRemoval(records::LibraryPtr library, std::vector<std::string> files,
-                         std::optional<fs::path> journal)
-    : root_(library->root()), unused_(library) {
-  if (journal) journals_.push_back(std::move(*journal));
-  files_.reserve(files.size());
-  for (std::string& file : files) files_.push_back({std::move(file), std::nullopt});
-}
-
-std::optional<FileRemoval> FileRemoval::left_over(records::LibraryPtr library) {
-  std::vector<fs::path> journals;
+LeftOverJournals read_left_over_journals(const fs::path& root) {
+  LeftOverJournals left;
   std::error_code ec;
-  fs::directory_iterator it(library->root(), ec);
+  fs::directory_iterator it(root, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().native();
     if (!name.starts_with(kRemovalJournalPrefix)) continue;
     if (name.ends_with(kRemovalJournalTemp)) {
       ::unlink(it->path().c_str());
     } else {
-      journals.push_back(it->path());
+      left.journals.push_back(it->path());
     }
   }
-  if (journals.empty()) return std::nullopt;
-  std::sort(journals.begin(), journals.end());
-  FileRemoval removal(std::move(library), {}, std::nullopt);
-  removal.journals_ = std::move(journals);
-  return removal;
+  std::sort(left.journals.begin(), left.journals.end());
+  for (const fs::path& path : left.journals) {
+    std::optional<Journal> journal = open_journal(path);
+    if (!journal) continue;
+    for (std::string& file : journal->files)
+      left.files.push_back({std::move(file), journal->written});
+    left.ids.insert(left.ids.end(), std::make_move_iterator(journal->ids.begin()),
+                    std::make_move_iterator(journal->ids.end()));
+  }
+  return left;
 }
 
-void FileRemoval::read_journals() {
-  read_ = true;
-  // Files given by the emptying itself take its one journal's time; a left-over removal reads
-  // its files from its journals.
-  const bool given = !files_.empty();
-  for (const fs::path& path : journals_) {
-    std::optional<Journal> journal = open_journal(path, !given);
-    if (!journal) continue;
-    if (given) {
-      for (File& file : files_) file.unchanged_since = journal->written;
-      continue;
-    }
-    for (std::string& file : journal->files) files_.push_back({std::move(file), journal->written});
-  }
-}
+// --- FileRemoval ---
+
+FileRemoval::FileRemoval(records::LibraryPtr library, std::vector<NotedFile> files,
+                         std::vector<fs::path> journals)
+    : root_(library->root()),
+      files_(std::move(files)),
+      journals_(std::move(journals)),
+      unused_(std::move(library)) {}
 
 size_t FileRemoval::remove_part() {
-  if (!read_) read_journals();
+  if (!log_copied_) {
+    log_copied_ = true;
+    // Failing, it is left to the next checkpoint of any connection.
+    (void)internal::copy_log(root_ / internal::kDatabaseName);
+  }
   const size_t end = std::min(files_.size(), next_ + kFilesPerRemovalPart);
+  const std::span<const NotedFile> part(files_.data() + next_, end - next_);
+  util::Result<std::unordered_set<std::string>> named = named_files(root_, part);
   size_t removed = 0;
-  for (; next_ < end; ++next_)
-    removed += unused_.remove(files_[next_].path, files_[next_].unchanged_since);
+  if (named.ok()) {
+    for (const NotedFile& file : part)
+      if (!named->contains(file.path)) removed += unused_.remove(file.path, file.unchanged_since);
+  } else {
+    unasked_ = true;
+  }
+  next_ = end;
   if (next_ >= files_.size()) {
-    for (const fs::path& journal : journals_) ::unlink(journal.c_str());
+    if (!unasked_)
+      for (const fs::path& journal : journals_) ::unlink(journal.c_str());
     journals_.clear();
   }
   return removed;

@@ -281,9 +281,9 @@ TEST_F(StoreItems, EmptyTrashDeletesOnlyUnusedFilesInsideItems) {
   auto removed = store().empty_trash();
   ASSERT_TRUE(removed.ok()) << removed.error().full();
   EXPECT_EQ(removed->count, trash.size());
-  ASSERT_TRUE(removed->files);
   delete_rows(removed->rows);
-  remove_all(*removed->files);
+  store::FileRemoval files = store().file_removal(std::move(removed->rows));
+  remove_all(files);
   EXPECT_EQ(lib().size(), 1u);
   EXPECT_NE(lib().item("shared-live"), nullptr);
   EXPECT_EQ(count("SELECT count(*) FROM item"), 1);
@@ -303,14 +303,15 @@ TEST_F(StoreItems, EmptyTrashDeletesOnlyUnusedFilesInsideItems) {
   auto again = store().empty_trash();
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again->count, 0u);
-  EXPECT_FALSE(again->files);
+  EXPECT_TRUE(again->rows.done());
+  EXPECT_TRUE(again->rows.journals().empty());
 }
 
 // The emptying takes the items out of the snapshot at once and leaves every row to the parts;
 // a part takes at most its size, and only rows still in the Trash.
 TEST_F(StoreItems, EmptiedRowsGoInPartsAndOnlyWhileInTheTrash) {
   const size_t trashed = store::kRowsPerRemovalPart + 2;
-  insert_trashed(trashed);  // t00000, the oldest, is in the last part
+  insert_trashed(trashed);  // t00501, the last by id, is in the last part
   insert(new_item("live", 1e9));
   auto emptied = store().empty_trash();
   ASSERT_TRUE(emptied.ok()) << emptied.error().full();
@@ -318,7 +319,7 @@ TEST_F(StoreItems, EmptiedRowsGoInPartsAndOnlyWhileInTheTrash) {
   EXPECT_EQ(lib().size(), 1u);
   EXPECT_EQ(count("SELECT count(*) FROM item"), static_cast<int64_t>(trashed) + 1);
   // Another program restores one meanwhile.
-  sql("UPDATE item SET deletedAt = NULL WHERE id = 't00000'");
+  sql("UPDATE item SET deletedAt = NULL WHERE id = 't00501'");
 
   struct Part {
     int64_t rows_after;
@@ -331,48 +332,56 @@ TEST_F(StoreItems, EmptiedRowsGoInPartsAndOnlyWhileInTheTrash) {
     EXPECT_EQ(count("SELECT count(*) FROM item"), parts[i].rows_after) << i;
     EXPECT_EQ(emptied->rows.done(), parts[i].done) << i;
   }
-  EXPECT_EQ(query("SELECT id FROM item WHERE id != 'live'"), "t00000");
+  EXPECT_EQ(query("SELECT id FROM item WHERE id != 'live'"), "t00501");
   // What that program restored shows at the next reading.
   ASSERT_TRUE(store().reload().ok());
-  ASSERT_NE(lib().item("t00000"), nullptr);
-  EXPECT_TRUE(lib().item("t00000")->live());
+  ASSERT_NE(lib().item("t00501"), nullptr);
+  EXPECT_TRUE(lib().item("t00501")->live());
 }
 
-TEST_F(StoreItems, EmptyTrashNotesTheFilesAndLeavesThemToTheNextOpenAfterAKill) {
-  // "a" goes in the first part of the rows, "b" in the second.
+TEST_F(StoreItems, EmptyTrashNotesItsRowsAndFilesForTheNextOpenToFinishAfterAKill) {
+  // The rows go in id order here: "a" in the first part, "z" in the second.
   const fs::path a = write_file("2024-01/a.jpg");
-  const fs::path b = write_file("2024-02/b.jpg");
+  const fs::path z = write_file("2024-02/z.jpg");
   insert(new_item("a", 1e9, "2024-01/a.jpg"));
-  insert(new_item("b", -1, "2024-02/b.jpg"));
-  ASSERT_TRUE(store().set_trashed({"a", "b"}, true).ok());
+  insert(new_item("z", -1, "2024-02/z.jpg"));
+  ASSERT_TRUE(store().set_trashed({"a", "z"}, true).ok());
   insert_trashed(store::kRowsPerRemovalPart - 1);
 
   auto emptied = store().empty_trash();
   ASSERT_TRUE(emptied.ok()) << emptied.error().full();
   EXPECT_EQ(emptied->count, store::kRowsPerRemovalPart + 1);
   EXPECT_FALSE(emptied->unnoted);
-  ASSERT_TRUE(emptied->files);
-  // The files wait for their removal, noted for the next open.
+  // The rows and files wait for their parts, noted for the next open.
   EXPECT_TRUE(fs::exists(a));
-  EXPECT_TRUE(fs::exists(b));
-  ASSERT_EQ(emptied->files->journals().size(), 1u);
-  EXPECT_TRUE(fs::exists(emptied->files->journals()[0]));
+  EXPECT_TRUE(fs::exists(z));
+  ASSERT_EQ(emptied->rows.journals().size(), 1u);
+  const fs::path journal = emptied->rows.journals()[0];
+  EXPECT_TRUE(fs::exists(journal));
   ASSERT_TRUE(store().delete_trash_rows(emptied->rows).ok());
-  EXPECT_EQ(query("SELECT id FROM item"), "b");
+  EXPECT_EQ(query("SELECT id FROM item"), "z");
 
-  // Killed between the parts: the next open shows the rest in the Trash, with its file, and
-  // removes the files of the rows that went.
+  // Killed between the parts: the database still has the rest in the Trash, and the next open
+  // takes the emptying up where it stopped: the rest leaves the snapshot at once (a reload
+  // leaves it out too), its rows go part by part, then the files of every row that went.
   emptied = util::Error("killed");
   ASSERT_NO_FATAL_FAILURE(reopen());
-  ASSERT_EQ(lib().size(), 1u);
-  ASSERT_NE(lib().item("b"), nullptr);
-  EXPECT_FALSE(lib().item("b")->live());
-  auto left = store::FileRemoval::left_over(store().library());
+  ASSERT_NE(lib().item("z"), nullptr);
+  auto left = store().left_over_emptying();
   ASSERT_TRUE(left);
-  remove_all(*left);
+  EXPECT_EQ(left->count, 1u);
+  EXPECT_EQ(lib().size(), 0u);
+  ASSERT_TRUE(store().reload().ok());
+  EXPECT_EQ(lib().size(), 0u);
+  delete_rows(left->rows);
+  EXPECT_EQ(count("SELECT count(*) FROM item"), 0);
+  EXPECT_TRUE(fs::exists(z));
+  store::FileRemoval files = store().file_removal(std::move(left->rows));
+  remove_all(files);
   EXPECT_FALSE(fs::exists(a));
-  EXPECT_TRUE(fs::exists(b));
-  EXPECT_FALSE(store::FileRemoval::left_over(store().library()));
+  EXPECT_FALSE(fs::exists(z));
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_FALSE(store().left_over_emptying());
 }
 
 TEST_F(StoreItems, ALeftOverRemovalTakesOnlyTheFilesOfDeletedRowsInsideItems) {
@@ -419,9 +428,11 @@ TEST_F(StoreItems, ALeftOverRemovalTakesOnlyTheFilesOfDeletedRowsInsideItems) {
   ASSERT_TRUE(older.ok()) << older.error().full();
   fs::last_write_time(*older, fs::file_time_type::clock::now() - std::chrono::hours(1));
 
-  auto left = store::FileRemoval::left_over(store().library());
+  auto left = store().left_over_emptying();
   ASSERT_TRUE(left);
-  remove_all(*left);
+  EXPECT_TRUE(left->rows.done()) << "journals of files alone";
+  store::FileRemoval files = store().file_removal(std::move(left->rows));
+  remove_all(files);
   for (const Case& c : cases) EXPECT_EQ(fs::exists(c.file), !c.removed) << c.noted;
   EXPECT_TRUE(fs::exists(stranger));
   EXPECT_TRUE(fs::exists(anew));
@@ -445,14 +456,18 @@ TEST_F(StoreItems, FailedPartOfTheRowsTouchesNoFile) {
   EXPECT_EQ(emptied->rows.left(), 2u) << "the part stays next";
   EXPECT_TRUE(fs::exists(file));
 
-  // The next open shows both in the Trash again, and keeps the file a row names.
+  // The journal stays: the next open takes the emptying up, and both go then.
   emptied = util::Error("given up");
   ASSERT_NO_FATAL_FAILURE(reopen());
   EXPECT_EQ(lib().size(), 2u);
-  auto left = store::FileRemoval::left_over(store().library());
+  auto left = store().left_over_emptying();
   ASSERT_TRUE(left);
-  remove_all(*left);
-  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(lib().size(), 0u);
+  delete_rows(left->rows);
+  EXPECT_EQ(count("SELECT count(*) FROM item"), 0);
+  store::FileRemoval files = store().file_removal(std::move(left->rows));
+  remove_all(files);
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(StoreItems, RecordOpenCountsAndStamps) {

@@ -48,8 +48,8 @@ LibraryModel LibraryModel::create(store::Store store, thumbs::ThumbCache thumbs,
   LibraryModel model(std::move(store), std::move(thumbs), remember, std::move(services));
   // Files of adds that a crash or a kill cut short; no add of this model has begun yet.
   ingest::remove_leftovers(model.store_.root(), ingest::referenced_in(model.library()));
-  // Files of items removed for good that a crash or a kill kept; no emptying has begun yet.
-  model.left_over_files_ = store::FileRemoval::left_over(model.library());
+  // Emptyings of the Trash that a crash, a kill or a quit cut short; no emptying has begun yet.
+  model.left_over_ = model.store_.left_over_emptying();
   if (start == StartWork::Now) model.start_work(cx);
   return model;
 }

@@ -234,9 +234,6 @@ class LibraryModel {
 
   LibraryModel(LibraryModel&&) noexcept = default;
   LibraryModel& operator=(LibraryModel&&) noexcept = default;
-  // Deletes the rows of emptied Trashes still waiting for their turn before the Store closes;
-  // their files are left to the next open.
-  ~LibraryModel();
 
   // --- State ---
   const store::Store& store() const { return store_; }
@@ -378,8 +375,8 @@ class LibraryModel {
   // Stops every add, for the quit: queued ones never start, running ones stop at their next
   // chunk of work, and every copy whose row is not written is removed, now or as its job
   // ends; what is written stays. Adds asked for later are refused, and no thumbnail or link
-  // detail is started any more. Written rows are never touched. The rows of an emptied Trash
-  // still waiting for their turn are deleted now, and the first part of their files starts.
+  // detail is started any more. Written rows are never touched. The rows and files of an
+  // emptied Trash still waiting for their turn are left to the next open, which deletes them.
   void stop_adds(ModelContext& cx);
   bool adds_stopped() const { return add_stop_->load(std::memory_order_relaxed); }
   // Ready once no job that adds things runs (at once when none does); after `stop_adds`,
@@ -475,13 +472,14 @@ class LibraryModel {
   // Removes the files of items whose rows will not be written (the adds were stopped).
   void drop_copies(const std::vector<records::NewItem>& items);
   // Deletes the rows of an emptied Trash a part per turn of the event loop, after those of the
-  // Trashes emptied before; once they are all gone, its files go. A part that fails is said once
-  // and stops them all: their rows still name their files, which stay, and the next open shows
-  // those items in the Trash again.
+  // Trashes emptied before; once they are all gone, the files of those deleted go. A part that
+  // fails is said once and stops them all: their rows still name their files, which stay, and
+  // the next open takes the emptying up again. Once adds are stopped (the program is ending) no
+  // further part starts: the next open deletes the rest.
   void remove_rows(store::EmptiedTrash emptied, ModelContext& cx);
   void remove_row_part(ModelContext& cx);
   // Deletes the next part of the oldest rows waiting; when that was their last, the removal of
-  // their files (if any) goes into `done`.
+  // their files goes into `done`.
   util::Status next_row_part(std::vector<store::FileRemoval>& done);
   // Deletes every row still waiting, now; the removals of the files whose rows all went. A
   // failure is logged and leaves the rest to the next open.
@@ -489,19 +487,13 @@ class LibraryModel {
   // Removes the files of items removed for good in the background, a part per job. Once adds
   // are stopped (the program is ending) no further part starts, and the next open removes the
   // rest.
-  void remove_files(std::optional<store::FileRemoval> files, ModelContext& cx);
   void remove_file_part(std::shared_ptr<store::FileRemoval> files, ModelContext& cx);
-  // An emptied Trash whose rows are still being deleted, and the removal of its files that
-  // follows them.
-  struct TrashEmptying {
-    store::TrashRows rows;
-    std::optional<store::FileRemoval> files;
-  };
-  std::deque<TrashEmptying> emptyings_;
+  // Emptied Trashes whose rows are still being deleted, the oldest first.
+  std::deque<store::TrashRows> emptyings_;
   bool row_part_armed_ = false;
-  // The files that a crash or a kill left to remove, found as the model was made; removed by
-  // the start-up work.
-  std::optional<store::FileRemoval> left_over_files_;
+  // The emptyings that a crash, a kill or a quit cut short, found as the model was made; their
+  // rows and files go with the start-up work.
+  std::optional<store::EmptiedTrash> left_over_;
   std::unordered_set<std::string> previews_pending_;
   std::vector<std::pair<std::string, std::vector<std::string>>> colour_batch_;
   bool colour_flush_armed_ = false;

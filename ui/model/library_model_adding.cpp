@@ -605,8 +605,6 @@ void LibraryModel::stop_adds(ModelContext& cx) {
   // Nothing new starts either: it would only hold the quit up.
   while (auto queued = thumb_queue_.take()) thumbs_pending_.erase(queued->first);
   enrich_queue_.clear();
-  // The rows still waiting go now, before the Store closes with the process: a Trash's at most.
-  for (store::FileRemoval& files : finish_rows()) remove_files(std::move(files), cx);
   set_status(std::nullopt, cx);
   cx.notify();
 }

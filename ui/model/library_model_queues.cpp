@@ -79,7 +79,7 @@ void LibraryModel::queue_startup(ModelContext& cx) {
   start_job(
       JobKind::CacheLeftovers, [cache = thumbs_]() { return cache.remove_leftovers(); },
       [](LibraryModel&, size_t, ModelContext&) {}, cx);
-  remove_files(std::exchange(left_over_files_, std::nullopt), cx);
+  if (left_over_) remove_rows(*std::exchange(left_over_, std::nullopt), cx);
   records::LibraryPtr lib = library();
   if (lib->size() > kLookupChunk) {
     look_up_library(lib, cx);

@@ -1,6 +1,6 @@
-// Items removed for good: their rows deleted a part per turn of the event loop, then their files
-// removed in the background a part at a time, so that neither the window nor a quit waits for
-// them.
+// Items removed for good: their rows deleted a part per turn of the event loop, then the files of
+// the rows that went removed in the background a part at a time, so that neither the window nor
+// a quit waits for them.
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,18 +11,16 @@
 
 namespace model {
 
-LibraryModel::~LibraryModel() {
-  finish_rows();
-}
-
 void LibraryModel::remove_rows(store::EmptiedTrash emptied, ModelContext& cx) {
   if (emptied.unnoted)
-    model_log()->warn("could not note the files to remove: {}", emptied.unnoted->full());
-  emptyings_.push_back({std::move(emptied.rows), std::move(emptied.files)});
+    model_log()->warn("could not note the items to remove: {}", emptied.unnoted->full());
+  emptyings_.push_back(std::move(emptied.rows));
   arm_step(&LibraryModel::row_part_armed_, kTrashRowsGapMs, &LibraryModel::remove_row_part, cx);
 }
 
 void LibraryModel::remove_row_part(ModelContext& cx) {
+  // The program is ending: the next open deletes the rest.
+  if (adds_stopped()) return;
   std::vector<store::FileRemoval> done;
   util::Status deleted = next_row_part(done);
   if (!deleted.ok()) {
@@ -32,17 +30,18 @@ void LibraryModel::remove_row_part(ModelContext& cx) {
     cx.notify();
     return;
   }
-  for (store::FileRemoval& files : done) remove_files(std::move(files), cx);
+  for (store::FileRemoval& files : done)
+    remove_file_part(std::make_shared<store::FileRemoval>(std::move(files)), cx);
   if (!emptyings_.empty())
     arm_step(&LibraryModel::row_part_armed_, kTrashRowsGapMs, &LibraryModel::remove_row_part, cx);
 }
 
 util::Status LibraryModel::next_row_part(std::vector<store::FileRemoval>& done) {
   if (emptyings_.empty()) return {};
-  TrashEmptying& oldest = emptyings_.front();
-  VL_TRY(store_.delete_trash_rows(oldest.rows));
-  if (!oldest.rows.done()) return {};
-  if (oldest.files) done.push_back(std::move(*oldest.files));
+  store::TrashRows& oldest = emptyings_.front();
+  VL_TRY(store_.delete_trash_rows(oldest));
+  if (!oldest.done()) return {};
+  done.push_back(store_.file_removal(std::move(oldest)));
   emptyings_.pop_front();
   return {};
 }
@@ -56,11 +55,6 @@ std::vector<store::FileRemoval> LibraryModel::finish_rows() {
     emptyings_.clear();
   }
   return done;
-}
-
-void LibraryModel::remove_files(std::optional<store::FileRemoval> files, ModelContext& cx) {
-  if (!files) return;
-  remove_file_part(std::make_shared<store::FileRemoval>(std::move(*files)), cx);
 }
 
 void LibraryModel::remove_file_part(std::shared_ptr<store::FileRemoval> files, ModelContext& cx) {

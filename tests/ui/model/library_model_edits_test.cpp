@@ -1,6 +1,7 @@
 // The library model's edits, undo stack and notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "library/support/store_access.h"
@@ -355,8 +356,81 @@ TEST_F(ModelEdits, EmptyingTheTrashLeavesItsFilesToTheBackground) {
   EXPECT_EQ(item_files(root()), kept_file);
 }
 
-// A part of the rows that fails is said once; its items' files stay, as their rows do, and the
-// next open shows those items in the Trash again.
+// Another program (Orlith) writes the library while its Trash is emptied: an item it takes out of
+// the Trash keeps its row and its file, and so does a file a row of its own names again; only the
+// files of the rows the emptying deleted go, in this run or, after a quit or a kill, at the next
+// open.
+TEST_F(ModelEdits, OnlyTheFilesOfTheRowsTheEmptyingDeletedGo) {
+  enum class When { BeforeTheFirstPart, BetweenTheParts, BeforeTheFiles, KilledBetweenTheParts };
+  struct Case {
+    std::string name;
+    When when;
+  };
+  const std::vector<Case> cases = {{"before-first", When::BeforeTheFirstPart},
+                                   {"between", When::BetweenTheParts},
+                                   {"before-files", When::BeforeTheFiles},
+                                   {"killed", When::KilledBetweenTheParts}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // One item more than a part of the rows takes: two parts.
+    const std::vector<std::string> ids = seed_trashed_files(c.name, store::kRowsPerRemovalPart + 1);
+    open();
+    with([](auto& m, auto& cx) { m.empty_trash(cx); });
+    auto restore = [&](const std::string& id) {
+      other_program("UPDATE item SET deletedAt = NULL WHERE id = '" + id + "'");
+    };
+    // The file that must stay, and the item whose row must stay with it, if any.
+    std::string kept_file;
+    std::string kept_row;
+    if (c.when == When::BeforeTheFirstPart) {
+      kept_row = ids.front();
+      restore(kept_row);
+    }
+    run_one_row_part();
+    // An item whose row waits for the second part.
+    const std::string waiting = query_text("SELECT id FROM item WHERE deletedAt IS NOT NULL");
+    if (c.when == When::BetweenTheParts) {
+      ASSERT_FALSE(waiting.empty());
+      kept_row = waiting;
+      restore(kept_row);
+    }
+    if (c.when == When::KilledBetweenTheParts) {
+      ASSERT_FALSE(waiting.empty());
+      ASSERT_NO_FATAL_FAILURE(reopen_library());
+      kept_row = waiting;
+      restore(kept_row);
+      open();
+    }
+    run_row_parts();
+    if (c.when == When::BeforeTheFiles) {
+      // Every row went: a restore finds none, and the file goes; a row written anew keeps its.
+      restore(ids.front());
+      kept_file = c.name + "/1.txt";
+      other_program(
+          "INSERT INTO item (id, kind, filePath, createdAt, addedAt, modifiedAt) "
+          "VALUES ('anew', 'file', '" +
+          kept_file + "', 0, 0, 0)");
+    }
+    if (!kept_row.empty()) {
+      const size_t n = std::find(ids.begin(), ids.end(), kept_row) - ids.begin();
+      kept_file = c.name + "/" + std::to_string(n) + ".txt";
+    }
+    runner_->release_all();
+
+    std::set<std::string> left;
+    for (const std::string& file : item_files(root()))
+      if (file.starts_with(c.name + "/")) left.insert(file);
+    EXPECT_EQ(left, std::set<std::string>{kept_file});
+    EXPECT_EQ(query_text("SELECT group_concat(id) FROM item WHERE filePath LIKE '" + c.name +
+                         "/%' AND deletedAt IS NULL"),
+              kept_row.empty() ? "anew" : kept_row);
+    EXPECT_EQ(query_text("SELECT count(*) FROM item WHERE deletedAt IS NOT NULL"), "0");
+    ASSERT_NO_FATAL_FAILURE(reopen_library());
+  }
+}
+
+// A part of the rows that fails is said once; its items' files stay, as their rows do, until the
+// next open takes the emptying up again.
 TEST_F(ModelEdits, AFailedPartOfTheRowsLeavesTheFiles) {
   std::string a = seed_picture("a.png", Qt::red);
   ASSERT_TRUE(seed().set_trashed({a}, true).ok());
@@ -379,10 +453,13 @@ TEST_F(ModelEdits, AFailedPartOfTheRowsLeavesTheFiles) {
   ASSERT_TRUE(reopened.ok()) << reopened.error().full();
   pending_store_.emplace(std::move(reopened).value());
   open();
+  EXPECT_EQ(lib().item(a), nullptr);
   runner_->release_all();
-  ASSERT_NE(lib().item(a), nullptr);
-  EXPECT_FALSE(lib().item(a)->live());
   EXPECT_EQ(item_files(root()), files);
+  run_row_parts();
+  runner_->release_all();
+  EXPECT_EQ(item_rows(), 0);
+  EXPECT_EQ(item_files(root()), std::set<std::string>{});
 }
 
 TEST_F(ModelEdits, ANoteItemsTitleFollowsItsFirstLineUnlessSetByHand) {

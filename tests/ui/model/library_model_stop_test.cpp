@@ -38,6 +38,13 @@ class ModelStopping : public ModelTest {
     }
     return done();
   }
+  // The journals of emptied Trashes left in the library folder.
+  size_t journals() const {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(root()))
+      n += entry.path().filename().native().starts_with(store::kRemovalJournalPrefix);
+    return n;
+  }
   kit::Future<kit::Unit> stop() {
     return with([](model::LibraryModel& m, model::ModelContext& cx) {
       m.stop_adds(cx);
@@ -193,41 +200,38 @@ TEST_F(ModelStopping, CopiesWaitingForTheirRowsGoAtTheStop) {
   }
 }
 
-// Rows of an emptied Trash still waiting for their turn go before the Store closes: at the quit
-// (whose first part of the files starts then), or when the model is dropped (the files are left
-// to the next open).
-TEST_F(ModelStopping, TheEmptiedTrashsRowsGoAtTheQuitOrWhenTheModelIsDropped) {
+// The rows of an emptied Trash still waiting for their turn hold neither a quit nor the model's
+// end: they stay, with their files, and the next open deletes them, a part per turn after its
+// start, as it does after a kill; the Trash does not show them meanwhile.
+TEST_F(ModelStopping, TheEmptiedTrashsRowsLeftAtTheQuitGoAtTheNextOpen) {
   for (const bool quit : {true, false}) {
     SCOPED_TRACE(quit ? "quit" : "dropped");
-    records::NewItem item = records::NewItem::new_(records::ItemKind::File);
-    item.filePath = "2024-01/a.txt";
-    write_file(root() / "items" / *item.filePath, "bytes");
-    ASSERT_TRUE(seed().insert_item(item, std::nullopt).ok());
-    ASSERT_TRUE(seed().set_trashed({item.id}, true).ok());
+    // One item more than a part of the rows takes: two parts.
+    const std::vector<std::string> ids =
+        seed_trashed_files(quit ? "quit" : "dropped", store::kRowsPerRemovalPart + 1);
     open();
     with([](auto& m, auto& cx) { m.empty_trash(cx); });
+    run_one_row_part();
     ASSERT_EQ(item_rows(), 1);
 
     if (quit) {
       EXPECT_TRUE(stop().ready());
-      EXPECT_EQ(item_rows(), 0);
-      ASSERT_TRUE(runner_->release(JobKind::RemoveFiles));
-      EXPECT_EQ(item_files(root()), std::set<std::string>{});
+      run_row_parts();
+      EXPECT_EQ(item_rows(), 1);
+      EXPECT_EQ(runner_->count(JobKind::RemoveFiles), 0u);
+      EXPECT_EQ(item_files(root()).size(), ids.size());
     }
-    TearDown();
-    auto reopened = store::Store::open(root());
-    ASSERT_TRUE(reopened.ok()) << reopened.error().full();
-    pending_store_.emplace(std::move(reopened).value());
+    ASSERT_NO_FATAL_FAILURE(reopen_library());
     open();
     EXPECT_EQ(lib().size(), 0u);
+    EXPECT_EQ(item_rows(), 1);
+    run_row_parts();
     EXPECT_EQ(item_rows(), 0);
     runner_->release_all();
     EXPECT_EQ(item_files(root()), std::set<std::string>{});
+    EXPECT_EQ(journals(), 0u);
     // The next case seeds the library again.
-    TearDown();
-    auto again = store::Store::open(root());
-    ASSERT_TRUE(again.ok()) << again.error().full();
-    pending_store_.emplace(std::move(again).value());
+    ASSERT_NO_FATAL_FAILURE(reopen_library());
   }
 }
 
@@ -245,6 +249,8 @@ TEST_F(ModelStopping, AQuitWhileTheTrashsFilesGoLeavesTheRestToTheNextOpen) {
   open();
   with([](auto& m, auto& cx) { m.empty_trash(cx); });
   EXPECT_EQ(lib().size(), 0u);
+  run_row_parts();
+  EXPECT_EQ(item_rows(), 0);
 
   // The quit waits for no removal, and the part under way is the last this run starts.
   EXPECT_TRUE(stop().ready());
@@ -257,10 +263,11 @@ TEST_F(ModelStopping, AQuitWhileTheTrashsFilesGoLeavesTheRestToTheNextOpen) {
   ASSERT_TRUE(reopened.ok()) << reopened.error().full();
   pending_store_.emplace(std::move(reopened).value());
   open();
+  run_row_parts();
   while (runner_->release(JobKind::RemoveFiles)) {
   }
   EXPECT_EQ(item_files(root()), std::set<std::string>{});
-  EXPECT_FALSE(store::FileRemoval::left_over(m().library()));
+  EXPECT_EQ(journals(), 0u);
 }
 
 }  // namespace

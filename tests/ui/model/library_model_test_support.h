@@ -28,6 +28,8 @@ namespace model {
 // The tests' way to the model's Store, for seeding a library the model has open.
 struct LibraryModelTestAccess {
   static store::Store& store(LibraryModel& m) { return m.store_; }
+  // One part of the emptied Trashes' rows, ahead of its turn.
+  static void delete_row_part(LibraryModel& m, ModelContext& cx) { m.remove_row_part(cx); }
 };
 }  // namespace model
 using test_support::read_file;
@@ -91,8 +93,8 @@ class OtherWriter {
     EXPECT_TRUE(db.ok()) << db.error().full();
     if (!db.ok()) return;
     db_ = std::move(db).value();
-    EXPECT_TRUE(db_.execute_batch("BEGIN IMMEDIATE; UPDATE collection SET modifiedAt = modifiedAt")
-                    .ok());
+    EXPECT_TRUE(
+        db_.execute_batch("BEGIN IMMEDIATE; UPDATE collection SET modifiedAt = modifiedAt").ok());
   }
   void release() {
     if (db_.handle() && !sqlite3_get_autocommit(db_.handle())) {
@@ -231,6 +233,52 @@ class ModelTest : public ::testing::Test {
   }
   // Lets the parts of the emptied Trashes' rows run, each on its own turn.
   void run_row_parts() { app_.advance_clock(kit::milliseconds(model::kTrashRowsGapMs)); }
+  // Deletes the next part of the emptied Trashes' rows alone.
+  void run_one_row_part() {
+    with([](model::LibraryModel& m, model::ModelContext& cx) {
+      model::LibraryModelTestAccess::delete_row_part(m, cx);
+    });
+  }
+  // Items with a file each, "<folder>/<n>.txt", in the Trash of the seeded library; their ids.
+  std::vector<std::string> seed_trashed_files(const std::string& folder, size_t count) {
+    std::vector<std::string> ids;
+    for (size_t n = 0; n < count; ++n) {
+      records::NewItem item = records::NewItem::new_(records::ItemKind::File);
+      item.filePath = folder + "/" + std::to_string(n) + ".txt";
+      write_file(root() / "items" / *item.filePath, "bytes");
+      auto st = seed().insert_item(item, std::nullopt);
+      EXPECT_TRUE(st.ok()) << st.error().full();
+      ids.push_back(item.id);
+    }
+    auto st = seed().set_trashed(ids, true);
+    EXPECT_TRUE(st.ok()) << st.error().full();
+    return ids;
+  }
+  // Ends the model as a kill would, without a word to it, and opens the library again for the
+  // next `open`.
+  void reopen_library() {
+    TearDown();
+    auto reopened = store::Store::open(root());
+    ASSERT_TRUE(reopened.ok()) << reopened.error().full();
+    pending_store_.emplace(std::move(reopened).value());
+  }
+  // Runs SQL on a connection of its own, as another program writing the library (Orlith) does.
+  void other_program(const std::string& sql) {
+    auto db = util::sql::Connection::open((root() / "library.sqlite").string(),
+                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    ASSERT_TRUE(db.ok()) << db.error().full();
+    auto run = db->execute_batch(sql);
+    ASSERT_TRUE(run.ok()) << run.error().full();
+  }
+  // The first value of a query on the model's database, as text.
+  std::string query_text(const std::string& sql) {
+    auto stmt = store::StoreTestAccess::connection(store_now()).prepare(sql);
+    EXPECT_TRUE(stmt.ok());
+    if (!stmt.ok()) return {};
+    auto row = stmt->step();
+    if (!row.ok() || !*row) return {};
+    return stmt->column_text(0);
+  }
 
   // What the injected web answers; tests set them.
   std::function<util::Result<records::LinkUpdate>(const std::string&)> enrich_answer =
