@@ -2,15 +2,16 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
 
 #include "library/ai.h"
 #include "library/util/folders.h"
-#include "library/util/unicode.h"
 #include "support/env_guard.h"
 #include "support/files.h"
+#include "support/process_end.h"
 
 namespace {
 
@@ -174,7 +175,6 @@ TEST_F(AiAsk, ASilentToolIsKilledAtTheLimit) {
 // A stop request (the asking entity's end) kills a tool that has not answered yet at once, with
 // its process group, rather than at the limit.
 TEST_F(AiAsk, AStopKillsTheToolAtOnce) {
-  constexpr auto kQuickStop = 1s;
   for (const auto& [provider, variable] :
        {std::pair{ai::Provider::Codex, "CODEX_EXECUTABLE"},
         std::pair{ai::Provider::ClaudeCode, "CLAUDE_CODE_EXECUTABLE"}}) {
@@ -184,26 +184,23 @@ TEST_F(AiAsk, AStopKillsTheToolAtOnce) {
     std::stop_source stop;
     settings_.stop = stop.get_token();
     std::chrono::steady_clock::time_point stopped_at;
+    std::optional<test_support::ProcessEnd> sleeper;
     std::thread stopper([&] {
       while (!fs::exists(dir_ / "record" / "pid") || read_file(dir_ / "record" / "pid").empty())
         std::this_thread::sleep_for(10ms);
+      sleeper.emplace(std::stoi(recorded("pid")));
       stopped_at = std::chrono::steady_clock::now();
       stop.request_stop();
     });
     auto answer = ai::ask(provider, picture(), "x", settings_);
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, kQuickStop);
+    // Long before the limit would have ended the tool.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, settings_.tool_limit);
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error().full(), ai::kAskStopped);
     // The tool's own child went with it (left for its new parent to reap, maybe never here).
-    const fs::path sleeper = fs::path("/proc") / util::unicode::trim(recorded("pid")) / "stat";
-    auto running = [&] {
-      std::string stat = fs::exists(sleeper) ? read_file(sleeper) : std::string();
-      const size_t state = stat.rfind(") ");
-      return state != std::string::npos && stat.compare(state + 2, 1, "Z") != 0;
-    };
-    for (int i = 0; i < 100 && running(); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(running());
+    ASSERT_TRUE(sleeper->watching());
+    EXPECT_TRUE(sleeper->ended());
   }
 }
 

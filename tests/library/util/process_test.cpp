@@ -1,5 +1,6 @@
 #include "library/util/process.h"
 #include "support/files.h"
+#include "support/process_end.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -60,27 +61,27 @@ TEST_F(ProcessTest, DrainsBothPipesWhileTheChildRuns) {
 }
 
 TEST_F(ProcessTest, KillsTheChildAndWhatItStartedAtTheDeadline) {
+  // The script names the child it starts through a pipe of its own, and the deadline runs only
+  // from then: however long the script takes to start, the kill finds both running.
+  const fs::path named = dir_ / "named";
+  ASSERT_EQ(::mkfifo(named.c_str(), S_IRUSR | S_IWUSR), 0);
   Options options;
-  options.program = script("slow", "sleep 30 & echo $!; wait");
-  auto outcome = run(options, 300ms);
+  options.program = script("slow", R"(sleep 600 & echo $! > "$1"; wait)");
+  options.args = {named.string()};
+  auto child = util::process::Child::spawn(options);
+  ASSERT_TRUE(child.ok()) << child.error().full();
+  int grandchild = 0;
+  std::ifstream(named) >> grandchild;
+  ASSERT_GT(grandchild, 0);
+  const test_support::ProcessEnd grandchild_end(grandchild);
+  ASSERT_TRUE(grandchild_end.watching());
+
+  auto outcome = child->wait(300ms);
   ASSERT_TRUE(outcome.ok()) << outcome.error().full();
   EXPECT_TRUE(outcome->timed_out);
   EXPECT_FALSE(outcome->exit_code);
-
-  // The grandchild got the kill too: it is soon gone or only awaits its reaping.
-  int grandchild = std::atoi(outcome->out.c_str());
-  ASSERT_GT(grandchild, 0);
-  auto state_of = [&] {
-    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
-    std::string pid, name, state;
-    return stat >> pid >> name >> state ? state : std::string("gone");
-  };
-  std::string state = state_of();
-  for (int i = 0; i < 200 && state != "gone" && state != "Z"; ++i) {
-    std::this_thread::sleep_for(10ms);
-    state = state_of();
-  }
-  EXPECT_TRUE(state == "gone" || state == "Z") << state;
+  // The grandchild got the kill too: it ends long before its sleep would.
+  EXPECT_TRUE(grandchild_end.ended());
 }
 
 TEST_F(ProcessTest, UsesTheGivenEnvironmentAndCapsOutput) {

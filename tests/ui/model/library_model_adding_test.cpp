@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -887,23 +888,25 @@ TEST_F(ModelAddingBusy, AddsAreGivenUpAfterTwoMinutesAndSaySo) {
   EXPECT_FALSE(partial_exists(root()));
 }
 
-// The one test on real time: another connection holds the write lock for 8 s, longer than the
-// store's own wait, while a picture is pasted.
+// The one test on real time: another connection holds the write lock while a picture is pasted,
+// through the store's whole wait, and lets it go only once the paste has given up and holds its
+// row.
 TEST_F(ModelAddingBusy, APasteDuringAnotherProgramsLongWriteIsAddedWhenItEnds) {
-  constexpr auto kHold = std::chrono::seconds(8);
   constexpr auto kStep = std::chrono::milliseconds(200);
   open();
+  std::promise<void> held;
   std::atomic<bool> holding = false;
-  std::thread other_program([&] {
+  std::thread other_program([&, paste_held = held.get_future()] {
     OtherWriter other(root());
     holding = true;
-    std::this_thread::sleep_for(kHold);
+    paste_held.wait();
     other.release();
   });
   while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::string png = paste(Qt::darkGreen);  // waits the store's whole wait, then holds the row
   EXPECT_EQ(m().held_rows().size(), 1u);
   EXPECT_EQ(m().status(), model::kBusyAddStatus);
+  held.set_value();
   // Virtual time runs a second per step, well inside the two minutes.
   for (int step = 0; step < 100 && lib().size() == 0; ++step) {
     std::this_thread::sleep_for(kStep);
