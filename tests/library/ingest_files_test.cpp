@@ -18,6 +18,7 @@
 #include "ingest_test_support.h"
 #include "library/ingest.h"
 #include "library/util/clock.h"
+#include "library/util/file_offsets.h"
 
 namespace {
 
