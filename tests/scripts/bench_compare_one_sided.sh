@@ -3,13 +3,9 @@
 # marked new (this tree's alone) or gone (the other revision's alone), beside those both print:
 # in a small repository whose stand-in bench program the working tree changes.
 #   bench_compare_one_sided.sh <source folder>
-set -euo pipefail
-source=$1
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/scripts" "$tree/bench"
-cp "$source/scripts/bench-compare" "$tree/scripts/"
-cd "$tree"
+# shellcheck source=tests/scripts/scratch_tree.sh
+. "$(dirname "$0")/scratch_tree.sh" "$1" bench-compare
+mkdir bench
 cat >CMakeLists.txt <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(stand_in NONE)

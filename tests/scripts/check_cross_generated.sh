@@ -3,13 +3,9 @@
 # generates (the target velloran_generated) before compiling the files that include them, in a
 # small project of its own. Exits 77 (skipped) without a cross compiler, as the check does.
 #   check_cross_generated.sh <source folder>
-set -euo pipefail
-source=$1
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/scripts" "$tree/library"
-cp "$source/scripts/check-cross" "$tree/scripts/"
-cd "$tree"
+# shellcheck source=tests/scripts/scratch_tree.sh
+. "$(dirname "$0")/scratch_tree.sh" "$1" check-cross
+mkdir library
 
 cat >CMakeLists.txt <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)

@@ -6,13 +6,9 @@
 # none of these is left to --all, which compiles it with the files of its unity batch, for i686
 # in a batch of its own where a file before it could lend it a declaration it does not include.
 #   check_cross_pick.sh <source folder>
-set -euo pipefail
-source=$1
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/scripts" "$tree/library/util"
-cp "$source/scripts/check-cross" "$tree/scripts/"
-cd "$tree"
+# shellcheck source=tests/scripts/scratch_tree.sh
+. "$(dirname "$0")/scratch_tree.sh" "$1" check-cross
+mkdir -p library/util
 
 # Ends the test unless what `$1` gave ($2) is what it should be ($3).
 expect() {

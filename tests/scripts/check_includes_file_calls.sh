@@ -5,14 +5,10 @@
 # declaration and what the file declares itself, comments and quoted text, an mmap without an
 # offset and kit's files.
 #   check_includes_file_calls.sh <source folder>
-set -euo pipefail
-source=$1
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/scripts" "$tree/docs"
-cp "$source/scripts/check-includes" "$tree/scripts/"
-grep '^ *ui order:' "$source/docs/DEVELOPING.md" >"$tree/docs/DEVELOPING.md"
-cd "$tree"
+# shellcheck source=tests/scripts/scratch_tree.sh
+. "$(dirname "$0")/scratch_tree.sh" "$1" check-includes
+mkdir docs
+grep '^ *ui order:' "$source/docs/DEVELOPING.md" >docs/DEVELOPING.md
 
 # Writes a file of the tree: plant <path> <its text>.
 plant() {
