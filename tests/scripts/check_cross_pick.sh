@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-cross's quick list picks a file by the processors' macros, whichever branch
-# names them and however they are spelled, and by what its includes bring: a vector type two includes away (the file is
-# then compiled to code, for the ABI warnings), a processor's macro that a header defines, a
+# names them and however they are spelled, and by what its includes bring: a vector type two
+# includes away (the file is then compiled to code, for the ABI warnings), a processor's macro
+# that a header defines, a
 # word size; a header's own part is compiled through one of its nearest includers. A file with
 # none of these is left to --all, which compiles it with the files of its unity batch, for i686
 # in a batch of its own where a file before it could lend it a declaration it does not include.

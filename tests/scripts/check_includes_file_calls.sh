@@ -67,14 +67,14 @@ const long big = 1'"'"'000'"'"'000;'
 plant library/anonymous_map.cpp 'void* n(long size) {
   return mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 }'
-plant library/other_words.cpp 'void* d() { return dlopen("libx.so", RTLD_LAZY) ? reopen(1) : nullptr; }'
+plant library/other_words.cpp 'void* d() { return dlopen("x.so", RTLD_LAZY) ?: reopen(1); }'
 plant library/includes.cpp '#include "library/util/file_offsets.h"
 int i(int fd) { return lseek(fd, 0, SEEK_END); }'
 plant kit/scratch.cpp 'int j(int fd) { return lseek(fd, 0, SEEK_SET); }'
 plant tests/kit/scratch_test.cpp 'int k(const char* p) { return open(p, O_RDONLY); }'
 
 if output=$(scripts/check-includes "$tree" 2>&1); then
-  printf 'FAILED: scripts/check-includes passed a tree with file calls without the header:\n%s\n' "$output"
+  printf 'FAILED: scripts/check-includes passed file calls without the header:\n%s\n' "$output"
   exit 1
 fi
 found=$(grep ': opens, stats or seeks files' <<<"$output" | cut -d: -f1,2 | sort || true)
