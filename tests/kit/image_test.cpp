@@ -31,6 +31,14 @@ struct DecodeLog {
   }
 };
 
+// "<letter><number>.png", appended piece by piece: GCC 12's -Wrestrict misreads "p" + … at -O3.
+std::string numbered_png(char letter, int number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  name += ".png";
+  return name;
+}
+
 struct Tile {
   std::string path;
   Size size{40, 40};
@@ -164,7 +172,7 @@ TEST_F(ImageTest, PicturesNotDrawnForAFewFramesAreNotDecoded) {
   constexpr int kPictures = 10;
   std::vector<std::vector<std::string>> shown;
   for (int i = 0; i < kPictures; ++i) {
-    shown.push_back({write("p" + std::to_string(i) + ".png", {8, 8}, Qt::green)});
+    shown.push_back({write(numbered_png('p', i), {8, 8}, Qt::green)});
   }
   Window& w = open();
   frames(w, shown);
@@ -172,7 +180,7 @@ TEST_F(ImageTest, PicturesNotDrawnForAFewFramesAreNotDecoded) {
   app_.run_until_idle();
   std::vector<std::string> want;
   for (int i = kPictures - 1; i >= kPictures - static_cast<int>(kDropUndrawnAfterFrames); --i) {
-    want.push_back("p" + std::to_string(i) + ".png");
+    want.push_back(numbered_png('p', i));
   }
   EXPECT_EQ(decoded_names(), want);
   QImage frame = w.draw_frame();
@@ -193,7 +201,7 @@ TEST_F(ImageTest, AnIdleWindowKeepsItsPendingPicturesWhileAnotherDraws) {
   // The other window scrolls on; the idle one draws nothing meanwhile.
   std::vector<std::vector<std::string>> scrolled;
   for (int i = 0; i < 2 * static_cast<int>(kDropUndrawnAfterFrames); ++i) {
-    scrolled.push_back({write("s" + std::to_string(i) + ".png", {8, 8}, Qt::red)});
+    scrolled.push_back({write(numbered_png('s', i), {8, 8}, Qt::red)});
   }
   Window& busy = open();
   frames(busy, scrolled);
