@@ -25,6 +25,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "library/store.h"
+#include "library/util/file_offsets.h"
 #include "ui/core/theme.h"
 #include "ui/intel/intel.h"
 #include "ui/model/library_model.h"

@@ -41,8 +41,12 @@ std::string sql_literal(std::string_view text) {
   return out;
 }
 
+// Appended piece by piece: GCC 12's -Wrestrict misreads "\"" + … at -O3.
 std::string ident(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
+  std::string out = "\"";
+  out.append(name);
+  out += '"';
+  return out;
 }
 
 // The column as copied, with references to their Inbox turned into ours.

@@ -613,7 +613,10 @@ std::string Url::origin() const {
   if (scheme_ == "http" || scheme_ == "https" || scheme_ == "ws" || scheme_ == "wss" ||
       scheme_ == "ftp") {
     std::string out = scheme_ + "://" + hostname();
-    if (port_) out += ":" + std::to_string(*port_);
+    if (port_) {
+      out += ':';  // not ":" + …: GCC 12's -Wrestrict misreads that at -O3
+      out += std::to_string(*port_);
+    }
     return out;
   }
   return "null";
@@ -735,7 +738,7 @@ std::optional<std::filesystem::path> to_file_path(const Url& url) {
     out.push_back('/');
     out += decoded;
   }
-  if (out.empty()) out = "/";
+  if (out.empty()) out.push_back('/');  // not `out = "/"`: GCC 12's -Wrestrict misreads that at -O3
   return std::filesystem::path(std::move(out));
 }
 

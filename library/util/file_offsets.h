@@ -2,8 +2,9 @@
 // _FILE_OFFSET_BITS=64 for every file (CMakeLists.txt), which makes off_t, and the offsets and
 // sizes of ::open, ::stat and ::lseek, 64 bits there; without it, opening or stat-ing such a file
 // fails with EOVERFLOW. Every file that opens, stats or seeks files through the system's calls
-// includes this check (scripts/check-includes sees to it), so that a build without the
-// definition stops (scripts/check-cross compiles one of them for i686).
+// includes this check (scripts/check-includes sees to it; kit/, which includes nothing of
+// library/ and opens none of the user's files, rests on the definition alone), so that a build
+// without the definition stops (scripts/check-cross compiles one of them for i686).
 #pragma once
 
 #include <sys/types.h>

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "library/downloads.h"
+#include "library/util/file_offsets.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {

@@ -16,9 +16,12 @@
 
 #include "kit/app.h"
 #include "probe.h"
+#include "support/numbered_name.h"
 
 namespace kit {
 namespace {
+
+using test_support::numbered_name;
 
 // The decodes the cache starts, in the order it starts them.
 struct DecodeLog {
@@ -164,7 +167,7 @@ TEST_F(ImageTest, PicturesNotDrawnForAFewFramesAreNotDecoded) {
   constexpr int kPictures = 10;
   std::vector<std::vector<std::string>> shown;
   for (int i = 0; i < kPictures; ++i) {
-    shown.push_back({write("p" + std::to_string(i) + ".png", {8, 8}, Qt::green)});
+    shown.push_back({write(numbered_name("p", i, ".png"), {8, 8}, Qt::green)});
   }
   Window& w = open();
   frames(w, shown);
@@ -172,7 +175,7 @@ TEST_F(ImageTest, PicturesNotDrawnForAFewFramesAreNotDecoded) {
   app_.run_until_idle();
   std::vector<std::string> want;
   for (int i = kPictures - 1; i >= kPictures - static_cast<int>(kDropUndrawnAfterFrames); --i) {
-    want.push_back("p" + std::to_string(i) + ".png");
+    want.push_back(numbered_name("p", i, ".png"));
   }
   EXPECT_EQ(decoded_names(), want);
   QImage frame = w.draw_frame();
@@ -193,7 +196,7 @@ TEST_F(ImageTest, AnIdleWindowKeepsItsPendingPicturesWhileAnotherDraws) {
   // The other window scrolls on; the idle one draws nothing meanwhile.
   std::vector<std::vector<std::string>> scrolled;
   for (int i = 0; i < 2 * static_cast<int>(kDropUndrawnAfterFrames); ++i) {
-    scrolled.push_back({write("s" + std::to_string(i) + ".png", {8, 8}, Qt::red)});
+    scrolled.push_back({write(numbered_name("s", i, ".png"), {8, 8}, Qt::red)});
   }
   Window& busy = open();
   frames(busy, scrolled);

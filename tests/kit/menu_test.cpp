@@ -16,7 +16,8 @@ std::vector<std::string> marked(const std::vector<std::string>& labels,
   std::vector<std::string> out;
   for (size_t i = 0; i < labels.size(); ++i) {
     std::string label = labels[i];
-    if (keys[i] != std::string::npos) label.insert(keys[i] + 1, "]").insert(keys[i], "[");
+    // The brackets as characters: GCC 12's -Wrestrict misreads inserting "]" at -O3.
+    if (keys[i] != std::string::npos) label.insert(keys[i] + 1, 1, ']').insert(keys[i], 1, '[');
     out.push_back(label);
   }
   return out;

@@ -18,6 +18,8 @@
 #include "ingest_test_support.h"
 #include "library/ingest.h"
 #include "library/util/clock.h"
+#include "library/util/file_offsets.h"
+#include "support/numbered_name.h"
 
 namespace {
 
@@ -103,7 +105,7 @@ TEST(IngestFiles, CollectFilesStopsAtTheCapAndAtTheDepthLimit) {
   fs::create_directories(many);
   const size_t cap = ingest::kMaxWalkFiles;
   for (size_t i = 0; i < cap + 1000; ++i) {
-    std::ofstream(many / ("f" + std::to_string(100000 + i))) << "";
+    std::ofstream(many / test_support::numbered_name("f", 100000 + i)) << "";
     if (i % 100 == 0) std::ofstream(many / (".h" + std::to_string(i))) << "";
   }
   auto files = ingest::collect_files({many, tmp / "many" / "f100000"});
@@ -501,7 +503,7 @@ TEST(IngestFiles, StagingManyFilesStopsAtOnce) {
   fs::path root = tmp / "lib";
   std::vector<fs::path> files;
   for (int i = 0; i < 6; ++i) {
-    files.push_back(tmp / "in" / ("f" + std::to_string(i) + ".txt"));
+    files.push_back(tmp / "in" / test_support::numbered_name("f", i, ".txt"));
     write_file(files.back(), "content " + std::to_string(i));
   }
   ingest::AddStop stop{false};
@@ -611,7 +613,7 @@ TEST(IngestFiles, StageFilesAddsOneContentOnceAndKeepsTheOrder) {
   fs::path root = tmp / "lib";
   std::vector<fs::path> files;
   for (int i = 0; i < 12; ++i) {
-    files.push_back(tmp / "in" / ("f" + std::to_string(i) + ".txt"));
+    files.push_back(tmp / "in" / test_support::numbered_name("f", i, ".txt"));
     write_file(files.back(), "content " + std::to_string(i % 4));  // four contents, three times
   }
   std::unordered_set<std::string> known{ingest::sha256_bytes(ingest::as_bytes("content 3"))};
@@ -622,7 +624,7 @@ TEST(IngestFiles, StageFilesAddsOneContentOnceAndKeepsTheOrder) {
   for (size_t i = 0; i < outcomes.size(); ++i) {
     if (auto* item = std::get_if<records::NewItem>(&outcomes[i])) {
       ++added;
-      EXPECT_EQ(item->title, "f" + std::to_string(i));
+      EXPECT_EQ(item->title, test_support::numbered_name("f", i));
       EXPECT_TRUE(hashes.insert(*item->fileHash).second);
       ingest::settle_file(root, *item);
     }

@@ -19,11 +19,13 @@
 #include "library/util/folders.h"
 #include "library/util/sqlite.h"
 #include "support/files.h"
+#include "support/numbered_name.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::make_temp_dir;
+using test_support::numbered_name;
 using test_support::read_file;
 using test_support::write_file;
 using util::sql::Connection;
@@ -224,7 +226,7 @@ TEST_F(OrlithTest, BadSourcesFailClearlyAndChangeNothing) {
                 "1, 1)");
            exec(db, "BEGIN");
            for (int i = 0; i < 300; ++i)
-             add_item(db, "i" + std::to_string(i) + std::string(200, 'x'), "t-x");
+             add_item(db, numbered_name("i", i, std::string(200, 'x')), "t-x");
            exec(db, "COMMIT");
          }
          // The item pages at the end of the file are overwritten; the schema is intact.
@@ -340,7 +342,7 @@ TEST_F(OrlithTest, CopyFilesCopiesOnlySafeRegularFilesThatWeLack) {
   {
     Connection db = make_orlith(theirs_);
     int n = 0;
-    for (const auto& c : cases) add_item(db, "i" + std::to_string(n++), "t-inbox", c.stored);
+    for (const auto& c : cases) add_item(db, numbered_name("i", n++), "t-inbox", c.stored);
     add_item(db, "dup", "t-inbox", "2024-01/ok.jpg");  // listed once
   }
   write_file(theirs_ / "favicons/example.com.png", "icon");

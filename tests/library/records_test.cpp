@@ -15,6 +15,7 @@
 #include "library/util/arena.h"
 #include "library/util/clock.h"
 #include "support/files.h"
+#include "support/numbered_name.h"
 
 namespace {
 
@@ -395,7 +396,7 @@ TEST_F(LibraryTest, PalettesMustBeArraysOfStrings) {
         "INSERT INTO item (id, kind, createdAt, addedAt, modifiedAt, colors) VALUES (?1, 'image', "
         "1, ?2, 1, ?3)");
     ASSERT_TRUE(st.ok());
-    ASSERT_TRUE(st->bind(1, "p" + std::to_string(n)).ok());
+    ASSERT_TRUE(st->bind(1, test_support::numbered_name("p", n)).ok());
     ASSERT_TRUE(st->bind(2, static_cast<double>(n)).ok());
     ASSERT_TRUE(st->bind(3, text).ok());
     ASSERT_TRUE(st->run().ok());
@@ -534,7 +535,8 @@ TEST_F(LibraryTest, ChildrenSubtreeAndAncestors) {
 // --- Changes on a private copy ----------------------------------------------------------
 
 TEST_F(LibraryTest, ItemMutCopiesOnlyWhatAnotherSnapshotShares) {
-  for (int i = 0; i < 1500; ++i) item("i" + std::to_string(i), i % 700);  // runs of equal dates
+  for (int i = 0; i < 1500; ++i)
+    item(test_support::numbered_name("i", i), i % 700);  // runs of equal dates
   Library lib = load();
   const Library reader = lib;  // another snapshot sharing everything
 

@@ -19,6 +19,7 @@
 #include "library/store.h"
 #include "library/util/sqlite.h"
 #include "support/files.h"
+#include "support/numbered_name.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(StoreReadOnlyOpen, ALibraryThisUserMayOnlyReadIsRefusedWhetherOrNotAnotherP
     if (writing) {
       writer = std::thread([&] {
         for (int n = 1; !done; ++n) {
-          const std::string value = "'" + std::to_string(n) + "'";
+          const std::string value = test_support::numbered_name("'", n, "'");
           if (other
                   ->execute_batch("BEGIN IMMEDIATE; UPDATE item SET title = " + value +
                                   "; UPDATE collection SET name = " + value +

@@ -75,7 +75,8 @@ std::string check_case(const json& c) {
   if (c.value("failure", false)) return parsed ? "parsed as " + parsed->href() : "";
   if (!parsed) return "did not parse";
   const url::Url& u = *parsed;
-  const std::string host = u.hostname() + (u.port() ? ":" + u.port_text() : "");
+  std::string host = u.hostname();
+  if (u.port()) host.append(":").append(u.port_text());  // not ":" + …: -Wrestrict at -O3
   const std::pair<const char*, std::string> fields[] = {
       {"href", u.href()},
       {"protocol", u.protocol()},

@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
 # scripts/check-cross's quick list picks a file by the processors' macros, whichever branch
-# names them, and by what its includes bring: a vector type two includes away (the file is
-# then compiled to code, for the ABI warnings), a processor's macro that a header defines, a
+# names them and however they are spelled, and by what its includes bring: a vector type two
+# includes away (the file is then compiled to code, for the ABI warnings), a processor's macro
+# that a header defines, a
 # word size; a header's own part is compiled through one of its nearest includers. A file with
 # none of these is left to --all, which compiles it with the files of its unity batch, for i686
 # in a batch of its own where a file before it could lend it a declaration it does not include.
 #   check_cross_pick.sh <source folder>
-set -euo pipefail
-source=$1
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/scripts" "$tree/library/util"
-cp "$source/scripts/check-cross" "$tree/scripts/"
-cd "$tree"
+# shellcheck source=tests/scripts/scratch_tree.sh
+. "$(dirname "$0")/scratch_tree.sh" "$1" check-cross
+mkdir -p library/util
 
 # Ends the test unless what `$1` gave ($2) is what it should be ($3).
 expect() {
@@ -59,12 +56,20 @@ printf '#include "library/util/word_far.h"\nint bytes() { return VL_WORD_BYTES; 
 echo 'unsigned __int128 widen(unsigned long long n) { return n; }' >library/wide.cpp
 # Nothing of a processor.
 echo 'int plain() { return 1; }' >library/plain.cpp
+# Other spellings of a byte order, a processor or a word size, a file each.
+spellings=('__BYTE_ORDER == __BIG_ENDIAN' 'defined(__BIG_ENDIAN__)' 'defined(__x86_64)'
+           'defined(__arm64__)' 'defined(_M_IX86)' 'UINTPTR_MAX == 0xffffffffu')
+for number in "${!spellings[@]}"; do
+  printf '#if %s\nint spelled() { return 1; }\n#endif\n' "${spellings[number]}" \
+    >"library/spelled_$number.cpp"
+done
 
-expected='library/bytes.cpp
+expected="library/bytes.cpp
 library/lanes.cpp
 library/near.cpp
+$(printf 'library/spelled_%s.cpp\n' "${!spellings[@]}")
 + library/sums.cpp
-library/wide.cpp'
+library/wide.cpp"
 if ! picked=$(scripts/check-cross --list 2>&1); then
   echo "FAILED: scripts/check-cross --list: $picked"
   exit 1
@@ -93,6 +98,6 @@ if ! plan=$(scripts/check-cross --all --list build 2>&1); then
   echo "FAILED: scripts/check-cross --all --list: $plan"
   exit 1
 fi
-batches=$(grep -v -e bytes -e lanes -e near -e sums -e wide <<<"$plan" | sort || true)
+batches=$(grep -v -e bytes -e lanes -e near -e spelled -e sums -e wide <<<"$plan" | sort || true)
 expect "--all's plan for the batch's files" "$batches" "$expected_batches"
 echo "ok: --all compiles for i686 apart a file to which its batch could lend a declaration"

@@ -1,4 +1,5 @@
 #include "library/util/cow.h"
+#include "support/numbered_name.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::vector<int> contents(const ChunkedList<int>& list) {
 
 TEST(CowMap, CopiesShareUntilWritten) {
   CowStringMap<int> a;
-  for (int i = 0; i < 1000; ++i) a.set("k" + std::to_string(i), i);
+  for (int i = 0; i < 1000; ++i) a.set(test_support::numbered_name("k", i), i);
   CowStringMap<int> b = a;
   b.set("k1", -1);
   b.mut("new") = 7;

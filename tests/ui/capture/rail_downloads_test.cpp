@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "library/ingest_test_support.h"
+#include "library/util/file_offsets.h"
 #include "support/files.h"
 
 namespace {

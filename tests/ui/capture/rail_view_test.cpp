@@ -9,6 +9,7 @@
 
 #include "../model/library_model_test_support.h"
 #include "library/records.h"
+#include "support/numbered_name.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class RailViewTest : public ModelTest {
 TEST_F(RailViewTest, SlotsArePinnedThenRecentCollectionsWithCountsAndThumbnails) {
   std::vector<std::string> ids;
   for (int i = 0; i < 8; ++i) {
-    auto id = seed().create_collection("C" + std::to_string(i), std::nullopt);
+    auto id = seed().create_collection(test_support::numbered_name("C", i), std::nullopt);
     ASSERT_TRUE(id.ok());
     ids.push_back(id.value());
   }
@@ -178,7 +179,7 @@ TEST_F(RailViewTest, PresenceFadesInAndOutUnlessAnimationsAreOff) {
 
 TEST_F(RailViewTest, ARenderWithAnimationsOffPutsTheIndicatorOnTheSlot) {
   for (int i = 0; i < 6; ++i)
-    ASSERT_TRUE(seed().create_collection("C" + std::to_string(i), {}).ok());
+    ASSERT_TRUE(seed().create_collection(test_support::numbered_name("C", i), {}).ok());
   open_view(std::nullopt);
   app_.set_reduce_motion(true);
   kit::WindowOptions options;
@@ -205,7 +206,7 @@ TEST_F(RailViewTest, ARenderWithAnimationsOffPutsTheIndicatorOnTheSlot) {
 
 TEST_F(RailViewTest, TheTrackPictureIsDrawnOncePerLayoutAndColours) {
   for (int i = 0; i < 6; ++i)
-    ASSERT_TRUE(seed().create_collection("C" + std::to_string(i), {}).ok());
+    ASSERT_TRUE(seed().create_collection(test_support::numbered_name("C", i), {}).ok());
   open_view(std::nullopt);
   app_.set_reduce_motion(true);
   app_.set_global(theme::Theme::dark());

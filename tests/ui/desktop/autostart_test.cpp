@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../temp_home.h"
+#include "library/util/file_offsets.h"
 #include "support/files.h"
 #include "ui/core/primary_run.h"
 

@@ -17,6 +17,7 @@
 
 #include "library/util/sqlite.h"
 #include "library/vision_labels.h"
+#include "support/numbered_name.h"
 #include "ui/desktop/stay_awake.h"
 #include "ui/intel/intel_pumps.h"
 
@@ -336,7 +337,8 @@ TEST_F(IntelPumps, ProgressFollowsTheModelWithoutLookingAtFiles) {
 TEST_F(IntelPumps, EmbedsOneAtATimeNewestFirstOnceTheModelIsReady) {
   std::vector<std::string> ids;
   for (int i = 0; i < 3; ++i)
-    ids.push_back(seed_picture("p" + std::to_string(i) + ".png", QColor(40 * i, 90, 10)));
+    ids.push_back(
+        seed_picture(test_support::numbered_name("p", i, ".png"), QColor(40 * i, 90, 10)));
   seed_item(ItemKind::Text, "a note");
   // The model answers one picture per release.
   auto gate = std::make_shared<Gate>();

@@ -22,6 +22,7 @@
 #include "library_model_test_support.h"
 #include "support/child_process.h"
 #include "support/file_size_limit.h"
+#include "support/numbered_name.h"
 #include "ui/core/count_text.h"
 #include "ui/model/library_model_jobs.h"
 
@@ -409,7 +410,7 @@ TEST_F(ModelAdding, AFullDiskKeepsWhatWasCopiedAndSaysWhy) {
   copy_file_ = copy_failing_from(2, ENOSPC);
   open();
   for (int i = 0; i < 5; ++i)
-    write_file(files() / "photos" / ("p" + std::to_string(i) + ".txt"), std::to_string(i));
+    write_file(files() / "photos" / test_support::numbered_name("p", i, ".txt"), std::to_string(i));
   with([&](auto& m, auto& cx) { m.add_paths({(files() / "photos").string()}, {}, cx); });
   runner_->release_all();
   EXPECT_EQ(
@@ -657,7 +658,8 @@ TEST_F(ModelAdding, ALargeImportWritesRowsPartByPart) {
   open();
   const int kFiles = 80;
   for (int i = 0; i < kFiles; ++i)
-    write_file(files() / "many" / ("f" + std::to_string(100 + i) + ".txt"), std::to_string(i));
+    write_file(files() / "many" / test_support::numbered_name("f", 100 + i, ".txt"),
+               std::to_string(i));
   with([&](auto& m, auto& cx) { m.add_paths({(files() / "many").string()}, {}, cx); });
   // The first part's rows are written while the rest still waits to be copied.
   ASSERT_TRUE(runner_->release(JobKind::Import));

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include "library_model_test_support.h"
+#include "support/numbered_name.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ TEST_F(ModelStopping, AddsLeftCountsWhatIsNotInTheLibraryYet) {
   open();
   constexpr size_t kFiles = 40;
   for (size_t i = 0; i < kFiles; ++i)
-    write_file(files() / "many" / ("f" + std::to_string(100 + i) + ".txt"), std::to_string(i));
+    write_file(files() / "many" / test_support::numbered_name("f", 100 + i, ".txt"),
+               std::to_string(i));
   EXPECT_EQ(m().adds_left(), 0u);
   add_folder(files() / "many");
   EXPECT_EQ(m().adds_left(), 1u) << "the folder, until it is walked";

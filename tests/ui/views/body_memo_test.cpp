@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/numbered_name.h"
 #include "ui/views/body_layout.h"
 #include "ui/views/body_memo.h"
 #include "ui/views/masonry.h"
@@ -61,7 +62,7 @@ TEST(BodyMemo, ALongListIsShapedAndListedItemByItem) {
   std::vector<records::ItemPtr> items;
   auto memo_of_thumbs = std::make_shared<model::ThumbMemo>();
   for (size_t i = 0; i < kItems; ++i) {
-    items.push_back(picture("p" + std::to_string(i)));
+    items.push_back(picture(test_support::numbered_name("p", i)));
     if (i % 7 == 0) {
       auto thumb = std::make_shared<thumbs::Thumb>();
       thumb->width = 100;
@@ -136,7 +137,7 @@ TEST(BodyMemo, AChangeMakesAgainWhatItChangedOnly) {
   State start;
   auto thumbnails = std::make_shared<model::ThumbMemo>();
   for (size_t i = 0; i < kItems; ++i) {
-    start.items.push_back(picture("p" + std::to_string(i)));
+    start.items.push_back(picture(test_support::numbered_name("p", i)));
     auto thumb = std::make_shared<thumbs::Thumb>();
     thumb->width = 100;
     thumb->height = static_cast<uint32_t>(50 + i % 170);
@@ -434,7 +435,7 @@ TEST(BodyMemo, APackingReachesAsFarAsAsked) {
       std::vector<records::ItemPtr> items;
       auto thumbnails = std::make_shared<model::ThumbMemo>();
       for (size_t i = 0; i < count; ++i) {
-        items.push_back(picture("p" + std::to_string(i)));
+        items.push_back(picture(test_support::numbered_name("p", i)));
         auto thumb = std::make_shared<thumbs::Thumb>();
         thumb->width = 100;
         thumb->height = static_cast<uint32_t>(50 + i * 37 % 170);
