@@ -198,7 +198,7 @@ TEST_F(ShelfTest, EscapeClearsTheSearchThenLeavesThePageThenHides) {
   type("beach");
   EXPECT_EQ(v().drop_target(app_), (shelf::DropTarget{false, id}));  // the search is not asked
   kit::Window& window = c().window();
-  const kit::KeyDownEvent escape{{{}, "escape"}, ""};
+  const kit::KeyDownEvent escape{*kit::Keystroke::parse("escape"), ""};
   auto press = [&] { view([&](ShelfView& s, auto& cx) { s.on_key(escape, window, cx); }); };
   press();
   EXPECT_EQ(v().query(app_), "");
