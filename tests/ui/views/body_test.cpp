@@ -503,6 +503,73 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
   }
 }
 
+// An add at the top of the cards: its batches come in faster than a glide, each packing the
+// masonry again from the top. In no frame, from the first batch until the tiles rest, is a tile
+// in view drawn over another.
+TEST_F(BodyTest, AnAddAtTheTopOfTheCardsDrawsNoTileOverAnother) {
+  // Pictures of many shapes, so that the tiles' heights differ.
+  const auto shape = [](int i) { return std::pair{30 + (i * 7) % 30, 20 + (i * 11) % 40}; };
+  constexpr int kSeeded = 60;
+  constexpr int kAdded = 40;
+  for (int i = 0; i < kSeeded; ++i) {
+    const auto [w, h] = shape(i);
+    seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), w, h);
+  }
+  const fs::path folder = files() / "added";
+  for (int i = kSeeded; i < kSeeded + kAdded; ++i) {
+    const auto [w, h] = shape(i);
+    write_file(folder / (std::to_string(i) + ".png"), png_bytes(w, h, QColor(i, 255 - i, 200)));
+  }
+  open();
+  runner_->release_all();
+  kit::Window& window = open_window();
+  window.draw_frame();
+  app_.run_until_idle();
+  window.draw_frame();
+  const kit::Bounds area = *window.element_bounds("cards-scroll");
+  const kit::Duration frame = kit::milliseconds(16);
+  size_t batches = 0;
+  int frames = 0;
+  // Draws the next frame, then checks the tiles in view two by two.
+  const auto draw_apart = [&] {
+    app_.virtual_clock()->advance(frame);
+    window.draw_frame();
+    ++frames;
+    std::vector<std::pair<std::string, kit::Bounds>> tiles;
+    for (const auto& item : shown()) {
+      const auto box = window.element_bounds("tile-" + item->id);
+      if (box && box->intersects(area)) tiles.emplace_back(item->id, *box);
+    }
+    ASSERT_GT(tiles.size(), 6u);
+    for (size_t a = 0; a < tiles.size(); ++a) {
+      for (size_t b = a + 1; b < tiles.size(); ++b) {
+        ASSERT_FALSE(tiles[a].second.intersects(tiles[b].second))
+            << tiles[a].first << " over " << tiles[b].first << " in frame " << frames
+            << " after batch " << batches;
+      }
+    }
+  };
+
+  with([&](model::LibraryModel& m, model::ModelContext& cx) {
+    m.add_paths({folder.string()}, std::nullopt, cx);
+  });
+  while (runner_->release(model::JobKind::Import)) {
+    ++batches;
+    // The next batch comes a third of a glide later.
+    for (kit::Duration since{}; since < kit::milliseconds(views::kTileGlideMs / 3); since += frame) {
+      draw_apart();
+      if (HasFatalFailure()) return;
+    }
+  }
+  for (int rest = 0; shell(window).body.wants_frame; ++rest) {
+    ASSERT_LT(rest, 100) << "the tiles come to rest";
+    draw_apart();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(batches, 1u);
+  EXPECT_EQ(lib().size(), static_cast<size_t>(kSeeded + kAdded));
+}
+
 TEST_F(BodyTest, TheEmptyStateOffersWhatTheRouteTakes) {
   open();
   kit::Window& window = another_window();
