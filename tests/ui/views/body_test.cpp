@@ -80,6 +80,22 @@ class BodyTest : public ShellTest {
                        box->size.height};
   }
   std::vector<records::ItemPtr> shown() const { return views::items_for(Route{}, lib()); }
+  // Pictures of many shapes, so that the tiles' heights differ: the `i`th one's size.
+  static std::pair<int, int> shape(int i) { return {30 + (i * 7) % 30, 20 + (i * 11) % 40}; }
+  // The library seeded with the pictures [0, count).
+  void seed_shaped(int count) {
+    for (int i = 0; i < count; ++i) {
+      const auto [w, h] = shape(i);
+      seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), w, h);
+    }
+  }
+  // The pictures [from, from + count) written into `folder`, to be added.
+  void write_shaped(const fs::path& folder, int from, int count) {
+    for (int i = from; i < from + count; ++i) {
+      const auto [w, h] = shape(i);
+      write_file(folder / (std::to_string(i) + ".png"), png_bytes(w, h, QColor(i, 255 - i, 200)));
+    }
+  }
 
   kit::Entity<shell::Shell> entity_;
   std::string saved_tz_;
@@ -339,14 +355,9 @@ TEST_F(BodyTest, TheThumbnailsOnScreenAreMadeFirst) {
 // no column on screen goes empty; the new items wait behind a marker, whose click goes to the
 // top, where they show.
 TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
-  // Pictures of many shapes, so that the tiles' heights differ.
-  const auto shape = [](int i) { return std::pair{30 + (i * 7) % 30, 20 + (i * 11) % 40}; };
   constexpr int kSeeded = 120;
   constexpr int kAddedEach = 40;
-  for (int i = 0; i < kSeeded; ++i) {
-    const auto [w, h] = shape(i);
-    seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), w, h);
-  }
+  seed_shaped(kSeeded);
   open();
   runner_->release_all();
   kit::Window& window = open_window();
@@ -368,11 +379,8 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
     const bool list = c.mode == views::ViewMode::List;
     const std::string prefix = list ? "row-" : "tile-";
     const fs::path folder = files() / c.where;
-    for (int i = 0; i < kAddedEach; ++i, ++made) {
-      const auto [w, h] = shape(made);
-      write_file(folder / (std::to_string(made) + ".png"),
-                 png_bytes(w, h, QColor(made, 255 - made, 200)));
-    }
+    write_shaped(folder, made, kAddedEach);
+    made += kAddedEach;
     entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
       s.body.view_mode = c.mode;
       s.scroll_handles.workspace.set_offset({0, -c.scrolled});
@@ -507,19 +515,11 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
 // masonry again from the top. In no frame, from the first batch until the tiles rest, is a tile
 // in view drawn over another.
 TEST_F(BodyTest, AnAddAtTheTopOfTheCardsDrawsNoTileOverAnother) {
-  // Pictures of many shapes, so that the tiles' heights differ.
-  const auto shape = [](int i) { return std::pair{30 + (i * 7) % 30, 20 + (i * 11) % 40}; };
   constexpr int kSeeded = 60;
   constexpr int kAdded = 40;
-  for (int i = 0; i < kSeeded; ++i) {
-    const auto [w, h] = shape(i);
-    seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), w, h);
-  }
+  seed_shaped(kSeeded);
   const fs::path folder = files() / "added";
-  for (int i = kSeeded; i < kSeeded + kAdded; ++i) {
-    const auto [w, h] = shape(i);
-    write_file(folder / (std::to_string(i) + ".png"), png_bytes(w, h, QColor(i, 255 - i, 200)));
-  }
+  write_shaped(folder, kSeeded, kAdded);
   open();
   runner_->release_all();
   kit::Window& window = open_window();
