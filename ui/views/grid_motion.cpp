@@ -51,8 +51,9 @@ void GridMotion::drop_glides() {
   gliding_at_.clear();
 }
 
-void GridMotion::remap(const LayoutIds& ids) {
+size_t GridMotion::remap(const LayoutIds& ids) {
   const size_t n = ids->size();
+  size_t arrived = 0;
   std::vector<kit::Point> previous(n);
   std::vector<uint8_t> had(n, 0);
   // Glides are made room for once one is carried over: a first layout has none.
@@ -66,7 +67,10 @@ void GridMotion::remap(const LayoutIds& ids) {
     for (size_t j = 0; j < ids_->size(); ++j) at.emplace((*ids_)[j], j);
     for (size_t i = 0; i < n; ++i) {
       const auto found = at.find((*ids)[i]);
-      if (found == at.end()) continue;
+      if (found == at.end()) {
+        ++arrived;
+        continue;
+      }
       const size_t j = found->second;
       previous[i] = previous_[j];
       had[i] = had_previous_[j];
@@ -88,13 +92,14 @@ void GridMotion::remap(const LayoutIds& ids) {
   glides_ = std::move(glides);
   gliding_ = std::move(gliding);
   gliding_at_ = std::move(gliding_at);
+  return arrived;
 }
 
 const GridMotion::Placed& GridMotion::place(const views::Route& route, bool animations_on,
                                             const LayoutIds& ids,
                                             const std::vector<kit::Point>& points, kit::Instant now,
                                             const std::optional<GlideBand>& band, size_t laid) {
-  if (ids != ids_) remap(ids);
+  const size_t arrived = ids != ids_ ? remap(ids) : 0;
   const size_t all = ids->size();
   // The tiles from `n` on are not laid: they stand where they stood, and glide from nowhere.
   const size_t n = std::min(laid, all);
@@ -112,7 +117,8 @@ const GridMotion::Placed& GridMotion::place(const views::Route& route, bool anim
     if (!last_route_ || !(*last_route_ == route)) last_route_ = route;
     return placed_;
   }
-  if (!animations_on || !last_route_ || !(*last_route_ == route)) {
+  if (!animations_on || !last_route_ || !(*last_route_ == route) ||
+      arrived > kMostGlidingArrivals) {
     last_route_ = route;
     drop_glides();
   } else {

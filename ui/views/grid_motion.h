@@ -1,7 +1,8 @@
 // Tile glides: when the cards layout changes while the route stays, every tile that moved slides
 // from where it was shown to its new place over 220 ms (ease-out 1 − (1 − t)⁵) instead of
-// jumping. The library window owns one GridMotion and feeds it each frame's layout. Points are
-// logical pixels in the content's coordinates; instants come from the window's frame clock.
+// jumping; a layout that brings in a batch of items takes its places at once. The library window
+// owns one GridMotion and feeds it each frame's layout. Points are logical pixels in the
+// content's coordinates; instants come from the window's frame clock.
 //
 // The state is kept by position in the last layout's id list: while the caller passes the same
 // list object again (the ids unchanged), a frame compares points by index and looks up no id.
@@ -26,6 +27,12 @@ namespace views {
 inline constexpr double kTileGlideMs = 220;
 // A tile glides only when it moved by more than this on an axis.
 inline constexpr float kTileMoveThreshold = 0.5f;
+// A layout that brings in more items than this places every tile at once and ends the running
+// glides; one item added glides as any edit does. Items that come in repack the masonry from
+// where they stand, sending the tiles after them to other columns: the batches of an add, which
+// follow one another faster than a glide, would have tiles gliding across one another and over
+// the new ones, which take their places at once, for as long as the add lasts.
+inline constexpr size_t kMostGlidingArrivals = 1;
 
 // One running slide of a tile.
 struct Glide {
@@ -70,9 +77,10 @@ class GridMotion {
     bool running = false;
   };
 
-  // Takes this frame's layout of `route` and returns where to draw each tile. A new route, or a
-  // frame with animations off, drops every glide; otherwise each tile that moved glides from
-  // the point shown now to its new place. New tiles appear at their place.
+  // Takes this frame's layout of `route` and returns where to draw each tile. A new route, a
+  // frame with animations off, or a layout that brings in more than kMostGlidingArrivals items
+  // drops every glide; otherwise each tile that moved glides from the point shown now to its
+  // new place. New tiles appear at their place.
   Placed place(const views::Route& route, bool animations_on, const std::vector<TilePoint>& items,
                kit::Instant now);
   // The same for a layout of `ids` (not null) at `points` (one per id); with a `band`, only the
@@ -99,8 +107,9 @@ class GridMotion {
   const std::unordered_map<std::string, Glide>& glides() const;
 
  private:
-  // Moves the previous points and glides onto the positions of `ids`, by id.
-  void remap(const LayoutIds& ids);
+  // Moves the previous points and glides onto the positions of `ids`, by id; returns how many of
+  // its ids the last layout did not hold.
+  size_t remap(const LayoutIds& ids);
   void drop_glides();
 
   std::optional<views::Route> last_route_;

@@ -80,6 +80,22 @@ class BodyTest : public ShellTest {
                        box->size.height};
   }
   std::vector<records::ItemPtr> shown() const { return views::items_for(Route{}, lib()); }
+  // Pictures of many shapes, so that the tiles' heights differ: the `i`th one's size.
+  static std::pair<int, int> shape(int i) { return {30 + (i * 7) % 30, 20 + (i * 11) % 40}; }
+  // The library seeded with the pictures [0, count).
+  void seed_shaped(int count) {
+    for (int i = 0; i < count; ++i) {
+      const auto [w, h] = shape(i);
+      seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), w, h);
+    }
+  }
+  // The pictures [from, from + count) written into `folder`, to be added.
+  void write_shaped(const fs::path& folder, int from, int count) {
+    for (int i = from; i < from + count; ++i) {
+      const auto [w, h] = shape(i);
+      write_file(folder / (std::to_string(i) + ".png"), png_bytes(w, h, QColor(i, 255 - i, 200)));
+    }
+  }
 
   kit::Entity<shell::Shell> entity_;
   std::string saved_tz_;
@@ -339,14 +355,9 @@ TEST_F(BodyTest, TheThumbnailsOnScreenAreMadeFirst) {
 // no column on screen goes empty; the new items wait behind a marker, whose click goes to the
 // top, where they show.
 TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
-  // Pictures of many shapes, so that the tiles' heights differ.
-  const auto shape = [](int i) { return std::pair{30 + (i * 7) % 30, 20 + (i * 11) % 40}; };
   constexpr int kSeeded = 120;
   constexpr int kAddedEach = 40;
-  for (int i = 0; i < kSeeded; ++i) {
-    const auto [w, h] = shape(i);
-    seed_picture(std::to_string(i) + ".png", QColor(i, 255 - i, 90), w, h);
-  }
+  seed_shaped(kSeeded);
   open();
   runner_->release_all();
   kit::Window& window = open_window();
@@ -368,11 +379,8 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
     const bool list = c.mode == views::ViewMode::List;
     const std::string prefix = list ? "row-" : "tile-";
     const fs::path folder = files() / c.where;
-    for (int i = 0; i < kAddedEach; ++i, ++made) {
-      const auto [w, h] = shape(made);
-      write_file(folder / (std::to_string(made) + ".png"),
-                 png_bytes(w, h, QColor(made, 255 - made, 200)));
-    }
+    write_shaped(folder, made, kAddedEach);
+    made += kAddedEach;
     entity_.update(app_, [&](shell::Shell& s, shell::Shell::Cx& cx) {
       s.body.view_mode = c.mode;
       s.scroll_handles.workspace.set_offset({0, -c.scrolled});
@@ -501,6 +509,65 @@ TEST_F(BodyTest, AnAddShowsItsItemsWithoutMovingTheView) {
       EXPECT_EQ(shell(window).body.spots.size(), shown().size()) << "everything shows";
     }
   }
+}
+
+// An add at the top of the cards: its batches come in faster than a glide, each packing the
+// masonry again from the top. In no frame, from the first batch until the tiles rest, is a tile
+// in view drawn over another.
+TEST_F(BodyTest, AnAddAtTheTopOfTheCardsDrawsNoTileOverAnother) {
+  constexpr int kSeeded = 60;
+  constexpr int kAdded = 40;
+  seed_shaped(kSeeded);
+  const fs::path folder = files() / "added";
+  write_shaped(folder, kSeeded, kAdded);
+  open();
+  runner_->release_all();
+  kit::Window& window = open_window();
+  window.draw_frame();
+  app_.run_until_idle();
+  window.draw_frame();
+  const kit::Bounds area = *window.element_bounds("cards-scroll");
+  const kit::Duration frame = kit::milliseconds(16);
+  size_t batches = 0;
+  int frames = 0;
+  // Draws the next frame, then checks the tiles in view two by two.
+  const auto draw_apart = [&] {
+    app_.virtual_clock()->advance(frame);
+    window.draw_frame();
+    ++frames;
+    std::vector<std::pair<std::string, kit::Bounds>> tiles;
+    for (const auto& item : shown()) {
+      const auto box = window.element_bounds("tile-" + item->id);
+      if (box && box->intersects(area)) tiles.emplace_back(item->id, *box);
+    }
+    ASSERT_GT(tiles.size(), 6u);
+    for (size_t a = 0; a < tiles.size(); ++a) {
+      for (size_t b = a + 1; b < tiles.size(); ++b) {
+        ASSERT_FALSE(tiles[a].second.intersects(tiles[b].second))
+            << tiles[a].first << " over " << tiles[b].first << " in frame " << frames
+            << " after batch " << batches;
+      }
+    }
+  };
+
+  with([&](model::LibraryModel& m, model::ModelContext& cx) {
+    m.add_paths({folder.string()}, std::nullopt, cx);
+  });
+  while (runner_->release(model::JobKind::Import)) {
+    ++batches;
+    // The next batch comes a third of a glide later.
+    for (kit::Duration since{}; since < kit::milliseconds(views::kTileGlideMs / 3); since += frame) {
+      draw_apart();
+      if (HasFatalFailure()) return;
+    }
+  }
+  for (int rest = 0; shell(window).body.wants_frame; ++rest) {
+    ASSERT_LT(rest, 100) << "the tiles come to rest";
+    draw_apart();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(batches, 1u);
+  EXPECT_EQ(lib().size(), static_cast<size_t>(kSeeded + kAdded));
 }
 
 TEST_F(BodyTest, TheEmptyStateOffersWhatTheRouteTakes) {

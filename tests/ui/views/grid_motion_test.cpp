@@ -2,6 +2,7 @@
 // glides end.
 #include <gtest/gtest.h>
 
+#include "ui/views/body_layout.h"
 #include "ui/views/grid_motion.h"
 
 namespace views {
@@ -150,6 +151,98 @@ TEST(GridMotion, OnlyTilesInTheBandGlide) {
     const auto& placed = motion.place(all, true, ids, {{0, c.to_y}}, t0 + milliseconds(16), band);
     EXPECT_EQ(placed.running, c.glides) << c.what;
     EXPECT_EQ(motion.glides().size(), c.glides ? 1u : 0u) << c.what;
+  }
+}
+
+// An add at the top of the cards as the model writes it: batches of new items, each a new layout
+// packed again from the top, and a frame every 16 ms of the window's clock from the first batch
+// until the tiles rest. In no frame is a tile of the built band drawn over another.
+TEST(GridMotion, AnAddAtTheTopDrawsNoTileOverAnother) {
+  const Columns columns{4, 200};
+  const GlideBand band{0, 1800};
+  const kit::Duration frame = milliseconds(16);
+  constexpr size_t kShownBefore = 60;
+  constexpr int kMostFrames = 200;
+  // Tiles of many heights, each keeping its own.
+  const auto height_of = [](size_t made) { return 60 + static_cast<float>(made * 37 % 170); };
+  struct Case {
+    const char* what;
+    size_t batches;
+    size_t each;
+    kit::Duration apart;
+  };
+  const Case cases[] = {
+      {"one batch", 1, 16, {}},
+      {"batches faster than a glide", 8, 16, milliseconds(kTileGlideMs / 4)},
+      {"batches of two faster than a glide", 8, 2, milliseconds(kTileGlideMs / 4)},
+      {"one large batch", 1, 3000, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The items shown, newest first, by the order they were made in.
+    std::vector<size_t> shown;
+    size_t made = 0;
+    const auto add = [&](size_t count) {
+      std::vector<size_t> fresh;
+      for (size_t k = 0; k < count; ++k) fresh.insert(fresh.begin(), made++);
+      shown.insert(shown.begin(), fresh.begin(), fresh.end());
+    };
+    LayoutIds ids;
+    std::vector<float> heights;
+    Packed packed;
+    const auto lay_out = [&] {
+      std::vector<std::string> texts;
+      heights.clear();
+      for (size_t n : shown) {
+        texts.push_back("item " + std::to_string(n));
+        heights.push_back(height_of(n));
+      }
+      ids = copied_layout_ids(std::move(texts));
+      packed = pack(heights, columns);
+    };
+    add(kShownBefore);
+    lay_out();
+    GridMotion motion;
+    kit::Instant now = t0;
+    motion.place(all, true, ids, packed.points, now, band);
+
+    size_t batches = 0;
+    kit::Instant next_batch = now + frame;
+    bool running = false;
+    std::optional<std::string> overlap;
+    for (int f = 0; f < kMostFrames && !overlap && (batches < c.batches || running); ++f) {
+      now += frame;
+      if (batches < c.batches && now >= next_batch) {
+        add(c.each);
+        lay_out();
+        ++batches;
+        next_batch += c.apart;
+      }
+      const GridMotion::Placed& placed =
+          motion.place(all, true, ids, packed.points, now, band, packed.laid);
+      running = placed.running;
+      std::vector<size_t> drawn;
+      for (size_t i = 0; i < packed.laid; ++i) {
+        if (placed.points[i].y <= band.bottom) drawn.push_back(i);
+      }
+      for (size_t a = 0; a < drawn.size() && !overlap; ++a) {
+        for (size_t b = a + 1; b < drawn.size() && !overlap; ++b) {
+          const size_t i = drawn[a];
+          const size_t j = drawn[b];
+          const kit::Bounds one{placed.points[i], {columns.width, heights[i]}};
+          const kit::Bounds other{placed.points[j], {columns.width, heights[j]}};
+          if (one.intersects(other)) {
+            overlap = std::string((*ids)[i]) + " over " + std::string((*ids)[j]) + " after " +
+                      std::to_string(batches) + " batches, at " +
+                      std::to_string(kit::to_milliseconds(now - t0)) + " ms";
+          }
+        }
+      }
+    }
+    EXPECT_FALSE(overlap) << *overlap;
+    if (overlap) continue;
+    EXPECT_EQ(batches, c.batches);
+    EXPECT_FALSE(running) << "the tiles come to rest";
   }
 }
 
