@@ -20,6 +20,7 @@
 #include "library/store.h"
 #include "library/store_internal.h"
 #include "library/util/clock.h"
+#include "library/util/file_offsets.h"
 #include "library/util/unicode.h"
 
 namespace store {
