@@ -51,6 +51,9 @@ echo '#include "library/util/word_near.h"' >library/util/word_far.h
 # with no mark of its own, is left to --all.
 echo '#include "library/util/word_near.h"' >library/near.cpp
 echo '#include "library/util/word_near.h"' >library/near_too.cpp
+# A benchmark that includes it too is passed over: a build may leave the benchmarks out.
+mkdir -p bench
+echo '#include "library/util/word_near.h"' >bench/bench_near.cpp
 printf '#include "library/util/word_far.h"\nint bytes() { return VL_WORD_BYTES; }\n' >library/bytes.cpp
 # A 128-bit integer, which 32-bit processors lack.
 echo 'unsigned __int128 widen(unsigned long long n) { return n; }' >library/wide.cpp
@@ -76,6 +79,7 @@ if ! picked=$(scripts/check-cross --list 2>&1); then
 fi
 expect "the quick list" "$picked" "$expected"
 echo "ok: the quick list picks by the processors' macros and what the includes bring"
+rm -r bench  # --all compiles every file, and this build has no benchmarks
 
 # --all: the build's unity batch of the library's files. Each file after the first names
 # something of a file before it: `ticks`, declared in a header the first includes, and
