@@ -170,7 +170,7 @@ TEST_F(ModelStopping, CopiesWaitingForTheirRowsGoAtTheStop) {
        }},
   };
   for (int i = 0; i < 3; ++i)
-    write_file(files() / "three" / ("t" + std::to_string(i) + ".txt"), std::to_string(i));
+    write_file(files() / "three" / test_support::numbered_name("t", i, ".txt"), std::to_string(i));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A new model on the library each time: a stopped one adds nothing more.
