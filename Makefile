@@ -55,7 +55,8 @@ install: package-configure
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target velloran
 	@bash scripts/install-tree install $(PACKAGE_BUILD) --prefix $(PREFIX) --strip
 
-# Removes what every `make install` put under the same DESTDIR, and the folders they made there.
+# Removes what every `make install` put under the same DESTDIR, and the folders they made (DESTDIR
+# and those above it too).
 uninstall:
 	@bash scripts/install-tree uninstall $(PACKAGE_BUILD)
 

@@ -8,8 +8,9 @@
 # install runs under umask 077, and its folders must still be rwxr-xr-x and its files rw-r--r--
 # (rwxr-xr-x for the program). A second install under another prefix goes into the same
 # DESTDIR, and a third into another DESTDIR: `make uninstall` must leave nothing of the first
-# two, neither files nor the folders the installs made (DESTDIR itself included, unless it was
-# there before), and all of the third; it must find an install by any spelling of its DESTDIR,
+# two, neither files nor the folders the installs made (DESTDIR itself and those above it
+# included, under either umask, unless they were there before: those stay, with their modes),
+# and all of the third; it must find an install by any spelling of its DESTDIR,
 # and say so when a DESTDIR has none.
 # Exits 77 (skipped) when a validator is not installed.
 set -euo pipefail
@@ -186,6 +187,33 @@ for spellings in "$scratch/a|$scratch/a/" "$scratch/b/|$scratch/b" "$scratch/c|$
   uninstall "${spellings#*|}"
   left=$(left_of "$folder")
   [ -z "$left" ] || fail "make uninstall DESTDIR=${spellings#*|} after an install with DESTDIR=$spelt left $left"
+done
+# DESTDIRs below folders that are not there yet, `<umask> <DESTDIR> <folder there before, as
+# <mode>:<path>, or ->` (under the scratch folder): the install makes them, whatever the umask,
+# and the uninstall removes them; one that was there before stays, with its mode.
+for row in "022 up1/a/b/c -" "077 up2/a/b/c -" "022 up3/a/b/c 700:up3/a" "077 up4/a/b/c 751:up4"; do
+  read -r mask destdir before <<<"$row"
+  top=${destdir%%/*}
+  there=${before#*:}
+  if [ "$before" != - ]; then
+    mkdir -p "$scratch/$there"
+    chmod "${before%%:*}" "$scratch/$there"
+  fi
+  umask_before=$(umask)
+  umask "$mask"
+  DESTDIR=$scratch/$destdir bash "$source/scripts/install-tree" install "$build" \
+    --prefix /usr/local >>"$scratch/install.log"
+  uninstall "$scratch/$destdir"
+  umask "$umask_before"
+  if [ "$before" = - ]; then
+    left=$(left_of "$scratch/$top")
+  else
+    left=$(files_under "$scratch/$top" "! -path .${there#"$top"}")
+    mode=$(stat -c %a "$scratch/$there")
+    [ "$mode" = "${before%%:*}" ] ||
+      fail "make uninstall DESTDIR=$destdir (umask $mask) left $there, there before, with mode $mode"
+  fi
+  [ -z "$left" ] || fail "make uninstall DESTDIR=$destdir (umask $mask) left $left"
 done
 # A DESTDIR without an install: said on stderr, and a failure.
 if env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source" uninstall PACKAGE_BUILD="$build" \

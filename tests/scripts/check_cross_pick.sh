@@ -2,10 +2,10 @@
 # scripts/check-cross's quick list picks a file by the processors' macros, whichever branch
 # names them and however they are spelled, and by what its includes bring: a vector type two
 # includes away (the file is then compiled to code, for the ABI warnings), a processor's macro
-# that a header defines, a
-# word size; a header's own part is compiled through one of its nearest includers. A file with
-# none of these is left to --all, which compiles it with the files of its unity batch, for i686
-# in a batch of its own where a file before it could lend it a declaration it does not include.
+# that a header defines, a word size, a char's sign (SIZE_MAX as a "none" is neither); a
+# header's own part is compiled through one of its nearest includers. A file with none of these
+# is left to --all, which compiles it with the files of its unity batch, for i686 in a batch of
+# its own where a file before it could lend it a declaration it does not include.
 #   check_cross_pick.sh <source folder>
 # shellcheck source=tests/scripts/scratch_tree.sh
 . "$(dirname "$0")/scratch_tree.sh" "$1" check-cross
@@ -59,19 +59,29 @@ printf '#include "library/util/word_far.h"\nint bytes() { return VL_WORD_BYTES; 
 echo 'unsigned __int128 widen(unsigned long long n) { return n; }' >library/wide.cpp
 # Nothing of a processor.
 echo 'int plain() { return 1; }' >library/plain.cpp
-# Other spellings of a byte order, a processor or a word size, a file each.
+# Other spellings of a byte order, a processor, a word size or a char's sign, each in a file and
+# in a header that a file without a mark of its own includes.
 spellings=('__BYTE_ORDER == __BIG_ENDIAN' 'defined(__BIG_ENDIAN__)' 'defined(__x86_64)'
-           'defined(__arm64__)' 'defined(_M_IX86)' 'UINTPTR_MAX == 0xffffffffu')
+           'defined(__arm64__)' 'defined(_M_IX86)' 'UINTPTR_MAX == 0xffffffffu'
+           'SIZE_MAX == 0xffffffff' 'ULONG_MAX == 0xffffffffUL' 'LONG_BIT == 32' 'CHAR_MIN == 0'
+           'defined(__i686__)')
 for number in "${!spellings[@]}"; do
   printf '#if %s\nint spelled() { return 1; }\n#endif\n' "${spellings[number]}" \
     >"library/spelled_$number.cpp"
+  printf '#pragma once\n#if %s\ninline int spelled() { return 1; }\n#endif\n' \
+    "${spellings[number]}" >"library/util/spelled_$number.h"
+  printf '#include "library/util/spelled_%s.h"\n' "$number" >"library/through_$number.cpp"
 done
+# SIZE_MAX as a "none", which every processor compiles alike.
+printf '#include <cstdint>\nbool none(unsigned long at) { return at == SIZE_MAX; }\n' \
+  >library/none.cpp
 
 expected="library/bytes.cpp
 library/lanes.cpp
 library/near.cpp
-$(printf 'library/spelled_%s.cpp\n' "${!spellings[@]}")
+$(printf 'library/spelled_%s.cpp\n' "${!spellings[@]}" | LC_ALL=C sort)
 + library/sums.cpp
+$(printf 'library/through_%s.cpp\n' "${!spellings[@]}" | LC_ALL=C sort)
 library/wide.cpp"
 if ! picked=$(scripts/check-cross --list 2>&1); then
   echo "FAILED: scripts/check-cross --list: $picked"
@@ -102,6 +112,7 @@ if ! plan=$(scripts/check-cross --all --list build 2>&1); then
   echo "FAILED: scripts/check-cross --all --list: $plan"
   exit 1
 fi
-batches=$(grep -v -e bytes -e lanes -e near -e spelled -e sums -e wide <<<"$plan" | sort || true)
+batches=$(grep -v -e bytes -e lanes -e near -e none -e spelled -e sums -e through -e wide <<<"$plan" |
+  sort || true)
 expect "--all's plan for the batch's files" "$batches" "$expected_batches"
 echo "ok: --all compiles for i686 apart a file to which its batch could lend a declaration"

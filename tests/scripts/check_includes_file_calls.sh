@@ -2,7 +2,8 @@
 # scripts/check-includes finds the files of the sources, the tests and the benchmarks that open,
 # stat or seek files through the system's calls without library/util/file_offsets.h, whichever
 # way the call is spelled (plain, `::`, `std::`), and passes a member of the same name, a
-# declaration and what the file declares itself, comments and quoted text, an mmap without an
+# declaration and what the file or its headers declare themselves when the call's arguments fit
+# it (those with a default value left out or not), comments and quoted text, an mmap without an
 # offset and kit's files.
 #   check_includes_file_calls.sh <source folder>
 # shellcheck source=tests/scripts/scratch_tree.sh
@@ -33,6 +34,15 @@ plant library/stat64.cpp 'bool s(const char* p, struct stat64* st) { return ::st
 plant library/fallocate.cpp 'int a(int fd) { return ::posix_fallocate(fd, 0, 1 << 20); }'
 plant tests/library/seek_test.cpp 'TEST(Seek, Start) { EXPECT_EQ(lseek(3, 0, SEEK_SET), 0); }'
 plant bench/bench_read.cpp 'int main() { return std::fopen("x", "r") != nullptr; }'
+# A fixture's member and a style's of the same name, whose arguments the call does not fit.
+plant tests/ui/library_fixture.h 'struct LibraryFixture : testing::Test { void open(bool writable = true); };'
+plant tests/ui/library_file_test.cpp '#include "library_fixture.h"
+TEST_F(LibraryFixture, Reads) { EXPECT_GE(open("/tmp/library.sqlite", O_RDONLY), 0); }'
+plant kit/style.h 'template <class Derived> struct Style {
+  Derived& truncate() { return static_cast<Derived&>(*this); }
+};'
+plant ui/views/label.cpp '#include "kit/style.h"
+bool cut(const char* path) { return truncate(path, 0) == 0; }'
 expected='bench/bench_read.cpp:1
 library/after_comment.cpp:3
 library/fallocate.cpp:1
@@ -43,7 +53,9 @@ library/plain_open.cpp:1
 library/pread.cpp:1
 library/stat64.cpp:1
 library/std_fopen.cpp:1
-tests/library/seek_test.cpp:1'
+tests/library/seek_test.cpp:1
+tests/ui/library_file_test.cpp:2
+ui/views/label.cpp:2'
 
 # None of these is the system's call, or the file includes the header.
 plant library/members.cpp 'bool r(QFile& file, QFile* other, Store& store) {
@@ -56,6 +68,10 @@ bool use() { return open("x"); }'
 plant tests/ui/fixture.h 'struct Fixture { void open() {} };'
 plant tests/ui/fixture_test.cpp '#include "fixture.h"
 TEST_F(Fixture, Opens) { open(); }'
+plant tests/ui/library_reopen_test.cpp '#include "library_fixture.h"
+TEST_F(LibraryFixture, Reopens) { open(); open(false); }'
+plant ui/views/label_style.cpp '#include "kit/style.h"
+struct Label : Style<Label> { Label& shortened() { return truncate(); } };'
 plant tests/ui/lambda_test.cpp 'TEST(Lambda, Opens) {
   auto open = [&](int n) { return n; };
   EXPECT_EQ(open(1), 1);
