@@ -4,7 +4,7 @@
 // set-ups (its own threads × its BLAS's threads, spinning or passive waiting) and its fastest
 // figure is the one compared; the set-up used is printed. The torch side is skipped when
 // Debian's python3-torch is not installed.
-#include <cblas.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "bench/timing.h"
 #include "library/clip/clip.h"
 #include "library/util/process.h"
+#include "library/util/sonames.h"
 
 namespace {
 
@@ -63,6 +64,22 @@ struct Ours {
   double text_ms = 0;
   double peak_mb = 0;
 };
+
+// OpenBLAS's threads, where the system's BLAS is OpenBLAS: as many as the model's own. Looked up
+// in the library the model loads (OpenBLAS's libblas.so.3 brings it along), as the other BLAS
+// libraries have no such call; kept loaded, so that the model's load finds it set.
+void set_blas_threads(int threads) {
+  using SetThreads = void (*)(int);
+  void* library = dlopen(util::soname::kBlas, RTLD_NOW | RTLD_LOCAL);
+  auto set =
+      library ? reinterpret_cast<SetThreads>(dlsym(library, "openblas_set_num_threads")) : nullptr;
+  if (!set) {
+    std::cerr << "bench_clip: the system's " << util::soname::kBlas
+              << " is not OpenBLAS; its thread count is left as it is\n";
+    return;
+  }
+  set(threads);
+}
 
 Ours run_ours(const fs::path& folder) {
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
@@ -178,7 +195,7 @@ int main() {
   fs::create_directories(folder);
   if (!bench::write_random_clip(folder, VELLORAN_SOURCE_DIR)) fail("could not write the model");
 
-  openblas_set_num_threads(kThreads);
+  set_blas_threads(kThreads);
   Ours ours = run_ours(folder);
   std::printf("clip.image_ms: %.2f\n", ours.image_ms);
   std::printf("clip.text_ms: %.2f\n", ours.text_ms);

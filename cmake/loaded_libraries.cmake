@@ -1,7 +1,7 @@
 # The libraries the program loads by name: libvips, Tesseract (with Leptonica), libcurl and GLib's
 # object, input and output and keyring libraries (at their first use through the stubs of
-# library/util/lazy_stubs.S, or linked as usual), and OpenBLAS (library/clip/blas.cpp, when
-# present). For each: the SONAME the program loads, checked here against the installed
+# library/util/lazy_stubs.S, or linked as usual), and the system's BLAS (library/clip/blas.cpp,
+# when present). For each: the SONAME the program loads, checked here against the installed
 # development package so that a new version of the library stops the build instead of going
 # unnoticed, and the Debian package that carries it, with the lowest version the program's use
 # needs. The code reads the SONAMEs from library/util/sonames.h, made from them (library/).
@@ -62,7 +62,7 @@ endfunction()
 # The lowest versions: the newest of the functions the program calls (library/util/*_functions.inc,
 # the two of blas.cpp) by the package's symbols file where it has one, and the newest option or
 # operation it asks for by name; Tesseract's is its shlibs' (the program makes its C++ objects
-# at the size of those headers).
+# at the size of those headers); the BLAS packages' are Debian 12's.
 #   libvips 8.12:       gifsave and the loaders' "fail_on"
 #   Tesseract 5.3.0:    Debian's shlibs for anything built against it
 #   Leptonica 1.80.0:   leptSetStderrHandler (Tesseract brings Leptonica, its picture layer, whose
@@ -70,7 +70,8 @@ endfunction()
 #   libcurl 7.85.0:     CURLOPT_PROTOCOLS_STR and CURLOPT_REDIR_PROTOCOLS_STR
 #   GLib 2.26.0:        g_bus_get_sync and g_dbus_connection_call_sync
 #   libsecret 0.7:      the secret_password_*_sync functions
-#   OpenBLAS 0.3.21:    Debian 12's (cblas_sgemm and cblas_sgemv are in every release)
+#   BLAS:               cblas_sgemm and cblas_sgemv, which every BLAS installed as libblas.so.3
+#                       has: the reference one (libblas3 3.11.0), OpenBLAS (libopenblas0 0.3.21)
 velloran_loaded_library(VIPS libvips.so.42 vips vips DEPENDS "libvips42 (>= 8.12)")
 velloran_loaded_library(TESSERACT libtesseract.so.5 tesseract tesseract
                         DEPENDS "libtesseract5 (>= 5.3.0)")
@@ -81,7 +82,18 @@ velloran_loaded_library(GOBJECT libgobject-2.0.so.0 gobject-2.0 gobject-2.0
 velloran_loaded_library(GIO libgio-2.0.so.0 gio-2.0 gio-2.0 DEPENDS "libglib2.0-0 (>= 2.26.0)")
 velloran_loaded_library(SECRET libsecret-1.so.0 libsecret-1 secret-1
                         DEPENDS "libsecret-1-0 (>= 0.7)")
-velloran_loaded_library(OPENBLAS libopenblas.so.0 openblas openblas
-                        RECOMMENDS "libopenblas0 (>= 0.3.21)")
+# The BLAS is recommended: the model sums its products itself without one, slowly. Built
+# against the reference one (libblas-dev), whose libblas.so.3 runs on every architecture; the
+# package installed under that name does the work. OpenBLAS, the fastest, is recommended first
+# where Debian builds it (Debian 12 has none for armel and mipsel), else the reference one.
+set(openblas_architectures amd64 arm64 armhf i386 mips64el ppc64el s390x)
+set(blas "libblas3 (>= 3.11.0) | libblas.so.3")
+# The architecture CPack names the package for.
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(architecture IN_LIST openblas_architectures)
+  set(blas "libopenblas0 (>= 0.3.21) | ${blas}")
+endif()
+velloran_loaded_library(BLAS libblas.so.3 blas blas RECOMMENDS "${blas}")
 list(JOIN VELLORAN_LOADED_DEPENDS ", " VELLORAN_LOADED_DEPENDS)
 list(JOIN VELLORAN_LOADED_RECOMMENDS ", " VELLORAN_LOADED_RECOMMENDS)

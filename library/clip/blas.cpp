@@ -13,7 +13,7 @@ namespace clip::blas {
 
 namespace {
 
-constexpr const char* kLibrary = util::soname::kOpenBlas;
+constexpr const char* kLibrary = util::soname::kBlas;
 
 using Gemv = decltype(&cblas_sgemv);
 using Gemm = decltype(&cblas_sgemm);

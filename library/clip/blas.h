@@ -1,7 +1,9 @@
-// The model's matrix products through OpenBLAS, for processors with neither AVX2 nor AVX-512.
-// The library is loaded on the first product rather than with the program: loading it starts
-// its threads, which spin for a while and take processor time from every start, although the
-// model on most processors never calls it. Row-major float matrices; nothing is kept.
+// The model's matrix products through the system's BLAS, for processors with neither AVX2 nor
+// AVX-512: libblas.so.3, whichever implementation the system has installed under that name
+// (OpenBLAS, BLIS, ATLAS or the reference one; Debian chooses among them by its alternatives).
+// The library is loaded on the first product rather than with the program: loading OpenBLAS
+// starts its threads, which spin for a while and take processor time from every start, although
+// the model on most processors never calls it. Row-major float matrices; nothing is kept.
 #pragma once
 
 namespace clip::blas {

@@ -1,7 +1,7 @@
 // The image-text model's arithmetic on this processor: matrix products on weights packed into
 // column panels, softmax rows and QuickGELU, each in an AVX-512 and an AVX2 form chosen at run
 // time by what the processor offers, and in a plain form for processors with neither (the
-// linear layers then stay on OpenBLAS). Matrices are row-major floats.
+// linear layers then stay on the system's BLAS). Matrices are row-major floats.
 #pragma once
 
 #include <cstddef>

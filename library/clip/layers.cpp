@@ -92,7 +92,8 @@ void Linear::apply(const float* x, int rows, float* y, Epilogue epilogue, Team& 
     });
     return;
   }
-  // OpenBLAS, on its own threads: y starts as the bias (added to y for kAdd).
+  // The system's BLAS, on its own threads where it has them (OpenBLAS): y starts as the bias
+  // (added to y for kAdd).
   const bool has_bias = !bias.empty();
   for (int r = 0; r < rows; ++r) {
     float* row = y + static_cast<size_t>(r) * out;

@@ -1,5 +1,5 @@
 // The pieces both towers of the image-text model are built from: layer norms, linear layers
-// (on the kernels of clip/kernels.h, or on OpenBLAS where the processor has none), and the
+// (on the kernels of clip/kernels.h, or on the system's BLAS where the processor has none), and the
 // pre-LayerNorm transformer blocks (attention, QuickGELU MLP). Activations are row-major float
 // matrices, one row per token; the layers own their weights. The work of each step is split
 // between the threads of a `Team`.

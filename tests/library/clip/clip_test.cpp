@@ -13,7 +13,9 @@
 #include "library/clip/tokenizer.h"
 #include "library/clip/weights.h"
 #include "library/support/tiny_png.h"
+#include "library/util/sonames.h"
 #include "support/files.h"
+#include "support/loaded_library.h"
 
 namespace {
 
@@ -78,6 +80,18 @@ TEST(ClipEncoders, TextMatchesTorch) {
     EXPECT_TRUE(clip.text_loaded());
     EXPECT_FALSE(clip.image_loaded());  // text alone never reads the vision tower
   });
+}
+
+// The plain kernel's products (processors without AVX2) go through the system's BLAS, the
+// libblas.so.3 that every architecture has: the reference one, or OpenBLAS or another
+// installed under that name.
+TEST(ClipEncoders, PlainProductsRunOnTheSystemsBlas) {
+  const auto ids = reference()["text"][0]["ids"].get<std::vector<int32_t>>();
+  clip::use_kernel(clip::Kernel::kPlain);
+  const bool embedded = load_tiny().embed_text(ids).ok();
+  clip::use_kernel(clip::Kernel::kAvx512);
+  EXPECT_TRUE(embedded);
+  EXPECT_TRUE(test_support::library_loaded(util::soname::kBlas));
 }
 
 TEST(ClipEncoders, ImageMatchesTorch) {

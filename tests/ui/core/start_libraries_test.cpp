@@ -1,8 +1,6 @@
 // The libraries the program needs only for some work (pictures, text in pictures, the web, the
 // model's products) are loaded by their first use, not with the program: with what they bring,
 // they cost every start tens of milliseconds before `main`.
-#include <link.h>
-
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -10,35 +8,21 @@
 
 #include "library/util/curl.h"
 #include "library/util/sonames.h"
+#include "support/loaded_library.h"
 
 namespace {
 
-bool loaded(std::string_view soname) {
-  struct Search {
-    std::string_view soname;
-    bool found = false;
-  } search{soname};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* s = static_cast<Search*>(data);
-        const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-        const size_t slash = path.rfind('/');
-        if (slash != std::string_view::npos && path.substr(slash + 1) == s->soname) s->found = true;
-        return 0;
-      },
-      &search);
-  return search.found;
-}
+using test_support::library_loaded;
 
 constexpr std::string_view kLoadedWhenUsed[] = {
-    util::soname::kCurl,   util::soname::kVips, util::soname::kTesseract, util::soname::kOpenBlas,
+    util::soname::kCurl,   util::soname::kVips, util::soname::kTesseract, util::soname::kBlas,
     util::soname::kSecret, util::soname::kGio,  util::soname::kGObject};
 
 // Before `main` and any test: which of them the program's start loaded.
 const std::vector<std::string_view> kAtStart = [] {
   std::vector<std::string_view> at_start;
   for (const std::string_view soname : kLoadedWhenUsed)
-    if (loaded(soname)) at_start.push_back(soname);
+    if (library_loaded(soname)) at_start.push_back(soname);
   return at_start;
 }();
 
@@ -50,7 +34,7 @@ TEST(StartLibraries, AreLoadedByTheirFirstUse) {
 #else
   EXPECT_EQ(kAtStart, std::vector<std::string_view>{});
   util::curl::global_init();
-  EXPECT_TRUE(loaded(util::soname::kCurl));
+  EXPECT_TRUE(library_loaded(util::soname::kCurl));
   const util::curl::Easy easy(curl_easy_init());
   ASSERT_NE(easy, nullptr);
   EXPECT_EQ(curl_easy_setopt(easy.get(), CURLOPT_URL, "http://127.0.0.1:1/"), CURLE_OK);
