@@ -1,10 +1,14 @@
 #include "kit/image.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QPainter>
@@ -75,6 +79,23 @@ size_t bytes_of(const std::shared_ptr<const QImage>& image) {
   return image ? static_cast<size_t>(image->sizeInBytes()) : 0;
 }
 
+// The picture's file open for reading, or null when it cannot be opened or is not a regular
+// file: a FIFO put where a picture was would hold a decoding thread for good, and a device would
+// be read without end. Opened without blocking for that, then checked, and handed to the reader
+// open, so that what it reads is what was checked (it tells the format from the content).
+std::unique_ptr<QFile> open_picture(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  auto file = std::make_unique<QFile>();
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return file;
+}
+
 }  // namespace
 
 DecodeTarget DecodeTarget::merged(const DecodeTarget& other) const {
@@ -106,7 +127,9 @@ ImageCache::ImageCache(Executor& executor)
 }
 
 Decoded ImageCache::decode(const std::string& path, const DecodeTarget& target) {
-  QImageReader reader(QString::fromStdString(path));
+  std::unique_ptr<QFile> file = open_picture(path);
+  if (!file) return {nullptr, QSize()};
+  QImageReader reader(file.get());
   reader.setAutoTransform(true);
   // Scaling happens before the orientation is applied: a quarter turn swaps the sides.
   bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);

@@ -118,7 +118,8 @@ class ImageCache {
             const Corners<float>& radii, float scale_factor);
 
   // Decodes a file as the cache does (oriented, at the target's size, converted for fast
-  // drawing); a null image on failure.
+  // drawing); a null image on failure, and at once for what is not a regular file (a FIFO, a
+  // device, a folder).
   static Decoded decode(const std::string& path, const DecodeTarget& target = {});
 
  private:

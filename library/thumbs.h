@@ -90,19 +90,23 @@ struct ThumbCache {
   // versions; done when a library opens over the cache. How many went.
   size_t remove_leftovers() const;
 
-  // The valid cached thumbnail of the file, if any; never fails.
+  // The valid cached thumbnail of the file, if any; never fails, nor waits on what another
+  // program or a person put in the folder. Valid: "{key}.json" is a regular file holding a
+  // record of "{key}.jpg", itself a regular file, with no side over `kThumbSide`; the files are
+  // not followed through links.
   std::optional<Thumb> lookup(const fs::path& file) const;
   // Makes the thumbnail, palette and mean colour of the file anew and writes
   // "{key}.jpg", then "{key}.json", each under a temporary name renamed into place when whole
-  // (a failure leaves no thumbnail under its name). Pictures are decoded in process; other files go
+  // (a failure leaves no thumbnail under its name) over whatever held the name, a link included
+  // (the file it names is left alone). Pictures are decoded in process; other files go
   // to the thumbnailers installed on the system. A `stop` that is set ends a picture's decode
   // part-way, with an error and nothing written (nor handed to the thumbnailers).
   util::Result<Thumb> generate(const fs::path& file, const std::atomic<bool>* stop = nullptr) const;
 
-  // "{key}-preview.jpg" when it exists.
+  // "{key}-preview.jpg" when it is a regular file itself (not a link).
   std::optional<fs::path> lookup_preview(const fs::path& file) const;
-  // "{key}-preview.jpg", made first (longest side at most 1600) when it does not exist, under
-  // a temporary name renamed into place when whole.
+  // "{key}-preview.jpg", made first (longest side at most 1600) when `lookup_preview` finds none,
+  // under a temporary name renamed into place when whole.
   util::Result<fs::path> generate_preview(const fs::path& file) const;
 
   // The data folders in use: `data_dirs`, or the XDG ones.

@@ -2,9 +2,7 @@
 #include <sys/stat.h>
 
 #include <fmt/format.h>
-#include <array>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "library/ingest.h"
@@ -12,6 +10,7 @@
 #include "library/util/atomic_file.h"
 #include "library/util/file_offsets.h"
 #include "library/util/folders.h"
+#include "library/util/regular_file.h"
 #include "library/util/unicode.h"
 
 namespace thumbs {
@@ -19,6 +18,9 @@ namespace thumbs {
 namespace {
 
 constexpr int kThumbQuality = 75;
+// A record holds a path and a few numbers; a file far larger is none, and is not read whole on
+// the window's thread.
+constexpr uint64_t kMaxRecordBytes = 64 << 10;
 // The start of the name of a thumbnailer's folder in earlier versions.
 constexpr std::string_view kEarlierThumbnailerFolder = "ql-";
 
@@ -26,22 +28,11 @@ void append_u64_le(std::string& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-// Nothing when the file cannot be read whole, a folder in its place included (whose read
-// fails: the stream's own reads report that, where reading through its buffer would throw).
-std::optional<std::string> read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  std::array<char, 4096> chunk;
-  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
-    text.append(chunk.data(), static_cast<size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  return text;
-}
-
-bool status_readable(const fs::path& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+// Whether a file of the cache is a regular file itself: not a link, a FIFO, a device or a folder
+// that another program or a person put under its name.
+bool regular_entry(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() == fs::file_type::regular;
 }
 
 // A folder of the environment when it names an absolute path.
@@ -86,11 +77,16 @@ std::string ThumbCache::key(const fs::path& file) {
 }
 
 std::optional<Thumb> ThumbCache::lookup(const fs::path& file) const {
-  auto text = read_whole(dir / (key(file) + ".json"));
-  if (!text) return std::nullopt;
+  // Read on the window's thread: whatever stands under the record's name is read only when it is
+  // a regular file, never waited on. A record counts only for the cache's own thumbnail of the
+  // file: one naming anything else (a FIFO, a device, a file outside the folder) is made again.
+  const std::string k = key(file);
+  auto text = util::read_regular_file(dir / (k + ".json"), kMaxRecordBytes, util::Links::NoFollow);
+  if (!text.ok()) return std::nullopt;
   auto thumb = parse_record(*text);
   if (!thumb) return std::nullopt;
-  if (!status_readable(thumb->path) || std::max(thumb->width, thumb->height) > kThumbSide)
+  if (thumb->path != dir / (k + ".jpg") || !regular_entry(thumb->path) ||
+      std::max(thumb->width, thumb->height) > kThumbSide)
     return std::nullopt;
   return thumb;
 }
@@ -120,7 +116,8 @@ util::Result<Thumb> ThumbCache::generate(const fs::path& file,
   // Each file whole under its own name or not there; the record, which makes the pair valid,
   // last. A thumbnail whose record could not be written goes again.
   VL_TRY(detail::write_jpeg(picture, thumb_path, kThumbQuality));
-  if (auto written = util::replace_file(record_path, record, {}, util::Outlast::Crash);
+  if (auto written =
+          util::replace_file(record_path, record, {}, util::Outlast::Crash, util::Links::NoFollow);
       !written.ok()) {
     fs::remove(thumb_path, ec);
     return std::move(written).error();
@@ -145,7 +142,7 @@ size_t ThumbCache::remove_leftovers() const {
 
 std::optional<fs::path> ThumbCache::lookup_preview(const fs::path& file) const {
   fs::path preview = dir / (key(file) + "-preview.jpg");
-  if (!status_readable(preview)) return std::nullopt;
+  if (!regular_entry(preview)) return std::nullopt;
   return preview;
 }
 

@@ -288,7 +288,7 @@ util::Status write_jpeg(const RgbImage& picture, const fs::path& path, int quali
     return encode_error(path);
   std::unique_ptr<void, decltype(&g_free)> owned(data, &g_free);
   return util::replace_file(path, std::string_view(static_cast<const char*>(data), size), {},
-                            util::Outlast::Crash);
+                            util::Outlast::Crash, util::Links::NoFollow);
 }
 
 }  // namespace detail

@@ -1,8 +1,5 @@
 // Previews: a larger JPEG of a picture, written under a temporary name and renamed when whole.
-#include <sys/stat.h>
-
 #include "library/thumbs_internal.h"
-#include "library/util/file_offsets.h"
 
 namespace thumbs {
 
@@ -26,9 +23,8 @@ util::Result<fs::path> ThumbCache::generate_preview(const fs::path& file) const 
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return util::Error(ec.message(), ec.value()).context("create " + dir.string());
+  if (auto made = lookup_preview(file)) return *made;
   fs::path preview = dir / (key(file) + "-preview.jpg");
-  struct stat st;
-  if (::stat(preview.c_str(), &st) == 0) return preview;
 
   auto picture = decode_for_preview(*this, file);
   if (!picture.ok()) return std::move(picture).error();

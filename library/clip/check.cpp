@@ -6,6 +6,7 @@
 #include "library/clip/dims.h"
 #include "library/clip/safetensors.h"
 #include "library/clip/tokenizer.h"
+#include "library/util/regular_file.h"
 #include "library/util/unicode.h"
 
 namespace clip::detail {
@@ -75,7 +76,7 @@ util::Status check_file(const ModelFile& file, const fs::path& path,
 
   switch (file.kind) {
     case FileKind::Vocabulary: {
-      VL_ASSIGN_OR_RETURN(std::string bytes, read_whole_file(path, file.max_size));
+      VL_ASSIGN_OR_RETURN(std::string bytes, util::read_regular_file(path, file.max_size));
       if (depth == Depth::Download) {
         VL_ASSIGN_OR_RETURN(clip_tokenizer::Vocabulary vocab, clip_tokenizer::parse_vocab(bytes));
         VL_TRY(check_framing_ids(vocab));
@@ -85,12 +86,12 @@ util::Status check_file(const ModelFile& file, const fs::path& path,
       break;
     }
     case FileKind::Merges: {
-      VL_ASSIGN_OR_RETURN(std::string bytes, read_whole_file(path, file.max_size));
+      VL_ASSIGN_OR_RETURN(std::string bytes, util::read_regular_file(path, file.max_size));
       VL_TRY(depth == Depth::Download ? check_merges(bytes) : looks_like_merges(bytes));
       break;
     }
     case FileKind::Config: {
-      VL_ASSIGN_OR_RETURN(std::string bytes, read_whole_file(path, file.max_size));
+      VL_ASSIGN_OR_RETURN(std::string bytes, util::read_regular_file(path, file.max_size));
       VL_TRY(clip_dims::read(bytes));
       break;
     }

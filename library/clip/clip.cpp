@@ -6,13 +6,13 @@
 #include <system_error>
 #include <thread>
 
-#include "library/clip/detail.h"
 #include "library/clip/files.h"
 #include "library/clip/image.h"
 #include "library/clip/team.h"
 #include "library/clip/text.h"
 #include "library/clip/weights.h"
 #include "library/util/memory.h"
+#include "library/util/regular_file.h"
 
 namespace clip {
 
@@ -23,7 +23,7 @@ util::Result<clip_dims::Dims> read_config(const std::filesystem::path& file) {
   for (const ModelFile& entry : kModelFiles)
     if (entry.path == kConfigPath) limit = entry.max_size;
   auto context = fmt::format("reading {}", file.string());
-  VL_ASSIGN_OR_RETURN(std::string text, detail::read_whole_file(file, limit).context(context));
+  VL_ASSIGN_OR_RETURN(std::string text, util::read_regular_file(file, limit).context(context));
   return clip_dims::read(text).context(context);
 }
 

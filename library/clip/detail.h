@@ -15,10 +15,6 @@
 
 namespace clip::detail {
 
-// The whole file as bytes. Fails with the system's error (no context) when it cannot be read,
-// is not a regular file, or holds more than `limit` bytes.
-util::Result<std::string> read_whole_file(const std::filesystem::path& path, uint64_t limit);
-
 // A SHA-256 digest fed piece by piece.
 class Sha256 {
  public:

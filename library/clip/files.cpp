@@ -8,6 +8,7 @@
 #include "library/clip/detail.h"
 #include "library/clip/dims.h"
 #include "library/util/folders.h"
+#include "library/util/regular_file.h"
 
 namespace clip {
 
@@ -72,7 +73,7 @@ std::string weights_missing_message(std::string_view root) {
 bool installed(const fs::path& folder, std::span<const ModelFile> files) {
   std::optional<clip_dims::Dims> config;
   if (const ModelFile* c = config_file(files)) {
-    auto bytes = detail::read_whole_file(folder / c->path, c->max_size);
+    auto bytes = util::read_regular_file(folder / c->path, c->max_size);
     if (!bytes) return false;
     auto parsed = clip_dims::read(*bytes);
     if (!parsed) return false;

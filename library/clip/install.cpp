@@ -16,6 +16,7 @@
 #include "library/clip/files.h"
 #include "library/url.h"
 #include "library/util/file_offsets.h"
+#include "library/util/regular_file.h"
 
 namespace clip {
 
@@ -158,7 +159,7 @@ class Installer {
   }
 
   void load_config(const ModelFile& file, const fs::path& path) {
-    auto bytes = detail::read_whole_file(path, file.max_size);
+    auto bytes = util::read_regular_file(path, file.max_size);
     if (!bytes) return;
     auto parsed = clip_dims::read(*bytes);
     if (parsed) config_ = *parsed;

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "library/clip/detail.h"
+#include "library/util/regular_file.h"
 #include "library/util/unicode.h"
 
 namespace clip_tokenizer {
@@ -165,12 +165,12 @@ Tokenizer::~Tokenizer() = default;
 
 util::Result<Tokenizer> Tokenizer::load(const std::filesystem::path& vocab_path,
                                         const std::filesystem::path& merges_path) {
-  auto vocab_bytes = clip::detail::read_whole_file(vocab_path, kMaxFileBytes);
+  auto vocab_bytes = util::read_regular_file(vocab_path, kMaxFileBytes);
   if (!vocab_bytes) return std::move(vocab_bytes).error().context("reading " + vocab_path.string());
   VL_ASSIGN_OR_RETURN(Vocabulary vocab, parse_vocab(*vocab_bytes));
   vocab_bytes->clear();
 
-  auto merges = clip::detail::read_whole_file(merges_path, kMaxFileBytes);
+  auto merges = util::read_regular_file(merges_path, kMaxFileBytes);
   if (!merges) return std::move(merges).error().context("reading " + merges_path.string());
   if (!util::unicode::is_valid_utf8(*merges))
     return util::Error("not valid UTF-8").context("reading " + merges_path.string());

@@ -53,14 +53,15 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
 
   // Created afresh (a file left by an earlier failure goes first), with the permissions of
-  // `old` when it exists.
-  Status create(const fs::path& old) {
+  // `old` when it exists (not those of a link in its place that is not followed).
+  Status create(const fs::path& old, Links links) {
     ::unlink(path_.c_str());
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd_ < 0) return errno_error("create " + path_.string(), errno);
     created_ = true;
     struct stat st {};
-    if (::stat(old.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    const int found = links == Links::Follow ? ::stat(old.c_str(), &st) : ::lstat(old.c_str(), &st);
+    if (found == 0 && !S_ISLNK(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
     return {};
   }
 
@@ -106,17 +107,17 @@ void sync_folder(const fs::path& folder) {
 }  // namespace
 
 Status replace_file(const fs::path& link_or_path, std::string_view text, std::string_view temp_name,
-                    Outlast outlast) {
+                    Outlast outlast, Links links) {
   std::error_code ec;
   fs::path path = link_or_path;
-  if (fs::is_symlink(path, ec)) {
+  if (links == Links::Follow && fs::is_symlink(path, ec)) {
     fs::path target = fs::weakly_canonical(path, ec);
     if (!ec) path = target;
   }
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   TempFile file(temp_name.empty() ? folder / temporary_path(path, ::getpid()).filename()
                                   : folder / temp_name);
-  VL_TRY(file.create(path));
+  VL_TRY(file.create(path, links));
   VL_TRY(file.write(text, outlast));
   VL_TRY(file.rename_to(path));
   if (outlast == Outlast::PowerLoss) sync_folder(folder);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "library/util/error.h"
+#include "library/util/regular_file.h"
 
 namespace util {
 
@@ -19,12 +20,15 @@ enum class Outlast { PowerLoss, Crash };
 
 // Writes `text` as the whole content of `path`. The folder must exist. The temporary file,
 // in the same folder, is named `temp_name` when given (a file left there is replaced), else
-// `temporary_path(path, <this process>)`. The new file keeps the old one's permissions, and a
-// symbolic link keeps pointing at the file it named, which is the one replaced. On failure the
+// `temporary_path(path, <this process>)`. The new file keeps the old one's permissions. A
+// symbolic link at `path` keeps pointing at the file it named, which is the one replaced; with
+// `Links::NoFollow` the link itself is replaced, for a folder whose files may have been put there
+// by others (a cache), where a link must not lead the write out of the folder. On failure the
 // old file is untouched, no temporary file remains, and the error names the step and the path
 // ("write a.tmp: No space left on device").
 Status replace_file(const std::filesystem::path& path, std::string_view text,
-                    std::string_view temp_name = {}, Outlast outlast = Outlast::PowerLoss);
+                    std::string_view temp_name = {}, Outlast outlast = Outlast::PowerLoss,
+                    Links links = Links::Follow);
 
 // The temporary file that `replace_file` writes `path` under in process `process_id`:
 // "<file name>.tmp-<process id>" beside it.

@@ -3,7 +3,7 @@
 // sizes of ::open, ::stat and ::lseek, 64 bits there; without it, opening or stat-ing such a file
 // fails with EOVERFLOW. Every file that opens, stats or seeks files through the system's calls
 // includes this check (scripts/check-includes sees to it; kit/, which includes nothing of
-// library/ and opens none of the user's files, rests on the definition alone), so that a build
+// library/, rests on the definition alone, its opens of pictures included), so that a build
 // without the definition stops (scripts/check-cross compiles one of them for i686).
 #pragma once
 

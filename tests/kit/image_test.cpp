@@ -1,11 +1,16 @@
 #include "kit/image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -16,6 +21,7 @@
 
 #include "kit/app.h"
 #include "probe.h"
+#include "support/fifo_wait.h"
 #include "support/numbered_name.h"
 
 namespace kit {
@@ -484,6 +490,29 @@ TEST_F(ImageTest, ABrokenFileFailsOnceAndIsNotReadAgainEveryFrame) {
   EXPECT_FALSE(app_.images().failed(bad));
   QColor now = w.draw_frame().pixelColor(20, 20);
   EXPECT_TRUE(now.blue() > 240 && now.red() < 16 && now.green() < 16) << "blue, as a JPEG keeps it";
+}
+
+// What is not a regular file fails at once: a FIFO put where a picture was would otherwise hold a
+// decoding thread for good, and a device would be read without end.
+TEST_F(ImageTest, WhatIsNotARegularFileFailsWithoutWaiting) {
+  const std::string fifo = (dir_.path() + "/fifo.jpg").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = (dir_.path() + "/folder.png").toStdString();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  for (const std::string& path : {fifo, std::string("/dev/zero"), folder}) {
+    SCOPED_TRACE(path);
+    Decoded decoded{std::make_shared<const QImage>(), QSize(1, 1)};
+    EXPECT_TRUE(test_support::returns_without_waiting(
+        [&] { decoded = ImageCache::decode(path); },
+        [&] {
+          // The writing end opens while the decode waits to read: its open returns, and its
+          // read finds the end of the data.
+          const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          if (writer >= 0) ::close(writer);
+        }));
+    EXPECT_FALSE(decoded.image);
+    EXPECT_FALSE(decoded.natural.isValid());
+  }
 }
 
 TEST_F(ImageTest, OldPixelsShowUntilTheNewDecodeIsReady) {

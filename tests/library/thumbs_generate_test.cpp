@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "library/thumbs_internal.h"
 #include "library/util/atomic_file.h"
 #include "support/child_process.h"
+#include "support/fifo_release.h"
+#include "support/fifo_wait.h"
 #include "support/file_size_limit.h"
 
 namespace {
@@ -267,6 +271,96 @@ TEST_F(ThumbGenerate, FilesTakeTheirNamesOnlyWhenWhole) {
   }
   EXPECT_EQ(names_in(cache.dir), names);
   EXPECT_TRUE(cache.lookup(file));
+}
+
+// The cache folder holds whatever other programs, a sync tool or a person put there: an entry that
+// is not a regular file of the cache's own is passed over without waiting on it (the lookups run
+// on the window's thread), and made again over it; what it names outside the cache is left alone.
+TEST_F(ThumbGenerate, WhatOthersPutInTheCacheIsPassedOverAndMadeAgain) {
+  fs::path file = tmp / "photo.png";
+  save(file, "pngsave", halves(64, 32, {10, 20, 30}, {200, 100, 50}));
+  const std::string key = ThumbCache::key(file);
+  const fs::path record = cache.dir / (key + ".json");
+  const fs::path thumbnail = cache.dir / (key + ".jpg");
+  const fs::path preview = cache.dir / (key + "-preview.jpg");
+  const fs::path theirs = tmp / "theirs";
+  const fs::path their_fifo = theirs / "fifo";
+  const fs::path their_picture = theirs / "picture.jpg";
+  const fs::path their_record = theirs / "record.json";
+  fs::create_directories(theirs);
+  ASSERT_EQ(::mkfifo(their_fifo.c_str(), 0600), 0);
+  save(their_picture, "jpegsave", halves(8, 8, {1, 2, 3}, {4, 5, 6}));
+  const std::string their_bytes = read_file(their_picture);
+  // A record as this cache writes it, of the thumbnail at `path`.
+  auto record_of = [&](const fs::path& path) {
+    return *thumbs::record_json(thumbs::Thumb{path, 64, 32, {{10, 20, 30}}, {10, 20, 30}});
+  };
+  write_file(their_record, record_of(thumbnail));
+  auto fifo_at = [](const fs::path& path) {
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  };
+  auto link_at = [](const fs::path& path, const fs::path& target) {
+    fs::remove(path);
+    fs::create_symlink(target, path);
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void()> put;  // into a whole cache entry
+    bool name_taken = false;    // a folder: nothing is made over it
+  };
+  const Case cases[] = {
+      {"a FIFO as the record", [&] { fifo_at(record); }},
+      {"a FIFO as the thumbnail", [&] { fifo_at(thumbnail); }},
+      {"a FIFO as the preview", [&] { fifo_at(preview); }},
+      {"a record naming a FIFO", [&] { write_file(record, record_of(their_fifo)); }},
+      {"a record naming a device", [&] { write_file(record, record_of("/dev/zero")); }},
+      {"a record naming a picture outside the cache",
+       [&] { write_file(record, record_of(their_picture)); }},
+      {"the record as a link out", [&] { link_at(record, their_record); }},
+      {"the thumbnail as a link out", [&] { link_at(thumbnail, their_picture); }},
+      {"the preview as a link out", [&] { link_at(preview, their_picture); }},
+      {"a folder as the record",
+       [&] {
+         fs::remove(record);
+         fs::create_directories(record / "inside");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(cache.dir);
+    ASSERT_TRUE(cache.generate(file).ok());
+    ASSERT_TRUE(cache.generate_preview(file).ok());
+    c.put();
+
+    std::optional<thumbs::Thumb> found;
+    std::optional<fs::path> found_preview;
+    EXPECT_TRUE(test_support::returns_without_waiting(
+        [&] {
+          found = cache.lookup(file);
+          found_preview = cache.lookup_preview(file);
+        },
+        [&] {
+          test_support::release_fifos({record, thumbnail, preview});
+        }));
+    EXPECT_FALSE(found && found_preview) << "the entry is taken as it is";
+
+    if (!c.name_taken) {
+      auto made = cache.generate(file);
+      ASSERT_TRUE(made.ok()) << made.error().full();
+      auto made_preview = cache.generate_preview(file);
+      ASSERT_TRUE(made_preview.ok()) << made_preview.error().full();
+      EXPECT_EQ(cache.lookup(file), *made);
+      EXPECT_EQ(cache.lookup_preview(file), *made_preview);
+      for (const fs::path& entry : {record, thumbnail, preview})
+        EXPECT_EQ(fs::symlink_status(entry).type(), fs::file_type::regular) << entry;
+    }
+    EXPECT_EQ(read_file(their_picture), their_bytes);
+    EXPECT_EQ(read_file(their_record), record_of(thumbnail));
+    EXPECT_EQ(fs::symlink_status(their_fifo).type(), fs::file_type::fifo);
+  }
 }
 
 // A thumbnail cut short (a full disk, a name that cannot be taken) leaves no file under its

@@ -42,6 +42,26 @@ TEST(ReplaceFile, KeepsLinksAndPermissions) {
   EXPECT_EQ(entries(real.parent_path()), 1u);
 }
 
+// In a folder whose files others may put there, a link under the name is replaced itself: the
+// write never leaves the folder, and the file it named keeps its bytes.
+TEST(ReplaceFile, ALinkNotFollowedIsReplacedItself) {
+  auto dir = util::TempDir::create("velloran-replace-");
+  ASSERT_TRUE(dir.ok());
+  const fs::path theirs = dir->path() / "elsewhere" / "theirs.txt";
+  const fs::path link = dir->path() / "cache" / "entry";
+  write_file(theirs, "theirs");
+  fs::create_directories(link.parent_path());
+  fs::create_symlink(theirs, link);
+
+  ASSERT_TRUE(
+      util::replace_file(link, "new", {}, util::Outlast::Crash, util::Links::NoFollow).ok());
+  EXPECT_EQ(fs::symlink_status(link).type(), fs::file_type::regular);
+  EXPECT_EQ(read_file(link), "new");
+  EXPECT_EQ(read_file(theirs), "theirs");
+  EXPECT_EQ(entries(theirs.parent_path()), 1u);
+  EXPECT_EQ(entries(link.parent_path()), 1u);
+}
+
 TEST(ReplaceFile, NewFile) {
   auto dir = util::TempDir::create("velloran-replace-");
   ASSERT_TRUE(dir.ok());
