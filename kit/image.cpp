@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QPainter>
@@ -129,7 +130,10 @@ ImageCache::ImageCache(Executor& executor)
 Decoded ImageCache::decode(const std::string& path, const DecodeTarget& target) {
   std::unique_ptr<QFile> file = open_picture(path);
   if (!file) return {nullptr, QSize()};
-  QImageReader reader(file.get());
+  // The name's ending is a hint tried first, as when the reader opens the file by its name;
+  // the content decides when the hint is wrong or there is none.
+  const QByteArray hint = QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();
+  QImageReader reader(file.get(), hint);
   reader.setAutoTransform(true);
   // Scaling happens before the orientation is applied: a quarter turn swaps the sides.
   bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
