@@ -3,7 +3,8 @@
 // and says that its item went, so that what is typed next is the note's text, never the
 // window's keys (M opening Move to Collection, Return then making a collection of what follows).
 // A paste in the other window, which selects what it added in both, leaves the note in front
-// with the keys too, and leaving it saves the note to its own item.
+// with the keys too, and leaving it saves the note to its own item. A window whose collection
+// the other deletes leaves it for the Inbox, and what is pasted in it then shows there.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "ui/core/keymap.h"
 #include "ui/core/menus.h"
 #include "ui/core/theme.h"
+#include "ui/model/model_notices.h"
 #include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 #include "x11_support.h"
@@ -56,6 +58,14 @@ class GoneItemX11 : public ModelTest {
     x11_test::xdotool(app_, QStringList{"key", "--clearmodifiers", "--delay", "30"} + names);
   }
   void type(const QString& text) { x11_test::xdotool(app_, {"type", "--delay", "30", text}); }
+  // Moves the pointer over the element `id` of `window` and presses `button` there.
+  void press(kit::Window& window, const std::string& id, const char* button) {
+    const kit::Point at = window.element_bounds(id).value().center();
+    const QPoint screen = window.qt_window()->centralWidget()->mapToGlobal(
+        QPoint(static_cast<int>(at.x), static_cast<int>(at.y)));
+    x11_test::xdotool(app_, {"mousemove", QString::number(screen.x()), QString::number(screen.y()),
+                             "click", button});
+  }
   // The text of the first window's note editor, or nothing while it has none.
   std::optional<std::string> note_typed() {
     const auto& editor = shell(*one_).info.note_editor;
@@ -146,6 +156,40 @@ TEST_F(GoneItemX11, ANoteTypedWhileAnotherWindowPastesKeepsTheKeys) {
   EXPECT_EQ(pasted ? std::optional<std::string>(*pasted) : std::nullopt, added_note);
   EXPECT_EQ(s.selection, std::vector<std::string>{added});
   EXPECT_FALSE(one_->element_bounds("info-note-editor"));
+}
+
+TEST_F(GoneItemX11, AWindowWhoseCollectionTheOtherDeletesLeavesItAndPastesWhereItShows) {
+  const std::optional<std::string> trips =
+      with([](auto& m, auto& cx) { return m.create_collection("Trips", std::nullopt, cx); });
+  ASSERT_TRUE(trips);
+  with([&](auto& m, auto& cx) { m.move_items({item_}, *trips, cx); });
+  const std::string row = "nav-" + views::Route(views::Route::Collection{*trips}).debug_text();
+  const shell::Shell& s = shell(*one_);
+  ASSERT_NO_FATAL_FAILURE(activate(*one_));
+  ASSERT_TRUE(wait_until(app_, [&] { return one_->element_bounds(row).has_value(); }));
+  press(*one_, row, "1");
+  ASSERT_TRUE(wait_until(app_, [&] { return s.route == views::Route::Collection{*trips}; }));
+
+  // The other window deletes it from its sidebar row's menu.
+  ASSERT_NO_FATAL_FAILURE(activate(*two_));
+  press(*two_, row, "3");
+  ASSERT_TRUE(wait_until(app_, [&] { return two_->element_bounds("ctx-col-delete").has_value(); }));
+  press(*two_, "ctx-col-delete", "1");
+  ASSERT_TRUE(wait_until(app_, [&] { return !lib().collection(*trips)->live(); }));
+  EXPECT_TRUE(wait_until(app_, [&] { return s.route == views::Route::Inbox{}; }));
+  EXPECT_EQ(s.shown_notice(app_).value_or(shell::ShownNotice{}).text,
+            model::deleted_notice("Trips"));
+  EXPECT_TRUE(wait_until(app_, [&] { return one_->element_bounds("tile-" + item_).has_value(); }));
+
+  ASSERT_NO_FATAL_FAILURE(activate(*one_));
+  app_.test_platform()->clipboard.entries = {kit::ClipboardEntry::of_text("Pasted words")};
+  keys({"ctrl+v"});
+  ASSERT_TRUE(wait_until(app_, [&] { return lib().size() == 2; }));
+  const std::string added = lib().items()[0]->id;
+  EXPECT_EQ(lib().home_id(added), lib().inbox()->id);
+  EXPECT_TRUE(wait_until(app_, [&] { return one_->element_bounds("tile-" + added).has_value(); }));
+  EXPECT_EQ(s.route, views::Route::Inbox{});
+  EXPECT_EQ(s.selection, std::vector<std::string>{added});
 }
 
 }  // namespace

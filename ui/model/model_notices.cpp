@@ -46,8 +46,8 @@ std::string import_failed_notice(std::string_view why) {
 std::string undid_notice(std::string_view label, uint64_t gone) {
   std::string text = "Undid " + std::string(label);
   if (gone == 0) return text;
-  return text + " \u00b7 " + core::count_items(gone) + (gone == 1 ? " was" : " were") +
-         " removed for good";
+  return text + std::string(kNoticeJoint) + core::count_items(gone) +
+         (gone == 1 ? " was" : " were") + " removed for good";
 }
 
 std::string count_files(uint64_t n, std::string_view kind) {
@@ -88,7 +88,7 @@ std::optional<std::string> import_notice(const ImportSummary& summary) {
   if (parts.empty()) return std::nullopt;
   if (summary.thumbnails_refused) parts.push_back(*summary.thumbnails_refused);
   std::string text = parts[0];
-  for (size_t i = 1; i < parts.size(); ++i) text += " \u00b7 " + parts[i];
+  for (size_t i = 1; i < parts.size(); ++i) text += std::string(kNoticeJoint) + parts[i];
   return text;
 }
 

@@ -17,6 +17,9 @@ inline constexpr const char* kBusyAddStatus =
 inline constexpr const char* kBusyReason = "The library is busy in another program";
 inline constexpr const char* kBusyEditNotice = "The library is busy in another program; try again";
 
+// Between two facts of one notice.
+inline constexpr std::string_view kNoticeJoint = " \u00b7 ";
+
 inline constexpr std::string_view kAlreadyInLibrary = "Already in your library";
 inline constexpr std::string_view kAddedToLibrary = "Added to your library";
 inline constexpr std::string_view kSavedTheLink = "Saved the link";

@@ -68,6 +68,10 @@ kit::Element sheet_chrome(kit::Element box, const theme::Theme& theme) {
       .occlude();
 }
 
+float sheet_width(float own_width, float window_width) {
+  return std::max(std::min(own_width, window_width - kSheetSideRoom), 0.0f);
+}
+
 kit::Element centring_layer() {
   return kit::div().absolute().inset(0).flex().items_center().justify_center();
 }

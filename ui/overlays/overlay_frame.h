@@ -56,6 +56,11 @@ kit::Element scrim(const core::Frame& frame, std::string animation_id, const Sen
 inline constexpr float kSheetRadius = 16;
 kit::Element sheet_chrome(kit::Element box, const theme::Theme& theme);
 
+// A sheet keeps 20 px of the window beside it on each side: in a window narrower than its own
+// width and that room, it takes the window's width less the room (never less than 0).
+inline constexpr float kSheetSideRoom = 40;
+float sheet_width(float own_width, float window_width);
+
 // A full-window layer (absolute, inset 0) that centres its children both ways.
 kit::Element centring_layer();
 // A centred sheet over the window: the layer `layer_id` holding the dimming scrim (fading in

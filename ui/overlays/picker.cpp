@@ -74,7 +74,7 @@ void walk_collections(const records::Library& library, std::optional<std::string
 }  // namespace
 
 kit::Bounds picker_frame(kit::Size window) {
-  const float width = std::min(window.width - kPickerSideRoom, kPickerMaxWidth);
+  const float width = sheet_width(kPickerMaxWidth, window.width);
   const float left = std::max((window.width - width) / 2, 0.0f);
   const float height =
       std::clamp(window.height - kPickerHeightRoom, kPickerMinHeight, kPickerMaxHeight);

@@ -23,10 +23,9 @@ class App;
 
 namespace overlays {
 
-// The sheet: at most 420 wide with 20 on each side, 96 below the window's top edge, and as tall
-// as its content up to clamp(window height − 180, 220, 460).
+// The sheet: at most 420 wide with a sheet's room on each side (`sheet_width`), 96 below the
+// window's top edge, and as tall as its content up to clamp(window height − 180, 220, 460).
 inline constexpr float kPickerMaxWidth = 420;
-inline constexpr float kPickerSideRoom = 40;
 inline constexpr float kPickerTop = 96;
 inline constexpr float kPickerHeightRoom = 180;
 inline constexpr float kPickerMinHeight = 220;

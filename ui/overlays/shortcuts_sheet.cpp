@@ -172,7 +172,7 @@ std::vector<Element> shortcut_sections(const std::vector<ShortcutSection>& table
   return out;
 }
 
-Element shortcuts_sheet(const SlotFrame& slot, float window_height, kit::TextSystem& text) {
+Element shortcuts_sheet(const SlotFrame& slot, kit::Size window, kit::TextSystem& text) {
   const theme::Theme& t = slot.frame.theme;
   auto header =
       div()
@@ -220,8 +220,8 @@ Element shortcuts_sheet(const SlotFrame& slot, float window_height, kit::TextSys
   auto sheet = sheet_chrome(div()
                                 .id("shortcuts-sheet")
                                 .flex_col()
-                                .w(kShortcutsWidth)
-                                .h(shortcuts_sheet_height(window_height))
+                                .w(sheet_width(kShortcutsWidth, window.width))
+                                .h(shortcuts_sheet_height(window.height))
                                 .child(std::move(header))
                                 .child(std::move(body)),
                             t);

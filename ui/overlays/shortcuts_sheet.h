@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/element.h"
+#include "kit/geometry.h"
 #include "kit/input.h"
 #include "ui/core/theme.h"
 #include "ui/overlays/shortcut_sheet_row.h"
@@ -18,7 +19,8 @@
 
 namespace overlays {
 
-// The sheet is 720 wide and its height follows the window's, less 80, between 420 and 720.
+// The sheet is 720 wide (narrower in a window that has not the room, `sheet_width`) and its
+// height follows the window's, less 80, between 420 and 720.
 inline constexpr float kShortcutsWidth = 720;
 inline constexpr float kShortcutsMargin = 80;
 inline constexpr float kShortcutsMinHeight = 420;
@@ -59,7 +61,8 @@ std::vector<kit::Element> shortcut_sections(const std::vector<ShortcutSection>& 
                                             float keys_width, const theme::Theme& theme);
 
 // The whole overlay: scrim, sheet, header with its close button and the scrolling columns, the
-// caps measured with `text`. The body scrolls on the slot frame's shortcuts handle.
-kit::Element shortcuts_sheet(const SlotFrame& slot, float window_height, kit::TextSystem& text);
+// caps measured with `text`, in a window of `window` size. The body scrolls on the slot frame's
+// shortcuts handle.
+kit::Element shortcuts_sheet(const SlotFrame& slot, kit::Size window, kit::TextSystem& text);
 
 }  // namespace overlays

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -25,11 +27,21 @@ struct ShownNotice {
   bool operator==(const ShownNotice&) const = default;
 };
 
+// The notice of a collection the window left because it went (`toast_gen` of that notice): a
+// model notice that comes while it shows joins it, so that neither is lost, unless it is the
+// model's own word of that deletion (`said`).
+struct GoneNotice {
+  std::string text;
+  std::vector<std::string> said;
+  uint64_t gen = 0;
+};
+
 struct NoticeState {
   std::string toast_text;
   bool toast_undo = false;
   ToastPhase toast_phase = ToastPhase::Hidden;
   uint64_t toast_gen = 0;  // raised by every toast; a timer of an older one leaves it be
+  std::optional<GoneNotice> gone;
 };
 
 }  // namespace shell

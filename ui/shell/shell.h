@@ -337,6 +337,14 @@ class Shell {
  private:
   // Observes the entity the intelligence handle holds now, if any (shell_create.cpp).
   void follow_intel(Cx& cx);
+  // The window's collection went (deleted here, in another window or by another program): the
+  // window goes to the Inbox, where the collection's items went, and says so once; the history
+  // forgets the places that went, so that Back and Forward never return to them
+  // (shell_routes.cpp).
+  void leave_gone_route(Cx& cx);
+  void drop_gone_places(const records::Library& library);
+  // A model notice's text, joined with the notice of a collection just left (shell_notices.cpp).
+  std::string joined_with_gone(const std::string& text);
   // Applies the demo states of `value` (VELLORAN_DEMO) to this window (shell_demo.cpp).
   void apply_demo(std::string_view value, kit::Window& window, Cx& cx);
   // The frame's bookkeeping before and after the tree is built (shell_layout.cpp).

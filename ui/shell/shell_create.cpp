@@ -36,8 +36,11 @@ void Shell::follow_intel(Cx& cx) {
 Shell Shell::create(const kit::Entity<model::LibraryModel>& entity, kit::Window& window, Cx& cx) {
   Shell shell;
   shell.library_model = entity;
-  shell.subscriptions.push_back(cx.observe(
-      entity, [](Shell&, const kit::Entity<model::LibraryModel>&, Cx& cx) { cx.notify(); }));
+  shell.subscriptions.push_back(
+      cx.observe(entity, [](Shell& self, const kit::Entity<model::LibraryModel>&, Cx& cx) {
+        self.leave_gone_route(cx);
+        cx.notify();
+      }));
   shell.subscriptions.push_back(cx.template subscribe<model::ModelEvent>(
       entity, [](Shell& self, const kit::Entity<model::LibraryModel>&,
                  const model::ModelEvent& event, Cx& cx) { self.on_model_event(event, cx); }));

@@ -12,6 +12,9 @@ inline constexpr float kInfoWidth = 300;
 // The padding around the content card, on every side.
 inline constexpr float kContentInset = 4;
 inline constexpr float kContentRadius = 11;
+// The pills that float over the content card (the notice, the bulk bar) keep this far from its
+// sides.
+inline constexpr float kFloatingSideRoom = 8;
 // The workspace is never narrower or lower than this.
 inline constexpr float kMinWorkspace = 200;
 // The info panel stays drawn this long after it was hidden, so its slide can finish.

@@ -1,6 +1,6 @@
 // The notice pill near the top of the content card: the model's busy notice with its pulsing dot,
 // else the window's toast with its Undo button; it drops into place when shown and rises away
-// when leaving.
+// when leaving. A notice longer than the card is wide wraps onto more lines inside it.
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -10,6 +10,7 @@
 #include "kit/window.h"
 #include "ui/core/palette.h"
 #include "ui/shell/shell.h"
+#include "ui/shell/shell_layout.h"
 #include "ui/widgets/hover.h"
 #include "ui/widgets/widgets.h"
 
@@ -21,7 +22,10 @@ using kit::div;
 using kit::Element;
 
 constexpr float kTop = 72;
+// One line high, rounded as a pill; a notice of more lines grows with these above and below.
 constexpr float kPillHeight = 36;
+constexpr float kPillRadius = kPillHeight / 2;
+constexpr float kPadY = 8;
 constexpr float kPadX = 14;
 constexpr float kPadRightWithUndo = 5;
 constexpr float kGap = 10;
@@ -46,10 +50,12 @@ Element Shell::render_notice(const ShownNotice& notice, const theme::Theme& t, C
   const bool leaving = !notice.busy && notices.toast_phase == ToastPhase::Leaving;
   auto pill = widgets::floating_surface(div(), t)
                   .id("toast")
-                  .h(kPillHeight)
+                  .min_w(0)
+                  .min_h(kPillHeight)
+                  .p_y(kPadY)
                   .pl(kPadX)
                   .pr(notice.undo ? kPadRightWithUndo : kPadX)
-                  .rounded_full()
+                  .rounded(kPillRadius)
                   .flex_row()
                   .items_center()
                   .gap(kGap)
@@ -74,10 +80,11 @@ Element Shell::render_notice(const ShownNotice& notice, const theme::Theme& t, C
     }
     pill.child(std::move(dot));
   }
-  pill.child(div().id("toast-text").whitespace_nowrap().child(notice.text));
+  pill.child(div().id("toast-text").min_w(0).child(notice.text));
   if (notice.undo) {
     auto undo = div()
                     .id("toast-undo")
+                    .flex_none()
                     .h(kUndoHeight)
                     .p_x(kUndoPadX)
                     .rounded(kUndoRadius)
@@ -99,6 +106,7 @@ Element Shell::render_notice(const ShownNotice& notice, const theme::Theme& t, C
                    .top(kTop)
                    .left(0)
                    .right(0)
+                   .p_x(kFloatingSideRoom)
                    .flex_row()
                    .justify_center()
                    .child(std::move(pill));

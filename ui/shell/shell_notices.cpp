@@ -1,8 +1,12 @@
 // The window's notices: showing a toast, its timed leaving guarded by the generation counter,
 // the Undo button, and the model's events (notices and selections) as every window takes them.
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
+#include "ui/model/model_notices.h"
 #include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 
@@ -63,14 +67,23 @@ std::optional<ShownNotice> Shell::shown_notice(const kit::App& app) const {
   return ShownNotice{notices.toast_text, notices.toast_undo, false};
 }
 
+std::string Shell::joined_with_gone(const std::string& text) {
+  const std::optional<GoneNotice> gone = std::exchange(notices.gone, std::nullopt);
+  if (!gone || gone->gen != notices.toast_gen || notices.toast_phase != ToastPhase::Shown) {
+    return text;
+  }
+  if (std::find(gone->said.begin(), gone->said.end(), text) != gone->said.end()) return text;
+  return text + std::string(model::kNoticeJoint) + gone->text;
+}
+
 void Shell::on_model_event(const model::ModelEvent& event, Cx& cx) {
   std::visit(
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, model::ModelEvent::Toast>) {
-          toast(e.text, false, cx);
+          toast(joined_with_gone(e.text), false, cx);
         } else if constexpr (std::is_same_v<E, model::ModelEvent::UndoToast>) {
-          toast(e.text, true, cx);
+          toast(joined_with_gone(e.text), true, cx);
         } else {
           selection = e.ids;
           close_preview(false, cx);

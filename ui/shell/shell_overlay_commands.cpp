@@ -2,7 +2,6 @@
 // sheets are drawn from (`overlays::SlotFrame`, with the `Send` their listeners and the scrims
 // use), the preview overlay's record (`overlays::PreviewOverlayFrame`), and the commands they
 // send, carried out with the window's state.
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -131,16 +130,11 @@ void Shell::carry_out(const overlays::Command& command, kit::Window& window, Cx&
           });
         } else if constexpr (std::is_same_v<C, overlays::DeleteCollection>) {
           close_overlay(window, cx);
-          // The deletion takes the collections inside it too: a window showing one of them goes
-          // to the Inbox once it is gone. A deletion that failed leaves the window where it was.
-          const std::optional<std::string> shown = route.collection_id();
-          const std::vector<std::string> going = library(cx.app())->subtree(c.id);
+          // The deletion takes the collections inside it too: a window showing one of them
+          // leaves it once it is gone, as every window does (`leave_gone_route`).
           library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
             m.delete_collection(c.id, mcx);
           });
-          if (!shown || std::find(going.begin(), going.end(), *shown) == going.end()) return;
-          const records::Collection* collection = library(cx.app())->collection(*shown);
-          if (!collection || !collection->live()) navigate(views::Route::Inbox{}, cx);
           // The item menu.
         } else if constexpr (std::is_same_v<C, overlays::PreviewItem>) {
           close_overlay(window, cx);

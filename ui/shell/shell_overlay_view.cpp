@@ -130,7 +130,7 @@ Element Shell::render_overlay_content(kit::Window& window, Cx& cx) {
     return render_settings(settings->page, window, cx);
   }
   if (overlays.overlay.is<overlays::Overlay::Shortcuts>())
-    return overlays::shortcuts_sheet(slot, size.height, cx.app().text_system());
+    return overlays::shortcuts_sheet(slot, size, cx.app().text_system());
   if (overlays.overlay.is<overlays::Overlay::Launcher>()) {
     if (!overlays.launcher) return div();
     return layer()

@@ -32,7 +32,7 @@ kit::Element Shell::render_settings(overlays::SettingsPage page, kit::Window& wi
   const overlays::SettingsFrame record = settings_frame(cx);
   return overlays::sheet_layer(
       "settings-overlay", record.frame, "settings-scrim",
-      overlays::settings_sheet(record, page, window.viewport_size().height, cx.app()),
+      overlays::settings_sheet(record, page, window.viewport_size(), cx.app()),
       overlays::kSettingsIn, overlay_send(cx));
 }
 

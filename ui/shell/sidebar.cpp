@@ -9,6 +9,7 @@
 #include "kit/app.h"
 #include "kit/window.h"
 #include "ui/core/palette.h"
+#include "ui/shell/notice_texts.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/shell_layout.h"
 #include "ui/shell/sidebar_rows.h"
@@ -59,8 +60,6 @@ constexpr float kChevronSize = 18;
 constexpr float kChevronRadius = 5;
 constexpr float kChevronIcon = 10;
 constexpr const char* kHeaderGroup = "collections-header";
-// What the sidebar says over the rename field of a collection deleted while it was renamed.
-constexpr const char* kCollectionGone = "This collection was deleted";
 
 // The accent wash and border of a row while something it takes is dragged over it.
 kit::StyleFn drop_highlight(const theme::Theme& t) {

@@ -119,6 +119,13 @@ std::optional<std::string> Route::collection_id() const {
   return std::nullopt;
 }
 
+bool Route::gone(const records::Library& library) const {
+  const auto* c = get<Collection>();
+  if (!c) return false;
+  const records::Collection* collection = library.collection(c->id);
+  return !collection || !collection->live();
+}
+
 std::string Route::title(const records::Library& library) const {
   return std::visit(Overloaded{
                         [](const All&) -> std::string { return "All"; },

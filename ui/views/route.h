@@ -67,6 +67,9 @@ class Route {
   }
   // The collection of a collection route.
   std::optional<std::string> collection_id() const;
+  // A collection route whose collection the library no longer holds live (deleted, or its row
+  // removed by another program). Every other route always has something to show.
+  bool gone(const records::Library& library) const;
 
   // The title of the header, the sidebar and the drop target.
   std::string title(const records::Library& library) const;

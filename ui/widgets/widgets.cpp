@@ -50,7 +50,7 @@ std::vector<kit::BoxShadow> float_shadow(kit::Hsla color) {
 
 kit::Element floating_surface(kit::Element e, const theme::Theme& theme) {
   e.bg(theme.color(palette::kFloatingSurface))
-      .border(1)
+      .border(kFloatingBorder)
       .border_color(theme.color(palette::kFloatingHairline))
       .shadow(float_shadow(theme.color(palette::kShadow)));
   return e;

@@ -26,8 +26,9 @@ std::vector<kit::BoxShadow> float_shadow(kit::Hsla color);
 
 // `e` dressed as a surface floating over the window (the notice, the bulk bar, the drop target,
 // the new items' marker, the canvas toolbar, the preview's dock): the floating surface colour,
-// a 1 px hairline border and float_shadow in the shadow colour. Its shape, padding and layout
-// stay the caller's.
+// a hairline border of kFloatingBorder and float_shadow in the shadow colour. Its shape, padding
+// and layout stay the caller's.
+inline constexpr float kFloatingBorder = 1;
 kit::Element floating_surface(kit::Element e, const theme::Theme& theme);
 
 // The knob of a switch: 20 × 20, fully round, white with a soft shadow, placed absolutely at

@@ -1,13 +1,21 @@
-// The library window's layout: its chrome, the sidebar in the window, the slides and the drops.
+// The library window's layout: its chrome, the sidebar in the window, the slides, the drops, and
+// the sheets, notices and bars at every width the window takes.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kit/image.h"
 
 #include "kit/window.h"
 #include "shell_test_support.h"
+#include "ui/model/model_notices.h"
+#include "ui/overlays/settings/settings_sheet.h"
+#include "ui/overlays/shortcuts_sheet.h"
+#include "ui/shell/library_window.h"
 #include "ui/shell/shell_layout.h"
 #include "ui/views/route_items.h"
 
@@ -238,6 +246,125 @@ TEST_F(LayoutTest, BulkBarShowsForTwoSelectedAndReadsRestoreInTheTrash) {
   change([&](shell::Shell& s, auto&) { s.media.preview = a; });
   window.draw_frame();
   EXPECT_FALSE(drawn(window, "bulk-bar"));
+}
+
+// Every sheet, notice and bar shows whole, from the window's least size to larger ones, with
+// both panels shown where the content card holds it: the sheets keep their own widths where the
+// window has room for them, a long notice wraps, and the bulk bar keeps its labelled buttons
+// where the card has room for them.
+TEST_F(LayoutTest, SheetsNoticesAndTheBulkBarFitAtEveryWindowSize) {
+  const std::vector<std::string> ids = {seed_item(records::ItemKind::Image, "a"),
+                                        seed_item(records::ItemKind::Image, "b"),
+                                        seed_item(records::ItemKind::Image, "c")};
+  const kit::WindowOptions options = shell::library_window_options(false);
+  const kit::Size least = options.min_size.value();
+  kit::Window& window = open_sized(options.size);
+  change([](shell::Shell& s, auto&) { s.animate = false; });
+  using Show = std::function<void(shell::Shell&, shell::Shell::Cx&)>;
+  const auto settings = [](overlays::SettingsPage page) -> Show {
+    return
+        [page](shell::Shell& s, auto&) { s.overlays.overlay = overlays::Overlay::Settings{page}; };
+  };
+  const auto selected = [&](const views::Route& route) -> Show {
+    return [&ids, route](shell::Shell& s, auto& cx) {
+      s.navigate(route, cx);
+      s.info.info_visible = true;
+      s.selection = ids;
+    };
+  };
+  const auto notice = [](bool undo) -> Show {
+    return [undo](shell::Shell& s, auto& cx) {
+      s.info.info_visible = true;
+      s.toast(std::string(model::kNoScreenshotTool), undo, cx);
+    };
+  };
+  struct Surface {
+    const char* what;
+    Show show;
+    const char* id;
+    const char* within;  // what it is drawn in: the window when empty
+    std::vector<const char*> parts;
+    // Its own width where the window has room for it, or 0.
+    float own_width = 0;
+  };
+  std::vector<Surface> surfaces = {
+      {"the shortcuts sheet",
+       [](shell::Shell& s, auto&) { s.overlays.overlay = overlays::Overlay::Shortcuts{}; },
+       "shortcuts-sheet",
+       "",
+       {"shortcuts-header", "shortcuts-close"},
+       overlays::kShortcutsWidth},
+      {"the picker",
+       [&](shell::Shell& s, auto& cx) { s.open_picker({ids[0]}, window, cx); },
+       "picker",
+       "",
+       {"picker-query"}},
+      {"the notice", notice(false), "toast", "content", {"toast-text"}},
+      {"the notice with Undo", notice(true), "toast", "content", {"toast-text", "toast-undo"}},
+      {"the bulk bar",
+       selected(Route::All{}),
+       "bulk-bar",
+       "content",
+       {"bulk-count", "bulk-move", "bulk-copy", "bulk-fav", "bulk-trash", "bulk-clear"}},
+      {"the bulk bar in the Trash",
+       selected(Route::Trash{}),
+       "bulk-bar",
+       "content",
+       {"bulk-count", "bulk-move", "bulk-copy", "bulk-fav", "bulk-trash", "bulk-clear"}},
+  };
+  std::vector<std::string> pages;
+  for (size_t page = 0; page < overlays::kSettingsPageCount; ++page) {
+    const auto shown = static_cast<overlays::SettingsPage>(page);
+    pages.push_back("the settings sheet's " + std::string(overlays::settings_page_name(shown)));
+  }
+  for (size_t page = 0; page < overlays::kSettingsPageCount; ++page) {
+    surfaces.push_back({pages[page].c_str(),
+                        settings(static_cast<overlays::SettingsPage>(page)),
+                        "settings-sheet",
+                        "",
+                        {"settings-title", "settings-close"},
+                        overlays::kSettingsWidth});
+  }
+  const kit::Size sizes[] = {least, {least.width, options.size.height}, options.size, {1440, 900}};
+  for (const kit::Size size : sizes) {
+    window.resize(size);
+    for (const Surface& surface : surfaces) {
+      SCOPED_TRACE(std::string(surface.what) + " at " + std::to_string(size.width) + " × " +
+                   std::to_string(size.height));
+      change([&](shell::Shell& s, auto& cx) {
+        s.close_overlay(window, cx);
+        s.navigate(Route::All{}, cx);
+        s.selection.clear();
+        s.info.info_visible = false;
+        s.notices.toast_phase = shell::ToastPhase::Hidden;
+        surface.show(s, cx);
+      });
+      window.draw_frame();
+      window.draw_frame();
+      const std::optional<kit::Bounds> drawn = window.element_bounds(surface.id);
+      ASSERT_TRUE(drawn);
+      const kit::Bounds room = *surface.within ? window.element_bounds(surface.within).value()
+                                               : kit::Bounds{{0, 0}, size};
+      const auto inside = [](const kit::Bounds& b, const kit::Bounds& in) {
+        return b.left() >= in.left() && b.right() <= in.right() && b.top() >= in.top() &&
+               b.bottom() <= in.bottom();
+      };
+      EXPECT_TRUE(inside(*drawn, room));
+      for (const char* part : surface.parts) {
+        const std::optional<kit::Bounds> b = window.element_bounds(part);
+        ASSERT_TRUE(b) << part;
+        EXPECT_TRUE(inside(*b, *drawn)) << part;
+      }
+      if (surface.own_width > 0 && size.width >= options.size.width) {
+        EXPECT_FLOAT_EQ(drawn->size.width, surface.own_width);
+      }
+    }
+  }
+  // The labelled bulk bar where the card has the room, with both panels shown.
+  window.resize({1440, 900});
+  change([&](shell::Shell& s, auto& cx) { selected(Route::All{})(s, cx); });
+  window.draw_frame();
+  EXPECT_GT(width_of(window, "bulk-move"), window.element_bounds("bulk-move")->size.height);
 }
 
 TEST_F(LayoutTest, NothingMovingAsksForNoFrame) {

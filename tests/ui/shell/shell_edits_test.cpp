@@ -18,7 +18,9 @@
 #include "ui/core/keymap.h"
 #include "ui/core/open_address.h"
 #include "ui/info/info_state.h"
+#include "ui/model/model_notices.h"
 #include "ui/native_drag.h"
+#include "ui/shell/notice_texts.h"
 #include "ui/views/tile_heights.h"
 
 namespace {
@@ -1020,6 +1022,97 @@ TEST_F(ShellEdits, ACollectionsRenameWhoseCollectionIsDeletedKeepsTheKeysAndSays
       EXPECT_FALSE(untouched->favourite);
       EXPECT_EQ(lib().home_id(kept), lib().inbox()->id);
     }
+  }
+}
+
+// A window showing a collection that another window deletes (alone, or with the collection it
+// is in), or that another program deletes and the library is read back, leaves it for the Inbox
+// and says so once (with the model's notice of the same change, unless that one says it); Back
+// does not return to it, and what is pasted then lands in the Inbox shown, selected and drawn.
+TEST_F(ShellEdits, AWindowWhoseCollectionIsDeletedElsewhereLeavesItAndSaysSoOnce) {
+  ASSERT_TRUE(core::register_actions().ok());
+  const std::string kept = seed_item(ItemKind::Image, "Ferry");
+  open();
+  kit::Window& shown = another_window();
+  kit::Window& other = another_window();
+  const shell::Shell& s = shell(shown);
+  struct Way {
+    const char* what;
+    // Removes "Trips" (inside "Travel"), filed with the kept item; gives the notice said.
+    std::function<std::string(const std::string& travel, const std::string& trips)> remove;
+  };
+  const auto delete_in_other_window = [&](const std::string& id) {
+    act(other, [&](auto& s, auto& cx) {
+      s.carry_out(overlays::Command{overlays::DeleteCollection{id}}, other, cx);
+    });
+  };
+  const std::vector<Way> ways = {
+      {"deleted in another window",
+       [&](const std::string&, const std::string& trips) {
+         delete_in_other_window(trips);
+         return model::deleted_notice("Trips");
+       }},
+      {"the collection it is in deleted in another window",
+       [&](const std::string& travel, const std::string&) {
+         delete_in_other_window(travel);
+         return model::deleted_notice("Travel");
+       }},
+      // The undo that reads the library back says its own notice with the window's.
+      {"deleted by another program",
+       [&](const std::string&, const std::string& trips) {
+         another_program("UPDATE collection SET deletedAt = 1 WHERE id = '" + trips + "'", other,
+                         kept);
+         return model::undid_notice("Favourite") + std::string(model::kNoticeJoint) +
+                shell::collection_gone_notice("Trips");
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    const auto made = [&](const std::string& name, const std::optional<std::string>& parent) {
+      const std::optional<std::string> id =
+          with([&](auto& m, auto& cx) { return m.create_collection(name, parent, cx); });
+      EXPECT_TRUE(id);
+      return id.value_or("");
+    };
+    const std::string travel = made("Travel", std::nullopt);
+    const std::string trips = made("Trips", travel);
+    with([&](auto& m, auto& cx) { m.move_items({kept}, trips, cx); });
+    act(shown, [&](auto& s, auto& cx) {
+      s.navigate(Route::All{}, cx);
+      s.navigate(Route::Collection{trips}, cx);
+    });
+    ASSERT_EQ(s.route.title(lib()), "Trips");
+    ASSERT_TRUE(shown.element_bounds("tile-" + kept));
+    const uint64_t notices = s.notices.toast_gen;
+
+    const std::string said = way.remove(travel, trips);
+    shown.draw_frame();
+    EXPECT_EQ(s.route, Route::Inbox{});
+    EXPECT_EQ(notice_text(shown), said);
+    EXPECT_GT(s.notices.toast_gen, notices);
+    // Once: later changes of the library say nothing more of it.
+    const uint64_t said_once = s.notices.toast_gen;
+    with([](auto&, auto& cx) { cx.notify(); });
+    key(other, "ctrl-a");
+    EXPECT_EQ(s.notices.toast_gen, said_once);
+    EXPECT_EQ(s.route, Route::Inbox{});
+    // Back goes to where the window was before the collection.
+    for (const Route& place : s.history) EXPECT_NE(place, Route(Route::Collection{trips}));
+    act(shown, [](auto& s, auto& cx) { s.back(cx); });
+    EXPECT_EQ(s.route, Route::All{});
+    act(shown, [](auto& s, auto& cx) { s.forward(cx); });
+    EXPECT_EQ(s.route, Route::Inbox{});
+
+    platform().clipboard = {};
+    platform().clipboard.entries = {
+        kit::ClipboardEntry::of_text("Pasted words " + std::string(way.what))};
+    key(shown, "ctrl-v");
+    const std::string pasted = lib().items()[0]->id;
+    ASSERT_NE(pasted, kept);
+    EXPECT_EQ(lib().home_id(pasted), lib().inbox()->id);
+    EXPECT_EQ(s.selection, std::vector<std::string>{pasted});
+    EXPECT_TRUE(shown.element_bounds("tile-" + pasted));
+    with([&](auto& m, auto& cx) { m.move_items({kept}, lib().inbox()->id, cx); });
   }
 }
 

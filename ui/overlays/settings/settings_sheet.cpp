@@ -93,7 +93,7 @@ Element settings_sheet(const SettingsFrame& frame, SettingsPage page, const them
       .child(page_body(in, page));
 }
 
-Element settings_sheet(const SettingsFrame& frame, SettingsPage page, float window_height,
+Element settings_sheet(const SettingsFrame& frame, SettingsPage page, kit::Size window,
                        kit::App& app) {
   const theme::Theme& theme = frame.frame.theme;
   const kit::ScrollHandle& handle = frame.scroll;
@@ -125,8 +125,8 @@ Element settings_sheet(const SettingsFrame& frame, SettingsPage page, float wind
                           .relative()
                           .flex_row()
                           .flex_none()
-                          .w(kSettingsWidth)
-                          .h(settings_height(window_height))
+                          .w(sheet_width(kSettingsWidth, window.width))
+                          .h(settings_height(window.height))
                           .text_color(theme.color(palette::kStrongText))
                           .child(settings_nav_column(page, theme, frame.send))
                           .child(std::move(content))

@@ -10,6 +10,7 @@
 
 #include "kit/app.h"
 #include "kit/element.h"
+#include "kit/geometry.h"
 #include "kit/window.h"
 #include "ui/core/theme.h"
 #include "ui/overlays/settings/settings_frame.h"
@@ -17,7 +18,8 @@
 
 namespace overlays {
 
-// The sheet box: 780 wide, its height the window's less 90, kept within 420 to 620.
+// The sheet box: 780 wide (narrower in a window that has not the room, `sheet_width`), its height
+// the window's less 90, kept within 420 to 620.
 inline constexpr float kSettingsWidth = 780;
 inline constexpr float kSettingsHeightMargin = 90;
 inline constexpr float kSettingsMinHeight = 420;
@@ -32,10 +34,10 @@ float settings_height(float window_height);
 void note_settings_page(SettingsPage page, bool& intel_page_seen, kit::Window& window,
                         kit::App& app);
 
-// The sheet box "settings-sheet" for `page` in a window `window_height` high: the navigation
-// column, the close button "settings-close" and the scroll container "settings-page" around the
-// page. The overlay slot scrolls the page back to the top when the sheet opens.
-kit::Element settings_sheet(const SettingsFrame& frame, SettingsPage page, float window_height,
+// The sheet box "settings-sheet" for `page` in a window of `window` size: the navigation column,
+// the close button "settings-close" and the scroll container "settings-page" around the page.
+// The overlay slot scrolls the page back to the top when the sheet opens.
+kit::Element settings_sheet(const SettingsFrame& frame, SettingsPage page, kit::Size window,
                             kit::App& app);
 
 // The page content for `page`: its title and its blocks (headings with their groups).
