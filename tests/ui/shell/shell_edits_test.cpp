@@ -390,9 +390,9 @@ TEST_F(ShellEdits, UndoingAnEditFromAnotherWindowKeepsTheNoteTypedSince) {
 }
 
 // One note open in two windows: each editor shows what the other writes to it (the caret
-// where it was), leaving an editor with nothing typed since writes nothing, and nothing typed in
-// either is lost, whichever is left first and however. Undo then takes back the note's edits
-// one after another, the latest first.
+// where it was, after what the other typed at it), leaving an editor with nothing typed since
+// writes nothing, and nothing typed in either is lost, whichever is left first and however.
+// Undo then takes back the note's edits one after another, the latest first.
 TEST_F(ShellEdits, ANoteEditedInTwoWindowsKeepsWhatEachTyped) {
   ASSERT_TRUE(core::register_actions().ok());
   open();
@@ -418,7 +418,8 @@ TEST_F(ShellEdits, ANoteEditedInTwoWindowsKeepsWhatEachTyped) {
        [&](kit::Window& one, kit::Window& two) {
          key(two, "escape");
          EXPECT_EQ(shows(one), both);
-         EXPECT_EQ(caret(one), (Pair{8, 8}));
+         // The caret was at the end, where the other window typed on: it is after that.
+         EXPECT_EQ(caret(one), (Pair{both.size(), both.size()}));
          key(one, "escape");
        },
        both,
