@@ -33,8 +33,12 @@ void TextEdit::rewrite(const QString& text) {
   int end = 0;  // the common end's length
   while (end < shorter - start && text_[old_size - 1 - end] == text[new_size - 1 - end]) ++end;
   if (end > 0 && text_[old_size - end].isLowSurrogate()) --end;
+  // Text only put in, at `start`: the cursor there, or the start of the selection, goes after
+  // it, as if it had been typed before the cursor's next key; the selection's end stays before.
+  const bool only_put_in = start == old_size - end;
   auto map = [&](int pos) {
-    if (pos <= start) return pos;
+    const bool goes_after = only_put_in && pos == selection_.start();
+    if (pos < start || (pos == start && !goes_after)) return pos;
     if (pos >= old_size - end) return pos + new_size - old_size;
     return new_size - end;
   };

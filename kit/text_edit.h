@@ -36,8 +36,9 @@ class TextEdit {
   // Replaces the whole text with another version of it, keeping the cursor and the selection
   // beside the characters they stood by: the changed stretch is what lies between the longest
   // common start and end of the two texts; a position before it (or at its start) stays, one
-  // after it moves with the text after it, one inside it goes to its end. Forgets the undo
-  // history, whose steps were made on the text before.
+  // after it moves with the text after it, one inside it goes to its end. Text only put in at
+  // the cursor comes before it, and text put in at the selection's start or end stays out of
+  // it. Forgets the undo history, whose steps were made on the text before.
   void rewrite(const QString& text);
 
   // Replaces the text from `from` to `to` (in any order) and puts the cursor after the new text.

@@ -116,6 +116,10 @@ class Store {
   Status insert_item(const records::NewItem& item, const std::optional<std::string>& collection);
   Status set_title(std::string_view id, const std::string& title);
   Status set_note(std::string_view id, const std::string& note);
+  // A note still being typed, as typed: the white space at its ends is kept too, so that another
+  // window typing on in it keeps it (`set_note` trims the note once it is left); an empty text
+  // is none.
+  Status set_typed_note(std::string_view id, const std::string& note);
   Status set_favourite(const std::vector<std::string>& ids, bool on);
   Status set_hidden(const std::vector<std::string>& ids, bool on);
   Status set_trashed(const std::vector<std::string>& ids, bool on);
@@ -194,6 +198,8 @@ class Store {
   Store(fs::path root, util::sql::Connection db, records::LibraryPtr library)
       : root_(std::move(root)), db_(std::move(db)), library_(std::move(library)) {}
   Status ensure_inbox();
+  // Writes an item's note, none for NULL.
+  Status write_note(std::string_view id, std::optional<std::string> note);
 
   fs::path root_;
   util::sql::Connection db_;

@@ -194,11 +194,18 @@ Status Store::set_title(std::string_view id, const std::string& title) {
 }
 
 Status Store::set_note(std::string_view id, const std::string& note) {
-  std::optional<std::string> value = trimmed_or_null(note);
-  VL_TRY(exec(db_, "UPDATE item SET note = ?1, modifiedAt = ?2 WHERE id = ?3", value,
+  return write_note(id, trimmed_or_null(note));
+}
+
+Status Store::set_typed_note(std::string_view id, const std::string& note) {
+  return write_note(id, note.empty() ? std::nullopt : std::optional<std::string>(note));
+}
+
+Status Store::write_note(std::string_view id, std::optional<std::string> note) {
+  VL_TRY(exec(db_, "UPDATE item SET note = ?1, modifiedAt = ?2 WHERE id = ?3", note,
               util::now_seconds(), id));
   if (!library_->item(id)) return {};
-  library_mut().item_mut(id)->note = std::move(value);
+  library_mut().item_mut(id)->note = std::move(note);
   return {};
 }
 

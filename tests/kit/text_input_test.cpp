@@ -223,7 +223,11 @@ TEST_F(TextInputTest, RewritingKeepsTheSelectionWhereItWas) {
   };
   const Case cases[] = {
       {"a change after the cursor", "red boat", 3, 0, "red boat and a sail", {3, 3}},
-      {"text added at the cursor", "red boat", 8, 0, "red boat and a sail", {8, 8}},
+      {"text added at the cursor", "red boat", 8, 0, "red boat and a sail", {19, 19}},
+      {"text added at an empty text's cursor", "", 0, 0, "one ", {4, 4}},
+      {"text added at the start of the selection", "one two", 4, 3, "one big two", {8, 11}},
+      {"text added at the end of the selection", "one two", 0, 3, "one, two", {0, 3}},
+      {"text replaced at the cursor", "one two", 4, 0, "one 2", {4, 4}},
       {"a change before the selection", "one two", 4, 3, "zero one two", {9, 12}},
       {"the selection changed", "one two three", 4, 3, "one 2 three", {4, 5}},
       {"a character of two halves", "a\U0001F600b", 2, 0, "a\U0001F603b", {5, 5}},

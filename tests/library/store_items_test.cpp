@@ -165,6 +165,13 @@ TEST_F(StoreItems, TitleAndNoteAreTrimmedAndBlankClears) {
   EXPECT_EQ(lib().item("a")->note, "remember");
   ASSERT_TRUE(store().set_note("a", "").ok());
   EXPECT_EQ(lib().item("a")->note, std::nullopt);
+  // A note being typed keeps the white space at its ends.
+  ASSERT_TRUE(store().set_typed_note("a", " typing on \n").ok());
+  EXPECT_EQ(query("SELECT note FROM item WHERE id = 'a'"), " typing on \n");
+  EXPECT_EQ(lib().item("a")->note, " typing on \n");
+  ASSERT_TRUE(store().set_typed_note("a", "").ok());
+  EXPECT_EQ(query("SELECT note FROM item WHERE id = 'a'"), std::nullopt);
+  EXPECT_EQ(lib().item("a")->note, std::nullopt);
   // An id outside the snapshot is written (nothing changes) and ignored in memory.
   EXPECT_TRUE(store().set_title("missing", "x").ok());
 }

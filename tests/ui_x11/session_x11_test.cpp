@@ -2,7 +2,8 @@
 // library window quits it, unless it holds a system-wide key, which then still reaches it; and
 // Ctrl+Q while things are still being added asks first; however it ends, or its window closes,
 // what is being typed is kept, and a note being typed is on the disk a moment after its keys;
-// a note open in two of its windows shows what the other writes and keeps what each typed.
+// a note open in two of its windows shows what the other writes and keeps what each typed, the
+// spaces and line breaks that end a turn of typing too.
 #include <signal.h>
 #include <sqlite3.h>
 
@@ -453,6 +454,55 @@ TEST_F(SessionX11, ANoteOpenInTwoWindowsKeepsWhatEachTyped) {
     EXPECT_EQ(editor_text(window_), both);
 
     c.steps(two);
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+q"});
+    EXPECT_TRUE(program_ended());
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_EQ(notes(), std::vector<std::string>{c.note});
+    kill_program();
+  }
+}
+
+// One note typed in turns in two windows, both editors opened on it empty (the item selected,
+// N): each turn is written, and so shown in the other window, before the other types on. The
+// spaces and line breaks that end a turn are kept where the caret was, in the order typed, while
+// the note is typed; the note is trimmed once Ctrl+Q leaves both.
+TEST_F(SessionX11, ANoteTypedInTurnsInTwoWindowsKeepsItsSpacesAndLineBreaks) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> turns;  // in the first window, then the second, and so on
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"words", {"one ", "two ", "three ", "four ", "five"}, "one two three four five"},
+      {"lines", {"line1", "\n", "line2", "\n"}, "line1\nline2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = std::string("lib-turns-") + c.what;
+    ASSERT_NO_FATAL_FAILURE(seed_picture(folder));
+    ASSERT_NO_FATAL_FAILURE(start("", {}, folder));
+    x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+n"});
+    const std::string two = find_other_window("^All .+ Velloran$");
+    ASSERT_FALSE(two.empty());
+    for (const std::string& window : {window_, two}) {
+      x11_test::xdotool(app_, {"windowactivate", "--sync", QString::fromStdString(window)});
+      x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+a", "n"});
+    }
+    std::string typed;
+    for (size_t turn = 0; turn < c.turns.size(); ++turn) {
+      const std::string& text = c.turns[turn];
+      const QString window = QString::fromStdString(turn % 2 == 0 ? window_ : two);
+      x11_test::xdotool(app_, {"windowactivate", "--sync", window});
+      if (text == "\n") {
+        x11_test::xdotool(app_, {"key", "--clearmodifiers", "Return"});
+      } else {
+        x11_test::xdotool(app_, {"type", "--delay", "20", QString::fromStdString(text)});
+      }
+      typed += text;
+      ASSERT_TRUE(x11_test::wait_until(app_, [&] {
+        return notes() == std::vector<std::string>{typed};
+      })) << (notes().empty() ? "no item" : notes().front());
+    }
     x11_test::xdotool(app_, {"key", "--clearmodifiers", "ctrl+q"});
     EXPECT_TRUE(program_ended());
     EXPECT_EQ(program_.exitCode(), 0);

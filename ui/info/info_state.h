@@ -36,8 +36,8 @@ struct NoteEditor {
   // The editor's text when it last wrote the note or took it from the library: something is
   // typed since when the input holds another text.
   std::string base;
-  // The item's note in the library then (it stores notes trimmed): another one means that the
-  // note was written from elsewhere since.
+  // The item's note in the library then (as typed while it is typed, trimmed once left):
+  // another one means that the note was written from elsewhere since.
   std::string stored;
   kit::Subscription follow;  // the library model's changes
 };

@@ -132,6 +132,10 @@ struct NoteEditing {
   // Whether a note item's title follows its note, as it did before that first write.
   bool title_follows = false;
 };
+// How a write of a note being typed stores it: as typed while its editor is open, so that
+// another window typing on in it keeps the spaces and line breaks at its ends; trimmed of them
+// once the editor is left.
+enum class NoteWrite { Typed, Left };
 // The steps the undo stack keeps: recording one more lets the oldest go.
 inline constexpr size_t kUndoLimit = 50;
 
@@ -272,15 +276,16 @@ class LibraryModel {
   void set_favourite(const std::vector<std::string>& ids, bool favourite, ModelContext& cx);
   void rename_item(const std::string& id, const std::string& title, ModelContext& cx);
   void set_note(const std::string& id, const std::string& note, ModelContext& cx);
-  // A write of a note being typed, as it is typed and when its editor is left: no notice, and
-  // an undo step only for the editing's first write, so that one Undo brings back the note as
-  // it was before the editing. A write records a step again when the editing's step was undone
-  // meanwhile, or when a later step holds the note (another window's editing of it, written
-  // since): each Undo then takes back the note's edits one after another, the latest first.
-  // True when the library holds the note as given now (written, or so already; notes are
-  // stored trimmed); false when the item is gone or the write failed.
+  // A write of a note being typed, as it is typed and when its editor is left (`write`): no
+  // notice, and an undo step only for the editing's first write, so that one Undo brings back
+  // the note as it was before the editing. A write records a step again when the editing's step
+  // was undone meanwhile, or when a later step holds the note (another window's editing of it,
+  // written since): each Undo then takes back the note's edits one after another, the latest
+  // first. A write that changes only the white space at the note's ends records no step, and a
+  // step brings the note back trimmed. True when the library holds the note as given now
+  // (written, or so already); false when the item is gone or the write failed.
   bool set_note(const std::string& id, const std::string& note, NoteEditing& editing,
-                ModelContext& cx);
+                NoteWrite write, ModelContext& cx);
   void add_tag(const std::string& id, const std::string& name, ModelContext& cx);
   void remove_tag(const std::string& id, const std::string& tag_id, ModelContext& cx);
   void pin_collection(const std::string& id, bool pinned, ModelContext& cx);

@@ -95,15 +95,18 @@ void LibraryModel::rename_item(const std::string& id, const std::string& title, 
 
 void LibraryModel::set_note(const std::string& id, const std::string& note, ModelContext& cx) {
   NoteEditing once;
-  set_note(id, note, once, cx);
+  set_note(id, note, once, NoteWrite::Left, cx);
 }
 
 bool LibraryModel::set_note(const std::string& id, const std::string& note, NoteEditing& editing,
-                            ModelContext& cx) {
+                            NoteWrite write, ModelContext& cx) {
   records::LibraryPtr lib = library();  // keeps `item` alive across the writes
   const records::Item* item = lib->item(id);
   if (!item) return false;
-  if (trimmed(note) == item->note.value_or("")) return true;
+  const std::string current = item->note.value_or("");
+  const std::string stored = write == NoteWrite::Typed ? note : trimmed(note);
+  if (stored == current) return true;
+  const bool ends_only = trimmed(stored) == trimmed(current);
   const auto step = std::find_if(undo_.begin(), undo_.end(),
                                  [&](const UndoEntry& e) { return e.serial == editing.step; });
   const bool stepped =
@@ -113,14 +116,22 @@ bool LibraryModel::set_note(const std::string& id, const std::string& note, Note
                std::any_of(e.snapshot.items.begin(), e.snapshot.items.end(),
                            [&](const store::ItemState& state) { return state.id == id; });
       });
-  if (!stepped) {
+  if (!stepped && !ends_only) {
     editing.title_follows =
         !item->title || (item->note && *item->title == ingest::text_title(*item->note));
     editing.step = record_undo("Edit Note", {id}, {}, {.title = true, .note = true});
+    // The note another window was typing is brought back as if that window had left it.
+    if (editing.step) {
+      for (store::ItemState& state : undo_.back().snapshot.items) {
+        if (state.note) state.note = trimmed(*state.note);
+        if (state.note && state.note->empty()) state.note.reset();
+      }
+    }
   }
-  util::Status outcome = store_.set_note(id, note);
+  util::Status outcome =
+      write == NoteWrite::Typed ? store_.set_typed_note(id, note) : store_.set_note(id, note);
   const bool written = outcome.ok();
-  if (written && editing.title_follows && item->kind == records::ItemKind::Text) {
+  if (written && !ends_only && editing.title_follows && item->kind == records::ItemKind::Text) {
     outcome = store_.set_title(id, ingest::text_title(note));
   }
   report_store_error(outcome, cx);

@@ -46,13 +46,15 @@ std::optional<std::string> stored_note(const Shell& self, const std::string& id,
   return item->note ? std::string(*item->note) : std::string();
 }
 
-// Writes what was typed in `editor` since its last write; nothing when nothing was.
-void write_note(Shell& self, info::NoteEditor& editor, Shell::Cx& cx) {
+// Writes what was typed in `editor` since its last write, as typed (`write`); nothing when
+// nothing was. Leaving the editor trims the note all the same: its last write kept the white
+// space at its ends, and so may another window's.
+void write_note(Shell& self, info::NoteEditor& editor, model::NoteWrite write, Shell::Cx& cx) {
   const std::string text = text::area_value_of(editor.input, cx.app());
-  if (text == editor.base) return;
+  if (text == editor.base && write == model::NoteWrite::Typed) return;
   const bool written =
       self.library_model.update(cx.app(), [&](model::LibraryModel& m, model::ModelContext& mcx) {
-        return m.set_note(editor.item, text, editor.editing, mcx);
+        return m.set_note(editor.item, text, editor.editing, write, mcx);
       });
   if (!written) return;
   editor.base = text;
@@ -70,6 +72,12 @@ void follow_note(Shell& self, Shell::Cx& cx) {
   info::NoteEditor& editor = *self.info.note_editor;
   const std::optional<std::string> stored = stored_note(self, editor.item, cx.app());
   if (!stored || *stored == editor.stored) return;
+  if (*stored == util::unicode::trim(editor.stored)) {
+    // Only trimmed, by another window leaving it: the spaces and line breaks at its ends that
+    // are typed here stay, to be written with what is typed next.
+    editor.stored = *stored;
+    return;
+  }
   const std::string typed = text::area_value_of(editor.input, cx.app());
   const bool typed_since = typed != editor.base;
   const std::string text = typed_since ? info::merge_note(editor.base, typed, *stored) : *stored;
@@ -88,7 +96,7 @@ void follow_note(Shell& self, Shell::Cx& cx) {
 void save_note(Shell& self, Shell::Cx& cx) {
   if (!self.info.note_editor) return;
   follow_note(self, cx);
-  write_note(self, *self.info.note_editor, cx);
+  write_note(self, *self.info.note_editor, model::NoteWrite::Typed, cx);
 }
 
 // The first change after a write starts the wait for the next one, which writes what is typed
@@ -226,9 +234,9 @@ void Shell::commit_note(kit::Window& window, Cx& cx) {
   follow_note(*this, cx);
   info::NoteEditor editor = std::move(*info.note_editor);
   info.note_editor.reset();
-  // What was typed since the last write, in the editing's one undo step; a write still waiting
-  // is dropped with the editor.
-  write_note(*this, editor, cx);
+  // What was typed since the last write, in the editing's one undo step, and the note trimmed;
+  // a write still waiting is dropped with the editor.
+  write_note(*this, editor, model::NoteWrite::Left, cx);
   refocus_if(*this, editor.input, window);
   cx.notify();
 }

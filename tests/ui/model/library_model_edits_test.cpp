@@ -501,9 +501,9 @@ TEST_F(ModelEdits, TheWritesOfOneNoteEditingAreOneStep) {
   take_events();
   model::NoteEditing editing;
   with([&](auto& m, auto& cx) {
-    m.set_note(*made, "Ferry at 8", editing, cx);
-    m.set_note(*made, "Ferry at 8 or 9", editing, cx);
-    m.set_note(*made, "  Ferry at 8 or 9  ", editing, cx);
+    m.set_note(*made, "Ferry at 8", editing, model::NoteWrite::Typed, cx);
+    m.set_note(*made, "Ferry at 8 or 9", editing, model::NoteWrite::Typed, cx);
+    m.set_note(*made, "  Ferry at 8 or 9  ", editing, model::NoteWrite::Typed, cx);
   });
   EXPECT_EQ(lib().item(*made)->title, "Ferry at 8 or 9");
   EXPECT_EQ(m().undo_stack().size(), steps + 1);
@@ -512,11 +512,52 @@ TEST_F(ModelEdits, TheWritesOfOneNoteEditingAreOneStep) {
   with([&](auto& m, auto& cx) { m.undo(cx); });
   EXPECT_EQ(lib().item(*made)->note, "Ferry at 7");
   EXPECT_EQ(lib().item(*made)->title, "Ferry at 7");
-  with([&](auto& m, auto& cx) { m.set_note(*made, "Ferry at 10", editing, cx); });
+  with([&](auto& m, auto& cx) {
+    m.set_note(*made, "Ferry at 10", editing, model::NoteWrite::Typed, cx);
+  });
   EXPECT_EQ(lib().item(*made)->title, "Ferry at 10");
   ASSERT_EQ(m().undo_stack().size(), steps + 1);
   with([&](auto& m, auto& cx) { m.undo(cx); });
   EXPECT_EQ(lib().item(*made)->note, "Ferry at 7");
+}
+
+// A note being typed is stored as typed, the white space at its ends too, so that another
+// editing of it types on after them; leaving trims it. A write that changes only those ends is
+// no step of its own, and an undo brings a note back trimmed, as if its editing had been left.
+TEST_F(ModelEdits, ANoteBeingTypedKeepsTheWhiteSpaceAtItsEndsTillLeft) {
+  open();
+  const std::string item = seed_item(ItemKind::Image, "Harbour");
+  const size_t steps = m().undo_stack().size();
+  model::NoteEditing first;
+  model::NoteEditing second;  // another window's
+  struct Write {
+    model::NoteEditing* editing;
+    const char* note;
+    model::NoteWrite write;
+    std::optional<std::string> stored;
+    size_t steps;  // the steps recorded since the first write
+  };
+  using enum model::NoteWrite;
+  const Write writes[] = {
+      {&first, "one ", Typed, "one ", 1},
+      {&second, "one \n", Typed, "one \n", 1},
+      {&second, "one two ", Typed, "one two ", 2},
+      {&first, "one two ", Left, "one two", 2},
+      {&second, " one two\n", Typed, " one two\n", 2},
+      {&second, " one two\n", Left, "one two", 2},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.note);
+    with(
+        [&](auto& m, auto& cx) { EXPECT_TRUE(m.set_note(item, w.note, *w.editing, w.write, cx)); });
+    EXPECT_EQ(lib().item(item)->note, w.stored);
+    EXPECT_EQ(m().undo_stack().size(), steps + w.steps);
+  }
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(lib().item(item)->note, "one");
+  with([](auto& m, auto& cx) { m.undo(cx); });
+  EXPECT_EQ(lib().item(item)->note, std::nullopt);
+  EXPECT_EQ(m().undo_stack().size(), steps);
 }
 
 // An undo takes back what its edit changed and nothing else: a note typed on after another edit
@@ -552,9 +593,9 @@ TEST_F(ModelEdits, AnUndoLeavesTheNoteTypedAfterItsEdit) {
     const size_t steps = m().undo_stack().size();
     model::NoteEditing editing;
     with([&](auto& m, auto& cx) {
-      m.set_note(note, "abc", editing, cx);
+      m.set_note(note, "abc", editing, model::NoteWrite::Typed, cx);
       c.edit(m, cx, edited);
-      m.set_note(note, "abcdef", editing, cx);
+      m.set_note(note, "abcdef", editing, model::NoteWrite::Typed, cx);
     });
     ASSERT_TRUE(c.done(lib(), edited));
     ASSERT_EQ(m().undo_stack().back().label, c.label);

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -392,9 +393,9 @@ TEST_F(ShellEdits, UndoingAnEditFromAnotherWindowKeepsTheNoteTypedSince) {
 }
 
 // One note open in two windows: each editor shows what the other writes to it (the caret
-// where it was), leaving an editor with nothing typed since writes nothing, and nothing typed in
-// either is lost, whichever is left first and however. Undo then takes back the note's edits
-// one after another, the latest first.
+// where it was, after what the other typed at it), leaving an editor with nothing typed since
+// writes nothing, and nothing typed in either is lost, whichever is left first and however.
+// Undo then takes back the note's edits one after another, the latest first.
 TEST_F(ShellEdits, ANoteEditedInTwoWindowsKeepsWhatEachTyped) {
   ASSERT_TRUE(core::register_actions().ok());
   open();
@@ -420,7 +421,8 @@ TEST_F(ShellEdits, ANoteEditedInTwoWindowsKeepsWhatEachTyped) {
        [&](kit::Window& one, kit::Window& two) {
          key(two, "escape");
          EXPECT_EQ(shows(one), both);
-         EXPECT_EQ(caret(one), (Pair{8, 8}));
+         // The caret was at the end, where the other window typed on: it is after that.
+         EXPECT_EQ(caret(one), (Pair{both.size(), both.size()}));
          key(one, "escape");
        },
        both,
@@ -500,6 +502,76 @@ TEST_F(ShellEdits, ANoteEditedInTwoWindowsKeepsWhatEachTyped) {
     for (const std::string& note : c.undone) {
       with([](auto& m, auto& cx) { m.undo(cx); });
       EXPECT_EQ(note_of(item), note);
+    }
+  }
+}
+
+// One note typed in turns in two windows, both editors opened on it empty: every character
+// lands where the caret was, the spaces and line breaks at the end of a turn too, in the order
+// typed, whether each turn is written before the next or the next starts first. The note keeps
+// them while it is typed, and is trimmed once left; the window left last keeps what it typed.
+TEST_F(ShellEdits, ANoteTypedInTurnsInTwoWindowsKeepsItsSpacesAndLineBreaks) {
+  ASSERT_TRUE(core::register_actions().ok());
+  open();
+  auto shows = [&](kit::Window& window) {
+    return shell(window).info.note_editor->input.read(app_).value();
+  };
+  // Types `text` with Return for its line breaks.
+  auto type_lines = [&](kit::Window& window, const std::string& text) {
+    for (const char c : text) {
+      if (c == '\n') {
+        key(window, "enter");
+      } else {
+        type(window, QString(QChar(c)));
+      }
+    }
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> turns;  // typed in the first window, then the second, and so on
+    std::string after;               // typed in the second window once the first is left
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"words", {"one ", "two ", "three ", "four ", "five"}, "", "one two three four five"},
+      {"two words", {"alpha ", "beta"}, "", "alpha beta"},
+      {"lines", {"line1", "\n", "line2"}, "", "line1\nline2"},
+      {"a space last in the window left first", {"one ", "two "}, "three", "one two three"},
+      {"a line break last in the window left last", {"one", "\n"}, "", "one"},
+  };
+  // How long each turn waits before the next one starts: long enough for its write, or not.
+  const kit::Duration pauses[] = {info::kNoteSaveDelay, info::kNoteSaveDelay / 2};
+  for (const kit::Duration pause : pauses) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(
+          fmt::format("{}, turns {} ms apart", c.what,
+                      std::chrono::duration_cast<std::chrono::milliseconds>(pause).count()));
+      const std::string item = seed_item(ItemKind::Image, "Harbour");
+      kit::Window& one = another_window();
+      kit::Window& two = another_window();
+      for (kit::Window* window : {&one, &two}) {
+        act(*window, [&](auto& s, auto&) { s.selection = {item}; });
+        key(*window, "n");
+        ASSERT_TRUE(shell(*window).info.note_editor);
+      }
+      std::string typed;
+      for (size_t turn = 0; turn < c.turns.size(); ++turn) {
+        type_lines(turn % 2 == 0 ? one : two, c.turns[turn]);
+        typed += c.turns[turn];
+        app_.advance_clock(pause);
+        if (pause < info::kNoteSaveDelay) continue;
+        EXPECT_EQ(on_disk(item, "note"), typed);
+        EXPECT_EQ(shows(one), typed);
+        EXPECT_EQ(shows(two), typed);
+      }
+      app_.advance_clock(info::kNoteSaveDelay);
+      EXPECT_EQ(shows(one), typed);
+      EXPECT_EQ(shows(two), typed);
+      key(one, "escape");
+      EXPECT_EQ(shows(two), typed);
+      type_lines(two, c.after);
+      key(two, "escape");
+      EXPECT_EQ(on_disk(item, "note"), c.note);
     }
   }
 }
