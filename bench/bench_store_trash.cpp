@@ -2,7 +2,7 @@
 // time the calling thread is held at once (by the emptying, or by one part of the rows), the time
 // all the parts of the rows take, the time the files take to go, and what the emptying (its rows,
 // then its files) wrote to the disk beside the size of the database; and what the next open adds
-// to its start when a quit left most of the rows.
+// to its start when a quit left most of the rows, and the time their files then take to go.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -172,7 +172,7 @@ int main() {
   }
   // A quit after the first part of the rows: what the next open adds to its start, the rest's
   // rows read from the journal and taken out of the snapshot (their deletion comes after).
-  std::vector<double> left_over;
+  std::vector<double> left_over, left_over_files;
   for (int run = 0; run < kRuns; ++run) {
     const fs::path root = scratch.path() / ("quit" + std::to_string(run));
     if (auto created = store::Store::create(root); !created.ok()) fail("create", created.error());
@@ -194,6 +194,18 @@ int main() {
       std::fprintf(stderr, "bench_store_trash: the wrong rows were left over\n");
       return 1;
     }
+    // The rest of the rows, then the files of all of them, as the start's jobs take them.
+    while (!left->rows.done())
+      if (auto deleted = store->delete_trash_rows(left->rows); !deleted.ok())
+        fail("delete the rows left", deleted.error());
+    const auto files_start = Clock::now();
+    store::FileRemoval files = store->file_removal(std::move(left->rows));
+    while (!files.done()) files.remove_part();
+    left_over_files.push_back(ms_since(files_start));
+    if (files_left(root, 0, kTrashed) != 0 || files_left(root, kTrashed, kLive) != kLive) {
+      std::fprintf(stderr, "bench_store_trash: the wrong files went at the next open\n");
+      return 1;
+    }
   }
   std::printf("store.empty_trash_blocked_ms: %.1f\n", median(blocked));
   std::printf("store.empty_trash_rows_ms: %.1f\n", median(rows));
@@ -201,5 +213,6 @@ int main() {
   if (!written.empty()) std::printf("store.empty_trash_written_mb: %.1f\n", median(written));
   std::printf("store.db_mb: %.1f\n", median(db_size));
   std::printf("store.left_over_start_ms: %.1f\n", median(left_over));
+  std::printf("store.left_over_files_ms: %.1f\n", median(left_over_files));
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -524,9 +525,34 @@ bool is_safe_file_path(std::string_view file_path);
 // `<root>/items/<file_path>` when the stored path is safe (above), else nothing.
 // Use this wherever an item's `path` is set.
 std::optional<fs::path> item_path(const fs::path& root, std::string_view file_path);
-// The item file's real location when it lies inside `<root>/items` after symbolic
-// links are followed, else nothing. For removing or overwriting files.
+// The library's own items folder at the library folder's real location: `<root>/items` when
+// it is a folder there and not a link, else why not. No file outside it is removed or
+// overwritten, whatever names it.
+util::Result<fs::path> real_items_folder(const fs::path& root);
+// The item file's real location when it lies inside the library's own items folder (above)
+// after symbolic links are followed, else nothing. The file's own name is kept: a link
+// resolves to the link, never to what it points to. For removing or overwriting files.
 std::optional<fs::path> resolve_item_file(const fs::path& root, std::string_view file_path);
+
+// `resolve_item_file` for many files of one library: the items folder and the real location
+// of each folder holding them are looked up once, until `forget_folders`.
+class ItemFileResolver {
+ public:
+  explicit ItemFileResolver(fs::path root);
+  // Why no file of this library may be touched (its items folder is a link, say), else nothing.
+  const std::optional<util::Error>& refused() const { return refused_; }
+  std::optional<fs::path> resolve(std::string_view file_path);
+  // A folder's real location, every link in it followed; nothing when it cannot be found.
+  std::optional<fs::path> real_folder(const fs::path& folder);
+  // Looks the folders up again at their next use, as another program may have changed them.
+  void forget_folders() { folders_.clear(); }
+
+ private:
+  fs::path root_;
+  std::optional<fs::path> items_;
+  std::optional<util::Error> refused_;
+  std::unordered_map<std::string, std::optional<fs::path>> folders_;
+};
 
 // The shown title: the title when it has a non-space character, else the source's
 // domain, else the file's name without its extension, else "Untitled".

@@ -1,5 +1,8 @@
 // Item kinds, date conversion, item file paths, new items, shown titles and link domains.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -147,21 +150,57 @@ std::optional<fs::path> item_path(const fs::path& root, std::string_view file_pa
   return fs::path(std::move(text));
 }
 
-std::optional<fs::path> resolve_item_file(const fs::path& root, std::string_view file_path) {
-  auto path = item_path(root, file_path);
-  if (!path) return std::nullopt;
+util::Result<fs::path> real_items_folder(const fs::path& root) {
   std::error_code ec;
-  const fs::path items = fs::weakly_canonical(root / "items", ec);
-  if (ec) return std::nullopt;
-  // The folder holding the file, with every link followed; the file's own name is
-  // kept, so removing a link removes the link and not what it points to.
-  const fs::path folder = fs::weakly_canonical(path->parent_path(), ec);
-  if (ec) return std::nullopt;
-  const auto inside = std::mismatch(items.begin(), items.end(), folder.begin(), folder.end());
-  if (inside.first != items.end()) return std::nullopt;
+  const fs::path real_root = fs::canonical(root, ec);
+  if (ec) return util::errno_error("find " + root.string(), ec.value());
+  fs::path items = real_root / "items";
+  struct stat st {};
+  if (::lstat(items.c_str(), &st) != 0) return util::errno_error("read " + items.string(), errno);
+  if (S_ISLNK(st.st_mode)) {
+    const fs::path target = fs::read_symlink(items, ec);
+    return util::Error(items.string() + " is a link to " + (ec ? "elsewhere" : target.string()));
+  }
+  if (!S_ISDIR(st.st_mode)) return util::Error(items.string() + " is not a folder");
+  return items;
+}
+
+std::optional<fs::path> resolve_item_file(const fs::path& root, std::string_view file_path) {
+  return ItemFileResolver(root).resolve(file_path);
+}
+
+ItemFileResolver::ItemFileResolver(fs::path root) : root_(std::move(root)) {
+  util::Result<fs::path> items = real_items_folder(root_);
+  if (items.ok()) {
+    items_ = std::move(items).value();
+  } else {
+    refused_ = std::move(items).error();
+  }
+}
+
+std::optional<fs::path> ItemFileResolver::real_folder(const fs::path& folder) {
+  auto [known, added] = folders_.try_emplace(folder.native());
+  if (added) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(folder, ec);
+    if (!ec) known->second = std::move(real);
+  }
+  return known->second;
+}
+
+std::optional<fs::path> ItemFileResolver::resolve(std::string_view file_path) {
+  if (!items_) return std::nullopt;
+  auto path = item_path(root_, file_path);
+  if (!path) return std::nullopt;
+  // The folder holding the file, with every link followed; the file's own name is kept, so
+  // removing a link removes the link and not what it points to.
+  const std::optional<fs::path> folder = real_folder(path->parent_path());
+  if (!folder) return std::nullopt;
+  const auto inside = std::mismatch(items_->begin(), items_->end(), folder->begin(), folder->end());
+  if (inside.first != items_->end()) return std::nullopt;
   const fs::path name = path->filename();
   if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return folder / name;
+  return *folder / name;
 }
 
 // --- Item ---------------------------------------------------------------------

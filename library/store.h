@@ -82,6 +82,8 @@ struct EmptiedTrash {
   // Why the rows and files could not be noted before the rows went: a crash, a kill or a quit
   // before the emptying ends then leaves them.
   std::optional<util::Error> unnoted;
+  // Of an emptying cut short: the journals left that are not acted on, and why.
+  std::vector<PassedOverJournal> passed_over;
 };
 
 // Rows a merge added to the open library.
@@ -127,13 +129,14 @@ class Store {
   // journal; the rows are left to `delete_trash_rows`, and their files to `file_removal`.
   Result<EmptiedTrash> empty_trash();
   // The emptyings a crash, a kill or a quit cut short, read from their journals: their rows
-  // still in the Trash leave the snapshot, to be deleted as an emptying's are; nothing when no
-  // journal is left. Call it before this process empties the Trash.
+  // that stayed in the Trash since their journal was noted leave the snapshot, to be deleted as
+  // an emptying's are; nothing when no journal is left. Call it before this process empties the
+  // Trash.
   std::optional<EmptiedTrash> left_over_emptying();
   // Deletes the next part of an emptied Trash's rows, at most `kRowsPerRemovalPart`, in one
-  // transaction: those still in the Trash only, so that an item another program restored
-  // meanwhile stays, and its file with it. On a failure nothing is deleted and the part stays
-  // next.
+  // transaction: those in the Trash since their journal was noted only, so that an item another
+  // program restored meanwhile stays, and its file with it, even when trashed again. On a
+  // failure nothing is deleted and the part stays next.
   Status delete_trash_rows(TrashRows& rows);
   // The removal of the files of an emptied Trash's deleted rows; call it once they all went.
   FileRemoval file_removal(TrashRows rows) const;

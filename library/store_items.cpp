@@ -288,18 +288,24 @@ Result<EmptiedTrash> Store::empty_trash() {
 
 std::optional<EmptiedTrash> Store::left_over_emptying() {
   LeftOverJournals left = read_left_over_journals(root_);
-  if (left.journals.empty()) return std::nullopt;
-  // Their rows still in the Trash leave the snapshot now; one another program restored stays.
+  if (left.journals.empty() && left.passed_over.empty()) return std::nullopt;
+  // Their rows in the Trash since their journal was noted leave the snapshot now; one another
+  // program restored meanwhile stays, even when trashed again since.
   std::unordered_set<std::string> gone;
-  for (const std::string& id : left.ids) {
-    const records::Item* item = library_->item(id);
-    if (item && !item->live()) gone.insert(id);
+  for (const LeftOverJournal& journal : left.journals) {
+    const double noted = static_cast<double>(journal.written.tv_sec) +
+                         static_cast<double>(journal.written.tv_nsec) / 1e9;
+    for (const std::string& id : journal.ids) {
+      const records::Item* item = library_->item(id);
+      if (item && item->deletedAt && *item->deletedAt <= noted) gone.insert(id);
+    }
   }
   EmptiedTrash emptied;
   emptied.count = gone.size();
   if (!gone.empty()) library_mut().remove_items(gone);
   rows_going_.merge(gone);
-  emptied.rows = TrashRows(std::move(left));
+  emptied.rows = TrashRows(std::move(left.journals));
+  emptied.passed_over = std::move(left.passed_over);
   return emptied;
 }
 
@@ -312,6 +318,7 @@ Status Store::delete_trash_rows(TrashRows& rows) {
   // The files of the rows this part deletes, and of no other: a row another program took out of
   // the Trash meanwhile stays, and so does its file.
   std::vector<std::string> files;
+  size_t deleted = 0;
   {
     // One statement, its own transaction: in a transaction of several SQLite would keep a
     // journal of the statement (the pages it changes, as they were) to take it back alone.
@@ -320,12 +327,15 @@ Status Store::delete_trash_rows(TrashRows& rows) {
     // writing again most pages of the parts before it.
     NoAutoCheckpoint no_checkpoint(db_);
     VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("DELETE FROM item WHERE id IN (SELECT value FROM "
-                                               "json_each(?1)) AND deletedAt IS NOT NULL "
+                                               "json_each(?1)) AND deletedAt IS NOT NULL AND "
+                                               "(?2 IS NULL OR deletedAt <= ?2) "
                                                "RETURNING filePath"));
     VL_TRY(stmt.bind(1, ids));
+    VL_TRY(stmt.bind(2, rows.next_noted_at()));
     while (true) {
       VL_ASSIGN_OR_RETURN(bool row, stmt.step());
       if (!row) break;
+      ++deleted;
       if (auto file = stmt.column_opt_text(0)) files.push_back(std::move(*file));
     }
   }
@@ -336,12 +346,13 @@ Status Store::delete_trash_rows(TrashRows& rows) {
     if (library_->item(id)) gone.insert(id);
   }
   if (!gone.empty()) library_mut().remove_items(gone);
-  rows.passed(part.size(), std::move(files));
+  rows.passed(part.size(), deleted, std::move(files));
   return {};
 }
 
 FileRemoval Store::file_removal(TrashRows rows) const {
-  return FileRemoval(library_, std::move(rows.files_), std::move(rows.journals_));
+  return FileRemoval(library_, std::move(rows.files_), std::move(rows.journals_),
+                     std::move(rows.reports_));
 }
 
 Status Store::record_open(std::string_view id) {

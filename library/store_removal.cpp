@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <span>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -34,53 +37,115 @@ fs::path referenced_path(const fs::path& items_dir, const records::Item& item) {
   return (items_dir / fs::path(*item.filePath)).lexically_normal();
 }
 
-std::string real_location(const fs::path& path) {
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(path, ec);
-  return ec ? std::string() : real.string();
-}
-
 bool later(const timespec& a, const timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// An open journal, not followed through a link: its time, its files and its rows.
-struct Journal {
-  timespec written{};
-  std::vector<std::string> files;
-  std::vector<std::string> ids;
+double seconds(const timespec& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Bytes read from a journal at a time.
+constexpr size_t kJournalChunk = size_t{1} << 16;
+
+// A journal's entries, read as they come: each ended by a NUL byte; a journal is written whole,
+// so nothing follows the last. The first empty entry parts the files from the rows; later ones
+// name nothing and are passed over, so that only entries take room.
+class JournalEntries {
+ public:
+  explicit JournalEntries(LeftOverJournal& journal) : journal_(journal) {}
+  void take(std::string_view bytes) {
+    for (size_t end; (end = bytes.find('\0')) != std::string_view::npos;
+         bytes.remove_prefix(end + 1)) {
+      entry_.append(bytes.substr(0, end));
+      if (!entry_.empty()) {
+        (ids_ ? journal_.ids : journal_.files).push_back(std::exchange(entry_, {}));
+      } else {
+        ids_ = true;
+      }
+    }
+    entry_.append(bytes);
+  }
+
+ private:
+  LeftOverJournal& journal_;
+  std::string entry_;
+  bool ids_ = false;
 };
 
-std::optional<Journal> open_journal(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  Journal journal;
+// Renames a journal the next open does not act on out of the journals' way, and says why.
+PassedOverJournal set_aside(const fs::path& path, util::Error why) {
+  const std::string name = path.filename().native();
+  const fs::path aside = path.parent_path() / (std::string(kSetAsideJournalPrefix) +
+                                               name.substr(kRemovalJournalPrefix.size()));
+  if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0)
+    return {path, std::nullopt, why.context(util::errno_error("set aside", errno).full())};
+  return {path, aside, std::move(why)};
+}
+
+util::Error too_large(uintmax_t size, uintmax_t limit) {
+  return util::Error(
+      fmt::format("{} bytes, more than the {} bytes of the library's database", size, limit));
+}
+
+// Reads the journal at `path` into `left`: its entries, or why it is passed over. Nothing here
+// waits for a writer: a journal that is not a regular file is never opened for reading.
+void read_journal(const fs::path& path, uintmax_t limit, LeftOverJournals& left) {
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) journal.written = st.st_mtim;
-  std::string text;
-  char buffer[1 << 16];
-  while (ok) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (::lstat(path.c_str(), &st) != 0) return;  // gone meanwhile
+  if (!S_ISREG(st.st_mode)) {
+    left.passed_over.push_back(set_aside(path, util::Error("not a regular file")));
+    return;
+  }
+  if (static_cast<uintmax_t>(st.st_size) > limit) {
+    left.passed_over.push_back(
+        set_aside(path, too_large(static_cast<uintmax_t>(st.st_size), limit)));
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    left.passed_over.push_back({path, std::nullopt, util::errno_error("open", errno)});
+    return;
+  }
+  LeftOverJournal journal;
+  journal.path = path;
+  std::optional<util::Error> failed;
+  // Made anew under its name since it was looked at, it is looked at again.
+  if (::fstat(fd, &st) != 0) {
+    failed = util::errno_error("read", errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    left.passed_over.push_back(set_aside(path, util::Error("not a regular file")));
+    return;
+  }
+  journal.written = st.st_mtim;
+  JournalEntries entries(journal);
+  std::string buffer(kJournalChunk, '\0');
+  uintmax_t total = 0;
+  while (!failed) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) failed = util::errno_error("read", errno);
     if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
+    total += static_cast<uintmax_t>(n);
+    if (total > limit) break;
+    entries.take(std::string_view(buffer.data(), static_cast<size_t>(n)));
   }
   ::close(fd);
-  if (!ok) return std::nullopt;
-  // Each entry is ended by a NUL byte; a journal is written whole, so nothing follows the last.
-  // The empty entry parts the files from the rows.
-  std::vector<std::string>* entries = &journal.files;
-  for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
-       start = end + 1) {
-    if (end == start && entries == &journal.files) {
-      entries = &journal.ids;
-      continue;
-    }
-    entries->push_back(text.substr(start, end - start));
+  if (failed) {
+    left.passed_over.push_back({path, std::nullopt, std::move(*failed)});
+  } else if (total > limit) {
+    left.passed_over.push_back(set_aside(path, too_large(total, limit)));
+  } else {
+    left.journals.push_back(std::move(journal));
   }
-  return journal;
+}
+
+// The time of the clock, as precise as it reads.
+timespec clock_now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
 }
 
 // Which of these files a row of the library's database names by its stored path, read now.
@@ -117,7 +182,9 @@ util::Result<fs::path> write_removal_journal(const fs::path& root,
                                              const std::vector<std::string>& ids) {
   const std::string name = std::string(kRemovalJournalPrefix) + util::uuid_v4();
   std::string text;
+  // An empty entry would part the files from the rows; an empty stored path names no file.
   for (const std::string& file : files) {
+    if (file.empty()) continue;
     text += file;
     text += '\0';
   }
@@ -128,55 +195,28 @@ util::Result<fs::path> write_removal_journal(const fs::path& root,
   }
   fs::path journal = root / name;
   VL_TRY(util::replace_file(journal, text, name + std::string(kRemovalJournalTemp)));
+  // Its time is the clock's as precise as it reads, rather than the file system's, which may
+  // lag behind by a tick: no row trashed before it looks trashed after it.
+  const timespec times[2] = {{0, UTIME_OMIT}, clock_now()};
+  if (::utimensat(AT_FDCWD, journal.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    return util::errno_error("note the time of " + journal.string(), errno);
   return journal;
 }
 
-// --- UnusedFiles ---
-
-UnusedFiles::UnusedFiles(records::LibraryPtr library) : library_(std::move(library)) {}
-
-bool UnusedFiles::in_use(const fs::path& path, const std::string& lexical,
-                         const std::string& real) {
-  const fs::path items_dir = library_->root() / "items";
-  if (!indexed_) {
-    indexed_ = true;
-    for (const records::ItemPtr& item : library_->items())
-      if (item->filePath)
-        named_.emplace(referenced_path(items_dir, *item).filename().string(), item.get());
+uintmax_t removal_journal_limit(const fs::path& root) {
+  const fs::path db = root / internal::kDatabaseName;
+  uintmax_t limit = 0;
+  for (const fs::path& file : {db, fs::path(db.native() + "-wal")}) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      limit += static_cast<uintmax_t>(st.st_size);
   }
-  for (const std::string& name : {path.filename().string(), fs::path(real).filename().string()}) {
-    auto [first, last] = named_.equal_range(name);
-    for (auto it = first; it != last; ++it) {
-      const std::string ref = referenced_path(items_dir, *it->second).string();
-      if (ref == lexical) return true;
-      auto [known, added] = real_of_named_.try_emplace(ref);
-      if (added) known->second = real_location(ref);
-      if (known->second == real) return true;
-    }
-  }
-  return false;
-}
-
-bool UnusedFiles::remove(std::string_view file_path,
-                         const std::optional<timespec>& unchanged_since) {
-  const fs::path& root = library_->root();
-  auto path = records::item_path(root, file_path);
-  if (!path || !records::resolve_item_file(root, file_path)) return false;
-  std::string real = real_location(*path);
-  if (real.empty()) return false;
-  if (in_use(*path, path->lexically_normal().string(), real)) return false;
-  if (gone_.contains(real)) return false;
-  struct stat st {};
-  if (::lstat(path->c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-    return false;
-  if (unchanged_since && later(st.st_ctim, *unchanged_since)) return false;
-  if (::unlink(path->c_str()) != 0) return false;
-  gone_.insert(std::move(real));
-  return true;
+  return limit;
 }
 
 LeftOverJournals read_left_over_journals(const fs::path& root) {
   LeftOverJournals left;
+  std::vector<fs::path> found;
   std::error_code ec;
   fs::directory_iterator it(root, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -185,29 +225,125 @@ LeftOverJournals read_left_over_journals(const fs::path& root) {
     if (name.ends_with(kRemovalJournalTemp)) {
       ::unlink(it->path().c_str());
     } else {
-      left.journals.push_back(it->path());
+      found.push_back(it->path());
     }
   }
-  std::sort(left.journals.begin(), left.journals.end());
-  for (const fs::path& path : left.journals) {
-    std::optional<Journal> journal = open_journal(path);
-    if (!journal) continue;
-    for (std::string& file : journal->files)
-      left.files.push_back({std::move(file), journal->written});
-    left.ids.insert(left.ids.end(), std::make_move_iterator(journal->ids.begin()),
-                    std::make_move_iterator(journal->ids.end()));
-  }
+  std::sort(found.begin(), found.end());
+  const uintmax_t limit = found.empty() ? 0 : removal_journal_limit(root);
+  for (const fs::path& path : found) read_journal(path, limit, left);
   return left;
+}
+
+// --- TrashRows ---
+
+TrashRows::TrashRows(std::vector<std::string> ids, std::optional<fs::path> journal,
+                     std::optional<timespec> noted_at)
+    : ids_(std::move(ids)) {
+  noted_.push_back({ids_.size(), noted_at});
+  if (journal) journals_.push_back(std::move(*journal));
+}
+
+TrashRows::TrashRows(std::vector<LeftOverJournal> left) : files_from_journals_(true) {
+  for (LeftOverJournal& journal : left) {
+    const size_t report = reports_.size();
+    reports_.emplace_back().journal = journal.path;
+    for (std::string& file : journal.files)
+      files_.push_back({std::move(file), journal.written, report});
+    ids_.insert(ids_.end(), std::make_move_iterator(journal.ids.begin()),
+                std::make_move_iterator(journal.ids.end()));
+    noted_.push_back({ids_.size(), journal.written, report});
+    journals_.push_back(std::move(journal.path));
+  }
+}
+
+std::optional<double> TrashRows::next_noted_at() const {
+  const Noted* noted = next_noted();
+  if (!noted || !noted->written) return std::nullopt;
+  return seconds(*noted->written);
+}
+
+void TrashRows::passed(size_t count, size_t deleted, std::vector<std::string> files) {
+  const Noted* noted = next_noted();
+  next_ += std::min(count, left());
+  if (!noted) return;
+  if (noted->report != kNoReport) reports_[noted->report].rows += deleted;
+  if (files_from_journals_) return;  // noted already, each with its journal's time
+  for (std::string& file : files) files_.push_back({std::move(file), noted->written});
+}
+
+// --- UnusedFiles ---
+
+UnusedFiles::UnusedFiles(records::LibraryPtr library)
+    : library_(std::move(library)), files_(library_->root()) {}
+
+bool UnusedFiles::in_use(const std::string& entry, const std::string& real) {
+  if (!indexed_) {
+    indexed_ = true;
+    const fs::path items_dir = library_->root() / "items";
+    // The items' files by the real location of their folder.
+    std::unordered_map<std::string, std::vector<fs::path>> by_folder;
+    for (const records::ItemPtr& item : library_->items()) {
+      if (!item->filePath) continue;
+      const fs::path path = referenced_path(items_dir, *item);
+      const std::optional<fs::path> folder = files_.real_folder(path.parent_path());
+      if (!folder) continue;
+      used_.insert((*folder / path.filename()).native());
+      by_folder[folder->native()].push_back(path.filename());
+    }
+    // Of those, the links, and what they resolve to: one listing of each folder rather than a
+    // question per file.
+    for (const auto& [folder, names] : by_folder) {
+      std::unordered_set<std::string> links;
+      std::error_code ec;
+      for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+           it.increment(ec)) {
+        std::error_code type_ec;
+        if (it->is_symlink(type_ec)) links.insert(it->path().filename().native());
+      }
+      for (const fs::path& name : names) {
+        if (!links.contains(name.native())) continue;
+        const fs::path target = fs::weakly_canonical(fs::path(folder) / name, ec);
+        if (!ec) used_.insert(target.native());
+      }
+    }
+  }
+  return used_.contains(entry) || used_.contains(real);
+}
+
+UnusedFiles::Fate UnusedFiles::remove(std::string_view file_path,
+                                      const std::optional<timespec>& unchanged_since) {
+  const std::optional<fs::path> entry = files_.resolve(file_path);
+  if (!entry) return Fate::left;
+  struct stat st {};
+  if (::lstat(entry->c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+    return Fate::left;
+  std::string real = entry->native();
+  if (S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(*entry, ec);
+    if (ec) return Fate::left;
+    real = target.native();
+  }
+  if (in_use(entry->native(), real)) return Fate::in_use;
+  if (gone_.contains(entry->native())) return Fate::left;
+  if (unchanged_since && later(st.st_ctim, *unchanged_since)) return Fate::left;
+  if (::unlink(entry->c_str()) != 0) return Fate::left;
+  gone_.insert(entry->native());
+  return Fate::removed;
 }
 
 // --- FileRemoval ---
 
 FileRemoval::FileRemoval(records::LibraryPtr library, std::vector<NotedFile> files,
-                         std::vector<fs::path> journals)
+                         std::vector<fs::path> journals, std::vector<JournalReport> reports)
     : root_(library->root()),
       files_(std::move(files)),
       journals_(std::move(journals)),
-      unused_(std::move(library)) {}
+      reports_(std::move(reports)),
+      unused_(std::move(library)) {
+  if (const std::optional<util::Error>& refused = unused_.refused())
+    for (JournalReport& report : reports_) report.left = *refused;
+}
 
 size_t FileRemoval::remove_part() {
   if (!log_copied_) {
@@ -220,15 +356,27 @@ size_t FileRemoval::remove_part() {
   util::Result<std::unordered_set<std::string>> named = named_files(root_, part);
   size_t removed = 0;
   if (named.ok()) {
-    for (const NotedFile& file : part)
-      if (!named->contains(file.path)) removed += unused_.remove(file.path, file.unchanged_since);
-  } else {
-    unasked_ = true;
+    unused_.forget_folders();
+    for (const NotedFile& file : part) {
+      const UnusedFiles::Fate fate = named->contains(file.path)
+                                         ? UnusedFiles::Fate::in_use
+                                         : unused_.remove(file.path, file.unchanged_since);
+      removed += fate == UnusedFiles::Fate::removed;
+      if (file.report == kNoReport) continue;
+      JournalReport& report = reports_[file.report];
+      report.files += fate == UnusedFiles::Fate::removed;
+      report.kept += fate == UnusedFiles::Fate::in_use;
+    }
+  } else if (!unasked_) {
+    unasked_ = named.error();
   }
   next_ = end;
   if (next_ >= files_.size()) {
-    if (!unasked_)
+    if (!unasked_) {
       for (const fs::path& journal : journals_) ::unlink(journal.c_str());
+    } else {
+      for (JournalReport& report : reports_) report.left = *unasked_;
+    }
     journals_.clear();
   }
   return removed;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
@@ -17,7 +18,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -34,10 +34,13 @@ class Store;
 // The journal of one emptying: "<root>/.velloran-removing-<id>", written whole (first as
 // "<journal>.tmp") before any of its rows is deleted and dropped once every file is dealt with:
 // the files' relative paths each ended by a NUL byte, then an empty entry and the rows' item ids,
-// each ended so too. A journal without the empty entry names files alone. Nothing else in the
-// library folder starts so.
+// each ended so too. A journal without the empty entry names files alone. Its time is when it
+// was noted: a row trashed after it stays. Nothing else in the library folder starts so.
 inline constexpr std::string_view kRemovalJournalPrefix = ".velloran-removing-";
 inline constexpr std::string_view kRemovalJournalTemp = ".tmp";
+// A journal the next open does not act on (not a regular file, or larger than any emptying of
+// the library writes) is renamed so: kept for a person to look at, and not read again.
+inline constexpr std::string_view kSetAsideJournalPrefix = ".velloran-set-aside-";
 
 // At most this many files go in one part of a removal: a quit waits for one part at most.
 inline constexpr size_t kFilesPerRemovalPart = 1024;
@@ -47,11 +50,27 @@ inline constexpr size_t kFilesPerRemovalPart = 1024;
 // the database's log that a part's commit may run included.
 inline constexpr size_t kRowsPerRemovalPart = 500;
 
+// No report: the files of an emptying of this run.
+inline constexpr size_t kNoReport = static_cast<size_t>(-1);
+
 // A file that may go once its row is deleted: its stored path and, when known, the time of the
-// journal that noted it (a file whose status changed after it was made anew, and stays).
+// journal that noted it (a file whose status changed after it was made anew, and stays); for a
+// journal an earlier run left, the index of its report.
 struct NotedFile {
   std::string path;
   std::optional<timespec> unchanged_since;
+  size_t report = kNoReport;
+};
+
+// What the next open did on the word of one journal an earlier run left.
+struct JournalReport {
+  fs::path journal;
+  size_t rows = 0;   // rows deleted
+  size_t files = 0;  // files removed
+  size_t kept = 0;   // files kept, as a row names them
+  // Why its other files were left: the items folder is a link, say, or the database could not
+  // be asked (the journal then stays for the next start).
+  std::optional<util::Error> left;
 };
 
 // Writes a new journal of these relative paths and item ids; its path.
@@ -59,13 +78,33 @@ util::Result<fs::path> write_removal_journal(const fs::path& root,
                                              const std::vector<std::string>& files,
                                              const std::vector<std::string>& ids = {});
 
-// What the journals a crash, a kill or a quit left in the library folder note: every row and
-// file of their emptyings, each file with its journal's time. A journal that was still being
-// written is removed here (none of its rows was deleted).
-struct LeftOverJournals {
-  std::vector<fs::path> journals;
+// The largest journal an emptying of the library at `root` may have written: its rows' ids and
+// stored paths, which the database with its log holds (a database shrinks only when another
+// program compacts it).
+uintmax_t removal_journal_limit(const fs::path& root);
+
+// One journal a crash, a kill or a quit left: its time, its files and its rows.
+struct LeftOverJournal {
+  fs::path path;
+  timespec written{};
+  std::vector<std::string> files;
   std::vector<std::string> ids;
-  std::vector<NotedFile> files;
+};
+
+// A journal the next open does not act on, and why: set aside (renamed, `set_aside_as`), or
+// left in place when it could not be read or renamed, for the next start to try again.
+struct PassedOverJournal {
+  fs::path journal;
+  std::optional<fs::path> set_aside_as;
+  util::Error why;
+};
+
+// What the journals a crash, a kill or a quit left in the library folder note. A journal that
+// was still being written is removed here (none of its rows was deleted). Reading one never
+// blocks and holds no more than its entries.
+struct LeftOverJournals {
+  std::vector<LeftOverJournal> journals;
+  std::vector<PassedOverJournal> passed_over;
 };
 LeftOverJournals read_left_over_journals(const fs::path& root);
 
@@ -80,9 +119,10 @@ class TrashRows {
   TrashRows& operator=(TrashRows&& other) noexcept {
     ids_ = std::exchange(other.ids_, {});
     next_ = std::exchange(other.next_, 0);
+    noted_ = std::exchange(other.noted_, {});
     files_ = std::exchange(other.files_, {});
     journals_ = std::exchange(other.journals_, {});
-    noted_at_ = std::exchange(other.noted_at_, std::nullopt);
+    reports_ = std::exchange(other.reports_, {});
     files_from_journals_ = std::exchange(other.files_from_journals_, false);
     return *this;
   }
@@ -90,64 +130,79 @@ class TrashRows {
   bool done() const { return next_ >= ids_.size(); }
   // The rows not deleted yet.
   size_t left() const { return ids_.size() - next_; }
-  // The ids of the next part: at most `kRowsPerRemovalPart`.
+  // The ids of the next part: at most `kRowsPerRemovalPart`, all noted by one journal.
   std::span<const std::string> next_part() const {
-    return std::span<const std::string>(ids_).subspan(next_, std::min(left(), kRowsPerRemovalPart));
+    const Noted* noted = next_noted();
+    const size_t end = noted ? noted->end : ids_.size();
+    return std::span<const std::string>(ids_).subspan(next_,
+                                                      std::min(end - next_, kRowsPerRemovalPart));
   }
   // The journals that note these rows and their files.
   const std::vector<fs::path>& journals() const { return journals_; }
 
  private:
   friend class Store;
+  // The rows one journal noted, up to `end` in `ids_`, and its time: a row trashed after it
+  // stays, and so does a file changed after it.
+  struct Noted {
+    size_t end;
+    std::optional<timespec> written;
+    size_t report = kNoReport;
+  };
   // The rows of an emptying noted in `journal` (none when it could not be written) at `noted_at`.
   TrashRows(std::vector<std::string> ids, std::optional<fs::path> journal,
-            std::optional<timespec> noted_at)
-      : ids_(std::move(ids)), noted_at_(noted_at) {
-    if (journal) journals_.push_back(std::move(*journal));
+            std::optional<timespec> noted_at);
+  // The rows and files of emptyings cut short, as their journals note them, each with a report.
+  explicit TrashRows(std::vector<LeftOverJournal> left);
+  const Noted* next_noted() const {
+    for (const Noted& noted : noted_)
+      if (noted.end > next_) return &noted;
+    return nullptr;
   }
-  // The rows and files of emptyings cut short, as their journals note them.
-  explicit TrashRows(LeftOverJournals left)
-      : ids_(std::move(left.ids)),
-        files_(std::move(left.files)),
-        journals_(std::move(left.journals)),
-        files_from_journals_(true) {}
-  // The next part is deleted, and with it the rows naming these stored paths.
-  void passed(size_t count, std::vector<std::string> files) {
-    next_ += std::min(count, left());
-    if (files_from_journals_) return;  // noted already, each with its journal's time
-    for (std::string& file : files) files_.push_back({std::move(file), noted_at_});
-  }
+  // The latest time a row of the next part may have been trashed at to go; none: any.
+  std::optional<double> next_noted_at() const;
+  // The next part went: `deleted` of its rows, naming these stored paths.
+  void passed(size_t count, size_t deleted, std::vector<std::string> files);
 
   std::vector<std::string> ids_;
   size_t next_ = 0;
+  std::vector<Noted> noted_;
   std::vector<NotedFile> files_;
   std::vector<fs::path> journals_;
-  std::optional<timespec> noted_at_;
+  std::vector<JournalReport> reports_;
   bool files_from_journals_ = false;
 };
 
 // Decides, file by file, whether a file of a deleted row may go, and removes it. A file goes
-// only when its stored path is safe, it lies inside `<root>/items` after links are followed,
-// no item of the snapshot names it (by its path, or by its real location), it has not gone
-// already (two deleted rows may share it), and it is a file or a link: never a folder, and
-// never what a link points to. Failures are ignored: a file left is only space.
+// only when its stored path is safe, it lies inside the library's own items folder after links
+// are followed (`records::real_items_folder`), no item of the snapshot uses it (names it by its
+// path or its real location, or has a file that is a link resolving to it), it has not gone
+// already (two deleted rows may share it), and it is a file or a link: never a folder, and never
+// what a link points to. Failures are ignored: a file left is only space.
 class UnusedFiles {
  public:
   explicit UnusedFiles(records::LibraryPtr library);
+  enum class Fate { removed, in_use, left };
   // Removes `<root>/items/<file_path>` when it may go. `unchanged_since`: when given, a file
-  // whose status changed after it (made anew under that name, say) is kept. True when removed.
-  bool remove(std::string_view file_path, const std::optional<timespec>& unchanged_since);
+  // whose status changed after it (made anew under that name, say) is kept.
+  Fate remove(std::string_view file_path, const std::optional<timespec>& unchanged_since);
+  // Why no file of this library may go (its items folder is a link, say), else nothing.
+  const std::optional<util::Error>& refused() const { return files_.refused(); }
+  // The folders are looked up again for the next files: another program may change them.
+  void forget_folders() { files_.forget_folders(); }
 
  private:
-  // Whether an item of the snapshot names this file.
-  bool in_use(const fs::path& path, const std::string& lexical, const std::string& real);
+  // Whether an item of the snapshot uses the file at `entry` (its real location, the file's own
+  // name kept), which resolves to `real`.
+  bool in_use(const std::string& entry, const std::string& real);
 
   records::LibraryPtr library_;
-  // The snapshot's items with a file, by the file's name (made by the first question).
-  std::unordered_multimap<std::string, const records::Item*> named_;
+  records::ItemFileResolver files_;
+  // The real locations of the snapshot's files, and of what those that are links resolve to
+  // (made by the first question).
+  std::unordered_set<std::string> used_;
   bool indexed_ = false;
-  std::unordered_map<std::string, std::string> real_of_named_;  // asked once each
-  std::unordered_set<std::string> gone_;                        // real locations removed
+  std::unordered_set<std::string> gone_;  // real locations removed
 };
 
 // The removal of the files of rows deleted for good, in parts (`remove_part`) that a background
@@ -159,9 +214,9 @@ class UnusedFiles {
 class FileRemoval {
  public:
   // `library`: the snapshot without the deleted rows; `journals`: those noting the files, dropped
-  // at the end.
+  // at the end; `reports`: one for each journal an earlier run left, which the files point to.
   FileRemoval(records::LibraryPtr library, std::vector<NotedFile> files,
-              std::vector<fs::path> journals);
+              std::vector<fs::path> journals, std::vector<JournalReport> reports = {});
 
   // Removes the next part of the files; the number removed. After the last part the journals
   // go as well, unless a part could not ask the database: its files stayed, and the next open
@@ -170,13 +225,16 @@ class FileRemoval {
   bool done() const { return next_ >= files_.size() && journals_.empty(); }
   // The journals this removal drops at its end.
   const std::vector<fs::path>& journals() const { return journals_; }
+  // What was done on the word of each journal an earlier run left; complete once `done`.
+  const std::vector<JournalReport>& reports() const { return reports_; }
 
  private:
   fs::path root_;
   std::vector<NotedFile> files_;
   std::vector<fs::path> journals_;
+  std::vector<JournalReport> reports_;
   size_t next_ = 0;
-  bool unasked_ = false;  // a part's files stayed, unasked
+  std::optional<util::Error> unasked_;  // why a part's files stayed, unasked
   bool log_copied_ = false;
   UnusedFiles unused_;
 };

@@ -170,6 +170,27 @@ TEST(ItemPaths, ResolvingRefusesFoldersLinkedOutside) {
             fs::canonical(root / "items" / "2024-01") / "link");
 }
 
+// The items folder itself must be the library's own folder: a link in its place, out of the
+// library or to another of its folders, resolves nothing, and says where it leads.
+TEST(ItemPaths, ResolvingRefusesAnItemsFolderThatIsALink) {
+  TempDir root_dir, outside_dir;
+  const fs::path& root = root_dir.path();
+  fs::create_directories(root / "stuff" / "2024-01");
+  fs::create_directories(outside_dir.path() / "2024-01");
+  for (const fs::path& target : {outside_dir.path(), fs::path("stuff")}) {
+    SCOPED_TRACE(target.string());
+    fs::create_directory_symlink(target, root / "items");
+    EXPECT_FALSE(records::resolve_item_file(root, "2024-01/a.jpg"));
+    const util::Result<fs::path> items = records::real_items_folder(root);
+    ASSERT_FALSE(items.ok());
+    EXPECT_NE(items.error().full().find("is a link to " + target.string()), std::string::npos)
+        << items.error().full();
+    fs::remove(root / "items");
+  }
+  fs::create_directory(root / "items");
+  EXPECT_EQ(*records::real_items_folder(root), fs::canonical(root) / "items");
+}
+
 TEST(OptionalText, ReadsAndAssignsLikeAnOptionalString) {
   records::OptionalText text;
   EXPECT_FALSE(text);

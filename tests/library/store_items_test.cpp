@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/store.h"
 #include "library/util/clock.h"
+#include "library/util/uuid.h"
 #include "store_test_support.h"
+#include "support/permissions.h"
 
 namespace {
 
@@ -60,6 +66,24 @@ class StoreItems : public StoreFixture {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "bytes";
     return path;
+  }
+  // A path for a journal in the library folder, as another program or a person could plant one.
+  fs::path journal_path() const {
+    return root_ / (std::string(store::kRemovalJournalPrefix) + util::uuid_v4());
+  }
+  // Takes up what the journals left in the library folder note, to the end, as the next start
+  // does; what it did on the word of each.
+  std::vector<store::JournalReport> take_up(store::EmptiedTrash& left) {
+    delete_rows(left.rows);
+    store::FileRemoval files = store().file_removal(std::move(left.rows));
+    remove_all(files);
+    return files.reports();
+  }
+  // The time a journal was noted at, in seconds since 1970.
+  static double noted_at(const fs::path& journal) {
+    struct stat st {};
+    EXPECT_EQ(::stat(journal.c_str(), &st), 0) << journal;
+    return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
   }
 };
 
@@ -475,6 +499,260 @@ TEST_F(StoreItems, FailedPartOfTheRowsTouchesNoFile) {
   store::FileRemoval files = store().file_removal(std::move(left->rows));
   remove_all(files);
   EXPECT_FALSE(fs::exists(file));
+}
+
+// The library's items folder is its own: when `items` is a link, out of the library or to another
+// of its folders, no file goes on the word of a journal, and its report says why.
+TEST_F(StoreItems, AJournalRemovesNothingWhenTheItemsFolderIsALink) {
+  const fs::path victim = tmp_ / "victim" / "Documents";
+  const fs::path other = root_ / "stuff";
+  for (const fs::path& folder : {victim, other}) {
+    test_support::write_file(folder / "thesis.pdf", "keep me");
+    test_support::write_file(folder / "taxes.ods", "keep me");
+  }
+  struct Case {
+    const char* name;
+    fs::path link;    // what `items` links to
+    fs::path folder;  // where it leads
+  };
+  const std::vector<Case> cases = {
+      {"out of the library", "../victim/Documents", victim},
+      {"to another folder of the library", "stuff", other},
+  };
+  fs::remove_all(root_ / "items");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directory_symlink(c.link, root_ / "items");
+    const fs::path journal = journal_path();
+    test_support::write_file(journal, std::string("thesis.pdf\0taxes.ods\0", 22));
+
+    auto left = store().left_over_emptying();
+    ASSERT_TRUE(left);
+    const std::vector<store::JournalReport> reports = take_up(*left);
+    EXPECT_TRUE(fs::exists(c.folder / "thesis.pdf"));
+    EXPECT_TRUE(fs::exists(c.folder / "taxes.ods"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].journal, journal);
+    EXPECT_EQ(reports[0].files, 0u);
+    ASSERT_TRUE(reports[0].left);
+    EXPECT_NE(reports[0].left->full().find("is a link to " + c.link.string()), std::string::npos)
+        << reports[0].left->full();
+    EXPECT_FALSE(fs::exists(journal)) << "acted on: nothing is left to do";
+    fs::remove(root_ / "items");
+  }
+}
+
+// A journal that is not a regular file, or larger than the database that holds every id and
+// path an emptying could note, is set aside unread: renamed, without waiting for a writer or
+// reading a byte of it, and met once.
+TEST_F(StoreItems, AJournalThatIsNotAPlainFileOrTooLargeIsSetAsideUnread) {
+  const fs::path named = write_file("2024-01/named.jpg");
+  const std::string names_it = std::string("2024-01/named.jpg") + '\0';
+  const uintmax_t limit = store::removal_journal_limit(root_);
+  constexpr uintmax_t kMegabyte = uintmax_t{1} << 20;
+  ASSERT_LT(limit, 16 * kMegabyte);
+  const auto sparse = [](uintmax_t size) {
+    return [size](const fs::path& path) {
+      test_support::write_file(path, "");
+      ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a folder no one may read",
+       [](const fs::path& path) {
+         fs::create_directory(path);
+         fs::permissions(path, fs::perms::none);
+       },
+       "not a regular file"},
+      {"a link to a journal",
+       [&](const fs::path& path) {
+         test_support::write_file(tmp_ / "journal", names_it);
+         fs::create_symlink(tmp_ / "journal", path);
+       },
+       "not a regular file"},
+      {"sparse, a byte more than the database", sparse(limit + 1), "more than"},
+      {"sparse, 16 MB", sparse(16 * kMegabyte), "more than"},
+      {"sparse, 128 MB", sparse(128 * kMegabyte), "more than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path journal = journal_path();
+    ASSERT_NO_FATAL_FAILURE(c.plant(journal));
+    auto left = store().left_over_emptying();
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->passed_over.size(), 1u);
+    const store::PassedOverJournal& passed = left->passed_over[0];
+    EXPECT_EQ(passed.journal, journal);
+    EXPECT_NE(passed.why.full().find(c.why), std::string::npos) << passed.why.full();
+    ASSERT_TRUE(passed.set_aside_as);
+    EXPECT_EQ(passed.set_aside_as->filename().native(),
+              std::string(store::kSetAsideJournalPrefix) +
+                  journal.filename().native().substr(store::kRemovalJournalPrefix.size()));
+    EXPECT_TRUE(take_up(*left).empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(*passed.set_aside_as)));
+    EXPECT_TRUE(fs::exists(named));
+    EXPECT_FALSE(store().left_over_emptying()) << "met once";
+    fs::permissions(*passed.set_aside_as, fs::perms::owner_all);
+    fs::remove_all(*passed.set_aside_as);
+  }
+
+  // As large as the database and its log may be, it is read: what it names, an empty entry
+  // each, takes no room.
+  const fs::path journal = journal_path();
+  sparse(limit)(journal);
+  auto left = store().left_over_emptying();
+  ASSERT_TRUE(left);
+  EXPECT_TRUE(left->passed_over.empty());
+  EXPECT_EQ(left->rows.left(), 0u);
+  const std::vector<store::JournalReport> reports = take_up(*left);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].files, 0u);
+  EXPECT_FALSE(fs::exists(journal));
+}
+
+// A journal this program cannot read (another user's, say) is neither acted on nor dropped:
+// its rows stay in the Trash and its files in place, until a start can read it.
+TEST_F(StoreItems, AJournalThatCannotBeReadIsKeptForTheNextStart) {
+  const fs::path file = write_file("2024-01/a.jpg");
+  insert(new_item("a", 10, "2024-01/a.jpg"));
+  ASSERT_TRUE(store().set_trashed({"a"}, true).ok());
+  auto emptied = store().empty_trash();
+  ASSERT_TRUE(emptied.ok()) << emptied.error().full();
+  ASSERT_EQ(emptied->rows.journals().size(), 1u);
+  const fs::path journal = emptied->rows.journals()[0];
+  emptied = util::Error("killed");
+  ASSERT_NO_FATAL_FAILURE(reopen());
+  fs::permissions(journal, fs::perms::none);
+
+  std::optional<store::EmptiedTrash> left;
+  std::thread([&] {
+    EXPECT_TRUE(test_support::obey_file_permissions());
+    left = store().left_over_emptying();
+  }).join();
+  ASSERT_TRUE(left);
+  ASSERT_EQ(left->passed_over.size(), 1u);
+  EXPECT_EQ(left->passed_over[0].journal, journal);
+  EXPECT_FALSE(left->passed_over[0].set_aside_as);
+  EXPECT_EQ(left->count, 0u);
+  ASSERT_NE(lib().item("a"), nullptr);
+  EXPECT_FALSE(lib().item("a")->live());
+  EXPECT_TRUE(take_up(*left).empty());
+  EXPECT_TRUE(fs::exists(journal));
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(count("SELECT count(*) FROM item"), 1);
+
+  // Readable again, the next start takes it up.
+  fs::permissions(journal, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_NO_FATAL_FAILURE(reopen());
+  left = store().left_over_emptying();
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->count, 1u);
+  const std::vector<store::JournalReport> reports = take_up(*left);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rows, 1u);
+  EXPECT_EQ(reports[0].files, 1u);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(journal));
+}
+
+// A file that a live item's file resolves to is in use, by whatever name a journal or an emptied
+// row has it: a link beside it, or a link in a folder reached through a link.
+TEST_F(StoreItems, AFileALiveItemsLinkResolvesToStays) {
+  const fs::path first = write_file("2026-01/live-1.png");
+  const fs::path second = write_file("2026-01/live-2.png");
+  fs::create_symlink("live-1.png", root_ / "items/2026-01/alias.png");
+  fs::create_directories(root_ / "items/2026-03");
+  fs::create_symlink("../2026-01/live-2.png", root_ / "items/2026-03/alias.png");
+  fs::create_directory_symlink("2026-03", root_ / "items/via");
+  insert(new_item("alias-1", 10, "2026-01/alias.png"));
+  insert(new_item("alias-2", 11, "via/alias.png"));
+  const std::vector<std::string> targets = {"2026-01/live-1.png", "2026-01/live-2.png"};
+
+  for (const bool by_journal : {true, false}) {
+    SCOPED_TRACE(by_journal ? "named by a journal left" : "named by emptied rows");
+    if (by_journal) {
+      test_support::write_file(journal_path(), targets[0] + '\0' + targets[1] + '\0');
+      auto left = store().left_over_emptying();
+      ASSERT_TRUE(left);
+      const std::vector<store::JournalReport> reports = take_up(*left);
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_EQ(reports[0].files, 0u);
+      EXPECT_EQ(reports[0].kept, targets.size());
+    } else {
+      insert(new_item("trashed-1", 20, targets[0]));
+      insert(new_item("trashed-2", 21, targets[1]));
+      ASSERT_TRUE(store().set_trashed({"trashed-1", "trashed-2"}, true).ok());
+      auto emptied = store().empty_trash();
+      ASSERT_TRUE(emptied.ok()) << emptied.error().full();
+      EXPECT_TRUE(take_up(*emptied).empty());
+    }
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(second));
+    EXPECT_EQ(count("SELECT count(*) FROM item"), 2);
+  }
+}
+
+// A row goes only when it stayed in the Trash since its journal was noted: one another program
+// restored meanwhile stays with its file, trashed again since or not, whether the emptying goes
+// on in this run or is taken up by the next.
+TEST_F(StoreItems, ARowRestoredSinceItsJournalWasNotedStays) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "taken up by the next open" : "in this run");
+    struct Case {
+      std::string id;
+      // What another program does to the row once the journal is noted at `t`.
+      std::function<std::string(double t)> since;
+      bool stays;
+    };
+    const std::vector<Case> cases = {
+        {"untouched", [](double) { return std::string(); }, false},
+        {"restored", [](double) { return std::string("deletedAt = NULL"); }, true},
+        {"trashed again", [](double t) { return "deletedAt = " + std::to_string(t + 1); }, true},
+    };
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      insert(new_item(cases[i].id, 10 + static_cast<double>(i), cases[i].id + ".png"));
+      write_file(cases[i].id + ".png");
+      ids.push_back(cases[i].id);
+    }
+    ASSERT_TRUE(store().set_trashed(ids, true).ok());
+    auto emptied = store().empty_trash();
+    ASSERT_TRUE(emptied.ok()) << emptied.error().full();
+    ASSERT_EQ(emptied->rows.journals().size(), 1u);
+    const double t = noted_at(emptied->rows.journals()[0]);
+    for (const Case& c : cases)
+      if (const std::string set = c.since(t); !set.empty())
+        sql("UPDATE item SET " + set + " WHERE id = '" + c.id + "'");
+
+    if (killed) {
+      emptied = util::Error("killed");
+      ASSERT_NO_FATAL_FAILURE(reopen());
+      auto left = store().left_over_emptying();
+      ASSERT_TRUE(left);
+      EXPECT_EQ(left->count, 1u);
+      for (const Case& c : cases) EXPECT_EQ(lib().item(c.id) != nullptr, c.stays) << c.id;
+      emptied = std::move(*left);
+    }
+    take_up(*emptied);
+    for (const Case& c : cases) {
+      EXPECT_EQ(count("SELECT count(*) FROM item WHERE id = '" + c.id + "'"), c.stays ? 1 : 0)
+          << c.id;
+      EXPECT_EQ(fs::exists(root_ / "items" / (c.id + ".png")), c.stays) << c.id;
+    }
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    ASSERT_NE(lib().item("trashed again"), nullptr);
+    EXPECT_FALSE(lib().item("trashed again")->live());
+    sql("DELETE FROM item");
+    ASSERT_NO_FATAL_FAILURE(reopen());
+  }
 }
 
 TEST_F(StoreItems, RecordOpenCountsAndStamps) {

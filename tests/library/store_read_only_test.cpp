@@ -3,9 +3,7 @@
 // program has it open and keeps committing to it (its log and shared memory beside it, which
 // SQLite could read) or no program has it open.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,25 +18,19 @@
 #include "library/util/sqlite.h"
 #include "support/files.h"
 #include "support/numbered_name.h"
+#include "support/permissions.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using store::Store;
+using test_support::obey_file_permissions;
 using test_support::TempDir;
 
 constexpr int kReadOnlyItems = 6;
 constexpr int kReadOnlyOpens = 40;
 // What a child process answers when it was not kept from writing the library.
 constexpr const char* kCouldWrite = "could write";
-
-// Makes this process obey the permission bits of files even when it runs as root, by giving up
-// the capabilities that pass over them for good (`access` would still use the permitted ones).
-bool obey_file_permissions() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-  return ::syscall(SYS_capset, &header, none) == 0;
-}
 
 // Opens the library at `root` again and again and says, a line each, every way the opens
 // ended: "refused: <message>" for a folder that can't be written, "other: <error>" for another

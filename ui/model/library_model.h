@@ -489,9 +489,9 @@ class LibraryModel {
   // Deletes every row still waiting, now; the removals of the files whose rows all went. A
   // failure is logged and leaves the rest to the next open.
   std::vector<store::FileRemoval> finish_rows();
-  // Removes the files of items removed for good in the background, a part per job. Once adds
-  // are stopped (the program is ending) no further part starts, and the next open removes the
-  // rest.
+  // Removes the files of items removed for good in the background, part after part in one job,
+  // and logs what was done on the word of each journal an earlier run left. Once adds are
+  // stopped (the program is ending) no further part starts, and the next open removes the rest.
   void remove_file_part(std::shared_ptr<store::FileRemoval> files, ModelContext& cx);
   // Emptied Trashes whose rows are still being deleted, the oldest first.
   std::deque<store::TrashRows> emptyings_;

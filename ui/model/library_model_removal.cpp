@@ -6,14 +6,46 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "ui/core/count_text.h"
 #include "ui/model/library_model.h"
 #include "ui/model/library_model_jobs.h"
+#include "ui/model/model_notices.h"
 
 namespace model {
+
+namespace {
+
+// What the start did with a journal an earlier run left, a line each.
+void log_passed_over(const store::PassedOverJournal& journal) {
+  if (journal.set_aside_as) {
+    model_log()->warn("set aside the removal journal {} as {}: {}", journal.journal.string(),
+                      journal.set_aside_as->filename().string(), journal.why.full());
+  } else {
+    model_log()->warn("could not act on the removal journal {} (kept for the next start): {}",
+                      journal.journal.string(), journal.why.full());
+  }
+}
+
+void log_report(const store::JournalReport& report) {
+  const std::string done =
+      fmt::format("finished the emptying noted in {}: removed {} and {}, kept {} an item uses",
+                  report.journal.string(), core::count_items(report.rows),
+                  count_files(report.files), count_files(report.kept));
+  if (report.left) {
+    model_log()->warn("{}; left the rest: {}", done, report.left->full());
+  } else {
+    model_log()->info("{}", done);
+  }
+}
+
+}  // namespace
 
 void LibraryModel::remove_rows(store::EmptiedTrash emptied, ModelContext& cx) {
   if (emptied.unnoted)
     model_log()->warn("could not note the items to remove: {}", emptied.unnoted->full());
+  for (const store::PassedOverJournal& journal : emptied.passed_over) log_passed_over(journal);
   emptyings_.push_back(std::move(emptied.rows));
   arm_step(&LibraryModel::row_part_armed_, kTrashRowsGapMs, &LibraryModel::remove_row_part, cx);
 }
@@ -59,9 +91,22 @@ std::vector<store::FileRemoval> LibraryModel::finish_rows() {
 
 void LibraryModel::remove_file_part(std::shared_ptr<store::FileRemoval> files, ModelContext& cx) {
   start_job(
-      JobKind::RemoveFiles, [files]() { return files->remove_part(); },
+      JobKind::RemoveFiles,
+      [files, stop = add_stop_]() {
+        // Part after part with no turn of the window's thread between them, which at a start
+        // is busy with the library's first look-ups and frames; a quit waits for one part.
+        size_t removed = 0;
+        do {
+          removed += files->remove_part();
+        } while (!files->done() && !ingest::stop_requested(stop.get()));
+        return removed;
+      },
       [files](LibraryModel& model, size_t, ModelContext& cx) {
-        if (!files->done() && !model.adds_stopped()) model.remove_file_part(files, cx);
+        if (files->done()) {
+          for (const store::JournalReport& report : files->reports()) log_report(report);
+        } else if (!model.adds_stopped()) {
+          model.remove_file_part(files, cx);
+        }
       },
       cx);
 }

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
 #include <QCoreApplication>
 
+#include "library/util/uuid.h"
 #include "library_model_test_support.h"
 #include "support/numbered_name.h"
 
@@ -270,6 +276,112 @@ TEST_F(ModelStopping, AQuitWhileTheTrashsFilesGoLeavesTheRestToTheNextOpen) {
   }
   EXPECT_EQ(item_files(root()), std::set<std::string>{});
   EXPECT_EQ(journals(), 0u);
+}
+
+// The next open removes the files an emptying cut short left part after part in one job, with
+// no turn of the window's thread between the parts (at a start it is busy with the library's
+// first look-ups), as a quit alone stops it.
+TEST_F(ModelStopping, TheNextOpenRemovesTheFilesLeftInOneRunOfParts) {
+  // One file more than a part of the removal takes: two parts.
+  seed_trashed_files("2024-01", store::kFilesPerRemovalPart + 1);
+  // Noted, then killed before any row went.
+  ASSERT_TRUE(seed().empty_trash().ok());
+  ASSERT_NO_FATAL_FAILURE(reopen_library());
+  open();
+  run_row_parts();
+  EXPECT_EQ(item_rows(), 0);
+  ASSERT_TRUE(runner_->release(JobKind::RemoveFiles));
+  EXPECT_EQ(runner_->count(JobKind::RemoveFiles), 0u);
+  EXPECT_EQ(item_files(root()), std::set<std::string>{});
+  EXPECT_EQ(journals(), 0u);
+}
+
+// Each journal an earlier run left is one line of the start's log: what was done on its word,
+// or why it was set aside unread; and nothing outside the library's own items folder goes.
+TEST_F(ModelStopping, TheStartSaysWhatItDidWithEachJournalLeft) {
+  const fs::path victim = home_.root() / "victim" / "Documents";
+  constexpr uintmax_t kSparseBytes = uintmax_t{16} << 20;
+  struct Case {
+    const char* name;
+    // Seeds the library and plants the journal at `journal`.
+    std::function<void(const fs::path& journal)> plant;
+    std::string line;  // the start of the journal's log line, `{}` its path
+    std::vector<fs::path> kept, gone;
+  };
+  const std::vector<Case> cases = {
+      {"a planted journal",
+       [&](const fs::path& journal) {
+         const std::vector<std::string> trashed = seed_trashed_files("2026-01", 1);
+         records::NewItem live = records::NewItem::new_(records::ItemKind::File);
+         live.filePath = "2026-01/live.txt";
+         write_file(root() / "items" / *live.filePath, "bytes");
+         ASSERT_TRUE(seed().insert_item(live, std::nullopt).ok());
+         write_file(journal, std::string("2026-01/0.txt\0"
+                                         "2026-01/live.txt\0\0",
+                                         32) +
+                                 trashed[0] + '\0');
+         // Noted after the item went to the Trash, as an emptying notes it.
+         fs::last_write_time(journal, fs::file_time_type::clock::now());
+       },
+       "info finished the emptying noted in {}: removed 1 item and 1 file, kept 1 file an item "
+       "uses",
+       {root() / "items/2026-01/live.txt"},
+       {root() / "items/2026-01/0.txt"}},
+      {"a FIFO",
+       [](const fs::path& journal) { ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0); },
+       "warning set aside the removal journal {} as .velloran-set-aside-",
+       {},
+       {}},
+      {"a sparse journal",
+       [&](const fs::path& journal) {
+         ASSERT_LT(store::removal_journal_limit(root()), kSparseBytes);
+         write_file(journal, "");
+         fs::resize_file(journal, kSparseBytes);
+       },
+       "warning set aside the removal journal {} as .velloran-set-aside-",
+       {},
+       {}},
+      {"an items folder linked out of the library",
+       [&](const fs::path& journal) {
+         write_file(victim / "thesis.pdf", "keep me");
+         write_file(victim / "taxes.ods", "keep me");
+         fs::remove_all(root() / "items");
+         fs::create_directory_symlink(victim, root() / "items");
+         write_file(journal, std::string("thesis.pdf\0taxes.ods\0", 22));
+       },
+       "warning finished the emptying noted in {}: removed 0 items and 0 files, kept 0 files an "
+       "item uses; left the rest: ",
+       {victim / "thesis.pdf", victim / "taxes.ods"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    sink->set_pattern("%l %v");
+    model::model_log()->sinks().push_back(sink);
+    const fs::path journal = root() / (std::string(store::kRemovalJournalPrefix) + util::uuid_v4());
+    ASSERT_NO_FATAL_FAILURE(c.plant(journal));
+    ASSERT_NO_FATAL_FAILURE(reopen_library());
+    open();
+    run_row_parts();
+    while (runner_->release(JobKind::RemoveFiles)) {
+    }
+    std::erase(model::model_log()->sinks(), sink);
+    std::vector<std::string> lines;
+    for (const std::string& line : sink->last_formatted())
+      if (line.find(journal.string()) != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(fmt::format(fmt::runtime(c.line), journal.string())))
+        << lines[0];
+    EXPECT_EQ(journals(), 0u);
+    for (const fs::path& file : c.kept) EXPECT_TRUE(fs::exists(file)) << file;
+    for (const fs::path& file : c.gone) EXPECT_FALSE(fs::exists(file)) << file;
+
+    // The next case starts on a new library.
+    TearDown();
+    fs::remove_all(root());
+    SetUp();
+  }
 }
 
 }  // namespace
