@@ -265,7 +265,8 @@ using ReferencedPath = std::function<bool(const std::string& file_path)>;
 // Removes what interrupted adds left in the month folders of `<root>/items`: every
 // temporary file of ours that no add holds locked (in this process or another one) and,
 // when it had been linked to its final name, that name too unless a row refers to it
-// (without a predicate, it is kept). Nothing else is touched. The number of files removed.
+// (without a predicate, it is kept). Nothing else is touched, and nothing at all when `items`
+// is not the library's own folder (`records::real_items_folder`). The number of files removed.
 size_t remove_leftovers(const fs::path& root, const ReferencedPath& referenced);
 // Asks the snapshot's items (trashed ones too), read only when a question comes.
 ReferencedPath referenced_in(records::LibraryPtr library);

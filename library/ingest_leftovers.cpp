@@ -127,8 +127,11 @@ ReferencedPath referenced_in(records::LibraryPtr library) {
 }
 
 size_t remove_leftovers(const fs::path& root, const ReferencedPath& referenced) {
+  // An items folder that is a link out of the library is another folder's business.
+  util::Result<fs::path> items = records::real_items_folder(root);
+  if (!items.ok()) return 0;
   std::error_code ec;
-  fs::directory_iterator it(root / "items", ec);
+  fs::directory_iterator it(*items, ec);
   if (ec) return 0;
   size_t removed = 0;
   for (; it != fs::directory_iterator(); it.increment(ec)) {

@@ -50,6 +50,24 @@ TEST(IngestLeftovers, OnlyOurTemporaryFilesAndTheirUnreferencedNamesGo) {
   EXPECT_EQ(ingest::remove_leftovers(root, nullptr), 0u);
 }
 
+// An items folder that links out of the library: what looks like a leftover there is another
+// folder's file, whatever its name.
+TEST(IngestLeftovers, AnItemsFolderThatIsALinkOutIsLeftAlone) {
+  TempFolder tmp;
+  fs::path elsewhere = tmp / "elsewhere";
+  fs::path month = elsewhere / "2026-12";
+  write_file(month / ".velloran-partial-aaaa", "someone else's");
+  write_file(month / ".velloran-partial-bbbb", "whole");
+  ASSERT_EQ(::link((month / ".velloran-partial-bbbb").c_str(), (month / "b.jpg").c_str()), 0);
+  fs::path root = tmp / "lib";
+  fs::create_directories(root);
+  fs::create_directory_symlink("../elsewhere", root / "items");
+
+  EXPECT_EQ(ingest::remove_leftovers(root, [](const std::string&) { return false; }), 0u);
+  EXPECT_EQ(names_in(month),
+            (std::set<std::string>{".velloran-partial-aaaa", ".velloran-partial-bbbb", "b.jpg"}));
+}
+
 // The ways a file comes into `items`, each as an add that has written its file and not
 // yet its row; the stored name's stem is "Picked".
 enum class Writer { LinkPicture, PictureBytes, File };
