@@ -211,9 +211,9 @@ FileRemoval::FileRemoval(records::LibraryPtr library, std::vector<NotedFile> fil
 
 size_t FileRemoval::remove_part() {
   if (!log_copied_) {
-    log_copied_ = true;
     // Failing, it is left to the next checkpoint of any connection.
-    (void)internal::copy_log(root_ / internal::kDatabaseName);
+    const util::Result<bool> copied = internal::copy_log(root_ / internal::kDatabaseName);
+    log_copied_ = !copied.ok() || *copied;
   }
   const size_t end = std::min(files_.size(), next_ + kFilesPerRemovalPart);
   const std::span<const NotedFile> part(files_.data() + next_, end - next_);

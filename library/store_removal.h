@@ -153,9 +153,10 @@ class UnusedFiles {
 // The removal of the files of rows deleted for good, in parts (`remove_part`) that a background
 // job runs one at a time: the work of one part is bounded, so that a quit need not wait for
 // the rest, which the next open takes up from the journals. The first part copies the database's
-// log, which the rows' parts leave long, into the database. Each part asks the database, on a
-// connection of its own, which of its files a row names as the part begins: such a file stays,
-// whoever wrote the row and whenever.
+// log, which the rows' parts leave long, into the database; a later part copies what a reader
+// of another connection held back, until the log is copied whole. Each part asks the database,
+// on a connection of its own, which of its files a row names as the part begins: such a file
+// stays, whoever wrote the row and whenever.
 class FileRemoval {
  public:
   // `library`: the snapshot without the deleted rows; `journals`: those noting the files, dropped
@@ -176,8 +177,8 @@ class FileRemoval {
   std::vector<NotedFile> files_;
   std::vector<fs::path> journals_;
   size_t next_ = 0;
-  bool unasked_ = false;  // a part's files stayed, unasked
-  bool log_copied_ = false;
+  bool unasked_ = false;     // a part's files stayed, unasked
+  bool log_copied_ = false;  // whole
   UnusedFiles unused_;
 };
 
