@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <system_error>
@@ -129,6 +132,30 @@ util::Result<fs::path> write_removal_journal(const fs::path& root,
   fs::path journal = root / name;
   VL_TRY(util::replace_file(journal, text, name + std::string(kRemovalJournalTemp)));
   return journal;
+}
+
+// --- TrashRows ---
+
+void TrashRows::took(size_t count, std::chrono::steady_clock::duration took) {
+  if (count < part_rows_) return;
+  const double seconds = std::chrono::duration<double>(took).count();
+  const double most = static_cast<double>(std::min(kMostRowsPerRemovalPart, 2 * count));
+  const double fit = seconds > 0 ? static_cast<double>(count) *
+                                       std::chrono::duration<double>(kRowPartTime).count() / seconds
+                                 : most;
+  part_rows_ = std::max(kRowsPerRemovalPart, static_cast<size_t>(std::min(fit, most)));
+}
+
+void TrashRows::cut_band() {
+  if (next_ < band_end_ || done()) return;
+  // As many bands as the whole emptying's parts of the present size would make: every band
+  // spans the whole of the ids, so the last bands are no narrower than the first.
+  const size_t parts = (ids_.size() + part_rows_ - 1) / part_rows_;
+  const size_t bands =
+      std::max<size_t>(1, static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(parts)))));
+  band_end_ = next_ + std::min(left(), (parts + bands - 1) / bands * part_rows_);
+  std::sort(ids_.begin() + static_cast<ptrdiff_t>(next_),
+            ids_.begin() + static_cast<ptrdiff_t>(band_end_));
 }
 
 // --- UnusedFiles ---

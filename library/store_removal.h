@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
@@ -42,10 +43,19 @@ inline constexpr std::string_view kRemovalJournalTemp = ".tmp";
 // At most this many files go in one part of a removal: a quit waits for one part at most.
 inline constexpr size_t kFilesPerRemovalPart = 1024;
 
-// At most this many rows go in one part of an emptied Trash: one transaction, which holds the
-// main thread some tens of milliseconds in a library of tens of thousands, the checkpoint of
-// the database's log that a part's commit may run included.
+// The rows of an emptied Trash go in parts, each one statement and its own transaction, which
+// holds the main thread and the database's write lock. Each part writes to the database's log
+// every page it touches, so the fewer the parts the less is written; the parts are sized by
+// time: the first takes `kRowsPerRemovalPart` rows, each later one as many as the part before
+// it deleted in `kRowPartTime`, at most twice as many as that part, and never fewer than the
+// first nor more than `kMostRowsPerRemovalPart`.
 inline constexpr size_t kRowsPerRemovalPart = 500;
+inline constexpr std::chrono::milliseconds kRowPartTime{40};
+inline constexpr size_t kMostRowsPerRemovalPart = 4000;
+// After each part the database is left to others this long before the next: a write of another
+// program that met the lock waits in SQLite's busy handler, which in its first tenth of a second
+// looks for the lock again at most 25 ms later each time, and so finds the lock free in a gap.
+inline constexpr std::chrono::milliseconds kRowPartGap{25};
 
 // A file that may go once its row is deleted: its stored path and, when known, the time of the
 // journal that noted it (a file whose status changed after it was made anew, and stays).
@@ -73,6 +83,14 @@ LeftOverJournals read_left_over_journals(const fs::path& root);
 // deleted. Their items have left the snapshot already; `Store::delete_trash_rows` deletes the
 // next part, and `Store::file_removal` takes the files once every part went. The journals
 // noting them are dropped by that removal.
+//
+// Each part rewrites every page it touches, in the table (kept in rowid order, with the text
+// index's sizes and the homes' and tags' rows) and in the indexes kept in id order (the ids', the
+// homes', the tags'); in either order alone a part's rows scatter over every page of the other.
+// So the rows, given in rowid order, are cut into bands, about as many as each band has parts of
+// the present size, and a band's rows go in id order: a part touches the pages of one band of
+// rowids and of one span of ids. Each band is cut as the one before it ends, for the parts'
+// size then.
 class TrashRows {
  public:
   TrashRows() = default;
@@ -84,39 +102,53 @@ class TrashRows {
     journals_ = std::exchange(other.journals_, {});
     noted_at_ = std::exchange(other.noted_at_, std::nullopt);
     files_from_journals_ = std::exchange(other.files_from_journals_, false);
+    part_rows_ = std::exchange(other.part_rows_, kRowsPerRemovalPart);
+    band_end_ = std::exchange(other.band_end_, 0);
     return *this;
   }
 
   bool done() const { return next_ >= ids_.size(); }
   // The rows not deleted yet.
   size_t left() const { return ids_.size() - next_; }
-  // The ids of the next part: at most `kRowsPerRemovalPart`.
+  // The ids of the next part: `kRowsPerRemovalPart` of them at first, then as many as the parts
+  // before it say fit in `kRowPartTime`, within the band.
   std::span<const std::string> next_part() const {
-    return std::span<const std::string>(ids_).subspan(next_, std::min(left(), kRowsPerRemovalPart));
+    const size_t end = std::min(band_end_, next_ + part_rows_);
+    return std::span<const std::string>(ids_).subspan(next_, end - next_);
   }
   // The journals that note these rows and their files.
   const std::vector<fs::path>& journals() const { return journals_; }
 
  private:
   friend class Store;
-  // The rows of an emptying noted in `journal` (none when it could not be written) at `noted_at`.
+  // The rows of an emptying, in rowid order, noted in `journal` (none when it could not be
+  // written) at `noted_at`.
   TrashRows(std::vector<std::string> ids, std::optional<fs::path> journal,
             std::optional<timespec> noted_at)
       : ids_(std::move(ids)), noted_at_(noted_at) {
     if (journal) journals_.push_back(std::move(*journal));
+    cut_band();
   }
   // The rows and files of emptyings cut short, as their journals note them.
   explicit TrashRows(LeftOverJournals left)
       : ids_(std::move(left.ids)),
         files_(std::move(left.files)),
         journals_(std::move(left.journals)),
-        files_from_journals_(true) {}
+        files_from_journals_(true) {
+    cut_band();
+  }
+  // The part just deleted, of `count` rows, took `took`: the next takes as many rows as fit in
+  // `kRowPartTime` at that pace. A part shorter than asked for (a band's last) says nothing.
+  void took(size_t count, std::chrono::steady_clock::duration took);
   // The next part is deleted, and with it the rows naming these stored paths.
   void passed(size_t count, std::vector<std::string> files) {
     next_ += std::min(count, left());
+    cut_band();
     if (files_from_journals_) return;  // noted already, each with its journal's time
     for (std::string& file : files) files_.push_back({std::move(file), noted_at_});
   }
+  // Once a band's rows went, cuts the next one and orders it by id.
+  void cut_band();
 
   std::vector<std::string> ids_;
   size_t next_ = 0;
@@ -124,6 +156,8 @@ class TrashRows {
   std::vector<fs::path> journals_;
   std::optional<timespec> noted_at_;
   bool files_from_journals_ = false;
+  size_t part_rows_ = kRowsPerRemovalPart;  // the next part's size
+  size_t band_end_ = 0;                     // where the present band ends in `ids_`
 };
 
 // Decides, file by file, whether a file of a deleted row may go, and removes it. A file goes
