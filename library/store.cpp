@@ -242,13 +242,18 @@ Result<util::sql::Connection> internal::open_reader(const fs::path& db_path) {
   return open_beside(db_path, SQLITE_OPEN_READONLY);
 }
 
-Status internal::copy_log(const fs::path& db_path) {
+Result<bool> internal::copy_log(const fs::path& db_path) {
   VL_ASSIGN_OR_RETURN(auto db, open_beside(db_path, SQLITE_OPEN_READWRITE));
+  // A new connection learns that the database keeps a log as it first reads it; until then a
+  // checkpoint finds no log and copies nothing.
+  VL_TRY(db.execute_batch("SELECT count(*) FROM sqlite_schema"));
   // Passive: it waits for no one, and copies what no reader or writer holds back.
+  int frames = 0;
+  int copied = 0;
   const int rc =
-      sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
   if (rc != SQLITE_OK) return util::sql::db_error(db.handle(), rc);
-  return {};
+  return copied >= frames;  // both -1 without a log
 }
 
 Result<std::pair<Store, bool>> Store::open_or_create(const fs::path& root) {

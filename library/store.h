@@ -133,10 +133,10 @@ class Store {
   // an emptying's are; nothing when no journal is left. Call it before this process empties the
   // Trash.
   std::optional<EmptiedTrash> left_over_emptying();
-  // Deletes the next part of an emptied Trash's rows, at most `kRowsPerRemovalPart`, in one
+  // Deletes the next part of an emptied Trash's rows (`TrashRows::next_part`) in one
   // transaction: those in the Trash since their journal was noted only, so that an item another
-  // program restored meanwhile stays, and its file with it, even when trashed again. On a
-  // failure nothing is deleted and the part stays next.
+  // program restored meanwhile stays, and its file with it, even when trashed again; the time it
+  // took sizes the part after it. On a failure nothing is deleted and the part stays next.
   Status delete_trash_rows(TrashRows& rows);
   // The removal of the files of an emptied Trash's deleted rows; call it once they all went.
   FileRemoval file_removal(TrashRows rows) const;

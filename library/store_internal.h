@@ -31,8 +31,9 @@ util::Result<util::sql::Connection> open_reader(const std::filesystem::path& db_
 
 // Copies the database's log into the database (a checkpoint), on a connection of its own, so
 // that it can be done off the main thread: it writes no row, and holds neither the Store's
-// writes nor another program's.
-util::Status copy_log(const std::filesystem::path& db_path);
+// writes nor another program's. Whether the whole log is in the database now: a reader of
+// another connection may hold back its later part.
+util::Result<bool> copy_log(const std::filesystem::path& db_path);
 
 // Why `path` may not be written (EROFS, EACCES, EPERM), or nothing when it may.
 std::optional<int> write_refusal(const std::filesystem::path& path);

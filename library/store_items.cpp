@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -58,30 +58,6 @@ std::vector<uint8_t> embedding_blob(const std::vector<float>& vector) {
     for (int shift = 0; shift < 32; shift += 8) blob.push_back(static_cast<uint8_t>(bits >> shift));
   }
   return blob;
-}
-
-// The order in which the rows of an emptied Trash go, given each row's rowid and id. Each part
-// rewrites every page it touches, in the table (kept in rowid order, with the text index's sizes
-// and the homes' and tags' rows) and in the indexes kept in id order (the ids', the homes', the
-// tags'); in either order alone a part's rows scatter over every page of the other. So the rows
-// are cut by rowid into bands, about as many as each band has parts, and a band's rows go in id
-// order: a part touches the pages of one band of rowids and of one span of ids.
-std::vector<std::string> removal_order(std::vector<std::pair<int64_t, std::string>> rows) {
-  std::sort(rows.begin(), rows.end());
-  const size_t parts = (rows.size() + kRowsPerRemovalPart - 1) / kRowsPerRemovalPart;
-  const size_t bands =
-      std::max<size_t>(1, static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(parts)))));
-  const size_t band_rows = (parts + bands - 1) / bands * kRowsPerRemovalPart;
-  std::vector<std::string> ids;
-  ids.reserve(rows.size());
-  for (size_t start = 0; start < rows.size(); start += band_rows) {
-    const auto first = rows.begin() + static_cast<ptrdiff_t>(start);
-    const auto last =
-        rows.begin() + static_cast<ptrdiff_t>(std::min(rows.size(), start + band_rows));
-    std::sort(first, last, [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (auto it = first; it != last; ++it) ids.push_back(std::move(it->second));
-  }
-  return ids;
 }
 
 // Turns the copying of the database's log into the database (the checkpoint that a commit runs
@@ -242,6 +218,7 @@ Status Store::set_trashed(const std::vector<std::string>& ids, bool on) {
 
 Result<EmptiedTrash> Store::empty_trash() {
   std::unordered_set<std::string> gone;
+  gone.reserve(library_->size());
   std::vector<std::string> files;
   for (const auto& item : library_->items()) {
     if (item->live()) continue;
@@ -256,14 +233,20 @@ Result<EmptiedTrash> Store::empty_trash() {
   rows.reserve(gone.size());
   {
     VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("SELECT rowid, id FROM item ORDER BY id"));
+    std::string id;  // every row's id read into the same text, which then needs no allocation
     while (true) {
       VL_ASSIGN_OR_RETURN(bool row, stmt.step().context("read the order of the emptied rows"));
       if (!row) break;
-      std::string id = stmt.column_text(1);
-      if (gone.contains(id)) rows.emplace_back(stmt.column_int(0), std::move(id));
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), 1));
+      id.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), 1)));
+      if (gone.contains(id)) rows.emplace_back(stmt.column_int(0), id);
     }
   }
-  std::vector<std::string> ids = removal_order(std::move(rows));
+  // In rowid order: the parts cut it into bands (`TrashRows`).
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> ids;
+  ids.reserve(rows.size());
+  for (auto& row : rows) ids.push_back(std::move(row.second));
 
   // The rows and files are noted before the rows go, so that the next open finishes the
   // emptying after a kill or a quit.
@@ -280,8 +263,13 @@ Result<EmptiedTrash> Store::empty_trash() {
 
   library_mut().remove_items(gone);
   emptied.count = gone.size();
-  // An item whose row another program deleted meanwhile has none to wait for.
-  rows_going_.insert(ids.begin(), ids.end());
+  // An item whose row another program deleted meanwhile has none to wait for. When every item
+  // has its row, and no other emptying's rows are going, the set is the one of the items.
+  if (ids.size() == gone.size() && rows_going_.empty()) {
+    rows_going_ = std::move(gone);
+  } else {
+    rows_going_.insert(ids.begin(), ids.end());
+  }
   emptied.rows = TrashRows(std::move(ids), std::move(journal), noted_at);
   return emptied;
 }
@@ -325,6 +313,7 @@ Status Store::delete_trash_rows(TrashRows& rows) {
     // The log is copied into the database once, by the removal of the files after the last
     // part (off the main thread), rather than by the commits of several parts, each copy
     // writing again most pages of the parts before it.
+    const auto start = std::chrono::steady_clock::now();
     NoAutoCheckpoint no_checkpoint(db_);
     VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("DELETE FROM item WHERE id IN (SELECT value FROM "
                                                "json_each(?1)) AND deletedAt IS NOT NULL AND "
@@ -338,6 +327,7 @@ Status Store::delete_trash_rows(TrashRows& rows) {
       ++deleted;
       if (auto file = stmt.column_opt_text(0)) files.push_back(std::move(*file));
     }
+    rows.took(part.size(), std::chrono::steady_clock::now() - start);
   }
 
   std::unordered_set<std::string> gone;

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <span>
@@ -241,6 +244,7 @@ TrashRows::TrashRows(std::vector<std::string> ids, std::optional<fs::path> journ
     : ids_(std::move(ids)) {
   noted_.push_back({ids_.size(), noted_at});
   if (journal) journals_.push_back(std::move(*journal));
+  cut_band();
 }
 
 TrashRows::TrashRows(std::vector<LeftOverJournal> left) : files_from_journals_(true) {
@@ -254,6 +258,7 @@ TrashRows::TrashRows(std::vector<LeftOverJournal> left) : files_from_journals_(t
     noted_.push_back({ids_.size(), journal.written, report});
     journals_.push_back(std::move(journal.path));
   }
+  cut_band();
 }
 
 std::optional<double> TrashRows::next_noted_at() const {
@@ -265,10 +270,36 @@ std::optional<double> TrashRows::next_noted_at() const {
 void TrashRows::passed(size_t count, size_t deleted, std::vector<std::string> files) {
   const Noted* noted = next_noted();
   next_ += std::min(count, left());
+  cut_band();
   if (!noted) return;
   if (noted->report != kNoReport) reports_[noted->report].rows += deleted;
   if (files_from_journals_) return;  // noted already, each with its journal's time
   for (std::string& file : files) files_.push_back({std::move(file), noted->written});
+}
+
+void TrashRows::took(size_t count, std::chrono::steady_clock::duration took) {
+  if (count < part_rows_) return;
+  const double spent = std::chrono::duration<double>(took).count();
+  const double most = static_cast<double>(std::min(kMostRowsPerRemovalPart, 2 * count));
+  const double fit = spent > 0 ? static_cast<double>(count) *
+                                     std::chrono::duration<double>(kRowPartTime).count() / spent
+                               : most;
+  part_rows_ = std::max(kRowsPerRemovalPart, static_cast<size_t>(std::min(fit, most)));
+}
+
+void TrashRows::cut_band() {
+  if (next_ < band_end_ || done()) return;
+  // As many bands as the whole emptying's parts of the present size would make: every band
+  // spans the whole of the ids, so the last bands are no narrower than the first. A band ends
+  // with its journal's rows, which go by that journal's time.
+  const size_t parts = (ids_.size() + part_rows_ - 1) / part_rows_;
+  const size_t bands =
+      std::max<size_t>(1, static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(parts)))));
+  const Noted* noted = next_noted();
+  const size_t journal_end = noted ? noted->end : ids_.size();
+  band_end_ = next_ + std::min(journal_end - next_, (parts + bands - 1) / bands * part_rows_);
+  std::sort(ids_.begin() + static_cast<ptrdiff_t>(next_),
+            ids_.begin() + static_cast<ptrdiff_t>(band_end_));
 }
 
 // --- UnusedFiles ---
@@ -347,9 +378,9 @@ FileRemoval::FileRemoval(records::LibraryPtr library, std::vector<NotedFile> fil
 
 size_t FileRemoval::remove_part() {
   if (!log_copied_) {
-    log_copied_ = true;
     // Failing, it is left to the next checkpoint of any connection.
-    (void)internal::copy_log(root_ / internal::kDatabaseName);
+    const util::Result<bool> copied = internal::copy_log(root_ / internal::kDatabaseName);
+    log_copied_ = !copied.ok() || *copied;
   }
   const size_t end = std::min(files_.size(), next_ + kFilesPerRemovalPart);
   const std::span<const NotedFile> part(files_.data() + next_, end - next_);

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -45,10 +46,19 @@ inline constexpr std::string_view kSetAsideJournalPrefix = ".velloran-set-aside-
 // At most this many files go in one part of a removal: a quit waits for one part at most.
 inline constexpr size_t kFilesPerRemovalPart = 1024;
 
-// At most this many rows go in one part of an emptied Trash: one transaction, which holds the
-// main thread some tens of milliseconds in a library of tens of thousands, the checkpoint of
-// the database's log that a part's commit may run included.
+// The rows of an emptied Trash go in parts, each one statement and its own transaction, which
+// holds the main thread and the database's write lock. Each part writes to the database's log
+// every page it touches, so the fewer the parts the less is written; the parts are sized by
+// time: the first takes `kRowsPerRemovalPart` rows, each later one as many as the part before
+// it deleted in `kRowPartTime`, at most twice as many as that part, and never fewer than the
+// first nor more than `kMostRowsPerRemovalPart`.
 inline constexpr size_t kRowsPerRemovalPart = 500;
+inline constexpr std::chrono::milliseconds kRowPartTime{40};
+inline constexpr size_t kMostRowsPerRemovalPart = 4000;
+// After each part the database is left to others this long before the next: a write of another
+// program that met the lock waits in SQLite's busy handler, which in its first tenth of a second
+// looks for the lock again at most 25 ms later each time, and so finds the lock free in a gap.
+inline constexpr std::chrono::milliseconds kRowPartGap{25};
 
 // No report: the files of an emptying of this run.
 inline constexpr size_t kNoReport = static_cast<size_t>(-1);
@@ -112,6 +122,14 @@ LeftOverJournals read_left_over_journals(const fs::path& root);
 // deleted. Their items have left the snapshot already; `Store::delete_trash_rows` deletes the
 // next part, and `Store::file_removal` takes the files once every part went. The journals
 // noting them are dropped by that removal.
+//
+// Each part rewrites every page it touches, in the table (kept in rowid order, with the text
+// index's sizes and the homes' and tags' rows) and in the indexes kept in id order (the ids', the
+// homes', the tags'); in either order alone a part's rows scatter over every page of the other.
+// So the rows, given in rowid order, are cut into bands, about as many as each band has parts of
+// the present size, and a band's rows go in id order: a part touches the pages of one band of
+// rowids and of one span of ids. Each band is cut as the one before it ends, for the parts'
+// size then.
 class TrashRows {
  public:
   TrashRows() = default;
@@ -124,18 +142,19 @@ class TrashRows {
     journals_ = std::exchange(other.journals_, {});
     reports_ = std::exchange(other.reports_, {});
     files_from_journals_ = std::exchange(other.files_from_journals_, false);
+    part_rows_ = std::exchange(other.part_rows_, kRowsPerRemovalPart);
+    band_end_ = std::exchange(other.band_end_, 0);
     return *this;
   }
 
   bool done() const { return next_ >= ids_.size(); }
   // The rows not deleted yet.
   size_t left() const { return ids_.size() - next_; }
-  // The ids of the next part: at most `kRowsPerRemovalPart`, all noted by one journal.
+  // The ids of the next part: `kRowsPerRemovalPart` of them at first, then as many as the parts
+  // before it say fit in `kRowPartTime`, within the band (which lies within one journal's rows).
   std::span<const std::string> next_part() const {
-    const Noted* noted = next_noted();
-    const size_t end = noted ? noted->end : ids_.size();
-    return std::span<const std::string>(ids_).subspan(next_,
-                                                      std::min(end - next_, kRowsPerRemovalPart));
+    const size_t end = std::min(band_end_, next_ + part_rows_);
+    return std::span<const std::string>(ids_).subspan(next_, end - next_);
   }
   // The journals that note these rows and their files.
   const std::vector<fs::path>& journals() const { return journals_; }
@@ -163,6 +182,12 @@ class TrashRows {
   std::optional<double> next_noted_at() const;
   // The next part went: `deleted` of its rows, naming these stored paths.
   void passed(size_t count, size_t deleted, std::vector<std::string> files);
+  // The part just deleted, of `count` rows, took `took`: the next takes as many rows as fit in
+  // `kRowPartTime` at that pace. A part shorter than asked for (a band's last) says nothing.
+  void took(size_t count, std::chrono::steady_clock::duration took);
+  // Once a band's rows went, cuts the next one, within the rows of one journal, and orders it
+  // by id.
+  void cut_band();
 
   std::vector<std::string> ids_;
   size_t next_ = 0;
@@ -171,6 +196,8 @@ class TrashRows {
   std::vector<fs::path> journals_;
   std::vector<JournalReport> reports_;
   bool files_from_journals_ = false;
+  size_t part_rows_ = kRowsPerRemovalPart;  // the next part's size
+  size_t band_end_ = 0;                     // where the present band ends in `ids_`
 };
 
 // Decides, file by file, whether a file of a deleted row may go, and removes it. A file goes
@@ -208,9 +235,10 @@ class UnusedFiles {
 // The removal of the files of rows deleted for good, in parts (`remove_part`) that a background
 // job runs one at a time: the work of one part is bounded, so that a quit need not wait for
 // the rest, which the next open takes up from the journals. The first part copies the database's
-// log, which the rows' parts leave long, into the database. Each part asks the database, on a
-// connection of its own, which of its files a row names as the part begins: such a file stays,
-// whoever wrote the row and whenever.
+// log, which the rows' parts leave long, into the database; a later part copies what a reader
+// of another connection held back, until the log is copied whole. Each part asks the database,
+// on a connection of its own, which of its files a row names as the part begins: such a file
+// stays, whoever wrote the row and whenever.
 class FileRemoval {
  public:
   // `library`: the snapshot without the deleted rows; `journals`: those noting the files, dropped
@@ -235,7 +263,7 @@ class FileRemoval {
   std::vector<JournalReport> reports_;
   size_t next_ = 0;
   std::optional<util::Error> unasked_;  // why a part's files stayed, unasked
-  bool log_copied_ = false;
+  bool log_copied_ = false;             // whole
   UnusedFiles unused_;
 };
 

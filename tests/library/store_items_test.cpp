@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "library/store.h"
 #include "library/util/clock.h"
 #include "library/util/uuid.h"
+#include "library/util/sqlite.h"
 #include "store_test_support.h"
 #include "support/permissions.h"
 
@@ -368,6 +370,32 @@ TEST_F(StoreItems, EmptiedRowsGoInPartsAndOnlyWhileInTheTrash) {
   ASSERT_TRUE(store().reload().ok());
   ASSERT_NE(lib().item("t00501"), nullptr);
   EXPECT_TRUE(lib().item("t00501")->live());
+}
+
+// The parts of the rows leave their pages in the database's log; the emptying ends with them
+// copied into the database itself, so that the log does not stay long until the program quits.
+TEST_F(StoreItems, AnEmptyingEndsWithItsRowsGoneFromTheDatabaseFileItself) {
+  insert_trashed(store::kRowsPerRemovalPart + 1);
+  insert(new_item("live", 1e9));
+  sql("PRAGMA wal_checkpoint(TRUNCATE)");  // every row in the file, none in the log
+  // The database file as it is, its log and shared memory left aside.
+  auto rows_in_file = [&]() -> int64_t {
+    auto uri = util::sql::file_uri(fs::absolute(root_ / "library.sqlite"), "immutable=1");
+    if (!uri.ok()) return -1;
+    auto db = util::sql::Connection::open(*uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (!db.ok()) return -1;
+    auto stmt = db->prepare("SELECT count(*) FROM item");
+    if (!stmt.ok() || !stmt->step().ok()) return -1;
+    return stmt->column_int(0);
+  };
+  ASSERT_EQ(rows_in_file(), static_cast<int64_t>(store::kRowsPerRemovalPart) + 2);
+
+  auto emptied = store().empty_trash();
+  ASSERT_TRUE(emptied.ok()) << emptied.error().full();
+  delete_rows(emptied->rows);
+  store::FileRemoval files = store().file_removal(std::move(emptied->rows));
+  remove_all(files);
+  EXPECT_EQ(rows_in_file(), 1);
 }
 
 TEST_F(StoreItems, EmptyTrashNotesItsRowsAndFilesForTheNextOpenToFinishAfterAKill) {

@@ -206,10 +206,11 @@ inline constexpr size_t kMaxThumbnails = 3;
 inline constexpr double kCacheRetryMs = 10000;
 // Palettes that arrive within this time of the first are written together.
 inline constexpr double kColourFlushMs = 600;
-// The rows of an emptied Trash go a part at a time (store::kRowsPerRemovalPart), the next part
-// after this wait: none, so that each part has a turn of the event loop of its own and the
-// window draws and takes input between them.
-inline constexpr double kTrashRowsGapMs = 0;
+// The rows of an emptied Trash go a part at a time (store::TrashRows), the next part after this
+// wait: the window draws and takes input between them, and another program's write that met the
+// lock finds it free (store::kRowPartGap).
+inline constexpr double kTrashRowsGapMs =
+    std::chrono::duration<double, std::milli>(store::kRowPartGap).count();
 // The rows of adds that met another program's lock on the database are tried again after
 // the first wait, each later wait twice the one before up to the longest, until this long
 // after the lock was met; then those adds are given up.

@@ -356,6 +356,21 @@ TEST_F(ModelEdits, EmptyingTheTrashLeavesItsFilesToTheBackground) {
   EXPECT_EQ(item_files(root()), kept_file);
 }
 
+// Between two parts of an emptied Trash's rows the database is left to other programs a while:
+// a write of theirs waiting for the lock takes it then, rather than waiting for every part.
+TEST_F(ModelEdits, TheEmptiedRowsLeaveTheDatabaseToOthersBetweenTheirParts) {
+  // One item more than a part of the rows takes: two parts.
+  seed_trashed_files("gap", store::kRowsPerRemovalPart + 1);
+  open();
+  with([](auto& m, auto& cx) { m.empty_trash(cx); });
+  run_one_row_part();
+  ASSERT_EQ(item_rows(), 1);
+  app_.advance_clock(kit::milliseconds(0));
+  EXPECT_EQ(item_rows(), 1) << "the next part waits for its gap";
+  run_row_parts();
+  EXPECT_EQ(item_rows(), 0);
+}
+
 // Another program (Orlith) writes the library while its Trash is emptied: an item it takes out of
 // the Trash keeps its row and its file, and so does a file a row of its own names again; only the
 // files of the rows the emptying deleted go, in this run or, after a quit or a kill, at the next

@@ -30,6 +30,8 @@ struct LibraryModelTestAccess {
   static store::Store& store(LibraryModel& m) { return m.store_; }
   // One part of the emptied Trashes' rows, ahead of its turn.
   static void delete_row_part(LibraryModel& m, ModelContext& cx) { m.remove_row_part(cx); }
+  // Whether the next part of the emptied Trashes' rows waits for its turn.
+  static bool row_part_waits(const LibraryModel& m) { return m.row_part_armed_; }
 };
 }  // namespace model
 using test_support::read_file;
@@ -231,8 +233,12 @@ class ModelTest : public ::testing::Test {
     if (!stmt.ok() || !stmt->step().ok()) return -1;
     return stmt->column_int(0);
   }
-  // Lets the parts of the emptied Trashes' rows run, each on its own turn.
-  void run_row_parts() { app_.advance_clock(kit::milliseconds(model::kTrashRowsGapMs)); }
+  // Lets the parts of the emptied Trashes' rows run, each on its own turn after its gap.
+  void run_row_parts() {
+    do {
+      app_.advance_clock(kit::milliseconds(model::kTrashRowsGapMs));
+    } while (model::LibraryModelTestAccess::row_part_waits(m()));
+  }
   // Deletes the next part of the emptied Trashes' rows alone.
   void run_one_row_part() {
     with([](model::LibraryModel& m, model::ModelContext& cx) {
