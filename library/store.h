@@ -128,8 +128,9 @@ class Store {
   std::optional<EmptiedTrash> left_over_emptying();
   // Deletes the next part of an emptied Trash's rows, at most `kRowsPerRemovalPart`, in one
   // transaction: those still in the Trash only, so that an item another program restored
-  // meanwhile stays, and its file with it. On a failure nothing is deleted and the part stays
-  // next.
+  // meanwhile stays, and its file with it. Only the items whose rows went leave the snapshot; one
+  // whose row stayed and that had left it comes back as the database holds it
+  // (`TrashRows::came_back`). On a failure nothing is deleted and the part stays next.
   Status delete_trash_rows(TrashRows& rows);
   // The removal of the files of an emptied Trash's deleted rows; call it once they all went.
   FileRemoval file_removal(TrashRows rows) const;

@@ -84,6 +84,7 @@ class TrashRows {
     journals_ = std::exchange(other.journals_, {});
     noted_at_ = std::exchange(other.noted_at_, std::nullopt);
     files_from_journals_ = std::exchange(other.files_from_journals_, false);
+    came_back_ = std::exchange(other.came_back_, {});
     return *this;
   }
 
@@ -96,6 +97,9 @@ class TrashRows {
   }
   // The journals that note these rows and their files.
   const std::vector<fs::path>& journals() const { return journals_; }
+  // The items whose rows the parts so far left, as another program took them out of the Trash
+  // meanwhile, and that came back into the snapshot: those that had left it.
+  const std::vector<std::string>& came_back() const { return came_back_; }
 
  private:
   friend class Store;
@@ -124,6 +128,7 @@ class TrashRows {
   std::vector<fs::path> journals_;
   std::optional<timespec> noted_at_;
   bool files_from_journals_ = false;
+  std::vector<std::string> came_back_;
 };
 
 // Decides, file by file, whether a file of a deleted row may go, and removes it. A file goes

@@ -222,7 +222,8 @@ void LibraryModel::empty_trash(ModelContext& cx) {
     toast(std::string(kTrashAlreadyEmpty), cx);
   } else {
     toast(removed_notice(removed->count), cx);
-    remove_rows(std::move(*removed), cx);
+    const size_t said = removed->count;
+    remove_rows(std::move(*removed), cx, said);
   }
   cx.notify();
 }

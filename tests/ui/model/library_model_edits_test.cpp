@@ -417,6 +417,22 @@ TEST_F(ModelEdits, OnlyTheFilesOfTheRowsTheEmptyingDeletedGo) {
     }
     runner_->release_all();
 
+    // The item whose row stayed shows, as the database holds it, and the notice said again
+    // counts only what went.
+    std::set<std::string> shown;
+    for (const records::ItemPtr& item : lib().items())
+      if (item->filePath && item->filePath->starts_with(c.name + "/")) shown.insert(item->id);
+    EXPECT_EQ(shown, kept_row.empty() ? std::set<std::string>{} : std::set<std::string>{kept_row});
+    if (!kept_row.empty()) {
+      const records::Item* kept = lib().item(kept_row);
+      EXPECT_TRUE(kept && kept->live());
+    }
+    const size_t emptied = ids.size();
+    Strings notices = {"toast: " + model::removed_notice(emptied)};
+    if (c.when == When::BeforeTheFirstPart || c.when == When::BetweenTheParts)
+      notices.push_back("toast: " + model::removed_notice(emptied - 1));
+    EXPECT_EQ(take_events(), notices);
+
     std::set<std::string> left;
     for (const std::string& file : item_files(root()))
       if (file.starts_with(c.name + "/")) left.insert(file);
