@@ -132,6 +132,10 @@ class Store {
   // whose row stayed and that had left it comes back as the database holds it
   // (`TrashRows::came_back`). On a failure nothing is deleted and the part stays next.
   Status delete_trash_rows(TrashRows& rows);
+  // Gives up emptyings of the Trash whose rows could not all be deleted: the items of the rows
+  // still there come back into the snapshot as the database holds them, those in the Trash
+  // among them. Their journals stay, so that the next open takes the emptyings up again.
+  Status keep_trash_rows(std::vector<TrashRows> emptyings);
   // The removal of the files of an emptied Trash's deleted rows; call it once they all went.
   FileRemoval file_removal(TrashRows rows) const;
   Status record_open(std::string_view id);

@@ -363,6 +363,16 @@ Status Store::delete_trash_rows(TrashRows& rows) {
   return {};
 }
 
+Status Store::keep_trash_rows(std::vector<TrashRows> emptyings) {
+  bool kept = false;
+  for (const TrashRows& rows : emptyings) {
+    for (const std::string& id : std::span<const std::string>(rows.ids_).subspan(rows.next_))
+      if (rows_going_.erase(id) > 0) kept = true;
+  }
+  if (!kept) return {};
+  return reload();
+}
+
 FileRemoval Store::file_removal(TrashRows rows) const {
   return FileRemoval(library_, std::move(rows.files_), std::move(rows.journals_));
 }

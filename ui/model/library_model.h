@@ -475,8 +475,9 @@ class LibraryModel {
   // Trashes emptied before; once they are all gone, the files of those deleted go. `said`: the
   // number of items its notice said were removed, none when it had no notice. An item another
   // program took out of the Trash meanwhile shows again, and the notice is said again with the
-  // number that went. A part that fails is said once and stops them all: their rows still name
-  // their files, which stay, and the next open takes the emptying up again. Once adds are stopped (the program is ending) no further
+  // number that went. A part that fails is said once and stops them all: the items of the rows
+  // left show again, in the Trash, their rows still name their files, which stay, and the next
+  // open takes the emptying up again. Once adds are stopped (the program is ending) no further
   // part starts: the next open deletes the rest.
   void remove_rows(store::EmptiedTrash emptied, ModelContext& cx, size_t said = 0);
   void remove_row_part(ModelContext& cx);
@@ -486,6 +487,8 @@ class LibraryModel {
   // Deletes every row still waiting, now; the removals of the files whose rows all went. A
   // failure is logged and leaves the rest to the next open.
   std::vector<store::FileRemoval> finish_rows(ModelContext& cx);
+  // Stops every emptying after a part failed: the items of their rows left show again.
+  void keep_rows();
   // Removes the files of items removed for good in the background, a part per job. Once adds
   // are stopped (the program is ending) no further part starts, and the next open removes the
   // rest.

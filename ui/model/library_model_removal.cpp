@@ -29,8 +29,8 @@ void LibraryModel::remove_row_part(ModelContext& cx) {
   util::Status deleted = next_row_part(done, cx);
   if (!deleted.ok()) {
     model_log()->warn("could not remove the emptied items: {}", deleted.error().full());
-    toast(write_failure_notice(deleted.error()), cx);
-    emptyings_.clear();
+    toast(trash_kept_notice(write_failure_reason(deleted.error())), cx);
+    keep_rows();
     cx.notify();
     return;
   }
@@ -66,9 +66,17 @@ std::vector<store::FileRemoval> LibraryModel::finish_rows(ModelContext& cx) {
     util::Status deleted = next_row_part(done, cx);
     if (deleted.ok()) continue;
     model_log()->warn("could not remove the emptied items: {}", deleted.error().full());
-    emptyings_.clear();
+    keep_rows();
   }
   return done;
+}
+
+void LibraryModel::keep_rows() {
+  std::vector<store::TrashRows> kept;
+  for (Emptying& emptying : emptyings_) kept.push_back(std::move(emptying.rows));
+  emptyings_.clear();
+  util::Status shown = store_.keep_trash_rows(std::move(kept));
+  if (!shown.ok()) model_log()->warn("could not read the library again: {}", shown.error().full());
 }
 
 void LibraryModel::remove_file_part(std::shared_ptr<store::FileRemoval> files, ModelContext& cx) {
