@@ -136,8 +136,14 @@ class Store {
   // Deletes the next part of an emptied Trash's rows (`TrashRows::next_part`) in one
   // transaction: those in the Trash since their journal was noted only, so that an item another
   // program restored meanwhile stays, and its file with it, even when trashed again; the time it
-  // took sizes the part after it. On a failure nothing is deleted and the part stays next.
+  // took sizes the part after it. Only the items whose rows went leave the snapshot; one whose
+  // row stayed and that had left it comes back as the database holds it
+  // (`TrashRows::came_back`). On a failure nothing is deleted and the part stays next.
   Status delete_trash_rows(TrashRows& rows);
+  // Gives up emptyings of the Trash whose rows could not all be deleted: the items of the rows
+  // still there come back into the snapshot as the database holds them, those in the Trash
+  // among them. Their journals stay, so that the next open takes the emptyings up again.
+  Status keep_trash_rows(std::vector<TrashRows> emptyings);
   // The removal of the files of an emptied Trash's deleted rows; call it once they all went.
   FileRemoval file_removal(TrashRows rows) const;
   Status record_open(std::string_view id);

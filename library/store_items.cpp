@@ -82,6 +82,21 @@ class NoAutoCheckpoint {
   int previous_ = 0;
 };
 
+// The ids as a JSON array, the list a statement reads through json_each.
+std::string id_list(std::span<const std::string> ids) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& id : ids) list.push_back(id);
+  return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Whether the database has a row of any of these items.
+Result<bool> any_row(util::sql::Connection& db, std::span<const std::string> ids) {
+  VL_ASSIGN_OR_RETURN(auto stmt, db.prepare("SELECT 1 FROM item WHERE id IN (SELECT value FROM "
+                                            "json_each(?1)) LIMIT 1"));
+  VL_TRY(stmt.bind(1, id_list(ids)));
+  return stmt.step();
+}
+
 // Writes one flag over many items: one statement per id, all in one transaction.
 template <typename Value>
 Status update_each(util::sql::Connection& db, std::string_view sql,
@@ -300,13 +315,11 @@ std::optional<EmptiedTrash> Store::left_over_emptying() {
 Status Store::delete_trash_rows(TrashRows& rows) {
   const std::span<const std::string> part = rows.next_part();
   if (part.empty()) return {};
-  nlohmann::json list = nlohmann::json::array();
-  for (const std::string& id : part) list.push_back(id);
-  const std::string ids = list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  // The files of the rows this part deletes, and of no other: a row another program took out of
+  const std::string ids = id_list(part);
+  // The rows this part deletes and their files, and no other: a row another program took out of
   // the Trash meanwhile stays, and so does its file.
+  std::unordered_set<std::string> deleted;
   std::vector<std::string> files;
-  size_t deleted = 0;
   {
     // One statement, its own transaction: in a transaction of several SQLite would keep a
     // journal of the statement (the pages it changes, as they were) to take it back alone.
@@ -318,26 +331,51 @@ Status Store::delete_trash_rows(TrashRows& rows) {
     VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("DELETE FROM item WHERE id IN (SELECT value FROM "
                                                "json_each(?1)) AND deletedAt IS NOT NULL AND "
                                                "(?2 IS NULL OR deletedAt <= ?2) "
-                                               "RETURNING filePath"));
+                                               "RETURNING id, filePath"));
     VL_TRY(stmt.bind(1, ids));
     VL_TRY(stmt.bind(2, rows.next_noted_at()));
     while (true) {
       VL_ASSIGN_OR_RETURN(bool row, stmt.step());
       if (!row) break;
-      ++deleted;
-      if (auto file = stmt.column_opt_text(0)) files.push_back(std::move(*file));
+      deleted.insert(stmt.column_text(0));
+      if (auto file = stmt.column_opt_text(1)) files.push_back(std::move(*file));
     }
     rows.took(part.size(), std::chrono::steady_clock::now() - start);
   }
 
+  // Only the items whose rows went leave the snapshot. One whose row stayed and that left the
+  // snapshot as the Trash was emptied comes back, unless another program deleted its row too.
   std::unordered_set<std::string> gone;
+  std::vector<std::string> stayed;
   for (const std::string& id : part) {
     rows_going_.erase(id);
-    if (library_->item(id)) gone.insert(id);
+    const bool shown = library_->item(id) != nullptr;
+    if (deleted.contains(id)) {
+      if (shown) gone.insert(id);
+    } else if (!shown) {
+      stayed.push_back(id);
+    }
   }
   if (!gone.empty()) library_mut().remove_items(gone);
-  rows.passed(part.size(), deleted, std::move(files));
+  rows.passed(part.size(), deleted.size(), std::move(files));
+  // The rows are deleted: what follows only reads, and failing, leaves the items that came back
+  // to the next reading of the library.
+  if (stayed.empty()) return {};
+  Result<bool> still_there = any_row(db_, stayed);
+  if (!still_there.ok() || !*still_there || !reload().ok()) return {};
+  for (std::string& id : stayed)
+    if (library_->item(id)) rows.came_back_.push_back(std::move(id));
   return {};
+}
+
+Status Store::keep_trash_rows(std::vector<TrashRows> emptyings) {
+  bool kept = false;
+  for (const TrashRows& rows : emptyings) {
+    for (const std::string& id : std::span<const std::string>(rows.ids_).subspan(rows.next_))
+      if (rows_going_.erase(id) > 0) kept = true;
+  }
+  if (!kept) return {};
+  return reload();
 }
 
 FileRemoval Store::file_removal(TrashRows rows) const {

@@ -144,6 +144,7 @@ class TrashRows {
     files_from_journals_ = std::exchange(other.files_from_journals_, false);
     part_rows_ = std::exchange(other.part_rows_, kRowsPerRemovalPart);
     band_end_ = std::exchange(other.band_end_, 0);
+    came_back_ = std::exchange(other.came_back_, {});
     return *this;
   }
 
@@ -158,6 +159,9 @@ class TrashRows {
   }
   // The journals that note these rows and their files.
   const std::vector<fs::path>& journals() const { return journals_; }
+  // The items whose rows the parts so far left, as another program took them out of the Trash
+  // meanwhile, and that came back into the snapshot: those that had left it.
+  const std::vector<std::string>& came_back() const { return came_back_; }
 
  private:
   friend class Store;
@@ -198,6 +202,7 @@ class TrashRows {
   bool files_from_journals_ = false;
   size_t part_rows_ = kRowsPerRemovalPart;  // the next part's size
   size_t band_end_ = 0;                     // where the present band ends in `ids_`
+  std::vector<std::string> came_back_;
 };
 
 // Decides, file by file, whether a file of a deleted row may go, and removes it. A file goes

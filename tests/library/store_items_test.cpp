@@ -398,6 +398,69 @@ TEST_F(StoreItems, AnEmptyingEndsWithItsRowsGoneFromTheDatabaseFileItself) {
   EXPECT_EQ(rows_in_file(), 1);
 }
 
+// Another program takes an emptied item out of the Trash before its row went, in this run or
+// around the next open that takes a cut short emptying up: the item stays in the snapshot, or
+// comes back into it, as the database holds it, and so does its file; only the items whose rows
+// went leave the snapshot.
+TEST_F(StoreItems, AnItemRestoredBeforeItsRowWentStaysInTheSnapshot) {
+  enum class When { WhileTheRowsGo, BeforeTheNextOpen, WhileTheNextOpensRowsGo, RowDeleted };
+  struct Case {
+    const char* name;
+    When when;
+  };
+  const std::vector<Case> cases = {{"while-the-rows-go", When::WhileTheRowsGo},
+                                   {"before-the-next-open", When::BeforeTheNextOpen},
+                                   {"while-the-next-opens-rows-go", When::WhileTheNextOpensRowsGo},
+                                   {"row-deleted-by-the-other", When::RowDeleted}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = write_file("2024-01/kept.jpg");
+    insert(new_item("kept", 1, "2024-01/kept.jpg"));
+    insert(new_item("gone", 2));
+    ASSERT_TRUE(store().set_trashed({"kept", "gone"}, true).ok());
+    auto emptied = store().empty_trash();
+    ASSERT_TRUE(emptied.ok()) << emptied.error().full();
+    auto other = [&] {
+      sql(c.when == When::RowDeleted
+              ? "DELETE FROM item WHERE id = 'kept'"
+              : "UPDATE item SET deletedAt = NULL, title = 'restored' WHERE id = 'kept'");
+    };
+    store::TrashRows rows;
+    if (c.when == When::WhileTheRowsGo || c.when == When::RowDeleted) {
+      other();
+      rows = std::move(emptied->rows);
+    } else {
+      emptied = util::Error("killed");
+      if (c.when == When::BeforeTheNextOpen) other();
+      ASSERT_NO_FATAL_FAILURE(reopen());
+      auto left = store().left_over_emptying();
+      ASSERT_TRUE(left);
+      if (c.when == When::WhileTheNextOpensRowsGo) other();
+      rows = std::move(left->rows);
+    }
+    delete_rows(rows);
+
+    EXPECT_EQ(lib().item("gone"), nullptr);
+    if (c.when == When::RowDeleted) {
+      EXPECT_EQ(lib().item("kept"), nullptr);
+    } else {
+      const records::Item* kept = lib().item("kept");
+      ASSERT_NE(kept, nullptr);
+      EXPECT_TRUE(kept->live());
+      EXPECT_EQ(kept->title, "restored");
+    }
+    // Those that had left the snapshot came back.
+    const bool back = c.when == When::WhileTheRowsGo || c.when == When::WhileTheNextOpensRowsGo;
+    EXPECT_EQ(rows.came_back(), back ? std::vector<std::string>{"kept"} : std::vector<std::string>{});
+    store::FileRemoval files = store().file_removal(std::move(rows));
+    remove_all(files);
+    EXPECT_TRUE(fs::exists(file)) << "no row the emptying deleted named it";
+    sql("DELETE FROM item");
+    fs::remove(file);
+    ASSERT_TRUE(store().reload().ok());
+  }
+}
+
 TEST_F(StoreItems, EmptyTrashNotesItsRowsAndFilesForTheNextOpenToFinishAfterAKill) {
   // The rows go in id order here: "a" in the first part, "z" in the second.
   const fs::path a = write_file("2024-01/a.jpg");

@@ -159,6 +159,11 @@ std::optional<std::string> write_failure_words(const util::Error& error) {
   return std::nullopt;
 }
 
+std::string write_failure_reason(const util::Error& error) {
+  if (util::sql::is_busy(error)) return kBusyReason;
+  return write_failure_words(error).value_or(error.message());
+}
+
 bool LibraryModel::report_store_error(const util::Status& outcome, ModelContext& cx) {
   if (!outcome.ok()) {
     model_log()->warn("{}", outcome.error().full());

@@ -478,24 +478,34 @@ class LibraryModel {
   // Removes the files of items whose rows will not be written (the adds were stopped).
   void drop_copies(const std::vector<records::NewItem>& items);
   // Deletes the rows of an emptied Trash a part per turn of the event loop, after those of the
-  // Trashes emptied before; once they are all gone, the files of those deleted go. A part that
-  // fails is said once and stops them all: their rows still name their files, which stay, and
-  // the next open takes the emptying up again. Once adds are stopped (the program is ending) no
-  // further part starts: the next open deletes the rest.
-  void remove_rows(store::EmptiedTrash emptied, ModelContext& cx);
+  // Trashes emptied before; once they are all gone, the files of those deleted go. `said`: the
+  // number of items its notice said were removed, none when it had no notice. An item another
+  // program took out of the Trash meanwhile shows again, and the notice is said again with the
+  // number that went. A part that fails is said once and stops them all: the items of the rows
+  // left show again, in the Trash, their rows still name their files, which stay, and the next
+  // open takes the emptying up again. Once adds are stopped (the program is ending) no further
+  // part starts: the next open deletes the rest.
+  void remove_rows(store::EmptiedTrash emptied, ModelContext& cx, size_t said = 0);
   void remove_row_part(ModelContext& cx);
   // Deletes the next part of the oldest rows waiting; when that was their last, the removal of
   // their files goes into `done`.
-  util::Status next_row_part(std::vector<store::FileRemoval>& done);
+  util::Status next_row_part(std::vector<store::FileRemoval>& done, ModelContext& cx);
   // Deletes every row still waiting, now; the removals of the files whose rows all went. A
   // failure is logged and leaves the rest to the next open.
-  std::vector<store::FileRemoval> finish_rows();
+  std::vector<store::FileRemoval> finish_rows(ModelContext& cx);
+  // Stops every emptying after a part failed: the items of their rows left show again.
+  void keep_rows();
   // Removes the files of items removed for good in the background, part after part in one job,
   // and logs what was done on the word of each journal an earlier run left. Once adds are
   // stopped (the program is ending) no further part starts, and the next open removes the rest.
   void remove_file_part(std::shared_ptr<store::FileRemoval> files, ModelContext& cx);
-  // Emptied Trashes whose rows are still being deleted, the oldest first.
-  std::deque<store::TrashRows> emptyings_;
+  // Emptied Trashes whose rows are still being deleted, the oldest first, each with the number
+  // of items its notice said were removed.
+  struct Emptying {
+    store::TrashRows rows;
+    size_t said = 0;
+  };
+  std::deque<Emptying> emptyings_;
   bool row_part_armed_ = false;
   // The emptyings that a crash, a kill or a quit cut short, found as the model was made; their
   // rows and files go with the start-up work.

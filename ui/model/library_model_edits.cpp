@@ -228,12 +228,14 @@ void LibraryModel::delete_collection(const std::string& id, ModelContext& cx) {
 void LibraryModel::empty_trash(ModelContext& cx) {
   auto removed = store_.empty_trash();
   if (!removed.ok()) {
-    toast(write_failure_notice(removed.error()), cx);
+    model_log()->warn("could not empty the trash: {}", removed.error().full());
+    toast(trash_kept_notice(write_failure_reason(removed.error())), cx);
   } else if (removed->count == 0) {
     toast(std::string(kTrashAlreadyEmpty), cx);
   } else {
     toast(removed_notice(removed->count), cx);
-    remove_rows(std::move(*removed), cx);
+    const size_t said = removed->count;
+    remove_rows(std::move(*removed), cx, said);
   }
   cx.notify();
 }

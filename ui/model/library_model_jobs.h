@@ -26,6 +26,9 @@ std::shared_ptr<spdlog::logger> model_log();
 // "The disk is full" for a full disk (SQLite's "database or disk is full" reads as if the
 // library had a size limit); nothing for other failures.
 std::optional<std::string> write_failure_words(const util::Error& error);
+// Why a database write failed, for a notice that goes on to say what that left undone: the
+// library busy in another program (`kBusyReason`), the disk full, or else the error's message.
+std::string write_failure_reason(const util::Error& error);
 
 // One import of files and folders, shared by its jobs: one job at a time uses it, and the
 // main thread only between them (but for `found` and `settled`).

@@ -39,7 +39,7 @@ void LibraryModel::finish_orlith_import(util::Result<orlith::CopyReport> copy,
                                         const fs::path& source, ModelContext& cx) {
   set_status(std::nullopt, cx);
   // A merged item may have the id of an emptied one whose row is still waiting to go.
-  for (store::FileRemoval& files : finish_rows())
+  for (store::FileRemoval& files : finish_rows(cx))
     remove_file_part(std::make_shared<store::FileRemoval>(std::move(files)), cx);
   util::Result<store::MergeReport> merged = copy.ok()
                                                 ? store_.merge_orlith(source, copy->renamed)

@@ -1,8 +1,11 @@
 // Items removed for good: their rows deleted a part per turn of the event loop, then the files of
 // the rows that went removed in the background a part at a time, so that neither the window nor
 // a quit waits for them.
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,11 +45,11 @@ void log_report(const store::JournalReport& report) {
 
 }  // namespace
 
-void LibraryModel::remove_rows(store::EmptiedTrash emptied, ModelContext& cx) {
+void LibraryModel::remove_rows(store::EmptiedTrash emptied, ModelContext& cx, size_t said) {
   if (emptied.unnoted)
     model_log()->warn("could not note the items to remove: {}", emptied.unnoted->full());
   for (const store::PassedOverJournal& journal : emptied.passed_over) log_passed_over(journal);
-  emptyings_.push_back(std::move(emptied.rows));
+  emptyings_.push_back({std::move(emptied.rows), said});
   arm_step(&LibraryModel::row_part_armed_, kTrashRowsGapMs, &LibraryModel::remove_row_part, cx);
 }
 
@@ -54,11 +57,11 @@ void LibraryModel::remove_row_part(ModelContext& cx) {
   // The program is ending: the next open deletes the rest.
   if (adds_stopped()) return;
   std::vector<store::FileRemoval> done;
-  util::Status deleted = next_row_part(done);
+  util::Status deleted = next_row_part(done, cx);
   if (!deleted.ok()) {
     model_log()->warn("could not remove the emptied items: {}", deleted.error().full());
-    toast(write_failure_notice(deleted.error()), cx);
-    emptyings_.clear();
+    toast(trash_kept_notice(write_failure_reason(deleted.error())), cx);
+    keep_rows();
     cx.notify();
     return;
   }
@@ -68,25 +71,43 @@ void LibraryModel::remove_row_part(ModelContext& cx) {
     arm_step(&LibraryModel::row_part_armed_, kTrashRowsGapMs, &LibraryModel::remove_row_part, cx);
 }
 
-util::Status LibraryModel::next_row_part(std::vector<store::FileRemoval>& done) {
+util::Status LibraryModel::next_row_part(std::vector<store::FileRemoval>& done, ModelContext& cx) {
   if (emptyings_.empty()) return {};
-  store::TrashRows& oldest = emptyings_.front();
-  VL_TRY(store_.delete_trash_rows(oldest));
-  if (!oldest.done()) return {};
-  done.push_back(store_.file_removal(std::move(oldest)));
+  Emptying& oldest = emptyings_.front();
+  const size_t back_before = oldest.rows.came_back().size();
+  VL_TRY(store_.delete_trash_rows(oldest.rows));
+  const std::vector<std::string>& back = oldest.rows.came_back();
+  // Items another program took out of the Trash meanwhile show again.
+  if (back.size() > back_before) {
+    queue_thumbs({back.begin() + static_cast<ptrdiff_t>(back_before), back.end()}, cx);
+    cx.notify();
+  }
+  if (!oldest.rows.done()) return {};
+  // Its notice counted them: it is said again with the number that went.
+  if (oldest.said > 0 && !back.empty())
+    toast(removed_notice(oldest.said - std::min(oldest.said, back.size())), cx);
+  done.push_back(store_.file_removal(std::move(oldest.rows)));
   emptyings_.pop_front();
   return {};
 }
 
-std::vector<store::FileRemoval> LibraryModel::finish_rows() {
+std::vector<store::FileRemoval> LibraryModel::finish_rows(ModelContext& cx) {
   std::vector<store::FileRemoval> done;
   while (!emptyings_.empty()) {
-    util::Status deleted = next_row_part(done);
+    util::Status deleted = next_row_part(done, cx);
     if (deleted.ok()) continue;
     model_log()->warn("could not remove the emptied items: {}", deleted.error().full());
-    emptyings_.clear();
+    keep_rows();
   }
   return done;
+}
+
+void LibraryModel::keep_rows() {
+  std::vector<store::TrashRows> kept;
+  for (Emptying& emptying : emptyings_) kept.push_back(std::move(emptying.rows));
+  emptyings_.clear();
+  util::Status shown = store_.keep_trash_rows(std::move(kept));
+  if (!shown.ok()) model_log()->warn("could not read the library again: {}", shown.error().full());
 }
 
 void LibraryModel::remove_file_part(std::shared_ptr<store::FileRemoval> files, ModelContext& cx) {

@@ -35,6 +35,10 @@ std::string removed_notice(size_t n) {
   return "Removed " + core::count_items(n) + " for good";
 }
 
+std::string trash_kept_notice(std::string_view why) {
+  return std::string(why) + ": the Trash wasn\u2019t emptied";
+}
+
 std::string orlith_imported_notice(size_t n) {
   return "Imported " + core::count_items(n) + " from Orlith";
 }

@@ -48,6 +48,8 @@ std::string_view favourite_notice(bool favourite);
 std::string deleted_notice(std::string_view collection);
 // "Removed 3 items for good".
 std::string removed_notice(size_t n);
+// "The disk is full: the Trash wasn't emptied": why the items stay in the Trash.
+std::string trash_kept_notice(std::string_view why);
 // "Imported 3 items from Orlith".
 std::string orlith_imported_notice(size_t n);
 // "Couldn't import: " and why.

@@ -6,6 +6,7 @@
 
 #include "library/support/store_access.h"
 #include "library_model_test_support.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -432,6 +433,22 @@ TEST_F(ModelEdits, OnlyTheFilesOfTheRowsTheEmptyingDeletedGo) {
     }
     runner_->release_all();
 
+    // The item whose row stayed shows, as the database holds it, and the notice said again
+    // counts only what went.
+    std::set<std::string> shown;
+    for (const records::ItemPtr& item : lib().items())
+      if (item->filePath && item->filePath->starts_with(c.name + "/")) shown.insert(item->id);
+    EXPECT_EQ(shown, kept_row.empty() ? std::set<std::string>{} : std::set<std::string>{kept_row});
+    if (!kept_row.empty()) {
+      const records::Item* kept = lib().item(kept_row);
+      EXPECT_TRUE(kept && kept->live());
+    }
+    const size_t emptied = ids.size();
+    Strings notices = {"toast: " + model::removed_notice(emptied)};
+    if (c.when == When::BeforeTheFirstPart || c.when == When::BetweenTheParts)
+      notices.push_back("toast: " + model::removed_notice(emptied - 1));
+    EXPECT_EQ(take_events(), notices);
+
     std::set<std::string> left;
     for (const std::string& file : item_files(root()))
       if (file.starts_with(c.name + "/")) left.insert(file);
@@ -444,8 +461,9 @@ TEST_F(ModelEdits, OnlyTheFilesOfTheRowsTheEmptyingDeletedGo) {
   }
 }
 
-// A part of the rows that fails is said once; its items' files stay, as their rows do, until the
-// next open takes the emptying up again.
+// A part of the rows that fails is said once, with why the Trash was not emptied; its items show
+// in the Trash again, and their files stay, as their rows do, until the next open takes the
+// emptying up again.
 TEST_F(ModelEdits, AFailedPartOfTheRowsLeavesTheFiles) {
   std::string a = seed_picture("a.png", Qt::red);
   ASSERT_TRUE(seed().set_trashed({a}, true).ok());
@@ -456,7 +474,9 @@ TEST_F(ModelEdits, AFailedPartOfTheRowsLeavesTheFiles) {
   with([](auto& m, auto& cx) { m.empty_trash(cx); });
   run_row_parts();
   EXPECT_EQ(take_events(), (Strings{"toast: Removed 1 item for good",
-                                    std::string("toast: ") + model::kBusyEditNotice}));
+                                    "toast: " + model::trash_kept_notice(model::kBusyReason)}));
+  ASSERT_NE(lib().item(a), nullptr);
+  EXPECT_FALSE(lib().item(a)->live());
   other.release();
   run_row_parts();
   EXPECT_TRUE(take_events().empty());
@@ -473,6 +493,44 @@ TEST_F(ModelEdits, AFailedPartOfTheRowsLeavesTheFiles) {
   EXPECT_EQ(item_files(root()), files);
   run_row_parts();
   runner_->release_all();
+  EXPECT_EQ(item_rows(), 0);
+  EXPECT_EQ(item_files(root()), std::set<std::string>{});
+}
+
+// A person empties the Trash to make room on a full disk, where neither the note of what goes
+// nor the rows can be written: the Trash still shows what it holds, and the notice says it was
+// not emptied and why. Once there is room, it empties.
+TEST_F(ModelEdits, AnEmptyingOnAFullDiskLeavesTheTrashShown) {
+  const std::vector<std::string> ids = seed_trashed_files("full", store::kRowsPerRemovalPart + 1);
+  open();
+  const std::set<std::string> files = item_files(root());
+  auto in_trash = [&] {
+    return std::count_if(lib().items().begin(), lib().items().end(),
+                         [](const records::ItemPtr& item) { return !item->live(); });
+  };
+  {
+    // No file may grow by one byte: the note of the emptying cannot be written.
+    test_support::FileSizeLimit full(0);
+    with([](auto& m, auto& cx) { m.empty_trash(cx); });
+  }
+  // Nor the database: the rows cannot go.
+  ASSERT_NO_FATAL_FAILURE(fill_database());
+  const int before = notifies_;
+  run_row_parts();
+  EXPECT_GT(notifies_, before);
+  EXPECT_EQ(take_events(),
+            (Strings{"toast: " + model::removed_notice(ids.size()),
+                     "toast: " + model::trash_kept_notice(model::kDiskFull)}));
+  EXPECT_EQ(in_trash(), static_cast<ptrdiff_t>(ids.size()));
+  EXPECT_EQ(item_rows(), static_cast<int64_t>(ids.size()));
+  EXPECT_EQ(item_files(root()), files);
+
+  ASSERT_NO_FATAL_FAILURE(make_room());
+  with([](auto& m, auto& cx) { m.empty_trash(cx); });
+  run_row_parts();
+  runner_->release_all();
+  EXPECT_EQ(take_events(), Strings{"toast: " + model::removed_notice(ids.size())});
+  EXPECT_EQ(in_trash(), 0);
   EXPECT_EQ(item_rows(), 0);
   EXPECT_EQ(item_files(root()), std::set<std::string>{});
 }
@@ -655,7 +713,8 @@ TEST_F(ModelEdits, EditsThatMeetAnotherProgramsLockSaySoInWords) {
   const std::vector<Case> cases = {
       {[&](auto& m, auto& cx) { m.rename_item(a, "b", cx); }, {busy}},
       {[&](auto& m, auto& cx) { m.trash({a}, cx); }, {busy}},
-      {[&](auto& m, auto& cx) { m.empty_trash(cx); }, {"toast: Removed 1 item for good", busy}},
+      {[&](auto& m, auto& cx) { m.empty_trash(cx); },
+       {"toast: Removed 1 item for good", "toast: " + model::trash_kept_notice(model::kBusyReason)}},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);

@@ -268,6 +268,22 @@ class ModelTest : public ::testing::Test {
     ASSERT_TRUE(reopened.ok()) << reopened.error().full();
     pending_store_.emplace(std::move(reopened).value());
   }
+  // Stands in a full disk for the model's database: it may not grow by one page, it has no free
+  // page left, and deleting an item's row makes it grow, as writing the database's log does on a
+  // disk. `make_room` ends it.
+  void fill_database() {
+    other_program("VACUUM");
+    room_ = query_text("PRAGMA max_page_count");
+    auto& db = store::StoreTestAccess::connection(store_now());
+    ASSERT_TRUE(db.execute("PRAGMA max_page_count = 1").ok());  // kept at its present size
+    ASSERT_TRUE(db.execute_batch("CREATE TEMP TRIGGER grow BEFORE DELETE ON item BEGIN "
+                                 "UPDATE collection SET name = name || hex(randomblob(4096)); END")
+                    .ok());
+  }
+  void make_room() {
+    auto& db = store::StoreTestAccess::connection(store_now());
+    ASSERT_TRUE(db.execute_batch("DROP TRIGGER grow; PRAGMA max_page_count = " + room_).ok());
+  }
   // Runs SQL on a connection of its own, as another program writing the library (Orlith) does.
   void other_program(const std::string& sql) {
     auto db = util::sql::Connection::open((root() / "library.sqlite").string(),
@@ -304,6 +320,7 @@ class ModelTest : public ::testing::Test {
   ingest::CopyBytes copy_file_;  // how added files are copied; empty: as the application does
   ingest::WalkBounds walk_{};    // how far the walk of added folders goes
   std::optional<store::Store> pending_store_;
+  std::string room_;  // the pages the database may have but for `fill_database`
   kit::Entity<model::LibraryModel> model_;
   std::vector<kit::Subscription> subscriptions_;
   std::vector<std::string> events_;
