@@ -14,6 +14,7 @@
 #include "library/records.h"
 #include "library/url.h"
 #include "library/util/clock.h"
+#include "library/util/file_offsets.h"
 #include "library/util/unicode.h"
 #include "library/util/uuid.h"
 

@@ -16,8 +16,9 @@
 
 #include "library/store.h"
 #include "library/util/clock.h"
-#include "library/util/uuid.h"
+#include "library/util/file_offsets.h"
 #include "library/util/sqlite.h"
+#include "library/util/uuid.h"
 #include "store_test_support.h"
 #include "support/permissions.h"
 

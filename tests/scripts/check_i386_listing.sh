@@ -91,7 +91,8 @@ cat >"$bin/mmdebstrap" <<'EOF'
 #!/usr/bin/env bash
 # The root: the folders the check links into, and the C library.
 while [ "$1" != bookworm ]; do shift; done
-mkdir -p "$2/usr/lib/i386-linux-gnu/pkgconfig" "$2/lib/i386-linux-gnu" "$2/etc"
+mkdir -p "$2/usr/lib/i386-linux-gnu/pkgconfig" "$2/usr/include/i386-linux-gnu" \
+  "$2/lib/i386-linux-gnu" "$2/etc"
 touch "$2/lib/i386-linux-gnu/libc.so.6"
 EOF
 cat >"$bin/qemu-i386-static" <<'EOF'
