@@ -1,6 +1,7 @@
 // Emptying a Trash of 10,000 items with their files, in a library of as many more, and one of
 // 50,000 in a library of 100,000: the longest time the calling thread is held at once (by the
-// emptying, or by one part of the rows), the time all the parts of the rows take, the time the
+// emptying, or by one part of the rows), the time the journal takes to write (off that thread),
+// the time all the parts of the rows take, the time the
 // files take to go, and what the emptying (its rows, then its files, its log copied into the
 // database) wrote to the disk beside the size of the database; the longest wait of another
 // program's write, made every 20 ms on a connection of its own, while the rows go; and what the
@@ -184,6 +185,7 @@ std::pair<double, double> delete_rows(store::Store& store, store::TrashRows& row
 
 struct Emptying {
   double blocked = 0;   // ms
+  double noted = 0;     // ms
   double rows = 0;      // ms
   double files = 0;     // ms
   double written = -1;  // MB; -1 when the system does not say
@@ -198,17 +200,21 @@ Emptying empty_once(const fs::path& root, int trashed, int live) {
   result.db = static_cast<double>(fs::file_size(root / "library.sqlite")) / kMegabyte;
   const double written_before = bytes_written();
   auto start = Clock::now();
-  auto emptied = store.empty_trash();
+  store::TakenTrash taken = store.take_trash();
   result.blocked = ms_since(start);
-  if (!emptied.ok()) fail("empty the Trash", emptied.error());
-  if (emptied->count != static_cast<size_t>(trashed)) fail("the wrong rows went");
+  // The journal, as a background job writes it.
+  start = Clock::now();
+  store::EmptiedTrash emptied = store::note_emptying(std::move(taken));
+  result.noted = ms_since(start);
+  if (emptied.unnoted) fail("note the emptying", *emptied.unnoted);
+  if (emptied.count != static_cast<size_t>(trashed)) fail("the wrong rows went");
   // The rows, a part per turn of the window's event loop.
-  const auto [longest, all] = delete_rows(store, emptied->rows);
+  const auto [longest, all] = delete_rows(store, emptied.rows);
   result.blocked = std::max(result.blocked, longest);
   result.rows = all;
   // The removal, part after part as the background jobs run it.
   start = Clock::now();
-  store::FileRemoval files = store.file_removal(std::move(emptied->rows));
+  store::FileRemoval files = store.file_removal(std::move(emptied.rows));
   while (!files.done()) files.remove_part();
   result.files = ms_since(start);
   if (written_before >= 0) result.written = (bytes_written() - written_before) / kMegabyte;
@@ -267,12 +273,13 @@ int main() {
   };
   for (const Size& size :
        {Size{"", kRuns, kTrashed, kLive}, Size{"_50k", kRunsLarge, kTrashedLarge, kLiveLarge}}) {
-    std::vector<double> blocked, rows, removal, written, ratio, db_size;
+    std::vector<double> blocked, noted, rows, removal, written, ratio, db_size;
     for (int run = 0; run < size.runs; ++run) {
       const fs::path root =
           scratch.path() / ("lib" + std::string(size.suffix) + std::to_string(run));
       const Emptying e = empty_once(root, size.trashed, size.live);
       blocked.push_back(e.blocked);
+      noted.push_back(e.noted);
       rows.push_back(e.rows);
       removal.push_back(e.files);
       db_size.push_back(e.db);
@@ -284,6 +291,7 @@ int main() {
       fs::remove_all(root, ec);
     }
     std::printf("store.empty_trash_blocked_ms%s: %.1f\n", size.suffix, median(blocked));
+    std::printf("store.empty_trash_noted_ms%s: %.1f\n", size.suffix, median(noted));
     std::printf("store.empty_trash_rows_ms%s: %.1f\n", size.suffix, median(rows));
     std::printf("store.empty_trash_files_ms%s: %.1f\n", size.suffix, median(removal));
     if (!written.empty()) {

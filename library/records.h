@@ -483,6 +483,9 @@ class Library {
   void insert_in_added_order(ItemPtr item);
   // Drops the items with these ids, their homes, links, canvas positions and embeddings.
   void remove_items(const std::unordered_set<std::string>& ids);
+  // Drops every item in the Trash so, in one pass over the list; the items dropped, which the
+  // caller may keep alive (and so let go of elsewhere) as long as it likes.
+  std::vector<ItemPtr> remove_trashed();
   // Rebuilds the id index from the item list.
   void reindex();
 
@@ -500,6 +503,9 @@ class Library {
   struct Loader;
 
   size_t position_of(const Item& item) const;  // index in `items_`, or size()
+  // Drops the entries of these item ids from the maps and the canvas (not from `items_`).
+  template <typename Ids>
+  void forget(const Ids& ids);
   // The shared text of a collection id, made on first use.
   CollectionRef collection_ref(std::string_view collection_id);
 

@@ -205,6 +205,24 @@ void Library::insert_in_added_order(ItemPtr item) {
 void Library::remove_items(const std::unordered_set<std::string>& ids) {
   if (ids.empty()) return;
   items_.remove_if([&](const ItemPtr& p) { return ids.contains(p->id); });
+  forget(ids);
+}
+
+std::vector<ItemPtr> Library::remove_trashed() {
+  std::vector<ItemPtr> trashed;
+  for (const ItemPtr& item : items_)
+    if (!item->live()) trashed.push_back(item);
+  if (trashed.empty()) return trashed;
+  items_.remove_if([](const ItemPtr& p) { return !p->live(); });
+  std::vector<std::string_view> ids;
+  ids.reserve(trashed.size());
+  for (const ItemPtr& item : trashed) ids.push_back(item->id);
+  forget(ids);
+  return trashed;
+}
+
+template <typename Ids>
+void Library::forget(const Ids& ids) {
   for (const auto& id : ids) {
     index_.erase(id);
     homes_.erase(id);

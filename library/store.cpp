@@ -88,11 +88,18 @@ Status configure_session(util::sql::Connection& db) {
   return db.execute_batch("PRAGMA foreign_keys = ON");
 }
 
+// The page cache of the library's one writer, in KiB. A transaction whose changed pages outgrow
+// its cache writes some to the log before its commit and reads them back, writing them again at
+// the commit: a part of an emptied Trash's rows changes a page or so for each row it deletes,
+// some thousands (SQLite's default is 2,000 KiB).
+constexpr int kWriterCacheKiB = 16 * 1024;
+
 Status configure_journal(util::sql::Connection& db) {
   {
     VL_ASSIGN_OR_RETURN(auto wal, db.prepare("PRAGMA journal_mode = WAL"));
     VL_TRY(wal.step());  // the new mode's row; its value does not matter
   }
+  VL_TRY(db.execute_batch(fmt::format("PRAGMA cache_size = -{}", kWriterCacheKiB)));
   return db.execute_batch("PRAGMA synchronous = NORMAL");
 }
 

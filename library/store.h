@@ -72,20 +72,6 @@ struct RestoreEffect {
   size_t gone = 0;       // its items that were removed for good since it was captured
 };
 
-// What emptying the Trash did: the items it took out of the snapshot and their rows, left to the
-// caller to delete part by part (`Store::delete_trash_rows`); once every row went, the removal of
-// the files those rows named (`Store::file_removal`), left to the caller to run off the main
-// thread.
-struct EmptiedTrash {
-  size_t count = 0;
-  TrashRows rows;
-  // Why the rows and files could not be noted before the rows went: a crash, a kill or a quit
-  // before the emptying ends then leaves them.
-  std::optional<util::Error> unnoted;
-  // Of an emptying cut short: the journals left that are not acted on, and why.
-  std::vector<PassedOverJournal> passed_over;
-};
-
 // Rows a merge added to the open library.
 struct MergeReport {
   uint64_t items = 0;
@@ -125,8 +111,11 @@ class Store {
   Status set_favourite(const std::vector<std::string>& ids, bool on);
   Status set_hidden(const std::vector<std::string>& ids, bool on);
   Status set_trashed(const std::vector<std::string>& ids, bool on);
-  // Takes every item in the Trash out of the snapshot, after noting their rows and files in a
-  // journal; the rows are left to `delete_trash_rows`, and their files to `file_removal`.
+  // Takes every item in the Trash out of the snapshot, their rows to be noted in a journal
+  // (`note_emptying`, off the main thread) and then deleted by `delete_trash_rows`, and their
+  // files removed by `file_removal`. Until their rows go, a reload or an undo leaves them out.
+  TakenTrash take_trash();
+  // Both at once, for a caller that may wait for the journal.
   Result<EmptiedTrash> empty_trash();
   // The emptyings a crash, a kill or a quit cut short, read from their journals: their rows
   // that stayed in the Trash since their journal was noted leave the snapshot, to be deleted as

@@ -1,12 +1,12 @@
 // The Store's item writes: inserting, editing, trashing and deleting items, and the
 // results of background work (readings, captions, embeddings, palettes, link details).
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -231,62 +231,21 @@ Status Store::set_trashed(const std::vector<std::string>& ids, bool on) {
   return {};
 }
 
+TakenTrash Store::take_trash() {
+  TakenTrash taken;
+  taken.root_ = root_;
+  ::clock_gettime(CLOCK_REALTIME, &taken.taken_at_);
+  if (std::all_of(library_->items().begin(), library_->items().end(),
+                  [](const records::ItemPtr& item) { return item->live(); }))
+    return taken;
+  taken.items_ = library_mut().remove_trashed();
+  rows_going_.reserve(rows_going_.size() + taken.items_.size());
+  for (const records::ItemPtr& item : taken.items_) rows_going_.insert(item->id);
+  return taken;
+}
+
 Result<EmptiedTrash> Store::empty_trash() {
-  std::unordered_set<std::string> gone;
-  gone.reserve(library_->size());
-  std::vector<std::string> files;
-  for (const auto& item : library_->items()) {
-    if (item->live()) continue;
-    gone.insert(item->id);
-    if (item->filePath) files.push_back(*item->filePath);
-  }
-  EmptiedTrash emptied;
-  if (gone.empty()) return emptied;
-
-  // The rowids, read from the ids' index alone.
-  std::vector<std::pair<int64_t, std::string>> rows;
-  rows.reserve(gone.size());
-  {
-    VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("SELECT rowid, id FROM item ORDER BY id"));
-    std::string id;  // every row's id read into the same text, which then needs no allocation
-    while (true) {
-      VL_ASSIGN_OR_RETURN(bool row, stmt.step().context("read the order of the emptied rows"));
-      if (!row) break;
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), 1));
-      id.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), 1)));
-      if (gone.contains(id)) rows.emplace_back(stmt.column_int(0), id);
-    }
-  }
-  // In rowid order: the parts cut it into bands (`TrashRows`).
-  std::sort(rows.begin(), rows.end());
-  std::vector<std::string> ids;
-  ids.reserve(rows.size());
-  for (auto& row : rows) ids.push_back(std::move(row.second));
-
-  // The rows and files are noted before the rows go, so that the next open finishes the
-  // emptying after a kill or a quit.
-  std::optional<fs::path> journal;
-  std::optional<timespec> noted_at;
-  auto written = write_removal_journal(root_, files, ids);
-  if (written.ok()) {
-    journal = std::move(written).value();
-    struct stat st {};
-    if (::stat(journal->c_str(), &st) == 0) noted_at = st.st_mtim;
-  } else {
-    emptied.unnoted = written.error();
-  }
-
-  library_mut().remove_items(gone);
-  emptied.count = gone.size();
-  // An item whose row another program deleted meanwhile has none to wait for. When every item
-  // has its row, and no other emptying's rows are going, the set is the one of the items.
-  if (ids.size() == gone.size() && rows_going_.empty()) {
-    rows_going_ = std::move(gone);
-  } else {
-    rows_going_.insert(ids.begin(), ids.end());
-  }
-  emptied.rows = TrashRows(std::move(ids), std::move(journal), noted_at);
-  return emptied;
+  return note_emptying(take_trash());
 }
 
 std::optional<EmptiedTrash> Store::left_over_emptying() {
@@ -313,6 +272,8 @@ std::optional<EmptiedTrash> Store::left_over_emptying() {
 }
 
 Status Store::delete_trash_rows(TrashRows& rows) {
+  // The part's whole hold of the thread sizes the next.
+  const auto start = std::chrono::steady_clock::now();
   const std::span<const std::string> part = rows.next_part();
   if (part.empty()) return {};
   const std::string ids = id_list(part);
@@ -326,7 +287,6 @@ Status Store::delete_trash_rows(TrashRows& rows) {
     // The log is copied into the database once, by the removal of the files after the last
     // part (off the main thread), rather than by the commits of several parts, each copy
     // writing again most pages of the parts before it.
-    const auto start = std::chrono::steady_clock::now();
     NoAutoCheckpoint no_checkpoint(db_);
     VL_ASSIGN_OR_RETURN(auto stmt, db_.prepare("DELETE FROM item WHERE id IN (SELECT value FROM "
                                                "json_each(?1)) AND deletedAt IS NOT NULL AND "
@@ -340,7 +300,6 @@ Status Store::delete_trash_rows(TrashRows& rows) {
       deleted.insert(stmt.column_text(0));
       if (auto file = stmt.column_opt_text(1)) files.push_back(std::move(*file));
     }
-    rows.took(part.size(), std::chrono::steady_clock::now() - start);
   }
 
   // Only the items whose rows went leave the snapshot. One whose row stayed and that left the
@@ -357,6 +316,7 @@ Status Store::delete_trash_rows(TrashRows& rows) {
     }
   }
   if (!gone.empty()) library_mut().remove_items(gone);
+  rows.took(part.size(), std::chrono::steady_clock::now() - start);
   rows.passed(part.size(), deleted.size(), std::move(files));
   // The rows are deleted: what follows only reads, and failing, leaves the items that came back
   // to the next reading of the library.

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include "library/store_internal.h"
@@ -182,7 +183,8 @@ util::Result<std::unordered_set<std::string>> named_files(const fs::path& root,
 
 util::Result<fs::path> write_removal_journal(const fs::path& root,
                                              const std::vector<std::string>& files,
-                                             const std::vector<std::string>& ids) {
+                                             const std::vector<std::string>& ids,
+                                             std::optional<timespec> noted_at) {
   const std::string name = std::string(kRemovalJournalPrefix) + util::uuid_v4();
   std::string text;
   // An empty entry would part the files from the rows; an empty stored path names no file.
@@ -200,7 +202,7 @@ util::Result<fs::path> write_removal_journal(const fs::path& root,
   VL_TRY(util::replace_file(journal, text, name + std::string(kRemovalJournalTemp)));
   // Its time is the clock's as precise as it reads, rather than the file system's, which may
   // lag behind by a tick: no row trashed before it looks trashed after it.
-  const timespec times[2] = {{0, UTIME_OMIT}, clock_now()};
+  const timespec times[2] = {{0, UTIME_OMIT}, noted_at.value_or(clock_now())};
   if (::utimensat(AT_FDCWD, journal.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
     return util::errno_error("note the time of " + journal.string(), errno);
   return journal;
@@ -235,6 +237,63 @@ LeftOverJournals read_left_over_journals(const fs::path& root) {
   const uintmax_t limit = found.empty() ? 0 : removal_journal_limit(root);
   for (const fs::path& path : found) read_journal(path, limit, left);
   return left;
+}
+
+// --- Noting an emptying ---
+
+EmptiedTrash note_emptying(TakenTrash taken) {
+  EmptiedTrash emptied;
+  emptied.count = taken.items_.size();
+  if (taken.items_.empty()) return emptied;
+  std::unordered_map<std::string_view, const records::Item*> by_id;
+  by_id.reserve(taken.items_.size());
+  std::vector<std::string> files;
+  for (const records::ItemPtr& item : taken.items_) {
+    by_id.emplace(item->id, item.get());
+    if (item->filePath) files.push_back(*item->filePath);
+  }
+  // The rowids, read from the ids' index alone; each row's id is taken out of `by_id`, which is
+  // left with the items that have none.
+  std::vector<std::pair<int64_t, std::string>> rows;
+  rows.reserve(taken.items_.size());
+  util::Status read = [&]() -> util::Status {
+    const fs::path db_path = taken.root_ / internal::kDatabaseName;
+    VL_ASSIGN_OR_RETURN(auto db, internal::open_reader(db_path));
+    VL_ASSIGN_OR_RETURN(auto stmt, db.prepare("SELECT rowid, id FROM item ORDER BY id"));
+    while (true) {
+      VL_ASSIGN_OR_RETURN(bool row, stmt.step());
+      if (!row) return {};
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), 1));
+      const std::string_view id(text ? text : "",
+                                static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), 1)));
+      const auto found = by_id.find(id);
+      if (found == by_id.end()) continue;
+      rows.emplace_back(stmt.column_int(0), found->second->id);
+      by_id.erase(found);
+    }
+  }();
+  std::vector<std::string> ids;
+  ids.reserve(taken.items_.size());
+  if (read.ok()) {
+    // In rowid order: the parts cut it into bands (`TrashRows`).
+    std::sort(rows.begin(), rows.end());
+    for (auto& row : rows) ids.push_back(std::move(row.second));
+    for (const auto& [id, item] : by_id) ids.push_back(item->id);
+  } else {
+    for (const records::ItemPtr& item : taken.items_) ids.push_back(item->id);
+  }
+
+  // The rows and files are noted before the rows go, so that the next open finishes the
+  // emptying after a kill or a quit.
+  std::optional<fs::path> journal;
+  auto written = write_removal_journal(taken.root_, files, ids, taken.taken_at_);
+  if (written.ok()) {
+    journal = std::move(written).value();
+  } else {
+    emptied.unnoted = written.error();
+  }
+  emptied.rows = TrashRows(std::move(ids), std::move(journal), taken.taken_at_);
+  return emptied;
 }
 
 // --- TrashRows ---
@@ -278,26 +337,34 @@ void TrashRows::passed(size_t count, size_t deleted, std::vector<std::string> fi
 }
 
 void TrashRows::took(size_t count, std::chrono::steady_clock::duration took) {
-  if (count < part_rows_) return;
+  // A band's last parts may be somewhat shorter than asked for; a much shorter one is no guide.
+  if (2 * count < part_rows_) return;
   const double spent = std::chrono::duration<double>(took).count();
-  const double most = static_cast<double>(std::min(kMostRowsPerRemovalPart, 2 * count));
+  const double most = static_cast<double>(std::min({kMostRowsPerRemovalPart, 2 * count, share()}));
   const double fit = spent > 0 ? static_cast<double>(count) *
                                      std::chrono::duration<double>(kRowPartTime).count() / spent
                                : most;
   part_rows_ = std::max(kRowsPerRemovalPart, static_cast<size_t>(std::min(fit, most)));
 }
 
+size_t TrashRows::share() const {
+  return (ids_.size() + kRowParts - 1) / kRowParts;
+}
+
 void TrashRows::cut_band() {
   if (next_ < band_end_ || done()) return;
-  // As many bands as the whole emptying's parts of the present size would make: every band
-  // spans the whole of the ids, so the last bands are no narrower than the first. A band ends
-  // with its journal's rows, which go by that journal's time.
-  const size_t parts = (ids_.size() + part_rows_ - 1) / part_rows_;
+  // As many bands as the whole emptying's parts would make, of the present size or, for the
+  // first band, of the size they may grow to (the first parts are smaller, till their pace is
+  // known): every band spans the whole of the ids, so the last bands are no narrower than the
+  // first. A band ends with its journal's rows, which go by that journal's time.
+  const size_t rows =
+      next_ == 0 ? std::max(part_rows_, std::min(share(), kMostRowsPerRemovalPart)) : part_rows_;
+  const size_t parts = (ids_.size() + rows - 1) / rows;
   const size_t bands =
       std::max<size_t>(1, static_cast<size_t>(std::lround(std::sqrt(static_cast<double>(parts)))));
   const Noted* noted = next_noted();
   const size_t journal_end = noted ? noted->end : ids_.size();
-  band_end_ = next_ + std::min(journal_end - next_, (parts + bands - 1) / bands * part_rows_);
+  band_end_ = next_ + std::min(journal_end - next_, (parts + bands - 1) / bands * rows);
   std::sort(ids_.begin() + static_cast<ptrdiff_t>(next_),
             ids_.begin() + static_cast<ptrdiff_t>(band_end_));
 }

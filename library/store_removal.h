@@ -31,6 +31,8 @@ namespace store {
 namespace fs = std::filesystem;
 
 class Store;
+struct EmptiedTrash;
+class TakenTrash;
 
 // The journal of one emptying: "<root>/.velloran-removing-<id>", written whole (first as
 // "<journal>.tmp") before any of its rows is deleted and dropped once every file is dealt with:
@@ -48,12 +50,15 @@ inline constexpr size_t kFilesPerRemovalPart = 1024;
 
 // The rows of an emptied Trash go in parts, each one statement and its own transaction, which
 // holds the main thread and the database's write lock. Each part writes to the database's log
-// every page it touches, so the fewer the parts the less is written; the parts are sized by
-// time: the first takes `kRowsPerRemovalPart` rows, each later one as many as the part before
-// it deleted in `kRowPartTime`, at most twice as many as that part, and never fewer than the
-// first nor more than `kMostRowsPerRemovalPart`.
+// every page it touches, and the pages a part touches grow more slowly than its rows, so the
+// fewer the parts the less is written: what they write grows with the square root of their
+// number. An emptying goes in about `kRowParts` parts, as long as a part holds the thread no
+// longer than `kRowPartTime`: the first takes `kRowsPerRemovalPart` rows, each later one as many
+// as that share, or as the part before it deleted in `kRowPartTime` when fewer, at most twice as
+// many as that part, and never fewer than the first nor more than `kMostRowsPerRemovalPart`.
 inline constexpr size_t kRowsPerRemovalPart = 500;
-inline constexpr std::chrono::milliseconds kRowPartTime{40};
+inline constexpr size_t kRowParts = 10;
+inline constexpr std::chrono::milliseconds kRowPartTime{70};
 inline constexpr size_t kMostRowsPerRemovalPart = 4000;
 // After each part the database is left to others this long before the next: a write of another
 // program that met the lock waits in SQLite's busy handler, which in its first tenth of a second
@@ -83,10 +88,12 @@ struct JournalReport {
   std::optional<util::Error> left;
 };
 
-// Writes a new journal of these relative paths and item ids; its path.
+// Writes a new journal of these relative paths and item ids, timed `noted_at` (when not given,
+// once written); its path.
 util::Result<fs::path> write_removal_journal(const fs::path& root,
                                              const std::vector<std::string>& files,
-                                             const std::vector<std::string>& ids = {});
+                                             const std::vector<std::string>& ids = {},
+                                             std::optional<timespec> noted_at = std::nullopt);
 
 // The largest journal an emptying of the library at `root` may have written: its rows' ids and
 // stored paths, which the database with its log holds (a database shrinks only when another
@@ -151,11 +158,19 @@ class TrashRows {
   bool done() const { return next_ >= ids_.size(); }
   // The rows not deleted yet.
   size_t left() const { return ids_.size() - next_; }
-  // The ids of the next part: `kRowsPerRemovalPart` of them at first, then as many as the parts
-  // before it say fit in `kRowPartTime`, within the band (which lies within one journal's rows).
+  // The ids of the next part: `kRowsPerRemovalPart` of them at first, then a `kRowParts`th of the
+  // rows, or as many as the parts before it say fit in `kRowPartTime` when fewer, within the band
+  // (which lies within one journal's rows).
   std::span<const std::string> next_part() const {
-    const size_t end = std::min(band_end_, next_ + part_rows_);
-    return std::span<const std::string>(ids_).subspan(next_, end - next_);
+    const size_t band_left = band_end_ - next_;
+    size_t rows = std::min(band_left, part_rows_);
+    // After the first, a band's rows go in as few parts as their size allows, of one size: a
+    // short part at a band's end would write nearly as many pages as a whole one.
+    if (next_ > 0 && rows > 0) {
+      const size_t parts = (band_left + part_rows_ - 1) / part_rows_;
+      rows = (band_left + parts - 1) / parts;
+    }
+    return std::span<const std::string>(ids_).subspan(next_, rows);
   }
   // The journals that note these rows and their files.
   const std::vector<fs::path>& journals() const { return journals_; }
@@ -165,6 +180,7 @@ class TrashRows {
 
  private:
   friend class Store;
+  friend EmptiedTrash note_emptying(TakenTrash taken);
   // The rows one journal noted, up to `end` in `ids_`, and its time: a row trashed after it
   // stays, and so does a file changed after it.
   struct Noted {
@@ -182,12 +198,15 @@ class TrashRows {
       if (noted.end > next_) return &noted;
     return nullptr;
   }
+  // The rows a part takes once their pace allows: a `kRowParts`th of them.
+  size_t share() const;
   // The latest time a row of the next part may have been trashed at to go; none: any.
   std::optional<double> next_noted_at() const;
   // The next part went: `deleted` of its rows, naming these stored paths.
   void passed(size_t count, size_t deleted, std::vector<std::string> files);
-  // The part just deleted, of `count` rows, took `took`: the next takes as many rows as fit in
-  // `kRowPartTime` at that pace. A part shorter than asked for (a band's last) says nothing.
+  // The part just deleted, of `count` rows, took `took`: the next takes a `kRowParts`th of the
+  // rows, or as many as fit in `kRowPartTime` at that pace when fewer. A part of less than half
+  // the rows asked for (of a band's end) says nothing.
   void took(size_t count, std::chrono::steady_clock::duration took);
   // Once a band's rows went, cuts the next one, within the rows of one journal, and orders it
   // by id.
@@ -204,6 +223,41 @@ class TrashRows {
   size_t band_end_ = 0;                     // where the present band ends in `ids_`
   std::vector<std::string> came_back_;
 };
+
+// What emptying the Trash did: the items it took out of the snapshot and their rows, left to the
+// caller to delete part by part (`Store::delete_trash_rows`); once every row went, the removal of
+// the files those rows named (`Store::file_removal`), left to the caller to run off the main
+// thread.
+struct EmptiedTrash {
+  size_t count = 0;
+  TrashRows rows;
+  // Why the rows and files could not be noted before the rows went: a crash, a kill or a quit
+  // before the emptying ends then leaves them.
+  std::optional<util::Error> unnoted;
+  // Of an emptying cut short: the journals left that are not acted on, and why.
+  std::vector<PassedOverJournal> passed_over;
+};
+
+// The items an emptying of the Trash took out of the snapshot (`Store::take_trash`), the moment
+// it took them, their rows not noted yet. Noting them (`note_emptying`) reads the database and
+// writes the journal with its sync, so it runs off the main thread; no row goes before.
+class TakenTrash {
+ public:
+  size_t count() const { return items_.size(); }
+
+ private:
+  friend class Store;
+  friend EmptiedTrash note_emptying(TakenTrash taken);
+  fs::path root_;
+  std::vector<records::ItemPtr> items_;
+  timespec taken_at_{};
+};
+
+// Notes the rows and files of the items taken in a journal, timed as they were taken: a row
+// trashed again since stays, and so does a file changed since. Their rows are ordered for the
+// parts (`TrashRows`) by their rowids, read on a connection of its own; an item whose row another
+// program deleted meanwhile, or every item when the rowids cannot be read, goes last.
+EmptiedTrash note_emptying(TakenTrash taken);
 
 // Decides, file by file, whether a file of a deleted row may go, and removes it. A file goes
 // only when its stored path is safe, it lies inside the library's own items folder after links

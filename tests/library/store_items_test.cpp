@@ -452,7 +452,8 @@ TEST_F(StoreItems, AnItemRestoredBeforeItsRowWentStaysInTheSnapshot) {
     }
     // Those that had left the snapshot came back.
     const bool back = c.when == When::WhileTheRowsGo || c.when == When::WhileTheNextOpensRowsGo;
-    EXPECT_EQ(rows.came_back(), back ? std::vector<std::string>{"kept"} : std::vector<std::string>{});
+    EXPECT_EQ(rows.came_back(),
+              back ? std::vector<std::string>{"kept"} : std::vector<std::string>{});
     store::FileRemoval files = store().file_removal(std::move(rows));
     remove_all(files);
     EXPECT_TRUE(fs::exists(file)) << "no row the emptying deleted named it";
@@ -845,6 +846,32 @@ TEST_F(StoreItems, ARowRestoredSinceItsJournalWasNotedStays) {
     sql("DELETE FROM item");
     ASSERT_NO_FATAL_FAILURE(reopen());
   }
+}
+
+// The emptying takes the items at once and writes their journal later, off the window's thread:
+// a row another program trashes again in between stays, with its file, as it would once the
+// journal was written.
+TEST_F(StoreItems, ARowTrashedAgainBeforeItsJournalWasWrittenStays) {
+  for (const std::string id : {"again", "kept in the trash"}) {
+    insert(new_item(id, 10, id + ".png"));
+    write_file(id + ".png");
+  }
+  ASSERT_TRUE(store().set_trashed({"again", "kept in the trash"}, true).ok());
+  store::TakenTrash taken = store().take_trash();
+  EXPECT_EQ(taken.count(), 2u);
+  EXPECT_EQ(lib().size(), 0u);
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  sql("UPDATE item SET deletedAt = " + std::to_string(now) + " WHERE id = 'again'");
+  store::EmptiedTrash emptied = store::note_emptying(std::move(taken));
+  ASSERT_FALSE(emptied.unnoted) << emptied.unnoted->full();
+  take_up(emptied);
+  EXPECT_EQ(query("SELECT group_concat(id) FROM item"), "again");
+  EXPECT_TRUE(fs::exists(root_ / "items" / "again.png"));
+  EXPECT_FALSE(fs::exists(root_ / "items" / "kept in the trash.png"));
+  ASSERT_TRUE(store().reload().ok());
+  ASSERT_NE(lib().item("again"), nullptr);
+  EXPECT_FALSE(lib().item("again")->live());
 }
 
 TEST_F(StoreItems, RecordOpenCountsAndStamps) {

@@ -156,6 +156,8 @@ enum class JobKind {
   Preview,
   // The thumbnail cache's files that runs ended by a crash or a kill left part-written.
   CacheLeftovers,
+  // The journal of an emptied Trash, written before its rows go.
+  NoteRemoval,
   // A part of the files of items removed for good.
   RemoveFiles
 };
@@ -486,6 +488,9 @@ class LibraryModel {
   // open takes the emptying up again. Once adds are stopped (the program is ending) no further
   // part starts: the next open deletes the rest.
   void remove_rows(store::EmptiedTrash emptied, ModelContext& cx, size_t said = 0);
+  // Notes the rows and files of the items an emptying took in a journal, in the background, then
+  // deletes the rows (`remove_rows`).
+  void note_rows(store::TakenTrash taken, size_t said, ModelContext& cx);
   void remove_row_part(ModelContext& cx);
   // Deletes the next part of the oldest rows waiting; when that was their last, the removal of
   // their files goes into `done`.

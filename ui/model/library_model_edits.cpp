@@ -226,16 +226,13 @@ void LibraryModel::delete_collection(const std::string& id, ModelContext& cx) {
 }
 
 void LibraryModel::empty_trash(ModelContext& cx) {
-  auto removed = store_.empty_trash();
-  if (!removed.ok()) {
-    model_log()->warn("could not empty the trash: {}", removed.error().full());
-    toast(trash_kept_notice(write_failure_reason(removed.error())), cx);
-  } else if (removed->count == 0) {
+  store::TakenTrash taken = store_.take_trash();
+  const size_t said = taken.count();
+  if (said == 0) {
     toast(std::string(kTrashAlreadyEmpty), cx);
   } else {
-    toast(removed_notice(removed->count), cx);
-    const size_t said = removed->count;
-    remove_rows(std::move(*removed), cx, said);
+    toast(removed_notice(said), cx);
+    note_rows(std::move(taken), said, cx);
   }
   cx.notify();
 }

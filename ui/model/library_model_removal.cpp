@@ -1,6 +1,6 @@
-// Items removed for good: their rows deleted a part per turn of the event loop, then the files of
-// the rows that went removed in the background a part at a time, so that neither the window nor
-// a quit waits for them.
+// Items removed for good: noted in a journal in the background, their rows then deleted a part
+// per turn of the event loop, then the files of the rows that went removed in the background a
+// part at a time, so that neither the window nor a quit waits for them.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -51,6 +51,21 @@ void LibraryModel::remove_rows(store::EmptiedTrash emptied, ModelContext& cx, si
   for (const store::PassedOverJournal& journal : emptied.passed_over) log_passed_over(journal);
   emptyings_.push_back({std::move(emptied.rows), said});
   arm_step(&LibraryModel::row_part_armed_, kTrashRowsGapMs, &LibraryModel::remove_row_part, cx);
+}
+
+void LibraryModel::note_rows(store::TakenTrash taken, size_t said, ModelContext& cx) {
+  auto noting = std::make_shared<store::TakenTrash>(std::move(taken));
+  auto emptied = std::make_shared<store::EmptiedTrash>();
+  start_job(
+      JobKind::NoteRemoval,
+      [noting, emptied]() {
+        *emptied = store::note_emptying(std::move(*noting));
+        return emptied->count;
+      },
+      [emptied, said](LibraryModel& model, size_t, ModelContext& cx) {
+        model.remove_rows(std::move(*emptied), cx, said);
+      },
+      cx);
 }
 
 void LibraryModel::remove_row_part(ModelContext& cx) {

@@ -344,9 +344,19 @@ TEST_F(ModelEdits, EmptyingTheTrashLeavesItsFilesToTheBackground) {
   take_events();
   with([](auto& m, auto& cx) { m.empty_trash(cx); });
   EXPECT_EQ(take_events(), Strings{"toast: Removed 2 items for good"});
-  // The items went at once, their rows on later turns; no file went on the window's thread,
-  // nor before the last row.
+  // The items went at once, their rows on later turns, once a job wrote their journal; no file
+  // went on the window's thread, nor before the last row.
+  auto journals = [&] {
+    size_t found = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root()))
+      found += entry.path().filename().native().starts_with(store::kRemovalJournalPrefix);
+    return found;
+  };
   EXPECT_EQ(lib().item(a), nullptr);
+  EXPECT_EQ(runner_->count(JobKind::NoteRemoval), 1u);
+  EXPECT_EQ(journals(), 0u);
+  note_emptyings();
+  EXPECT_EQ(journals(), 1u);
   EXPECT_EQ(item_rows(), 3);
   EXPECT_EQ(runner_->count(JobKind::RemoveFiles), 0u);
   run_row_parts();
@@ -512,6 +522,7 @@ TEST_F(ModelEdits, AnEmptyingOnAFullDiskLeavesTheTrashShown) {
     // No file may grow by one byte: the note of the emptying cannot be written.
     test_support::FileSizeLimit full(0);
     with([](auto& m, auto& cx) { m.empty_trash(cx); });
+    note_emptyings();
   }
   // Nor the database: the rows cannot go.
   ASSERT_NO_FATAL_FAILURE(fill_database());

@@ -235,12 +235,19 @@ class ModelTest : public ::testing::Test {
   }
   // Lets the parts of the emptied Trashes' rows run, each on its own turn after its gap.
   void run_row_parts() {
+    note_emptyings();
     do {
       app_.advance_clock(kit::milliseconds(model::kTrashRowsGapMs));
     } while (model::LibraryModelTestAccess::row_part_waits(m()));
   }
+  // Writes the journals of the emptied Trashes, after which their rows go.
+  void note_emptyings() {
+    while (runner_->release(model::JobKind::NoteRemoval)) {
+    }
+  }
   // Deletes the next part of the emptied Trashes' rows alone.
   void run_one_row_part() {
+    note_emptyings();
     with([](model::LibraryModel& m, model::ModelContext& cx) {
       model::LibraryModelTestAccess::delete_row_part(m, cx);
     });
