@@ -340,7 +340,8 @@ void TrashRows::took(size_t count, std::chrono::steady_clock::duration took) {
   // A band's last parts may be somewhat shorter than asked for; a much shorter one is no guide.
   if (2 * count < part_rows_) return;
   const double spent = std::chrono::duration<double>(took).count();
-  const double most = static_cast<double>(std::min({kMostRowsPerRemovalPart, 2 * count, share()}));
+  const double most =
+      static_cast<double>(std::min({kMostRowsPerRemovalPart, kRowPartGrowth * count, share()}));
   const double fit = spent > 0 ? static_cast<double>(count) *
                                      std::chrono::duration<double>(kRowPartTime).count() / spent
                                : most;

@@ -54,11 +54,13 @@ inline constexpr size_t kFilesPerRemovalPart = 1024;
 // fewer the parts the less is written: what they write grows with the square root of their
 // number. An emptying goes in about `kRowParts` parts, as long as a part holds the thread no
 // longer than `kRowPartTime`: the first takes `kRowsPerRemovalPart` rows, each later one as many
-// as that share, or as the part before it deleted in `kRowPartTime` when fewer, at most twice as
-// many as that part, and never fewer than the first nor more than `kMostRowsPerRemovalPart`.
+// as that share, or as the part before it deleted in `kRowPartTime` when fewer, at most
+// `kRowPartGrowth` times as many as that part (a part whose pages were read already may go
+// faster than the next), and never fewer than the first nor more than `kMostRowsPerRemovalPart`.
 inline constexpr size_t kRowsPerRemovalPart = 500;
 inline constexpr size_t kRowParts = 10;
-inline constexpr std::chrono::milliseconds kRowPartTime{70};
+inline constexpr std::chrono::milliseconds kRowPartTime{75};
+inline constexpr size_t kRowPartGrowth = 4;
 inline constexpr size_t kMostRowsPerRemovalPart = 4000;
 // After each part the database is left to others this long before the next: a write of another
 // program that met the lock waits in SQLite's busy handler, which in its first tenth of a second
