@@ -17,9 +17,6 @@
 #include "kit/platform.h"
 #include "kit/window.h"
 #include "ui/core/actions.h"
-#include "ui/core/keymap.h"
-#include "ui/core/menus.h"
-#include "ui/core/theme.h"
 #include "ui/model/model_notices.h"
 #include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
@@ -36,9 +33,7 @@ class GoneItemX11 : public ModelTest {
     ASSERT_TRUE(core::register_actions().ok());
     item_ = seed_item(records::ItemKind::Image, "Harbour");
     open();
-    app_.set_global(theme::Theme::dark());
-    app_.bind_keys(core::bind_keys());
-    app_.set_menus(core::app_menus());
+    x11_test::dress_like_the_program(app_);
     one_ = &shell::open_main_window(app_, model_);
     two_ = &shell::open_main_window(app_, model_);
     for (kit::Window* window : {one_, two_}) {

@@ -12,9 +12,6 @@
 #include "../ui/model/library_model_test_support.h"
 #include "kit/focus.h"
 #include "kit/window.h"
-#include "ui/core/keymap.h"
-#include "ui/core/menus.h"
-#include "ui/core/theme.h"
 #include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
 #include "x11_support.h"
@@ -31,9 +28,7 @@ class OverlayKeysX11 : public ModelTest {
     a_ = seed_item(records::ItemKind::Text, "a");
     seed_item(records::ItemKind::Text, "b");
     open();
-    app_.set_global(theme::Theme::dark());
-    app_.bind_keys(core::bind_keys());
-    app_.set_menus(core::app_menus());
+    x11_test::dress_like_the_program(app_);
     window_ = &shell::open_main_window(app_, model_);
     ASSERT_TRUE(wait_until(app_, [&] { return window_->qt_window()->isActiveWindow(); }));
     ASSERT_TRUE(

@@ -13,9 +13,6 @@
 #include "kit/platform.h"
 #include "kit/window.h"
 #include "ui/core/actions.h"
-#include "ui/core/keymap.h"
-#include "ui/core/menus.h"
-#include "ui/core/theme.h"
 #include "ui/model/model_notices.h"
 #include "ui/shell/library_window.h"
 #include "ui/shell/shell.h"
@@ -31,9 +28,7 @@ class TrashX11 : public ModelTest {
   void show() {
     ASSERT_TRUE(core::register_actions().ok());
     open();
-    app_.set_global(theme::Theme::dark());
-    app_.bind_keys(core::bind_keys());
-    app_.set_menus(core::app_menus());
+    x11_test::dress_like_the_program(app_);
     window_ = &shell::open_main_window(app_, model_);
     ASSERT_TRUE(wait_until(app_, [&] { return window_->qt_window()->isActiveWindow(); }));
   }

@@ -18,7 +18,10 @@
 #include <spdlog/sinks/ostream_sink.h>
 
 #include "kit/app.h"
+#include "ui/core/keymap.h"
 #include "ui/core/log_target.h"
+#include "ui/core/menus.h"
+#include "ui/core/theme.h"
 
 namespace x11_test {
 
@@ -26,6 +29,13 @@ namespace x11_test {
 inline constexpr int kPatienceMs = 10000;
 
 // Runs Qt's events and kit's ready work until `done` or the patience runs out.
+// Dresses the app as the program does for its windows: the dark theme, its keys and its menus.
+inline void dress_like_the_program(kit::App& app) {
+  app.set_global(theme::Theme::dark());
+  app.bind_keys(core::bind_keys());
+  app.set_menus(core::app_menus());
+}
+
 inline bool wait_until(kit::App& app, const std::function<bool()>& done) {
   QDeadlineTimer deadline(kPatienceMs);
   while (!done()) {
