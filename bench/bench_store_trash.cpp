@@ -1,12 +1,11 @@
 // Emptying a Trash of 10,000 items with their files, in a library of as many more, and one of
 // 50,000 in a library of 100,000: the longest time the calling thread is held at once (by the
 // emptying, or by one part of the rows), the time the journal takes to write (off that thread),
-// the time all the parts of the rows take, the time the
-// files take to go, and what the emptying (its rows, then its files, its log copied into the
-// database) wrote to the disk beside the size of the database; the longest wait of another
-// program's write, made every 20 ms on a connection of its own, while the rows go; and what the
-// next open adds to its start when a quit left most of the rows, and the time their files then
-// take to go.
+// the time all the parts of the rows take, the time the files take to go, and what the emptying
+// (its rows, then its files, its log copied into the database) wrote to the disk beside the size
+// of the database; the longest wait of another program's write, made every 20 ms on a connection
+// of its own, while the rows go; and what the next open adds to its start when a quit left most
+// of the rows, and the time their files then take to go.
 #include <sqlite3.h>
 
 #include <algorithm>

@@ -245,14 +245,15 @@ EmptiedTrash note_emptying(TakenTrash taken) {
   EmptiedTrash emptied;
   emptied.count = taken.items_.size();
   if (taken.items_.empty()) return emptied;
-  std::unordered_map<std::string_view, const records::Item*> by_id;
-  by_id.reserve(taken.items_.size());
+  // The items' ids, viewing the items' own texts.
+  std::unordered_set<std::string_view> unread;
+  unread.reserve(taken.items_.size());
   std::vector<std::string> files;
   for (const records::ItemPtr& item : taken.items_) {
-    by_id.emplace(item->id, item.get());
+    unread.insert(item->id);
     if (item->filePath) files.push_back(*item->filePath);
   }
-  // The rowids, read from the ids' index alone; each row's id is taken out of `by_id`, which is
+  // The rowids, read from the ids' index alone; each row's id is taken out of `unread`, which is
   // left with the items that have none.
   std::vector<std::pair<int64_t, std::string>> rows;
   rows.reserve(taken.items_.size());
@@ -266,10 +267,10 @@ EmptiedTrash note_emptying(TakenTrash taken) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), 1));
       const std::string_view id(text ? text : "",
                                 static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), 1)));
-      const auto found = by_id.find(id);
-      if (found == by_id.end()) continue;
-      rows.emplace_back(stmt.column_int(0), found->second->id);
-      by_id.erase(found);
+      const auto found = unread.find(id);
+      if (found == unread.end()) continue;
+      rows.emplace_back(stmt.column_int(0), *found);
+      unread.erase(found);
     }
   }();
   std::vector<std::string> ids;
@@ -278,7 +279,7 @@ EmptiedTrash note_emptying(TakenTrash taken) {
     // In rowid order: the parts cut it into bands (`TrashRows`).
     std::sort(rows.begin(), rows.end());
     for (auto& row : rows) ids.push_back(std::move(row.second));
-    for (const auto& [id, item] : by_id) ids.push_back(item->id);
+    ids.insert(ids.end(), unread.begin(), unread.end());
   } else {
     for (const records::ItemPtr& item : taken.items_) ids.push_back(item->id);
   }
